@@ -33,6 +33,9 @@ void fijar_inventario(std::shared_ptr<Inventario> i);  // nullptr: back to the h
 // environment facility.
 std::shared_ptr<Inventario> inventario_linux(std::filesystem::path raiz = "/");
 
+// A display adapter's name as the inventory gives it, from the PCI id list under `raiz`.
+std::string nombre_grafica_pci(const std::filesystem::path& raiz, std::uint16_t vendedor, std::uint16_t dispositivo);
+
 // ---- the sound devices present now --------------------------------------------------------
 
 // Sound devices as device records (`id`, `nombre`, `bus`, `padre`, `nombre_padre`), the rows the

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "apoyo/contexto.hpp"
 #include "nucleo/contexto.hpp"
 #include "plataforma/energia.hpp"
+#include "plataforma/hijos.hpp"
 #include "plataforma/sistema.hpp"
 
 namespace {
@@ -55,6 +57,17 @@ class SinEnergiaReal : public testing::EmptyTestEventListener {
     }
 };
 
+// A child of "the running program" would be this test program, which would run its tests again:
+// every test starts with the application's program of this build, beside the test programs, in
+// its place (a test may install another, or scripted children).
+class HijosDelPrograma : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        std::error_code e;
+        const auto programa = std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / "kestrun";
+        plataforma::fijar_hijos(plataforma::hijos_linux(programa, {"ASAN_OPTIONS=detect_leaks=0"}));
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,5 +77,6 @@ int main(int argc, char** argv) {
     oyentes.Append(new RepartoPropio);
     oyentes.Append(new ContextoPropio);
     oyentes.Append(new SinEnergiaReal);
+    oyentes.Append(new HijosDelPrograma);
     return RUN_ALL_TESTS();
 }

@@ -148,6 +148,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"bench_limites_cambiar", {{"limites", {{"cpu", 90}}}}},
         {"bench_duracion", Json::object()},
         {"bench_entorno", Json::object()},
+        {"bench_vulkan", Json::object()},
         {"bench_cancelar", Json::object()},
         {"benchlab_pasar",
          {{"opciones", {{"cpu", false}, {"ram", false}, {"gpu", false}, {"repeticiones", 1}, {"etiqueta", "x"}}}}},

@@ -35,6 +35,8 @@
 // fixture steps: POST /prueba/reloj {ms} moves the machine's clock, POST /prueba/iniciados answers
 // every program the application started, as {programa, argumentos}.
 // With "vista_sensores" the live sensor view's fixture steps answer (see paso_sensores).
+// With "gpu" the GPU children are this build's program on Mesa's software card, which its switch
+// accepts.
 // With "apagado" the power actions go to logind's mock on a private bus; its fixture steps: POST
 // /prueba/apagar {accion} starts the power-off countdown a finished stress test starts, POST
 // /prueba/cuenta {segundos} moves the machine's clock that far a countdown check at a time, POST
@@ -113,6 +115,7 @@
 #include "plataforma/instalador.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/fotogramas.hpp"
+#include "plataforma/hijos.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
@@ -1227,6 +1230,13 @@ TEST(CanalPruebas, servir) {
                 return paso_apagado(*a, maquina, logind, que, cuerpo);
             });
             plataforma::fijar_energia(nullptr);
+        } else if (escenario.count("gpu")) {
+            // The GPU children are this build's program on Mesa's software card, accepted by its switch.
+            plataforma::fijar_hijos(plataforma::hijos_linux(std::string(KESTRUN_BINARIO) + "/kestrun",
+                                                            {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+            apoyo::servir_canal(a, maquina, [](const std::string&, const Json&) -> nucleo::Resultado<Json> {
+                return nucleo::fallo("unknown fixture step");
+            });
         } else if (escenario.count("emupagina")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que != "archivos_emuvyr") return nucleo::fallo("unknown fixture step");

@@ -11,6 +11,7 @@
 #include "bench/estado.hpp"
 #include "bench/estres_resultado.hpp"
 #include "bench/estres_ventiladores.hpp"
+#include "bench/lab/gpu_calculo.hpp"
 #include "bench/lab/informe.hpp"
 #include "bench/lab/puntos.hpp"
 #include "bench/lab/resultados.hpp"
@@ -347,6 +348,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         estado->cancelar();
         return Json(nullptr);
     });
+    registrar_vulkan(d);
     d.sincrono("vista_al_volver", [estado = v.estado](puente::Llamada&) -> nucleo::Resultado<Json> {
         return tomar_vista_al_volver(*estado);
     });

@@ -952,4 +952,9 @@ std::vector<UsoHid> usos_hid(std::string_view d) {
     return r;
 }
 
+std::string nombre_grafica_pci(const fs::path& raiz, std::uint16_t vendedor, std::uint16_t dispositivo) {
+    auto nombres = nombres_pci(raiz, {{vendedor, dispositivo}});
+    return nombre_grafica(vendedor, dispositivo, nombres[{vendedor, dispositivo}]);
+}
+
 }  // namespace plataforma

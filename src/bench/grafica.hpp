@@ -1,0 +1,159 @@
+#pragma once
+// The parent's side of a GPU child: a channel of its lines, the reader thread that fills it, the
+// bounded wait that ends the child, and the start that ties the three together. The lab's
+// children and the stress run's use them alike.
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "nucleo/descriptor.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/resultado.hpp"
+#include "plataforma/hijos.hpp"
+
+namespace bench::grafica {
+
+// An unbounded queue between one sending and one receiving end. Dropping the sending end closes
+// it (the receiver sees the end once the queue is empty); dropping the receiving end makes every
+// later send fail. Waits run on the process clock, so a fake one drives them in tests.
+template <class T>
+class Canal {
+    struct Estado {
+        std::mutex m;
+        std::deque<T> cola;
+        bool emisor = true;
+        bool receptor = true;
+        std::stop_source* despertar = nullptr;
+        void avisar() {
+            if (despertar) despertar->request_stop();
+        }
+    };
+
+public:
+    class Emisor {
+    public:
+        explicit Emisor(std::shared_ptr<Estado> e) : e_(std::move(e)) {}
+        Emisor(Emisor&&) noexcept = default;
+        Emisor& operator=(Emisor&&) = delete;
+        ~Emisor() {
+            if (!e_) return;
+            std::lock_guard l(e_->m);
+            e_->emisor = false;
+            e_->avisar();
+        }
+        // False once the receiving end is gone.
+        bool enviar(T v) {
+            std::lock_guard l(e_->m);
+            if (!e_->receptor) return false;
+            e_->cola.push_back(std::move(v));
+            e_->avisar();
+            return true;
+        }
+        // Several at once, under one lock and one wake-up; `v` is left empty.
+        bool enviar(std::vector<T>& v) {
+            std::lock_guard l(e_->m);
+            if (!e_->receptor) return false;
+            for (auto& x : v) e_->cola.push_back(std::move(x));
+            v.clear();
+            e_->avisar();
+            return true;
+        }
+
+    private:
+        std::shared_ptr<Estado> e_;
+    };
+
+    struct Vacio {};    // nothing came within the wait
+    struct Cerrado {};  // the sending end is gone and everything sent was taken
+    using Recibido = std::variant<T, Vacio, Cerrado>;
+
+    class Receptor {
+    public:
+        explicit Receptor(std::shared_ptr<Estado> e) : e_(std::move(e)) {}
+        Receptor(Receptor&&) noexcept = default;
+        Receptor& operator=(Receptor&&) = delete;
+        ~Receptor() {
+            if (!e_) return;
+            std::lock_guard l(e_->m);
+            e_->receptor = false;
+            e_->cola.clear();
+        }
+        Recibido recibir(std::chrono::milliseconds espera) {
+            // What an earlier look took off the queue in one go.
+            if (!tomados_.empty()) {
+                Recibido r{std::move(tomados_.front())};
+                tomados_.pop_front();
+                return r;
+            }
+            std::unique_lock l(e_->m);
+            if (auto r = tomar()) return std::move(*r);
+            std::stop_source despertar;
+            e_->despertar = &despertar;
+            l.unlock();
+            nucleo::reloj::esperar(despertar.get_token(), espera);
+            l.lock();
+            e_->despertar = nullptr;
+            if (auto r = tomar()) return std::move(*r);
+            return Vacio{};
+        }
+
+    private:
+        std::optional<Recibido> tomar() {
+            if (!e_->cola.empty()) {
+                std::swap(tomados_, e_->cola);
+                Recibido r{std::move(tomados_.front())};
+                tomados_.pop_front();
+                return r;
+            }
+            if (!e_->emisor) return Recibido{Cerrado{}};
+            return std::nullopt;
+        }
+        std::shared_ptr<Estado> e_;
+        std::deque<T> tomados_;
+    };
+
+    static std::pair<Emisor, Receptor> crear() {
+        auto e = std::make_shared<Estado>();
+        return {Emisor(e), Receptor(e)};
+    }
+};
+
+using CanalLineas = Canal<std::string>;
+
+inline constexpr std::size_t kBufferLector = 8 * 1024;
+
+// The reader thread's body: sends each line of `salida` without its ending ("\n", or "\r\n"),
+// whatever bytes it holds; a last line without an ending is sent too. Ends at the end of the
+// output, on a read error, or once the receiving end is gone.
+void lector_lineas(nucleo::Descriptor salida, CanalLineas::Emisor emisor);
+
+// Lets the child end by itself for up to 10 s, looking every 50 ms, then kills it and waits for
+// it. A failing look ends the wait at once.
+inline constexpr std::chrono::seconds kEsperaHijo{10};
+inline constexpr std::chrono::milliseconds kPasoEsperaHijo{50};
+void esperar_hijo(plataforma::Hijo& hijo);
+
+// Kills it and waits for it.
+void matar_hijo(plataforma::Hijo& hijo);
+
+// A started child with its lines. Dropped in this order: the lines, the child (ended by then, or
+// killed by its own end), and last the reader, which the child's end has let go.
+struct HijoLeido {
+    std::jthread lector;
+    std::unique_ptr<plataforma::Hijo> hijo;
+    CanalLineas::Receptor lineas;
+};
+
+// Starts the running program with `argumentos` and a reader thread of its own. The error is the
+// system's text.
+nucleo::Resultado<HijoLeido> arrancar(const std::vector<std::string>& argumentos);
+
+}  // namespace bench::grafica
