@@ -24,6 +24,12 @@ public:
                             std::optional<std::string> nombre = std::nullopt, std::optional<std::string> serie = std::nullopt) {
         const std::filesystem::path archivo = juegos_ / (std::to_string(claves_.size()) + ".bin");
         escribir(archivo, "x" + id);
+        return registrar(id, archivo, std::move(clave), std::move(nombre), std::move(serie));
+    }
+
+    // The same for a game file that is already on disk.
+    biblioteca::Juego registrar(const std::string& id, const std::filesystem::path& archivo, std::optional<std::string> clave,
+                                std::optional<std::string> nombre = std::nullopt, std::optional<std::string> serie = std::nullopt) {
         const auto tf = emuvyr::partidas::tamano_y_fecha_propios(archivo).value();
         claves_[id] = Json{{"bytes", tf.bytes}, {"fecha", tf.fecha}, {"clave", clave ? Json(*clave) : Json(nullptr)},
                            {"serie", serie ? Json(*serie) : Json(nullptr)}, {"v", 1}, {"crc", Json::array({1})}};

@@ -57,6 +57,11 @@
 // GCPadNew.ini) and a RetroArch with the snes9x, bsnes and mgba cores; its fixture step (POST
 // /prueba/archivos_emuvyr) answers those INI files' texts (null when missing), whether their copies
 // exist, and emuvyr.json.
+// With "emuvyr emucomunidad" Mario is identified by its checksum, the user's community nickname
+// is "Ana" in bench_ajustes.json, and the fixes board is a loopback fake holding three reports of
+// Mario (one in English, one whose nickname and settings are markup) that keeps the reports sent,
+// votes and deletes them and translates; its fixture step (POST /prueba/tablon) answers the
+// bodies the board got, by procedure, as sent.
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -67,6 +72,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -89,6 +95,7 @@
 #include "plataforma/energia.hpp"
 #include "apoyo/firmas.hpp"
 #include "apoyo/juegos_emulados.hpp"
+#include "apoyo/juegos_identificados.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/systemd_dbus.hpp"
@@ -104,6 +111,7 @@
 #include "biblioteca/sesiones/estado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
+#include "contribuir/ajustes.hpp"
 #include "fichas/requisitos.hpp"
 #include "fps/bateria.hpp"
 #include "fps/permiso.hpp"
@@ -335,6 +343,91 @@ nucleo::Resultado<Json> archivos_emuvyr(plataforma::prueba::Maquina& m) {
     return r;
 }
 
+// The emulator community's machine (see "emucomunidad" above).
+constexpr const char* kClaveMario = "nes:h:9f3c2a71";
+
+void preparar_emucomunidad(plataforma::prueba::Maquina& m) {
+    const apoyo::JuegosEmulados e(m);
+    apoyo::JuegosIdentificados identificados(e.juegos, *nucleo::carpeta_datos());
+    identificados.registrar(e.id_mario, e.mario, kClaveMario);
+    identificados.fijar();
+    contribuir::cambiar_ajustes_comunidad([](contribuir::Ajustes& a) { a.apodo = "Ana"; });
+}
+
+// The fixes board: reports of one game kept in memory, changed by the calls as the board would.
+class TablonFalso {
+public:
+    TablonFalso() {
+        informes_ = Json::parse(R"([
+            {"id":11,"emulador":"retroarch","nucleo":"nestopia","version":"1.19","va":4,"ajustes":"Vídeo en Vulkan, sin filtros",
+             "idioma":"es","votos":2,"votado":false,"mio":false,"apodo":"Lucía","gpu":null,"cpu":null},
+            {"id":12,"emulador":"retroarch","nucleo":"fceumm","version":"1.18","va":3,"ajustes":"<img src=x onerror=alert(1)>",
+             "idioma":"es","votos":0,"votado":false,"mio":false,"apodo":"<b>Intruso</b>","gpu":null,"cpu":null},
+            {"id":13,"emulador":"mesen","nucleo":null,"version":"0.9","va":2,"ajustes":"Needs frame skip 1 on a laptop",
+             "idioma":"en","votos":5,"votado":false,"mio":false,"apodo":"Sam","gpu":null,"cpu":null}])");
+        responder("emu_juego", [this](const Json&) { return informes_; });
+        responder("emu_informe", [this](const Json& c) {
+            const std::int64_t id = ++ultimo_;
+            informes_.push_back(Json{{"id", id}, {"emulador", c.value("p_emulador", "")}, {"nucleo", c.value("p_nucleo", "")},
+                                     {"version", c.value("p_version", "")}, {"va", c.value("p_va", 0)}, {"ajustes", c.value("p_ajustes", "")},
+                                     {"idioma", c.value("p_idioma", "")}, {"votos", 0}, {"votado", false}, {"mio", true},
+                                     {"apodo", "Ana"}, {"gpu", nullptr}, {"cpu", nullptr}});
+            return Json{{"id", id}};
+        });
+        responder("emu_votar", [this](const Json& c) -> Json {
+            for (auto& i : informes_)
+                if (i["id"] == c.value("p_informe", Json())) {
+                    i["votos"] = i["votos"].get<int>() + (c.value("p_si", false) ? 1 : -1);
+                    return i["votos"];
+                }
+            return nullptr;
+        });
+        responder("emu_borrar", [this](const Json& c) {
+            for (auto it = informes_.begin(); it != informes_.end(); ++it)
+                if ((*it)["id"] == c.value("p_id", Json()) && (*it)["mio"] == true) {
+                    informes_.erase(it);
+                    break;
+                }
+            return Json(nullptr);
+        });
+        responder("emu_traducir", [](const Json&) { return Json{{"texto", "Necesita saltar 1 fotograma en un portátil"}, {"servicio", "deepl"}}; });
+        responder("emu_resumen", [this](const Json&) {
+            return Json{{kClaveMario, Json::array({static_cast<int>(informes_.size()), "retroarch", 3.5})}};
+        });
+        responder("fix_yo", [](const Json&) { return Json{{"apodo", "Ana"}}; });
+    }
+
+    std::string url() const { return servidor_.url("/rest/v1/"); }
+
+    // The bodies received, by procedure, as sent.
+    Json cuerpos() const {
+        Json r = Json::object();
+        for (const auto& p : servidor_.peticiones()) {
+            const auto nombre = p.camino.substr(p.camino.rfind('/') + 1);
+            if (!r.contains(nombre)) r[nombre] = Json::array();
+            r[nombre].push_back(p.cuerpo);
+        }
+        return r;
+    }
+
+private:
+    void responder(const std::string& procedimiento, std::function<Json(const Json&)> f) {
+        servidor_.ruta("POST", "/rest/v1/rpc/" + procedimiento, [this, f = std::move(f)](const apoyo::PeticionRecibida& p) {
+            apoyo::RespuestaFalsa r;
+            r.cabeceras = {{"Content-Type", "application/json"}};
+            auto cuerpo = nucleo::json::analizar(p.cuerpo);
+            std::lock_guard g(cerrojo_);
+            r.cuerpo = nucleo::json::escribir(f(cuerpo && cuerpo->is_object() ? *cuerpo : Json::object()));
+            return r;
+        });
+    }
+
+    apoyo::ServidorHttp servidor_{4};
+    std::mutex cerrojo_;
+    Json informes_;
+    std::int64_t ultimo_ = 13;
+};
+
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
     if (escenario.count("windows")) {
         m.entorno().fijar_sistema("windows");
@@ -413,6 +506,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     if (escenario.count("extras")) preparar_extras(m, steam);
     if (escenario.count("emuvyr") || escenario.count("emupagina")) apoyo::JuegosEmulados(m).escribir();
     if (escenario.count("emupagina")) preparar_emupagina(m);
+    if (escenario.count("emucomunidad")) preparar_emucomunidad(m);
     // "ramjusta": the recorder's buffer in memory wants more than half of the 150 MB left free.
     if (escenario.count("ramjusta")) {
         auto equipo = std::make_shared<plataforma::prueba::EquipoFalso>();
@@ -1116,6 +1210,12 @@ TEST(CanalPruebas, servir) {
         servicio->responder("POST", "/sugerencias", 429, R"({"message":"demasiados envíos"})", "application/json");
         maquina.variable("KESTRUN_BACKEND_URL", servicio->url("/"));
     }
+    std::optional<TablonFalso> tablon;
+    if (escenario.count("emucomunidad")) {
+        tablon.emplace();
+        maquina.variable("KESTRUN_FIXVYR_URL", tablon->url());
+        maquina.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
+    }
     auto teamspeak = preparar_teamspeak(maquina, escenario);
     std::optional<SitiosDeActualizacion> sitios;
     if (escenario.count("actualizacion")) sitios.emplace(maquina);
@@ -1245,6 +1345,7 @@ TEST(CanalPruebas, servir) {
         } else if (escenario.count("emuvyr")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que == "estados_emuvyr") return estados_emuvyr(a, maquina);
+                if (que == "tablon" && tablon) return tablon->cuerpos();
                 if (que != "emulados") return nucleo::fallo("unknown fixture step");
                 return emulados(a, maquina);
             });

@@ -99,6 +99,36 @@ TEST_F(ComunidadEmuvyr, los_seis_comandos_por_el_despachador) {
     EXPECT_EQ(a->error("emuvyr_comunidad_votar", {{"informe", 7}, {"si", true}}), "No puedes votar tus propios arreglos");
 }
 
+// The catalogue's background pass, started by the real start-up and woken by the fixture clock,
+// sends the records of the games identified exactly (by serial and by checksum), in the
+// library's order, and leaves out the one known only by its title.
+TEST_F(ComunidadEmuvyr, la_pasada_del_catalogo_manda_solo_los_juegos_exactos) {
+    apoyo::ServidorHttp contribuciones;
+    contribuciones.responder("POST", "/contribuir", 200, R"({"ok":true})");
+    m.variable("KESTRUN_SERVIDOR_CONTRIBUCIONES", contribuciones.url("/contribuir"));
+    const auto serie = identificados.juego("emuvyr:ps2:000000000001", "ps2:s:SLUS-20312", "Carrera (USA) [!]", "SLUS-20312");
+    const auto hash = identificados.juego("emuvyr:nes:000000000002", "nes:h:abc", "Aventura (Europe)");
+    const auto titulo = identificados.juego("emuvyr:snes:000000000003", "snes:n:mundo", "Mundo (Japan)");
+    arrancar({titulo, hash, serie});
+    ASSERT_TRUE(a->llamar("contribuir_cambiar", {{"activado", true}}).exito);
+
+    // The pass waits a random while after the start; the clock is moved until it has sent,
+    // a bounded number of times.
+    for (int i = 0; i < 20 && contribuciones.cuantas() == 0; ++i) {
+        m.reloj().avanzar(std::chrono::hours(2));
+        contribuciones.esperar_peticiones(1, std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(contribuciones.cuantas(), 1u);
+    const Json sobre = *nucleo::json::analizar(contribuciones.peticiones().at(0).cuerpo);
+    EXPECT_EQ(sobre["format"], "vornelle.contribution");
+    EXPECT_EQ(sobre["catalog"], true);
+    EXPECT_EQ(nucleo::json::escribir(sobre["games"]),
+              R"j([{"name":"Aventura","store":"emuvyr","store_id":"nes:h:abc","install_dir":"","main_exe":"",)j"
+              R"j("console":"nes","serial":"","region":"eur","official_name":"Aventura (Europe)"},)j"
+              R"j({"name":"Carrera","store":"emuvyr","store_id":"ps2:s:SLUS-20312","install_dir":"","main_exe":"",)j"
+              R"j("console":"ps2","serial":"SLUS-20312","region":"usa","official_name":"Carrera (USA) [!]"}])j");
+}
+
 TEST_F(ComunidadEmuvyr, el_catalogo_recibe_los_registros_del_area_de_emuladores) {
     arrancar({});
     const auto lista = (*a)->conexiones().lista();

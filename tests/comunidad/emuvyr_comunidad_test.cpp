@@ -211,6 +211,57 @@ TEST_F(Tablon, los_fallos_del_tablon_como_frases) {
     EXPECT_EQ(servidor.cuantas(), 0u);
 }
 
+// The board as the area sees it, noting the time-out each call asks for. It lends the real
+// board's call a one-second limit instead, so a board that never answers runs it out at once.
+class TablonConPlazo final : public c::Tablon {
+public:
+    std::vector<int> plazos;
+    c::Llamada llamar_rpc(std::string_view procedimiento, Json cuerpo, int segundos) override {
+        plazos.push_back(segundos);
+        return real_.llamar_rpc(procedimiento, std::move(cuerpo), 1);
+    }
+    string mensaje_error(std::string_view cuerpo) override { return real_.mensaje_error(cuerpo); }
+    nucleo::Resultado<string> poner_apodo(std::string_view apodo) override { return real_.poner_apodo(apodo); }
+
+private:
+    fixvyr::TablonDeFixvyr real_;
+};
+
+TEST_F(Tablon, un_tablon_que_no_contesta_a_tiempo_es_falta_de_conexion) {
+    emuvyr::guardar_busqueda({{"/x/mesen", {"nes"}, "0.9", "mesen", "Mesen", false}});
+    const auto j = juego("emuvyr:nes:0001", "nes:h:abc", "Juego (USA)");
+    fijar_juegos();
+    auto plazo = std::make_shared<TablonConPlazo>();
+    v.tablon = plazo;
+    const string sin_conexion = "Sin conexión con la comunidad. Mira si hay internet";
+
+    // A board that says nothing at all, and one that sends its headers and then stalls halfway
+    // through the body: the limit covers the whole call, not only the wait for the first byte.
+    servidor.prefijo("POST", "/rest/v1/rpc/", [](const apoyo::PeticionRecibida&) {
+        apoyo::RespuestaFalsa r;
+        r.demora = std::chrono::minutes(5);
+        return r;
+    });
+    EXPECT_EQ(c::consultar_juego(v, j).mensaje(), sin_conexion);
+    EXPECT_EQ(c::opinar(v, j, "mesen", 3, "", "es").mensaje(), sin_conexion);
+    EXPECT_EQ(c::votar(v, 1, true).mensaje(), sin_conexion);
+    servidor.prefijo("POST", "/rest/v1/rpc/", [](const apoyo::PeticionRecibida&) {
+        apoyo::RespuestaFalsa r;
+        r.cabeceras = {{"Content-Type", "application/json"}, {"Content-Length", "100"}};
+        r.cuerpo = "[{\"id\":1,";
+        r.retener = std::chrono::minutes(5);
+        return r;
+    });
+    EXPECT_EQ(c::borrar(v, 1).mensaje(), sin_conexion);
+    EXPECT_EQ(c::traducir(v, 1, "en").mensaje(), sin_conexion);
+    const Json r = c::resumen(v, {j});
+    EXPECT_EQ(r["conectado"], false);
+    EXPECT_EQ(r["juegos"], Json::object());
+
+    // Every call of the emulator community asks the board for the same 12 seconds.
+    EXPECT_EQ(plazo->plazos, std::vector<int>(6, 12));
+}
+
 TEST_F(Tablon, resumen_en_lotes_de_mil_y_el_apodo) {
     std::vector<biblioteca::Juego> juegos;
     for (int i = 0; i < 2500; ++i) {

@@ -27,9 +27,9 @@ const OPINIONES = [
   { id: 3, emulador: "mesen", va: 3, ajustes: "Vulkan", idioma: "es", votos: 1, votado: true, mio: false, apodo: null },
 ];
 
-async function abrir(respuestas: Parameters<typeof instalarPuenteFalso>[0]) {
+async function abrir(respuestas: Parameters<typeof instalarPuenteFalso>[0], nombres?: ReadonlyMap<string, string>) {
   puente = instalarPuenteFalso(respuestas);
-  const p = await pintar(<DialogoComunidad id={ID} nombre="Aventura" alCerrar={() => undefined} />);
+  const p = await pintar(<DialogoComunidad id={ID} nombre="Aventura" nombres={nombres} alCerrar={() => undefined} />);
   cerrar = p.cerrar;
   await esperar(() => expect(document.querySelector("[data-en-tu-pc], .emu-error, .texto-tenue")).not.toBeNull());
   await asentar();
@@ -105,5 +105,12 @@ describe("the community dialog", () => {
     expect(document.querySelector(".emu-comunidad")?.textContent).toContain("Aún no hay opiniones de este juego.");
     await pulsar(boton(".emu-opinion-propia", "Enviar"));
     await esperar(() => expect(document.querySelector(".emu-opinion-propia .emu-error")?.textContent).toBe("Primero pon tu apodo"));
+  });
+
+  it("names an emulator not installed here as the page knows it, else by its id", async () => {
+    await abrir({ emuvyr_comunidad_juego: () => vista([...OPINIONES, { id: 4, emulador: "bizhawk", va: 1 }]) }, new Map([["retroarch", "RetroArch"], ["mesen", "Otro"]]));
+    const titulos = [...document.querySelectorAll("section[data-emulador] h4")].map((h) => h.textContent);
+    // The emulators installed for this console keep their own names.
+    expect(titulos).toEqual(["Mesen", "RetroArch", "bizhawk"]);
   });
 });

@@ -155,7 +155,18 @@ function FormularioOpinion({ id, emuladores, alEnviar }: { id: string; emuladore
   );
 }
 
-export function DialogoComunidad({ id, nombre, alCerrar }: { id: string; nombre: string; alCerrar: () => void }) {
+/** `nombres` names the emulators the page knows, installed or not, for reports of those not installed here. */
+export function DialogoComunidad({
+  id,
+  nombre,
+  nombres,
+  alCerrar,
+}: {
+  id: string;
+  nombre: string;
+  nombres?: ReadonlyMap<string, string>;
+  alCerrar: () => void;
+}) {
   const [datos, setDatos] = useState<Datos | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [vuelta, setVuelta] = useState(0);
@@ -181,7 +192,7 @@ export function DialogoComunidad({ id, nombre, alCerrar }: { id: string; nombre:
   else if (!datos.reconocido) cuerpo = <p className="texto-tenue">{traducir("Este juego no se puede reconocer para compartir opiniones.")}</p>;
   else {
     const grupos = agruparOpiniones(datos.opiniones);
-    const nombreEmu = new Map(datos.emuladores.map((e) => [e.id, e.nombre]));
+    const nombreEmu = new Map([...(nombres ?? []), ...datos.emuladores.map((e) => [e.id, e.nombre] as const)]);
     const estimacion = ESTIMACION[datos.en_tu_pc.nivel];
     cuerpo = (
       <>

@@ -299,6 +299,7 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
         <DialogoComunidad
           id={dialogo}
           nombre={emulados.find((j) => j.id === dialogo)?.nombre ?? ""}
+          nombres={nombreEmulador}
           alCerrar={() => {
             cambiar({ dialogo: null });
             leerComunidad();
