@@ -41,7 +41,10 @@ public:
     }
     bool listo() const { return d_ != nullptr; }
     void tecla(KeySym s, bool abajo) {
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, s), abajo ? True : False, 0);
+        // A press 1 ms late never shares the server's time with the release before it: a release
+        // and a press of one time are what the listener takes for auto-repeat, as a hand never
+        // makes them but a loaded machine's quick fake events can.
+        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, s), abajo ? True : False, abajo ? 1 : 0);
         XSync(d_, False);
     }
     // Ctrl+Alt+<s>: press, `repeticiones` more presses while held, release.
