@@ -269,13 +269,10 @@ const ubicacionesEjemplo = [
   { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
 ];
 
-// The sample game's launch options: the recorded machine has no game to ask about.
+// The recorded game's launch options, with one option set so the page shows a list.
 const opcionesLanzarEjemplo: OpcionesLanzar = {
-  admite: true,
+  ...structuredClone(MUESTRAS.opciones_lanzar),
   opciones: [{ texto: "-novid", activa: true }],
-  cpu: { prioridad: "", hilos: [] },
-  hilos_pc: 8,
-  sube: true,
 };
 
 const huecosEjemplo = {
@@ -427,7 +424,7 @@ function vistaGraficosEjemplo(noCambiados: string[] = []) {
 
 // The example game's presets: saved from the settings above, put in by writing their values back.
 type PerfilEjemplo = { nombre: string; fecha: number; valores: Record<string, string> };
-const perfilesEjemplo = { activo: true, perfiles: [] as PerfilEjemplo[], anterior: null as Record<string, string> | null };
+const perfilesEjemplo = { activo: MUESTRAS.graficos_perfiles.activo, perfiles: [] as PerfilEjemplo[], anterior: null as Record<string, string> | null };
 function valoresGraficosEjemplo(): Record<string, string> {
   return Object.fromEntries(AJUSTES_GRAFICOS_EJEMPLO.map((a) => [a.clave, a.valor]));
 }
@@ -441,7 +438,7 @@ if (escenario("presets"))
 // crosshair is saved, as on the native side until the overlays keep them.
 type PerfilJuegoEjemplo = { hud: string | null; mirilla: string | null; potato: string; graficos: string };
 const perfilesJuegoEjemplo = {
-  activo: true,
+  activo: MUESTRAS.perfil_juego.activo,
   juegos: {} as Record<string, PerfilJuegoEjemplo>,
   replay: {} as Record<string, number>,
 };
@@ -450,10 +447,10 @@ function vistaPerfilJuegoEjemplo(id: string) {
     activo: perfilesJuegoEjemplo.activo,
     perfil: structuredClone(perfilesJuegoEjemplo.juegos[id] ?? { hud: null, mirilla: null, potato: "", graficos: "" }),
     replay: perfilesJuegoEjemplo.replay[id] ?? null,
-    replay_general: 30,
-    replay_max: 7200,
-    huds: [] as string[],
-    mirillas: [] as string[],
+    replay_general: MUESTRAS.perfil_juego.replay_general,
+    replay_max: MUESTRAS.perfil_juego.replay_max,
+    huds: [...MUESTRAS.perfil_juego.huds] as string[],
+    mirillas: [...MUESTRAS.perfil_juego.mirillas] as string[],
     graficos: perfilesEjemplo.perfiles.map((p) => p.nombre),
     graficos_activo: perfilesEjemplo.activo,
   };
@@ -499,10 +496,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_elegir_nucleo: nulo,
   emuvyr_web: nulo,
   emuvyr_mando: () => [],
-  emuvyr_estados: () => ({ como: null, auto: { cada: 0, maximo: 5 }, lista: [], ultimo: null, error: null }),
+  emuvyr_estados: () => structuredClone(MUESTRAS.emuvyr_estados),
   emuvyr_estado_poner: nulo,
   emuvyr_estados_ajustar: nulo,
-  emuvyr_regiones: () => ({}),
+  emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
   emuvyr_comunidad_inicio: () => ({ juegos: {}, apodo: null, conectado: false }),
   emuvyr_comunidad_juego: () => {
     throw traducir("Este juego no se puede reconocer para compartir opiniones.");
@@ -545,18 +542,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
   completar_portadas: () => structuredClone(MUESTRAS.completar_portadas),
   imagenes_precargar: () => null,
-  ficha_juego: () => ({
-    logros: { conseguidos: 12, total: 40, ultimo: "Primer paso", ultimo_fecha: 1_700_000_000 },
-    tienda: {
-      descripcion: "Un juego de ejemplo para la vista previa.",
-      desarrolladores: ["Estudio"],
-      editores: ["Editora"],
-      generos: ["Acción", "Aventura"],
-      fecha: "1 ene. 2020",
-      metacritic: 85,
-      guardado: 0,
-    },
-  }),
+  ficha_juego: () => structuredClone(MUESTRAS.ficha_juego),
   graficos_ajustes: () => vistaGraficosEjemplo(),
   graficos_guardar: (a) => {
     if (a.restaurar === true) {
@@ -643,7 +629,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     if (escenario("sinpermiso")) throw "Windows no ha dado el permiso";
     return { ...estadoFps(), falta_reiniciar_sesion: true };
   },
-  fps_juego: () => [],
+  fps_juego: () => structuredClone(MUESTRAS.fps_juego),
   fps_whea: () => structuredClone(MUESTRAS.fps_whea),
   hw_panel: () => null,
   bateria_registro: () => structuredClone(MUESTRAS.bateria_registro),
@@ -795,7 +781,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   steam_dudosos: () => structuredClone(MUESTRAS.steam_dudosos),
   // No program of the preview carries an icon, and no store dated its games.
-  iconos_juegos: () => ({}),
+  iconos_juegos: () => structuredClone(MUESTRAS.iconos_juegos),
   fechas_salida: () => structuredClone(MUESTRAS.fechas_salida),
   xbox_game_pass: () => structuredClone(MUESTRAS.xbox_game_pass),
   descubiertos_pendientes: () => structuredClone(MUESTRAS.descubiertos_pendientes),
@@ -842,8 +828,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     if (a.id === OTRO_EQUIPO) otroEquipoQuitado = true;
     return null;
   },
-  nube_remota: () => (escenario("nubeconectada") ? remotaEjemplo() : null),
-  nube_antes_de_jugar: () => (escenario("nubeconectada") && escenario("nubenueva") ? remotaEjemplo() : null),
+  nube_remota: () => (escenario("nubeconectada") ? remotaEjemplo() : structuredClone(MUESTRAS.nube_remota)),
+  nube_antes_de_jugar: () =>
+    escenario("nubeconectada") && escenario("nubenueva") ? remotaEjemplo() : structuredClone(MUESTRAS.nube_antes_de_jugar),
   nube_restaurar: () => true,
   nube_sincronizar: nulo,
   nube_desconectar: nulo,
