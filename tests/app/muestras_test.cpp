@@ -18,8 +18,10 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/monitores.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
 #include "plataforma/unidades.hpp"
 #include "puente/formas_comprobar.hpp"
@@ -106,6 +108,7 @@ const Muestra kMuestras[] = {
     {"iconos_juegos", "iconos_juegos", R"({"ids":["steam:570","steam:730","steam:1245620"]})"},
     {"generos_guardados", "generos_guardados", R"({"appids":["570","730","1245620"]})"},
     {"emuvyr_regiones", "emuvyr_regiones", "{}"},
+    {"vista_al_volver", "vista_al_volver", "{}"},
     {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
 };
 
@@ -157,18 +160,20 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
     return s.str();
 }
 
-// What answers would take from the host (its processor count, free memory, disk sizes) is held
-// fixed, so a recording is the same on every machine.
+// What answers would take from the host (its processor count, free memory, disk sizes, screens)
+// is held fixed, so a recording is the same on every machine, with or without a display.
 class EquipoFijo {
 public:
     EquipoFijo() {
         plataforma::fijar_equipo(std::make_shared<plataforma::prueba::EquipoFalso>());
         plataforma::fijar_unidades(std::make_shared<plataforma::prueba::UnidadesFijas>(
             plataforma::Espacio{512'000'000'000, 180'000'000'000}));
+        plataforma::fijar_monitores(std::make_shared<plataforma::prueba::MonitoresFalsos>());
     }
     ~EquipoFijo() {
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_unidades(nullptr);
+        plataforma::fijar_monitores(nullptr);
     }
     EquipoFijo(const EquipoFijo&) = delete;
     EquipoFijo& operator=(const EquipoFijo&) = delete;

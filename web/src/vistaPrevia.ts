@@ -598,7 +598,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   portada_propia_elegir: nulo,
   portada_propia_quitar: nulo,
   lanzar_juego: nulo,
-  vista_al_volver: nulo,
+  vista_al_volver: () => structuredClone(MUESTRAS.vista_al_volver),
   general_estado: () => ({ ...general }),
   general_cambiar: (a) => {
     general.bandeja = a.bandeja === true;
@@ -636,6 +636,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as a machine without sensors answers.
   hud_lectura: () => lecturaHudVacia(),
+  // The overlay's settings belong to the sensors part, not built yet.
   hud_estado: () => ({
     activo: false,
     hud: {},
@@ -667,6 +668,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   aviso_remoto: nulo,
   hw_estado: () => structuredClone(MUESTRAS.hw_estado),
   hw_refrescar: nulo,
+  // The deals and rewards part is not built: nothing answers this on the native side yet.
   lootvyr_nuevos: () => 3,
   clasificar_ocultos: () => [
     { id: "steam:1070560", nombre: "Steam Linux Runtime", es_juego: false },
