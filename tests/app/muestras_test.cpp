@@ -17,14 +17,20 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/codificadores.hpp"
+#include "plataforma/entrada_global.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/prueba/entrada_falsa.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "plataforma/prueba/teclas_falsas.hpp"
+#include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
 #include "plataforma/unidades.hpp"
 #include "puente/formas_comprobar.hpp"
+#include "replay/codificadores_falsos.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -109,6 +115,7 @@ const Muestra kMuestras[] = {
     {"generos_guardados", "generos_guardados", R"({"appids":["570","730","1245620"]})"},
     {"emuvyr_regiones", "emuvyr_regiones", "{}"},
     {"vista_al_volver", "vista_al_volver", "{}"},
+    {"replay_estado", "replay_estado", "{}"},
     {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
 };
 
@@ -160,11 +167,18 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
     return s.str();
 }
 
-// What answers would take from the host (its processor count, free memory, disk sizes, screens)
-// is held fixed, so a recording is the same on every machine, with or without a display.
+// What answers would take from the host (its processor count, free memory, disk sizes, screens,
+// video encoders, the keys other programs hold) is held fixed, so a recording is the same on every
+// machine, with or without a display.
 class EquipoFijo {
 public:
     EquipoFijo() {
+        codificadores_->lista_graficas = {
+            {0x300, "Radeon", true, {{"av1", "av1_vaapi"}, {"hevc", "hevc_vaapi"}, {"h264", "h264_vaapi"}}}};
+        codificadores_->lista_software = {{"av1", "libsvtav1"}, {"hevc", "libx265"}, {"h264", "libx264"}};
+        plataforma::fijar_codificadores(codificadores_);
+        plataforma::fijar_teclas_globales_aparte(std::make_shared<plataforma::prueba::TeclasFalsas>());
+        plataforma::fijar_entrada_global(std::make_shared<plataforma::prueba::EntradaFalsa>());
         plataforma::fijar_equipo(std::make_shared<plataforma::prueba::EquipoFalso>());
         plataforma::fijar_unidades(std::make_shared<plataforma::prueba::UnidadesFijas>(
             plataforma::Espacio{512'000'000'000, 180'000'000'000}));
@@ -174,9 +188,15 @@ public:
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_unidades(nullptr);
         plataforma::fijar_monitores(nullptr);
+        plataforma::fijar_codificadores(nullptr);
+        plataforma::fijar_teclas_globales_aparte(nullptr);
+        plataforma::fijar_entrada_global(nullptr);
     }
     EquipoFijo(const EquipoFijo&) = delete;
     EquipoFijo& operator=(const EquipoFijo&) = delete;
+
+private:
+    std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
 };
 
 // The file in web/src must equal a fresh recording; with KESTRUN_GRABAR_MUESTRAS=1 it becomes one.

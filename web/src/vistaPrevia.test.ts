@@ -66,6 +66,7 @@ const VARIADAS: Record<string, string> = {
   huecos_estado: "the sample game keeps two save slots",
   graficos_ajustes: "the sample game keeps an engine settings file to edit",
   generos_guardados: "the sample Steam games' genres were fetched from the store",
+  replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
 };
 
 // The arguments a recording was made with.
