@@ -14,6 +14,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "emuvyr/conocidos.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -116,6 +117,8 @@ const Muestra kMuestras[] = {
     {"emuvyr_regiones", "emuvyr_regiones", "{}"},
     {"vista_al_volver", "vista_al_volver", "{}"},
     {"replay_estado", "replay_estado", "{}"},
+    {"emuvyr_estado", "emuvyr_estado", R"({"buscar":false})"},
+    {"emuvyr_mando", "emuvyr_mando", "{}"},
     {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
 };
 
@@ -191,6 +194,7 @@ public:
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
         plataforma::fijar_entrada_global(nullptr);
+        emuvyr::fijar_carpetas_anfitrion(std::nullopt);
     }
     EquipoFijo(const EquipoFijo&) = delete;
     EquipoFijo& operator=(const EquipoFijo&) = delete;
@@ -229,6 +233,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         // Files other tests of this process set aside are not this fresh machine's.
         nucleo::tomar_danados();
         escribir_biblioteca(maquina);
+        // The host's emulators are not the fixture machine's: it has none installed.
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
             apoyo::AplicacionPrueba::Config c;
             c.tienda_ms = situacion == Situacion::tienda;

@@ -482,12 +482,9 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
   for (const a of AJUSTES_GRAFICOS_EJEMPLO) if (valores[a.clave] !== undefined) a.valor = valores[a.clave];
 }
 
-// The emulator page of a PC where nothing was found yet: no folders, no emulators.
-const EMUVYR_VACIO = { carpetas: [], instalados: [], consolas: [], conocidos: [], sin_emulador: 0 };
-
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
-  emuvyr_estado: () => structuredClone(EMUVYR_VACIO),
+  emuvyr_estado: () => structuredClone(MUESTRAS.emuvyr_estado),
   emuvyr_anadir_carpeta: () => false,
   emuvyr_anadir_emulador: () => false,
   emuvyr_quitar_carpeta: nulo,
@@ -495,7 +492,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_elegir: nulo,
   emuvyr_elegir_nucleo: nulo,
   emuvyr_web: nulo,
-  emuvyr_mando: () => [],
+  emuvyr_mando: () => structuredClone(MUESTRAS.emuvyr_mando),
   emuvyr_estados: () => structuredClone(MUESTRAS.emuvyr_estados),
   emuvyr_estado_poner: nulo,
   emuvyr_estados_ajustar: nulo,
