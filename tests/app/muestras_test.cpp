@@ -119,6 +119,7 @@ const Muestra kMuestras[] = {
     {"replay_estado", "replay_estado", "{}"},
     {"emuvyr_estado", "emuvyr_estado", R"({"buscar":false})"},
     {"emuvyr_mando", "emuvyr_mando", "{}"},
+    {"replay_registro", "replay_registro", "{}"},
     {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
 };
 

@@ -67,6 +67,7 @@ const VARIADAS: Record<string, string> = {
   graficos_ajustes: "the sample game keeps an engine settings file to edit",
   generos_guardados: "the sample Steam games' genres were fetched from the store",
   replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
+  replay_registro: "the recorder's log holds one line to show",
 };
 
 // The arguments a recording was made with.
