@@ -1,7 +1,9 @@
 // The preview mode's sample answers (web/src/muestras.json) are recorded here from the real
 // commands, through the real start-up, on a fixture machine: they are never written by hand, and
-// each one fits its command's declaration. The checked-in file must equal a fresh recording;
-// KESTRUN_GRABAR_MUESTRAS=1 writes it.
+// each one fits its command's declaration. The fixture machine has a small Steam library, so the
+// reads of one game answer as they do for a real one; what the host would put in an answer (its
+// processor count, free memory, disk sizes) is held fixed through the platform's test doubles.
+// The checked-in files must equal a fresh recording; KESTRUN_GRABAR_MUESTRAS=1 writes them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,11 +14,24 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "emuvyr/conocidos.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/codificadores.hpp"
+#include "plataforma/entrada_global.hpp"
+#include "plataforma/equipo.hpp"
+#include "plataforma/monitores.hpp"
+#include "plataforma/prueba/entrada_falsa.hpp"
+#include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/monitores_falsos.hpp"
+#include "plataforma/prueba/teclas_falsas.hpp"
+#include "plataforma/teclas_globales.hpp"
+#include "plataforma/prueba/unidades_fijas.hpp"
+#include "plataforma/unidades.hpp"
 #include "puente/formas_comprobar.hpp"
+#include "replay/codificadores_falsos.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -84,7 +99,49 @@ const Muestra kMuestras[] = {
     {"replay_clips_en_nube", "replay_clips_en_nube", "{}"},
     {"nube_clips", "nube_clips", "{}"},
     {"completar_portadas", "completar_portadas", "{}"},
+    // A game of the fixture library: the answers the game's pages read.
+    {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
+    {"requisitos_detalle", "requisitos_detalle", R"({"id":"steam:1245620"})"},
+    {"perfil_juego", "perfil_juego", R"({"id":"steam:1245620"})"},
+    {"opciones_lanzar", "opciones_lanzar", R"({"id":"steam:1245620"})"},
+    {"savevyr_partidas", "savevyr_partidas", R"({"id":"steam:1245620"})"},
+    {"huecos_estado", "huecos_estado", R"({"id":"steam:1245620"})"},
+    {"graficos_ajustes", "graficos_ajustes", R"({"id":"steam:1245620"})"},
+    {"graficos_perfiles", "graficos_perfiles", R"({"id":"steam:1245620"})"},
+    {"savevyr_auto", "savevyr_auto", R"({"id":"steam:1245620"})"},
+    {"nube_remota", "nube_remota", R"({"id":"steam:1245620"})"},
+    {"nube_antes_de_jugar", "nube_antes_de_jugar", R"({"id":"steam:1245620"})"},
+    {"fps_juego", "fps_juego", R"({"id":"steam:1245620"})"},
+    {"iconos_juegos", "iconos_juegos", R"({"ids":["steam:570","steam:730","steam:1245620"]})"},
+    {"generos_guardados", "generos_guardados", R"({"appids":["570","730","1245620"]})"},
+    {"emuvyr_regiones", "emuvyr_regiones", "{}"},
+    {"vista_al_volver", "vista_al_volver", "{}"},
+    {"replay_estado", "replay_estado", "{}"},
+    {"emuvyr_estado", "emuvyr_estado", R"({"buscar":false})"},
+    {"emuvyr_mando", "emuvyr_mando", "{}"},
+    {"replay_registro", "replay_registro", "{}"},
+    {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
 };
+
+// The fixture library: a Steam client with three installed games, the ids the preview's own
+// library uses for them.
+std::string manifiesto_steam(const std::string& id, const std::string& nombre, long long tamano) {
+    return "\"AppState\"\n{\n\t\"appid\"\t\t\"" + id + "\"\n\t\"name\"\t\t\"" + nombre +
+           "\"\n\t\"StateFlags\"\t\t\"4\"\n\t\"installdir\"\t\t\"" + nombre + "\"\n\t\"SizeOnDisk\"\t\t\"" +
+           std::to_string(tamano) + "\"\n}\n";
+}
+
+void escribir_biblioteca(plataforma::prueba::Maquina& maquina) {
+    const fs::path steam = maquina.ruta("C:\\Steam");
+    maquina.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
+    const std::pair<const char*, const char*> juegos[] = {
+        {"570", "Dota 2"}, {"730", "Counter-Strike 2"}, {"1245620", "ELDEN RING"}};
+    for (const auto& [id, nombre] : juegos) {
+        apoyo::escribir(steam / "steamapps" / (std::string("appmanifest_") + id + ".acf"),
+                        manifiesto_steam(id, nombre, 12'000'000'000));
+        fs::create_directories(steam / "steamapps" / "common" / nombre);
+    }
+}
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend
 // on where the test ran.
@@ -114,9 +171,60 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
     return s.str();
 }
 
+// What answers would take from the host (its processor count, free memory, disk sizes, screens,
+// video encoders, the keys other programs hold) is held fixed, so a recording is the same on every
+// machine, with or without a display.
+class EquipoFijo {
+public:
+    EquipoFijo() {
+        codificadores_->lista_graficas = {
+            {0x300, "Radeon", true, {{"av1", "av1_vaapi"}, {"hevc", "hevc_vaapi"}, {"h264", "h264_vaapi"}}}};
+        codificadores_->lista_software = {{"av1", "libsvtav1"}, {"hevc", "libx265"}, {"h264", "libx264"}};
+        plataforma::fijar_codificadores(codificadores_);
+        plataforma::fijar_teclas_globales_aparte(std::make_shared<plataforma::prueba::TeclasFalsas>());
+        plataforma::fijar_entrada_global(std::make_shared<plataforma::prueba::EntradaFalsa>());
+        plataforma::fijar_equipo(std::make_shared<plataforma::prueba::EquipoFalso>());
+        plataforma::fijar_unidades(std::make_shared<plataforma::prueba::UnidadesFijas>(
+            plataforma::Espacio{512'000'000'000, 180'000'000'000}));
+        plataforma::fijar_monitores(std::make_shared<plataforma::prueba::MonitoresFalsos>());
+    }
+    ~EquipoFijo() {
+        plataforma::fijar_equipo(nullptr);
+        plataforma::fijar_unidades(nullptr);
+        plataforma::fijar_monitores(nullptr);
+        plataforma::fijar_codificadores(nullptr);
+        plataforma::fijar_teclas_globales_aparte(nullptr);
+        plataforma::fijar_entrada_global(nullptr);
+        emuvyr::fijar_carpetas_anfitrion(std::nullopt);
+    }
+    EquipoFijo(const EquipoFijo&) = delete;
+    EquipoFijo& operator=(const EquipoFijo&) = delete;
+
+private:
+    std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
+};
+
+// The file in web/src must equal a fresh recording; with KESTRUN_GRABAR_MUESTRAS=1 it becomes one.
+void comparar_o_grabar(const std::string& nombre, const Json& grabado) {
+    const std::string texto = nucleo::json::escribir(grabado, nucleo::json::Formato::bonito) + "\n";
+    const fs::path en_repo = fs::path(KESTRUN_RAIZ) / "web/src" / nombre;
+    {
+        std::ofstream(fs::path(KESTRUN_BINARIO) / "generado" / nombre, std::ios::binary) << texto;
+    }
+    if (const char* g = std::getenv("KESTRUN_GRABAR_MUESTRAS"); g && std::string(g) == "1") {
+        std::ofstream(en_repo, std::ios::binary) << texto;
+    }
+    EXPECT_EQ(leer_archivo_muestras(en_repo), texto) << "web/src/" << nombre << " differs from a fresh recording: run test_app with "
+                                                         "KESTRUN_GRABAR_MUESTRAS=1 --gtest_filter=Muestras.*";
+}
+
 TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_su_declaracion) {
     idioma::poner_idioma("es");
+    EquipoFijo equipo;
     Json grabadas = Json::object();
+    // The arguments each recording was made with, where it took any: the preview's test calls
+    // its own answer with them.
+    Json argumentos = Json::object();
     for (Situacion situacion : {Situacion::normal, Situacion::tienda, Situacion::windows}) {
         plataforma::prueba::Maquina maquina;
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
@@ -125,6 +233,9 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::escribir(*nucleo::carpeta_datos() / "nube.json", R"({"equipo_id":"5f0c2a9e41d7b386"})");
         // Files other tests of this process set aside are not this fresh machine's.
         nucleo::tomar_danados();
+        escribir_biblioteca(maquina);
+        // The host's emulators are not the fixture machine's: it has none installed.
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
             apoyo::AplicacionPrueba::Config c;
             c.tienda_ms = situacion == Situacion::tienda;
@@ -135,25 +246,19 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
                 auto r = a.llamar(m.comando, Json::parse(m.argumentos));
-                ASSERT_TRUE(r.exito) << r.error;
+                EXPECT_TRUE(r.exito) << r.error;
+                if (!r.exito) continue;
                 Json valor = sin_rutas_temporales(Json::parse(r.json), maquina.raiz().string());
                 auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
+                if (Json args = Json::parse(m.argumentos); !args.empty()) argumentos[m.clave] = std::move(args);
             }
         }
     }
 
-    const std::string texto = nucleo::json::escribir(grabadas, nucleo::json::Formato::bonito) + "\n";
-    const fs::path en_repo = fs::path(KESTRUN_RAIZ) / "web/src/muestras.json";
-    {
-        std::ofstream(fs::path(KESTRUN_BINARIO) / "generado/muestras.json", std::ios::binary) << texto;
-    }
-    if (const char* g = std::getenv("KESTRUN_GRABAR_MUESTRAS"); g && std::string(g) == "1") {
-        std::ofstream(en_repo, std::ios::binary) << texto;
-    }
-    EXPECT_EQ(leer_archivo_muestras(en_repo), texto) << "web/src/muestras.json differs from a fresh recording: run test_app with "
-                                       "KESTRUN_GRABAR_MUESTRAS=1 --gtest_filter=Muestras.*";
+    comparar_o_grabar("muestras.json", grabadas);
+    comparar_o_grabar("muestras_argumentos.json", argumentos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { validar, validarRespuesta, type Forma } from "./formas";
 import { FORMAS_COMANDOS, TIPOS, type ComandosDeclarados } from "./formas.gen";
 import MUESTRAS from "./muestras.json";
+import ARGUMENTOS from "./muestras_argumentos.json";
 import { manejadoresEjemplo } from "./vistaPrevia";
 
 // Every scenario switch of the preview mode, and none.
@@ -59,7 +60,19 @@ const VARIADAS: Record<string, string> = {
   ts_estado: "the sidebar's TeamSpeak entry shows its not-installed state",
   listar_juegos: "the sample library holds games of every store",
   replay_clips: "the clip library holds sample replays, recordings and edited clips",
+  requisitos_detalle: "the sample library's games fare at every level",
+  opciones_lanzar: "the sample game starts with one launch option",
+  savevyr_partidas: "the sample game holds saves and copies",
+  huecos_estado: "the sample game keeps two save slots",
+  graficos_ajustes: "the sample game keeps an engine settings file to edit",
+  generos_guardados: "the sample Steam games' genres were fetched from the store",
+  replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
+  replay_registro: "the recorder's log holds one line to show",
 };
+
+// The arguments a recording was made with.
+const argumentosDe = (clave: string) =>
+  structuredClone((ARGUMENTOS as Record<string, Record<string, unknown>>)[clave] ?? {});
 
 describe("preview samples", () => {
   it("recorded from the native side fit their commands' declarations", () => {
@@ -80,13 +93,13 @@ describe("preview samples", () => {
       if (clave.includes(":") || Object.hasOwn(VARIADAS, clave)) continue;
       const manejador = manejadoresEjemplo[clave];
       if (!manejador) continue; // answered by the bridge itself (sistema_info)
-      if (JSON.stringify(await manejador({})) !== JSON.stringify(valor)) distintas.push(clave);
+      if (JSON.stringify(await manejador(argumentosDe(clave))) !== JSON.stringify(valor)) distintas.push(clave);
     }
     expect(distintas).toEqual([]);
     // A variation names a recorded command that the preview really answers otherwise.
     for (const clave of Object.keys(VARIADAS)) {
       expect(Object.hasOwn(MUESTRAS, clave), clave).toBe(true);
-      expect(JSON.stringify(await manejadoresEjemplo[clave]({})), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
+      expect(JSON.stringify(await manejadoresEjemplo[clave](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
     }
   });
 

@@ -35,9 +35,12 @@
 // page sent.
 //
 // The answers of the commands in muestras.json were recorded from the native side on a fixture
-// machine (tests/app/muestras_test.cpp); the scenario switches above change them here. The
-// others are samples of their own, checked against the commands' declarations by
-// vistaPrevia.test.ts.
+// machine with a small Steam library (tests/app/muestras_test.cpp); the scenario switches above
+// change them here, and vistaPrevia.test.ts names every answer that differs on purpose. The
+// others are samples of their own, checked against the commands' declarations by that test:
+// actions, whose answer is what they did to the preview's own state; reads of parts not built
+// yet; and reads whose native answer depends on the host or the network (the sensors' readings,
+// the decoders present, the update and database checks, the program's own version).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
@@ -269,13 +272,10 @@ const ubicacionesEjemplo = [
   { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
 ];
 
-// The sample game's launch options: the recorded machine has no game to ask about.
+// The recorded game's launch options, with one option set so the page shows a list.
 const opcionesLanzarEjemplo: OpcionesLanzar = {
-  admite: true,
+  ...structuredClone(MUESTRAS.opciones_lanzar),
   opciones: [{ texto: "-novid", activa: true }],
-  cpu: { prioridad: "", hilos: [] },
-  hilos_pc: 8,
-  sube: true,
 };
 
 const huecosEjemplo = {
@@ -430,7 +430,7 @@ function vistaGraficosEjemplo(noCambiados: string[] = []) {
 
 // The example game's presets: saved from the settings above, put in by writing their values back.
 type PerfilEjemplo = { nombre: string; fecha: number; valores: Record<string, string> };
-const perfilesEjemplo = { activo: true, perfiles: [] as PerfilEjemplo[], anterior: null as Record<string, string> | null };
+const perfilesEjemplo = { activo: MUESTRAS.graficos_perfiles.activo, perfiles: [] as PerfilEjemplo[], anterior: null as Record<string, string> | null };
 function valoresGraficosEjemplo(): Record<string, string> {
   return Object.fromEntries(AJUSTES_GRAFICOS_EJEMPLO.map((a) => [a.clave, a.valor]));
 }
@@ -444,7 +444,7 @@ if (escenario("presets"))
 // crosshair is saved, as on the native side until the overlays keep them.
 type PerfilJuegoEjemplo = { hud: string | null; mirilla: string | null; potato: string; graficos: string };
 const perfilesJuegoEjemplo = {
-  activo: true,
+  activo: MUESTRAS.perfil_juego.activo,
   juegos: {} as Record<string, PerfilJuegoEjemplo>,
   replay: {} as Record<string, number>,
 };
@@ -453,10 +453,10 @@ function vistaPerfilJuegoEjemplo(id: string) {
     activo: perfilesJuegoEjemplo.activo,
     perfil: structuredClone(perfilesJuegoEjemplo.juegos[id] ?? { hud: null, mirilla: null, potato: "", graficos: "" }),
     replay: perfilesJuegoEjemplo.replay[id] ?? null,
-    replay_general: 30,
-    replay_max: 7200,
-    huds: [] as string[],
-    mirillas: [] as string[],
+    replay_general: MUESTRAS.perfil_juego.replay_general,
+    replay_max: MUESTRAS.perfil_juego.replay_max,
+    huds: [...MUESTRAS.perfil_juego.huds] as string[],
+    mirillas: [...MUESTRAS.perfil_juego.mirillas] as string[],
     graficos: perfilesEjemplo.perfiles.map((p) => p.nombre),
     graficos_activo: perfilesEjemplo.activo,
   };
@@ -488,12 +488,9 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
   for (const a of AJUSTES_GRAFICOS_EJEMPLO) if (valores[a.clave] !== undefined) a.valor = valores[a.clave];
 }
 
-// The emulator page of a PC where nothing was found yet: no folders, no emulators.
-const EMUVYR_VACIO = { carpetas: [], instalados: [], consolas: [], conocidos: [], sin_emulador: 0 };
-
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
-  emuvyr_estado: () => structuredClone(EMUVYR_VACIO),
+  emuvyr_estado: () => structuredClone(MUESTRAS.emuvyr_estado),
   emuvyr_anadir_carpeta: () => false,
   emuvyr_anadir_emulador: () => false,
   emuvyr_quitar_carpeta: nulo,
@@ -501,11 +498,11 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_elegir: nulo,
   emuvyr_elegir_nucleo: nulo,
   emuvyr_web: nulo,
-  emuvyr_mando: () => [],
-  emuvyr_estados: () => ({ como: null, auto: { cada: 0, maximo: 5 }, lista: [], ultimo: null, error: null }),
+  emuvyr_mando: () => structuredClone(MUESTRAS.emuvyr_mando),
+  emuvyr_estados: () => structuredClone(MUESTRAS.emuvyr_estados),
   emuvyr_estado_poner: nulo,
   emuvyr_estados_ajustar: nulo,
-  emuvyr_regiones: () => ({}),
+  emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
   emuvyr_comunidad_inicio: () => ({ juegos: {}, apodo: null, conectado: false }),
   emuvyr_comunidad_juego: () => {
     throw traducir("Este juego no se puede reconocer para compartir opiniones.");
@@ -553,18 +550,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
   completar_portadas: () => structuredClone(MUESTRAS.completar_portadas),
   imagenes_precargar: () => null,
-  ficha_juego: () => ({
-    logros: { conseguidos: 12, total: 40, ultimo: "Primer paso", ultimo_fecha: 1_700_000_000 },
-    tienda: {
-      descripcion: "Un juego de ejemplo para la vista previa.",
-      desarrolladores: ["Estudio"],
-      editores: ["Editora"],
-      generos: ["Acción", "Aventura"],
-      fecha: "1 ene. 2020",
-      metacritic: 85,
-      guardado: 0,
-    },
-  }),
+  ficha_juego: () => structuredClone(MUESTRAS.ficha_juego),
   graficos_ajustes: () => vistaGraficosEjemplo(),
   graficos_guardar: (a) => {
     if (a.restaurar === true) {
@@ -620,7 +606,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   portada_propia_elegir: nulo,
   portada_propia_quitar: nulo,
   lanzar_juego: nulo,
-  vista_al_volver: nulo,
+  vista_al_volver: () => structuredClone(MUESTRAS.vista_al_volver),
   general_estado: () => ({ ...general }),
   general_cambiar: (a) => {
     general.bandeja = a.bandeja === true;
@@ -651,13 +637,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     if (escenario("sinpermiso")) throw "Windows no ha dado el permiso";
     return { ...estadoFps(), falta_reiniciar_sesion: true };
   },
-  fps_juego: () => [],
+  fps_juego: () => structuredClone(MUESTRAS.fps_juego),
   fps_whea: () => structuredClone(MUESTRAS.fps_whea),
   hw_panel: () => null,
   bateria_registro: () => structuredClone(MUESTRAS.bateria_registro),
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as a machine without sensors answers.
   hud_lectura: () => lecturaHudVacia(),
+  // The overlay's settings belong to the sensors part, not built yet.
   hud_estado: () => ({
     activo: false,
     hud: {},
@@ -689,6 +676,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   aviso_remoto: nulo,
   hw_estado: () => structuredClone(MUESTRAS.hw_estado),
   hw_refrescar: nulo,
+  // The deals and rewards part is not built: nothing answers this on the native side yet.
   lootvyr_nuevos: () => 3,
   clasificar_ocultos: () => [
     { id: "steam:1070560", nombre: "Steam Linux Runtime", es_juego: false },
@@ -803,7 +791,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   steam_dudosos: () => structuredClone(MUESTRAS.steam_dudosos),
   // No program of the preview carries an icon, and no store dated its games.
-  iconos_juegos: () => ({}),
+  iconos_juegos: () => structuredClone(MUESTRAS.iconos_juegos),
   fechas_salida: () => structuredClone(MUESTRAS.fechas_salida),
   xbox_game_pass: () => structuredClone(MUESTRAS.xbox_game_pass),
   descubiertos_pendientes: () => structuredClone(MUESTRAS.descubiertos_pendientes),
@@ -850,8 +838,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     if (a.id === OTRO_EQUIPO) otroEquipoQuitado = true;
     return null;
   },
-  nube_remota: () => (escenario("nubeconectada") ? remotaEjemplo() : null),
-  nube_antes_de_jugar: () => (escenario("nubeconectada") && escenario("nubenueva") ? remotaEjemplo() : null),
+  nube_remota: () => (escenario("nubeconectada") ? remotaEjemplo() : structuredClone(MUESTRAS.nube_remota)),
+  nube_antes_de_jugar: () =>
+    escenario("nubeconectada") && escenario("nubenueva") ? remotaEjemplo() : structuredClone(MUESTRAS.nube_antes_de_jugar),
   nube_restaurar: () => true,
   nube_sincronizar: nulo,
   nube_desconectar: nulo,

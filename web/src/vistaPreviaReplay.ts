@@ -18,42 +18,17 @@ type Manejador = (args: Record<string, unknown>) => unknown;
 
 const CARPETA = "/home/jugador/Vídeos/Vornelle Kestrun";
 
-const tecla = (mods: number, vk: number, texto: string) => ({ mods, vk, texto });
-
+// The settings of a fresh install as the native side answers them, with instant replay on so the
+// page shows its figures.
 function ajustesDeSerie() {
+  const grabados = structuredClone(MUESTRAS.replay_estado.ajustes);
   return {
+    ...grabados,
     activo: true,
-    juegos: null as string[] | null,
-    segundos: 30,
-    por_juego: {} as Record<string, number>,
-    calidad: "normal",
-    mbps: 0,
-    qp_constante: true,
-    pistas_separadas: true,
-    hud_en_grabacion: true,
-    resolucion: "nativa",
-    formato: "auto",
-    codificador: "grafica",
-    contenedor: "mkv",
-    fps: 60,
-    audio_juego: true,
-    audio_discord: true,
-    audio_micro: true,
-    audio_resto: true,
-    volumen: [100, 100, 100, 100],
-    micro_limpio: true,
-    en_disco: false,
-    carpeta: null as string | null,
-    tecla: tecla(1, 121, "Alt + F10"),
-    tecla_grabar: tecla(1, 120, "Alt + F9"),
-    tecla_pausa: tecla(1, 119, "Alt + F8"),
-    tecla_escena: tecla(1, 118, "Alt + F7"),
-    tecla_micro: tecla(1, 117, "Alt + F6"),
-    tecla_marca: tecla(1, 116, "Alt + F5"),
-    clip_raton: 0,
-    clip_mando: 0,
-    grabar_siempre: false,
-    grabar_siempre_juegos: [] as string[],
+    juegos: grabados.juegos as string[] | null,
+    por_juego: grabados.por_juego as Record<string, number>,
+    carpeta: grabados.carpeta as string | null,
+    grabar_siempre_juegos: grabados.grabar_siempre_juegos as string[],
   };
 }
 
