@@ -47,7 +47,7 @@ struct PiezasAlertas {
 };
 PiezasAlertas& piezas_alertas() { return nucleo::contexto().pieza<PiezasAlertas>(); }
 
-std::string corte_alertas() { return idioma::traducir("Se ha corte_alertas"); }
+std::string corte_alertas() { return idioma::traducir("Se ha cortado"); }
 
 std::span<const std::uint8_t> bytes_relevo(std::string_view t) {
     return {reinterpret_cast<const std::uint8_t*>(t.data()), t.size()};

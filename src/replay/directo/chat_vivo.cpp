@@ -49,7 +49,7 @@ PiezasChat& piezas_chat() { return nucleo::contexto().pieza<PiezasChat>(); }
 
 thread_local std::stop_token parada_actual;
 
-std::string texto_cortado() { return idioma::traducir("Se ha texto_cortado"); }
+std::string texto_cortado() { return idioma::traducir("Se ha cortado"); }
 
 std::string_view texto_de_bytes(const std::vector<std::uint8_t>& b) {
     return {reinterpret_cast<const char*>(b.data()), b.size()};
