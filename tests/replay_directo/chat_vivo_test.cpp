@@ -9,6 +9,7 @@
 
 #include "apoyo/esperar.hpp"
 #include "apoyo/kick_falso.hpp"
+#include "apoyo/twitch_falso.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -618,6 +619,82 @@ TEST_F(AlertasKick, sin_cuenta_lo_dice_el_estado) {
     al::lanzar_alertas();
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
     EXPECT_EQ(estado_alertas()->error, "Inicia sesión con Kick para ver sus alertas.");
+}
+
+// ---- Twitch alerts ------------------------------------------------------------------------------
+
+class AlertasTwitch : public ConexionesChat {
+protected:
+    apoyo::TwitchFalso twitch;
+    void SetUp() override {
+        for (const auto& [k, v] : twitch.variables()) maquina.entorno().fijar_variable(k, v);
+        maquina.entorno().fijar_variable("KESTRUN_TWITCH_DOMINIO", "twitch.test");
+        ConexionesChat::SetUp();
+        replay::twitch::Guardado cuenta{"ana_tw", "4242", {}};
+        ASSERT_TRUE(replay::twitch::proteger_tokens(cuenta, {"acceso-uno", "renovar-uno"}).ok());
+        ASSERT_TRUE(replay::twitch::guardar_cuenta(cuenta).ok());
+    }
+    void en_directo() {
+        poner(escenas_chat(false, true, "", ""));
+        auto s = std::make_shared<replay::directo::SalidaDirecto>();
+        s->plataforma = "twitch";
+        g().salidas_directo.bloquear()->push_back(s);
+        g().directo_activo = true;
+    }
+    std::optional<al::EstadoAlertas> estado_alertas() {
+        for (const auto& e : al::estados_alertas())
+            if (e.plataforma == "twitch") return e;
+        return std::nullopt;
+    }
+};
+
+TEST_F(AlertasTwitch, la_sesion_crea_las_cuatro_suscripciones_un_409_vale_y_las_notificaciones_llegan) {
+    const auto cert = prueba_tls::autoridad().emitir({"eventsub.twitch.test"}, "eventsub");
+    twitch.cambiar([](apoyo::TwitchFalso& t) {
+        t.validado = R"({"login":"ana_tw","user_id":"4242","scopes":["channel:read:subscriptions","moderator:read:followers"]})";
+        t.estados_suscripcion["channel.subscribe"] = 409;
+        t.estados_suscripcion["channel.subscription.gift"] = 500;  // logged, the others go on
+    });
+    std::atomic<int> sesiones{0};
+    prueba_tls::ServidorTls eventsub(cert.first, cert.second, [&](SSL* s) {
+        ++sesiones;
+        const auto c = prueba_tls::leer_hasta(s, "\r\n\r\n");
+        if (c.find("GET /ws HTTP/1.1") == std::string::npos) return;
+        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
+                                    trama_servidor(0x1, R"({"metadata":{"message_id":"n1","message_type":"notification","subscription_type":"channel.follow"},"payload":{"event":{"user_name":"Ana","user_id":"7"}}})"));
+        prueba_tls::leer_hasta(s, "nunca-llega");
+    });
+    maquina.entorno().fijar_variable("KESTRUN_TWITCH_EVENTSUB", "wss://eventsub.twitch.test:" + std::to_string(eventsub.puerto()) + "/ws");
+    en_directo();
+    al::lanzar_alertas();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !al::cola_alertas().bloquear()->esperando.empty() && estado_alertas() && estado_alertas()->conectado; }, 20s));
+    EXPECT_EQ(al::cola_alertas().bloquear()->esperando.front(), (al::Alerta{"twitch:n1", "twitch", "Ana", "7", 1, al::seguidor}));
+    std::vector<std::string> tipos;
+    for (const auto& p : twitch.peticiones("/helix/eventsub/subscriptions")) {
+        const auto j = Json::parse(p.cuerpo);
+        tipos.push_back(j["type"].get<std::string>() + "/" + j["version"].get<std::string>());
+        EXPECT_EQ(j["transport"], Json::parse(R"({"method":"websocket","session_id":"S1"})"));
+        EXPECT_EQ(j["condition"]["broadcaster_user_id"], "4242");
+        EXPECT_EQ(p.cabecera("authorization"), "Bearer acceso-uno");
+        EXPECT_FALSE(p.cabecera("client-id").empty());
+    }
+    EXPECT_EQ(tipos, (std::vector<std::string>{"channel.follow/2", "channel.subscribe/1", "channel.subscription.message/1",
+                                               "channel.subscription.gift/1"}));
+    EXPECT_EQ(Json::parse(twitch.peticiones("/helix/eventsub/subscriptions")[0].cuerpo)["condition"]["moderator_user_id"], "4242");
+    apagar();
+    EXPECT_EQ(sesiones.load(), 1);
+}
+
+TEST_F(AlertasTwitch, sin_el_permiso_de_suscripciones_no_conecta) {
+    twitch.cambiar([](apoyo::TwitchFalso& t) { t.validado = R"({"login":"ana_tw","user_id":"4242","scopes":["moderator:read:followers"]})"; });
+    maquina.entorno().fijar_variable("KESTRUN_TWITCH_EVENTSUB", "wss://eventsub.twitch.test:1/ws");
+    en_directo();
+    al::lanzar_alertas();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
+    EXPECT_EQ(estado_alertas()->error, "Vuelve a iniciar sesión con Twitch para dar permiso a las alertas.");
+    EXPECT_FALSE(estado_alertas()->conectado);
+    EXPECT_TRUE(twitch.peticiones("/helix/eventsub/subscriptions").empty());
 }
 
 }  // namespace
