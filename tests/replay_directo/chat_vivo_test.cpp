@@ -484,6 +484,11 @@ TEST_F(ConexionesChat, kick_se_une_a_la_sala_y_guarda_los_mensajes) {
     EXPECT_TRUE(estado("kick")->conectado);
     EXPECT_EQ(estado("kick")->error, std::nullopt);
     apagar();
+    // The fake notes what it got once the client has gone.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        std::lock_guard g(m);
+        return !peticion.empty();
+    }, 20s));
     std::lock_guard g(m);
     EXPECT_NE(peticion.find("GET /app/a7e5d0c3f1b8964e2d0a?protocol=7&client=js&version=8.4.0&flash=false HTTP/1.1\r\n"), std::string::npos);
     EXPECT_NE(peticion.find("\r\nOrigin: https://kick.test\r\n"), std::string::npos);
