@@ -702,4 +702,51 @@ TEST_F(AlertasTwitch, sin_el_permiso_de_suscripciones_no_conecta) {
     EXPECT_TRUE(twitch.peticiones("/helix/eventsub/subscriptions").empty());
 }
 
+TEST_F(AlertasTwitch, una_peticion_de_reconexion_pasa_a_la_segunda_direccion_sin_suscribir_otra_vez) {
+    const auto cert = prueba_tls::autoridad().emitir({"eventsub.twitch.test"}, "eventsub");
+    twitch.cambiar([](apoyo::TwitchFalso& t) {
+        t.validado = R"({"login":"ana_tw","user_id":"4242","scopes":["channel:read:subscriptions","moderator:read:followers"]})";
+    });
+    const auto notificacion = [](const std::string& id) {
+        return trama_servidor(0x1, R"({"metadata":{"message_id":")" + id +
+                                       R"(","message_type":"notification","subscription_type":"channel.follow"},"payload":{"event":{"user_name":"U)" +
+                                       id + R"(","user_id":")" + id + R"("}}})");
+    };
+    std::atomic<bool> primera_cerrada{false};
+    prueba_tls::ServidorTls segunda(cert.first, cert.second, [&](SSL* s) {
+        if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("GET /ws2 ") == std::string::npos) return;
+        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S2","keepalive_timeout_seconds":10}}})") +
+                                    notificacion("n3"));
+        prueba_tls::leer_hasta(s, "nunca-llega");
+    });
+    const std::string otra = "wss://eventsub.twitch.test:" + std::to_string(segunda.puerto()) + "/ws2";
+    prueba_tls::ServidorTls primera(cert.first, cert.second, [&](SSL* s) {
+        if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("GET /ws ") == std::string::npos) return;
+        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
+                                    notificacion("n1") +
+                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_reconnect"},"payload":{"session":{"id":"S1","reconnect_url":")" + otra + R"("}}})") +
+                                    notificacion("n2"));
+        prueba_tls::leer_hasta(s, "nunca-llega");  // until the client closes it
+        primera_cerrada = true;
+    });
+    maquina.entorno().fijar_variable("KESTRUN_TWITCH_EVENTSUB", "wss://eventsub.twitch.test:" + std::to_string(primera.puerto()) + "/ws");
+    en_directo();
+    al::lanzar_alertas();
+    const auto ids = [] {
+        std::vector<std::string> r;
+        for (const auto& a : al::cola_alertas().bloquear()->esperando) r.push_back(a.id);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const bool llegadas = apoyo::esperar_hasta([&] { return ids().size() == 3 && primera_cerrada.load(); }, 20s);
+    if (!llegadas) apagar();
+    ASSERT_TRUE(llegadas) << ids().size() << " " << primera_cerrada.load() << " " << twitch.peticiones("/helix/eventsub/subscriptions").size();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"twitch:n1", "twitch:n2", "twitch:n3"}));
+    EXPECT_EQ(twitch.peticiones("/helix/eventsub/subscriptions").size(), 4u);
+    EXPECT_TRUE(estado_alertas() && estado_alertas()->conectado);
+    apagar();
+}
+
 }  // namespace

@@ -282,6 +282,8 @@ std::optional<std::string> intento_twitch(const std::function<bool()>& sigue) {
             auto ln = leer_eventsub(*nueva);
             if (auto* b = std::get_if<Bienvenida>(&ln)) {
                 nueva->espera = b->segundos + 15;
+                // What the old connection already delivered still counts before it goes.
+                (void)leer_eventsub(*w);
                 w->conexion->apagar();
                 *w = std::move(*nueva);
                 cambiada = true;
