@@ -208,6 +208,7 @@ void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id,
         if (auto c = g.cabeceras_directo.bloquear(); !c.envenenado()) c->clear();
         enviar_orden(g, orden::Revisar{});
     }
+    sincronizar_conexiones(g);
     avisar_interfaz();
 }
 

@@ -218,6 +218,10 @@ struct Escenas {
     bool alertas_seguidores = true;
     bool alertas_suscripciones = true;
     std::uint32_t alertas_segundos = 6;
+    // The chat settings that came with the set: the channels read and whether the chat window shows.
+    std::string chat_twitch;
+    std::string chat_kick;
+    bool chat_en_pantalla = false;
     bool operator==(const Escenas&) const = default;
 };
 

@@ -184,10 +184,16 @@ void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
     nuevo.alertas_seguidores = e.alertas.seguidores;
     nuevo.alertas_suscripciones = e.alertas.suscripciones;
     nuevo.alertas_segundos = e.alertas.segundos;
-    auto guardia = g.escenas_directo.bloquear();
-    if (guardia.envenenado()) return;
-    if (*guardia && **guardia == nuevo) return;
-    *guardia = std::move(nuevo);
+    nuevo.chat_twitch = e.chat.twitch;
+    nuevo.chat_kick = e.chat.kick;
+    nuevo.chat_en_pantalla = e.chat.en_pantalla;
+    {
+        auto guardia = g.escenas_directo.bloquear();
+        if (guardia.envenenado()) return;
+        if (*guardia && **guardia == nuevo) return;
+        *guardia = std::move(nuevo);
+    }
+    sincronizar_conexiones(g);
 }
 
 }  // namespace replay::chat

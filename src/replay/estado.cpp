@@ -170,4 +170,10 @@ void pedir_captura(Grabador& g, bool activo) {
 
 void avisar_interfaz() { nucleo::emitir("replayvyr", nullptr); }
 
+void sincronizar_conexiones(Grabador& g) {
+    std::function<void()> f;
+    if (auto h = g.sincronizar_conexiones.bloquear(); !h.envenenado()) f = *h;
+    if (f) f();
+}
+
 }  // namespace replay

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -193,6 +194,11 @@ struct Grabador {
     nucleo::Cerrojo<std::optional<Receptor>> receptor;
 
     std::atomic<bool> directo_activo{false};
+    // The stream preview test is on: the chat layer's connections run as if live.
+    std::atomic<bool> probando_directo{false};
+    // Run after a scene set is put in use or a live output ends: starts the chat and alert
+    // connections that became wanted. Set by the live area at start-up.
+    nucleo::Cerrojo<std::function<void()>> sincronizar_conexiones;
     std::atomic<bool> captura_pedida{false};
     std::atomic<std::int64_t> captura_pedida_ms{0};
     std::atomic<bool> repeticion_activa{false};
@@ -275,5 +281,7 @@ Json real_o_nulo(double v);
 
 // Emits the page's "replayvyr" event.
 void avisar_interfaz();
+// Runs the live area's synchronisation of the chat and alert connections, when it is set.
+void sincronizar_conexiones(Grabador& g);
 
 }  // namespace replay

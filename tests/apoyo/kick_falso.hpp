@@ -38,6 +38,10 @@ public:
     // The access token /channels accepts (any other gets 401), and its answer.
     std::string acceso_valido = "acceso-uno";
     std::string canal = R"({"data":[{"slug":"ana_streams","stream":{"key":" sk_us-west-2_secreta ","url":"rtmps://ingest.kick.test:443/app/"}}]})";
+    // The event subscriptions that exist on Kick (their event names, ids "s0", "s1" …), and what
+    // a subscription POST answers; a 2xx adds the events asked for.
+    std::vector<std::string> suscritos;
+    int estado_suscribir = 200;
 
     KickFalso() : s_(2) {
         s_.ruta("POST", "/intercambio/token", [this](const PeticionRecibida&) {
@@ -58,6 +62,27 @@ public:
             if (p.cabecera("authorization") != "Bearer " + acceso_valido)
                 return RespuestaFalsa{401, {{"Content-Type", "application/json"}}, R"({"message":"Unauthorized"})"};
             return RespuestaFalsa{200, {{"Content-Type", "application/json"}}, canal};
+        });
+        s_.ruta("GET", "/public/v1/events/subscriptions", [this](const PeticionRecibida& p) {
+            std::lock_guard g(m_);
+            if (p.cabecera("authorization") != "Bearer " + acceso_valido)
+                return RespuestaFalsa{401, {{"Content-Type", "application/json"}}, R"({"message":"Unauthorized"})"};
+            Json datos = Json::array();
+            for (std::size_t i = 0; i < suscritos.size(); ++i)
+                datos.push_back({{"id", "s" + std::to_string(i)}, {"event", suscritos[i]}, {"version", 1}});
+            return RespuestaFalsa{200, {{"Content-Type", "application/json"}}, Json({{"data", datos}}).dump()};
+        });
+        s_.ruta("POST", "/public/v1/events/subscriptions", [this](const PeticionRecibida& p) {
+            std::lock_guard g(m_);
+            if (estado_suscribir / 100 == 2)
+                if (auto j = nucleo::json::analizar(p.cuerpo); j && j->contains("events"))
+                    for (const auto& e : (*j)["events"]) suscritos.push_back(e.value("name", ""));
+            return RespuestaFalsa{estado_suscribir, {{"Content-Type", "application/json"}}, R"({"data":[]})"};
+        });
+        s_.ruta("DELETE", "/public/v1/events/subscriptions", [this](const PeticionRecibida&) {
+            std::lock_guard g(m_);
+            suscritos.clear();
+            return RespuestaFalsa{204, {}, ""};
         });
         s_.ruta("POST", "/oauth/revoke", [](const PeticionRecibida&) { return RespuestaFalsa{200, {}, ""}; });
     }

@@ -37,6 +37,8 @@ public:
     std::vector<std::string> validos = {"acceso-uno", "acceso-dos"};
     std::string clave = R"({"data":[{"stream_key":" live_4242_secreta "}]})";
     std::string streams = R"({"data":[{"viewer_count":120,"type":"live"}]})";
+    // What an EventSub subscription POST answers, by type (202 for the others).
+    std::map<std::string, int> estados_suscripcion;
 
     // The pair a granted poll gives.
     void conceder(const std::string& acceso = "acceso-uno", const std::string& renovar = "renovar-uno") {
@@ -65,6 +67,15 @@ public:
         s_.ruta("POST", "/oauth2/revoke", [](const PeticionRecibida&) { return RespuestaFalsa{200, {}, ""}; });
         s_.ruta("GET", "/helix/streams/key", [this](const PeticionRecibida& p) { return api(p, clave); });
         s_.ruta("GET", "/helix/streams", [this](const PeticionRecibida& p) { return api(p, streams); });
+        s_.ruta("POST", "/helix/eventsub/subscriptions", [this](const PeticionRecibida& p) {
+            auto r = api(p, R"({"data":[]})");
+            if (r.estado != 200) return r;
+            std::lock_guard g(m_);
+            const auto j = nucleo::json::analizar(p.cuerpo);
+            const auto tipo = j && j->is_object() ? j->value("type", "") : std::string();
+            const auto e = estados_suscripcion.find(tipo);
+            return json(e == estados_suscripcion.end() ? 202 : e->second, R"({"data":[]})");
+        });
     }
 
     template <class F>

@@ -38,6 +38,15 @@ extern "C" {
 #include "replay/directo_ajustes.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
+#include "replay/directo/chat_vivo.hpp"
+#include "replay/estado.hpp"
+#include "apoyo/servidor_http.hpp"
+#include "plataforma/prueba/autoridad_de_prueba.hpp"
+#include "plataforma/prueba/nombres_de_prueba.hpp"
+#include "replay_directo/tls_prueba.hpp"
+
+#include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -551,6 +560,97 @@ TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_rea
     ASSERT_TRUE(e["resumen"].is_object());
     EXPECT_EQ(e["resumen"]["destinos"], Json::array());
     EXPECT_EQ(apoyo::leer(datos / "replayvyr_registro.log").find("live_clave_secreta"), std::string::npos);
+}
+
+std::string trama_texto(const std::string& datos) {
+    std::string r = {static_cast<char>(0x81)};
+    if (datos.size() < 126) {
+        r.push_back(static_cast<char>(datos.size()));
+    } else {
+        r.push_back(126);
+        r.push_back(static_cast<char>(datos.size() >> 8));
+        r.push_back(static_cast<char>(datos.size() & 0xFF));
+    }
+    return r + datos;
+}
+
+TEST_F(Grabador, el_chat_del_directo_conecta_por_el_arranque_real_y_acaba_con_el) {
+    using namespace std::chrono_literals;
+    std::signal(SIGPIPE, SIG_IGN);
+    plataforma::prueba::NombresLocales nombres;
+    plataforma::prueba::AutoridadDePrueba confianza{prueba_tls::autoridad().pem};
+    const auto cert = prueba_tls::autoridad().emitir({"irc.twitch.test", "ws.pusher.test"}, "chat");
+    std::atomic<bool> cerrar{false};
+    prueba_tls::ServidorTls irc(cert.first, cert.second, [&](SSL* s) {
+        if (prueba_tls::leer_hasta(s, "JOIN #ana\r\n").find("JOIN #ana\r\n") == std::string::npos) return;
+        prueba_tls::escribir(s, ":tmi.twitch.test 366 j #ana :End\r\n:ana!a@a PRIVMSG #ana :hola desde twitch\r\n");
+        while (!cerrar.load()) std::this_thread::sleep_for(20ms);
+    });
+    apoyo::ServidorHttp web(2);
+    web.responder("GET", "/api/v2/channels/luna/chatroom", 200, R"({"id":77})");
+    prueba_tls::ServidorTls pusher(cert.first, cert.second, [&](SSL* s) {
+        if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("\r\n\r\n") == std::string::npos) return;
+        const Json dentro = {{"content", "hola desde kick"}, {"sender", {{"username", "luna"}}}};
+        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+                                    trama_texto(R"({"event":"pusher_internal:subscription_succeeded","data":"{}"})") +
+                                    trama_texto(Json({{"event", "App\\Events\\ChatMessageEvent"}, {"data", dentro.dump()}}).dump()));
+        prueba_tls::leer_hasta(s, "nunca-llega");
+    });
+    m.entorno().fijar_variable("KESTRUN_TWITCH_IRC", "irc.twitch.test:" + std::to_string(irc.puerto()));
+    m.entorno().fijar_variable("KESTRUN_KICK_WEB", web.base());
+    m.entorno().fijar_variable("KESTRUN_KICK_PUSHER", "ws.pusher.test:" + std::to_string(pusher.puerto()));
+    arrancar();
+    Mudo servidor;
+    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1:" + std::to_string(servidor.puerto) + "/app"},
+                                  {"clave", "live_clave"}, {"mbps", 4.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", nullptr}});
+    Json escenas = Json(replay::ajustes::Escenas{});
+    escenas["version"] = 2;
+    escenas["propias"] = {{{"id", "juego"}, {"nombre", "Juego"},
+                           {"elementos", {{{"tipo", "pantalla"}, {"on", true}}, {{"tipo", "chat"}, {"on", true}}, {{"tipo", "alertas"}, {"on", true}}}}}};
+    escenas["chat"]["twitch"] = "ana";
+    escenas["chat"]["kick"] = "luna";
+    ok("replay_directo_escenas", {{"escenas", escenas}});
+    EXPECT_TRUE(replay::chat::chats_en_marcha().empty()) << "no stream yet: no chat";
+    ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
+    ok("replay_directo_empezar", {{"plataformas", {"otro"}}});
+
+    const auto textos = [] {
+        std::vector<std::string> r;
+        for (const auto& x : *replay::chat::mensajes_chat().bloquear()) r.push_back(x.plataforma + " " + x.autor + ": " + x.texto);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const auto conectados = [&] {
+        int n = 0;
+        const Json e = ok("replay_directo_estado");
+        for (const auto& c : e["chat"]) n += c["conectado"] == Json(true);
+        return n;
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return textos().size() == 2 && conectados() == 2; }, 30s));
+    EXPECT_EQ(textos(), (std::vector<std::string>{"kick luna: hola desde kick", "twitch ana: hola desde twitch"}));
+    const Json chat = ok("replay_directo_estado")["chat"];
+    ASSERT_EQ(chat.size(), 2u);
+    EXPECT_EQ(chat[0], Json::parse(R"({"plataforma":"twitch","canal":"ana","conectado":true,"error":null})"));
+    EXPECT_EQ(chat[1], Json::parse(R"({"plataforma":"kick","canal":"luna","conectado":true,"error":null})"));
+    EXPECT_EQ(ok("replay_directo_estado")["alertas"], Json::array()) << "no Twitch or Kick output: no alert connection";
+
+    cerrar = true;  // the IRC server goes
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return ok("replay_directo_estado")["chat"][0]["error"] == Json("Se ha cortado"); }, 30s));
+    EXPECT_EQ(ok("replay_directo_estado")["chat"][0]["conectado"], Json(false));
+
+    ok("replay_directo_parar_ya", {{"plataforma", nullptr}});
+    const auto hilos_de_chat = [] {
+        int n = 0;
+        auto l = replay::grabador().hilos_directo.bloquear();
+        for (const auto& h : *l) n += h.en_marcha() && h.nombre().starts_with("replayvyr-chat-");
+        return n;
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        if (m.reloj().esperando() > 0) m.reloj().avanzar(250ms);
+        return hilos_de_chat() == 0;
+    }, 30s));
+    EXPECT_TRUE(replay::chat::chats_en_marcha().empty());
+    EXPECT_EQ(ok("replay_directo_estado")["chat"], Json::array());
 }
 
 }  // namespace

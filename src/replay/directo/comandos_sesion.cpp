@@ -4,6 +4,8 @@
 
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
+#include "replay/directo/alertas_vivo.hpp"
+#include "replay/directo/chat_vivo.hpp"
 #include "replay/directo/empaquetado.hpp"
 #include "replay/directo/sesion.hpp"
 #include "replay/directo_registro.hpp"
@@ -99,11 +101,17 @@ Json estado_directo(Grabador& g) {
     j["destinos"] = std::move(destinos);
     j["escena"] = audio::escena_actual(g);
     j["tapado"] = video::escena_con_pantalla(g);
-    j["probando"] = false;
+    j["probando"] = g.probando_directo.load();
     j["camara_errores"] = Json::array();
     j["escenas_rotas"] = Json::array();
-    j["chat"] = Json::array();
-    j["alertas"] = Json::array();
+    Json chats = Json::array();
+    for (const auto& c : chat::estados_chat())
+        chats.push_back({{"plataforma", c.plataforma}, {"canal", c.canal}, {"conectado", c.conectado}, {"error", texto_o_nulo(c.error)}});
+    j["chat"] = std::move(chats);
+    Json alertas = Json::array();
+    for (const auto& a : alertas::estados_alertas())
+        alertas.push_back({{"plataforma", a.plataforma}, {"conectado", a.conectado}, {"error", texto_o_nulo(a.error)}});
+    j["alertas"] = std::move(alertas);
     j["cambios"] = g.cambios_escena.load();
     j["grabacion"] = nullptr;
     if (auto r = g.grabacion_estado.bloquear(); !r.envenenado() && *r) {
@@ -119,6 +127,10 @@ Json estado_directo(Grabador& g) {
 }
 
 void conectar_sesion(puente::Despachador& d) {
+    if (auto h = grabador().sincronizar_conexiones.bloquear(); !h.envenenado()) *h = [] {
+        chat::sincronizar_chats();
+        alertas::lanzar_alertas();
+    };
     d.sincrono("replay_directo_empezar", [](Llamada& ll) -> Resultado<Json> {
         auto ids = ll.argumento<std::vector<std::string>>("plataformas");
         if (!ids) return ids.error();

@@ -12,6 +12,8 @@
 #include "nucleo/texto.hpp"
 #include "replay/alertas.hpp"
 #include "replay/calculo.hpp"
+#include "replay/directo/alertas_vivo.hpp"
+#include "replay/directo/chat_vivo.hpp"
 #include "replay/directo/grabar.hpp"
 #include "replay/directo/kick.hpp"
 #include "replay/directo/publicar.hpp"
@@ -368,6 +370,8 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
 
     if (en_marcha.empty() && general.grabar_directo && g.directo_activo.load()) empezar_grabacion(g);
     if (g.directo_activo.load()) lanzar_espectadores(g);
+    chat::sincronizar_chats();
+    alertas::lanzar_alertas();
     avisar_interfaz();
     enviar_orden(g, orden::Revisar{});
     return {};
