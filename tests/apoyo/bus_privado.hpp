@@ -48,6 +48,7 @@ public:
     ~BucleBus() {
         {
             std::lock_guard g(m_);
+            parar_ = true;
             if (bucle_) g_main_loop_quit(bucle_);
         }
         if (hilo_.joinable()) hilo_.join();
@@ -73,14 +74,34 @@ private:
             if (nombre_) propietario = pedir_nombre(c, nombre_, 4u /* do not queue */, &e);
         }
         GMainLoop* bucle = g_main_loop_new(ctx, FALSE);
-        {
-            std::lock_guard g(m_);
-            bucle_ = bucle;
-            propietario_ = propietario;
-            listo_ = true;
+        // Ready only once the loop runs: a quit asked before g_main_loop_run is forgotten by it,
+        // and the destructor would wait for the thread for good.
+        struct Arranque {
+            BucleBus* yo;
+            GMainLoop* bucle;
+            bool propietario;
+        } arranque{this, bucle, propietario};
+        auto anunciar = [](gpointer d) -> gboolean {
+            auto* a = static_cast<Arranque*>(d);
+            {
+                std::lock_guard g(a->yo->m_);
+                a->yo->bucle_ = a->bucle;
+                a->yo->propietario_ = a->propietario;
+                a->yo->listo_ = true;
+                if (a->yo->parar_) g_main_loop_quit(a->bucle);
+            }
+            a->yo->cv_.notify_all();
+            return G_SOURCE_REMOVE;
+        };
+        if (c) {
+            GSource* s = g_idle_source_new();
+            g_source_set_callback(s, anunciar, &arranque, nullptr);
+            g_source_attach(s, ctx);
+            g_source_unref(s);
+            g_main_loop_run(bucle);
+        } else {
+            anunciar(&arranque);
         }
-        cv_.notify_all();
-        if (c) g_main_loop_run(bucle);
         {
             std::lock_guard g(m_);
             bucle_ = nullptr;
@@ -104,6 +125,7 @@ private:
     std::condition_variable cv_;
     GMainLoop* bucle_ = nullptr;
     bool listo_ = false;
+    bool parar_ = false;
     bool propietario_ = false;
     std::thread hilo_;
 };
