@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "apoyo/temporal.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
 #include "plataforma/archivos.hpp"
 
@@ -31,10 +32,9 @@ struct Arbol {
 
 const Arbol& arbol() {
     static const Arbol a = [] {
-        std::string plantilla = (fs::temp_directory_path() / "kestrun-perf-estados-XXXXXX").string();
-        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
+        static const apoyo::CarpetaTemporal carpeta;
         Arbol r;
-        r.base = plantilla;
+        r.base = carpeta.ruta();
         r.estados = r.base / "states";
         r.copia_cp = r.base / "cp";
         r.carpeta = r.base / "Copias" / "Juego" / "Estados automáticos";
@@ -51,10 +51,6 @@ const Arbol& arbol() {
         std::vector<fs::path> archivos;
         for (int i = 0; i < kArchivos; ++i) archivos.push_back(r.estados / ("juego.state" + std::to_string(i)));
         r.s0 = p::datos_de(archivos);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(arbol().base, ec);
-        });
         return r;
     }();
     return a;

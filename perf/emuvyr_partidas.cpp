@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/partidas/rutas.hpp"
 
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 // A portable RetroArch whose "saves" folder holds 20 folders of 1,000 files, one game's among them.
 const fs::path& raiz() {
     static const fs::path r = [] {
-        std::string plantilla = (fs::temp_directory_path() / "kestrun-perf-partidas-XXXXXX").string();
-        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-        const fs::path base = plantilla;
+        static const apoyo::CarpetaTemporal carpeta;
+        const fs::path base = carpeta.ruta();
         std::ofstream(base / "retroarch.exe") << "MZ";
         std::ofstream(base / "retroarch.cfg") << "savefile_directory = \":\\saves\"\n";
         fs::create_directories(base / "juegos");

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "apoyo/temporal.hpp"
 #include "emuvyr/recorrido.hpp"
 #include "emuvyr/sistemas.hpp"
 
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 // 20 folders of 1,000 cartridge files, two levels deep.
 const fs::path& arbol() {
     static const fs::path raiz = [] {
-        std::string plantilla = (fs::temp_directory_path() / "kestrun-perf-emuvyr-XXXXXX").string();
-        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-        const fs::path r = plantilla;
+        static const apoyo::CarpetaTemporal carpeta;
+        const fs::path r = carpeta.ruta();
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 5; ++b) {
                 const fs::path c = r / std::to_string(a) / std::to_string(b);
@@ -63,3 +63,4 @@ void BM_recorrido_contra_find(benchmark::State& estado) {
 BENCHMARK(BM_recorrido_contra_find)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+BENCHMARK_MAIN();

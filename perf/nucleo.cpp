@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 
@@ -82,22 +83,7 @@ void registro_ida_y_vuelta(benchmark::State& estado, nucleo::json::Formato forma
 BENCHMARK_CAPTURE(registro_ida_y_vuelta, compacto, nucleo::json::Formato::compacto);
 BENCHMARK_CAPTURE(registro_ida_y_vuelta, bonito, nucleo::json::Formato::bonito);
 
-class Carpeta {
-public:
-    Carpeta() {
-        std::string plantilla = (fs::temp_directory_path() / "kestrun-perf-XXXXXX").string();
-        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-        ruta_ = plantilla;
-    }
-    ~Carpeta() {
-        std::error_code ec;
-        fs::remove_all(ruta_, ec);
-    }
-    const fs::path& ruta() const { return ruta_; }
-
-private:
-    fs::path ruta_;
-};
+using Carpeta = apoyo::CarpetaTemporal;
 
 void escribir_atomico_1kib(benchmark::State& estado) {
     Carpeta carpeta;
