@@ -1,7 +1,10 @@
 #pragma once
 // What the recorder needs of other areas. The application object hands each one over in
 // replay::conectar.
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +61,27 @@ public:
     // The copy's name: the companion's when it holds one, else the clip's file name.
     virtual std::optional<std::string> leer_subido(const std::filesystem::path& clip) = 0;
     virtual nucleo::Resultado<void> marcar_subido(const std::filesystem::path& clip, std::string_view nombre) = 0;
+};
+
+// One line of the stream's chat box as the scene drawing receives it.
+struct MensajeCapa {
+    std::string plataforma;  // "twitch", "kick"
+    std::string etiqueta;    // shown before the author; empty for none
+    std::string autor;
+    std::string texto;
+    std::chrono::steady_clock::time_point instante{};  // when the message arrived
+    std::uint32_t color = 0;                           // the author's colour as 0xRRGGBB; 0 for none
+    bool operator==(const MensajeCapa&) const = default;
+};
+using ListaCapaChat = std::shared_ptr<const std::vector<MensajeCapa>>;
+
+// The live chat: the lines the chat box of a scene shows, oldest first, already filtered as the
+// user set. Asked for every composed frame, so it answers the same shared list until messages or
+// filters change.
+class CapaChat {
+public:
+    virtual ~CapaChat() = default;
+    virtual ListaCapaChat capa_chat() = 0;
 };
 
 }  // namespace replay

@@ -21,6 +21,7 @@ struct Vecinos {
     std::shared_ptr<SeccionesHud> hud;
     std::shared_ptr<DialogoCarpeta> dialogo;
     std::shared_ptr<NubeClips> nube;
+    std::shared_ptr<CapaChat> chat;  // none: the chat box of a scene stays empty
 };
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);

@@ -65,7 +65,7 @@ protected:
 
     ArranqueReplay() {
         auto p = std::make_shared<SinPerfil>();
-        replay::conectar(d, conexiones, replay::Vecinos{p, p, dialogo, std::make_shared<SinNube>()});
+        replay::conectar(d, conexiones, replay::Vecinos{p, p, dialogo, std::make_shared<SinNube>(), nullptr});
     }
 
     fs::path grabaciones() { return replay::carpeta_grabaciones(replay::leer_ajustes()); }
