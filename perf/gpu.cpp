@@ -5,8 +5,8 @@
 // - the wall time of `--sonda` against `vulkaninfo --summary`, the median of 7 runs each, goal
 //   1.5x or less.
 //
-//   build/perf/perf_gpu            (about five minutes on the software card; the program `kestrun`
-//                                   of the same build is the child)
+//   build/perf/perf_gpu            (about five minutes on the software card; the child is the
+//                                   program the application starts, `kestrun-gpu` of the same build)
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 
 #include "apoyo/herramientas.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/hijos.hpp"
 
 namespace {
 
@@ -67,7 +68,7 @@ void fila(const std::string& que, std::optional<double> nuestro, std::optional<d
 int main() {
     // The software card is the only one here; the child refuses it without the tests' switch.
     ::setenv("KESTRUN_GPU_CPU", "1", 1);
-    const auto hijo = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrun").string();
+    const auto hijo = plataforma::programa_hijos(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrun").string();
 
     const auto nuestra = salida(hijo + " --bench-gpu-calculo");
     std::optional<double> lectura, copia, tflops;

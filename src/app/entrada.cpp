@@ -10,7 +10,7 @@
 
 #include "replay/clips_local.hpp"
 #include "bench/gpu/calculo.hpp"
-#include "bench/gpu/opciones.hpp"
+#include "bench/gpu/programa.hpp"
 #include "bench/gpu/ventana.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
@@ -276,19 +276,10 @@ int principal(const std::vector<std::string>& args, const Modos& m) {
         case ModoProceso::interfaz_potato:
             return m.interfaz_potato(args);
         // The GPU children: a parent that has gone makes the next line end the child with code 1.
-        case ModoProceso::bench_gpu_calculo: {
-            bench_gpu::ignorar_sigpipe();
-            auto r = m.bench_gpu_calculo(args);
-            if (!r) bench_gpu::imprimir_linea("{\"error\":" + bench_gpu::entrecomillar_json(r.mensaje()) + "}");
-            return 0;
-        }
-        case ModoProceso::bench_gpu: {
-            bench_gpu::ignorar_sigpipe();
-            auto r = m.bench_gpu_ventana(args);
-            if (!r) bench_gpu::imprimir_linea("{\"error\":" + bench_gpu::entrecomillar_json("ventana: " + r.mensaje()) + "}");
-            else if (!*r) bench_gpu::imprimir_linea("{\"cancelada\":true}");
-            return 0;
-        }
+        case ModoProceso::bench_gpu_calculo:
+            return bench_gpu::correr_calculo(m.bench_gpu_calculo, args);
+        case ModoProceso::bench_gpu:
+            return bench_gpu::correr_ventana(m.bench_gpu_ventana, args);
         case ModoProceso::baja:
             baja(args, m.enviar_baja, m.limite_baja);
             return 0;

@@ -40,9 +40,14 @@ public:
 std::shared_ptr<Hijos> hijos();
 void fijar_hijos(std::shared_ptr<Hijos> h);  // nullptr: back to the host's
 
-// The host's: `programa` is the executable started ("/proc/self/exe": the running one), with the
-// process's environment plus `entorno` ("NAME=value", replacing a variable of the same name).
+// The host's: `programa` is the executable started, with the process's environment plus
+// `entorno` ("NAME=value", replacing a variable of the same name).
 std::shared_ptr<Hijos> hijos_linux(std::filesystem::path programa = "/proc/self/exe",
                                    std::vector<std::string> entorno = {});
+
+// What the host's children run: "kestrun-gpu" beside the executable when it is an executable file
+// there (the child modes without the libraries of the window and the media, so a child is ready
+// in a third of the time), else the executable itself.
+std::filesystem::path programa_hijos(const std::filesystem::path& ejecutable = "/proc/self/exe");
 
 }  // namespace plataforma

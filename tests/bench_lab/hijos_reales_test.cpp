@@ -1,8 +1,11 @@
 // The lab's GPU children as the application starts them: the real program with its child
 // switches, on Mesa's software card (accepted behind the tests' switch). Short runs: the software
 // card under the sanitizers takes seconds a frame, so formats and outcomes are checked, not speeds.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "bench/estado.hpp"
@@ -16,7 +19,8 @@ namespace prueba_hijos_reales {
 namespace lab = bench::lab;
 namespace pcie = bench::pcie;
 
-const std::string kPrograma = std::string(KESTRUN_BINARIO) + "/kestrun";
+// The program the application itself starts its children from.
+const std::string kPrograma = plataforma::programa_hijos(std::string(KESTRUN_BINARIO) + "/kestrun").string();
 
 class HijosReales : public testing::Test {
 protected:
@@ -35,6 +39,13 @@ TEST_F(HijosReales, la_sonda_sin_y_con_el_interruptor_y_sin_programa) {
     EXPECT_EQ(lab::sondear_gpu(), std::nullopt);
     plataforma::fijar_hijos(plataforma::hijos_linux("/no/existe/kestrun"));
     EXPECT_EQ(lab::sondear_gpu(), "no_arranca");
+}
+
+TEST_F(HijosReales, los_hijos_salen_del_programa_pequeno_que_solo_conoce_sus_modos) {
+    EXPECT_EQ(kPrograma, std::string(KESTRUN_BINARIO) + "/kestrun-gpu");
+    const int estado = std::system((kPrograma + " --baja x 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 2);
 }
 
 TEST_F(HijosReales, el_calculo_completo_en_la_tarjeta_de_software) {

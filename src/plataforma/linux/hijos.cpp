@@ -116,12 +116,21 @@ private:
     std::vector<std::string> entorno_;
 };
 
-constinit Instancia<Hijos> instancia_hijos([]() -> std::shared_ptr<Hijos> { return hijos_linux(); });
+constinit Instancia<Hijos> instancia_hijos([]() -> std::shared_ptr<Hijos> { return hijos_linux(programa_hijos()); });
 
 }  // namespace
 
 std::shared_ptr<Hijos> hijos_linux(std::filesystem::path programa, std::vector<std::string> entorno) {
     return std::make_shared<HijosLinux>(std::move(programa), std::move(entorno));
+}
+
+std::filesystem::path programa_hijos(const std::filesystem::path& ejecutable) {
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(ejecutable, ec);
+    if (ec) return ejecutable;
+    const auto propio = real.parent_path() / "kestrun-gpu";
+    if (std::filesystem::is_regular_file(propio, ec) && ::access(propio.c_str(), X_OK) == 0) return propio;
+    return ejecutable;
 }
 
 std::shared_ptr<Hijos> hijos() { return instancia_hijos.obtener(); }
