@@ -22,24 +22,7 @@ constexpr std::string_view kSqlFilasBench = "SELECT * FROM bench_runs ORDER BY p
 constexpr std::string_view kSqlFilasLab = "SELECT * FROM lab_runs ORDER BY position";
 constexpr std::string_view kSqlFecha = "SELECT value FROM meta WHERE key = 'generated_at'";
 
-// A prepared statement, finalised whatever happens.
-class Sentencia {
-public:
-    Sentencia(sqlite3* bd, std::string_view sql) {
-        if (bd && sqlite3_prepare_v2(bd, sql.data(), static_cast<int>(sql.size()), &s_, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s_);
-            s_ = nullptr;
-        }
-    }
-    ~Sentencia() { sqlite3_finalize(s_); }
-    Sentencia(const Sentencia&) = delete;
-    Sentencia& operator=(const Sentencia&) = delete;
-    sqlite3_stmt* get() const { return s_; }
-    explicit operator bool() const { return s_ != nullptr; }
-
-private:
-    sqlite3_stmt* s_ = nullptr;
-};
+using savevyr::bd_vornelle::Consulta;
 
 std::string_view clave_de(Version v) {
     switch (v) {
@@ -68,16 +51,17 @@ std::optional<std::uint32_t> leer_version(std::string_view t) {
 }
 
 std::optional<std::uint32_t> version_de_copia(const Json& j) {
-    if (!j.is_number_unsigned()) return std::nullopt;
+    // A whole number that fits; 7.0 is a float and -1 has a sign, whatever they would convert to.
+    if (!j.is_number_integer() || (!j.is_number_unsigned() && j.get<std::int64_t>() < 0)) return std::nullopt;
     const auto v = j.get<std::uint64_t>();
     if (v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     return static_cast<std::uint32_t>(v);
 }
 
 std::string fecha_de_bd(sqlite3* bd) {
-    Sentencia s(bd, kSqlFecha);
-    if (!s || sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) != SQLITE_TEXT) return {};
-    return texto_columna(s.get(), 0);
+    Consulta c(bd, kSqlFecha);
+    if (!c.fila()) return {};
+    return c.texto(0).value_or("");
 }
 
 }  // namespace
@@ -94,12 +78,11 @@ void to_json(Json& j, const Hall& h) {
 }
 
 std::optional<std::uint32_t> version_meta(sqlite3* bd, Version v) {
-    Sentencia s(bd, kSqlVersion);
-    const auto clave = clave_de(v);
-    if (!s || sqlite3_bind_text(s.get(), 1, clave.data(), static_cast<int>(clave.size()), SQLITE_STATIC) != SQLITE_OK)
-        return std::nullopt;
-    if (sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) != SQLITE_TEXT) return std::nullopt;
-    return leer_version(texto_columna(s.get(), 0));
+    Consulta c(bd, kSqlVersion);
+    if (!c.enlazar(1, clave_de(v)) || !c.fila()) return std::nullopt;
+    auto texto = c.texto(0);
+    if (!texto) return std::nullopt;
+    return leer_version(*texto);
 }
 
 Json texto_de_columna(std::string_view texto) {
@@ -132,15 +115,15 @@ Json fila_a_objeto(const std::vector<std::string>& columnas, sqlite3_stmt* fila)
 
 Json leer_filas(sqlite3* bd, Lista l) {
     Json filas = Json::array();
-    Sentencia s(bd, l == Lista::bench ? kSqlFilasBench : kSqlFilasLab);
-    if (!s) return filas;
+    Consulta c(bd, l == Lista::bench ? kSqlFilasBench : kSqlFilasLab);
+    if (!c.preparada()) return filas;
     std::vector<std::string> columnas;
-    const int n = sqlite3_column_count(s.get());
+    const int n = sqlite3_column_count(c.sentencia());
     for (int i = 0; i < n; ++i) {
-        const char* nombre = sqlite3_column_name(s.get(), i);
+        const char* nombre = sqlite3_column_name(c.sentencia(), i);
         columnas.push_back(nucleo::utf8::con_sustitucion(nombre ? nombre : ""));
     }
-    while (sqlite3_step(s.get()) == SQLITE_ROW) filas.push_back(fila_a_objeto(columnas, s.get()));
+    while (c.fila()) filas.push_back(fila_a_objeto(columnas, c.sentencia()));
     return filas;
 }
 
@@ -180,7 +163,7 @@ Hall leer_hall(CopiaDelHall& copia) {
     h.version_gpu = version_meta(bd.get(), Version::gpu);
     h.version_lab = version_meta(bd.get(), Version::lab);
     // An older database has no hall: prepared only to learn whether the table exists.
-    if (!Sentencia(bd.get(), kSqlHayHall)) return h;
+    if (!Consulta(bd.get(), kSqlHayHall).preparada()) return h;
     h.hay = true;
     h.filas = leer_filas(bd.get(), Lista::bench);
     h.lab = leer_filas(bd.get(), Lista::lab);
