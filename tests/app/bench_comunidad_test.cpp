@@ -110,7 +110,10 @@ TEST_F(BenchComunidad, apodo_se_cambia_y_se_lee) {
     ASSERT_EQ(tablon.cuantas(), 1u);
     EXPECT_EQ((*json::analizar(tablon.peticiones()[0].cuerpo))["p_apodo"], "Red Fox");
 
-    EXPECT_EQ(a->error("bench_apodo_cambiar", {{"apodo", "R"}}), "El apodo debe tener entre 2 y 20 letras");
+    const auto corto = a->despachar("bench_apodo_cambiar", {{"apodo", "R"}});
+    EXPECT_FALSE(corto.exito);
+    EXPECT_EQ(corto.error, "El apodo debe tener entre 2 y 20 letras");
+    EXPECT_EQ(ok("bench_apodo"), "Red Fox") << "a refusal stores nothing";
     EXPECT_EQ(ok("bench_apodo_cambiar", {{"apodo", "?!"}}), "");
     EXPECT_EQ(ok("bench_apodo"), "");
     EXPECT_EQ(tablon.cuantas(), 1u) << "clearing asks nothing of the board";
