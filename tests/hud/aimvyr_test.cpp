@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
@@ -111,6 +112,16 @@ TEST_F(CachePublica, cada_cache_tiene_su_minuto) {
     aimvyr::MarcaCache otra;
     EXPECT_TRUE(aimvyr::leer_cache("aimvyr", "otra.json", otra));
     EXPECT_EQ(versiones, 2);
+}
+
+TEST_F(CachePublica, dos_lecturas_a_la_vez_preguntan_una_sola_vez) {
+    apoyo::escribir(datos() / "aimvyr_hall.json", R"({"actualizado":"v1","datos":"guardado"})");
+    // Once the first call's check has reached the backend, the minute is taken.
+    auto primera = std::async(std::launch::async, [this] { return leer(); });
+    ASSERT_TRUE(servidor.esperar_peticiones(1));
+    EXPECT_EQ(leer(), Json("guardado")) << "the second answers from the file";
+    EXPECT_EQ(primera.get(), Json("guardado"));
+    EXPECT_EQ(versiones, 1);
 }
 
 TEST(HallDirecto, lee_la_fila_del_hall_en_su_archivo) {
