@@ -14,6 +14,7 @@
 #include "bench/estres_sensores.hpp"
 #include "bench/estres_fin.hpp"
 #include "bench/estres_limites.hpp"
+#include "bench/lab/comunidad_comandos.hpp"
 #include "bench/lab/pasar.hpp"
 #include "bench/lab/resultados.hpp"
 #include "graficos/graficos_editar.hpp"
@@ -22,6 +23,7 @@
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
+#include "hud/hall_directo.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
@@ -486,6 +488,8 @@ void Aplicacion::conectar_areas() {
         v_lab.version = contexto_.configuracion.version;
         bench::lab::conectar(d, c, std::move(v_lab));
     }
+    bench::comunidad::conectar_comunidad(
+        d, c, {std::make_shared<aimvyr::HallDirecto>(), std::make_shared<fixvyr::ApodoDeLaComunidad>()});
     hw::conectar(d, c, vecinos_hw());
     conector::registrar_comandos(d);
     vigia_conector_ = std::make_shared<conector::Vigia>(

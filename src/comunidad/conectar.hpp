@@ -1,5 +1,7 @@
 #pragma once
-// The community area's answers to the emulator community: the board's call and nickname.
+// The community area's answers to the emulator community (the board's call and nickname) and to
+// the benchmark page (the one community nickname).
+#include "bench/lab/comunidad_comandos.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "puente/conexiones.hpp"
 
@@ -11,6 +13,15 @@ public:
     emuvyr::comunidad::Llamada llamar_rpc(std::string_view procedimiento, Json cuerpo, int segundos) override;
     std::string mensaje_error(std::string_view cuerpo) override;
     nucleo::Resultado<std::string> poner_apodo(std::string_view apodo) override;
+};
+
+class ApodoDeLaComunidad final : public bench::comunidad::Apodo, public puente::DeArea {
+public:
+    ApodoDeLaComunidad() : DeArea("comunidad") {}
+    std::string leer() override;
+    std::string limpiar(std::string_view texto) override;
+    nucleo::Resultado<std::string> registrar(std::string_view apodo) override;
+    std::string guardar(std::string_view apodo) override;
 };
 
 }  // namespace fixvyr

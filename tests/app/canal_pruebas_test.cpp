@@ -64,6 +64,7 @@
 // bodies the board got, by procedure, as sent.
 #include <fmt/format.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -352,6 +353,34 @@ void preparar_emucomunidad(plataforma::prueba::Maquina& m) {
     identificados.registrar(e.id_mario, e.mario, kClaveMario);
     identificados.fijar();
     contribuir::cambiar_ajustes_comunidad([](contribuir::Ajustes& a) { a.apodo = "Ana"; });
+}
+
+// "hall": the published database with the hall's tables, the backend's newer live copy of the
+// hall and the fixes board's nickname procedure, the last two on one loopback server.
+void preparar_hall(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
+    sqlite3* bd = nullptr;
+    sqlite3_open((*nucleo::carpeta_datos() / "VornelleKestrun.db").c_str(), &bd);
+    sqlite3_exec(bd,
+                 "CREATE TABLE meta(key TEXT, value);"
+                 "INSERT INTO meta VALUES('bench_cpu_version','4'),('bench_gpu_version','2'),('lab_version','3'),"
+                 "('generated_at','2024-05-01T00:00:00Z');"
+                 "CREATE TABLE bench_runs(position INTEGER, nickname TEXT, score REAL, parts TEXT);"
+                 "INSERT INTO bench_runs VALUES(1,'Ana',1000.5,'{\"cpu\":\"Ryzen\"}');"
+                 "CREATE TABLE lab_runs(position INTEGER, nickname TEXT, total INTEGER);"
+                 "INSERT INTO lab_runs VALUES(1,'Cris',5000);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(bd);
+    s.ruta("GET", "/rest/v1/publico", [](const apoyo::PeticionRecibida& p) {
+        Json f = {{"actualizado", "v2"}};
+        if (p.consulta.find("datos") != std::string::npos)
+            f["datos"] = {{"generado", "2024-06-01T00:00:00Z"},
+                          {"version_lab", 4},
+                          {"lab", Json::array({{{"position", 1}, {"nickname", "Live"}, {"total", 6000}}})}};
+        return apoyo::RespuestaFalsa{200, {{"Content-Type", "application/json"}}, nucleo::json::escribir(Json::array({f}))};
+    });
+    s.responder("POST", "/tablon/rpc/fix_apodo", 200, "null", "application/json");
+    m.variable("KESTRUN_BACKEND_URL", s.url("/rest/v1/"));
+    m.variable("KESTRUN_FIXVYR_URL", s.url("/tablon/"));
 }
 
 // The fixes board: reports of one game kept in memory, changed by the calls as the board would.
@@ -1209,6 +1238,11 @@ TEST(CanalPruebas, servir) {
         servicio.emplace();
         servicio->responder("POST", "/sugerencias", 429, R"({"message":"demasiados envíos"})", "application/json");
         maquina.variable("KESTRUN_BACKEND_URL", servicio->url("/"));
+    }
+    std::optional<apoyo::ServidorHttp> hall;
+    if (escenario.count("hall")) {
+        hall.emplace();
+        preparar_hall(*hall, maquina);
     }
     std::optional<TablonFalso> tablon;
     if (escenario.count("emucomunidad")) {

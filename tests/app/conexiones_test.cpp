@@ -97,7 +97,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "hud",
@@ -115,6 +115,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The three capabilities whose absence went unnoticed are answered by their real areas.
     auto proveedor = [&](const std::string& area, const std::string& capacidad) { return apoyo::proveedor(*a, area, capacidad); };
     EXPECT_EQ(proveedor("app", "juego_abierto"), "biblioteca");
+    // The benchmark page's hall and nickname come from the areas that keep them.
+    EXPECT_EQ(proveedor("bench/lab", "hall_directo"), "hud");
+    EXPECT_EQ(proveedor("bench/lab", "apodo"), "comunidad");
     EXPECT_EQ(proveedor("tiendas", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");

@@ -387,7 +387,7 @@ export interface ComandosDeclarados {
   bench_apodo: { args: Record<string, never>; respuesta: string };
   bench_apodo_cambiar: { args: { apodo: string; }; respuesta: string };
   bench_cancelar: { args: Record<string, never>; respuesta: null };
-  bench_comunidad: { args: Record<string, never>; respuesta: { ve: unknown; hay: unknown; version_cpu: unknown; version_gpu: unknown; filas: unknown[]; lab: unknown; version_lab: unknown; } };
+  bench_comunidad: { args: Record<string, never>; respuesta: { ve: boolean; hay: boolean; version_cpu: number | null; version_gpu: number | null; filas: unknown[]; lab: unknown[]; version_lab: number | null; } };
   bench_duracion: { args: Record<string, never>; respuesta: [number, number] };
   bench_entorno: { args: Record<string, never>; respuesta: { juego_abierto: boolean; carga_pct: number | null; procesos: [string, number][]; sin_enchufe: boolean; ahorro: boolean; ram_libre_gb: number | null; sensores: string[]; sin_temperatura: boolean; hilos: number; hilos_quitados: number; } };
   bench_guardar_imagen: { args: { nombre: string; datos: string; }; respuesta: null };
@@ -1835,7 +1835,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   bench_comunidad: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "ve", forma: { c: "json" } }, { clave: "hay", forma: { c: "json" } }, { clave: "version_cpu", forma: { c: "json" } }, { clave: "version_gpu", forma: { c: "json" } }, { clave: "filas", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "lab", forma: { c: "json" } }, { clave: "version_lab", forma: { c: "json" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "ve", forma: { c: "logico" } }, { clave: "hay", forma: { c: "logico" } }, { clave: "version_cpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "version_gpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "filas", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "lab", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "version_lab", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
   },
   bench_duracion: {
     args: { c: "objeto", campos: [] },

@@ -38,6 +38,8 @@ public:
     Consulta& operator=(const Consulta&) = delete;
 
     bool preparada() const { return c_ != nullptr; }
+    // The statement itself, for readers that take every column as it comes (null when not prepared).
+    sqlite3_stmt* sentencia() const { return c_; }
     // Binds a text to parameter `i` (from 1).
     bool enlazar(int i, std::string_view texto);
     // Next row: true while there is one. A step error ends the rows and is remembered.
