@@ -61,7 +61,7 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
         <BotonFantasma onClick={() => void guardar()}>{traducir("Guardar imagen")}</BotonFantasma>
       </div>
       <p className="texto-tenue">
-        {fechaYHora(lab.fecha)} · {lab.cpu_modelo} · {lab.gpu_modelo} · {lab.ram_texto}
+        {[fechaYHora(lab.fecha), lab.cpu_modelo, lab.gpu_modelo, lab.ram_texto].filter((t) => t).join(" · ")}
       </p>
       {puntos.length === 0 ? (
         <p className="texto-tenue" data-prueba="sin-puntos">
@@ -83,7 +83,7 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
       {lab.avisos.length > 0 && (
         <ul className="bench-avisos">
           {lab.avisos.map((a, i) => (
-            <li key={`${a.id}-${i}`} data-aviso={a.id} style={{ color: invalidantes.includes(a) ? ROJO : AMARILLO }}>
+            <li key={`${a.id}-${i}`} data-aviso={a.id} style={{ color: invalidantes.includes(a) ? ROJO : a.id === "whea" && !a.n ? undefined : AMARILLO }}>
               {textoAvisoLab(a)}
             </li>
           ))}
@@ -353,7 +353,7 @@ export function Laboratorio({ errorVuelta }: { errorVuelta: string | null }) {
         </div>
         {segundos !== null && (
           <p className="texto-tenue" data-prueba="duracion-cpu">
-            {traducir("La parte del procesador tarda unos {tiempo}.", { tiempo: formatoDuracion(Math.round(segundos)) })}
+            {traducir("La parte del procesador tarda alrededor de {tiempo}.", { tiempo: formatoDuracion(Math.round(segundos)) })}
           </p>
         )}
         <div className="bench-botones">

@@ -57,7 +57,8 @@ describe("the lab's words", () => {
     [aviso("pawnio_antitrampas", 15, 20), "Los sensores avanzados solo dieron la temperatura en 15 de 20 lecturas."],
     [aviso("parada_calor", 95, null, "lab_cpu"), "La prueba se paró al llegar el procesador a 95 °C."],
     [aviso("errores"), "Resultados erróneos del procesador: 0. No es estable."],
-    [aviso("whea", 0, 0, "CPU 0, RAM 0, PCIe 0"), "Errores de hardware durante la prueba: 0 (CPU 0, RAM 0, PCIe 0)."],
+    [aviso("whea", 0, 0, "CPU 0, RAM 0, PCIe 0"), "Ningún error de hardware durante la prueba."],
+    [aviso("whea", 2, 1, "CPU 1, RAM 1, PCIe 0"), "Errores de hardware durante la prueba: 2 (CPU 1, RAM 1, PCIe 0)."],
     [aviso("desconocido"), "desconocido"],
   ])("words %j", (a, texto) => {
     expect(textoAvisoLab(a)).toBe(texto);

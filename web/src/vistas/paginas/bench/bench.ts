@@ -108,6 +108,7 @@ export function textoAvisoLab(a: AvisoLab): string {
     case "variacion":
       return traducir("Algunas medidas variaron hasta un {n} % entre repeticiones.", { n: uno(n) });
     case "whea":
+      if (n === 0) return traducir("Ningún error de hardware durante la prueba.");
       return traducir("Errores de hardware durante la prueba: {n} ({texto}).", { n: entero(n), texto: t });
     case "driver_gpu":
       return traducir("Reinicios del controlador de la gráfica: {n}.", { n: entero(n) });
@@ -364,6 +365,9 @@ export const SERIES = [
   { clave: "gt", nombre: "Gráfica °C", color: "#2ee6a0" },
   { clave: "cw", nombre: "Procesador W", color: "#ff5fb8" },
   { clave: "gw", nombre: "Gráfica W", color: "#3d9bff" },
+  { clave: "cu", nombre: "Procesador %", color: "#ffd23f" },
+  { clave: "gu", nombre: "Gráfica %", color: "#1de9d0" },
+  { clave: "ru", nombre: "Memoria %", color: "#b06bff" },
 ] as const satisfies readonly { clave: keyof Punto; nombre: string; color: string }[];
 
 /** Points kept for the live chart: the last ten minutes. */
