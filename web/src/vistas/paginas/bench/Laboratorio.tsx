@@ -344,7 +344,7 @@ export function Laboratorio({ errorVuelta }: { errorVuelta: string | null }) {
           {traducir("El laboratorio mide el procesador, la memoria y la gráfica y les da una puntuación. Cierra los juegos y los programas pesados antes de empezar.")}
         </p>
         <div className="bench-opciones">
-          <span>{traducir("Repeticiones")}</span>
+          <span>{traducir("Veces que se repite cada prueba")}</span>
           <Eleccion opciones={[1, 2, 3].map((n) => ({ valor: n, nombre: String(n) }))} valor={repeticiones} color={COLOR} alElegir={setRepeticiones} />
           <label className="bench-campo">
             {traducir("Etiqueta")}
