@@ -25,6 +25,7 @@ import {
   type OpcionesEstres,
 } from "./bench";
 import { GraficaLineas } from "./GraficaLineas";
+import { BorrarConConfirmacion, EtiquetaEditable } from "./Controles";
 import { guardarImagen } from "./imagen";
 import { OpcionesEstresVista, type Capacidades } from "./OpcionesEstres";
 
@@ -139,7 +140,6 @@ function Limites_({ limites, alGuardar }: { limites: Limites | null; alGuardar: 
 }
 
 function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar: (l: Estres[]) => void; alMensaje: (t: string, c: string) => void }) {
-  const [borrando, setBorrando] = useState<number | null>(null);
   const hacer = (p: Promise<Estres[]>) => p.then(alCambiar, (e) => alMensaje(textoDeError(e), ROJO));
   const csv = async (fecha: number) => {
     try {
@@ -194,15 +194,7 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
               <tr key={r.fecha} data-fecha={r.fecha}>
                 <td>{fechaYHora(r.fecha)}</td>
                 <td>
-                  <input
-                    className="bench-etiqueta"
-                    defaultValue={r.etiqueta}
-                    maxLength={40}
-                    aria-label={traducir("Etiqueta")}
-                    onBlur={(e) => {
-                      if (e.target.value.trim() !== r.etiqueta) void hacer(invocar("estres_etiqueta", { fecha: r.fecha, etiqueta: e.target.value }));
-                    }}
-                  />
+                  <EtiquetaEditable valor={r.etiqueta} alCambiar={(etiqueta) => void hacer(invocar("estres_etiqueta", { fecha: r.fecha, etiqueta }))} />
                 </td>
                 <td>{formatoDuracion(r.minutos * 60 + r.segundos)}</td>
                 <td style={{ color: finBueno(r) ? VERDE : ROJO }} data-fin={r.fin}>
@@ -217,22 +209,7 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
                   <button type="button" className="boton-fantasma" onClick={() => void imagen(r)}>
                     {traducir("Imagen")}
                   </button>
-                  {borrando === r.fecha ? (
-                    <button
-                      type="button"
-                      className="boton-fantasma bench-borrar-si"
-                      onClick={() => {
-                        setBorrando(null);
-                        void hacer(invocar("estres_borrar", { fecha: r.fecha }));
-                      }}
-                    >
-                      {traducir("Sí, borrar")}
-                    </button>
-                  ) : (
-                    <button type="button" className="boton-fantasma bench-borrar" onClick={() => setBorrando(r.fecha)}>
-                      {traducir("Borrar")}
-                    </button>
-                  )}
+                  <BorrarConConfirmacion alBorrar={() => void hacer(invocar("estres_borrar", { fecha: r.fecha }))} />
                 </td>
               </tr>
             ))}

@@ -20,6 +20,7 @@ import {
   type ConjuntoLab,
 } from "./bench";
 import { TarjetaEntorno, type Entorno } from "./Entorno";
+import { BorrarConConfirmacion, EtiquetaEditable } from "./Controles";
 import { guardarImagen } from "./imagen";
 
 const COLOR = "#2ee6a0";
@@ -115,7 +116,6 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
 }
 
 function Historial({ lista, alCambiar, alVer }: { lista: Lab[]; alCambiar: (l: Lab[]) => void; alVer: (l: Lab) => void }) {
-  const [borrando, setBorrando] = useState<number | null>(null);
   const [error, setError] = useState<string | null>(null);
   const hacer = (p: Promise<Lab[]>) =>
     p.then(
@@ -154,37 +154,14 @@ function Historial({ lista, alCambiar, alVer }: { lista: Lab[]; alCambiar: (l: L
                   {l.mejor && <span title={traducir("Tu mejor resultado")}> ★</span>}
                 </td>
                 <td>
-                  <input
-                    className="bench-etiqueta"
-                    defaultValue={l.etiqueta}
-                    maxLength={40}
-                    aria-label={traducir("Etiqueta")}
-                    onBlur={(e) => {
-                      if (e.target.value.trim() !== l.etiqueta) void hacer(invocar("benchlab_etiqueta", { fecha: l.fecha, etiqueta: e.target.value }));
-                    }}
-                  />
+                  <EtiquetaEditable valor={l.etiqueta} alCambiar={(etiqueta) => void hacer(invocar("benchlab_etiqueta", { fecha: l.fecha, etiqueta }))} />
                 </td>
                 <td className="bench-numero">{l.puntos.total ?? "—"}</td>
                 <td className="bench-numero">{l.puntos.cpu ?? "—"}</td>
                 <td className="bench-numero">{l.puntos.ram ?? "—"}</td>
                 <td className="bench-numero">{l.puntos.gpu ?? "—"}</td>
                 <td>
-                  {borrando === l.fecha ? (
-                    <button
-                      type="button"
-                      className="boton-fantasma bench-borrar-si"
-                      onClick={() => {
-                        setBorrando(null);
-                        void hacer(invocar("benchlab_borrar", { fecha: l.fecha }));
-                      }}
-                    >
-                      {traducir("Sí, borrar")}
-                    </button>
-                  ) : (
-                    <button type="button" className="boton-fantasma bench-borrar" onClick={() => setBorrando(l.fecha)}>
-                      {traducir("Borrar")}
-                    </button>
-                  )}
+                  <BorrarConConfirmacion alBorrar={() => void hacer(invocar("benchlab_borrar", { fecha: l.fecha }))} />
                 </td>
               </tr>
             ))}
