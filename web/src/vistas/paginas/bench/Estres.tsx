@@ -111,7 +111,7 @@ function TablaSensores({ filas }: { filas: Fila[] }) {
   );
 }
 
-function Limites_({ limites, alGuardar }: { limites: Limites | null; alGuardar: (l: Limites) => void }) {
+function TarjetaLimites({ limites, alGuardar }: { limites: Limites | null; alGuardar: (l: Limites) => void }) {
   const [borrador, setBorrador] = useState<Limites | null>(limites);
   useEffect(() => setBorrador(limites), [limites]);
   if (!borrador) return null;
@@ -379,7 +379,7 @@ export function PruebaEstres() {
         <GraficaLineas puntos={v.puntos} />
         <TablaSensores filas={v.filas} />
       </section>
-      <Limites_ limites={limites} alGuardar={guardarLimites} />
+      <TarjetaLimites limites={limites} alGuardar={guardarLimites} />
       {historial && <Historial lista={historial} alCambiar={setHistorial} alMensaje={alMensaje} />}
       <TarjetaSensores />
       {v.apagar && (

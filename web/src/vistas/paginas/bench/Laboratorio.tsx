@@ -196,25 +196,27 @@ function Comunidad() {
         <h4>{traducir("Salón de la fama")}</h4>
         <BotonFantasma onClick={ver}>{traducir("Ver el salón de la fama")}</BotonFantasma>
       </div>
-      <label className="bench-campo">
-        {traducir("Tu apodo en la comunidad")}
-        <input
-          className="bench-apodo"
-          defaultValue={apodo ?? ""}
-          key={apodo ?? ""}
-          maxLength={20}
-          onBlur={(e) => {
-            if (apodo !== null && e.target.value.trim() === apodo) return;
-            invocar("bench_apodo_cambiar", { apodo: e.target.value }).then(
-              (a) => {
-                setErrorApodo(null);
-                setApodo(a);
-              },
-              (err) => setErrorApodo(textoDeError(err)),
-            );
-          }}
-        />
-      </label>
+      {apodo !== null && (
+        <label className="bench-campo">
+          {traducir("Tu apodo en la comunidad")}
+          <input
+            className="bench-apodo"
+            defaultValue={apodo}
+            key={apodo}
+            maxLength={20}
+            onBlur={(e) => {
+              if (e.target.value.trim() === apodo) return;
+              invocar("bench_apodo_cambiar", { apodo: e.target.value }).then(
+                (a) => {
+                  setErrorApodo(null);
+                  setApodo(a);
+                },
+                (err) => setErrorApodo(textoDeError(err)),
+              );
+            }}
+          />
+        </label>
+      )}
       {errorApodo && <p style={{ color: AMARILLO }} data-prueba="error-apodo">{errorApodo}</p>}
       {error && <p style={{ color: AMARILLO }} data-prueba="error-comunidad">{error}</p>}
       {hall &&

@@ -296,6 +296,23 @@ describe("the lab on the page", () => {
   });
 });
 
+describe("the community on the page", () => {
+  it("shows other users' names as text and words an unbuilt hall as the native side does", async () => {
+    let hall: () => unknown = () => {
+      throw "«bench_comunidad» todavía no está disponible";
+    };
+    const llamadas = await abrir({ bench_apodo: () => "Ana", bench_comunidad: () => hall() });
+    await pulsar(boton("Ver el salón de la fama"));
+    await esperar(() => expect(document.querySelector('[data-prueba="error-comunidad"]')?.textContent).toBe("«bench_comunidad» todavía no está disponible"));
+    hall = () => ({ ve: true, hay: true, version_cpu: 1, version_gpu: 1, filas: [], lab: [{ apodo: "<img src=x onerror=alert(1)>", cpu_modelo: "Ryzen 7", total: 1500 }], version_lab: 3 });
+    await pulsar(boton("Ver el salón de la fama"));
+    await esperar(() => expect(document.querySelector(".bench-hall li strong")?.textContent).toBe("<img src=x onerror=alert(1)>"));
+    expect(document.querySelector(".bench-hall img")).toBeNull();
+    expect(document.querySelector<HTMLInputElement>(".bench-apodo")!.value).toBe("Ana");
+    expect(llamadas("bench_apodo_cambiar")).toEqual([]);
+  });
+});
+
 describe("the stress test on the page", () => {
   async function abrirEstres(respuestas: Parameters<typeof instalarPuenteFalso>[0] = {}) {
     const llamadas = await abrir(respuestas);
