@@ -241,6 +241,7 @@ function Comunidad() {
 export function Laboratorio({ errorVuelta }: { errorVuelta: string | null }) {
   const [repeticiones, setRepeticiones] = useState(1);
   const [etiqueta, setEtiqueta] = useState("");
+  const [ventiladores, setVentiladores] = useState<number | null>(null);
   const [duracion, setDuracion] = useState<[number, number] | null>(null);
   const [entorno, setEntorno] = useState<Entorno | null>(null);
   const [comprobando, setComprobando] = useState(false);
@@ -294,7 +295,7 @@ export function Laboratorio({ errorVuelta }: { errorVuelta: string | null }) {
   }, [alMensaje]);
 
   const pasar = async (conjunto: ConjuntoLab) => {
-    const opciones = opcionesLab(conjunto, repeticiones, etiqueta);
+    const opciones = opcionesLab(conjunto, repeticiones, etiqueta, ventiladores);
     setMensaje(null);
     setPasando(true);
     setProgreso({ fase: "preparar", avance: 0 });
@@ -328,6 +329,19 @@ export function Laboratorio({ errorVuelta }: { errorVuelta: string | null }) {
           <label className="bench-campo">
             {traducir("Etiqueta")}
             <input value={etiqueta} maxLength={40} onChange={(e) => setEtiqueta(e.target.value)} placeholder={traducir("Por ejemplo: con el perfil XMP")} />
+          </label>
+          <label className="bench-campo">
+            {traducir("Ventiladores de la placa fijos (%)")}
+            <input
+              type="number"
+              min={0}
+              max={100}
+              step={5}
+              data-prueba="ventiladores-lab"
+              value={ventiladores ?? ""}
+              placeholder={traducir("Automático")}
+              onChange={(e) => setVentiladores(e.target.value === "" ? null : Number(e.target.value))}
+            />
           </label>
         </div>
         {segundos !== null && (

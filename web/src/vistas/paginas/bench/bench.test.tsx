@@ -77,6 +77,9 @@ describe("the lab's words", () => {
     });
     expect(opcionesLab("todo", 1, "")).toMatchObject({ cpu: true, ram: true, gpu: true });
     expect(opcionesLab("gpu", 1, "")).toMatchObject({ cpu: false, ram: false, gpu: true });
+    // Fans held for the run only when asked, within 0 to 100 %.
+    expect(opcionesLab("cpu", 1, "", 60).ventiladores).toBe(60);
+    expect(opcionesLab("cpu", 1, "", 250).ventiladores).toBe(100);
   });
 
   it("words the environment's findings like the result's warnings, a game first", () => {

@@ -22,14 +22,14 @@ function entero(v: number | null | undefined): string {
 export type ConjuntoLab = "todo" | "cpu" | "ram" | "gpu";
 
 /** The options record of a lab run for one test set. */
-export function opcionesLab(conjunto: ConjuntoLab, repeticiones: number, etiqueta: string) {
+export function opcionesLab(conjunto: ConjuntoLab, repeticiones: number, etiqueta: string, ventiladores: number | null = null) {
   return {
     cpu: conjunto === "todo" || conjunto === "cpu",
     ram: conjunto === "todo" || conjunto === "ram",
     gpu: conjunto === "todo" || conjunto === "gpu",
     repeticiones,
     etiqueta: etiqueta.trim().slice(0, 40),
-    ventiladores: null,
+    ventiladores: ventiladores === null || !Number.isFinite(ventiladores) ? null : Math.min(100, Math.max(0, Math.round(ventiladores))),
     // Direct3D 12 does not exist on this platform.
     dx12: false,
   };
