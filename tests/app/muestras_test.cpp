@@ -64,6 +64,7 @@ const Muestra kMuestras[] = {
     {"portadas_propias", "portadas_propias", "{}"},
     {"nube_estado", "nube_estado", "{}"},
     {"sensores_avanzados", "sensores_avanzados", "{}"},
+    {"bench_limites", "bench_limites", "{}"},
     {"diskvyr_estado", "diskvyr_estado", "{}"},
     {"estados_actualizacion", "estados_actualizacion", "{}"},
     {"caja_dia", "caja_dia", "{}"},

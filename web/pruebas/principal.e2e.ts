@@ -107,7 +107,7 @@ describe("the sidebar", () => {
     await barra.locator('[data-tour="bench"] button').first().click();
     await pagina.locator(".titulo-pagina", { hasText: "Benchvyr" }).waitFor();
     expect(await pagina.locator(".subtitulo-pagina").textContent()).toBe("Pruebas de rendimiento de tu PC");
-    await pagina.locator('.pagina-provisional[data-pagina="bench"]').waitFor();
+    await pagina.locator('.pagina-bench[data-pagina="bench"]').waitFor();
     expect(await llamadas(pagina, "fallo_pantalla")).toEqual([{ cmd: "fallo_pantalla", args: { pantalla: "bench" } }]);
     expect(await llamadas(pagina, "memoria_soltar")).toHaveLength(1);
 

@@ -390,7 +390,7 @@ export interface ComandosDeclarados {
   bench_comunidad: { args: Record<string, never>; respuesta: { ve: boolean; hay: boolean; version_cpu: number | null; version_gpu: number | null; filas: unknown[]; lab: unknown[]; version_lab: number | null; } };
   bench_duracion: { args: Record<string, never>; respuesta: [number, number] };
   bench_entorno: { args: Record<string, never>; respuesta: { juego_abierto: boolean; carga_pct: number | null; procesos: [string, number][]; sin_enchufe: boolean; ahorro: boolean; ram_libre_gb: number | null; sensores: string[]; sin_temperatura: boolean; hilos: number; hilos_quitados: number; } };
-  bench_guardar_imagen: { args: { nombre: string; datos: string; }; respuesta: null };
+  bench_guardar_imagen: { args: { nombre: string; datos: string; }; respuesta: string | null };
   bench_limites: { args: Record<string, never>; respuesta: Limites };
   bench_limites_cambiar: { args: { limites: { cpu?: number; gpu?: number; hotspot?: number; vram?: number; } | unknown[]; }; respuesta: Limites };
   bench_vulkan: { args: Record<string, never>; respuesta: string | null };
@@ -536,6 +536,8 @@ export interface EventosDeclarados {
   estres_sensores: { punto: Punto; vcore: number | null; memorias: { ram_gb: number | null; ram_total_gb: number | null; vram_gb: number | null; vram_total_gb: number | null; }; sensores: Fila[]; };
   estres_apagar: ["suspender" | "apagar", number];
   bench_progreso: { fase: string; avance: number; };
+  estres_estado: { seg: number; total: number; cpu: Parte | null; ram: Parte | null; gpu: Parte | null; prueba: string | null; punto: Punto; sensores: Fila[]; };
+  estres_fin: Estres;
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
@@ -1847,7 +1849,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   bench_guardar_imagen: {
     args: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "datos", forma: { c: "texto" } }] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
   },
   bench_limites: {
     args: { c: "objeto", campos: [] },
@@ -2326,5 +2328,7 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   estres_sensores: { c: "objeto", campos: [{ clave: "punto", forma: { c: "nombre", v: "Punto" } }, { clave: "vcore", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "memorias", forma: { c: "objeto", campos: [{ clave: "ram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "ram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] } }, { clave: "sensores", forma: { c: "lista", de: [{ c: "nombre", v: "Fila" }] } }] },
   estres_apagar: { c: "tupla", de: [{ c: "alternativas", de: [{ c: "literal", v: "suspender" }, { c: "literal", v: "apagar" }] }, { c: "entero" }] },
   bench_progreso: { c: "objeto", campos: [{ clave: "fase", forma: { c: "texto" } }, { clave: "avance", forma: { c: "real" } }] },
+  estres_estado: { c: "objeto", campos: [{ clave: "seg", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }, { clave: "cpu", forma: { c: "alternativas", de: [{ c: "nombre", v: "Parte" }, { c: "nulo" }] } }, { clave: "ram", forma: { c: "alternativas", de: [{ c: "nombre", v: "Parte" }, { c: "nulo" }] } }, { clave: "gpu", forma: { c: "alternativas", de: [{ c: "nombre", v: "Parte" }, { c: "nulo" }] } }, { clave: "prueba", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "punto", forma: { c: "nombre", v: "Punto" } }, { clave: "sensores", forma: { c: "lista", de: [{ c: "nombre", v: "Fila" }] } }] },
+  estres_fin: { c: "nombre", v: "Estres" },
   biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
 };

@@ -9,6 +9,9 @@ import { FILTROS_REQUISITOS, NIVELES } from "./vistas/requisitos";
 import { NOMBRES_METRICAS } from "./vistas/opciones/tuPc";
 import { SITUACIONES, VALORACIONES } from "./vistas/paginas/emuvyr/emuvyr";
 import { NOMBRES_REGION } from "./regiones";
+import { FASES, GRUPOS, NOMBRES_SENSORES, PUNTOS_LAB, SERIES } from "./vistas/paginas/bench/bench";
+import { TEXTOS_LAB } from "./vistas/paginas/bench/Laboratorio";
+import { TEXTOS_OPCIONES } from "./vistas/paginas/bench/OpcionesEstres";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
@@ -28,6 +31,13 @@ export function textosDinamicos(): string[] {
     ...FILTROS_REQUISITOS.map((f) => f.nombre),
     ...Object.values(NIVELES).flatMap((n) => [n.etiqueta, n.explicacion]),
     ...Object.values(NOMBRES_METRICAS),
+    ...Object.values(FASES),
+    ...Object.values(GRUPOS),
+    ...NOMBRES_SENSORES,
+    ...PUNTOS_LAB.map((p) => p.nombre),
+    ...SERIES.map((s) => s.nombre),
+    ...TEXTOS_LAB,
+    ...TEXTOS_OPCIONES,
     ...Object.values(SITUACIONES).map((s) => s.texto),
     ...Object.values(VALORACIONES).map((v) => v.texto),
     ...Object.values(NOMBRES_REGION),

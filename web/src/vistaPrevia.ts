@@ -44,6 +44,7 @@
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
+import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay } from "./vistaPreviaReplay";
 import type { OpcionesLanzar } from "./formas.gen";
 
@@ -490,6 +491,7 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
 
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
+  ...manejadoresBench,
   emuvyr_estado: () => structuredClone(MUESTRAS.emuvyr_estado),
   emuvyr_anadir_carpeta: () => false,
   emuvyr_anadir_emulador: () => false,

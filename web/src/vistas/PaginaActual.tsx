@@ -24,7 +24,9 @@ function paginaPerezosa(clave: string) {
           ? () => import("./paginas/PaginaReplayvyr")
           : clave === "hud"
             ? () => import("./paginas/hud/PaginaHud")
-            : cargarProvisional,
+            : clave === "bench"
+              ? () => import("./paginas/bench/PaginaBenchvyr")
+              : cargarProvisional,
       )),
     );
   return p;

@@ -1,0 +1,169 @@
+// The benchmark page against the real native side, clicked as a user would: the lab's processor
+// part started from its button, followed, its result kept in the history across a reload and then
+// deleted; the environment check; the stress test's limits, live sensor rows, the start's refusal
+// as the native side words it, the history with its CSV export; and the power-off countdown
+// answered "don't power off" against logind's mock on a private bus. Runs in the "nativo"
+// project only (the preview makes no run).
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it, vi } from "vitest";
+import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
+
+vi.setConfig({ testTimeout: 300_000 });
+
+const e2e = prepararArchivo();
+const itNativo = it.runIf(NATIVO);
+
+async function paso<T>(pagina: Page, nombre: string, cuerpo: Record<string, unknown> = {}): Promise<T> {
+  const r = await e2e.lado(pagina).pedir(`/prueba/${nombre}`, cuerpo);
+  const { exito, valor } = r.cuerpo as { exito: boolean; valor: unknown };
+  if (r.estado !== 200 || !exito) throw new Error(`${nombre}: ${JSON.stringify(r.cuerpo)}`);
+  return valor as T;
+}
+
+async function carpetaDatos(pagina: Page): Promise<string> {
+  return ((await e2e.lado(pagina).pedir("/estado")).cuerpo as { datos: string }).datos;
+}
+
+/** Moves the native side's clock until `hecho` holds: the environment check waits 1.5 s of it. */
+async function avanzarHasta(pagina: Page, hecho: () => Promise<boolean>): Promise<void> {
+  const tope = Date.now() + ESPERA_LARGA;
+  while (!(await hecho())) {
+    if (Date.now() > tope) throw new Error("the native side never got there");
+    await paso(pagina, "reloj", { ms: 500 });
+    await pagina.waitForTimeout(100);
+  }
+}
+
+async function abrir(consulta: string, locale = "es-ES") {
+  const navegador = await e2e.lanzar(locale);
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1400, height: 1000 });
+  await irABench(pagina);
+  return pagina;
+}
+
+async function irABench(pagina: Page) {
+  await pagina.locator(".barra-lateral").waitFor();
+  await pagina.locator('.barra-lateral [data-tour="bench"] button').first().click();
+  await pagina.locator(".pagina-bench").waitFor();
+}
+
+const ESTRES = [
+  {
+    fecha: 1_750_000_200, os: "linux", fin: "calor", detalle: "cpu", calor_temp: 95.5, etiqueta: "Torre", minutos: 12, segundos: 3,
+    cpu: { errores: 0, de_windows: 0, hecho: 1200, parar: 1 }, cpu_temp_max: 95.5,
+    curva: [{ s: 12, ct: 71.26, cw: 118.3, cm: 5201, cu: 100, rt: 44.5, ru: 61.2, e: 0 }],
+    sensores: [{ grupo: "cpu", nombre: "Voltaje", n: null, unidad: "V", ahora: 1.2, min: 0.9, max: 1.35 }],
+  },
+];
+
+describe("the benchmark page against the real native side", () => {
+  itNativo("runs the processor part of the lab from its button, keeps the result across a reload, then deletes it", async () => {
+    const pagina = await abrir("?vista_sensores");
+    await pagina.locator('[data-prueba="historial-lab"]').waitFor();
+    await pagina.locator('[data-conjunto="cpu"]').click();
+    // The run waits for the environment check, which waits for the native side's clock.
+    await pagina.locator('[data-prueba="progreso-lab"] [data-fase="preparar"]').waitFor();
+    const resultado = pagina.locator('[data-prueba="resultado-lab"]');
+    await avanzarHasta(pagina, async () => (await resultado.count()) > 0 && (await pagina.locator('[data-prueba="progreso-lab"]').count()) === 0);
+    const fecha = Number(await resultado.getAttribute("data-fecha"));
+    expect(fecha).toBeGreaterThan(0);
+    // Made on this build: stored, never uploaded, and said so.
+    await resultado.locator('[data-prueba="no-se-sube"]').waitFor();
+    expect(await resultado.locator('[data-prueba="validez"]').textContent()).toMatch(/^Resultado (no )?válido/);
+    const eventos = (await e2e.lado(pagina).pedir("/eventos?desde=0")).cuerpo as [number, string, { fase: string }][];
+    expect(eventos.filter(([, n]) => n === "bench_progreso").map(([, , c]) => c.fase)).toEqual(["preparar", "fin"]);
+    const fila = pagina.locator(`[data-prueba="historial-lab"] tr[data-fecha="${fecha}"]`);
+    await fila.waitFor();
+    const guardados = JSON.parse(readFileSync(join(await carpetaDatos(pagina), "benchlab.json"), "utf8")) as { fecha: number; os: string }[];
+    expect(guardados[0]).toMatchObject({ fecha, os: "linux" });
+    await pagina.screenshot({ path: captura("benchvyr-lab"), fullPage: true });
+
+    await pagina.reload();
+    await irABench(pagina);
+    await fila.waitFor();
+    await fila.locator(".bench-enlace").click();
+    expect(Number(await resultado.getAttribute("data-fecha"))).toBe(fecha);
+
+    await fila.locator(".bench-borrar").click();
+    await fila.locator(".bench-borrar-si").click();
+    await expect.poll(() => fila.count(), { timeout: ESPERA_LARGA }).toBe(0);
+    const despues = JSON.parse(readFileSync(join(await carpetaDatos(pagina), "benchlab.json"), "utf8")) as { fecha: number }[];
+    expect(despues.map((l) => l.fecha)).not.toContain(fecha);
+  });
+
+  itNativo("checks the PC's state before a run, in the words of a result's warnings", async () => {
+    const pagina = await abrir("?vista_sensores");
+    const tarjeta = pagina.locator('[data-prueba="entorno"]');
+    await tarjeta.getByRole("button", { name: "Comprobar" }).click();
+    await avanzarHasta(pagina, async () => (await tarjeta.textContent())!.includes("Carga del procesador"));
+    // The fixture machine reads no processor temperature: the check says so.
+    expect(await tarjeta.locator('[data-prueba="entorno-avisos"]').textContent()).toContain("No se pudo leer la temperatura del procesador.");
+  });
+
+  itNativo("changes the limits, shows live sensor rows, words the start's refusal, and exports a result's CSV", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?vista_sensores", undefined, { width: 1400, height: 1000 });
+    writeFileSync(join(await carpetaDatos(pagina), "estres.json"), JSON.stringify(ESTRES));
+    await irABench(pagina);
+    await pagina.locator(".pagina-bench > .fila-chips button", { hasText: "Prueba de estrés" }).click();
+
+    const cpu = pagina.locator('[data-limite="cpu"]');
+    await cpu.waitFor();
+    expect(await cpu.inputValue()).toBe("95");
+    await cpu.fill("120");
+    await pagina.locator(".bench-guardar-limites").click();
+    await expect.poll(() => cpu.inputValue(), { timeout: ESPERA_LARGA }).toBe("105");
+    const limites = JSON.parse(readFileSync(join(await carpetaDatos(pagina), "bench_limites.json"), "utf8")) as { cpu: number };
+    expect(limites.cpu).toBe(105);
+
+    // The page keeps asking for the sensor view; each second of the native clock brings a reading.
+    const filas = pagina.locator('[data-prueba="tabla-sensores"] tbody tr');
+    await avanzarHasta(pagina, async () => (await filas.count()) > 0);
+    await pagina.locator('[data-prueba="grafica-estres"]').waitFor();
+
+    // Only the processor's workers: whatever the native side answers is shown as it words it.
+    await pagina.locator('[data-parte="ram"]').click();
+    await pagina.locator('[data-parte="gpu"]').click();
+    await pagina.locator(".bench-empezar").click();
+    const mensaje = pagina.locator('[data-prueba="mensaje-estres"]');
+    await mensaje.waitFor({ timeout: ESPERA_LARGA });
+    const enviadas = (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === "estres_pasar");
+    expect(enviadas.at(-1)!.args.opciones).toMatchObject({ cpu: true, ram: false, gpu: false, potencia: false });
+    let rechazo = "";
+    await e2e.lado(pagina).invocar("estres_pasar", enviadas.at(-1)!.args).catch((e: Error) => (rechazo = e.message.replace(/^estres_pasar: /, "")));
+    expect(rechazo).not.toBe("");
+    expect(await mensaje.textContent()).toBe(rechazo);
+    await pagina.screenshot({ path: captura("benchvyr-estres"), fullPage: true });
+
+    const fila = pagina.locator('[data-prueba="historial-estres"] tr[data-fecha="1750000200"]');
+    expect(await fila.locator("[data-fin]").textContent()).toBe("Se paró por calor: 96 °C (cpu)");
+    const destino = await e2e.elegira(pagina, "C/Users/jugador/Documents/torre.csv");
+    await fila.locator(".bench-csv").click();
+    await expect.poll(() => mensaje.textContent(), { timeout: ESPERA_LARGA }).toBe(`CSV guardado en ${destino}`);
+    expect(existsSync(destino!)).toBe(true);
+    expect(readFileSync(destino!, "utf8").split("\n")[0]).toBe(
+      "segundo,cpu_temp_c,cpu_w,cpu_mhz,cpu_uso_pct,gpu_temp_c,gpu_hotspot_c,gpu_w,gpu_mhz,gpu_uso_pct,ram_temp_c,ram_uso_pct,vram_uso_pct,errores",
+    );
+  });
+
+  itNativo("answers a power-off countdown with don't power off, and the PC stays on", async () => {
+    const pagina = await abrir("?apagado");
+    await pagina.locator(".pagina-bench > .fila-chips button", { hasText: "Prueba de estrés" }).click();
+    await pagina.locator('[data-prueba="en-directo"]').waitFor();
+    await paso(pagina, "apagar", { accion: "apagar" });
+    const cuenta = pagina.locator('[data-prueba="cuenta-atras"]');
+    await cuenta.waitFor({ timeout: ESPERA_LARGA });
+    expect(await cuenta.textContent()).toMatch(/^Quedan \d+ s\.$/);
+    // The user answers in the last second; the deadline then passes without the power action.
+    await paso(pagina, "cuenta", { segundos: 59 });
+    await pagina.getByRole("button", { name: "No apagar" }).click();
+    await expect.poll(() => cuenta.count()).toBe(0);
+    await expect
+      .poll(async () => (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === "estres_no_apagar").length)
+      .toBe(1);
+    await paso(pagina, "cuenta", { segundos: 5 });
+    expect(await paso<string[]>(pagina, "acciones")).toEqual([]);
+  });
+});
