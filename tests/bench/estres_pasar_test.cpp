@@ -9,9 +9,17 @@
 #include <future>
 #include <limits>
 
+#include "apoyo/servicio_sensores_en_hilo.hpp"
+#include "apoyo/servicio_sensores_falso.hpp"
+#include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
+#include "bench/estres_csv.hpp"
 #include "hw/hw.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/hijos_falsos.hpp"
+#include "plataforma/prueba/maquina.hpp"
 
 namespace prueba_estres_pasar {
 
@@ -212,6 +220,162 @@ TEST(PedidoPlan, carga_tanda_y_potencia) {
     EXPECT_EQ(p.tanda, 20u);
     EXPECT_EQ(p.carga_min, 100);
     EXPECT_EQ(p.carga_max, 0);
+}
+
+// ---- whole runs ------------------------------------------------------------------------------
+
+using namespace std::chrono_literals;
+namespace pp = plataforma::prueba;
+
+constexpr const char* kFansOk = R"({"ok":true,"error":null,"porcentaje":70,"canales":["pwm1"]})";
+constexpr const char* kEstresLinea = R"({"estres":{"seg":1,"fps":59.5,"errores":0}})";
+
+class PasarEstres : public testing::Test {
+protected:
+    void SetUp() override {
+        plataforma::fijar_hijos(hijos_);
+        maquina_.variable("KESTRUN_SENSORES_SOCKET", (maquina_.raiz() / "s.sock").string());
+        maquina_.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+        hw_.cpu_modelo = "Procesador de prueba";
+        hw_.gpu_modelo = "Gráfica de prueba";
+    }
+    void TearDown() override { plataforma::fijar_hijos(nullptr); }
+
+    // The run on a thread of its own, the fake clock moved a quarter second at a time.
+    nucleo::Resultado<bench::Estres> correr(const be::Opciones& o,
+                                            std::function<void(std::chrono::milliseconds)> paso = nullptr) {
+        auto fin = std::async(std::launch::async, [&, ctx = nucleo::contexto_compartido()] {
+            nucleo::Ambito ambito(ctx);
+            return be::pasar(estado_, hw_, o);
+        });
+        std::chrono::milliseconds pasado{0};
+        while (fin.wait_for(0ms) != std::future_status::ready) {
+            if (pasado > 30min) {
+                ADD_FAILURE() << "the run did not end within 30 minutes of the fake clock";
+                estado_.parar.store(true);
+                break;
+            }
+            if (!maquina_.reloj().aguardar_esperas(1 + hijos_->vivos(), 20ms) || !hijos_->leidos()) continue;
+            if (paso) paso(pasado);
+            maquina_.reloj().avanzar(250ms);
+            pasado += 250ms;
+        }
+        return fin.get();
+    }
+
+    pp::Maquina maquina_;
+    std::shared_ptr<pp::HijosFalsos> hijos_ = std::make_shared<pp::HijosFalsos>();
+    bench::Estado estado_;
+    hw::Hw hw_;
+};
+
+TEST_F(PasarEstres, una_prueba_de_la_grafica_de_principio_a_fin) {
+    hijos_->guion({pp::linea(kEstresLinea), pp::pausa(30s), pp::linea(kEstresLinea), pp::colgar()});
+    be::Opciones o;
+    o.gpu = true;
+    o.minutos = 0;
+    o.etiqueta = "  mi prueba  ";
+    o.gpu_tipos = {"vram", "escena", "x"};
+    const auto r = correr(o);
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fin, "completa");
+    EXPECT_EQ(r->segundos, 60u);
+    EXPECT_EQ(r->minutos, 1u);
+    EXPECT_EQ(r->os, "linux");
+    EXPECT_EQ(r->etiqueta, "mi prueba");
+    EXPECT_EQ(r->ventiladores, "auto");
+    EXPECT_EQ(r->cpu_modelo, "Procesador de prueba");
+    EXPECT_FALSE(r->cpu || r->ram);
+    ASSERT_TRUE(r->gpu);
+    EXPECT_EQ(r->gpu->hecho, 60u);
+    EXPECT_EQ(r->curva.size(), 59u);
+    EXPECT_EQ(r->gpu_fps_media, 59.5f);
+    ASSERT_TRUE(r->opciones);
+    EXPECT_EQ(r->opciones->at("etiqueta"), "  mi prueba  ");
+    // Two children, the scene first, each given 120 s more than the test; both stopped.
+    const auto args = hijos_->argumentos();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], (std::vector<std::string>{"--segundos=180", "--carga=fija:0", "--bench-gpu", "--estres",
+                                                 "--res=2560x1440"}));
+    EXPECT_EQ(args[1], (std::vector<std::string>{"--segundos=180", "--carga=fija:0", "--bench-gpu-calculo",
+                                                 "--estres=vram", "--vram=0"}));
+    EXPECT_EQ(hijos_->vivos(), 0);
+    // The sample file: its header, a line per sample, then the sensor block.
+    const auto csv = be::ruta_csv(r->fecha);
+    ASSERT_TRUE(csv);
+    const std::string texto = apoyo::leer(*csv);
+    EXPECT_TRUE(texto.starts_with(be::kCabeceraCsv));
+    const std::string muestras = texto.substr(0, texto.find("\n\n") + 1);
+    EXPECT_EQ(std::count(muestras.begin(), muestras.end(), '\n'), 60);
+    EXPECT_EQ(texto.substr(muestras.size()), be::csv_sensores(r->sensores));
+}
+
+TEST_F(PasarEstres, los_ventiladores_se_sujetan_durante_la_prueba_y_se_devuelven) {
+    // The real service over a board whose one fan the board drives itself (mode 5).
+    const auto chip = maquina_.raiz() / "arbol/sys/class/hwmon/hwmon0";
+    apoyo::escribir(chip / "name", "nct6798\n");
+    apoyo::escribir(chip / "fan1_input", "900\n");
+    apoyo::escribir(chip / "pwm1", "200\n");
+    apoyo::escribir(chip / "pwm1_enable", "5\n");
+    apoyo::ServicioSensoresEnHilo servicio(maquina_.raiz() / "s.sock", maquina_.raiz() / "arbol");
+    ASSERT_TRUE(servicio.escuchando());
+    hijos_->guion({pp::linea(kEstresLinea), pp::colgar()});
+    be::Opciones o;
+    o.gpu = true;
+    o.ventiladores = 50;  // below the run's floor of 70
+    std::string modo_durante;
+    const auto r = correr(o, [&](std::chrono::milliseconds t) {
+        if (t == 2s) {
+            modo_durante = apoyo::leer(chip / "pwm1_enable");
+            estado_.parar.store(true);
+        }
+    });
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fin, "cancelada");
+    EXPECT_EQ(r->ventiladores, "70 %");
+    EXPECT_EQ(modo_durante, "1\n") << "held by hand";
+    EXPECT_EQ(apoyo::leer(chip / "pwm1"), "200\n") << "given back as it was";
+    EXPECT_EQ(apoyo::leer(chip / "pwm1_enable"), "5\n");
+}
+
+TEST_F(PasarEstres, los_ventiladores_y_los_hijos_que_no_arrancan_no_dejan_nada_en_marcha) {
+    apoyo::ServicioSensoresFalso servicio(maquina_.raiz() / "s.sock", R"({"ok":false,"error":"sin chip","canales":[]})");
+    be::Opciones o;
+    o.gpu = true;
+    o.ventiladores = 100;
+    auto r = correr(o);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "Tu placa no deja mover sus ventiladores desde Kestrun");
+    EXPECT_EQ(hijos_->arrancados(), 0);
+    const auto pedidas = servicio.peticiones();
+    EXPECT_NE(std::find(pedidas.begin(), pedidas.end(), "ventiladores poner 100"), pedidas.end());
+
+    // Fans held, then the child cannot start: the fans are given back.
+    servicio.responder(kFansOk);
+    hijos_->fallar_arranque("No such file or directory");
+    r = correr(o);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No such file or directory");
+    EXPECT_EQ(servicio.peticiones().back(), "ventiladores volver");
+    EXPECT_FALSE(nucleo::carpeta_datos() && std::filesystem::exists(*nucleo::carpeta_datos() / "estres"));
+}
+
+TEST_F(PasarEstres, potencia_con_memoria_prueba_procesador_y_grafica) {
+    hijos_->guion({pp::linea(kEstresLinea), pp::colgar()});
+    be::Opciones o;
+    o.potencia = true;
+    o.ram = true;
+    const auto r = correr(o, [&](std::chrono::milliseconds t) {
+        if (t == 3s) estado_.parar.store(true);
+    });
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fin, "cancelada");
+    EXPECT_TRUE(r->cpu && r->gpu);
+    EXPECT_FALSE(r->ram);
+    EXPECT_EQ(r->ventiladores, "auto");
+    ASSERT_EQ(hijos_->argumentos().size(), 1u);
+    EXPECT_EQ(hijos_->argumentos()[0], (std::vector<std::string>{"--segundos=180", "--carga=fija:100", "--bench-gpu",
+                                                                 "--estres", "--res=3840x2160"}));
 }
 
 }  // namespace prueba_estres_pasar
