@@ -154,6 +154,22 @@ void rastrear_vram(Rastreadores& r, float v, std::uint64_t e, std::optional<floa
     }
 }
 
+std::optional<Parada> leer_linea_hijo(HijoGpu& h, std::string_view linea) {
+    const auto m = leer_mensaje_gpu(linea);
+    if (!m) return std::nullopt;
+    if (m->estres) {
+        h.errores = std::max(h.errores, m->estres->errores);
+        if (m->estres->fps) h.fps = m->estres->fps;
+        if (m->estres->tflops) h.tflops = m->estres->tflops;
+        if (m->estres->gb) h.gb = m->estres->gb;
+        if (m->estres->gbs) h.gbs = m->estres->gbs;
+    }
+    std::optional<Parada> p;
+    if (m->error) p = Parada{*m->error, "gpu_fallo", std::nullopt};
+    if (m->cancelada) p = Parada{std::nullopt, "cancelada", std::nullopt};
+    return p;
+}
+
 Json escribir_estado(const EstadoEstres& e) {
     auto parte = [](const std::optional<Parte>& p) { return p ? Json(*p) : Json(nullptr); };
     Json whea;
@@ -271,17 +287,7 @@ Parada vigilar(Relevo& r) {
                     auto recibido = h.proceso.lineas.recibir(0ms);
                     if (auto* linea = std::get_if<std::string>(&recibido)) {
                         h.ultimo = nucleo::reloj::monotono();
-                        const auto m = leer_mensaje_gpu(*linea);
-                        if (!m) continue;
-                        if (m->estres) {
-                            h.errores = std::max(h.errores, m->estres->errores);
-                            if (m->estres->fps) h.fps = m->estres->fps;
-                            if (m->estres->tflops) h.tflops = m->estres->tflops;
-                            if (m->estres->gb) h.gb = m->estres->gb;
-                            if (m->estres->gbs) h.gbs = m->estres->gbs;
-                        }
-                        if (m->error) pendiente = Parada{*m->error, "gpu_fallo", std::nullopt};
-                        if (m->cancelada) pendiente = Parada{std::nullopt, "cancelada", std::nullopt};
+                        if (auto p = leer_linea_hijo(h, *linea)) pendiente = std::move(p);
                         continue;
                     }
                     if (std::holds_alternative<grafica::CanalLineas::Cerrado>(recibido))

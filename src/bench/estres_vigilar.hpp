@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/comun.hpp"
@@ -49,6 +50,11 @@ struct HijoGpu {
     std::optional<float> fps, tflops, gb, gbs;
     std::uint64_t errores = 0;  // the highest count the child reported
 };
+
+// One line of a child: its figures taken (the error count never goes down), and the stop it
+// asks for, if any ("gpu_fallo" with its error text, or "cancelada"). An unreadable line asks
+// nothing.
+std::optional<Parada> leer_linea_hijo(HijoGpu& h, std::string_view linea);
 
 // The rows the overlay over the scene shows, replaced on every sample.
 using FilasHud = nucleo::Cerrojo<std::vector<FilaTexto>>;
