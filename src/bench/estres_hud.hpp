@@ -62,11 +62,7 @@ using FilasHud = nucleo::Cerrojo<std::vector<estres::FilaTexto>>;
 
 std::vector<FilaPantalla> preparar_filas(const std::vector<estres::FilaTexto>& filas);
 
-// The first visible top-level window of that process, in the desktop's order, with its area.
-struct Objetivo {
-    std::uint32_t id = 0;
-    plataforma::Rectangulo area;
-};
+// The first visible top-level window of that process, in the desktop's order.
 std::optional<std::uint32_t> buscar_ventana(std::uint32_t pid);
 
 // The client height over 45, rounded, within 11..32.

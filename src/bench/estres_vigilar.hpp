@@ -16,6 +16,7 @@
 
 #include "bench/comun.hpp"
 #include "bench/estres_cpu.hpp"
+#include "bench/estres_hud.hpp"
 #include "bench/estres_limites.hpp"
 #include "bench/estres_memoria.hpp"
 #include "bench/estres_muestra.hpp"
@@ -57,7 +58,7 @@ struct HijoGpu {
 std::optional<Parada> leer_linea_hijo(HijoGpu& h, std::string_view linea);
 
 // The rows the overlay over the scene shows, replaced on every sample.
-using FilasHud = nucleo::Cerrojo<std::vector<FilaTexto>>;
+using estres_hud::FilasHud;
 
 // The two warnings a run may leave, each at most once.
 struct Rastreadores {

@@ -13,6 +13,7 @@
 #include "apoyo/servicio_sensores_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
+#include "bench/estres_guionado.hpp"
 #include "bench/estres_csv.hpp"
 #include "hw/hw.hpp"
 #include "nucleo/contexto.hpp"
@@ -242,25 +243,10 @@ protected:
     void TearDown() override { plataforma::fijar_hijos(nullptr); }
 
     // The run on a thread of its own, the fake clock moved a quarter second at a time.
-    nucleo::Resultado<bench::Estres> correr(const be::Opciones& o,
-                                            std::function<void(std::chrono::milliseconds)> paso = nullptr) {
-        auto fin = std::async(std::launch::async, [&, ctx = nucleo::contexto_compartido()] {
-            nucleo::Ambito ambito(ctx);
-            return be::pasar(estado_, hw_, o);
-        });
+    nucleo::Resultado<bench::Estres> correr(const be::Opciones& o, const estres_guionado::Paso& paso = nullptr) {
         std::chrono::milliseconds pasado{0};
-        while (fin.wait_for(0ms) != std::future_status::ready) {
-            if (pasado > 30min) {
-                ADD_FAILURE() << "the run did not end within 30 minutes of the fake clock";
-                estado_.parar.store(true);
-                break;
-            }
-            if (!maquina_.reloj().aguardar_esperas(1 + hijos_->vivos(), 20ms) || !hijos_->leidos()) continue;
-            if (paso) paso(pasado);
-            maquina_.reloj().avanzar(250ms);
-            pasado += 250ms;
-        }
-        return fin.get();
+        return estres_guionado::correr(maquina_.reloj(), *hijos_, estado_.parar,
+                                       [&] { return be::pasar(estado_, hw_, o); }, paso, pasado);
     }
 
     pp::Maquina maquina_;

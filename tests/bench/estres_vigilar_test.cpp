@@ -15,6 +15,7 @@
 #include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
+#include "bench/estres_guionado.hpp"
 #include "hw/gpu_extra.hpp"
 #include "hw/whea.hpp"
 #include "nucleo/contexto.hpp"
@@ -151,25 +152,9 @@ protected:
 
     // Runs the loop to its end, a quarter second of the fake clock at a time once every waiter
     // waits and every printed line was read; `paso` acts before each move with the time passed.
-    Parada correr(be::Relevo& r, std::function<void(std::chrono::milliseconds)> paso = nullptr) {
-        auto fin = std::async(std::launch::async, [&, ctx = nucleo::contexto_compartido()] {
-            nucleo::Ambito ambito(ctx);
-            return be::vigilar(r);
-        });
-        std::chrono::milliseconds pasado{0};
-        while (fin.wait_for(0ms) != std::future_status::ready) {
-            if (pasado > 30min) {
-                ADD_FAILURE() << "the loop did not end within 30 minutes of the fake clock";
-                estado_.parar.store(true);
-                break;
-            }
-            if (!maquina_.reloj().aguardar_esperas(1 + hijos_->vivos(), 20ms) || !hijos_->leidos()) continue;
-            if (paso) paso(pasado);
-            maquina_.reloj().avanzar(250ms);
-            pasado += 250ms;
-        }
-        pasado_ = pasado;
-        return fin.get();
+    Parada correr(be::Relevo& r, const estres_guionado::Paso& paso = nullptr) {
+        return estres_guionado::correr(maquina_.reloj(), *hijos_, estado_.parar, [&r] { return be::vigilar(r); }, paso,
+                                       pasado_);
     }
 
     pp::Maquina maquina_;
