@@ -65,7 +65,7 @@ void hilo_hud(const std::shared_ptr<FilasHud>& filas, const std::atomic<bool>& p
               Superposicion& superposicion) {
     auto capa = superposicion.crear_ventana_capa(kClase);
     if (!capa) return;
-    std::optional<std::uint32_t> objetivo;
+    std::uint32_t objetivo = 0;  // the scene's window; 0: none (no window has that id)
     auto ultima_busqueda = nucleo::reloj::monotono() - 10s;
     std::optional<Dibujo> dibujo;
     bool mostrada = false;
@@ -86,14 +86,14 @@ void hilo_hud(const std::shared_ptr<FilasHud>& filas, const std::atomic<bool>& p
         // The target: kept while its window lives; otherwise searched at most once a second.
         std::optional<plataforma::Rectangulo> area;
         bool existe = false;
-        if (objetivo) area = area_de(*objetivo, existe);
-        if (!objetivo || !existe) {
-            objetivo.reset();
+        if (objetivo != 0) area = area_de(objetivo, existe);
+        if (objetivo == 0 || !existe) {
+            objetivo = 0;
             area.reset();
             if (nucleo::reloj::monotono() - ultima_busqueda >= kBusqueda) {
                 ultima_busqueda = nucleo::reloj::monotono();
-                objetivo = buscar_ventana(pid);
-                if (objetivo) area = area_de(*objetivo, existe);
+                objetivo = buscar_ventana(pid).value_or(0);
+                if (objetivo != 0) area = area_de(objetivo, existe);
             }
         }
         std::vector<FilaPantalla> pantalla;
@@ -101,7 +101,7 @@ void hilo_hud(const std::shared_ptr<FilasHud>& filas, const std::atomic<bool>& p
             auto g = filas->bloquear();
             pantalla = preparar_filas(*g);
         }
-        if (!objetivo || pantalla.empty() || !area || area->alto <= 0) {
+        if (objetivo == 0 || pantalla.empty() || !area || area->alto <= 0) {
             ocultar();
             nucleo::reloj::esperar({}, kPaso);
             continue;
@@ -109,7 +109,7 @@ void hilo_hud(const std::shared_ptr<FilasHud>& filas, const std::atomic<bool>& p
 
         bool seguir_mostrada = false;
         if (dibujo && dibujo->filas == pantalla && dibujo->area == *area) {
-            const bool visible = superposicion.ventana_visible(*objetivo, dibujo->capa);
+            const bool visible = superposicion.ventana_visible(objetivo, dibujo->capa);
             if (visible && !empujado) {
                 capa->pintar(dibujo->capa.x, dibujo->capa.y, dibujo->mapa.ancho, dibujo->mapa.alto, dibujo->mapa);
                 empujado = true;
@@ -131,7 +131,7 @@ void hilo_hud(const std::shared_ptr<FilasHud>& filas, const std::atomic<bool>& p
                                                static_cast<std::int32_t>(mapa->alto)};
                 dibujo = Dibujo{pantalla, *area, r, std::move(*mapa)};
             }
-            if (!dibujo || !superposicion.ventana_visible(*objetivo, dibujo->capa)) {
+            if (!dibujo || !superposicion.ventana_visible(objetivo, dibujo->capa)) {
                 ocultar();
                 empujado = false;
             } else {
