@@ -9,6 +9,7 @@
 #include "replay/clips_local.hpp"
 #include "bench/adaptadores/adaptadores.hpp"
 #include "bench/estado.hpp"
+#include "bench/estres_hud.hpp"
 #include "bench/estres.hpp"
 #include "bench/estres_historial.hpp"
 #include "bench/estres_sensores.hpp"
@@ -469,6 +470,8 @@ void Aplicacion::conectar_areas() {
         "bench", "accion_energia",
         std::shared_ptr<bench::estres::AccionEnergia>(std::make_shared<adaptadores::EnergiaDeAjustes>(v_energia))));
     bench::estres::registrar_comandos_apagado(d, bench_->apagado);
+    bench_->superposicion = c.anotar("bench", "superposicion_estres",
+                                     std::shared_ptr<bench::estres_hud::Superposicion>(suplentes_.hud));
     bench::estres::registrar_comandos_entorno(
         d, {bench_, c.anotar("bench", "juego_abierto",
                              std::shared_ptr<bench::estres::JuegoAbierto>(

@@ -27,6 +27,10 @@ namespace bench::estres {
 class Apagado;
 }
 
+namespace bench::estres_hud {
+class Superposicion;
+}
+
 namespace bench {
 
 class Estado {
@@ -49,6 +53,8 @@ public:
     std::atomic<std::uint64_t> latido{0};
     // The power action after a stress test and its cancel (set by the application).
     std::shared_ptr<estres::Apagado> apagado;
+    // The HUD area's overlay windows, over which a stress test shows its readings on the scene.
+    std::shared_ptr<estres_hud::Superposicion> superposicion;
     // What a re-created main window shows after a lab run gave the screen back: the view and the
     // run's error, if any. Taken once.
     nucleo::Cerrojo<std::optional<std::pair<std::string, std::optional<std::string>>>> vista_al_volver;

@@ -43,6 +43,7 @@ struct Punto {
     std::optional<float> ru;
     std::optional<float> vu;
     std::uint64_t e = 0;  // errors so far
+    bool operator==(const Punto&) const = default;
 };
 
 struct Estres {

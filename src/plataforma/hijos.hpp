@@ -27,6 +27,8 @@ public:
     virtual void matar() = 0;
     // Blocks until it has ended; errors are ignored.
     virtual void esperar() = 0;
+    // The system's process id; 0 for a child that is no process of the system.
+    virtual std::uint32_t pid() const { return 0; }
 };
 
 class Hijos {

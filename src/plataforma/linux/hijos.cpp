@@ -22,6 +22,7 @@ namespace {
 class HijoLinux final : public Hijo {
 public:
     HijoLinux(pid_t pid, int salida) : pid_(pid), salida_(salida) {}
+    std::uint32_t pid() const override { return static_cast<std::uint32_t>(pid_); }
     ~HijoLinux() override {
         // A child nobody ended would be left behind as a zombie or keep running.
         if (!recogido_) {

@@ -186,7 +186,12 @@ describe("the stress test's words and options", () => {
 });
 
 describe("the live view, from the native side's events alone", () => {
-  const estado = (seg: number) => ({ seg, total: 1200, cpu: { errores: 0, de_windows: 0, hecho: 0, parar: 1 }, ram: null, gpu: null, prueba: "avx2", punto: punto(seg, { ct: 70 }), sensores: [fila("cpu", "Temperatura")] });
+  const estado = (seg: number) => ({
+    seg, total: 1200, cpu: { errores: 0, de_windows: 0, hecho: 0, parar: 1 }, ram: null, gpu: null, ram_gb: null, prueba: "avx2",
+    sitio: null, mhz_efectivos: null, sitios: [], whea: { total: 0, procesador: 0, memoria: 0, pcie: 0, driver: 0 },
+    punto: punto(seg, { ct: 70 }), memorias: { ram_gb: null, ram_total_gb: null, vram_gb: null, vram_total_gb: null },
+    vcore: null, gpu_fps: null, gpu_tflops: null, gpu_vram_gb: null, gpu_gbs: null, sensores: [fila("cpu", "Temperatura")],
+  });
 
   it("follows a run it did not start, then its end", () => {
     let v = vivir(VIVO_INICIAL, { tipo: "sensores", carga: { punto: punto(40), vcore: null, memorias: { ram_gb: null, ram_total_gb: null, vram_gb: null, vram_total_gb: null }, sensores: [] } });

@@ -1,0 +1,170 @@
+// Whole stress tests through the real start-up, on the real clock: the application's benchmark
+// area runs the engine with the processor, the memory and a real compute child on the software
+// card, the real sensor service reading a fixture tree. One run to its end, one stopped by heat
+// written into the fixture, one whose sensor service goes away.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/servicio_sensores_en_hilo.hpp"
+#include "apoyo/temporal.hpp"
+#include "bench/estado.hpp"
+#include "bench/estres_csv.hpp"
+#include "bench/estres_hud.hpp"
+#include "bench/estres_pasar.hpp"
+#include "hw/gpu_extra.hpp"
+#include "hw/hw.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/hijos.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "puente/formas_comprobar.hpp"
+
+namespace prueba_estres_pasar_arranque {
+
+namespace fs = std::filesystem;
+namespace be = bench::estres;
+using namespace std::chrono_literals;
+
+const std::string kPrograma = std::string(KESTRUN_BINARIO) + "/kestrun";
+
+class EstresPasarArranque : public testing::Test {
+protected:
+    void SetUp() override {
+        // The children run on the real clock; so does the run that watches them.
+        nucleo::reloj::instalar(nullptr);
+        socket_ = tmp_.ruta() / "s.sock";
+        raiz_ = tmp_.ruta() / "maquina";
+        apoyo::escribir(raiz_ / "sys/class/hwmon/hwmon0/name", "k10temp\n");
+        apoyo::escribir(raiz_ / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
+        temperatura("60000");
+        maquina_.variable("KESTRUN_SENSORES_SOCKET", socket_.string());
+        maquina_.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+        servicio_ = std::make_unique<apoyo::ServicioSensoresEnHilo>(socket_, raiz_);
+        ASSERT_TRUE(servicio_->escuchando());
+        plataforma::fijar_hijos(plataforma::hijos_linux(kPrograma, {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+        gpu_extra::olvidar_datos_sensores();
+        a_.emplace();
+    }
+    void TearDown() override {
+        a_.reset();
+        plataforma::fijar_hijos(nullptr);
+    }
+
+    void temperatura(const std::string& t) { apoyo::escribir(raiz_ / "sys/class/hwmon/hwmon0/temp1_input", t + "\n"); }
+
+    static be::Opciones opciones() {
+        be::Opciones o;
+        o.cpu = o.ram = o.gpu = true;
+        o.minutos = 1;
+        // A share of the machine: other work runs beside the tests.
+        o.cpu_pruebas = {"primos"};
+        o.cpu_hilos = "n";
+        o.cpu_n = 2;
+        o.cpu_pct = 100;
+        o.ram_pct = 10;
+        o.ram_hilos = 1;
+        o.gpu_tipos = {"vram"};
+        o.gpu_pct = 100;
+        o.gpu_vram = 5;
+        return o;
+    }
+
+    // Runs one test on this thread; `a_los_10` acts once 10 s have passed.
+    nucleo::Resultado<bench::Estres> correr(std::function<void()> a_los_10) {
+        std::atomic<bool> acabado{false};
+        std::jthread vigia([&] {
+            const auto inicio = std::chrono::steady_clock::now();
+            bool hecho = false;
+            while (!acabado.load()) {
+                std::this_thread::sleep_for(100ms);
+                if (const auto d = nucleo::carpeta_datos(); d && fs::exists(*d / "estres_en_curso.json")) en_curso_ = true;
+                if (!hecho && std::chrono::steady_clock::now() - inicio >= 10s) {
+                    hecho = true;
+                    if (a_los_10) a_los_10();
+                }
+            }
+        });
+        auto r = be::pasar((*a_)->bench(), hw::Hw{}, opciones());
+        acabado.store(true);
+        return r;
+    }
+
+    plataforma::prueba::Maquina maquina_;
+    apoyo::CarpetaTemporal tmp_;
+    fs::path socket_, raiz_;
+    std::unique_ptr<apoyo::ServicioSensoresEnHilo> servicio_;
+    std::optional<apoyo::AplicacionPrueba> a_;  // started on the real clock
+    std::atomic<bool> en_curso_{false};
+};
+
+TEST_F(EstresPasarArranque, una_prueba_completa_con_hijo_real) {
+    std::mutex m;
+    std::vector<Json> estados;
+    nucleo::Suscripcion sub([&](const std::string& n, const Json& c) {
+        if (n != "estres_estado") return;
+        std::lock_guard g(m);
+        estados.push_back(c);
+    });
+    // The stand-in of the HUD area makes no overlay window.
+    ASSERT_TRUE((*a_)->bench().superposicion);
+    EXPECT_FALSE((*a_)->bench().superposicion->crear_ventana_capa(bench::estres_hud::kClase));
+
+    const auto r = correr(nullptr);
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fin, "completa") << r->detalle.value_or("");
+    EXPECT_EQ(r->os, "linux");
+    ASSERT_TRUE(r->cpu && r->ram && r->gpu);
+    EXPECT_EQ(r->cpu->errores, 0u);
+    EXPECT_GT(r->cpu->hecho, 0u);
+    EXPECT_GT(r->ram->hecho + r->ram_gb.value_or(0), 0.0f);
+    EXPECT_EQ(r->cpu_temp_max, 60.0f);
+    EXPECT_GE(r->segundos, 60u);
+    EXPECT_TRUE(en_curso_.load()) << "the in-progress copy was written mid-run";
+
+    const auto csv = be::ruta_csv(r->fecha);
+    ASSERT_TRUE(csv);
+    const std::string texto = apoyo::leer(*csv);
+    const std::string muestras = texto.substr(0, texto.find("\n\n") + 1);
+    const auto lineas = std::count(muestras.begin(), muestras.end(), '\n');
+    EXPECT_GE(lineas, 55);  // the header and about one sample a second
+    EXPECT_LE(lineas, 61);
+    std::lock_guard g(m);
+    EXPECT_GE(estados.size(), 55u);
+    EXPECT_LE(estados.size(), 61u);
+    for (const auto& e : estados)
+        ASSERT_EQ(puente::formas::comprobar_evento("estres_estado", e), std::vector<std::string>{});
+    const auto v = (*a_)->hilos().en_marcha();
+    EXPECT_EQ(std::find(v.begin(), v.end(), bench::estres_hud::kNombreHilo), v.end());
+}
+
+TEST_F(EstresPasarArranque, calor_escrito_a_mitad_de_prueba) {
+    const auto r = correr([&] { temperatura("95000"); });
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fin, "calor");
+    EXPECT_EQ(r->detalle, "cpu");
+    EXPECT_EQ(r->calor_temp, 95.0f);
+    // The 10 s count from before the set-up, which takes a few seconds of its own.
+    EXPECT_GE(r->segundos, 6u);
+    EXPECT_LE(r->segundos, 13u);
+}
+
+TEST_F(EstresPasarArranque, el_servicio_de_sensores_se_va) {
+    const auto r = correr([&] { servicio_.reset(); });
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fin, "calor");
+    EXPECT_EQ(r->detalle, "sin_temperatura");
+    EXPECT_FALSE(r->calor_temp);
+    EXPECT_GE(r->segundos, 16u);  // ten samples after the service went
+    EXPECT_LE(r->segundos, 23u);
+}
+
+}  // namespace prueba_estres_pasar_arranque
