@@ -51,7 +51,7 @@ struct Repeticion {
 class Procesador {
 public:
     Procesador(Contexto& c, Medidor& m)
-        : c_(c), m_(m), pc_(c.pesos.cpu / c.pesos.total), hilos_(static_cast<std::size_t>(c.entorno.hilos)) {}
+        : c_(c), m_(m), pc_(static_cast<double>(c.pesos.cpu) / c.pesos.total), hilos_(static_cast<std::size_t>(c.entorno.hilos)) {}
 
     void correr() {
         c_.muestreo->fase.store(1);
@@ -66,6 +66,7 @@ public:
         }
         if (cancelada()) return;
         resultados(hechas, tamano);
+        c_.muestreo->fase.store(2);
         if (!parada()) escala();
         if (!parada()) nucleos();
         if (!parada()) latencias();

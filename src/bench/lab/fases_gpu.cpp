@@ -72,8 +72,8 @@ class Grafica {
 public:
     Grafica(Contexto& c, Medidor& m) : c_(c), m_(m) {
         const auto& p = c.pesos;
-        pg_ = p.gpu / p.total;
-        base_ = (p.cpu + p.ram) / p.total;
+        pg_ = static_cast<double>(p.gpu) / p.total;
+        base_ = (static_cast<double>(p.cpu) + p.ram) / p.total;
         const double r = c.opciones.repeticiones;
         s_ = pg_ * (12 * r + 5) / (42 * r + 15);
     }
@@ -281,7 +281,7 @@ void fase_gpu(Contexto& c, Medidor& m) { Grafica(c, m).correr(); }
 
 void fase_dx12(Contexto& c, Medidor& m) {
     const auto& p = c.pesos;
-    const double inicio = (p.cpu + p.ram + p.gpu) / p.total;
+    const double inicio = (static_cast<double>(p.cpu) + p.ram + p.gpu) / p.total;
     const double tramo = (1.0 - inicio) / static_cast<double>(kResoluciones.size());
     auto& lab = c.lab;
     for (std::size_t i = 0; i < kResoluciones.size() && !c.estado->parar.load(); ++i) {

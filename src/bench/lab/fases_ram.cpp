@@ -55,8 +55,8 @@ void fase_ram(Contexto& c, Medidor& m) {
         lab.avisos.push_back(std::move(a));
         return;
     }
-    const double pc = c.pesos.cpu / c.pesos.total;
-    const double pr = c.pesos.ram / c.pesos.total;
+    const double pc = static_cast<double>(c.pesos.cpu) / c.pesos.total;
+    const double pr = static_cast<double>(c.pesos.ram) / c.pesos.total;
     const std::uint32_t r = c.opciones.repeticiones;
     const auto hilos = static_cast<std::size_t>(c.entorno.hilos);
     auto parada = [&] { return estado.parar.load(); };
