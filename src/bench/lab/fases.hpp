@@ -70,6 +70,9 @@ std::shared_ptr<Medidor> medidor_real(std::shared_ptr<Estado> estado);
 // The phases a run calls, measuring through `m`.
 std::shared_ptr<Fases> fases_con(std::shared_ptr<Medidor> m);
 
+// The score of workload `codigo` (0 to 4) that is worth 1000 points.
+double referencia_carga(std::uint8_t codigo);
+
 // The thread counts of the scaling tests: 1, doubling while below `hilos`, then `hilos`.
 std::vector<std::uint64_t> cuentas_hilos(std::uint64_t hilos);
 

@@ -296,6 +296,8 @@ private:
 
 }  // namespace
 
+double referencia_carga(std::uint8_t codigo) { return codigo < kCargasCpu.size() ? kCargasCpu[codigo].referencia : 0; }
+
 std::vector<std::uint64_t> cuentas_hilos(std::uint64_t hilos) {
     if (hilos < 2) return {hilos};
     std::vector<std::uint64_t> r;
