@@ -487,7 +487,7 @@ void Aplicacion::conectar_areas() {
         v_lab.potato = suplentes_.potato;
         v_lab.permiso = std::make_shared<adaptadores::PermisoEnvioBench>();
         v_lab.envio = suplentes_.contribuir;
-        v_lab.fases = bench::lab::fases_del_lab();
+        v_lab.fases = bench::lab::fases_del_lab(bench_);
         v_lab.version = contexto_.configuracion.version;
         bench::lab::conectar(d, c, std::move(v_lab));
     }

@@ -39,12 +39,6 @@ constexpr std::size_t kLargoEtiqueta = 40;
 constexpr std::array<std::string_view, 5> kFasesConMuestreo = {"lab_cpu", "lab_escala", "lab_nucleos", "lab_latencia",
                                                                "lab_ram"};
 
-class SinFases final : public Fases {
-public:
-    bool construida(Fase) const override { return false; }
-    void correr(Fase, Contexto&) override {}
-};
-
 // Power throttling is given back to the system on every way out of the runner.
 class SinAhorro {
 public:
@@ -162,8 +156,6 @@ Pesos calcular_pesos(const Opciones& o, std::uint32_t r, std::pair<float, float>
     p.total = suma > 1.0f ? suma : 1.0f;
     return p;
 }
-
-std::shared_ptr<Fases> fases_del_lab() { return std::make_shared<SinFases>(); }
 
 nucleo::Resultado<Lab> pasar(const hw::Hw& h, const Opciones& pedidas, const Vecinos& v) {
     SinAhorro sin_ahorro;

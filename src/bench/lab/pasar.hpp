@@ -104,8 +104,8 @@ public:
     // the run.
     virtual void correr(Fase f, Contexto& c) = 0;
 };
-// The phases this build measures.
-std::shared_ptr<Fases> fases_del_lab();
+// The phases this build measures, on this machine.
+std::shared_ptr<Fases> fases_del_lab(std::shared_ptr<Estado> estado);
 
 // ---- what the run needs of other areas
 
