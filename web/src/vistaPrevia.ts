@@ -45,6 +45,7 @@ import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 import { manejadoresReplay } from "./vistaPreviaReplay";
+import { manejadoresDirecto } from "./vistaPreviaDirecto";
 import type { OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
@@ -490,6 +491,7 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
 
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
+  ...manejadoresDirecto,
   emuvyr_estado: () => structuredClone(MUESTRAS.emuvyr_estado),
   emuvyr_anadir_carpeta: () => false,
   emuvyr_anadir_emulador: () => false,
