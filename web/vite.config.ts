@@ -96,6 +96,7 @@ export default defineConfig({
             "pruebas/emuvyr_estados.e2e.ts",
             "pruebas/bench_vulkan.e2e.ts",
             "pruebas/emuvyr_comunidad.e2e.ts",
+            "pruebas/directo.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,
