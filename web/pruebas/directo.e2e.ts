@@ -1,6 +1,11 @@
 // The streaming page in the recorder's "Directos" tab, walked as a user would on both back ends:
 // a server and key saved (the key never kept by the page), platforms chosen, the scene editor and
 // the chat settings. Against the native side every change is read back from the native side.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createServer } from "node:net";
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { NATIVO, captura, prepararArchivo } from "./navegador";
@@ -144,6 +149,52 @@ describe("the streaming page", () => {
     if (NATIVO) {
       const a = (await e2e.lado(pagina).invocar("replay_directo_ajustes")) as Ajustes & { escenas: { alertas: { seguidores: boolean } } };
       expect([a.escenas.chat.twitch, a.escenas.chat.filtro.bots, a.escenas.alertas.seguidores]).toEqual(["lalila", true, false]);
+    }
+  });
+
+  it.runIf(NATIVO)("streams to a loopback receiver, stops and shows the summary", async () => {
+    const puerto = await new Promise<number>((listo) => {
+      const s = createServer().listen(0, "127.0.0.1", () => {
+        const p = (s.address() as { port: number }).port;
+        s.close(() => listo(p));
+      });
+    });
+    const carpeta = mkdtempSync(join(tmpdir(), "kestrun-directo-"));
+    const archivo = join(carpeta, "recibido.flv");
+    const receptor = spawn("ffmpeg", ["-v", "error", "-listen", "1", "-f", "flv", "-i", `rtmp://127.0.0.1:${puerto}/app/k`, "-c", "copy", archivo], { stdio: "ignore" });
+    const fin = new Promise((listo) => receptor.on("exit", listo));
+    // The stream carries a real screen: the native side captures a virtual one.
+    const pantalla = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", "640x360x24", "-nolisten", "tcp"], { stdio: ["ignore", "pipe", "ignore"] });
+    const numero = await new Promise<string>((listo) => pantalla.stdout!.once("data", (d) => listo(String(d).trim())));
+    const antes = process.env.DISPLAY;
+    process.env.DISPLAY = `:${numero}`;
+    try {
+      const pagina = await abrirDirectos();
+      await pagina.locator('[data-plataforma="otro"] [role="switch"]').click();
+      await pagina.locator('[data-pestana-directo="ajustes"]').click();
+      await pagina.locator('[data-sub-directo="conexiones"]').click();
+      await pagina.locator('[data-elegir-plataforma="otro"]').click();
+      await pagina.locator('[data-campo="servidor"]').fill(`rtmp://127.0.0.1:${puerto}/app`);
+      await pagina.locator('[data-campo="clave"]').fill("k");
+      await pagina.locator('[data-pestana-directo="directo"]').click();
+      await pagina.locator("[data-empezar]").click();
+      await expect.poll(async () => (await pagina.locator('[data-destino="otro"]').getAttribute("data-fase")) ?? (await pagina.locator("[data-error-directo]").textContent().catch(() => null)), { timeout: 90_000 }).toBe("directo");
+      // The live preview: its picture, or the native side's own sentence while it cannot draw one.
+      await pagina.locator("[data-previa], [data-previa-error]").first().waitFor({ timeout: 30_000 });
+      await pagina.locator("[data-parar]").click();
+      await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
+      expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
+      // The receiver got a stream that decodes.
+      await fin;
+      expect(statSync(archivo).size).toBeGreaterThan(0);
+      const probado = spawnSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", archivo], { encoding: "utf8" });
+      expect(probado.stdout).toContain("h264");
+    } finally {
+      receptor.kill();
+      pantalla.kill();
+      if (antes === undefined) delete process.env.DISPLAY;
+      else process.env.DISPLAY = antes;
+      rmSync(carpeta, { recursive: true, force: true });
     }
   });
 });

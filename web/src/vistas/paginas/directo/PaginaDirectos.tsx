@@ -322,7 +322,17 @@ function TarjetaDirecto(
               </span>
             )}
           </figcaption>
-          <div className="directo-previa-caja">{d.previa ? <img src={d.previa} alt="" data-previa /> : <Girador color={p.acento} />}</div>
+          <div className="directo-previa-caja">
+            {d.previa ? (
+              <img src={d.previa} alt="" data-previa />
+            ) : d.errorPrevia ? (
+              <span className="directo-previa-error" data-previa-error>
+                {d.errorPrevia}
+              </span>
+            ) : (
+              <Girador color={p.acento} />
+            )}
+          </div>
         </figure>
       )}
 

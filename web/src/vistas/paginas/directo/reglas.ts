@@ -352,12 +352,12 @@ export const ETIQUETA_TIPO: Record<TipoElemento, string> = {
 };
 
 export const ICONO_TIPO: Record<TipoElemento, string> = {
-  pantalla: "🖥",
-  camara: "📷",
-  imagen: "🖼",
+  pantalla: "▭",
+  camara: "◉",
+  imagen: "▨",
   texto: "T",
-  chat: "💬",
-  alertas: "🔔",
+  chat: "☰",
+  alertas: "★",
   repeticion: "⟲",
   vuelvo: "☕",
 };

@@ -11,6 +11,8 @@ export interface Directo {
   estado: EstadoDirecto | null;
   camaras: Camara[];
   previa: string | null;
+  /** Why the last preview picture could not be had, until one arrives. */
+  errorPrevia: string | null;
   error: string | null;
   ponerError: (e: unknown) => void;
   quitarError: () => void;
@@ -35,6 +37,7 @@ export function usarDirecto(): Directo {
   const [estado, setEstado] = useState<EstadoDirecto | null>(null);
   const [camaras, setCamaras] = useState<Camara[]>([]);
   const [previa, setPrevia] = useState<string | null>(null);
+  const [errorPrevia, setErrorPrevia] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [ahora, setAhora] = useState(() => Date.now());
   const vivo = useRef(true);
@@ -114,8 +117,14 @@ export function usarDirecto(): Directo {
       pendiente = true;
       ultima = t;
       invocar("replay_directo_previa", { escena: activoRef.current ? null : escenaPrevia.current })
-        .then((p) => vivo.current && setPrevia(typeof p === "string" && p ? p : null))
-        .catch(() => {})
+        .then((p) => {
+          if (!vivo.current) return;
+          setPrevia(typeof p === "string" && p ? p : null);
+          setErrorPrevia(null);
+        })
+        .catch((e) => {
+          if (vivo.current) setErrorPrevia(textoDeError(e));
+        })
         .finally(() => {
           pendiente = false;
         });
@@ -150,6 +159,7 @@ export function usarDirecto(): Directo {
     estado,
     camaras,
     previa,
+    errorPrevia,
     error,
     ponerError,
     quitarError: useCallback(() => setError(null), []),
