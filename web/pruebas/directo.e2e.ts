@@ -17,9 +17,9 @@ const e2e = prepararArchivo();
 const llamadas = (p: Page, cmd: string) =>
   p.evaluate((c) => (window.__llamadasEjemplo ?? []).filter((l) => l.cmd === c).map((l) => l.args), cmd);
 
-async function abrirDirectos(): Promise<Page> {
+async function abrirDirectos(consulta = ""): Promise<Page> {
   const navegador = await e2e.lanzar("es-ES");
-  const pagina = await navegador.abrir(e2e.servidor.url, undefined, { width: 1500, height: 1000 });
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1500, height: 1000 });
   await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
   await pagina.locator('[data-pestana="directos"]').click();
   await pagina.getByRole("button", { name: "Entendido" }).click();
@@ -196,5 +196,39 @@ describe("the streaming page", () => {
       else process.env.DISPLAY = antes;
       rmSync(carpeta, { recursive: true, force: true });
     }
+  });
+
+  it.runIf(NATIVO)("signs in to Twitch with the code and to Kick through the browser, against loopback fakes", async () => {
+    const pagina = await abrirDirectos("?inicios");
+    const lado = e2e.lado(pagina);
+    await pagina.locator('[data-pestana-directo="ajustes"]').click();
+    await pagina.locator('[data-sub-directo="conexiones"]').click();
+    await pagina.locator('[data-elegir-plataforma="twitch"]').click();
+    const tarjeta = pagina.locator('[data-login="twitch"]');
+    await tarjeta.getByRole("button", { name: "Iniciar sesión con Twitch" }).click();
+    await expect.poll(() => tarjeta.locator("[data-codigo]").textContent()).toBe("ABCD-EFGH");
+    expect(await tarjeta.textContent()).toContain("El código caduca en 30:00.");
+    // The user approves the code on Twitch.
+    expect((await lado.pedir("/prueba/twitch_conceder", {})).estado).toBe(200);
+    await expect.poll(() => tarjeta.textContent(), { timeout: 60_000 }).toContain("Sesión iniciada con Twitch como ana_tw.");
+
+    await pagina.locator('[data-elegir-plataforma="kick"]').click();
+    const kick = pagina.locator('[data-login="kick"]');
+    await kick.getByRole("button", { name: "Iniciar sesión con Kick" }).click();
+    await expect.poll(() => kick.textContent()).toContain("Acepta en el navegador que se ha abierto");
+    // The browser the native side opened comes back to its loopback listener with the code.
+    const enlace = new URL(((await lado.invocar("replay_directo_kick")) as { enlace: string }).enlace);
+    const vuelta = new URL(enlace.searchParams.get("redirect_uri")!);
+    vuelta.hostname = "127.0.0.1";
+    vuelta.searchParams.set("code", "codigo-1");
+    vuelta.searchParams.set("state", enlace.searchParams.get("state")!);
+    expect((await fetch(vuelta)).status).toBe(200);
+    await expect.poll(() => kick.textContent(), { timeout: 60_000 }).toContain("Sesión iniciada con Kick como ana_streams.");
+
+    await pagina.locator('[data-pestana-directo="directo"]').click();
+    for (const id of ["twitch", "kick"]) await expect.poll(() => pagina.locator(`[data-plataforma="${id}"]`).textContent()).toContain("Conectada con tu cuenta");
+    const sin = await llamadas(pagina, "replay_directo_twitch_entrar");
+    expect(sin).toHaveLength(1);
+    expect(await llamadas(pagina, "replay_directo_kick_entrar")).toHaveLength(1);
   });
 });
