@@ -1219,6 +1219,17 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
     }
     auto teamspeak = preparar_teamspeak(maquina, escenario);
+    // "obs": OBS Studio keeps one scene collection, "Directo", with a cropped picture in its "Charla"
+    // scene and a microphone the import cannot bring.
+    if (escenario.count("obs")) {
+        const fs::path obs = *plataforma::entorno()->carpeta(plataforma::Carpeta::appdata) / "obs-studio" / "basic";
+        apoyo::escribir(obs / "profiles" / "Perfil" / "basic.ini", "[Video]\nBaseCX=1280\nBaseCY=720\n");
+        const Json imagen = {{"id", "image_source"}, {"name", "Logo"}, {"settings", {{"file", (maquina.raiz() / "logo.png").string()}}}};
+        const Json item = {{"name", "Logo"}, {"pos", {{"x", 640}, {"y", 360}}}, {"crop_left", 8}};
+        const Json charla = {{"id", "scene"}, {"name", "Charla"}, {"settings", {{"items", {item, {{"name", "Micro"}}}}}}};
+        apoyo::escribir(obs / "scenes" / "Directo.json",
+                        Json({{"name", "Directo"}, {"sources", {charla, imagen, {{"id", "pulse_input_capture"}, {"name", "Micro"}}}}}).dump());
+    }
     // "inicios": Twitch and Kick answer from loopback fakes; the walk plays the browser (Kick's
     // redirect) and asks the step "twitch_conceder" for the user's approval of the Twitch code.
     std::optional<apoyo::TwitchFalso> twitch;

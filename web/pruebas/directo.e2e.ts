@@ -231,4 +231,18 @@ describe("the streaming page", () => {
     expect(sin).toHaveLength(1);
     expect(await llamadas(pagina, "replay_directo_kick_entrar")).toHaveLength(1);
   });
+
+  it.runIf(NATIVO)("asks the native side for OBS collections and shows its sentence while the list is not there", async () => {
+    // The fixture machine keeps an OBS collection; this build cannot list collections yet, so the
+    // editor shows the native side's sentence and goes on.
+    const pagina = await abrirDirectos("?obs");
+    await pagina.locator("[data-importar-obs]").click();
+    await expect.poll(async () => (await pagina.locator("[data-error-escenas]").count()) > 0).toBe(true);
+    expect(await pagina.locator("[data-error-escenas]").textContent()).toMatch(/replay_directo_obs/);
+    expect(await pagina.locator("[data-importar-obs]").isDisabled()).toBe(false);
+    expect(await llamadas(pagina, "replay_directo_obs_importar")).toEqual([]);
+    // The editor still works.
+    await pagina.locator('[data-anadir-tipo="imagen"]').click();
+    await expect.poll(async () => (await llamadas(pagina, "replay_directo_escenas")).length).toBe(1);
+  });
 });
