@@ -99,6 +99,7 @@ export default defineConfig({
             "pruebas/emuvyr_comunidad.e2e.ts",
             "pruebas/bench_comunidad.e2e.ts",
             "pruebas/benchvyr.e2e.ts",
+            "pruebas/directo.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

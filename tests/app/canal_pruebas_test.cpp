@@ -96,6 +96,8 @@
 #include "plataforma/energia.hpp"
 #include "apoyo/firmas.hpp"
 #include "apoyo/juegos_emulados.hpp"
+#include "apoyo/kick_falso.hpp"
+#include "apoyo/twitch_falso.hpp"
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_falsa.hpp"
@@ -1251,6 +1253,27 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
     }
     auto teamspeak = preparar_teamspeak(maquina, escenario);
+    // "obs": OBS Studio keeps one scene collection, "Directo", with a cropped picture in its "Charla"
+    // scene and a microphone the import cannot bring.
+    if (escenario.count("obs")) {
+        const fs::path obs = *plataforma::entorno()->carpeta(plataforma::Carpeta::appdata) / "obs-studio" / "basic";
+        apoyo::escribir(obs / "profiles" / "Perfil" / "basic.ini", "[Video]\nBaseCX=1280\nBaseCY=720\n");
+        const Json imagen = {{"id", "image_source"}, {"name", "Logo"}, {"settings", {{"file", (maquina.raiz() / "logo.png").string()}}}};
+        const Json item = {{"name", "Logo"}, {"pos", {{"x", 640}, {"y", 360}}}, {"crop_left", 8}};
+        const Json charla = {{"id", "scene"}, {"name", "Charla"}, {"settings", {{"items", {item, {{"name", "Micro"}}}}}}};
+        apoyo::escribir(obs / "scenes" / "Directo.json",
+                        Json({{"name", "Directo"}, {"sources", {charla, imagen, {{"id", "pulse_input_capture"}, {"name", "Micro"}}}}}).dump());
+    }
+    // "inicios": Twitch and Kick answer from loopback fakes; the walk plays the browser (Kick's
+    // redirect) and asks the step "twitch_conceder" for the user's approval of the Twitch code.
+    std::optional<apoyo::TwitchFalso> twitch;
+    std::optional<apoyo::KickFalso> kick;
+    if (escenario.count("inicios")) {
+        twitch.emplace();
+        kick.emplace();
+        for (const auto& [k, v] : twitch->variables()) maquina.variable(k, v);
+        for (const auto& [k, v] : kick->variables(apoyo::puerto_libre())) maquina.variable(k, v);
+    }
     std::optional<SitiosDeActualizacion> sitios;
     if (escenario.count("actualizacion")) sitios.emplace(maquina);
     std::optional<apoyo::NubeFalsa> nube;
@@ -1392,6 +1415,18 @@ TEST(CanalPruebas, servir) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_opengl(maquina, que, cuerpo); });
         } else if (escenario.count("vista_sensores")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_sensores(a, maquina, que, cuerpo); });
+        } else if (twitch) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                if (que != "twitch_conceder") return nucleo::fallo("unknown fixture step");
+                twitch->cambiar([](auto& t) { t.conceder(); });
+                // The next device poll comes after its 5 s wait on the machine's clock.
+                for (int ms = 0; ms < 5000; ms += 250) {
+                    if (!maquina.reloj().aguardar_esperas_de(std::chrono::milliseconds(250), 1, std::chrono::seconds(20)))
+                        return nucleo::fallo("the Twitch poll never waited");
+                    maquina.reloj().avanzar(std::chrono::milliseconds(250));
+                }
+                return Json(true);
+            });
         } else if (escenario.count("disco") || escenario.count("lanzar")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });
         } else {

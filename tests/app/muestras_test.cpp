@@ -122,6 +122,11 @@ const Muestra kMuestras[] = {
     {"emuvyr_mando", "emuvyr_mando", "{}"},
     {"replay_registro", "replay_registro", "{}"},
     {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
+    // The streaming page of a fresh install: its set-up, its idle status and both sign-in cards.
+    {"replay_directo_ajustes", "replay_directo_ajustes", "{}"},
+    {"replay_directo_estado", "replay_directo_estado", "{}"},
+    {"replay_directo_twitch", "replay_directo_twitch", "{}"},
+    {"replay_directo_kick", "replay_directo_kick", "{}"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own

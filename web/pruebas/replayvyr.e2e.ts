@@ -153,13 +153,13 @@ describe("the recorder page", () => {
     await expect.poll(async () => (await guardados(pagina)).at(-1)?.en_disco).toBe(true);
   });
 
-  it("shows the streaming tab as not there yet after its warning, which leads to the problem report", async () => {
+  it("opens the streaming page after the testing warning, which leads to the problem report", async () => {
     const pagina = await abrirGrabador();
     await pagina.locator('[data-pestana="directos"]').click();
     const dialogo = pagina.locator(".dialogo", { hasText: "Directos está en pruebas" });
     await dialogo.waitFor();
     await dialogo.getByRole("button", { name: "Entendido" }).click();
-    await pagina.locator('.pagina-provisional[data-pagina="directos"]').waitFor();
+    await pagina.locator('[data-pagina="directo"]').waitFor();
     expect(await dialogo.count()).toBe(0);
 
     // Only coming from another tab brings the warning back.

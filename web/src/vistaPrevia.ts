@@ -46,6 +46,7 @@ import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay } from "./vistaPreviaReplay";
+import { manejadoresDirecto } from "./vistaPreviaDirecto";
 import type { OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
@@ -492,6 +493,7 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
   ...manejadoresBench,
+  ...manejadoresDirecto,
   emuvyr_estado: () => structuredClone(MUESTRAS.emuvyr_estado),
   emuvyr_anadir_carpeta: () => false,
   emuvyr_anadir_emulador: () => false,

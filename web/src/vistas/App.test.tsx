@@ -30,14 +30,15 @@ describe("vistaEfectiva", () => {
 describe("a secondary window", () => {
   it("redraws in the language the shared settings change to", async () => {
     idiomasNavegador(["es-ES"]);
-    const { contenedor, cerrar } = await pintar(<App vista="chat-directo" />);
+    // A view with no page of its own yet shows its placeholder, which carries the language.
+    const { contenedor, cerrar } = await pintar(<App vista="sin-pagina" />);
     try {
-      expect(contenedor.textContent).toContain("Vista: chat-directo");
+      expect(contenedor.textContent).toContain("Vista: sin-pagina");
       localStorage.setItem(CLAVE_AJUSTES, JSON.stringify({ idioma: "de", tema: "neon" }));
       await act(async () => {
         window.dispatchEvent(new StorageEvent("storage", { key: CLAVE_AJUSTES }));
       });
-      await esperar(() => expect(contenedor.textContent).toContain("Ansicht: chat-directo"));
+      await esperar(() => expect(contenedor.textContent).toContain("Ansicht: sin-pagina"));
       expect(idiomaActual()).toBe("de");
       expect(document.documentElement.dataset.tema).toBe("neon");
     } finally {

@@ -10,6 +10,7 @@ const BarraChats = lazy(() => chats().then((m) => ({ default: m.BarraChats })));
 const FondoChats = lazy(() => chats().then((m) => ({ default: m.FondoChats })));
 const VistaOpcionesChats = lazy(() => chats().then((m) => ({ default: m.VistaOpcionesChats })));
 const VistaTeamSpeak = lazy(() => chats().then((m) => ({ default: m.VistaTeamSpeak })));
+const VistaChatDirecto = lazy(() => import("./paginas/directo/ChatDirecto"));
 
 // Views of the secondary windows; each window's shell names its own before the page runs.
 const VISTAS_SECUNDARIAS = ["barra-chats", "fondo-chats", "teamspeak", "opciones-chats", "chat-directo"];
@@ -59,6 +60,7 @@ export function App({ vista }: { vista: string }) {
   else if (vista === "fondo-chats") contenido = <FondoChats />;
   else if (vista === "teamspeak") contenido = <VistaTeamSpeak />;
   else if (vista === "opciones-chats") contenido = <VistaOpcionesChats />;
+  else if (vista === "chat-directo") contenido = <VistaChatDirecto />;
   else contenido = <VistaProvisional nombre={vista} />;
   return (
     <EnvolturaIdioma>

@@ -7,14 +7,18 @@ import { Girador } from "../../componentes/Girador";
 import { traducir } from "../../idioma";
 import { DialogoSugerencias } from "../BarraTitulo";
 import { ACENTO } from "./grabador";
-import PaginaProvisional from "./PaginaProvisional";
-import { type Pestana, type SubPestana, teclaOr } from "./replay/tipos";
+import { type CampoTeclaId, type Pestana, type SubPestana, CAMPOS_TECLA, teclaOr } from "./replay/tipos";
+import { CampoTecla, Medidores } from "./replay/Campos";
 import { PestanaAjustes } from "./replay/PestanaAjustes";
 import { TarjetaGrabar } from "./replay/Tarjetas";
 import { usarGrabador } from "./replay/usarGrabador";
 import "./PaginaReplayvyr.css";
 
 const BibliotecaClips = lazy(() => import("./BibliotecaClips"));
+const PaginaDirectos = lazy(() => import("./directo/PaginaDirectos"));
+
+const SIN_TECLA = { mods: 0, vk: 0, texto: "Sin tecla" };
+const TECLA_ESCENA = { mods: 1, vk: 118, texto: "Alt + F7" };
 
 export default function PaginaReplayvyr() {
   const { estado, ajustes, calculo, errorAccion, ponerError, cambiar, accion } = usarGrabador();
@@ -35,6 +39,8 @@ export default function PaginaReplayvyr() {
   const teclaClip = teclaOr(ajustes.tecla, "Alt + F10");
   const teclaGrabar = teclaOr(ajustes.tecla_grabar, "Alt + F9");
   const teclaPausa = teclaOr(ajustes.tecla_pausa, "Alt + F8");
+  const teclaEscena = ajustes.tecla_escena && ajustes.tecla_escena.vk !== 0 ? ajustes.tecla_escena : TECLA_ESCENA;
+  const otrasTeclas = (campo: CampoTeclaId) => CAMPOS_TECLA.filter((c) => c !== campo).map((c) => ajustes[c]);
 
   const irA = (p: Pestana) => {
     if (p === "directos" && pestana !== "directos") setAvisoDirectos(true);
@@ -67,7 +73,50 @@ export default function PaginaReplayvyr() {
           <BibliotecaClips teclaClip={teclaClip} teclaGrabar={teclaGrabar} abrirRuta={abrirRuta} alAbierta={() => setAbrirRuta(null)} />
         </Suspense>
       )}
-      {pestana === "directos" && <PaginaProvisional clave="directos" titulo={traducir("Directos")} />}
+      {pestana === "directos" && (
+        <Suspense fallback={<Girador color={ACENTO} />}>
+          <PaginaDirectos
+            acento={ACENTO}
+            volumen={<Medidores ajustes={ajustes} cambiar={cambiar} />}
+            codificador={(valor, alCambiar) => (
+              <select value={valor} onChange={(e) => alCambiar(e.target.value)} data-campo="codificador-directo">
+                <option value="">{traducir("Igual que los clips")}</option>
+                <option value="grafica">{traducir("Gráfica (la de la pantalla del juego)")}</option>
+                {estado.sitios
+                  .filter((s) => s.id !== "cpu")
+                  .map((s) => (
+                    <option key={s.id} value={s.id}>
+                      {s.nombre}
+                    </option>
+                  ))}
+                {estado.sitios.some((s) => s.id === "cpu") && <option value="cpu">{traducir("Procesador")}</option>}
+              </select>
+            )}
+            teclaEscena={{
+              texto: teclaEscena.texto,
+              editor: (
+                <CampoTecla
+                  nombre="tecla_escena"
+                  valor={teclaEscena}
+                  otras={otrasTeclas("tecla_escena")}
+                  ocupada={estado.tecla_escena_ocupada}
+                  alCambiar={(t) => cambiar({ tecla_escena: t })}
+                />
+              ),
+            }}
+            editorTecla={({ valor, alCambiar, ocupada, enUso, nombre }) => (
+              <CampoTecla
+                nombre={nombre}
+                valor={valor ?? SIN_TECLA}
+                otras={[...CAMPOS_TECLA.map((c) => ajustes[c]), ...enUso]}
+                ocupada={ocupada}
+                alCambiar={alCambiar}
+              />
+            )}
+            chocan={estado.teclas_escena_ocupadas ?? []}
+          />
+        </Suspense>
+      )}
       {avisoDirectos && (
         <Dialogo
           titulo={traducir("Directos está en pruebas")}

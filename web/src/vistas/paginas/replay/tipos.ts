@@ -87,6 +87,8 @@ export interface EstadoGrabador {
   tecla_marca_ocupada?: boolean;
   tecla_micro_ocupada?: boolean;
   micro_silenciado?: boolean;
+  tecla_escena_ocupada?: boolean;
+  teclas_escena_ocupadas?: string[];
 }
 
 export type Pestana = "ajustes" | "clips" | "directos";

@@ -1,0 +1,248 @@
+// The streaming page in the recorder's "Directos" tab, walked as a user would on both back ends:
+// a server and key saved (the key never kept by the page), platforms chosen, the scene editor and
+// the chat settings. Against the native side every change is read back from the native side.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createServer } from "node:net";
+import type { Page } from "playwright-core";
+import { describe, expect, it, vi } from "vitest";
+import { NATIVO, captura, prepararArchivo } from "./navegador";
+
+vi.setConfig({ testTimeout: 150_000 });
+
+const e2e = prepararArchivo();
+
+const llamadas = (p: Page, cmd: string) =>
+  p.evaluate((c) => (window.__llamadasEjemplo ?? []).filter((l) => l.cmd === c).map((l) => l.args), cmd);
+
+async function abrirDirectos(consulta = ""): Promise<Page> {
+  const navegador = await e2e.lanzar("es-ES");
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1500, height: 1000 });
+  await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
+  await pagina.locator('[data-pestana="directos"]').click();
+  await pagina.getByRole("button", { name: "Entendido" }).click();
+  await pagina.locator("[data-pagina=directo]").waitFor();
+  return pagina;
+}
+
+interface Ajustes {
+  elegidas: string[];
+  destinos: { id: string; servidor: string; tiene_clave: boolean }[];
+  escenas: { propias: { id: string; elementos: { tipo: string; texto: string; x: number; y: number; ancho: number; alto: number }[] }[]; chat: { twitch: string; filtro: { bots: boolean } } };
+}
+
+describe("the streaming page", () => {
+  it("saves a server and a key for another server, empties the key field and starts only with a choice", async () => {
+    const pagina = await abrirDirectos();
+    await expect.poll(() => pagina.locator("[data-empezar]").textContent()).toBe("Elige dónde emitir.");
+    expect(await pagina.locator("[data-empezar]").isDisabled()).toBe(true);
+
+    await pagina.locator('[data-pestana-directo="ajustes"]').click();
+    await pagina.locator('[data-sub-directo="conexiones"]').click();
+    await pagina.locator('[data-elegir-plataforma="otro"]').click();
+    const clave = pagina.locator('[data-campo="clave"]');
+    await expect.poll(() => clave.getAttribute("placeholder")).toBe("Pega aquí tu clave");
+    const servidor = pagina.locator('[data-campo="servidor"]');
+    await servidor.fill("rtmp://127.0.0.1:19350/app");
+    await clave.fill("clave_del_directo");
+    await pagina.getByRole("button", { name: "Guardar", exact: true }).click();
+    await expect.poll(() => clave.getAttribute("placeholder")).toBe("Guardada (escribe otra para cambiarla)");
+    expect(await clave.inputValue()).toBe("");
+    expect(await pagina.content()).not.toContain("clave_del_directo");
+    // The server is saved when its field is left, without touching the key; the key once.
+    const guardados = await llamadas(pagina, "replay_directo_guardar");
+    expect(guardados).toEqual([
+      expect.objectContaining({ plataforma: "otro", servidor: "rtmp://127.0.0.1:19350/app", clave: null }),
+      expect.objectContaining({ plataforma: "otro", servidor: "rtmp://127.0.0.1:19350/app", clave: "clave_del_directo" }),
+    ]);
+
+    await pagina.locator('[data-pestana-directo="directo"]').click();
+    await pagina.locator('[data-plataforma="otro"] [role="switch"]').click();
+    await expect.poll(() => pagina.locator("[data-empezar]").textContent()).toMatch(/^Empezar el directo en /);
+    await expect.poll(() => pagina.locator("[data-subida]").textContent()).toBe("Necesitas unos 6,2 Mbps de subida en tu internet (y algo de margen).");
+    await expect.poll(() => pagina.locator('[data-plataforma="otro"]').textContent()).toContain("Clave guardada");
+    expect(await llamadas(pagina, "replay_directo_elegir")).toEqual([{ plataformas: ["otro"] }]);
+    await pagina.screenshot({ path: captura("directo"), fullPage: true });
+
+    if (NATIVO) {
+      const a = (await e2e.lado(pagina).invocar("replay_directo_ajustes")) as Ajustes;
+      expect(a.elegidas).toEqual(["otro"]);
+      expect(a.destinos.find((d) => d.id === "otro")).toMatchObject({ servidor: "rtmp://127.0.0.1:19350/app", tiene_clave: true });
+      expect(JSON.stringify(a)).not.toContain("clave_del_directo");
+    }
+  });
+
+  it("measures the upload and offers its advice", async () => {
+    const pagina = await abrirDirectos();
+    await pagina.locator('[data-plataforma="twitch"] [role="switch"]').click();
+    await pagina.locator('[data-pestana-directo="ajustes"]').click();
+    await pagina.locator('[data-sub-directo="calidad"]').click();
+    await pagina.locator("[data-medir]").click();
+    // Measuring asks the network; the walk only needs an answer or its sentence, never a hang.
+    await expect.poll(async () => (await pagina.locator("[data-consejo], [data-medidor] .texto-error").count()) > 0, { timeout: 90_000 }).toBe(true);
+    expect(await llamadas(pagina, "replay_directo_medir_subida")).toHaveLength(1);
+  });
+
+  it("keeps a text added in the scene editor where it was dragged, after a reload", async () => {
+    const pagina = await abrirDirectos();
+    await pagina.locator('[data-anadir-tipo="texto"]').click();
+    const caja = pagina.locator('[data-lienzo] [data-tipo="texto"]');
+    await caja.waitFor();
+    await pagina.locator("[data-lienzo]").scrollIntoViewIfNeeded();
+    const lienzo = (await pagina.locator("[data-lienzo]").boundingBox())!;
+    const b = (await caja.boundingBox())!;
+    // Dragged well past the right edge: it stops at 1 minus its width.
+    await pagina.mouse.move(b.x + 20, b.y + b.height / 2);
+    await pagina.mouse.down();
+    await pagina.mouse.move(b.x + 20 + lienzo.width * 0.6, b.y + b.height / 2 + lienzo.height * 0.3, { steps: 5 });
+    await pagina.mouse.up();
+    // Then made smaller from its bottom-right corner.
+    const asa = pagina.locator('[data-lienzo] [data-asa="se"]');
+    const a = (await asa.boundingBox())!;
+    // Taken from its inner half: the canvas clips what lies past its edge.
+    await pagina.mouse.move(a.x + 2, a.y + 2);
+    await pagina.mouse.down();
+    await pagina.mouse.move(a.x - lienzo.width * 0.2, a.y + lienzo.height * 0.1, { steps: 5 });
+    await pagina.mouse.up();
+    const ultimo = async () => {
+      const l = await llamadas(pagina, "replay_directo_escenas");
+      return (l.at(-1)?.escenas as Ajustes["escenas"] | undefined)?.propias[0].elementos.find((e) => e.tipo === "texto");
+    };
+    await expect.poll(async () => (await llamadas(pagina, "replay_directo_escenas")).length).toBe(3);
+    const puesto = (await ultimo())!;
+    expect(puesto.x).toBeCloseTo(0.2, 2);
+    expect(puesto.ancho).toBeCloseTo(0.6, 1);
+    expect(puesto.y).toBeCloseTo(0.35, 1);
+    await pagina.screenshot({ path: captura("directo-escenas"), fullPage: true });
+    if (!NATIVO) return;
+
+    await pagina.reload();
+    await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
+    await pagina.locator('[data-pestana="directos"]').click();
+    await pagina.getByRole("button", { name: "Entendido" }).click();
+    const otra = pagina.locator('[data-lienzo] [data-tipo="texto"]');
+    await otra.waitFor();
+    await pagina.locator("[data-lienzo]").scrollIntoViewIfNeeded();
+    const l2 = (await pagina.locator("[data-lienzo]").boundingBox())!;
+    const b2 = (await otra.boundingBox())!;
+    expect((b2.x - l2.x) / l2.width).toBeCloseTo(puesto.x, 2);
+    expect(b2.width / l2.width).toBeCloseTo(puesto.ancho, 2);
+  });
+
+  it("saves the chat channel, its filter and the alerts", async () => {
+    const pagina = await abrirDirectos();
+    const canal = pagina.locator('[data-campo="canal-twitch"]');
+    await canal.fill("lalila");
+    await canal.blur();
+    await pagina.locator('[data-anadir-tipo="chat"]').click();
+    await pagina.locator("[data-filtro]").waitFor();
+    await pagina.locator('[data-filtro] label:has-text("Bots conocidos") [role="switch"]').click();
+    await pagina.locator('[data-anadir-tipo="alertas"]').click();
+    await pagina.locator('[data-alertas] label:has-text("Seguidores nuevos") [role="switch"]').click();
+    await expect.poll(async () => {
+      const l = await llamadas(pagina, "replay_directo_escenas");
+      const e = l.at(-1)?.escenas as (Ajustes["escenas"] & { alertas: { seguidores: boolean } }) | undefined;
+      return [e?.chat.twitch, e?.chat.filtro.bots, e?.alertas.seguidores];
+    }).toEqual(["lalila", true, false]);
+    if (NATIVO) {
+      const a = (await e2e.lado(pagina).invocar("replay_directo_ajustes")) as Ajustes & { escenas: { alertas: { seguidores: boolean } } };
+      expect([a.escenas.chat.twitch, a.escenas.chat.filtro.bots, a.escenas.alertas.seguidores]).toEqual(["lalila", true, false]);
+    }
+  });
+
+  it.runIf(NATIVO)("streams to a loopback receiver, stops and shows the summary", async () => {
+    const puerto = await new Promise<number>((listo) => {
+      const s = createServer().listen(0, "127.0.0.1", () => {
+        const p = (s.address() as { port: number }).port;
+        s.close(() => listo(p));
+      });
+    });
+    const carpeta = mkdtempSync(join(tmpdir(), "kestrun-directo-"));
+    const archivo = join(carpeta, "recibido.flv");
+    const receptor = spawn("ffmpeg", ["-v", "error", "-listen", "1", "-f", "flv", "-i", `rtmp://127.0.0.1:${puerto}/app/k`, "-c", "copy", archivo], { stdio: "ignore" });
+    const fin = new Promise((listo) => receptor.on("exit", listo));
+    // The stream carries a real screen: the native side captures a virtual one.
+    const pantalla = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", "640x360x24", "-nolisten", "tcp"], { stdio: ["ignore", "pipe", "ignore"] });
+    const numero = await new Promise<string>((listo) => pantalla.stdout!.once("data", (d) => listo(String(d).trim())));
+    const antes = process.env.DISPLAY;
+    process.env.DISPLAY = `:${numero}`;
+    try {
+      const pagina = await abrirDirectos();
+      await pagina.locator('[data-plataforma="otro"] [role="switch"]').click();
+      await pagina.locator('[data-pestana-directo="ajustes"]').click();
+      await pagina.locator('[data-sub-directo="conexiones"]').click();
+      await pagina.locator('[data-elegir-plataforma="otro"]').click();
+      await pagina.locator('[data-campo="servidor"]').fill(`rtmp://127.0.0.1:${puerto}/app`);
+      await pagina.locator('[data-campo="clave"]').fill("k");
+      await pagina.locator('[data-pestana-directo="directo"]').click();
+      await pagina.locator("[data-empezar]").click();
+      await expect.poll(async () => (await pagina.locator('[data-destino="otro"]').getAttribute("data-fase")) ?? (await pagina.locator("[data-error-directo]").textContent().catch(() => null)), { timeout: 90_000 }).toBe("directo");
+      // The live preview: its picture, or the native side's own sentence while it cannot draw one.
+      await pagina.locator("[data-previa], [data-previa-error]").first().waitFor({ timeout: 30_000 });
+      await pagina.locator("[data-parar]").click();
+      await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
+      expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
+      // The receiver got a stream that decodes.
+      await fin;
+      expect(statSync(archivo).size).toBeGreaterThan(0);
+      const probado = spawnSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", archivo], { encoding: "utf8" });
+      expect(probado.stdout).toContain("h264");
+    } finally {
+      receptor.kill();
+      pantalla.kill();
+      if (antes === undefined) delete process.env.DISPLAY;
+      else process.env.DISPLAY = antes;
+      rmSync(carpeta, { recursive: true, force: true });
+    }
+  });
+
+  it.runIf(NATIVO)("signs in to Twitch with the code and to Kick through the browser, against loopback fakes", async () => {
+    const pagina = await abrirDirectos("?inicios");
+    const lado = e2e.lado(pagina);
+    await pagina.locator('[data-pestana-directo="ajustes"]').click();
+    await pagina.locator('[data-sub-directo="conexiones"]').click();
+    await pagina.locator('[data-elegir-plataforma="twitch"]').click();
+    const tarjeta = pagina.locator('[data-login="twitch"]');
+    await tarjeta.getByRole("button", { name: "Iniciar sesión con Twitch" }).click();
+    await expect.poll(() => tarjeta.locator("[data-codigo]").textContent()).toBe("ABCD-EFGH");
+    expect(await tarjeta.textContent()).toContain("El código caduca en 30:00.");
+    // The user approves the code on Twitch.
+    expect((await lado.pedir("/prueba/twitch_conceder", {})).estado).toBe(200);
+    await expect.poll(() => tarjeta.textContent(), { timeout: 60_000 }).toContain("Sesión iniciada con Twitch como ana_tw.");
+
+    await pagina.locator('[data-elegir-plataforma="kick"]').click();
+    const kick = pagina.locator('[data-login="kick"]');
+    await kick.getByRole("button", { name: "Iniciar sesión con Kick" }).click();
+    await expect.poll(() => kick.textContent()).toContain("Acepta en el navegador que se ha abierto");
+    // The browser the native side opened comes back to its loopback listener with the code.
+    const enlace = new URL(((await lado.invocar("replay_directo_kick")) as { enlace: string }).enlace);
+    const vuelta = new URL(enlace.searchParams.get("redirect_uri")!);
+    vuelta.hostname = "127.0.0.1";
+    vuelta.searchParams.set("code", "codigo-1");
+    vuelta.searchParams.set("state", enlace.searchParams.get("state")!);
+    expect((await fetch(vuelta)).status).toBe(200);
+    await expect.poll(() => kick.textContent(), { timeout: 60_000 }).toContain("Sesión iniciada con Kick como ana_streams.");
+
+    await pagina.locator('[data-pestana-directo="directo"]').click();
+    for (const id of ["twitch", "kick"]) await expect.poll(() => pagina.locator(`[data-plataforma="${id}"]`).textContent()).toContain("Conectada con tu cuenta");
+    const sin = await llamadas(pagina, "replay_directo_twitch_entrar");
+    expect(sin).toHaveLength(1);
+    expect(await llamadas(pagina, "replay_directo_kick_entrar")).toHaveLength(1);
+  });
+
+  it.runIf(NATIVO)("asks the native side for OBS collections and shows its sentence while the list is not there", async () => {
+    // The fixture machine keeps an OBS collection; this build cannot list collections yet, so the
+    // editor shows the native side's sentence and goes on.
+    const pagina = await abrirDirectos("?obs");
+    await pagina.locator("[data-importar-obs]").click();
+    await expect.poll(async () => (await pagina.locator("[data-error-escenas]").count()) > 0).toBe(true);
+    expect(await pagina.locator("[data-error-escenas]").textContent()).toMatch(/replay_directo_obs/);
+    expect(await pagina.locator("[data-importar-obs]").isDisabled()).toBe(false);
+    expect(await llamadas(pagina, "replay_directo_obs_importar")).toEqual([]);
+    // The editor still works.
+    await pagina.locator('[data-anadir-tipo="imagen"]').click();
+    await expect.poll(async () => (await llamadas(pagina, "replay_directo_escenas")).length).toBe(1);
+  });
+});

@@ -1,0 +1,136 @@
+// Preview answers of the streaming page, starting from the native side's recorded answers for
+// a fresh install. The preview never streams: a start only marks the chosen platforms live.
+import MUESTRAS from "./muestras.json";
+
+type Manejador = (args: Record<string, unknown>) => unknown;
+
+const grabadas = MUESTRAS as unknown as Record<string, Record<string, unknown>>;
+
+interface DestinoEjemplo {
+  id: string;
+  nombre: string;
+  servidor: string;
+  tiene_clave: boolean;
+  mbps: number;
+  formato: string;
+  resolucion: string;
+  fps: number;
+  [k: string]: unknown;
+}
+interface PreparadoEjemplo {
+  elegidas: string[];
+  destinos: DestinoEjemplo[];
+  escenas: { chat: unknown; [k: string]: unknown };
+  general: Record<string, unknown>;
+  [k: string]: unknown;
+}
+
+let preparado: PreparadoEjemplo | null = null;
+let estado: Record<string, unknown> | null = null;
+const logins: Record<string, Record<string, unknown>> = {};
+
+function actual(): PreparadoEjemplo {
+  return (preparado ??= structuredClone(grabadas.replay_directo_ajustes) as unknown as PreparadoEjemplo);
+}
+function estadoActual(): Record<string, unknown> {
+  return (estado ??= structuredClone(grabadas.replay_directo_estado));
+}
+function login(p: string): Record<string, unknown> {
+  return (logins[p] ??= structuredClone(grabadas[`replay_directo_${p}`]));
+}
+
+function parar(): null {
+  const e = estadoActual();
+  const antes = (e.destinos as { id: string; nombre: string }[]) ?? [];
+  e.resumen = {
+    fin: Date.now(),
+    segundos: Math.max(0, Math.round((Date.now() - Number(e.desde)) / 1000)),
+    destinos: antes.map((d) => ({ id: d.id, nombre: d.nombre, segundos: 0, enviadas: 0, perdidas: 0, cortes: 0, pico: null, error: null })),
+  };
+  Object.assign(e, { activo: false, destinos: [] });
+  return null;
+}
+
+function manejadoresLogin(p: "twitch" | "kick"): Record<string, Manejador> {
+  return {
+    [`replay_directo_${p}`]: () => structuredClone(login(p)),
+    [`replay_directo_${p}_entrar`]: () => Object.assign(login(p), p === "twitch" ? { estado: "esperando", codigo: "ABCD-EFGH", quedan: 600 } : { estado: "esperando" }),
+    [`replay_directo_${p}_salir`]: () => Object.assign(login(p), { estado: "fuera", usuario: "" }),
+    [`replay_directo_${p}_cancelar`]: () => Object.assign(login(p), { estado: "fuera" }),
+    [`replay_directo_${p}_abrir`]: () => null,
+  };
+}
+
+export const manejadoresDirecto: Record<string, Manejador> = {
+  replay_directo_ajustes: () => structuredClone(actual()),
+  replay_directo_camaras: () => [],
+  replay_directo_estado: () => structuredClone(estadoActual()),
+  replay_directo_previa: () => null,
+  replay_directo_probar: (a) => {
+    estadoActual().probando = a.si === true;
+    return structuredClone(estadoActual());
+  },
+  replay_directo_escena: (a) => {
+    estadoActual().escena = String(a.escena);
+    return structuredClone(estadoActual());
+  },
+  replay_directo_escenas: (a) => {
+    actual().escenas = structuredClone(a.escenas) as PreparadoEjemplo["escenas"];
+    return structuredClone(actual());
+  },
+  replay_directo_guardar: (a) => {
+    const d = actual().destinos.find((x) => x.id === a.plataforma);
+    if (!d) throw "Esa plataforma no existe";
+    if (typeof a.clave === "string") d.tiene_clave = a.clave !== "";
+    d.servidor = String(a.servidor ?? d.servidor);
+    d.mbps = Number(a.mbps) || d.mbps;
+    if (typeof a.formato === "string") d.formato = a.formato;
+    if (typeof a.resolucion === "string") d.resolucion = a.resolucion;
+    if (typeof a.fps === "number") d.fps = a.fps;
+    return structuredClone(actual());
+  },
+  replay_directo_elegir: (a) => {
+    actual().elegidas = (a.plataformas as string[]).filter((id, i, l) => l.indexOf(id) === i);
+    return structuredClone(actual());
+  },
+  replay_directo_empezar: (a) => {
+    const p = actual();
+    const ids = a.plataformas as string[];
+    const sinClave = p.destinos.find((d) => ids.includes(d.id) && !d.tiene_clave);
+    if (sinClave) throw `Falta la clave de emisión de ${sinClave.nombre}.`;
+    Object.assign(estadoActual(), {
+      activo: true,
+      desde: Date.now(),
+      resumen: null,
+      destinos: p.destinos
+        .filter((d) => ids.includes(d.id))
+        .map((d) => ({ id: d.id, nombre: d.nombre, activo: true, fase: "directo", empieza: 0, acaba: 0, desde: Date.now(), kbps: d.mbps * 1000, mbps: d.mbps, formato: "h264", aviso: null, error: null, enviadas: 600, perdidas: 0, cola: 0.2, salud: "bien", espectadores: null })),
+    });
+    return null;
+  },
+  replay_directo_parar: parar,
+  replay_directo_parar_ya: parar,
+  replay_directo_general: (a) => {
+    actual().general = structuredClone(a.general) as Record<string, unknown>;
+    return structuredClone(actual());
+  },
+  replay_directo_medir_subida: () => 40,
+  replay_directo_recomendar: (a) => {
+    const p = actual();
+    const usable = Math.round(Number(a.subida) * 0.7 * 10) / 10;
+    const elegidos = p.destinos.filter((d) => p.elegidas.includes(d.id));
+    const cada = elegidos.length ? Math.round((usable / elegidos.length) * 10) / 10 : usable;
+    return { usable, poca: usable < 4, plataformas: elegidos.map((d) => ({ id: d.id, nombre: d.nombre, mbps: Math.min(cada, d.mbps_max as number), ideal: d.mbps_de_serie })) };
+  },
+  replay_directo_reprobar: () => null,
+  replay_directo_chat: () => ({ version: 0, mensajes: [], chat: structuredClone(actual().escenas.chat) }),
+  // The preview has no file dialog and no OBS: as if the user cancelled, on a PC without OBS.
+  replay_directo_imagen: () => null,
+  replay_directo_obs: () => [],
+  replay_directo_obs_importar: () => {
+    throw "No se han encontrado escenas de OBS en este PC.";
+  },
+  replay_directo_alerta_probar: () => null,
+  ...manejadoresLogin("twitch"),
+  ...manejadoresLogin("kick"),
+};
