@@ -86,14 +86,14 @@ describe("secondary windows", () => {
   it("follow the language chosen in the main window as soon as storage tells them", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const principal = await navegador.abrir(e2e.servidor.url);
-    const chats = await navegador.abrir(e2e.servidor.url, "chat-directo");
-    await chats.locator(".nombre-vista", { hasText: "Vista: chat-directo" }).waitFor();
+    const chats = await navegador.abrir(e2e.servidor.url, "opciones-chats");
+    await chats.getByText("Opciones del chat", { exact: true }).waitFor();
 
     await ajustes(principal, { idioma: "de" });
-    await chats.locator(".nombre-vista", { hasText: "Ansicht: chat-directo" }).waitFor();
+    await chats.getByText("Chat-Optionen", { exact: true }).waitFor();
 
     await ajustes(principal, { idioma: "ar" });
-    await chats.locator(".nombre-vista", { hasText: "العرض: chat-directo" }).waitFor();
+    await chats.getByText("خيارات الدردشة", { exact: true }).waitFor();
     expect(await chats.evaluate(() => document.documentElement.dir)).toBe("rtl");
     await chats.screenshot({ path: captura("barra-chats") });
   });
