@@ -82,6 +82,7 @@
 #include "replay/conectar.hpp"
 #include "replay/editor/conectar.hpp"
 #include "replay/sonido_clip.hpp"
+#include "replay/directo/capa_chat.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
@@ -528,7 +529,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(), nullptr});
+    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(),
+                                          std::make_shared<replay::chat::CapaDelChat>()});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {

@@ -15,6 +15,10 @@ namespace replay::directo {
 // seconds on one stalled write shows as in trouble.
 Json estado_directo(Grabador& g);
 
+// replay_directo_chat: the messages' version, the messages the chat box filter lets through, and
+// the chat box settings in force (null before a scene set was applied).
+Json chat_directo();
+
 void conectar_sesion(puente::Despachador& d);
 
 }  // namespace replay::directo
