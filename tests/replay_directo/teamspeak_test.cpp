@@ -153,6 +153,7 @@ public:
     nucleo::Resultado<void> operar_vista(std::string_view, std::string_view, const Json&) override {
         return nucleo::hecho();
     }
+    void borrar_datos_origen(std::string_view, const std::string&, AlBorrar fin) override { fin(nucleo::hecho()); }
 };
 
 class SinVentanas final : public chats::Ventanas {

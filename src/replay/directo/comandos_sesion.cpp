@@ -143,10 +143,11 @@ Json chat_directo() {
     return j;
 }
 
-void conectar_sesion(puente::Despachador& d) {
-    if (auto h = grabador().sincronizar_conexiones.bloquear(); !h.envenenado()) *h = [] {
+void conectar_sesion(puente::Despachador& d, std::function<void()> ventana_chat) {
+    if (auto h = grabador().sincronizar_conexiones.bloquear(); !h.envenenado()) *h = [ventana_chat = std::move(ventana_chat)] {
         chat::sincronizar_chats();
         alertas::lanzar_alertas();
+        ventana_chat();
     };
     d.sincrono("replay_directo_empezar", [](Llamada& ll) -> Resultado<Json> {
         auto ids = ll.argumento<std::vector<std::string>>("plataformas");

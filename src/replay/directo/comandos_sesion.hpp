@@ -1,5 +1,7 @@
 #pragma once
 // The stream's own commands: start, stops, status, scene and one destination's save.
+#include <functional>
+
 #include "nucleo/json_fwd.hpp"
 
 namespace puente {
@@ -19,6 +21,8 @@ Json estado_directo(Grabador& g);
 // the chat box settings in force (null before a scene set was applied).
 Json chat_directo();
 
-void conectar_sesion(puente::Despachador& d);
+// `ventana_chat`: runs after the chat and alert connections follow a new scene set, for the live
+// chat window, which the chat windows' object owns.
+void conectar_sesion(puente::Despachador& d, std::function<void()> ventana_chat);
 
 }  // namespace replay::directo
