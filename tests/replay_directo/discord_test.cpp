@@ -175,6 +175,8 @@ TEST_F(Presencia, apagar_borra_antes_de_cerrar_y_encender_vuelve_a_mostrar) {
     p->pasar();
     f->activo = false;
     p->pasar();
+    // The goodbye has no answer to wait for: it may still be on its way.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return dc->recibidas().back().op == 2; }));
     auto r = dc->recibidas();
     ASSERT_GE(r.size(), 4u);
     EXPECT_TRUE(r[r.size() - 2].cuerpo["args"]["activity"].is_null());
@@ -195,9 +197,13 @@ TEST_F(Presencia, discord_que_se_va_y_vuelve_y_tramas_que_no_se_leen) {
     dc->con_ping(true);
     p->pasar();
     EXPECT_EQ(dc->actividades(), std::vector<Json>{actividad("Hades", ahora() - 5)});
-    std::size_t pongs = 0;
-    for (const auto& x : dc->recibidas()) pongs += x.op == 4;
-    EXPECT_EQ(pongs, 2u) << "each ping is answered";
+    // The pong after the last ping may still be on its way when the answer came.
+    auto pongs = [&] {
+        std::size_t n = 0;
+        for (const auto& x : dc->recibidas()) n += x.op == 4;
+        return n;
+    };
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return pongs() == 2; })) << "each ping is answered: " << pongs();
 
     // Gone at the next send: one new connection at once, and the game shown again on it.
     dc->irse();
