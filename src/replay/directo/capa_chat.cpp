@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "nucleo/hex.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "replay/directo_registro.hpp"
@@ -119,16 +120,10 @@ std::vector<MensajeChat> filtrar(const std::vector<MensajeChat>& mensajes, const
 
 std::optional<std::uint32_t> leer_color(std::string_view t) {
     if (t.starts_with('#')) t.remove_prefix(1);
-    if (t.size() != 6) return std::nullopt;
+    const auto b = t.size() == 6 ? nucleo::de_hex(t) : std::nullopt;
+    if (!b) return std::nullopt;
     std::uint32_t v = 0;
-    for (char c : t) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
-        v = v * 16 + static_cast<std::uint32_t>(d);
-    }
+    for (unsigned char c : *b) v = v << 8 | c;
     return v;
 }
 
