@@ -260,11 +260,11 @@ TEST_F(Presencia, sin_id_de_aplicacion_no_hace_nada) {
     dc.emplace(ipc);
     f->jugar({{"steam:1"}, {}});
     auto p = presencia("");
+    // It ends by itself: nothing waits on the clock or talks to Discord.
     std::jthread hilo([&](std::stop_token s) { p->correr(s); });
-    ASSERT_TRUE(maquina.reloj().aguardar_esperas(1, 20s));
-    hilo.request_stop();
     hilo.join();
     EXPECT_EQ(dc->conexiones(), 0u);
+    EXPECT_EQ(maquina.reloj().esperando(), 0);
 }
 
 }  // namespace

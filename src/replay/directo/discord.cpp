@@ -255,10 +255,8 @@ void Presencia::esperar(std::stop_token parada) {
 }
 
 void Presencia::correr(std::stop_token parada) {
-    if (id_.empty()) {
-        while (!parada.stop_requested()) (void)nucleo::reloj::esperar(parada, std::chrono::hours(1));
-        return;
-    }
+    // Without an application id Discord would refuse every handshake: nothing to keep in step.
+    if (id_.empty()) return;
     while (!parada.stop_requested()) {
         pasar();
         esperar(parada);

@@ -123,7 +123,7 @@ public:
     // The next wait (or the one under way) ends at once.
     void despertar();
     // Passes, each followed by a wait of 15 s or until woken, until `parada`. Without an
-    // application id there is nothing to talk to, and it only waits for the end.
+    // application id there is nothing to talk to, and it returns at once.
     void correr(std::stop_token parada);
 
 private:
