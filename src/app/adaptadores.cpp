@@ -302,6 +302,8 @@ void GrabadorDeLaAplicacion::silencio_tv(Aplicacion&, const std::filesystem::pat
     replay::audio::recuperar_salida(replay::grabador(), datos);
 }
 
+bool GrabadorDeLaAplicacion::en_directo() { return replay::grabador().directo_activo.load(); }
+
 bool GrabadorDeLaAplicacion::grabando() { return replay::copiar_estado(replay::grabador()).grabacion.has_value(); }
 
 void GrabadorDeLaAplicacion::avisar_grabador(const std::vector<std::string>& en_marcha) {

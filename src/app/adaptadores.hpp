@@ -24,6 +24,7 @@
 #include "bench/estres_fin.hpp"
 #include "bench/lab/pasar.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
+#include "configuracion/capacidades.hpp"
 #include "biblioteca/sesiones/conectar.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
@@ -45,6 +46,7 @@
 #include "emuvyr/capacidades.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "fps/capacidades.hpp"
+#include "replay/directo/discord.hpp"
 #include "fps/medicion.hpp"
 #include "replay/control.hpp"
 #include "supabase/informe_fallo.hpp"
@@ -378,6 +380,7 @@ public:
 class GrabadorDeLaAplicacion final : public preparar::Replay,
                                      public preparar::SonidoTv,
                                      public actualizar::Grabacion,
+                                     public actualizar::Directo,
                                      public sesiones::Grabador,
                                      public puente::DeArea {
 public:
@@ -385,6 +388,8 @@ public:
     void iniciar_replay(Aplicacion& app) override;
     void silencio_tv(Aplicacion& app, const std::filesystem::path& datos) override;
     bool grabando() override;
+    // A live stream is on (the updater waits for its end).
+    bool en_directo() override;
     void avisar_grabador(const std::vector<std::string>& en_marcha) override;
     // Asks the control thread to end (`Salir`), waits at most 5 s for its answer, then joins it.
     void parar();
@@ -395,6 +400,17 @@ private:
     std::shared_ptr<replay::BibliotecaGrabador> biblioteca_;
     std::optional<nucleo::Hilo> control_;
     std::optional<nucleo::Hilo> teclas_;  // "replayvyr-tecla"
+};
+
+// The Discord presence thread, woken when the running games or the `discord` switch change.
+class PresenciaDeLaAplicacion final : public configuracion::Presencia, public sesiones::Presencia, public puente::DeArea {
+public:
+    explicit PresenciaDeLaAplicacion(std::shared_ptr<discord::Presencia> p) : DeArea("replay/directo"), p_(std::move(p)) {}
+    void despertar_vigilante() override { p_->despertar(); }
+    void despertar_presencia() override { p_->despertar(); }
+
+private:
+    std::shared_ptr<discord::Presencia> p_;
 };
 
 class DialogosDelShell final : public savevyr::ElegirCarpeta,

@@ -85,6 +85,7 @@
 #include "replay/conectar.hpp"
 #include "replay/editor/conectar.hpp"
 #include "replay/sonido_clip.hpp"
+#include "replay/directo/capa_chat.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
@@ -274,6 +275,16 @@ void Aplicacion::conectar_areas() {
     sensores_hw_ = sensores_instalar::servicio_sensores();
     hilos_app_ = std::make_shared<adaptadores::HilosDeLaAplicacion>(hilos_);
     grabador_ = std::make_shared<adaptadores::GrabadorDeLaAplicacion>();
+    // The Discord presence: its thread starts with the set-up's table, the watcher and the switch
+    // wake it.
+    presencia_ = std::make_shared<discord::Presencia>(
+        discord::Vecinos{c.anotar("replay/directo", "interruptor_discord",
+                                  std::shared_ptr<discord::Interruptor>(std::make_shared<configuracion::adaptadores::InterruptorDiscord>())),
+                         c.anotar("replay/directo", "partidas_presencia",
+                                  std::shared_ptr<discord::Partidas>(
+                                      std::make_shared<sesiones::adaptadores::PartidasParaPresencia>(sesiones_, biblioteca_)))},
+        discord::id_aplicacion());
+    despertar_presencia_ = std::make_shared<adaptadores::PresenciaDeLaAplicacion>(presencia_);
 
     // A game's writes are traced by the sensor service when it runs.
     savevyr::observar::VecinosAprendizaje va;
@@ -305,7 +316,7 @@ void Aplicacion::conectar_areas() {
     v_conf.biblioteca = biblioteca_;
     v_conf.horas = horas_;
     v_conf.shell = std::make_shared<ShellDeAjustes>(*this);
-    v_conf.presencia = suplentes_.directo;
+    v_conf.presencia = despertar_presencia_;
     v_conf.contribucion = suplentes_.contribuir;
     v_conf.copias = std::make_shared<savevyr::CopiasActivas>(savevyr_, respaldos_);
     v_conf.estres = suplentes_.bench;
@@ -502,7 +513,7 @@ void Aplicacion::conectar_areas() {
         gpu_extra::Origen{});
     {
         auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>();
-        fps::Vecinos v{suplentes_.directo, en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
+        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(), en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
                        std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
                        std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
@@ -535,9 +546,13 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(), nullptr});
+    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(),
+                                          std::make_shared<replay::chat::CapaDelChat>()});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));
+    arrancadores_["discord"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [p = presencia_](std::stop_token parada) { p->correr(parada); });
+    };
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
@@ -558,7 +573,7 @@ void Aplicacion::conectar_actualizador() {
     v.emulador = std::make_shared<adaptadores::SesionesDeEmuladores>();
     v.prueba = prueba_bench_;
     v.grabacion = grabador_;
-    v.directo = suplentes_.directo;
+    v.directo = grabador_;
     v.pantallas = suplentes_.tvvyr;
     v.movil = suplentes_.movil;
     v.copias = std::make_shared<adaptadores::CerrojoDeCopias>(savevyr_);
@@ -727,7 +742,7 @@ void Aplicacion::conectar_sesiones() {
     r.ajustes = std::make_shared<configuracion::adaptadores::AjustesGenerales>();
     r.chats = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
     r.ventana = std::make_shared<adaptadores::VentanaDeLaAplicacion>(*this);
-    r.presencia = suplentes_.directo;
+    r.presencia = despertar_presencia_;
     r.graficos = perfiles_juego_;
     r.potato = suplentes_.potato;
     r.prueba = prueba_bench_;

@@ -105,6 +105,10 @@ class VigilanteJuegos;
 namespace app::adaptadores {
 class HilosDeLaAplicacion;
 class GrabadorDeLaAplicacion;
+class PresenciaDeLaAplicacion;
+}
+namespace discord {
+class Presencia;
 }
 namespace chats {
 class Chats;
@@ -312,6 +316,8 @@ private:
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<adaptadores::HilosDeLaAplicacion> hilos_app_;
     std::shared_ptr<adaptadores::GrabadorDeLaAplicacion> grabador_;
+    std::shared_ptr<discord::Presencia> presencia_;
+    std::shared_ptr<adaptadores::PresenciaDeLaAplicacion> despertar_presencia_;
     // What the rules database's update thread and the title bar's check run with.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd_;
     std::thread::id hilo_principal_;

@@ -230,9 +230,21 @@ nucleo::Resultado<void> ShellSinVentana::operar_vista(std::string_view etiqueta,
     else if (op == "focus") v.enfocada = true;
     else if (op == "mute") v.silenciada = bandera(a, {"silencio"});
     else if (op == "clear_data") ++v.datos_borrados;
-    else if (op == "close") vistas_.erase(it);
+    else if (op == "navigate") {
+        const std::string url = a.is_object() && a.contains("url") && a["url"].is_string() ? a["url"].get<std::string>() : "";
+        if (v.config.navegacion_permitida && !v.config.navegacion_permitida(url)) return nucleo::hecho();
+        v.url = url;
+        v.navegaciones.push_back(url);
+    } else if (op == "close") vistas_.erase(it);
     else return nucleo::fallo(puente::texto_no_encontrado(fmt::format("plugin:webview|{}", op)));
     return nucleo::hecho();
+}
+
+void ShellSinVentana::borrar_datos_origen(std::string_view etiqueta, const std::string& origen, AlBorrar fin) {
+    origenes_borrados.emplace_back(std::string(etiqueta), origen);
+    if (borrado_sin_respuesta) return;
+    if (fallo_borrado) return fin(nucleo::fallo(*fallo_borrado));
+    fin(nucleo::hecho());
 }
 
 std::optional<ShellSinVentana::Vista> ShellSinVentana::vista(std::string_view etiqueta) {

@@ -43,6 +43,7 @@ public:
         bool silenciada = false;
         int datos_borrados = 0;                                // "clear_data" calls
         std::string url;                                       // the page it shows now
+        std::vector<std::string> navegaciones;                 // "navigate" calls that went, in order
         std::string guion_inicial;
         std::vector<std::pair<std::string, Json>> eventos;
     };
@@ -75,6 +76,7 @@ public:
     std::vector<std::string> vistas() override;
     nucleo::Resultado<void> operar_vista(std::string_view etiqueta, std::string_view operacion,
                                          const Json& argumentos) override;
+    void borrar_datos_origen(std::string_view etiqueta, const std::string& origen, AlBorrar fin) override;
 
     // ---- for the tests ----
     double escala = 1.0;        // physical pixels per logical pixel
@@ -86,6 +88,11 @@ public:
     std::vector<DialogoArchivo> dialogos;
     std::deque<nucleo::Resultado<std::optional<std::string>>> respuestas_dialogo;
     bool fallar_creacion = false;
+    // Origins cleared (view or window, origin), in order; a clearing that never answers, or that
+    // fails with this text.
+    std::vector<std::pair<std::string, std::string>> origenes_borrados;
+    bool borrado_sin_respuesta = false;
+    std::optional<std::string> fallo_borrado;
 
     // A window's record (a copy); nothing when it does not exist.
     std::optional<Ventana> ventana(std::string_view etiqueta);

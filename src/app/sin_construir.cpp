@@ -19,8 +19,6 @@ nucleo::Resultado<void> sin_tv() {
 }
 }  // namespace
 
-bool Directo::en_directo() { return replay::grabador().directo_activo.load(); }
-bool Directo::directo_activo() { return replay::grabador().directo_activo.load(); }
 
 nucleo::Resultado<void> Tvvyr::alternar_tv() { return sin_tv(); }
 nucleo::Resultado<void> Tvvyr::alternar_cast() { return sin_tv(); }

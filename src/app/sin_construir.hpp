@@ -58,21 +58,6 @@ public:
     std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
 };
 
-// Streaming and voice (replay/directo/, whose chat windows and stream are built): whether a
-// stream is live is the recorder's; no Discord presence watches the settings.
-class Directo final : public actualizar::Directo,
-                      public fps::Directo,
-                      public configuracion::Presencia,
-                      public sesiones::Presencia,
-                      public puente::SinConstruir {
-public:
-    Directo() : SinConstruir("replay/directo") {}
-    bool en_directo() override;
-    bool directo_activo() override;
-    void despertar_vigilante() override {}
-    void despertar_presencia() override {}
-};
-
 // TV and casting (tvvyr/): nothing is sent to a screen, and the tray has no TV entries (were one chosen, it is refused as the dispatcher refuses commands of
 // areas not built).
 class Tvvyr final : public actualizar::Pantallas,
@@ -201,7 +186,6 @@ public:
 // One of each, shared by every area that needs it.
 struct Suplentes {
     std::shared_ptr<Bench> bench = std::make_shared<Bench>();
-    std::shared_ptr<Directo> directo = std::make_shared<Directo>();
     std::shared_ptr<Tvvyr> tvvyr = std::make_shared<Tvvyr>();
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();
     std::shared_ptr<Potato> potato = std::make_shared<Potato>();

@@ -129,9 +129,16 @@ public:
     virtual std::vector<std::string> vistas() = 0;
     // One operation on such a view: "set_position" {x, y} and "set_size" {width, height} in
     // logical pixels (clamped to at least 1 × 1), "show", "hide", "focus", "close",
-    // "mute" {silencio: bool}, "clear_data" (the site data of its web context: cookies, storage).
+    // "mute" {silencio: bool}, "clear_data" (the site data of its web context: cookies, storage),
+    // "navigate" {url} (a third-party view's own filter still applies).
     virtual nucleo::Resultado<void> operar_vista(std::string_view etiqueta, std::string_view operacion,
                                                  const Json& argumentos) = 0;
+
+    // Removes everything an origin ("https://host") keeps in the third-party pages' web context
+    // (cookies and every kind of site storage), through the view or window `etiqueta`; main thread.
+    // `fin` runs on the main thread once it is done.
+    using AlBorrar = std::function<void(nucleo::Resultado<void>)>;
+    virtual void borrar_datos_origen(std::string_view etiqueta, const std::string& origen, AlBorrar fin) = 0;
 
     // The one listener of a window's events (main thread).
     virtual void escuchar_ventana([[maybe_unused]] std::string_view etiqueta, [[maybe_unused]] OyenteVentana oyente) {}

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "nucleo/resultado.hpp"
+#include "replay/directo_ajustes.hpp"
 
 namespace replay {
 struct Grabador;
@@ -222,6 +223,8 @@ struct Escenas {
     std::string chat_twitch;
     std::string chat_kick;
     bool chat_en_pantalla = false;
+    // The whole chat box record: its filter and labels for the chat layer, and what the page shows.
+    ajustes::Chat chat;
     bool operator==(const Escenas&) const = default;
 };
 

@@ -187,6 +187,7 @@ void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
     nuevo.chat_twitch = e.chat.twitch;
     nuevo.chat_kick = e.chat.kick;
     nuevo.chat_en_pantalla = e.chat.en_pantalla;
+    nuevo.chat = e.chat;
     {
         auto guardia = g.escenas_directo.bloquear();
         if (guardia.envenenado()) return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <mutex>
 
 #include "apoyo/aplicacion.hpp"
@@ -22,6 +23,9 @@
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/prueba/proteccion_falsa.hpp"
 #include "replay/directo/chats.hpp"
+#include "replay/directo_ajustes.hpp"
+#include "replay/estado.hpp"
+#include "replay/video.hpp"
 
 namespace {
 
@@ -573,6 +577,129 @@ TEST_F(Chats, teamspeak_por_sus_comandos) {
     ASSERT_TRUE(a->llamar("chat_cambiar", Json{{"mantenerAlCerrar", true}, {"abrirAlIniciar", false}, {"teamspeak", false}}).exito);
     EXPECT_EQ(oidos.de("teamspeak").back()["estado"], "desactivado");
     EXPECT_EQ(a->llamar("ts_micro", Json{{"silenciado", false}}).error, "TeamSpeak no está conectado");
+}
+
+TEST_F(Chats, cerrar_sesion_borra_los_origenes_del_servicio) {
+    arrancar();
+    // TeamSpeak keeps no web sign-in, and an unknown id is refused the same way: nothing is touched.
+    for (const char* s : {"teamspeak", "twitch"})
+        EXPECT_EQ(a->llamar("chat_cerrar_sesion", Json{{"servicio", s}}).error, "Servicio desconocido") << s;
+    EXPECT_TRUE(a->shell->origenes_borrados.empty());
+
+    // Steam without its view: its five origins through the main window, nothing navigated.
+    const auto dormido = maquina.reloj().dormido();
+    auto r = a->llamar("chat_cerrar_sesion", Json{{"servicio", "steam"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    const std::vector<std::pair<std::string, std::string>> steam = {
+        {"main", "https://steamcommunity.com"}, {"main", "https://store.steampowered.com"},
+        {"main", "https://login.steampowered.com"}, {"main", "https://help.steampowered.com"},
+        {"main", "https://checkout.steampowered.com"}};
+    EXPECT_EQ(a->shell->origenes_borrados, steam);
+    EXPECT_EQ(maquina.reloj().dormido(), dormido);
+
+    // Discord with its view open: blank, 400 ms, its two origins through that view, its page again.
+    a->shell->origenes_borrados.clear();
+    ASSERT_TRUE(abrir("discord").exito);
+    r = a->llamar("chat_cerrar_sesion", Json{{"servicio", "discord"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(a->shell->origenes_borrados,
+              (std::vector<std::pair<std::string, std::string>>{{"chat-discord", "https://discord.com"},
+                                                                {"chat-discord", "https://www.discord.com"}}));
+    EXPECT_EQ(maquina.reloj().dormido() - dormido, std::chrono::milliseconds(400));
+    EXPECT_EQ(vista("chat-discord").navegaciones, (std::vector<std::string>{"about:blank", "https://discord.com/app"}));
+
+    // A clearing that fails stops there and leaves the view blank.
+    a->shell->origenes_borrados.clear();
+    a->shell->fallo_borrado = "sin datos";
+    EXPECT_EQ(a->llamar("chat_cerrar_sesion", Json{{"servicio", "discord"}}).error, "sin datos");
+    EXPECT_EQ(a->shell->origenes_borrados.size(), 1u);
+    EXPECT_EQ(vista("chat-discord").url, "about:blank");
+}
+
+TEST_F(Chats, cerrar_sesion_sin_pagina_alguna) {
+    a.emplace();
+    // No window at all: straight to the dispatcher, the test's thread running the main loop's queue.
+    auto r = std::async(std::launch::async, [&] { return a->despachar("chat_cerrar_sesion", Json{{"servicio", "discord"}}); });
+    while (r.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) a->shell->procesar_pendientes();
+    EXPECT_EQ(r.get().error, "Sin página");
+}
+
+TEST_F(Chats, opciones_del_chat_en_su_ventana_sin_marco) {
+    arrancar();
+    auto r = a->llamar("abrir_opciones_chat");
+    ASSERT_TRUE(r.exito) << r.error;
+    auto v = a->shell->ventana("opciones-chat");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->config.vista, "opciones-chats");
+    EXPECT_EQ(v->config.titulo, "Opciones del chat · Vornelle Kestrun");
+    EXPECT_EQ(v->config.ancho, 1000);
+    EXPECT_EQ(v->config.alto, 600);
+    EXPECT_EQ(v->config.ancho_minimo, 860);
+    EXPECT_EQ(v->config.alto_minimo, 480);
+    EXPECT_FALSE(v->config.decorada);
+    // Minimised, it comes back to the front.
+    ASSERT_TRUE(a->shell->operar_ventana("opciones-chat", "minimize", Json::object()));
+    ASSERT_TRUE(a->llamar("abrir_opciones_chat").exito);
+    EXPECT_FALSE(a->shell->ventana("opciones-chat")->minimizada);
+    EXPECT_TRUE(a->shell->ventana("opciones-chat")->enfocada);
+}
+
+TEST(VentanaChatDirecto, en_el_monitor_capturado_o_el_de_0_0) {
+    using M = MonitoresFalsos;
+    const std::vector<plataforma::Monitor> lista = {M::monitor(-1280, 0, 1280, 1024, 1.0, 0, false),
+                                                    M::monitor(0, 0, 2560, 1440, 2.0, 0, true),
+                                                    M::monitor(2560, 0, 1920, 1080, 1.0, 0, false)};
+    EXPECT_EQ(chats::monitor_del_chat(lista, replay::clave_monitor({2560, 0, 1920, 1080}))->area.x, 2560);
+    EXPECT_EQ(chats::monitor_del_chat(lista, replay::clave_monitor({-1280, 0, 1280, 1024}))->area.x, -1280);
+    EXPECT_EQ(chats::monitor_del_chat(lista, replay::clave_monitor({5000, 0, 10, 10}))->area.x, 0) << "gone: the one at 0,0";
+    EXPECT_EQ(chats::monitor_del_chat(lista, 0)->area.x, 0);
+    EXPECT_FALSE(chats::monitor_del_chat({}, 0));
+
+    const auto c = chats::ventana_directo(lista[1]);
+    EXPECT_EQ(c.etiqueta, "replay-chat");
+    EXPECT_EQ(c.vista, "chat-directo");
+    EXPECT_EQ(c.titulo, "Vornelle Kestrun · Chat");
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.y, 0);
+    EXPECT_EQ(c.ancho, 1280) << "logical units";
+    EXPECT_EQ(c.alto, 720);
+    const auto izquierda = chats::ventana_directo(lista[0]);
+    EXPECT_EQ(izquierda.x, -1280);
+    EXPECT_EQ(izquierda.ancho, 1280);
+}
+
+TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
+    monitores->fijar({MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true),
+                      MonitoresFalsos::monitor(1920, 0, 1280, 720, 1.0, 0, false)});
+    arrancar();
+    replay::grabador().monitor_reclamado = replay::clave_monitor({1920, 0, 1280, 720});
+    Json escenas = Json(replay::ajustes::Escenas{});
+    escenas["version"] = 2;
+    escenas["chat"]["en_pantalla"] = true;
+    ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
+    escenas["chat"]["x"] = 0.5;  // a second change while the first window is on its way
+    ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
+    auto hecha = [&] {
+        a->shell->procesar_pendientes();
+        return a->shell->ventana("replay-chat").has_value();
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta(hecha));
+    auto v = *a->shell->ventana("replay-chat");
+    EXPECT_EQ(v.config.x, 1920);
+    EXPECT_EQ(v.config.y, 0);
+    EXPECT_EQ(v.config.ancho, 1280);
+    EXPECT_EQ(v.config.alto, 720);
+    EXPECT_EQ(v.config.vista, "chat-directo");
+    auto ventanas = a->shell->ventanas();
+    EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "replay-chat"), 1);
+
+    escenas["chat"]["en_pantalla"] = false;
+    ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        a->shell->procesar_pendientes();
+        return !a->shell->ventana("replay-chat").has_value();
+    }));
 }
 
 }  // namespace

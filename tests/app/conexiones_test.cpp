@@ -65,13 +65,12 @@ bool existe_area(const std::string& area) {
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // benchmark engines (bench: no stress run exists to stop), the overlays' shortcuts
-// (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
-// settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
+// (hud: no overlay is drawn), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
 // contributions (contribuir: the community nickname settings; no contribution pass runs). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "replay/directo", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -101,7 +100,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "hud",
-                                             "movil", "potato", "replay/directo", "tvvyr"}));
+                                             "movil", "potato", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -123,6 +122,12 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");
     EXPECT_EQ(proveedor("savevyr", "reglas_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("replay/directo", "ventanas"), "app");
+    // The Discord presence follows the settings' switch and the session watcher's running games,
+    // and both wake it.
+    EXPECT_EQ(proveedor("replay/directo", "interruptor_discord"), "configuracion");
+    EXPECT_EQ(proveedor("replay/directo", "partidas_presencia"), "biblioteca");
+    EXPECT_EQ(proveedor("configuracion", "despertar_vigilante"), "replay/directo");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "despertar_presencia"), "replay/directo");
     EXPECT_EQ(proveedor("emuvyr", "dialogo_carpeta"), "app");
     // Emulated games' save folders come from the emulator save area, their open sessions from the
     // emulator area, which hands the save engine both.
@@ -142,7 +147,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The capture's sampler reads the live sensor snapshot of the hardware area.
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
     EXPECT_EQ(proveedor("fps", "memoria"), "hw");
-    EXPECT_EQ(proveedor("fps", "directo"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "directo"), "replay");
     // The watcher's running games start and end the real capture, which runs on the application's
     // threads; what it counted goes to the session report, which reads the games' settings the
     // graphics area's way and hands its contribution pass to contributions, not built yet.

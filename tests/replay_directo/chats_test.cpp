@@ -74,6 +74,7 @@ public:
     nucleo::Resultado<void> operar_vista(std::string_view, std::string_view, const Json&) override {
         return nucleo::hecho();
     }
+    void borrar_datos_origen(std::string_view, const std::string&, AlBorrar fin) override { fin(nucleo::hecho()); }
 };
 
 // The application's window maker: it hands the window to the shell, or refuses with a sentence.

@@ -12,6 +12,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "replay/estado.hpp"
 #include "rtmp_falso.hpp"
 

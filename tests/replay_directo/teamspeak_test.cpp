@@ -153,6 +153,7 @@ public:
     nucleo::Resultado<void> operar_vista(std::string_view, std::string_view, const Json&) override {
         return nucleo::hecho();
     }
+    void borrar_datos_origen(std::string_view, const std::string&, AlBorrar fin) override { fin(nucleo::hecho()); }
 };
 
 class SinVentanas final : public chats::Ventanas {
@@ -360,6 +361,24 @@ TEST_F(TeamSpeak, mensajes_del_canal) {
     EXPECT_EQ(ultimos[0]["texto"], "m1");
     EXPECT_EQ(ultimos[59]["texto"], "m60");
     EXPECT_EQ(ultimos[59]["n"].get<std::uint64_t>(), ultimos[0]["n"].get<std::uint64_t>() + 59);
+}
+
+// Ids come from the client and go back into commands: a value with a space or a bar must stay one
+// value, escaped, and cannot add a parameter or a second command.
+TEST_F(TeamSpeak, los_ids_del_cliente_vuelven_escapados) {
+    auto e = con_clave("K");
+    e.cid = "5\\s\\p7";   // on the wire: the value "5 |7", whose bar would start a second record
+    e.clid = "1\\sx=2";  // the value "1 x=2", which would add a parameter
+    cliente(e);
+    clave_en_ini("K");
+    iniciar();
+    evento(1);
+    EXPECT_GE(contar("channelvariable cid=5\\s\\p7 channel_name"), 1u);
+    EXPECT_GE(contar("clientvariable clid=1\\sx=2 client_input_muted client_output_muted"), 1u);
+    for (const auto& o : ts->ordenes()) {
+        EXPECT_EQ(o.find("cid=5 |7"), std::string::npos) << o;
+        EXPECT_EQ(o.find("clid=1 x=2"), std::string::npos) << o;
+    }
 }
 
 TEST_F(TeamSpeak, peticiones_micro_cascos_y_mensaje_rechazado) {

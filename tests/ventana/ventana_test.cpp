@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "apoyo/clip_grabado.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/pulse_privado.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/x11_apoyo.hpp"
 #include "replay/orden_salida.hpp"
 
 namespace {
@@ -882,6 +884,70 @@ TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
 }  // namespace
 
 namespace {
+
+// The live chat window through the real program: the stream's chat setting saved twice in a row
+// opens one window "replay-chat" over the whole screen at its corner, saving it off closes it,
+// and the chat options open in a window of their own, without the system's frame.
+TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_CHAT_DIRECTO"] = "1";
+    const fs::path seguir = tmp.ruta() / "seguir";
+    entorno["KESTRUN_PRUEBA_SEGUIR"] = seguir.string();
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+
+    auto abierta = esperar_paso(p, "chat_directo", limite, vistos);
+    ASSERT_TRUE(abierta) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*abierta));
+    for (const auto& r : (*abierta)["respuestas"]) EXPECT_FALSE(r.contains("error")) << r;
+    const auto ventanas = (*abierta)["ventanas"].get<std::vector<std::string>>();
+    EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "replay-chat"), 1);
+    EXPECT_EQ((*abierta)["posicion"], (Json{{"x", 0}, {"y", 0}})) << "the monitor's corner";
+    EXPECT_EQ((*abierta)["tam"], (Json{{"width", 1600}, {"height", 1000}})) << "the whole monitor";
+    // The screen's own list, as a window manager keeps it: one window with the chat's title.
+    if (hay_programa("wmctrl") && hay_programa("openbox")) {
+        const std::string pantalla = (*abierta)["pantalla"].get<std::string>();
+        // The virtual screen lets in only who holds its key.
+        const std::string permiso = (*abierta)["permiso"].get<std::string>();
+        setenv("XAUTHORITY", permiso.c_str(), 1);
+        apoyo_x11::Openbox gestor(pantalla);
+        std::string lista;
+        auto chats = [&] {
+            lista.clear();
+            if (FILE* f = popen(("DISPLAY='" + pantalla + "' wmctrl -l 2>&1").c_str(), "r")) {
+                char b[512];
+                while (fgets(b, sizeof b, f)) lista += b;
+                pclose(f);
+            }
+            std::size_t n = 0;
+            for (std::size_t i = lista.find("Vornelle Kestrun · Chat"); i != std::string::npos;
+                 i = lista.find("Vornelle Kestrun · Chat", i + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_TRUE(apoyo::esperar_hasta([&] { return chats() >= 1; }, std::chrono::seconds(60))) << lista;
+        EXPECT_EQ(chats(), 1u) << lista;
+        unsetenv("XAUTHORITY");
+    }
+    apoyo::escribir(seguir, "");
+
+    auto cerrada = esperar_paso(p, "chat_directo_cerrado", limite, vistos);
+    ASSERT_TRUE(cerrada) << nucleo::json::escribir(Json(vistos));
+
+    auto opciones = esperar_paso(p, "opciones_chat", limite, vistos);
+    ASSERT_TRUE(opciones) << nucleo::json::escribir(Json(vistos));
+    EXPECT_FALSE((*opciones)["respuestas"][0].contains("error")) << (*opciones)["respuestas"];
+    EXPECT_EQ((*opciones)["tam"], (Json{{"width", 1000}, {"height", 600}}));
+    EXPECT_EQ((*opciones)["decorada"], false);
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+}
 
 // The chat service's page, as the chat view gets it from a small server on this machine: it notes
 // what it was given of the application and listens for events the way the application's pages do.

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -627,6 +628,7 @@ private:
         if (std::getenv("KESTRUN_PRUEBA_NAVEGACION")) return yo->navegar();
         if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
         if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
+        if (std::getenv("KESTRUN_PRUEBA_CHAT_DIRECTO")) return yo->chat_directo();
         if (std::getenv("KESTRUN_PRUEBA_DIALOGO")) {
             webkit_web_view_call_async_javascript_function(yo->vista_, kFaseBiblioteca, -1, nullptr, nullptr, nullptr,
                                                            nullptr, &Prueba::tras_biblioteca, yo);
@@ -941,6 +943,56 @@ private:
                 return G_SOURCE_REMOVE;
             },
             e, [](gpointer p) { delete static_cast<Espera*>(p); });
+    }
+
+    // A window's outer position and inner size as the shell reports them.
+    Json sitio_ventana(const char* etiqueta) {
+        return {{"posicion", shell_.operar_ventana(etiqueta, "outer_position", Json::object()).valor_o(Json())},
+                {"tam", shell_.operar_ventana(etiqueta, "inner_size", Json::object()).valor_o(Json())}};
+    }
+
+    // The stream's chat setting switched on twice in a row opens one live chat window over the
+    // monitor; switched off, it closes; then the chat options open in their own window.
+    void chat_directo() {
+        const Json encendido = {{"escenas", {{"version", 2}, {"chat", {{"en_pantalla", true}}}}}};
+        Json otra = encendido;
+        otra["escenas"]["chat"]["x"] = 0.5;
+        comandos(Json::array({paso("replay_directo_escenas", encendido), paso("replay_directo_escenas", otra)}), [this](Json r) {
+            esperar([this] { return shell_.existe_ventana("replay-chat"); }, [this, r] {
+                Json info = sitio_ventana("replay-chat");
+                info["paso"] = "chat_directo";
+                info["respuestas"] = r;
+                info["ventanas"] = shell_.ventanas();
+                const char* pantalla = std::getenv("DISPLAY");
+                info["pantalla"] = pantalla ? pantalla : "";
+                const char* permiso = std::getenv("XAUTHORITY");
+                info["permiso"] = permiso ? permiso : "";
+                linea(info);
+                // The test looks at the screen's windows meanwhile, and says when it is done.
+                const char* seguir = std::getenv("KESTRUN_PRUEBA_SEGUIR");
+                esperar([seguir] { return !seguir || std::filesystem::exists(seguir); }, [this] { chat_directo_apagar(); });
+            });
+        });
+    }
+
+    // Saved off, the live chat window closes; then the chat options open.
+    void chat_directo_apagar() {
+        const Json apagado = {{"escenas", {{"version", 2}, {"chat", {{"en_pantalla", false}}}}}};
+        comandos(Json::array({paso("replay_directo_escenas", apagado)}), [this](Json) {
+            esperar([this] { return !shell_.existe_ventana("replay-chat"); }, [this] {
+                linea({{"paso", "chat_directo_cerrado"}, {"ventanas", shell_.ventanas()}});
+                comandos(Json::array({paso("abrir_opciones_chat", Json::object())}), [this](Json r) {
+                    esperar([this] { return shell_.existe_ventana("opciones-chat"); }, [this, r] {
+                        Json o = sitio_ventana("opciones-chat");
+                        o["paso"] = "opciones_chat";
+                        o["respuestas"] = r;
+                        o["decorada"] = shell_.operar_ventana("opciones-chat", "is_decorated", Json::object()).valor_o(Json());
+                        linea(o);
+                        linea({{"paso", "listo"}});
+                    });
+                });
+            });
+        });
     }
 
     // Opening the chat docks it over the area the page reports.

@@ -556,7 +556,11 @@ public:
         else if (op == "hide") gtk_widget_hide(wv);
         else if (op == "focus") gtk_widget_grab_focus(wv);
         else if (op == "mute") webkit_web_view_set_is_muted(v->vista, a.value("silencio", false));
-        else if (op == "clear_data") {
+        else if (op == "navigate") {
+            // Through the engine, so the view's own navigation filter decides as for any other.
+            if (a.is_object() && a.contains("url") && a["url"].is_string())
+                webkit_web_view_load_uri(v->vista, a["url"].get<std::string>().c_str());
+        } else if (op == "clear_data") {
             if (auto* datos = webkit_web_view_get_website_data_manager(v->vista))
                 webkit_website_data_manager_clear(datos, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
         } else if (op == "close") {
@@ -566,6 +570,81 @@ public:
             return nucleo::fallo(puente::texto_no_encontrado(fmt::format("plugin:webview|{}", op)));
         }
         return nucleo::hecho();
+    }
+
+    // ---- one origin's data out of the outside pages' context ----
+
+    struct Borrado {
+        AlBorrar fin;
+        std::string host;
+        WebKitWebsiteDataManager* gestor = nullptr;  // a reference of our own
+        GList* todos = nullptr;
+        GList* elegidos = nullptr;
+        ~Borrado() {
+            g_list_free(elegidos);
+            g_list_free_full(todos, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+            if (gestor) g_object_unref(gestor);
+        }
+    };
+
+    // The sites the engine groups data under are host names or the registrable domain above them.
+    static bool del_host(std::string_view nombre, std::string_view host) {
+        if (nombre.empty()) return false;
+        if (nombre == host) return true;
+        return host.size() > nombre.size() && host.ends_with(nombre) && host[host.size() - nombre.size() - 1] == '.';
+    }
+
+    static void al_quitar(GObject* o, GAsyncResult* r, gpointer d) {
+        std::unique_ptr<Borrado> b(static_cast<Borrado*>(d));
+        GError* e = nullptr;
+        webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(o), r, &e);
+        if (e) {
+            std::string t = e->message ? e->message : "";
+            g_error_free(e);
+            return b->fin(nucleo::fallo(t));
+        }
+        b->fin(nucleo::hecho());
+    }
+
+    static void al_obtener(GObject* o, GAsyncResult* r, gpointer d) {
+        std::unique_ptr<Borrado> b(static_cast<Borrado*>(d));
+        GError* e = nullptr;
+        b->todos = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(o), r, &e);
+        if (e) {
+            std::string t = e->message ? e->message : "";
+            g_error_free(e);
+            return b->fin(nucleo::fallo(t));
+        }
+        for (GList* l = b->todos; l; l = l->next) {
+            const char* nombre = webkit_website_data_get_name(static_cast<WebKitWebsiteData*>(l->data));
+            if (nombre && del_host(nombre, b->host)) b->elegidos = g_list_prepend(b->elegidos, l->data);
+        }
+        if (!b->elegidos) return b->fin(nucleo::hecho());
+        WebKitWebsiteDataManager* gestor = b->gestor;
+        GList* elegidos = b->elegidos;
+        webkit_website_data_manager_remove(gestor, WEBKIT_WEBSITE_DATA_ALL, elegidos, nullptr, &ShellGtk::al_quitar, b.release());
+    }
+
+    // The services' sign-ins live in the outside pages' context whichever view asks. While no
+    // outside page is shown that context is closed, and its folder is opened for the clearing.
+    void borrar_datos_origen(std::string_view, const std::string& origen, AlBorrar fin) override {
+        auto b = std::make_unique<Borrado>();
+        b->fin = std::move(fin);
+        const auto inicio = origen.find("://");
+        b->host = inicio == std::string::npos ? origen : origen.substr(inicio + 3);
+        if (remoto_) {
+            b->gestor = webkit_web_context_get_website_data_manager(remoto_);
+            g_object_ref(b->gestor);
+        } else if (auto datos = nucleo::carpeta_datos()) {
+            const std::string base = (*datos / "chats-web").string();
+            const std::string cache = (*datos / "chats-web" / "cache").string();
+            b->gestor = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                                        cache.c_str(), nullptr);
+        }
+        // Without a folder the outside pages keep nothing between runs.
+        if (!b->gestor) return b->fin(nucleo::hecho());
+        WebKitWebsiteDataManager* gestor = b->gestor;
+        webkit_website_data_manager_fetch(gestor, WEBKIT_WEBSITE_DATA_ALL, nullptr, &ShellGtk::al_obtener, b.release());
     }
 
     // An embedded view gets exactly the rectangle it was given. Left to the overlay, it would get

@@ -10,4 +10,6 @@ sesiones::AjustesJuego AjustesGenerales::ajustes_juego() {
     return sesiones::AjustesJuego{a.cerrar_ventana_al_jugar, a.cerrar_chat_al_jugar, a.plus_al_jugar};
 }
 
+bool InterruptorDiscord::discord_activo() { return leer_general().discord; }
+
 }  // namespace configuracion::adaptadores

@@ -12,6 +12,7 @@
 
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "puente/conexiones.hpp"
+#include "replay/directo/discord.hpp"
 
 namespace configuracion::adaptadores {
 
@@ -20,6 +21,13 @@ class AjustesGenerales final : public sesiones::AjustesAlJugar, public puente::D
 public:
     AjustesGenerales() : DeArea("configuracion") {}
     sesiones::AjustesJuego ajustes_juego() override;
+};
+
+// The `discord` switch of the general settings, for the Discord presence.
+class InterruptorDiscord final : public discord::Interruptor, public puente::DeArea {
+public:
+    InterruptorDiscord() : DeArea("configuracion") {}
+    bool discord_activo() override;
 };
 
 }  // namespace configuracion::adaptadores

@@ -288,6 +288,12 @@ void guardar_mensaje(MensajeChat m) {
     p.cambios.fetch_add(1);
 }
 
+void vaciar_mensajes() {
+    auto& p = piezas_chat();
+    if (auto q = p.mensajes.bloquear(); !q.envenenado()) q->clear();
+    p.cambios.fetch_add(1);
+}
+
 // ---- Twitch lines -------------------------------------------------------------------------------
 
 LineaIrc leer_linea_irc(std::string_view linea) {

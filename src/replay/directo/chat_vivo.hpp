@@ -53,6 +53,8 @@ std::uint64_t cambios_chat();
 std::string sin_control(std::string_view texto, std::size_t tope);
 // Cleans the message and appends it; a text of nothing but white space is dropped.
 void guardar_mensaje(MensajeChat m);
+// A fresh stream starts with no messages of the last one.
+void vaciar_mensajes();
 
 // ---- Twitch chat (IRC) ---------------------------------------------------------------------------
 

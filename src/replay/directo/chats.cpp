@@ -1,5 +1,6 @@
 #include "replay/directo/chats.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,8 +21,13 @@
 #include "puente/shell.hpp"
 #include "replay/directo/comandos_sesion.hpp"
 #include "replay/directo/kick.hpp"
+#include "replay/directo/chat_vivo.hpp"
 #include "replay/directo/twitch.hpp"
 #include "replay/directo/teamspeak.hpp"
+#include "replay/directo_registro.hpp"
+#include "replay/estado.hpp"
+#include "replay/video.hpp"
+#include "nucleo/reloj.hpp"
 
 namespace chats {
 
@@ -55,6 +61,39 @@ void emitir_cargados(const std::vector<std::string>& ids) {
 
 }  // namespace
 
+std::vector<std::string> origenes_sesion(std::string_view servicio) {
+    if (servicio == "discord") return {"https://discord.com", "https://www.discord.com"};
+    if (servicio == "steam")
+        return {"https://steamcommunity.com", "https://store.steampowered.com", "https://login.steampowered.com",
+                "https://help.steampowered.com", "https://checkout.steampowered.com"};
+    return {};
+}
+
+std::optional<plataforma::Monitor> monitor_del_chat(const std::vector<plataforma::Monitor>& lista, std::uint64_t capturado) {
+    if (capturado != 0) {
+        const auto r = replay::monitor_de_clave(capturado);
+        for (const auto& m : lista)
+            if (m.area.x == r.x && m.area.y == r.y) return m;
+    }
+    if (auto m = plataforma::monitor_en(lista, {0, 0})) return m;
+    return plataforma::monitor_primario(lista);
+}
+
+puente::ConfigVentana ventana_directo(const plataforma::Monitor& m) {
+    const double escala = m.escala > 0 ? m.escala : 1.0;
+    auto logico = [&](std::int32_t v) { return static_cast<int>(std::lround(v / escala)); };
+    puente::ConfigVentana c;
+    c.etiqueta = kVentanaDirecto;
+    c.pagina = "index.html";
+    c.vista = "chat-directo";
+    c.titulo = "Vornelle Kestrun · Chat";
+    c.x = logico(m.area.x);
+    c.y = logico(m.area.y);
+    c.ancho = std::max(1, logico(m.area.ancho));
+    c.alto = std::max(1, logico(m.area.alto));
+    return c;
+}
+
 struct Chats::Estado {
     std::mutex m;  // held only for the items below, never across window work
     std::string servicio_activo;
@@ -72,6 +111,9 @@ struct Chats::Estado {
 
     // Alive while the object is: work posted to the event loop checks it before it runs.
     std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
+
+    // The live chat window's thread is on its way: a second wish to open it waits for that one.
+    std::atomic<bool> creando_directo{false};
 };
 
 Chats::Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas)
@@ -624,14 +666,144 @@ Resultado<void> Chats::aplicar_interruptores(bool mantener_al_cerrar, bool abrir
     return nucleo::hecho();
 }
 
+// ---- signing out, the options window -------------------------------------------------------------
+
+Resultado<void> Chats::cerrar_sesion(const std::string& servicio) {
+    const auto origenes = origenes_sesion(servicio);
+    if (origenes.empty()) return nucleo::fallo(idioma::traducir("Servicio desconocido"));
+    const std::string etiqueta = kPrefijo + servicio;
+    // Filled on the event loop; shared, since a loop that never answers leaves the lambda behind.
+    auto eleccion = std::make_shared<std::pair<std::string, bool>>();  // the view used, the service's own
+    auto elegida = en_bucle([this, etiqueta, eleccion]() -> Resultado<void> {
+        puente::Shell& shell = *shell_;
+        const auto vistas = shell.vistas();
+        if (std::find(vistas.begin(), vistas.end(), etiqueta) != vistas.end()) {
+            (void)shell.operar_vista(etiqueta, "navigate", Json{{"url", "about:blank"}});
+            *eleccion = {etiqueta, true};
+        } else if (shell.existe_ventana(kPrincipal)) {
+            *eleccion = {kPrincipal, false};
+        } else {
+            return nucleo::fallo(idioma::traducir("Sin página"));
+        }
+        return nucleo::hecho();
+    });
+    if (!elegida) return elegida;
+    const auto [usada, con_vista] = *eleccion;
+    // The page lets go of what it holds before its data goes.
+    if (con_vista) nucleo::reloj::dormir(400ms);
+    for (const auto& origen : origenes) {
+        auto promesa = std::make_shared<std::promise<Resultado<void>>>();
+        auto futuro = promesa->get_future();
+        auto respondida = std::make_shared<std::atomic<bool>>(false);
+        std::weak_ptr<bool> vivo = e_->vivo;
+        shell_->en_hilo_principal([this, vivo, usada = usada, origen, promesa, respondida] {
+            auto v = vivo.lock();
+            if (!v || !*v) return;  // the promise goes unanswered: the wait below ends it
+            shell_->borrar_datos_origen(usada, origen, [promesa, respondida](Resultado<void> r) {
+                if (!respondida->exchange(true)) promesa->set_value(std::move(r));
+            });
+        });
+        if (futuro.wait_for(10s) != std::future_status::ready)
+            return nucleo::fallo(idioma::traducir("WebView2 no respondió"));
+        if (auto r = futuro.get(); !r) return r;
+    }
+    if (con_vista)
+        (void)en_bucle([this, etiqueta, pagina = direccion(servicio)] {
+            (void)shell_->operar_vista(etiqueta, "navigate", Json{{"url", pagina}});
+            return nucleo::hecho();
+        });
+    return nucleo::hecho();
+}
+
+Resultado<void> Chats::abrir_opciones() {
+    return en_bucle([this]() -> Resultado<void> {
+        puente::Shell& shell = *shell_;
+        if (shell.existe_ventana(kVentanaOpciones)) {
+            (void)shell.operar_ventana(kVentanaOpciones, "unminimize", Json::object());
+            (void)shell.operar_ventana(kVentanaOpciones, "show", Json::object());
+            auto r = shell.operar_ventana(kVentanaOpciones, "set_focus", Json::object());
+            if (!r) return r.error();
+            return nucleo::hecho();
+        }
+        nucleo::anotar_paso("crear ventana: opciones del chat");
+        puente::ConfigVentana c;
+        c.etiqueta = kVentanaOpciones;
+        c.vista = "opciones-chats";
+        c.titulo = idioma::traducir("Opciones del chat · Vornelle Kestrun");
+        c.ancho = 1000;
+        c.alto = 600;
+        c.ancho_minimo = 860;
+        c.alto_minimo = 480;
+        // The page draws its own title bar, window buttons and resize edges.
+        c.decorada = false;
+        return ventanas_->crear_ventana(c);
+    });
+}
+
+// ---- the live chat window ---------------------------------------------------------------------------
+
+Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
+    return en_bucle(
+        [this]() -> Resultado<void> {
+            puente::Shell& shell = *shell_;
+            if (shell.existe_ventana(kVentanaDirecto)) return nucleo::hecho();
+            const auto m = monitor_del_chat(plataforma::monitores()->lista(), replay::grabador().monitor_reclamado.load());
+            puente::ConfigVentana c;
+            if (m) {
+                c = ventana_directo(*m);
+            } else {
+                c.etiqueta = kVentanaDirecto;
+                c.vista = "chat-directo";
+                c.titulo = "Vornelle Kestrun · Chat";
+            }
+            nucleo::anotar_paso("crear ventana: chat en directo");
+            // Placed on the monitor, not where it was left: it goes over the game being streamed.
+            auto r = shell.crear_ventana(c);
+            if (!r) nucleo::diag("replayvyr", "ventana del chat: {}", r.mensaje());
+            return r;
+        },
+        std::move(parada));
+}
+
+void Chats::sincronizar_ventana_directo() {
+    bool querida = false;
+    if (auto e = replay::grabador().escenas_directo.bloquear(); !e.envenenado() && *e) querida = (*e)->chat_en_pantalla;
+    if (!querida) {
+        std::weak_ptr<bool> vivo = e_->vivo;
+        shell_->en_hilo_principal([this, vivo] {
+            auto v = vivo.lock();
+            if (!v || !*v) return;
+            if (shell_->existe_ventana(kVentanaDirecto)) (void)shell_->operar_ventana(kVentanaDirecto, "close", Json::object());
+        });
+        return;
+    }
+    if (e_->creando_directo.exchange(true)) return;
+    std::weak_ptr<Chats> yo = weak_from_this();
+    const bool lanzado = replay::chat::lanzar_conexion("replayvyr-ventana-chat", [yo](std::stop_token parada) {
+        auto c = yo.lock();
+        if (!c) return;
+        (void)c->abrir_ventana_directo(parada);
+        c->e_->creando_directo = false;
+    });
+    if (!lanzado) e_->creando_directo = false;
+}
+
 // ---- commands -------------------------------------------------------------------------------------
 
 std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
-    replay::directo::conectar_sesion(d);
+    auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas));
+    replay::directo::conectar_sesion(d, [debil = std::weak_ptr<Chats>(chats)] {
+        if (auto ch = debil.lock()) ch->sincronizar_ventana_directo();
+    });
     replay::kick::conectar(d);
     replay::twitch::conectar(d);
-    auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas));
     using puente::Llamada;
+    d.asincrono("chat_cerrar_sesion", [chats](Llamada& ll) -> Resultado<Json> {
+        auto servicio = ll.argumento<std::string>("servicio");
+        if (!servicio) return servicio.error();
+        return puente::nulo(chats->cerrar_sesion(*servicio));
+    });
+    d.asincrono("abrir_opciones_chat", [chats](Llamada&) -> Resultado<Json> { return puente::nulo(chats->abrir_opciones()); });
     d.asincrono("abrir_chats", [chats](Llamada& ll) -> Resultado<Json> {
         // No service (null or left out) opens the one used last, as the start-up does. Only an
         // explicit `conectar: true` loads a service's page: the sidebar's entry shows the panel,

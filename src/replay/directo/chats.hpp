@@ -7,6 +7,7 @@
 // no events, and may not navigate to this machine or the application's own schemes. Every window
 // and view operation runs on the event-loop thread; the operations here may be called from any
 // thread and hand their work over to it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ class Shell;
 
 namespace teamspeak {
 class TeamSpeak;
+}
+namespace plataforma {
+struct Monitor;
 }
 
 namespace chats {
@@ -85,9 +89,20 @@ std::vector<std::string> orden_reconexion(const std::vector<std::string>& servic
 bool navegacion_permitida(std::string_view url);
 // Whether a link from a chat may go to the user's browser: http(s) with a host.
 bool enlace_permitido(std::string_view url);
+// The origins whose data holds a service's sign-in; none for TeamSpeak or an unknown id.
+std::vector<std::string> origenes_sesion(std::string_view servicio);
+
+// The live chat window, shown to the streamer over the game.
+inline constexpr const char* kVentanaDirecto = "replay-chat";
+inline constexpr const char* kVentanaOpciones = "opciones-chat";
+// The monitor the recorder captures (replay::clave_monitor; 0 none), found by its top-left
+// corner; else the one holding 0,0; else the primary.
+std::optional<plataforma::Monitor> monitor_del_chat(const std::vector<plataforma::Monitor>& lista, std::uint64_t capturado);
+// The live chat window over the whole of that monitor, in logical units.
+puente::ConfigVentana ventana_directo(const plataforma::Monitor& m);
 
 // The chat windows' state and operations; one per application object.
-class Chats {
+class Chats : public std::enable_shared_from_this<Chats> {
 public:
     // The shell and the windows' maker belong to the application, which outlives this object.
     Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas);
@@ -120,6 +135,19 @@ public:
     Resultado<void> silenciar(const std::string& servicio, bool silencio);
     // The three switches of the chat options; the TeamSpeak link follows its switch.
     Resultado<void> aplicar_interruptores(bool mantener_al_cerrar, bool abrir_al_iniciar, bool teamspeak);
+    // Forgets the user's sign-in to a web service: its view goes blank, every origin of the
+    // service is cleared in the pages' web context (through the main window's view when the
+    // service has none), then its page loads again.
+    Resultado<void> cerrar_sesion(const std::string& servicio);
+    // The chat options window, made or brought to the front.
+    Resultado<void> abrir_opciones();
+
+    // ---- the live chat window ----
+    // Follows the stream's chat setting: the window is made once, on its own thread
+    // ("replayvyr-ventana-chat"), while it is wanted, and closed when it is not.
+    void sincronizar_ventana_directo();
+    // Makes the window on the chosen monitor (event loop); nothing when it exists.
+    Resultado<void> abrir_ventana_directo(std::stop_token parada = {});
 
     teamspeak::TeamSpeak& teamspeak() { return *ts_; }
     // The application ends: the TeamSpeak link stops.

@@ -151,6 +151,8 @@ std::vector<std::string> orden_reconexion(const std::vector<std::string>& servic
 }
 
 bool navegacion_permitida(std::string_view url) {
+    // The blank page a view shows while its service's data is cleared.
+    if (url == "about:blank") return true;
     auto p = partes(url);
     if (!p) return true;  // a relative address stays on the page's own site
     for (const char* e : {"file", "ipc", "asset", "kestrun"})

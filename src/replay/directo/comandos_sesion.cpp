@@ -5,6 +5,7 @@
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
 #include "replay/directo/alertas_vivo.hpp"
+#include "replay/directo/capa_chat.hpp"
 #include "replay/directo/chat_vivo.hpp"
 #include "replay/directo/empaquetado.hpp"
 #include "replay/directo/sesion.hpp"
@@ -126,10 +127,27 @@ Json estado_directo(Grabador& g) {
     return j;
 }
 
-void conectar_sesion(puente::Despachador& d) {
-    if (auto h = grabador().sincronizar_conexiones.bloquear(); !h.envenenado()) *h = [] {
+Json chat_directo() {
+    // The version first: a message added after it is answered now and counted again next time.
+    const auto version = chat::cambios_chat();
+    std::vector<chat::MensajeChat> copia;
+    if (auto q = chat::mensajes_chat().bloquear(); !q.envenenado()) copia.assign(q->begin(), q->end());
+    const auto ajustes = chat::ajustes_capa();
+    Json mensajes = Json::array();
+    for (const auto& m : chat::filtrar(copia, ajustes ? ajustes->filtro : ajustes::FiltroChat{}))
+        mensajes.push_back({{"plataforma", m.plataforma}, {"autor", m.autor}, {"color", m.color}, {"texto", m.texto}});
+    Json j = Json::object();
+    j["version"] = version;
+    j["mensajes"] = std::move(mensajes);
+    j["chat"] = ajustes ? Json(*ajustes) : Json(nullptr);
+    return j;
+}
+
+void conectar_sesion(puente::Despachador& d, std::function<void()> ventana_chat) {
+    if (auto h = grabador().sincronizar_conexiones.bloquear(); !h.envenenado()) *h = [ventana_chat = std::move(ventana_chat)] {
         chat::sincronizar_chats();
         alertas::lanzar_alertas();
+        ventana_chat();
     };
     d.sincrono("replay_directo_empezar", [](Llamada& ll) -> Resultado<Json> {
         auto ids = ll.argumento<std::vector<std::string>>("plataformas");
@@ -146,6 +164,7 @@ void conectar_sesion(puente::Despachador& d) {
             return Json(nullptr);
         });
     }
+    d.sincrono("replay_directo_chat", [](Llamada&) -> Resultado<Json> { return chat_directo(); });
     d.sincrono("replay_directo_estado", [](Llamada&) -> Resultado<Json> { return estado_directo(grabador()); });
     d.sincrono("replay_directo_escena", [](Llamada& ll) -> Resultado<Json> {
         auto escena = ll.argumento<std::string>("escena");

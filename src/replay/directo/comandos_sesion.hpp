@@ -1,5 +1,7 @@
 #pragma once
 // The stream's own commands: start, stops, status, scene and one destination's save.
+#include <functional>
+
 #include "nucleo/json_fwd.hpp"
 
 namespace puente {
@@ -15,6 +17,12 @@ namespace replay::directo {
 // seconds on one stalled write shows as in trouble.
 Json estado_directo(Grabador& g);
 
-void conectar_sesion(puente::Despachador& d);
+// replay_directo_chat: the messages' version, the messages the chat box filter lets through, and
+// the chat box settings in force (null before a scene set was applied).
+Json chat_directo();
+
+// `ventana_chat`: runs after the chat and alert connections follow a new scene set, for the live
+// chat window, which the chat windows' object owns.
+void conectar_sesion(puente::Despachador& d, std::function<void()> ventana_chat);
 
 }  // namespace replay::directo

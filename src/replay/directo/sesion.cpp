@@ -315,6 +315,7 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
         if (auto n = g.escena_directo.bloquear(); !n.envenenado()) n->clear();
         chat::aplicar_escenas(g, escenas);
         alertas::vaciar_cola();
+        chat::vaciar_mensajes();
         if (auto l = g.destinos_directo.bloquear(); !l.envenenado()) l->clear();
         g.directo_desde->store(0);
         if (auto r = g.resumen_directo.bloquear(); !r.envenenado()) r->reset();

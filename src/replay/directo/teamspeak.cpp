@@ -396,13 +396,13 @@ private:
             if (!cache_ || cache_->cid != cid || cache_->usos >= 20) {
                 auto sv = orden_registro(c, "servervariable virtualserver_name");
                 if (sv.error) return std::nullopt;
-                auto cv = orden_registro(c, "channelvariable cid=" + cid + " channel_name");
+                auto cv = orden_registro(c, "channelvariable cid=" + escapar(cid) + " channel_name");
                 if (cv.error) return std::nullopt;
                 cache_ = Cache{cid, campo(sv.registro, "virtualserver_name"), campo(cv.registro, "channel_name"), 0};
             } else {
                 ++cache_->usos;
             }
-            auto v = orden_registro(c, "clientvariable clid=" + clid + " client_input_muted client_output_muted");
+            auto v = orden_registro(c, "clientvariable clid=" + escapar(clid) + " client_input_muted client_output_muted");
             if (v.error) return std::nullopt;
             auto lista = orden(c, "clientlist -voice");
             if (lista.error) return std::nullopt;

@@ -18,6 +18,28 @@ std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_rec
     return vistos->procesos;
 }
 
+std::optional<discord::Jugando> PartidasParaPresencia::jugando() {
+    discord::Jugando j;
+    {
+        auto g = s_->juegos_en_marcha.bloquear();
+        if (g.envenenado()) return std::nullopt;
+        j.ids = *g;
+    }
+    // Taken apart from the list, as each is published on its own.
+    if (auto g = s_->inicios_en_curso.bloquear(); !g.envenenado())
+        for (const auto& id : j.ids)
+            if (auto it = g->find(id); it != g->end()) j.inicios.emplace(id, it->second);
+    return j;
+}
+
+std::optional<std::string> PartidasParaPresencia::nombre_juego(const std::string& id) {
+    auto g = b_->mapa().bloquear();
+    if (g.envenenado()) return std::nullopt;
+    auto it = g->find(id);
+    if (it == g->end()) return std::nullopt;
+    return it->second.nombre;
+}
+
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
 
 std::vector<std::string> IdsEnMarcha::juegos_abiertos() { return s_->en_marcha(); }

@@ -17,6 +17,7 @@
 #include "graficos/sesion/capacidades.hpp"
 #include "hw/conector.hpp"
 #include "puente/conexiones.hpp"
+#include "replay/directo/discord.hpp"
 #include "savevyr/capacidades.hpp"
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
@@ -27,8 +28,25 @@ struct Estado;
 namespace horas {
 struct Horas;
 }
+namespace biblioteca {
+class Biblioteca;
+}
 
 namespace sesiones::adaptadores {
+
+// The games running now with their starts, and the library's names, for the Discord presence
+// (biblioteca/).
+class PartidasParaPresencia final : public discord::Partidas, public puente::DeArea {
+public:
+    PartidasParaPresencia(std::shared_ptr<sesiones::Estado> s, std::shared_ptr<biblioteca::Biblioteca> b)
+        : DeArea("biblioteca"), s_(std::move(s)), b_(std::move(b)) {}
+    std::optional<discord::Jugando> jugando() override;
+    std::optional<std::string> nombre_juego(const std::string& id) override;
+
+private:
+    std::shared_ptr<sesiones::Estado> s_;
+    std::shared_ptr<biblioteca::Biblioteca> b_;
+};
 
 // Potato mode entered for a game, as the session reactions keep it (biblioteca/).
 class PotatoDeSesiones final : public savevyr::observar::ModoPotato, public puente::DeArea {
