@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "nucleo/resultado.hpp"
+#include "replay/directo_ajustes.hpp"
 
 namespace replay {
 struct Grabador;
@@ -205,6 +206,7 @@ struct Escena {
     std::string nombre;  // the scene's id
     bool vertical = false;
     std::vector<CapaEscena> capas;
+    ajustes::EscenaPropia definicion;  // the whole record, for the scene drawing
     bool operator==(const Escena&) const = default;
 };
 // The scene set in force for the stream.
@@ -212,6 +214,7 @@ struct Escenas {
     std::vector<Escena> propias;
     std::vector<Escena> copias;
     std::string pausa;
+    std::vector<std::string> orden;  // the own scenes' ids in display order
     bool silencio = false;    // mute the stream's sound while the pause scene shows
     bool privacidad = false;  // show the pause scene while another window covers the game
     // The alert settings that came with the set: what the intake lets through while it is live.
@@ -223,6 +226,12 @@ struct Escenas {
     std::string chat_kick;
     bool chat_en_pantalla = false;
     bool operator==(const Escenas&) const = default;
+};
+
+// Since when the scene on the air shows, for the pause card's countdown.
+struct CambioEscena {
+    std::string escena;
+    std::int64_t desde_ms = 0;  // Unix ms; 0 not set
 };
 
 }  // namespace replay::directo

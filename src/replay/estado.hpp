@@ -239,6 +239,10 @@ struct Grabador {
     nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
     nucleo::Cerrojo<std::string> escena_directo;
     std::atomic<bool> juego_tapado{false};
+    // The scenes whose drawing failed lately (ids, sorted), for the stream's status; and since
+    // when the scene on the air shows, which a scene switch sets back to 0.
+    nucleo::Cerrojo<std::vector<std::string>> escenas_fallidas;
+    nucleo::Cerrojo<directo::CambioEscena> cambio_escena;
     // Where the marker of a PC muted for the TV lives; set by the application's set-up.
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
     // The keys' thread's queue while that thread runs.

@@ -1,0 +1,237 @@
+#include "replay/escena_video.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "idioma/idioma.hpp"
+#include "replay/estado.hpp"
+#include "replay/video.hpp"
+
+namespace replay::video {
+
+namespace {
+
+const directo::Escena* buscar(const directo::Escenas& e, std::string_view id) {
+    for (const auto* lista : {&e.propias, &e.copias})
+        for (const auto& s : *lista)
+            if (s.nombre == id) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string escena_de_salida(Grabador& g, const directo::CalidadPedida& c) {
+    const std::string actual = audio::escena_actual(g);
+    if (escena_con_pantalla(g)) return actual;
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return actual;
+    const auto& set = **e;
+    const auto con_orientacion = [&](std::string_view id) {
+        const auto* s = buscar(set, id);
+        return s && s->vertical == c.vertical;
+    };
+    if (!c.escena.empty() && con_orientacion(c.escena)) return c.escena;
+    if (con_orientacion(actual)) return actual;
+    for (const auto& id : set.orden)
+        if (con_orientacion(id)) return id;
+    for (const auto* lista : {&set.propias, &set.copias})
+        for (const auto& s : *lista)
+            if (s.vertical == c.vertical) return s.nombre;
+    return actual;
+}
+
+std::vector<DestinoLienzo> lienzos_de_codificadores(Grabador& g, const std::vector<CodificadorDirecto>& lista) {
+    std::vector<DestinoLienzo> r;
+    r.reserve(lista.size());
+    for (const auto& d : lista) r.push_back({escena_de_salida(g, d.calidad), d.calidad.vertical, d.ancho, d.alto});
+    return r;
+}
+
+const DestinoLienzo* buscar_lienzo(const std::vector<DestinoLienzo>& lista, std::string_view escena, bool vertical) {
+    for (const auto& d : lista)
+        if (d.escena == escena && d.vertical == vertical) return &d;
+    return nullptr;
+}
+
+std::optional<directo::Escena> escena_en_uso(Grabador& g, std::string_view id) {
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return std::nullopt;
+    const auto* s = buscar(**e, id);
+    if (!s) return std::nullopt;
+    return *s;
+}
+
+void publicar_escenas_fallidas(Grabador& g, std::vector<std::string> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    {
+        auto f = g.escenas_fallidas.bloquear();
+        if (f.envenenado() || *f == ids) return;
+        *f = std::move(ids);
+    }
+    avisar_interfaz();
+}
+
+std::vector<std::string> escenas_fallidas(Grabador& g) {
+    auto f = g.escenas_fallidas.bloquear();
+    if (f.envenenado()) return {};
+    return *f;
+}
+
+std::vector<std::string> nombres_de_escenas(Grabador& g, const std::vector<std::string>& ids) {
+    std::vector<std::string> r;
+    auto e = g.escenas_directo.bloquear();
+    for (const auto& id : ids) {
+        const auto* s = !e.envenenado() && *e ? buscar(**e, id) : nullptr;
+        r.push_back(s && !s->definicion.nombre.empty() ? s->definicion.nombre : id);
+    }
+    return r;
+}
+
+}  // namespace replay::video
+
+namespace replay::escena {
+
+namespace {
+
+constexpr std::uint32_t kFondoEscena = 0x0D0B1A;
+
+int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+Rectangulo rect_de(const ajustes::Elemento& el) { return {el.x, el.y, el.ancho, el.alto}; }
+
+Recorte recorte_de(const ajustes::Elemento& el) {
+    Recorte r{0, 0, 0, 0};
+    for (std::size_t i = 0; i < 4 && i < el.recorte.size(); ++i) r[i] = el.recorte[i];
+    return r;
+}
+
+bool en_blanco(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+Capa imagen_de(const std::string& nombre, const ImagenEscena& im) {
+    Capa::Imagen c;
+    c.nombre = nombre;
+    c.pixeles = im.bgra.data();
+    c.bytes = im.bgra.size();
+    c.version = 1;
+    c.ancho_px = im.ancho;
+    c.alto_px = im.alto;
+    c.alfa = true;
+    return {c};
+}
+
+}  // namespace
+
+ExtrasEscena extras_traducidos() {
+    ExtrasEscena x;
+    x.titulo_vuelvo = idioma::traducir("Ahora vuelvo");
+    x.pie = idioma::traducir("Directo hecho con Vornelle Kestrun");
+    x.etiqueta_repeticion = idioma::traducir("Repetición");
+    return x;
+}
+
+std::optional<std::uint32_t> leer_color(std::string_view t) {
+    if (!t.empty() && t.front() == '#') t.remove_prefix(1);
+    if (t.size() != 6 && t.size() != 3) return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : t) {
+        const int h = hex(c);
+        if (h < 0) return std::nullopt;
+        v = v << 4 | static_cast<std::uint32_t>(h);
+        if (t.size() == 3) v = v << 4 | static_cast<std::uint32_t>(h);
+    }
+    return v;
+}
+
+std::optional<std::string> texto_cuenta(std::uint32_t minutos, std::int64_t desde_ms, std::int64_t ahora_ms) {
+    if (minutos == 0 || desde_ms == 0) return std::nullopt;
+    const std::int64_t pasados = std::max<std::int64_t>(ahora_ms - desde_ms, 0) / 1000;
+    const std::int64_t quedan = std::int64_t{minutos} * 60 - pasados;
+    if (quedan <= 0) return std::nullopt;
+    if (quedan < 3600) return fmt::format("{}:{:02}", quedan / 60, quedan % 60);
+    return fmt::format("{}:{:02}:{:02}", quedan / 3600, quedan % 3600 / 60, quedan % 60);
+}
+
+std::vector<Capa> capas_de_escena(const ajustes::EscenaPropia& s, const ImagenesEscena& imagenes, const ExtrasEscena& x) {
+    std::vector<Capa> r;
+    r.push_back({Capa::Color{leer_color(s.fondo).value_or(kFondoEscena)}});
+    if (!s.fondo_imagen.empty()) {
+        if (auto it = imagenes.find(s.fondo_imagen); it != imagenes.end() && it->second) {
+            auto c = imagen_de(s.fondo_imagen, *it->second);
+            auto& im = std::get<Capa::Imagen>(c.forma);
+            im.rect = {0, 0, 1, 1};
+            im.cubrir = true;
+            r.push_back(std::move(c));
+        }
+    }
+    for (const auto& el : s.elementos) {
+        if (!el.on) continue;
+        if (el.tipo == "pantalla") {
+            r.push_back({Capa::Pantalla{rect_de(el), recorte_de(el), el.recortar}});
+        } else if (el.tipo == "imagen") {
+            const auto it = imagenes.find(el.imagen);
+            if (it == imagenes.end() || !it->second) continue;
+            auto c = imagen_de(el.imagen, *it->second);
+            auto& im = std::get<Capa::Imagen>(c.forma);
+            im.rect = rect_de(el);
+            im.recorte = recorte_de(el);
+            im.redonda = el.redonda;
+            im.marco = leer_color(el.marco);
+            r.push_back(std::move(c));
+        } else if (el.tipo == "texto") {
+            r.push_back({Capa::Texto{rect_de(el), el.texto, leer_color(el.color).value_or(0xFFFFFF), el.tam, el.alinear,
+                                     el.negrita}});
+        } else if (el.tipo == "chat") {
+            Capa::Chat c;
+            c.rect = rect_de(el);
+            c.mensajes = x.chat;
+            c.tam = el.tam;
+            c.color = leer_color(el.color).value_or(0xFFFFFF);
+            c.opacidad = el.opacidad;
+            c.segundos = el.segundos;
+            c.burbujas = el.burbujas;
+            c.logo = el.logo;
+            c.color_nombres = el.color_nombres;
+            c.fondo = el.fondo;
+            r.push_back({std::move(c)});
+        } else if (el.tipo == "alertas") {
+            if (!x.alerta) continue;
+            r.push_back({Capa::Alerta{x.alerta->plataforma, x.alerta->titulo, x.alerta->nombre, rect_de(el), el.tam,
+                                      leer_color(el.color).value_or(0xFFFFFF), static_cast<float>(x.alerta->opacidad),
+                                      el.fondo}});
+        } else if (el.tipo == "vuelvo") {
+            Capa::Cartel c;
+            c.titulo = en_blanco(el.texto) ? x.titulo_vuelvo : el.texto;
+            c.mensaje = el.mensaje;
+            c.cuenta = texto_cuenta(el.minutos, x.cuenta_desde_ms, x.ahora_ms);
+            if (el.marca) c.pie = x.pie;
+            c.rect = rect_de(el);
+            r.push_back({std::move(c)});
+        }
+        // Cameras and the instant replay draw their pictures once those sources reach the video
+        // thread; without a picture such a layer draws nothing.
+    }
+    return r;
+}
+
+std::int64_t inicio_cuenta(Grabador& g, const std::string& escena, bool en_el_aire, std::int64_t ahora_ms) {
+    if (!en_el_aire) return ahora_ms;
+    auto c = g.cambio_escena.bloquear();
+    if (c.envenenado()) return ahora_ms;
+    if (c->escena != escena || c->desde_ms == 0) {
+        c->escena = escena;
+        c->desde_ms = ahora_ms;
+    }
+    return c->desde_ms;
+}
+
+}  // namespace replay::escena
