@@ -274,13 +274,13 @@ const Formato* formato_texto(Lienzo& l, float tam, bool negrita, std::uint8_t al
     return l.formatos.emplace(k, std::move(f)).first->second.get();
 }
 
-std::optional<Colocacion> colocar_imagen(std::uint32_t w, std::uint32_t h, const Caja& caja, const Recorte& r,
+std::optional<Encaje> colocar_imagen(std::uint32_t w, std::uint32_t h, const Caja& caja, const Recorte& r,
                                          bool cubrir) {
     const float A = (1 - r[0] - r[2]) * static_cast<float>(w);
     const float C = (1 - r[1] - r[3]) * static_cast<float>(h);
     if (!(A > 0) || !(C > 0)) return std::nullopt;
     const float izquierda = r[0] * static_cast<float>(w), arriba = r[1] * static_cast<float>(h);
-    Colocacion c;
+    Encaje c;
     if (cubrir) {
         c.escala = std::max(caja.ancho() / A, caja.alto() / C);
         c.forma = caja;

@@ -233,11 +233,11 @@ Insignia insignia_plataforma(std::string_view plataforma);
 const Formato* formato_texto(Lienzo& l, float tam, bool negrita, std::uint8_t alinear);
 
 // Where a picture of w×h lands in the box: the shape filled, the scale and the source origin.
-struct Colocacion {
+struct Encaje {
     Caja forma;
     float escala = 0, dx = 0, dy = 0;
 };
-std::optional<Colocacion> colocar_imagen(std::uint32_t w, std::uint32_t h, const Caja& caja, const Recorte& recorte,
+std::optional<Encaje> colocar_imagen(std::uint32_t w, std::uint32_t h, const Caja& caja, const Recorte& recorte,
                                          bool cubrir);
 
 // The pause card's pattern: the colour of cell (row i, column j).

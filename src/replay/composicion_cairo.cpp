@@ -93,8 +93,8 @@ public:
         pango_attr_list_unref(a);
         PangoRectangle logico;
         pango_layout_get_extents(sombra.p, nullptr, &logico);
-        ancho = static_cast<float>(logico.width) / PANGO_SCALE;
-        alto = static_cast<float>(logico.height) / PANGO_SCALE;
+        this->ancho = static_cast<float>(logico.width) / PANGO_SCALE;
+        this->alto = static_cast<float>(logico.height) / PANGO_SCALE;
     }
 
     void colorear(std::uint32_t prefijo, std::uint32_t autor) {

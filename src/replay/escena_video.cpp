@@ -6,7 +6,10 @@
 #include <fmt/format.h>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
 #include "replay/estado.hpp"
+#include "replay/puntero.hpp"
+#include "replay/registro.hpp"
 #include "replay/video.hpp"
 
 namespace replay::video {
@@ -88,6 +91,105 @@ std::vector<std::string> nombres_de_escenas(Grabador& g, const std::vector<std::
         r.push_back(s && !s->definicion.nombre.empty() ? s->definicion.nombre : id);
     }
     return r;
+}
+
+namespace {
+
+// A horizontal scene that is the whole screen and nothing else needs no drawing.
+bool solo_pantalla(const ajustes::EscenaPropia& s) {
+    const ajustes::Elemento* unico = nullptr;
+    for (const auto& el : s.elementos) {
+        if (!el.on) continue;
+        if (unico) return false;
+        unico = &el;
+    }
+    if (!unico || unico->tipo != "pantalla" || unico->ancho < 0.999f || unico->alto < 0.999f) return false;
+    return std::all_of(unico->recorte.begin(), unico->recorte.end(), [](float v) { return v == 0; });
+}
+
+bool con_cuenta(const ajustes::EscenaPropia& s) {
+    return std::any_of(s.elementos.begin(), s.elementos.end(),
+                       [](const ajustes::Elemento& el) { return el.on && el.tipo == "vuelvo" && el.minutos > 0; });
+}
+
+}  // namespace
+
+void Escenario::empezar(Grabador& g) {
+    if (const auto r = g.reintentos_escena.load(); r != reintento_) {
+        reintento_ = r;
+        fallidas_.clear();
+    }
+    pasada_.clear();
+    extras_listos_ = false;
+}
+
+void Escenario::preparar_extras(Grabador& g) {
+    extras_ = escena::extras_traducidos();
+    extras_.ahora_ms = ahora_ms();
+    std::shared_ptr<CapaChat> chat;
+    if (auto c = g.capa_chat.bloquear(); !c.envenenado()) chat = *c;
+    if (chat) extras_.chat = chat->capa_chat();
+    std::optional<directo::Escenas> set;
+    if (auto e = g.escenas_directo.bloquear(); !e.envenenado()) set = *e;
+    if (set) extras_.alerta = alertas::texto_alerta(*set);
+    extras_listos_ = true;
+}
+
+nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grabador& g, const DestinoLienzo& d,
+                                                                          const escena::Pixeles* pantalla) {
+    using R = std::optional<codificador::CuadroNv12>;
+    Clave k{d.escena, d.vertical, d.ancho, d.alto};
+    if (auto it = pasada_.find(k); it != pasada_.end()) return R(it->second);
+    const auto s = escena_en_uso(g, d.escena);
+    if (!d.vertical && s && solo_pantalla(s->definicion)) return R();
+    auto blanco = [&]() -> nucleo::Resultado<R> {
+        auto nv = copia_de_lienzo(pool_, d.ancho, d.alto);
+        if (!nv) return nv.error();
+        pasada_[k] = *nv;
+        return R(*nv);
+    };
+    if (fallidas_.contains(k)) return blanco();
+    if (!extras_listos_) preparar_extras(g);
+    if (!motor_) motor_ = escena::motor_cairo();
+    auto& l = lienzos_[k];
+    if (!l) l = std::make_unique<escena::Lienzo>(motor_);
+    std::vector<escena::Capa> capas;
+    if (s) {
+        escena::ExtrasEscena x = extras_;
+        if (con_cuenta(s->definicion))
+            x.cuenta_desde_ms = escena::inicio_cuenta(g, d.escena, d.escena == audio::escena_actual(g), x.ahora_ms);
+        capas = escena::capas_de_escena(s->definicion, imagenes_, x);
+    } else {
+        capas.push_back({escena::Capa::Color{0x0D0B1A}});
+    }
+    if (auto r = escena::componer(*l, d.ancho, d.alto, pantalla, capas); !r) {
+        const std::string linea = "pintar la escena " + d.escena + ": " + r.mensaje();
+        registrar(linea);
+        nucleo::diag("replayvyr", "{}", linea);
+        lienzos_.erase(k);
+        fallidas_.insert(k);
+        return blanco();
+    }
+    const FuenteBgra f{l->bgra.data(), static_cast<int>(d.ancho * 4), d.ancho, d.alto, escena::kFormatoBgra};
+    auto nv = copia_escalada(pool_, f, d.ancho, d.alto);
+    if (!nv) return nv.error();
+    pasada_[k] = *nv;
+    return R(*nv);
+}
+
+void Escenario::terminar(Grabador& g) {
+    std::vector<std::string> ids;
+    for (const auto& k : fallidas_) ids.push_back(std::get<0>(k));
+    publicar_escenas_fallidas(g, std::move(ids));
+}
+
+void Escenario::soltar(Grabador& g) {
+    const bool habia = !lienzos_.empty() || !fallidas_.empty();
+    lienzos_.clear();
+    fallidas_.clear();
+    pasada_.clear();
+    pool_.clear();
+    if (habia) publicar_escenas_fallidas(g, {});
 }
 
 }  // namespace replay::video

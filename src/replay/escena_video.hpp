@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "replay/alertas.hpp"
 #include "replay/composicion.hpp"
 #include "replay/directo_registro.hpp"
+#include "replay/superficies.hpp"
 
 namespace replay {
 struct Grabador;
@@ -68,6 +71,46 @@ struct ExtrasEscena {
     std::int64_t cuenta_desde_ms = 0;  // the countdown's start; 0 shows the whole time
     std::int64_t ahora_ms = 0;
 };
+
+}  // namespace replay::escena
+
+namespace replay::video {
+
+// The scene canvases of one capture run, kept from frame to frame on the video thread.
+class Escenario {
+public:
+    // A new pass: the scenes that failed are tried again after the user's "try again".
+    void empezar(Grabador& g);
+    // The frame an encoder showing `d` gets in this pass: nothing for a horizontal scene that is
+    // only the whole screen (the encoder takes the captured frame as it is); else the scene drawn
+    // and scaled into its NV12 ring, or a blank frame while the scene cannot be drawn. Each
+    // scene at each size is drawn once a pass.
+    nucleo::Resultado<std::optional<codificador::CuadroNv12>> cuadro(Grabador& g, const DestinoLienzo& d,
+                                                                   const escena::Pixeles* pantalla);
+    // End of a pass: the scenes that failed are published for the stream's status.
+    void terminar(Grabador& g);
+    // No scene is drawn any more: canvases dropped and the failed list emptied.
+    void soltar(Grabador& g);
+
+private:
+    using Clave = std::tuple<std::string, bool, std::uint32_t, std::uint32_t>;
+    void preparar_extras(Grabador& g);
+    std::shared_ptr<escena::Motor2d> motor_;
+    std::map<Clave, std::unique_ptr<escena::Lienzo>> lienzos_;
+    std::set<Clave> fallidas_;
+    std::map<Clave, codificador::CuadroNv12> pasada_;
+    std::uint64_t reintento_ = 0;
+    bool extras_listos_ = false;
+    escena::ExtrasEscena extras_;
+    escena::ImagenesEscena imagenes_;
+    Pool pool_;
+};
+
+}  // namespace replay::video
+
+namespace replay::escena {
+
+
 ExtrasEscena extras_traducidos();
 
 // "#RRGGBB" or "RRGGBB" (also "#RGB"); nothing for anything else.
