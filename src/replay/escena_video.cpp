@@ -140,6 +140,10 @@ nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grab
     using R = std::optional<codificador::CuadroNv12>;
     Clave k{d.escena, d.vertical, d.ancho, d.alto};
     if (auto it = pasada_.find(k); it != pasada_.end()) return R(it->second);
+    bool con_escenas = false;
+    if (auto e = g.escenas_directo.bloquear(); !e.envenenado()) con_escenas = e->has_value();
+    // Without a scene set in use there is nothing to draw: the outputs show the screen.
+    if (!con_escenas) return R();
     const auto s = escena_en_uso(g, d.escena);
     if (!d.vertical && s && solo_pantalla(s->definicion)) return R();
     auto blanco = [&]() -> nucleo::Resultado<R> {

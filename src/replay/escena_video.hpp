@@ -81,8 +81,9 @@ class Escenario {
 public:
     // A new pass: the scenes that failed are tried again after the user's "try again".
     void empezar(Grabador& g);
-    // The frame an encoder showing `d` gets in this pass: nothing for a horizontal scene that is
-    // only the whole screen (the encoder takes the captured frame as it is); else the scene drawn
+    // The frame an encoder showing `d` gets in this pass: nothing without a scene set in use or for
+    // a horizontal scene that is only the whole screen (the encoder takes the captured frame as it
+    // is); else the scene drawn
     // and scaled into its NV12 ring, or a blank frame while the scene cannot be drawn. Each
     // scene at each size is drawn once a pass.
     nucleo::Resultado<std::optional<codificador::CuadroNv12>> cuadro(Grabador& g, const DestinoLienzo& d,
