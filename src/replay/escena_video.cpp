@@ -1,12 +1,16 @@
 #include "replay/escena_video.hpp"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include <fmt/format.h>
 
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
+#include "replay/escena_guardar.hpp"
 #include "replay/estado.hpp"
 #include "replay/puntero.hpp"
 #include "replay/registro.hpp"
@@ -107,6 +111,47 @@ bool solo_pantalla(const ajustes::EscenaPropia& s) {
     return std::all_of(unico->recorte.begin(), unico->recorte.end(), [](float v) { return v == 0; });
 }
 
+namespace fs = std::filesystem;
+
+constexpr int kLadoCache = 2048;
+
+// A scene picture from the scene pictures folder, at most 2048 on a side, premultiplied BGRA.
+// Only pictures inside that folder are read, and their header is checked before decoding.
+std::shared_ptr<const escena::ImagenEscena> cargar_imagen(const std::string& ruta) {
+    const auto carpeta = escena::carpeta_escenas();
+    if (!carpeta) return nullptr;
+    std::error_code ec;
+    const auto canonica = fs::canonical(ruta, ec);
+    const auto raiz = fs::canonical(*carpeta, ec);
+    if (ec || canonica.parent_path() != raiz) return nullptr;
+    if (escena::comprobar_imagen(canonica).fallo) return nullptr;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(canonica.c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(png);
+        return nullptr;
+    }
+    const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+    const double e = std::min(1.0, double(kLadoCache) / std::max(w, h));
+    const int aw = std::max(1, static_cast<int>(std::lround(w * e))), ah = std::max(1, static_cast<int>(std::lround(h * e)));
+    auto im = std::make_shared<escena::ImagenEscena>();
+    im->ancho = static_cast<std::uint32_t>(aw);
+    im->alto = static_cast<std::uint32_t>(ah);
+    im->bgra.assign(std::size_t(aw) * ah * 4, 0);
+    // cairo's ARGB32 is premultiplied BGRA in memory on this host.
+    cairo_surface_t* destino = cairo_image_surface_create_for_data(im->bgra.data(), CAIRO_FORMAT_ARGB32, aw, ah, aw * 4);
+    cairo_t* cr = cairo_create(destino);
+    cairo_scale(cr, double(aw) / w, double(ah) / h);
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(destino);
+    cairo_surface_destroy(destino);
+    cairo_surface_destroy(png);
+    return im;
+}
+
 bool con_cuenta(const ajustes::EscenaPropia& s) {
     return std::any_of(s.elementos.begin(), s.elementos.end(),
                        [](const ajustes::Elemento& el) { return el.on && el.tipo == "vuelvo" && el.minutos > 0; });
@@ -159,6 +204,13 @@ nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grab
     if (!l) l = std::make_unique<escena::Lienzo>(motor_);
     std::vector<escena::Capa> capas;
     if (s) {
+        // Pictures are read once a run; one that cannot be read stays out.
+        auto pedir = [&](const std::string& ruta) {
+            if (!ruta.empty() && !imagenes_.contains(ruta)) imagenes_[ruta] = cargar_imagen(ruta);
+        };
+        pedir(s->definicion.fondo_imagen);
+        for (const auto& el : s->definicion.elementos)
+            if (el.on && el.tipo == "imagen") pedir(el.imagen);
         escena::ExtrasEscena x = extras_;
         if (con_cuenta(s->definicion))
             x.cuenta_desde_ms = escena::inicio_cuenta(g, d.escena, d.escena == audio::escena_actual(g), x.ahora_ms);

@@ -14,6 +14,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "nucleo/json.hpp"
 #include "replay/directo/comandos_sesion.hpp"
 #include "replay/directo/publicar.hpp"
