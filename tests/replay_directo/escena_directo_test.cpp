@@ -18,7 +18,6 @@
 #include "nucleo/contexto.hpp"
 #include "pares_reales.hpp"
 #include "plataforma/notificaciones.hpp"
-#include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/x11_apoyo.hpp"
@@ -108,12 +107,15 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     nucleo::Ambito ambito(nucleo::Contexto::crear());
-    plataforma::prueba::Maquina maquina;
     plataforma::prueba::NombresLocales nombres;
-    maquina.entorno().fijar_variable("DISPLAY", x.nombre());
     auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
     plataforma::fijar_notificaciones(avisos);
     apoyo::CarpetaTemporal carpeta;
+    // The data folder (the scene pictures') in the test's own folder; the real clock drives the
+    // capture.
+    std::optional<std::string> appdata;
+    if (const char* a = std::getenv("APPDATA")) appdata = a;
+    setenv("APPDATA", (carpeta / "datos").c_str(), 1);
 
     // The scene set in use: "juego" with the screen, a green picture and a yellow text; "vuelvo"
     // the pause card.
@@ -208,17 +210,19 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     *g.escenas_directo.bloquear() = std::nullopt;
     if (antes) setenv("DISPLAY", antes->c_str(), 1);
     else unsetenv("DISPLAY");
+    if (appdata) setenv("APPDATA", appdata->c_str(), 1);
+    else unsetenv("APPDATA");
 
     const auto escena = cuadro_en(recibido, 1.5);
     ASSERT_EQ(escena.size(), std::size_t(W) * H * 3);
-    EXPECT_TRUE(cerca(rgb(escena, 80, 120), azul)) << std::hex << rgb(escena, 80, 120);    // the screen
+    EXPECT_TRUE(cerca(rgb(escena, 40, 60), azul)) << std::hex << rgb(escena, 40, 60);  // the screen, off the pointer
     EXPECT_TRUE(cerca(rgb(escena, 240, 60), 0x20C040)) << std::hex << rgb(escena, 240, 60);  // the picture
     EXPECT_TRUE(cerca(rgb(escena, 240, 190), 0xFFE000, 60)) << std::hex << rgb(escena, 240, 190);  // the text
     EXPECT_TRUE(cerca(rgb(escena, 300, 230), 0x000000)) << std::hex << rgb(escena, 300, 230);  // the background
     // The last frames: the pause card, and no screen anywhere.
     const auto pausa = cuadro_en(recibido, -0.5);
     ASSERT_EQ(pausa.size(), std::size_t(W) * H * 3);
-    EXPECT_FALSE(cerca(rgb(pausa, 80, 120), azul)) << std::hex << rgb(pausa, 80, 120);
+    EXPECT_FALSE(cerca(rgb(pausa, 40, 60), azul)) << std::hex << rgb(pausa, 40, 60);
     EXPECT_TRUE(cerca(rgb(pausa, 60, 90), 0x07060F, 30)) << std::hex << rgb(pausa, 60, 90);  // the card
 }
 
