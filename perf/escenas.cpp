@@ -62,7 +62,7 @@ const char* const kLineas[10] = {"ana: hola a todos",       "beto: buen directo"
 
 void BM_escena_1080p(benchmark::State& s) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) return s.SkipWithError("ffmpeg no está instalado");
-    apoyo::Temporal carpeta;
+    apoyo::CarpetaTemporal carpeta;
     const auto pantalla = patron(W, H);
     const auto imagen = patron(400, 300);
     const fs::path png_pantalla = carpeta.ruta() / "pantalla.png", png_imagen = carpeta.ruta() / "imagen.png";
@@ -112,10 +112,17 @@ void BM_escena_1080p(benchmark::State& s) {
             "[a][1]overlay=1400:40[b];[b]drawtext=font=Sans:text='Vornelle Kestrun':fontsize=65:fontcolor=white:"
             "x=1000+(860-tw)/2:y=360+(108-th)/2:shadowcolor=black@0.6:shadowx=4:shadowy=4",
             W, H);
-        for (int i = 0; i < 10; ++i)
-            filtro += fmt::format(",drawtext=font=Sans:text='{}':fontsize=32:fontcolor=white:x=1020:y={}:"
+        // The lines hold colons, which the filter options would split: ffmpeg reads them from files.
+        for (int i = 0; i < 10; ++i) {
+            const fs::path linea = carpeta.ruta() / fmt::format("linea{}.txt", i);
+            if (FILE* f = std::fopen(linea.c_str(), "w")) {
+                std::fputs(kLineas[i], f);
+                std::fclose(f);
+            }
+            filtro += fmt::format(",drawtext=font=Sans:textfile={}:fontsize=32:fontcolor=white:x=1020:y={}:"
                                   "shadowcolor=black@0.6:shadowx=2:shadowy=2",
-                                  kLineas[i], 500 + 45 * i);
+                                  linea.string(), 500 + 45 * i);
+        }
         filtro += ",format=nv12";
         const std::string orden = fmt::format(
             "ffmpeg -loglevel error -nostats -y -loop 1 -framerate 60 -i '{}' -loop 1 -framerate 60 -i '{}' "
