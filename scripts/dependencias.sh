@@ -21,6 +21,8 @@ paquetes=(
   xdg-utils libglib2.0-bin
   # the recorder's encoders: libavcodec's software encoders and the VAAPI render nodes that encode
   libavcodec-dev libavutil-dev libswscale-dev libva-dev
+  # the stream's scenes drawn on the CPU
+  libcairo2-dev libpango1.0-dev
   # the recorder's sound: PulseAudio's client library (PipeWire's pulse server speaks it too) and
   # speexdsp's preprocessor that cleans the microphone
   libpulse-dev libspeexdsp-dev

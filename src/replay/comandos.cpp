@@ -39,6 +39,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto procesador = c.anotar("replay", "procesador", v.procesador);
     auto hud = c.anotar("replay", "secciones_hud", v.hud);
     auto dialogo = c.anotar("replay", "dialogo_carpeta", v.dialogo);
+    if (auto cc = grabador().capa_chat.bloquear(); !cc.envenenado()) *cc = v.chat;
     conectar_clips(d, c.anotar("replay", "nube_clips", v.nube));
     conectar_directo(d, dialogo);
 

@@ -230,6 +230,8 @@ Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& no
         else elegida = std::next(it) == orden.end() ? orden.front() : *std::next(it);
     }
     if (auto n = g.escena_directo.bloquear(); !n.envenenado()) *n = elegida;
+    // The countdown of a pause card starts again with the next frame.
+    if (auto c = g.cambio_escena.bloquear(); !c.envenenado()) c->desde_ms = 0;
     ++g.cambios_escena;
     avisar_interfaz();
     return {};

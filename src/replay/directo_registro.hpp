@@ -206,6 +206,7 @@ struct Escena {
     std::string nombre;  // the scene's id
     bool vertical = false;
     std::vector<CapaEscena> capas;
+    ajustes::EscenaPropia definicion;  // the whole record, for the scene drawing
     bool operator==(const Escena&) const = default;
 };
 // The scene set in force for the stream.
@@ -213,6 +214,7 @@ struct Escenas {
     std::vector<Escena> propias;
     std::vector<Escena> copias;
     std::string pausa;
+    std::vector<std::string> orden;  // the own scenes' ids in display order
     bool silencio = false;    // mute the stream's sound while the pause scene shows
     bool privacidad = false;  // show the pause scene while another window covers the game
     // The alert settings that came with the set: what the intake lets through while it is live.
@@ -226,6 +228,12 @@ struct Escenas {
     // The whole chat box record: its filter and labels for the chat layer, and what the page shows.
     ajustes::Chat chat;
     bool operator==(const Escenas&) const = default;
+};
+
+// Since when the scene on the air shows, for the pause card's countdown.
+struct CambioEscena {
+    std::string escena;
+    std::int64_t desde_ms = 0;  // Unix ms; 0 not set
 };
 
 }  // namespace replay::directo

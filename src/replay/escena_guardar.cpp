@@ -169,6 +169,7 @@ directo::Escena escena_en_uso(const ajustes::EscenaPropia& s) {
     r.nombre = s.id;
     r.vertical = s.vertical;
     for (const auto& el : s.elementos) r.capas.push_back({el.tipo, el.on});
+    r.definicion = s;
     return r;
 }
 
@@ -179,6 +180,7 @@ void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
     for (const auto& s : e.propias) nuevo.propias.push_back(escena_en_uso(s));
     for (const auto& s : e.copias) nuevo.copias.push_back(escena_en_uso(s));
     nuevo.pausa = e.pausa;
+    nuevo.orden = escena::orden_escenas(e);
     nuevo.silencio = e.silencio;
     nuevo.privacidad = e.privacidad;
     nuevo.alertas_seguidores = e.alertas.seguidores;

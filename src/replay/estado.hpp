@@ -24,6 +24,7 @@
 
 namespace replay {
 
+class CapaChat;
 struct RelevoCaptura;
 namespace teclas {
 class Cola;
@@ -239,6 +240,14 @@ struct Grabador {
     nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
     nucleo::Cerrojo<std::string> escena_directo;
     std::atomic<bool> juego_tapado{false};
+    // The scenes whose drawing failed lately (ids, sorted), for the stream's status; and since
+    // when the scene on the air shows, which a scene switch sets back to 0.
+    nucleo::Cerrojo<std::vector<std::string>> escenas_fallidas;
+    nucleo::Cerrojo<directo::CambioEscena> cambio_escena;
+    // Moved by the user's "try again": scenes that failed to draw are tried again.
+    std::atomic<std::uint64_t> reintentos_escena{0};
+    // The live chat's lines for the scenes' chat boxes; none leaves those boxes empty.
+    nucleo::Cerrojo<std::shared_ptr<CapaChat>> capa_chat;
     // Where the marker of a PC muted for the TV lives; set by the application's set-up.
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
     // The keys' thread's queue while that thread runs.

@@ -5,6 +5,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -23,7 +24,7 @@ std::unique_ptr<EntradaSuperficies> nueva_entrada(std::uint32_t ancho, std::uint
     e->alto = alto;
     for (auto& s : e->superficies) {
         s.y.assign(std::size_t{ancho} * alto, 16);
-        s.uv.assign(std::size_t{ancho} * alto / 2, 128);
+        s.uv.assign(static_cast<std::size_t>(escena::bytes_nv12(ancho, alto)) - s.y.size(), 128);
     }
     return e;
 }
@@ -36,6 +37,17 @@ codificador::CuadroNv12 cuadro_de(EntradaSuperficies& e, std::size_t i) {
     c.uv = s.uv.data();
     c.paso_uv = static_cast<int>(e.ancho);
     return c;
+}
+
+// The letterbox rectangle on NV12's two-pixel grid.
+escena::Banda banda_par(std::uint32_t ew, std::uint32_t eh, std::uint32_t sw, std::uint32_t sh) {
+    auto b = escena::rectangulo_bandas(ew, eh, sw, sh);
+    const auto par = [](std::int32_t v) { return v & ~1; };
+    b.ancho = std::max(par(b.ancho), 2);
+    b.alto = std::max(par(b.alto), 2);
+    b.x = par((static_cast<std::int32_t>(sw) - b.ancho) / 2);
+    b.y = par((static_cast<std::int32_t>(sh) - b.alto) / 2);
+    return b;
 }
 
 }  // namespace
@@ -51,8 +63,9 @@ nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const Fuen
     if (!entrada || entrada->fuente_ancho != f.ancho || entrada->fuente_alto != f.alto ||
         entrada->fuente_formato != f.formato) {
         auto nueva = nueva_entrada(ancho, alto);
+        nueva->banda = banda_par(f.ancho, f.alto, ancho, alto);
         nueva->escalador = sws_getContext(static_cast<int>(f.ancho), static_cast<int>(f.alto), AV_PIX_FMT_BGRA,
-                                          static_cast<int>(ancho), static_cast<int>(alto), AV_PIX_FMT_NV12,
+                                          nueva->banda.ancho, nueva->banda.alto, AV_PIX_FMT_NV12,
                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!nueva->escalador) {
             pool.erase({ancho, alto});
@@ -68,9 +81,26 @@ nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const Fuen
     auto& s = entrada->superficies[i];
     const std::uint8_t* origen[4] = {f.datos, nullptr, nullptr, nullptr};
     const int pasos_origen[4] = {f.paso, 0, 0, 0};
-    std::uint8_t* destino[4] = {s.y.data(), s.uv.data(), nullptr, nullptr};
-    const int pasos_destino[4] = {static_cast<int>(ancho), static_cast<int>(ancho), 0, 0};
+    const auto& b = entrada->banda;
+    if (b.ancho == static_cast<std::int32_t>(ancho) && b.alto == static_cast<std::int32_t>(alto)) {
+        std::uint8_t* destino[4] = {s.y.data(), s.uv.data(), nullptr, nullptr};
+        const int pasos_destino[4] = {static_cast<int>(ancho), static_cast<int>(ancho), 0, 0};
+        sws_scale(entrada->escalador, origen, pasos_origen, 0, static_cast<int>(f.alto), destino, pasos_destino);
+        return cuadro_de(*entrada, i);
+    }
+    // Another shape keeps its proportions between black bands. The scaler may write past a row's
+    // end, so it writes into a frame of the picture's own size, copied into place row by row.
+    auto& m = entrada->intermedio;
+    const std::size_t bw = static_cast<std::size_t>(b.ancho), bh = static_cast<std::size_t>(b.alto);
+    m.y.resize(bw * bh);
+    m.uv.resize(bw * bh / 2);
+    std::uint8_t* destino[4] = {m.y.data(), m.uv.data(), nullptr, nullptr};
+    const int pasos_destino[4] = {b.ancho, b.ancho, 0, 0};
     sws_scale(entrada->escalador, origen, pasos_origen, 0, static_cast<int>(f.alto), destino, pasos_destino);
+    for (std::size_t fila = 0; fila < bh; ++fila)
+        std::memcpy(s.y.data() + (std::size_t(b.y) + fila) * ancho + std::size_t(b.x), m.y.data() + fila * bw, bw);
+    for (std::size_t fila = 0; fila < bh / 2; ++fila)
+        std::memcpy(s.uv.data() + (std::size_t(b.y) / 2 + fila) * ancho + std::size_t(b.x), m.uv.data() + fila * bw, bw);
     return cuadro_de(*entrada, i);
 }
 

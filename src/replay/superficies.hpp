@@ -11,6 +11,7 @@
 
 #include "nucleo/resultado.hpp"
 #include "replay/codificador.hpp"
+#include "replay/composicion.hpp"
 
 struct SwsContext;
 
@@ -41,12 +42,14 @@ struct EntradaSuperficies {
     std::uint64_t uso = 0;
     std::uint32_t ancho = 0, alto = 0;
     std::uint32_t fuente_ancho = 0, fuente_alto = 0, fuente_formato = 0;
+    escena::Banda banda;  // where the source lands in the frame
+    Nv12 intermedio;      // the scaled picture before it is placed between its bands
 };
 
 // Keyed by target (width, height).
 using Pool = std::map<std::pair<std::uint32_t, std::uint32_t>, std::unique_ptr<EntradaSuperficies>>;
 
-// The source scaled into the next frame of the ring for that size; valid until the ring comes
+// The source scaled, its shape kept and centred between black bands, into the next frame of the ring for that size; valid until the ring comes
 // round to it again or the entry is rebuilt.
 nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const FuenteBgra& fuente, std::uint32_t ancho,
                                                           std::uint32_t alto);

@@ -17,6 +17,7 @@
 #include "replay/calculo.hpp"
 #include "replay/decodificador.hpp"
 #include "replay/vigia.hpp"
+#include "replay/escena_video.hpp"
 
 namespace replay {
 
@@ -461,6 +462,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     std::optional<std::int64_t> ultima_clave;
     const std::int64_t duracion = 10'000'000 / p.fps;
     Pool pool;
+    Escenario escenario;
     std::vector<std::uint8_t> limpio, cuadro;  // the last picture, and it with the pointer
     plataforma::ImagenPantalla forma;
     std::int64_t revisado = tiempo_mf();
@@ -546,10 +548,21 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                 if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return con_error(r.mensaje());
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
-            for (auto& d : directos) {
-                // A vertical quality shows a scene canvas; without one it gets no frame.
-                if (d.calidad.vertical || d.enc.entradas <= 0 || !toca_cuadro(prog, fps_bucle, d.fps)) continue;
-                auto nv = copia_escalada(pool, fuente, d.ancho, d.alto);
+            // Each live encoder shows its scene, drawn at its size; a scene that is the bare
+            // screen takes the captured frame as it is.
+            const escena::Pixeles pantalla{cuadro.data(), forma.paso, forma.ancho, forma.alto, false};
+            const auto destinos = lienzos_de_codificadores(g, directos);
+            if (!directos.empty()) escenario.empezar(g);
+            for (std::size_t i = 0; i < directos.size(); ++i) {
+                auto& d = directos[i];
+                if (d.enc.entradas <= 0 || !toca_cuadro(prog, fps_bucle, d.fps)) continue;
+                auto de_escena = escenario.cuadro(g, destinos[i], &pantalla);
+                if (!de_escena) {
+                    fallidas.emplace_back(d.calidad, de_escena.mensaje());
+                    continue;
+                }
+                auto nv = *de_escena ? nucleo::Resultado<codificador::CuadroNv12>(**de_escena)
+                                     : copia_escalada(pool, fuente, d.ancho, d.alto);
                 if (!nv) {
                     fallidas.emplace_back(d.calidad, nv.mensaje());
                     continue;
@@ -560,6 +573,8 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     fallidas.emplace_back(d.calidad, r.mensaje());
             }
             for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
+            if (!directos.empty()) escenario.terminar(g);
+            else escenario.soltar(g);
             if (tv.enc && tv.enc->entradas > 0 && toca_cuadro(prog, fps_bucle, tv.pedido->peticion.fps)) {
                 const auto& q = tv.pedido->peticion;
                 const std::int64_t intervalo = 10'000'000 / std::max<std::uint32_t>(q.fps, 1);

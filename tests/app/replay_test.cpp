@@ -36,6 +36,7 @@ extern "C" {
 #include "replay/codificador.hpp"
 #include "replay/conectar.hpp"
 #include "replay/directo_ajustes.hpp"
+#include "replay/escena_video.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 #include "replay/directo/chat_vivo.hpp"
@@ -550,6 +551,17 @@ TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_rea
     EXPECT_EQ(e["destinos"][0]["mbps"], Json(4.0));
     EXPECT_EQ(e.dump().find("live_clave_secreta"), std::string::npos);
     EXPECT_TRUE(replay::grabador().directo_activo.load());
+    // The stream's scenes are in use whole, for the video thread to draw; a scene that fails to
+    // draw is reported by its name.
+    EXPECT_EQ(e["tapado"], Json(false));
+    EXPECT_EQ(e["escenas_rotas"], Json::array());
+    const auto juego = replay::video::escena_en_uso(replay::grabador(), "juego");
+    ASSERT_TRUE(juego);
+    ASSERT_FALSE(juego->definicion.elementos.empty());
+    EXPECT_EQ(juego->definicion.elementos[0].tipo, "pantalla");
+    replay::video::publicar_escenas_fallidas(replay::grabador(), {"vuelvo"});
+    EXPECT_EQ(ok("replay_directo_estado")["escenas_rotas"], Json::array({"Ahora vuelvo"}));
+    replay::video::publicar_escenas_fallidas(replay::grabador(), {});
 
     ok("replay_directo_parar", {{"plataforma", "kick"}});
     EXPECT_EQ(ok("replay_directo_estado")["activo"], Json(true));

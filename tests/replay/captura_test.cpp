@@ -832,8 +832,8 @@ TEST(Directo, la_repeticion_se_ve_con_el_interruptor_y_una_capa_encendida) {
     replay::Grabador g;
     auto escenas = [](std::vector<di::CapaEscena> propias, std::vector<di::CapaEscena> copias) {
         di::Escenas e;
-        e.propias.push_back({"a", false, std::move(propias)});
-        e.copias.push_back({"b", true, std::move(copias)});
+        e.propias.push_back({"a", false, std::move(propias), {}});
+        e.copias.push_back({"b", true, std::move(copias), {}});
         return e;
     };
     const struct {

@@ -81,9 +81,32 @@ TEST(Superficies, un_cambio_de_la_captura_rehace_la_entrada_de_cada_tamano) {
         ASSERT_TRUE(cuadro.ok());
         EXPECT_NE(pool.at({32, 24}).get(), antes);
         EXPECT_EQ(pool.at({32, 24})->uso, 1u) << "the ring starts again";
-        EXPECT_NEAR(cuadro->y[0], 235, 2);
+        EXPECT_NEAR(cuadro->y[12 * 32 + 16], 235, 2);
         EXPECT_EQ(pool.at({16, 12})->fuente_formato, 87u) << "rebuilt only on its own next use";
     }
+}
+
+TEST(Superficies, otra_forma_queda_entre_bandas_negras) {
+    rv::Pool pool;
+    Bgra blanco(64, 40, 255, 255, 255);  // 16:10 into 16:9
+    auto c = rv::copia_escalada(pool, blanco.fuente, 32, 18);
+    ASSERT_TRUE(c.ok());
+    for (int fila : {0, 9, 17}) {
+        SCOPED_TRACE(fila);
+        const std::uint8_t* y = c->y + fila * 32;
+        EXPECT_EQ(y[0], 16);
+        EXPECT_EQ(y[1], 16);
+        EXPECT_NEAR(y[3], 235, 2);
+        EXPECT_NEAR(y[28], 235, 2);
+        EXPECT_EQ(y[31], 16);
+    }
+    EXPECT_EQ(c->uv[0], 128);
+    // The same shape fills the frame.
+    Bgra ancho(64, 36, 255, 255, 255);
+    auto lleno = rv::copia_escalada(pool, ancho.fuente, 32, 18);
+    ASSERT_TRUE(lleno.ok());
+    EXPECT_NEAR(lleno->y[0], 235, 2);
+    EXPECT_NEAR(lleno->y[17 * 32 + 31], 235, 2);
 }
 
 TEST(Superficies, el_lienzo_de_una_escena_fallida_es_negro_y_tambien_gira) {

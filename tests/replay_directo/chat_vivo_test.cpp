@@ -205,8 +205,8 @@ TEST(Reintentos, la_escalera_va_de_2_a_60) {
 
 replay::directo::Escenas escenas_chat(bool capa_chat, bool capa_alertas, std::string twitch, std::string kick, bool ventana = false) {
     replay::directo::Escenas e;
-    e.propias.push_back({"juego", false, {{"pantalla", true}, {"chat", capa_chat}}});
-    e.copias.push_back({"copia", true, {{"alertas", capa_alertas}}});
+    e.propias.push_back({"juego", false, {{"pantalla", true}, {"chat", capa_chat}}, {}});
+    e.copias.push_back({"copia", true, {{"alertas", capa_alertas}}, {}});
     e.chat_twitch = std::move(twitch);
     e.chat_kick = std::move(kick);
     e.chat_en_pantalla = ventana;

@@ -193,7 +193,7 @@ protected:
 
     static replay::directo::Escenas escenas(std::uint32_t segundos, bool con_alertas = true) {
         replay::directo::Escenas e;
-        e.propias.push_back({"juego", false, {{"pantalla", true}, {"alertas", con_alertas}}});
+        e.propias.push_back({"juego", false, {{"pantalla", true}, {"alertas", con_alertas}}, {}});
         e.alertas_segundos = segundos;
         return e;
     }

@@ -10,6 +10,7 @@
 #include "replay/directo/empaquetado.hpp"
 #include "replay/directo/sesion.hpp"
 #include "replay/directo_registro.hpp"
+#include "replay/escena_video.hpp"
 #include "replay/estado.hpp"
 #include "replay/video.hpp"
 
@@ -104,7 +105,7 @@ Json estado_directo(Grabador& g) {
     j["tapado"] = video::escena_con_pantalla(g);
     j["probando"] = g.probando_directo.load();
     j["camara_errores"] = Json::array();
-    j["escenas_rotas"] = Json::array();
+    j["escenas_rotas"] = video::nombres_de_escenas(g, video::escenas_fallidas(g));
     Json chats = Json::array();
     for (const auto& c : chat::estados_chat())
         chats.push_back({{"plataforma", c.plataforma}, {"canal", c.canal}, {"conectado", c.conectado}, {"error", texto_o_nulo(c.error)}});

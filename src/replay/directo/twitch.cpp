@@ -386,6 +386,7 @@ std::uint64_t reintento() { return nucleo::contexto().pieza<Reintento>().n.load(
 void reprobar() {
     registrar("volver a probar (lo ha pedido el usuario)");
     ++nucleo::contexto().pieza<Reintento>().n;
+    ++grabador().reintentos_escena;
     twitch::olvidar_sesion();
     (void)twitch::estado_con_sesion();
     kick::olvidar_clave_pedida();

@@ -1,0 +1,395 @@
+#include "replay/escena_video.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
+#include "replay/escena_guardar.hpp"
+#include "replay/estado.hpp"
+#include "replay/puntero.hpp"
+#include "replay/registro.hpp"
+#include "replay/video.hpp"
+
+namespace replay::video {
+
+namespace {
+
+const directo::Escena* buscar(const directo::Escenas& e, std::string_view id) {
+    for (const auto* lista : {&e.propias, &e.copias})
+        for (const auto& s : *lista)
+            if (s.nombre == id) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string escena_de_salida(Grabador& g, const directo::CalidadPedida& c) {
+    const std::string actual = audio::escena_actual(g);
+    if (escena_con_pantalla(g)) return actual;
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return actual;
+    const auto& set = **e;
+    const auto con_orientacion = [&](std::string_view id) {
+        const auto* s = buscar(set, id);
+        return s && s->vertical == c.vertical;
+    };
+    if (!c.escena.empty() && con_orientacion(c.escena)) return c.escena;
+    if (con_orientacion(actual)) return actual;
+    for (const auto& id : set.orden)
+        if (con_orientacion(id)) return id;
+    for (const auto* lista : {&set.propias, &set.copias})
+        for (const auto& s : *lista)
+            if (s.vertical == c.vertical) return s.nombre;
+    return actual;
+}
+
+std::vector<DestinoLienzo> lienzos_de_codificadores(Grabador& g, const std::vector<CodificadorDirecto>& lista) {
+    std::vector<DestinoLienzo> r;
+    r.reserve(lista.size());
+    for (const auto& d : lista) r.push_back({escena_de_salida(g, d.calidad), d.calidad.vertical, d.ancho, d.alto});
+    return r;
+}
+
+const DestinoLienzo* buscar_lienzo(const std::vector<DestinoLienzo>& lista, std::string_view escena, bool vertical) {
+    for (const auto& d : lista)
+        if (d.escena == escena && d.vertical == vertical) return &d;
+    return nullptr;
+}
+
+std::optional<directo::Escena> escena_en_uso(Grabador& g, std::string_view id) {
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return std::nullopt;
+    const auto* s = buscar(**e, id);
+    if (!s) return std::nullopt;
+    return *s;
+}
+
+void publicar_escenas_fallidas(Grabador& g, std::vector<std::string> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    {
+        auto f = g.escenas_fallidas.bloquear();
+        if (f.envenenado() || *f == ids) return;
+        *f = std::move(ids);
+    }
+    avisar_interfaz();
+}
+
+std::vector<std::string> escenas_fallidas(Grabador& g) {
+    auto f = g.escenas_fallidas.bloquear();
+    if (f.envenenado()) return {};
+    return *f;
+}
+
+std::vector<std::string> nombres_de_escenas(Grabador& g, const std::vector<std::string>& ids) {
+    std::vector<std::string> r;
+    auto e = g.escenas_directo.bloquear();
+    for (const auto& id : ids) {
+        const auto* s = !e.envenenado() && *e ? buscar(**e, id) : nullptr;
+        r.push_back(s && !s->definicion.nombre.empty() ? s->definicion.nombre : id);
+    }
+    return r;
+}
+
+namespace {
+
+// A horizontal scene that is the whole screen and nothing else needs no drawing.
+bool solo_pantalla(const ajustes::EscenaPropia& s) {
+    const ajustes::Elemento* unico = nullptr;
+    for (const auto& el : s.elementos) {
+        if (!el.on) continue;
+        if (unico) return false;
+        unico = &el;
+    }
+    if (!unico || unico->tipo != "pantalla" || unico->ancho < 0.999f || unico->alto < 0.999f) return false;
+    return std::all_of(unico->recorte.begin(), unico->recorte.end(), [](float v) { return v == 0; });
+}
+
+namespace fs = std::filesystem;
+
+constexpr int kLadoCache = 2048;
+
+// A scene picture from the scene pictures folder, at most 2048 on a side, premultiplied BGRA.
+// Only pictures inside that folder are read, and their header is checked before decoding.
+std::shared_ptr<const escena::ImagenEscena> cargar_imagen(const std::string& ruta) {
+    const auto carpeta = escena::carpeta_escenas();
+    if (!carpeta) return nullptr;
+    std::error_code ec;
+    const auto canonica = fs::canonical(ruta, ec);
+    const auto raiz = fs::canonical(*carpeta, ec);
+    if (ec || canonica.parent_path() != raiz) return nullptr;
+    if (escena::comprobar_imagen(canonica).fallo) return nullptr;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(canonica.c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(png);
+        return nullptr;
+    }
+    const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+    const double e = std::min(1.0, double(kLadoCache) / std::max(w, h));
+    const int aw = std::max(1, static_cast<int>(std::lround(w * e))), ah = std::max(1, static_cast<int>(std::lround(h * e)));
+    auto im = std::make_shared<escena::ImagenEscena>();
+    im->ancho = static_cast<std::uint32_t>(aw);
+    im->alto = static_cast<std::uint32_t>(ah);
+    im->bgra.assign(std::size_t(aw) * ah * 4, 0);
+    // cairo's ARGB32 is premultiplied BGRA in memory on this host.
+    cairo_surface_t* destino = cairo_image_surface_create_for_data(im->bgra.data(), CAIRO_FORMAT_ARGB32, aw, ah, aw * 4);
+    cairo_t* cr = cairo_create(destino);
+    cairo_scale(cr, double(aw) / w, double(ah) / h);
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(destino);
+    cairo_surface_destroy(destino);
+    cairo_surface_destroy(png);
+    return im;
+}
+
+bool con_cuenta(const ajustes::EscenaPropia& s) {
+    return std::any_of(s.elementos.begin(), s.elementos.end(),
+                       [](const ajustes::Elemento& el) { return el.on && el.tipo == "vuelvo" && el.minutos > 0; });
+}
+
+}  // namespace
+
+void Escenario::empezar(Grabador& g) {
+    if (const auto r = g.reintentos_escena.load(); r != reintento_) {
+        reintento_ = r;
+        fallidas_.clear();
+    }
+    pasada_.clear();
+    extras_listos_ = false;
+}
+
+void Escenario::preparar_extras(Grabador& g) {
+    extras_ = escena::extras_traducidos();
+    extras_.ahora_ms = ahora_ms();
+    std::shared_ptr<CapaChat> chat;
+    if (auto c = g.capa_chat.bloquear(); !c.envenenado()) chat = *c;
+    if (chat) extras_.chat = chat->capa_chat();
+    std::optional<directo::Escenas> set;
+    if (auto e = g.escenas_directo.bloquear(); !e.envenenado()) set = *e;
+    if (set) extras_.alerta = alertas::texto_alerta(*set);
+    extras_listos_ = true;
+}
+
+nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grabador& g, const DestinoLienzo& d,
+                                                                          const escena::Pixeles* pantalla) {
+    using R = std::optional<codificador::CuadroNv12>;
+    Clave k{d.escena, d.vertical, d.ancho, d.alto};
+    if (auto it = pasada_.find(k); it != pasada_.end()) return R(it->second);
+    bool con_escenas = false;
+    if (auto e = g.escenas_directo.bloquear(); !e.envenenado()) con_escenas = e->has_value();
+    // Without a scene set in use there is nothing to draw: the outputs show the screen.
+    if (!con_escenas) return R();
+    const auto s = escena_en_uso(g, d.escena);
+    if (!d.vertical && s && solo_pantalla(s->definicion)) return R();
+    auto blanco = [&]() -> nucleo::Resultado<R> {
+        auto nv = copia_de_lienzo(pool_, d.ancho, d.alto);
+        if (!nv) return nv.error();
+        pasada_[k] = *nv;
+        return R(*nv);
+    };
+    if (fallidas_.contains(k)) return blanco();
+    if (!extras_listos_) preparar_extras(g);
+    if (!motor_) motor_ = escena::motor_cairo();
+    auto& l = lienzos_[k];
+    if (!l) l = std::make_unique<escena::Lienzo>(motor_);
+    std::vector<escena::Capa> capas;
+    if (s) {
+        // Pictures are read once a run; one that cannot be read stays out.
+        auto pedir = [&](const std::string& ruta) {
+            if (!ruta.empty() && !imagenes_.contains(ruta)) imagenes_[ruta] = cargar_imagen(ruta);
+        };
+        pedir(s->definicion.fondo_imagen);
+        for (const auto& el : s->definicion.elementos)
+            if (el.on && el.tipo == "imagen") pedir(el.imagen);
+        escena::ExtrasEscena x = extras_;
+        if (con_cuenta(s->definicion))
+            x.cuenta_desde_ms = escena::inicio_cuenta(g, d.escena, d.escena == audio::escena_actual(g), x.ahora_ms);
+        capas = escena::capas_de_escena(s->definicion, imagenes_, x);
+    } else {
+        capas.push_back({escena::Capa::Color{0x0D0B1A}});
+    }
+    if (auto r = escena::componer(*l, d.ancho, d.alto, pantalla, capas); !r) {
+        const std::string linea = "pintar la escena " + d.escena + ": " + r.mensaje();
+        registrar(linea);
+        nucleo::diag("replayvyr", "{}", linea);
+        lienzos_.erase(k);
+        fallidas_.insert(k);
+        return blanco();
+    }
+    const FuenteBgra f{l->bgra.data(), static_cast<int>(d.ancho * 4), d.ancho, d.alto, escena::kFormatoBgra};
+    auto nv = copia_escalada(pool_, f, d.ancho, d.alto);
+    if (!nv) return nv.error();
+    pasada_[k] = *nv;
+    return R(*nv);
+}
+
+void Escenario::terminar(Grabador& g) {
+    std::vector<std::string> ids;
+    for (const auto& k : fallidas_) ids.push_back(std::get<0>(k));
+    publicar_escenas_fallidas(g, std::move(ids));
+}
+
+void Escenario::soltar(Grabador& g) {
+    const bool habia = !lienzos_.empty() || !fallidas_.empty();
+    lienzos_.clear();
+    fallidas_.clear();
+    pasada_.clear();
+    pool_.clear();
+    if (habia) publicar_escenas_fallidas(g, {});
+}
+
+}  // namespace replay::video
+
+namespace replay::escena {
+
+namespace {
+
+constexpr std::uint32_t kFondoEscena = 0x0D0B1A;
+
+int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+Rectangulo rect_de(const ajustes::Elemento& el) { return {el.x, el.y, el.ancho, el.alto}; }
+
+Recorte recorte_de(const ajustes::Elemento& el) {
+    Recorte r{0, 0, 0, 0};
+    for (std::size_t i = 0; i < 4 && i < el.recorte.size(); ++i) r[i] = el.recorte[i];
+    return r;
+}
+
+bool en_blanco(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+Capa imagen_de(const std::string& nombre, const ImagenEscena& im) {
+    Capa::Imagen c;
+    c.nombre = nombre;
+    c.pixeles = im.bgra.data();
+    c.bytes = im.bgra.size();
+    c.version = 1;
+    c.ancho_px = im.ancho;
+    c.alto_px = im.alto;
+    c.alfa = true;
+    return {c};
+}
+
+}  // namespace
+
+ExtrasEscena extras_traducidos() {
+    ExtrasEscena x;
+    x.titulo_vuelvo = idioma::traducir("Ahora vuelvo");
+    x.pie = idioma::traducir("Directo hecho con Vornelle Kestrun");
+    x.etiqueta_repeticion = idioma::traducir("Repetición");
+    return x;
+}
+
+std::optional<std::uint32_t> leer_color(std::string_view t) {
+    if (!t.empty() && t.front() == '#') t.remove_prefix(1);
+    if (t.size() != 6 && t.size() != 3) return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : t) {
+        const int h = hex(c);
+        if (h < 0) return std::nullopt;
+        v = v << 4 | static_cast<std::uint32_t>(h);
+        if (t.size() == 3) v = v << 4 | static_cast<std::uint32_t>(h);
+    }
+    return v;
+}
+
+std::optional<std::string> texto_cuenta(std::uint32_t minutos, std::int64_t desde_ms, std::int64_t ahora_ms) {
+    if (minutos == 0 || desde_ms == 0) return std::nullopt;
+    const std::int64_t pasados = std::max<std::int64_t>(ahora_ms - desde_ms, 0) / 1000;
+    const std::int64_t quedan = std::int64_t{minutos} * 60 - pasados;
+    if (quedan <= 0) return std::nullopt;
+    if (quedan < 3600) return fmt::format("{}:{:02}", quedan / 60, quedan % 60);
+    return fmt::format("{}:{:02}:{:02}", quedan / 3600, quedan % 3600 / 60, quedan % 60);
+}
+
+std::vector<Capa> capas_de_escena(const ajustes::EscenaPropia& s, const ImagenesEscena& imagenes, const ExtrasEscena& x) {
+    std::vector<Capa> r;
+    r.push_back({Capa::Color{leer_color(s.fondo).value_or(kFondoEscena)}});
+    if (!s.fondo_imagen.empty()) {
+        if (auto it = imagenes.find(s.fondo_imagen); it != imagenes.end() && it->second) {
+            auto c = imagen_de(s.fondo_imagen, *it->second);
+            auto& im = std::get<Capa::Imagen>(c.forma);
+            im.rect = {0, 0, 1, 1};
+            im.cubrir = true;
+            r.push_back(std::move(c));
+        }
+    }
+    for (const auto& el : s.elementos) {
+        if (!el.on) continue;
+        if (el.tipo == "pantalla") {
+            r.push_back({Capa::Pantalla{rect_de(el), recorte_de(el), el.recortar}});
+        } else if (el.tipo == "imagen") {
+            const auto it = imagenes.find(el.imagen);
+            if (it == imagenes.end() || !it->second) continue;
+            auto c = imagen_de(el.imagen, *it->second);
+            auto& im = std::get<Capa::Imagen>(c.forma);
+            im.rect = rect_de(el);
+            im.recorte = recorte_de(el);
+            im.redonda = el.redonda;
+            im.marco = leer_color(el.marco);
+            r.push_back(std::move(c));
+        } else if (el.tipo == "texto") {
+            r.push_back({Capa::Texto{rect_de(el), el.texto, leer_color(el.color).value_or(0xFFFFFF), el.tam, el.alinear,
+                                     el.negrita}});
+        } else if (el.tipo == "chat") {
+            Capa::Chat c;
+            c.rect = rect_de(el);
+            c.mensajes = x.chat;
+            c.tam = el.tam;
+            c.color = leer_color(el.color).value_or(0xFFFFFF);
+            c.opacidad = el.opacidad;
+            c.segundos = el.segundos;
+            c.burbujas = el.burbujas;
+            c.logo = el.logo;
+            c.color_nombres = el.color_nombres;
+            c.fondo = el.fondo;
+            r.push_back({std::move(c)});
+        } else if (el.tipo == "alertas") {
+            if (!x.alerta) continue;
+            r.push_back({Capa::Alerta{x.alerta->plataforma, x.alerta->titulo, x.alerta->nombre, rect_de(el), el.tam,
+                                      leer_color(el.color).value_or(0xFFFFFF), static_cast<float>(x.alerta->opacidad),
+                                      el.fondo}});
+        } else if (el.tipo == "vuelvo") {
+            Capa::Cartel c;
+            c.titulo = en_blanco(el.texto) ? x.titulo_vuelvo : el.texto;
+            c.mensaje = el.mensaje;
+            c.cuenta = texto_cuenta(el.minutos, x.cuenta_desde_ms, x.ahora_ms);
+            if (el.marca) c.pie = x.pie;
+            c.rect = rect_de(el);
+            r.push_back({std::move(c)});
+        }
+        // Cameras and the instant replay draw their pictures once those sources reach the video
+        // thread; without a picture such a layer draws nothing.
+    }
+    return r;
+}
+
+std::int64_t inicio_cuenta(Grabador& g, const std::string& escena, bool en_el_aire, std::int64_t ahora_ms) {
+    if (!en_el_aire) return ahora_ms;
+    auto c = g.cambio_escena.bloquear();
+    if (c.envenenado()) return ahora_ms;
+    if (c->escena != escena || c->desde_ms == 0) {
+        c->escena = escena;
+        c->desde_ms = ahora_ms;
+    }
+    return c->desde_ms;
+}
+
+}  // namespace replay::escena
