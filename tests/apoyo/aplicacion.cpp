@@ -87,7 +87,7 @@ std::string AplicacionPrueba::error(const std::string& comando, Json argumentos)
     return r.error;
 }
 
-puente::Respuesta AplicacionPrueba::despachar(const std::string& comando, Json argumentos) {
+puente::Respuesta AplicacionPrueba::despachar(const std::string& comando, Json argumentos, std::chrono::milliseconds limite) {
     auto r = std::make_shared<std::optional<puente::Respuesta>>();
     auto m = std::make_shared<std::mutex>();
     puente::Invocacion inv;
@@ -99,10 +99,13 @@ puente::Respuesta AplicacionPrueba::despachar(const std::string& comando, Json a
         *r = std::move(x);
     };
     aplicacion->despachador().despachar(std::move(inv));
-    EXPECT_TRUE(esperar_hasta([&] {
-        std::lock_guard g(*m);
-        return r->has_value();
-    })) << comando << ": no answer";
+    EXPECT_TRUE(esperar_hasta(
+        [&] {
+            std::lock_guard g(*m);
+            return r->has_value();
+        },
+        limite))
+        << comando << ": no answer";
     std::lock_guard g(*m);
     return r->value_or(puente::Respuesta{});
 }

@@ -67,8 +67,9 @@ public:
     // The error sentence of a call that must be rejected.
     std::string error(const std::string& comando, Json argumentos = Json::object());
     // A call handed straight to the application's own dispatcher, as the bridge hands it, from
-    // the main window; answered within a bound.
-    puente::Respuesta despachar(const std::string& comando, Json argumentos = Json::object());
+    // the main window; answered within a bound (a measuring run on a loaded machine wants more).
+    puente::Respuesta despachar(const std::string& comando, Json argumentos = Json::object(),
+                                std::chrono::milliseconds limite = std::chrono::seconds(120));
 };
 
 // The set-up routine as the program runs it: on the interface thread, which the test's own thread

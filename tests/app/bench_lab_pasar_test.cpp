@@ -30,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const Json kTodoApagado = {{"cpu", false}, {"ram", false}, {"gpu", false}, {"repeticiones", 0}, {"etiqueta", "ci"}};
+// A run that really measures this machine: about two minutes alone under the sanitizers, several
+// times that beside the other test programs of a full pass.
+constexpr std::chrono::minutes kMedida{10};
 
 Json opciones(bool cpu, bool ram, bool gpu = false) {
     return {{"cpu", cpu}, {"ram", ram}, {"gpu", gpu}, {"repeticiones", 1}, {"etiqueta", "medida"}};
@@ -152,7 +155,7 @@ TEST_F(LabPasarArranque, capacidades_del_laboratorio) {
 }
 
 TEST_F(LabPasarArranque, el_procesador_y_la_memoria_de_esta_maquina) {
-    auto r = a->despachar("benchlab_pasar", {{"opciones", opciones(true, true)}});
+    auto r = a->despachar("benchlab_pasar", {{"opciones", opciones(true, true)}}, kMedida);
     ASSERT_TRUE(r.exito) << r.error;
     const Json lab = *nucleo::json::analizar(r.json);
 
@@ -201,7 +204,7 @@ TEST_F(LabPasarArranque, el_procesador_y_la_memoria_de_esta_maquina) {
 
 TEST_F(LabPasarArranque, cancelar_durante_la_memoria) {
     auto respuesta = std::async(std::launch::async, [&] {
-        return a->despachar("benchlab_pasar", {{"opciones", opciones(false, true)}});
+        return a->despachar("benchlab_pasar", {{"opciones", opciones(false, true)}}, kMedida);
     });
     for (int i = 0; i < 1200; ++i) {
         const auto f = fases();
@@ -226,7 +229,7 @@ TEST_F(LabPasarArranque, la_grafica_en_la_tarjeta_de_software) {
     const auto programa = fs::read_symlink("/proc/self/exe").parent_path() / "kestrun";
     plataforma::fijar_hijos(plataforma::hijos_linux(
         programa, {"KESTRUN_GPU_CPU=1", "DISPLAY=" + xvfb.nombre(), "ASAN_OPTIONS=detect_leaks=0"}));
-    auto r = a->despachar("benchlab_pasar", {{"opciones", opciones(false, false, true)}});
+    auto r = a->despachar("benchlab_pasar", {{"opciones", opciones(false, false, true)}}, kMedida);
     plataforma::fijar_hijos(nullptr);
     ASSERT_TRUE(r.exito) << r.error;
     const Json lab = *nucleo::json::analizar(r.json);

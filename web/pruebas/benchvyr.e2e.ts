@@ -73,7 +73,12 @@ describe("the benchmark page against the real native side", () => {
     await resultado.locator('[data-prueba="no-se-sube"]').waitFor();
     expect(await resultado.locator('[data-prueba="validez"]').textContent()).toMatch(/^Resultado (no )?válido/);
     const eventos = (await e2e.lado(pagina).pedir("/eventos?desde=0")).cuerpo as [number, string, { fase: string }][];
-    expect(eventos.filter(([, n]) => n === "bench_progreso").map(([, , c]) => c.fase)).toEqual(["preparar", "fin"]);
+    const fases = eventos.filter(([, n]) => n === "bench_progreso").map(([, , c]) => c.fase);
+    expect(fases[0]).toBe("preparar");
+    expect(fases.at(-1)).toBe("fin");
+    expect(fases.filter((f) => f.startsWith("lab_cpu")).length).toBeGreaterThan(0);
+    // The processor was measured, so the result carries its score.
+    expect(await resultado.locator('[data-prueba="sin-puntos"]').count()).toBe(0);
     const fila = pagina.locator(`[data-prueba="historial-lab"] tr[data-fecha="${fecha}"]`);
     await fila.waitFor();
     const guardados = JSON.parse(readFileSync(join(await carpetaDatos(pagina), "benchlab.json"), "utf8")) as { fecha: number; os: string }[];

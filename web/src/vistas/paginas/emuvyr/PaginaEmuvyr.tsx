@@ -1,7 +1,7 @@
 // The emulator page: game folders, the emulated games of the library, the consoles with the
 // emulator and core that open them, the installed emulators and the missing ones' download pages,
 // and the controller set-up.
-import { useCallback, useEffect, useMemo, useReducer } from "react";
+import { useCallback, useEffect, useMemo, useReducer, useRef } from "react";
 import { AMARILLO, ROJO } from "../../../avisos";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Chip } from "../../../componentes/Chip";
@@ -49,9 +49,13 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
   const emulados = useMemo(() => juegosEmulados(juegos), [juegos]);
   const hayEmulados = emulados.length > 0;
 
+  // Two changes in a row ask for the state twice, and the answers can cross: only the answer to
+  // the latest question is shown, or an older one would put back a choice just changed.
+  const pregunta = useRef(0);
   const leerEstado = useCallback(async (buscar: boolean) => {
+    const esta = ++pregunta.current;
     const e = (await invocar("emuvyr_estado", { buscar })) as unknown as EstadoEmuvyr;
-    cambiar({ estado: e });
+    if (esta === pregunta.current) cambiar({ estado: e });
   }, []);
 
   useEffect(() => {

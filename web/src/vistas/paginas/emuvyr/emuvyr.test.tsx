@@ -208,6 +208,30 @@ describe("the emulator page", () => {
     expect(p.llamadas("emuvyr_estado").map((l) => l.args)).toEqual([{ buscar: false }, { buscar: false }]);
   });
 
+  it("shows the answer to the latest state question when two answers cross", async () => {
+    const pendientes: ((e: EstadoEmuvyr) => void)[] = [];
+    let primera = true;
+    await abrir(estado(), {
+      emuvyr_estado: () => {
+        if (primera) {
+          primera = false;
+          return structuredClone(estado());
+        }
+        return new Promise<EstadoEmuvyr>((r) => pendientes.push(r));
+      },
+      emuvyr_anadir_carpeta: () => true,
+    });
+    await pulsar(botonConTexto("Entendido"));
+    await pulsar(botonConTexto("Añadir carpeta de juegos"));
+    await pulsar(botonConTexto("Añadir carpeta de juegos"));
+    await esperar(() => expect(pendientes).toHaveLength(2));
+    pendientes[1](estado([instalado("retroarch"), instalado("cemu", true)]));
+    await asentar();
+    pendientes[0](estado([instalado("retroarch")]));
+    await asentar();
+    expect(document.querySelector('[data-instalado="cemu"]')).not.toBeNull();
+  });
+
   it("shows remove buttons only for emulators added by hand, and the region of each game", async () => {
     await abrir(estado([instalado("retroarch"), instalado("cemu", true)]));
     expect(document.querySelector('[data-instalado="retroarch"] .emu-quitar')).toBeNull();
