@@ -38,6 +38,7 @@
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
+#include "bench/lab/estres_prueba.hpp"
 #include "configuracion/configuracion.hpp"
 #include "contribuir/ajustes.hpp"
 #include "supabase/supabase.hpp"
@@ -426,6 +427,8 @@ void InformeDelShell::guardar(const Json& j) {
 }
 
 Json InformeDelShell::estado() { return informe::estado(); }
+
+void EstresDeLaAplicacion::parar_estres() { bench::estres::parar_al_salir(*estado_); }
 
 bool PermisoEnvioBench::envio_bench_permitido() {
     return supabase::estado_envio().activado && comandos_shell::leer_metricas().bench;
