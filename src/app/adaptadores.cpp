@@ -428,7 +428,9 @@ void InformeDelShell::guardar(const Json& j) {
 
 Json InformeDelShell::estado() { return informe::estado(); }
 
-void EstresDeLaAplicacion::parar_estres() { bench::estres::parar_al_salir(*estado_); }
+void EstresDeLaAplicacion::parar_estres() {
+    if (auto e = estado_.lock()) bench::estres::parar_al_salir(*e);
+}
 
 bool PermisoEnvioBench::envio_bench_permitido() {
     return supabase::estado_envio().activado && comandos_shell::leer_metricas().bench;

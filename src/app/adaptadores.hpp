@@ -187,11 +187,12 @@ public:
 // The settings' restart and power-off stop a running stress test first.
 class EstresDeLaAplicacion final : public configuracion::Estres, public puente::DeArea {
 public:
-    explicit EstresDeLaAplicacion(std::shared_ptr<bench::Estado> estado) : DeArea("bench"), estado_(std::move(estado)) {}
+    explicit EstresDeLaAplicacion(std::weak_ptr<bench::Estado> estado) : DeArea("bench"), estado_(std::move(estado)) {}
     void parar_estres() override;
 
 private:
-    std::shared_ptr<bench::Estado> estado_;
+    // Weak: the benchmark state holds the power action, which holds the settings that hold this.
+    std::weak_ptr<bench::Estado> estado_;
 };
 
 class JuegoParaBench final : public bench::estres::JuegoAbierto, public puente::DeArea {

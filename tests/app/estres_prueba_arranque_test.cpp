@@ -103,8 +103,10 @@ TEST_F(EstresPruebaArranque, cancelada_desde_la_pagina_y_parada_al_cerrar) {
     auto primera = empezar();
     ASSERT_TRUE(esperar_estados(2)) << "the live readings come about once a second";
     EXPECT_TRUE((*a_)->bench().estres_en_marcha.load());
-    EXPECT_EQ((*a_)->error("estres_pasar", {{"opciones", {{"cpu", true}}}}), "Ya se está pasando una prueba");
-    ASSERT_TRUE((*a_)->despachar("bench_cancelar").exito);
+    const auto otra = a_->despachar("estres_pasar", {{"opciones", {{"cpu", true}}}});
+    EXPECT_FALSE(otra.exito);
+    EXPECT_EQ(otra.error, "Ya se está pasando una prueba");
+    ASSERT_TRUE(a_->despachar("bench_cancelar").exito);
     ASSERT_EQ(primera.wait_for(15s), std::future_status::ready);
     const auto r = primera.get();
     ASSERT_TRUE(r.exito) << r.error;
@@ -118,7 +120,7 @@ TEST_F(EstresPruebaArranque, cancelada_desde_la_pagina_y_parada_al_cerrar) {
         EXPECT_EQ(fines_[0], j);
         EXPECT_TRUE(apagar_.empty()) << "a cancelled run powers nothing off";
     }
-    auto lista = (*a_)->despachar("estres_historial");
+    auto lista = a_->despachar("estres_historial");
     ASSERT_TRUE(lista.exito);
     EXPECT_EQ(nucleo::json::analizar(lista.json)->at(0)["fecha"], j["fecha"]);
 

@@ -11,6 +11,7 @@
 #include "bench/estres_limites.hpp"
 #include "bench/estres_pasar.hpp"
 #include "hw/hw.hpp"
+#include "nucleo/contexto.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -41,7 +42,9 @@ std::optional<nucleo::Resultado<Estres>> correr_en_hilo(Motor& motor, Estado& e,
                                                         const Opciones& o) {
     std::optional<nucleo::Resultado<Estres>> r;
     try {
-        std::thread hilo([&] {
+        // The engine's events and files are this application's.
+        std::thread hilo([&, contexto = nucleo::contexto_compartido()] {
+            nucleo::Ambito ambito(contexto);
             try {
                 r.emplace(motor.correr(e, h, o));
             } catch (const std::exception& ex) {
