@@ -156,11 +156,15 @@ describe("the benchmark page against the real native side", () => {
     const lado = e2e.lado(pagina);
     const desde = Date.now();
     const opciones = { cpu: true, ram: true, gpu: true, gpu_tipos: ["vram"], minutos: 1, al_acabar: "apagar", cpu_hilos: "n", cpu_n: 2, ram_pct: 10, ram_hilos: 1, gpu_vram: 5 };
-    const resultado = (await lado.invocar("estres_pasar", { opciones })) as { fecha: number; fin: string };
-    expect(resultado.fin).toBe("completa");
+    // The call answers when the run ends, later than the channel waits for an answer: the run's
+    // end is heard as the page hears it, from its event.
+    void lado.invocar("estres_pasar", { opciones }).catch(() => undefined);
+    const leerEventos = async () => (await lado.pedir("/eventos?desde=0")).cuerpo as [number, string, unknown][];
+    await expect.poll(async () => (await leerEventos()).some(([, n]) => n === "estres_fin"), { timeout: 150_000, interval: 1000 }).toBe(true);
     expect(Date.now() - desde).toBeGreaterThanOrEqual(60_000);
-
-    const eventos = (await lado.pedir("/eventos?desde=0")).cuerpo as [number, string, unknown][];
+    const eventos = await leerEventos();
+    const resultado = eventos.find(([, n]) => n === "estres_fin")![2] as { fecha: number; fin: string };
+    expect(resultado.fin).toBe("completa");
     const estados = eventos.filter(([, n]) => n === "estres_estado");
     // About once a second over the minute.
     expect(estados.length).toBeGreaterThanOrEqual(50);
