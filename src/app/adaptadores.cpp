@@ -38,6 +38,7 @@
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
+#include "bench/lab/estres_prueba.hpp"
 #include "configuracion/configuracion.hpp"
 #include "contribuir/ajustes.hpp"
 #include "supabase/supabase.hpp"
@@ -428,6 +429,10 @@ void InformeDelShell::guardar(const Json& j) {
 }
 
 Json InformeDelShell::estado() { return informe::estado(); }
+
+void EstresDeLaAplicacion::parar_estres() {
+    if (auto e = estado_.lock()) bench::estres::parar_al_salir(*e);
+}
 
 bool PermisoEnvioBench::envio_bench_permitido() {
     return supabase::estado_envio().activado && comandos_shell::leer_metricas().bench;

@@ -23,6 +23,7 @@
 #include "bench/estres_entorno.hpp"
 #include "bench/estres_fin.hpp"
 #include "bench/lab/pasar.hpp"
+#include "configuracion/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
 #include "biblioteca/sesiones/conectar.hpp"
@@ -185,6 +186,17 @@ public:
 
 // The session watcher's open games for the benchmark's environment check: the watcher's area
 // cannot see the benchmark's interfaces (biblioteca).
+// The settings' restart and power-off stop a running stress test first.
+class EstresDeLaAplicacion final : public configuracion::Estres, public puente::DeArea {
+public:
+    explicit EstresDeLaAplicacion(std::weak_ptr<bench::Estado> estado) : DeArea("bench"), estado_(std::move(estado)) {}
+    void parar_estres() override;
+
+private:
+    // Weak: the benchmark state holds the power action, which holds the settings that hold this.
+    std::weak_ptr<bench::Estado> estado_;
+};
+
 class JuegoParaBench final : public bench::estres::JuegoAbierto, public puente::DeArea {
 public:
     explicit JuegoParaBench(std::shared_ptr<sesiones::JuegosEnMarcha> juegos)

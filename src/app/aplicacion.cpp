@@ -15,6 +15,8 @@
 #include "bench/estres_sensores.hpp"
 #include "bench/estres_fin.hpp"
 #include "bench/estres_limites.hpp"
+#include "bench/lab/estres_prueba.hpp"
+#include "bench/lab/imagen.hpp"
 #include "bench/lab/comunidad_comandos.hpp"
 #include "bench/lab/pasar.hpp"
 #include "bench/lab/resultados.hpp"
@@ -319,7 +321,7 @@ void Aplicacion::conectar_areas() {
     v_conf.presencia = despertar_presencia_;
     v_conf.contribucion = suplentes_.contribuir;
     v_conf.copias = std::make_shared<savevyr::CopiasActivas>(savevyr_, respaldos_);
-    v_conf.estres = suplentes_.bench;
+    v_conf.estres = std::make_shared<adaptadores::EstresDeLaAplicacion>(bench_);
     v_conf.potato = suplentes_.potato;
     v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>();
     v_conf.graficos = graficos_compartidos;
@@ -487,7 +489,15 @@ void Aplicacion::conectar_areas() {
         d, {bench_, c.anotar("bench", "juego_abierto",
                              std::shared_ptr<bench::estres::JuegoAbierto>(
                                  std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_)))});
-    bench::estres::conectar_historial(d, c, {bench_, std::make_shared<adaptadores::DialogosDelShell>(*this)});
+    {
+        auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
+        bench::estres::conectar_historial(d, c, {bench_, dialogos});
+        bench::lab::conectar_imagen(d, c, dialogos);
+        bench::estres::conectar_prueba(
+            d, c,
+            {bench_, std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_), bench::estres::motor_del_equipo(),
+             contexto_.configuracion.version});
+    }
     bench::estres_sensores::conectar_sensores(d, c, {bench_, hilos_app_});
     bench::lab::registrar_comandos(d);
     {
@@ -825,6 +835,9 @@ void Aplicacion::cerrar() {
     nucleo::Ambito ambito(nucleo_);
     // 1. New calls from the pages are refused from here on; calls in flight still answer.
     despachador_->cerrar();
+    // A running stress test is stopped and its result kept (at most 5 s), before the parts it
+    // reads from go; a pending power-off is cancelled.
+    bench::estres::parar_al_salir(*bench_);
     // 2. A transfer stalled on a server must not hold the exit; later ones fail at once.
     nucleo::http::cancelar_todo();
     // 3. The threads and the runtime end and are joined. The runtime is never reopened: a task

@@ -39,13 +39,6 @@
 
 namespace app::sin_construir {
 
-// Stress runs (bench/): none ever runs, so none has to be stopped.
-class Bench final : public configuracion::Estres, public puente::SinConstruir {
-public:
-    Bench() : SinConstruir("bench") {}
-    void parar_estres() override {}
-};
-
 // Community data (comunidad/): no piece has a score and nothing is compared with requirements.
 class Comunidad final : public comunidad::Comparacion, public puente::SinConstruir {
 public:
@@ -185,7 +178,6 @@ public:
 
 // One of each, shared by every area that needs it.
 struct Suplentes {
-    std::shared_ptr<Bench> bench = std::make_shared<Bench>();
     std::shared_ptr<Tvvyr> tvvyr = std::make_shared<Tvvyr>();
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();
     std::shared_ptr<Potato> potato = std::make_shared<Potato>();

@@ -37,6 +37,10 @@ class Estado {
 public:
     std::atomic<bool> parar{false};
     std::atomic<bool> prueba_en_curso{false};
+    // A stress test is between its start checks and its very end; and it is being stopped because
+    // the application closes (its end then shows no notice and powers nothing off).
+    std::atomic<bool> estres_en_marcha{false};
+    std::atomic<bool> parada_por_salida{false};
     // The sensor service's answers to the processor samples; a lab run resets it before its tests.
     nucleo::Cerrojo<lab::RecuentoSensores> recuento;
     // The live sensor view: the latest request (Unix ms, 0 before any), whether its sampling

@@ -153,15 +153,22 @@ nucleo::Resultado<std::string> texto_csv(std::uint64_t fecha) {
     return csv_de_resultado(*it);
 }
 
+nucleo::Resultado<std::optional<std::string>> guardar_donde_elija(DialogoGuardar& dialogo, const std::string& titulo,
+                                                                  const std::string& nombre, const std::string& filtro,
+                                                                  const std::string& extension,
+                                                                  std::string_view contenido) {
+    auto elegido = dialogo.guardar_como(titulo, nombre, filtro, extension);
+    if (!elegido) return elegido.error();
+    if (!*elegido) return std::optional<std::string>{};
+    if (auto r = nucleo::escribir_atomico(fs::path(**elegido), contenido); !r) return r.error();
+    return std::move(*elegido);
+}
+
 nucleo::Resultado<std::optional<std::string>> exportar_csv(DialogoGuardar& dialogo, std::uint64_t fecha) {
     auto texto = texto_csv(fecha);
     if (!texto) return texto.error();
-    auto elegido = dialogo.guardar_como(idioma::traducir("Guardar el CSV"), "estres-" + std::to_string(fecha) + ".csv",
-                                        "CSV", "csv");
-    if (!elegido) return elegido.error();
-    if (!*elegido) return std::optional<std::string>{};
-    if (auto r = nucleo::escribir_atomico(fs::path(**elegido), *texto); !r) return r.error();
-    return std::move(*elegido);
+    return guardar_donde_elija(dialogo, idioma::traducir("Guardar el CSV"), "estres-" + std::to_string(fecha) + ".csv",
+                               "CSV", "csv", *texto);
 }
 
 void conectar_historial(puente::Despachador& d, puente::Conexiones& c, VecinosHistorial v) {

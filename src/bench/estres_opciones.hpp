@@ -12,45 +12,46 @@
 
 namespace bench::estres {
 
-// Declaration order is the key order of the copy kept in the result.
+// Declaration order is the key order of the copy kept in the result. The defaults fill the keys a
+// caller leaves out.
 struct Opciones {
     bool cpu = false;
     bool ram = false;
     bool gpu = false;
     bool potencia = false;
-    std::uint32_t minutos = 0;  // 0 counts as 1, more than 1440 as 1440
-    std::uint64_t parar_cpu = 0;  // error limits: 0 never
-    std::uint64_t parar_ram = 0;
-    std::uint64_t parar_gpu = 0;
+    std::uint32_t minutos = 30;  // 0 counts as 1, more than 1440 as 1440
+    std::uint64_t parar_cpu = 1;  // error limits: 0 never, n after n errors
+    std::uint64_t parar_ram = 1;
+    std::uint64_t parar_gpu = 1;
     std::optional<std::uint8_t> ventiladores;  // absent: the board keeps its fans
     std::string preset;
     std::string etiqueta;
     std::vector<std::string> cpu_pruebas;
     bool cpu_grandes = false;
-    std::uint32_t cpu_tanda = 0;
-    std::string cpu_hilos;  // "todos", "n", "nucleo", "hilo"
+    std::uint32_t cpu_tanda = 20;
+    std::string cpu_hilos = "todos";  // "todos", "n", "nucleo", "hilo"
     std::uint64_t cpu_n = 0;
-    std::uint32_t cpu_salto = 0;
-    std::string cpu_tipo;   // "todos", "p", "e"
-    std::string cpu_carga;  // "fija", "variable", "saltos"
-    std::uint8_t cpu_pct = 0;
-    std::uint8_t cpu_min = 0;
-    std::uint8_t cpu_max = 0;
+    std::uint32_t cpu_salto = 60;
+    std::string cpu_tipo = "todos";  // "todos", "p", "e"
+    std::string cpu_carga = "fija";  // "fija", "variable", "saltos"
+    std::uint8_t cpu_pct = 100;
+    std::uint8_t cpu_min = 30;
+    std::uint8_t cpu_max = 100;
     std::vector<std::string> ram_pruebas;
-    std::uint8_t ram_pct = 0;
+    std::uint8_t ram_pct = 85;
     std::uint64_t ram_hilos = 0;  // 0 automatic
-    std::vector<std::string> gpu_tipos;  // "escena", "calculo", "vram"
-    std::string gpu_res;
+    std::vector<std::string> gpu_tipos{"escena"};  // "escena", "calculo", "vram"
+    std::string gpu_res = "1440p";
     bool gpu_pantalla_completa = false;
-    std::string gpu_carga;
-    std::uint8_t gpu_pct = 0;
-    std::uint8_t gpu_min = 0;
-    std::uint8_t gpu_max = 0;
-    std::uint8_t gpu_vram = 0;
+    std::string gpu_carga = "fija";
+    std::uint8_t gpu_pct = 100;
+    std::uint8_t gpu_min = 30;
+    std::uint8_t gpu_max = 100;
+    std::uint8_t gpu_vram = 80;
     std::optional<float> tope_w_cpu;
     std::optional<float> tope_w_gpu;
-    std::string al_acabar;
-    bool aviso = false;
+    std::string al_acabar = "nada";  // "nada", "suspender", "apagar"
+    bool aviso = true;
 };
 
 // The copy kept in the result: every key in declaration order, a cap that is not finite as null.

@@ -157,6 +157,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"bench_apodo_cambiar", {{"apodo", "Red Fox"}}},
         {"benchlab_pasar",
          {{"opciones", {{"cpu", false}, {"ram", false}, {"gpu", false}, {"repeticiones", 1}, {"etiqueta", "x"}}}}},
+        {"estres_pasar", {{"opciones", Json::object()}}},  // nothing chosen: refused at once
+        {"bench_guardar_imagen", {{"nombre", "x.png"}, {"datos", "data:"}}},  // refused before any dialog
         {"vista_al_volver", Json::object()},
         {"estres_sensores", Json::object()},
         {"estres_sensores_limpiar", Json::object()},
@@ -499,6 +501,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // tests/app/emuvyr_comunidad_test.cpp answers them from a fake board.
         "emuvyr_comunidad_juego", "emuvyr_comunidad_opinar", "emuvyr_comunidad_votar", "emuvyr_comunidad_borrar",
         "emuvyr_comunidad_traducir",
+        // A stress test lasts a minute at least and the image is asked of a dialog: both are refused
+        // by their first check here; EstresPruebaArranque and the Benchvyr page walk run them.
+        "estres_pasar", "bench_guardar_imagen",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

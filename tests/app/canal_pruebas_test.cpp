@@ -41,6 +41,10 @@
 // /prueba/apagar {accion} starts the power-off countdown a finished stress test starts, POST
 // /prueba/cuenta {segundos} moves the machine's clock that far a countdown check at a time, POST
 // /prueba/acciones answers the power actions logind was asked for.
+// With "estres" a stress test runs for real: the real clock, the real sensor service on a fixture
+// tree whose processor reads 60 °C, the GPU children on Mesa's software card, and the power actions
+// on logind's mock on a private bus; its fixture step POST /prueba/acciones answers the power
+// actions logind was asked for.
 // With "extras" the library has release dates, icons, a family-shared Steam game, two programs
 // waiting for the is-it-a-game question and a learned save folder (see preparar_extras); its
 // fixture step (POST /prueba/archivo {nombre}) answers a data-folder file as it is on disk.
@@ -104,6 +108,7 @@
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/esperar.hpp"
@@ -119,6 +124,8 @@
 #include "fps/bateria.hpp"
 #include "fps/permiso.hpp"
 #include "fps/sesion.hpp"
+#include "hw/gpu_extra.hpp"
+#include "nucleo/reloj.hpp"
 #include "hw/hw.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
@@ -1303,6 +1310,24 @@ TEST(CanalPruebas, servir) {
         opengl = std::make_unique<JuegoOpenGl>(maquina);
         if (!opengl->listo()) return;
     }
+    std::optional<apoyo::CarpetaTemporal> maquina_estres;
+    std::unique_ptr<apoyo::ServicioSensoresEnHilo> sensores_estres;
+    if (escenario.count("estres")) {
+        // The engine's loop and its children run on real time.
+        nucleo::reloj::instalar(nullptr);
+        maquina_estres.emplace();
+        const fs::path raiz = *maquina_estres / "maquina";
+        apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "k10temp\n");
+        apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
+        apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "60000\n");
+        maquina.variable("KESTRUN_SENSORES_SOCKET", (*maquina_estres / "s.sock").string());
+        maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+        sensores_estres = std::make_unique<apoyo::ServicioSensoresEnHilo>(*maquina_estres / "s.sock", raiz);
+        ASSERT_TRUE(sensores_estres->escuchando());
+        plataforma::fijar_hijos(plataforma::hijos_linux(std::string(KESTRUN_BINARIO) + "/kestrun",
+                                                        {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+        gpu_extra::olvidar_datos_sensores();
+    }
     const bool con_requisitos = escenario.count("requisitos") > 0;
     if (con_requisitos) {
         guardar_requisitos_fijos(
@@ -1379,6 +1404,16 @@ TEST(CanalPruebas, servir) {
                 if (que != "partidas") return nucleo::fallo("unknown fixture step");
                 return partidas_de_elden_ring(a, maquina);
             });
+        } else if (escenario.count("estres")) {
+            apoyo::MockDbus logind("logind", "org.freedesktop.login1");
+            ASSERT_TRUE(logind.listo());
+            plataforma::fijar_energia(plataforma::energia_linux("/", logind.direccion()));
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
+                if (que != "acciones") return nucleo::fallo("unknown fixture step");
+                return paso_apagado(*a, maquina, logind, que, cuerpo);
+            });
+            plataforma::fijar_energia(nullptr);
+            plataforma::fijar_hijos(nullptr);
         } else if (escenario.count("apagado")) {
             apoyo::MockDbus logind("logind", "org.freedesktop.login1");
             ASSERT_TRUE(logind.listo());

@@ -99,7 +99,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "hud",
+    EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
                                              "movil", "potato", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)

@@ -260,6 +260,8 @@ TEST_F(PasarEstres, una_prueba_de_la_grafica_de_principio_a_fin) {
     be::Opciones o;
     o.gpu = true;
     o.minutos = 0;
+    o.gpu_pct = 0;
+    o.gpu_vram = 0;
     o.etiqueta = "  mi prueba  ";
     o.gpu_tipos = {"vram", "escena", "x"};
     const auto r = correr(o);
@@ -351,6 +353,7 @@ TEST_F(PasarEstres, potencia_con_memoria_prueba_procesador_y_grafica) {
     be::Opciones o;
     o.potencia = true;
     o.ram = true;
+    o.minutos = 1;
     const auto r = correr(o, [&](std::chrono::milliseconds t) {
         if (t == 3s) estado_.parar.store(true);
     });

@@ -4,6 +4,7 @@
 // as the native side words it, the history with its CSV export; and the power-off countdown
 // answered "don't power off" against logind's mock on a private bus. Runs in the "nativo"
 // project only (the preview makes no run).
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -151,6 +152,63 @@ describe("the benchmark page against the real native side", () => {
     expect(readFileSync(destino!, "utf8").split("\n")[0]).toBe(
       "segundo,cpu_temp_c,cpu_w,cpu_mhz,cpu_uso_pct,gpu_temp_c,gpu_hotspot_c,gpu_w,gpu_mhz,gpu_uso_pct,ram_temp_c,ram_uso_pct,vram_uso_pct,errores",
     );
+  });
+
+  itNativo("runs a one-minute stress test with live readings, cancels its power-off, and saves a drawn card as a PNG", async () => {
+    const pagina = await abrir("?estres");
+    await pagina.locator(".pagina-bench > .fila-chips button", { hasText: "Prueba de estrés" }).click();
+    await pagina.locator('[data-prueba="en-directo"]').waitFor();
+    const lado = e2e.lado(pagina);
+    const desde = Date.now();
+    const opciones = { cpu: true, ram: true, gpu: true, gpu_tipos: ["vram"], minutos: 1, al_acabar: "apagar", cpu_hilos: "n", cpu_n: 2, ram_pct: 10, ram_hilos: 1, gpu_vram: 5 };
+    // The call answers when the run ends, later than the channel waits for an answer: the run's
+    // end is heard as the page hears it, from its event.
+    void lado.invocar("estres_pasar", { opciones }).catch(() => undefined);
+    const leerEventos = async () => (await lado.pedir("/eventos?desde=0")).cuerpo as [number, string, unknown][];
+    await expect.poll(async () => (await leerEventos()).some(([, n]) => n === "estres_fin"), { timeout: 150_000, interval: 1000 }).toBe(true);
+    expect(Date.now() - desde).toBeGreaterThanOrEqual(60_000);
+    const eventos = await leerEventos();
+    const resultado = eventos.find(([, n]) => n === "estres_fin")![2] as { fecha: number; fin: string };
+    expect(resultado.fin).toBe("completa");
+    const estados = eventos.filter(([, n]) => n === "estres_estado");
+    // About once a second over the minute.
+    expect(estados.length).toBeGreaterThanOrEqual(50);
+    expect(estados.length).toBeLessThanOrEqual(65);
+    const nombres = eventos.map(([, n]) => n).filter((n) => n === "estres_fin" || n === "estres_apagar");
+    expect(nombres).toEqual(["estres_fin", "estres_apagar"]);
+    expect(eventos.find(([, n]) => n === "estres_apagar")![2]).toEqual(["apagar", 60]);
+
+    // The page shows the countdown; the user says don't power off.
+    const cuenta = pagina.locator('[data-prueba="cuenta-atras"]');
+    await cuenta.waitFor({ timeout: ESPERA_LARGA });
+    await pagina.getByRole("button", { name: "No apagar" }).click();
+    await expect.poll(() => cuenta.count()).toBe(0);
+    await pagina.screenshot({ path: captura("benchvyr-estres-acabada"), fullPage: true });
+
+    const historial = (await lado.invocar("estres_historial")) as { fecha: number; fin: string }[];
+    expect(historial[0]).toMatchObject({ fecha: resultado.fecha, fin: "completa" });
+    const csv = readFileSync(join(await carpetaDatos(pagina), "estres", `${resultado.fecha}.csv`), "utf8");
+    expect(csv.split("\n")[0]).toMatch(/^segundo,cpu_temp_c,/);
+    expect(csv.split("\n")[1]).toMatch(/^1,60\.0,/);
+
+    // A card drawn on a canvas, saved where the dialog chooses.
+    const datos = await pagina.evaluate(() => {
+      const lienzo = document.createElement("canvas");
+      lienzo.width = 320;
+      lienzo.height = 180;
+      const c = lienzo.getContext("2d")!;
+      c.fillStyle = "#1e6b3a";
+      c.fillRect(0, 0, 320, 180);
+      return lienzo.toDataURL("image/png").replace(/^data:image\/png;base64,/, "");
+    });
+    const destino = await e2e.elegira(pagina, "C/Users/jugador/Pictures/estres.png");
+    const ruta = (await lado.invocar("bench_guardar_imagen", { nombre: "Prueba_2026-12-17.png", datos })) as string;
+    expect(ruta).toBe(destino);
+    expect(execFileSync("identify", ["-format", "%m %w %h", ruta], { encoding: "utf8" })).toBe("PNG 320 180");
+
+    // Nothing was powered off, even after the countdown's minute.
+    await pagina.waitForTimeout(62_000);
+    expect(await paso<string[]>(pagina, "acciones")).toEqual([]);
   });
 
   itNativo("answers a power-off countdown with don't power off, and the PC stays on", async () => {

@@ -399,7 +399,7 @@ export interface ComandosDeclarados {
   benchlab_borrar: { args: { fecha: number; }; respuesta: Lab[] };
   benchlab_etiqueta: { args: { fecha: number; etiqueta: string; }; respuesta: Lab[] };
   estres_historial: { args: Record<string, never>; respuesta: Estres[] };
-  estres_pasar: { args: { opciones: unknown; }; respuesta: unknown };
+  estres_pasar: { args: { opciones: unknown; }; respuesta: Estres };
   estres_borrar: { args: { fecha: number; }; respuesta: Estres[] };
   estres_etiqueta: { args: { fecha: number; etiqueta: string; }; respuesta: Estres[] };
   estres_csv: { args: { fecha: number; }; respuesta: string | null };
@@ -1885,7 +1885,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   estres_pasar: {
     args: { c: "objeto", campos: [{ clave: "opciones", forma: { c: "json" } }] },
-    respuesta: { c: "json" },
+    respuesta: { c: "nombre", v: "Estres" },
   },
   estres_borrar: {
     args: { c: "objeto", campos: [{ clave: "fecha", forma: { c: "entero" } }] },
