@@ -180,9 +180,9 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
 // What answers would take from the host (its processor count, free memory, disk sizes, screens,
 // video encoders, the keys other programs hold) is held fixed, so a recording is the same on every
 // machine, with or without a display.
-class EquipoFijo {
+class EquipoDeLasMuestras {
 public:
-    EquipoFijo() {
+    EquipoDeLasMuestras() {
         codificadores_->lista_graficas = {
             {0x300, "Radeon", true, {{"av1", "av1_vaapi"}, {"hevc", "hevc_vaapi"}, {"h264", "h264_vaapi"}}}};
         codificadores_->lista_software = {{"av1", "libsvtav1"}, {"hevc", "libx265"}, {"h264", "libx264"}};
@@ -194,7 +194,7 @@ public:
             plataforma::Espacio{512'000'000'000, 180'000'000'000}));
         plataforma::fijar_monitores(std::make_shared<plataforma::prueba::MonitoresFalsos>());
     }
-    ~EquipoFijo() {
+    ~EquipoDeLasMuestras() {
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_unidades(nullptr);
         plataforma::fijar_monitores(nullptr);
@@ -203,8 +203,8 @@ public:
         plataforma::fijar_entrada_global(nullptr);
         emuvyr::fijar_carpetas_anfitrion(std::nullopt);
     }
-    EquipoFijo(const EquipoFijo&) = delete;
-    EquipoFijo& operator=(const EquipoFijo&) = delete;
+    EquipoDeLasMuestras(const EquipoDeLasMuestras&) = delete;
+    EquipoDeLasMuestras& operator=(const EquipoDeLasMuestras&) = delete;
 
 private:
     std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
@@ -226,7 +226,7 @@ void comparar_o_grabar(const std::string& nombre, const Json& grabado) {
 
 TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_su_declaracion) {
     idioma::poner_idioma("es");
-    EquipoFijo equipo;
+    EquipoDeLasMuestras equipo;
     Json grabadas = Json::object();
     // The arguments each recording was made with, where it took any: the preview's test calls
     // its own answer with them.
