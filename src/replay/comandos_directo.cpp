@@ -75,6 +75,11 @@ void conectar_directo(puente::Despachador& d, std::shared_ptr<DialogoCarpeta> di
         return *ruta ? Json(**ruta) : Json(nullptr);
     });
 
+    d.sincrono("replay_directo_obs", [](Llamada&) -> Resultado<Json> {
+        const auto basic = escena::carpeta_obs();
+        return Json(basic ? escena::colecciones_obs(*basic) : std::vector<escena::ColeccionObs>{});
+    });
+
     d.asincrono("replay_directo_obs_importar", [](Llamada& ll) -> Resultado<Json> {
         auto archivo = ll.argumento<std::string>("archivo");
         if (!archivo) return archivo.error();

@@ -374,6 +374,9 @@ private:
 };
 
 std::optional<std::string> leer_archivo_obs(const fs::path& ruta) {
+    // A folder opens as a stream here and fails only on its first read, with an exception.
+    std::error_code ec;
+    if (!fs::is_regular_file(ruta, ec)) return std::nullopt;
     std::ifstream f(ruta, std::ios::binary);
     if (!f) return std::nullopt;
     std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -424,6 +427,43 @@ std::optional<fs::path> carpeta_obs() {
     auto appdata = plataforma::entorno()->carpeta(plataforma::Carpeta::appdata);
     if (!appdata || appdata->empty()) return std::nullopt;
     return *appdata / "obs-studio" / "basic";
+}
+
+void to_json(Json& j, const ColeccionObs& c) {
+    j = Json::object();
+    j["archivo"] = c.archivo;
+    j["nombre"] = c.nombre;
+    j["escenas"] = c.escenas;
+}
+
+std::optional<ColeccionObs> fuentes_obs(const fs::path& archivo) {
+    if (archivo.extension() != ".json") return std::nullopt;
+    const auto texto = leer_archivo_obs(archivo);
+    if (!texto) return std::nullopt;
+    const auto doc = nucleo::json::analizar(*texto);
+    if (!doc || !doc->is_object()) return std::nullopt;
+    const auto fuentes = doc->find("sources");
+    if (fuentes == doc->end() || !fuentes->is_array()) return std::nullopt;
+    ColeccionObs c;
+    c.archivo = archivo.filename().string();
+    for (const auto& f : *fuentes)
+        if (f.is_object())
+            if (auto id = f.find("id"); id != f.end() && id->is_string() && id->get_ref<const std::string&>() == "scene") ++c.escenas;
+    if (auto n = doc->find("name"); n != doc->end() && n->is_string() && !n->get_ref<const std::string&>().empty())
+        c.nombre = n->get<std::string>();
+    else
+        c.nombre = archivo.stem().string();
+    return c;
+}
+
+std::vector<ColeccionObs> colecciones_obs(const fs::path& basic) {
+    std::vector<ColeccionObs> r;
+    for (const auto& e : entradas_ordenadas(basic / "scenes"))
+        if (auto c = fuentes_obs(e)) r.push_back(std::move(*c));
+    std::stable_sort(r.begin(), r.end(), [](const ColeccionObs& a, const ColeccionObs& b) {
+        return nucleo::texto::minusculas(a.nombre) < nucleo::texto::minusculas(b.nombre);
+    });
+    return r;
 }
 
 Colocacion colocar_item(const Json& item, double w, double h) {

@@ -42,6 +42,21 @@ void to_json(Json& j, const ImportacionObs& r);
 // The APPDATA folder joined with "obs-studio" and "basic"; nothing without it. It need not exist.
 std::optional<fs::path> carpeta_obs();
 
+// One OBS scene collection the page can offer to import.
+struct ColeccionObs {
+    std::string archivo;  // the file name in the "scenes" folder
+    std::string nombre;   // the collection's own name, else the file name without ".json"
+    std::uint64_t escenas = 0;
+    bool operator==(const ColeccionObs&) const = default;
+};
+void to_json(Json& j, const ColeccionObs& c);
+// A file of the "scenes" folder as a collection: only a ".json" file that parses and holds a
+// "sources" array; nothing otherwise.
+std::optional<ColeccionObs> fuentes_obs(const fs::path& archivo);
+// The collections of a "basic" folder's "scenes", by name regardless of case (equal names keep
+// the folder's order); a missing or unreadable folder gives none.
+std::vector<ColeccionObs> colecciones_obs(const fs::path& basic);
+
 // An item's rectangle on the canvas, in pixels, and the vertical factor it was scaled by.
 struct Colocacion {
     double x = 0, y = 0, ancho = 0, alto = 0, escala = 1;

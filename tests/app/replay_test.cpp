@@ -471,6 +471,11 @@ TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_e
     EXPECT_FALSE(falsa.exito);
     EXPECT_EQ(falsa.error, "No se puede abrir esa imagen: tiene que ser PNG o JPG.");
 
+    // The page offers the collections it finds; the one listed is the one imported.
+    const Json lista = ok("replay_directo_obs");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0]["archivo"], "Directo.json");
+
     // An OBS collection becomes two more scenes; its picture is copied once for its three items.
     const Json r = ok("replay_directo_obs_importar", {{"archivo", "Directo.json"}});
     EXPECT_EQ(r["escenas"], 2);

@@ -321,6 +321,31 @@ TEST(ObsFuentes, una_coleccion_de_otro_tipo_no_rompe_nada) {
     }
 }
 
+// What the page lists to import: only readable collections, named by themselves, by name.
+TEST(ObsColecciones, solo_colecciones_legibles_por_su_nombre_sin_mayusculas) {
+    apoyo::CarpetaTemporal t;
+    EXPECT_TRUE(es::colecciones_obs(t.ruta()).empty()) << "no scenes folder";
+    const fs::path escenas = t / "scenes";
+    fs::create_directories(escenas);
+    apoyo::escribir(escenas / "b.json", R"({"name":"zeta","sources":[{"id":"scene"},{"id":"scene"},{"id":"image_source"}]})");
+    apoyo::escribir(escenas / "a.json", R"({"name":"Ábaco","sources":[]})");
+    apoyo::escribir(escenas / "Sin nombre.json", R"({"name":"","sources":[{"id":"scene"},7]})");
+    apoyo::escribir(escenas / "Zeta.json", R"({"sources":[]})");
+    apoyo::escribir(escenas / "copia.json.bak", R"({"sources":[]})");
+    apoyo::escribir(escenas / "rota.json", "{");
+    apoyo::escribir(escenas / "otra.json", R"({"name":"otra","sources":{}})");
+    apoyo::escribir(escenas / "lista.json", "[1]");
+    fs::create_directories(escenas / "carpeta.json");
+    const auto r = es::colecciones_obs(t.ruta());
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], (es::ColeccionObs{"Sin nombre.json", "Sin nombre", 1}));
+    // "zeta" and "Zeta" compare equal without case and keep the folder's order.
+    EXPECT_EQ(r[1], (es::ColeccionObs{"Zeta.json", "Zeta", 0}));
+    EXPECT_EQ(r[2], (es::ColeccionObs{"b.json", "zeta", 2}));
+    EXPECT_EQ(r[3], (es::ColeccionObs{"a.json", "Ábaco", 0})) << "a capital past Z in bytes sorts by its lower case, still after z";
+    EXPECT_EQ(nucleo::json::escribir(Json(r[0])), R"({"archivo":"Sin nombre.json","nombre":"Sin nombre","escenas":1})");
+}
+
 TEST(ObsImportar, con_quince_escenas_entra_la_primera_y_las_otras_dos_se_anotan) {
     plataforma::prueba::Maquina maquina;
     auto& g = replay::grabador();

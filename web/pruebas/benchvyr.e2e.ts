@@ -165,6 +165,13 @@ describe("the benchmark page against the real native side", () => {
     // end is heard as the page hears it, from its event.
     void lado.invocar("estres_pasar", { opciones }).catch(() => undefined);
     const leerEventos = async () => (await lado.pedir("/eventos?desde=0")).cuerpo as [number, string, unknown][];
+    // A reload in the middle of the run finds it still going: the page keeps no state of its own.
+    await expect.poll(async () => (await leerEventos()).some(([, n]) => n === "estres_estado"), { timeout: 60_000, interval: 500 }).toBe(true);
+    await pagina.reload();
+    await irABench(pagina);
+    await pagina.locator(".pagina-bench > .fila-chips button", { hasText: "Prueba de estrés" }).click();
+    await pagina.locator('[data-prueba="estres-en-marcha"]').waitFor({ timeout: ESPERA_LARGA });
+    await pagina.getByRole("button", { name: "Parar la prueba" }).waitFor();
     await expect.poll(async () => (await leerEventos()).some(([, n]) => n === "estres_fin"), { timeout: 150_000, interval: 1000 }).toBe(true);
     expect(Date.now() - desde).toBeGreaterThanOrEqual(60_000);
     const eventos = await leerEventos();

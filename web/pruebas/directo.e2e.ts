@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { createServer } from "node:net";
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
-import { NATIVO, captura, prepararArchivo } from "./navegador";
+import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -232,17 +232,16 @@ describe("the streaming page", () => {
     expect(await llamadas(pagina, "replay_directo_kick_entrar")).toHaveLength(1);
   });
 
-  it.runIf(NATIVO)("asks the native side for OBS collections and shows its sentence while the list is not there", async () => {
-    // The fixture machine keeps an OBS collection; this build cannot list collections yet, so the
-    // editor shows the native side's sentence and goes on.
+  it.runIf(NATIVO)("imports the one OBS collection the machine keeps, with the source it could not bring", async () => {
+    // The fixture machine keeps one collection, "Directo": its scene "Charla" holds a picture and a
+    // microphone the import cannot bring.
     const pagina = await abrirDirectos("?obs");
     await pagina.locator("[data-importar-obs]").click();
-    await expect.poll(async () => (await pagina.locator("[data-error-escenas]").count()) > 0).toBe(true);
-    expect(await pagina.locator("[data-error-escenas]").textContent()).toMatch(/replay_directo_obs/);
-    expect(await pagina.locator("[data-importar-obs]").isDisabled()).toBe(false);
-    expect(await llamadas(pagina, "replay_directo_obs_importar")).toEqual([]);
-    // The editor still works.
-    await pagina.locator('[data-anadir-tipo="imagen"]').click();
-    await expect.poll(async () => (await llamadas(pagina, "replay_directo_escenas")).length).toBe(1);
+    const resultado = pagina.locator("[data-resultado-obs]");
+    await resultado.waitFor({ timeout: ESPERA_LARGA });
+    expect(await resultado.textContent()).toContain("Importado de OBS. Escenas: 1.");
+    expect(await resultado.textContent()).toContain("Micro");
+    expect(await llamadas(pagina, "replay_directo_obs_importar")).toEqual([{ archivo: "Directo.json" }]);
+    await expect.poll(async () => (await pagina.locator("[data-editor-escenas]").textContent()) ?? "").toContain("Charla");
   });
 });
