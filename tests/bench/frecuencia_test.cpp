@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servicio_sensores_falso.hpp"
 #include "apoyo/temporal.hpp"
@@ -161,7 +162,7 @@ TEST(Frecuencia, el_muestreo_para_la_prueba_a_95_grados_justos) {
     ListaMuestras lista;
     nucleo::Cerrojo<RecuentoSensores> recuento;
     // The heat stop is the benchmark's stop flag; here it also ends the sampler.
-    std::thread hilo([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar, recuento); });
+    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar, recuento); }));
 
     ASSERT_TRUE(reloj.aguardar_esperas_de(500ms));
     fase = 1;
@@ -194,7 +195,7 @@ TEST(Frecuencia, el_muestreo_acaba_cuando_se_le_pide_sin_calor) {
     std::atomic<std::uint8_t> fase{2};
     ListaMuestras lista;
     nucleo::Cerrojo<RecuentoSensores> recuento;
-    std::thread hilo([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar_prueba, recuento); });
+    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar_prueba, recuento); }));
     ASSERT_TRUE(reloj.aguardar_esperas_de(500ms));
     parar = true;
     reloj.avanzar(500ms);
@@ -215,7 +216,7 @@ TEST(FrecuenciaEquipo, el_muestreo_real_cada_500_ms_durante_2_s) {
     ListaMuestras lista;
     nucleo::Cerrojo<RecuentoSensores> recuento;
     const auto inicio = std::chrono::steady_clock::now();
-    std::thread hilo([&] { muestrear_frecuencia(parar, calor, lista, fase, 200.0f, parar_prueba, recuento); });
+    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 200.0f, parar_prueba, recuento); }));
     const bool cuatro = apoyo::esperar_hasta([&] { return lista.bloquear()->size() >= 4; }, 60s);
     const auto pasado = std::chrono::steady_clock::now() - inicio;
     parar = true;
