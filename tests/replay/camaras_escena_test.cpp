@@ -161,13 +161,13 @@ protected:
     void TearDown() override {
         // The threads end by themselves once nobody asks: wait for that before the next test, so
         // that none of them is left waiting on a clock another test installs.
-        for (const auto& [n, g] : falsas->guiones) esperar([&] { return g->abiertas.load() == 0; }, 5s);
+        for (const auto& par : falsas->guiones) esperar([&] { return par.second->abiertas.load() == 0; }, 5s);
         if (!falso) std::this_thread::sleep_for(1900ms);
         plataforma::fijar_camaras(nullptr);
     }
     std::shared_ptr<plataforma::prueba::GuionCamara> camara(const std::string& enlace) {
         auto g = std::make_shared<plataforma::prueba::GuionCamara>();
-        g->formatos = {yuyv(640, 480, 30), yuyv(4, 2, 30)};
+        g->formatos = {yuyv(3840, 2160, 30), yuyv(4, 2, 30)};
         g->cuadros = {yuyv_de(4, 2, 235, 128, 128, 8)};
         g->paso = 8;
         g->intervalo = 10ms;
@@ -197,12 +197,15 @@ TEST_F(CamaraEnEscena, da_sus_cuadros_y_se_cierra_cuando_nadie_la_pide) {
     auto g = camara("/dev/video-fija-1");
     std::shared_ptr<const FotoCamara> foto;
     ASSERT_TRUE(esperar([&] { return (foto = pedir_camara("/dev/video-fija-1")) && foto->numero >= 2; }, 5s));
-    EXPECT_EQ(foto->ancho, 640u);  // the fixture reports the format it was asked for
+    // The best-scored format was taken, and the frames come in its size, white.
     {
         std::lock_guard l(g->m);
         ASSERT_TRUE(g->elegido);
-        EXPECT_EQ(g->elegido->ancho, 640u);
+        EXPECT_EQ(*g->elegido, yuyv(4, 2, 30));
     }
+    EXPECT_EQ(foto->ancho, 4u);
+    EXPECT_EQ(foto->alto, 2u);
+    EXPECT_NEAR(foto->pixeles[0], 255, 2);
     EXPECT_EQ(g->aperturas.load(), 1);
     EXPECT_FALSE(error_de("/dev/video-fija-1"));
     ASSERT_TRUE(esperar([&] { return g->abiertas.load() == 0; }, 5s));
@@ -335,6 +338,41 @@ TEST(CamaraV4l2, lee_un_cuadro_de_un_dispositivo_real) {
     EXPECT_TRUE(leido);
     d.cerrar();
     EXPECT_EQ(d.leer().tipo, plataforma::LecturaCamara::Tipo::Fallo);
+}
+
+}  // namespace
+}  // namespace prueba_camaras_escena
+
+namespace prueba_camaras_escena {
+namespace {
+
+TEST(CapaCamara, el_ultimo_cuadro_de_la_camara_se_dibuja_cubriendo_y_sin_alfa) {
+    replay::ajustes::EscenaPropia s;
+    replay::ajustes::Elemento c;
+    c.tipo = "camara";
+    c.camara = "/dev/video7";
+    c.redonda = true;
+    c.marco = "#00ff00";
+    auto sin = c;
+    sin.camara = "/dev/video8";  // asked for, no frame yet
+    s.elementos = {c, sin};
+    ExtrasEscena x;
+    auto foto = std::make_shared<FotoCamara>();
+    foto->pixeles.assign(2 * 2 * 4, 255);
+    foto->numero = 9;
+    foto->ancho = foto->alto = 2;
+    x.camaras = {{"/dev/video7", foto}, {"/dev/video8", nullptr}};
+    const auto capas = capas_de_escena(s, {}, x);
+    ASSERT_EQ(capas.size(), 2u);  // the background, and one camera
+    const auto& im = std::get<Capa::Imagen>(capas[1].forma);
+    EXPECT_EQ(im.nombre, "/dev/video7");
+    EXPECT_EQ(im.version, 9u);
+    EXPECT_EQ(im.pixeles, foto->pixeles.data());
+    EXPECT_EQ(im.bytes, 16u);
+    EXPECT_TRUE(im.cubrir);
+    EXPECT_FALSE(im.alfa);
+    EXPECT_TRUE(im.redonda);
+    EXPECT_EQ(im.marco, 0x00FF00u);
 }
 
 }  // namespace
