@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,11 @@ public:
     // Opens the device by its `enlace`. The caller checks it against the list first.
     virtual std::variant<std::unique_ptr<DispositivoCamara>, FalloCamara> abrir(const std::string& enlace) = 0;
 };
+
+// The formats a V4L2 capture node reports through its enumeration requests (`pedir` stands for
+// the device's ioctl): one per pixel layout, size and frame interval, a range of sizes by its
+// largest. Bounded, whatever the device answers.
+std::vector<FormatoCamara> enumerar_formatos_v4l2(const std::function<int(unsigned long, void*)>& pedir);
 
 std::shared_ptr<Camaras> camaras();
 void fijar_camaras(std::shared_ptr<Camaras> c);  // nullptr: back to the host's

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -41,18 +42,25 @@ struct EntradaCamara {
     std::shared_ptr<const FotoCamara> imagen;
 };
 
+// The application's camera list. Its threads get the list itself and do not keep the application
+// alive: the list stops and waits for them when the application ends.
 struct ListaCamaras {
     std::mutex m;
     std::vector<EntradaCamara> entradas;
     std::uint64_t contador = 0;
     std::vector<nucleo::Hilo> hilos;
     std::atomic<std::uint64_t> reintentos{0};
+    ~ListaCamaras() {
+        std::vector<nucleo::Hilo> fin;
+        {
+            std::lock_guard g(m);
+            fin = std::move(hilos);
+        }
+        fin.clear();
+    }
 };
 
-ListaCamaras& lista() {
-    static ListaCamaras* l = new ListaCamaras;  // threads outlive static destruction order
-    return *l;
-}
+ListaCamaras& lista() { return nucleo::contexto().pieza<ListaCamaras>(); }
 
 EntradaCamara* buscar(ListaCamaras& l, const std::string& nombre, std::uint64_t id) {
     for (auto& e : l.entradas)
@@ -60,15 +68,13 @@ EntradaCamara* buscar(ListaCamaras& l, const std::string& nombre, std::uint64_t 
     return nullptr;
 }
 
-bool camara_pedida(const std::string& nombre, std::uint64_t id) {
-    auto& l = lista();
+bool camara_pedida(ListaCamaras& l, const std::string& nombre, std::uint64_t id) {
     std::lock_guard g(l.m);
     const auto* e = buscar(l, nombre, id);
     return e && nucleo::reloj::monotono() - e->pedida < kVigente;
 }
 
-void anotar_error_camara(const std::string& nombre, std::uint64_t id, std::optional<std::string> error) {
-    auto& l = lista();
+void anotar_error_camara(ListaCamaras& l, const std::string& nombre, std::uint64_t id, std::optional<std::string> error) {
     bool cambio = false;
     {
         std::lock_guard g(l.m);
@@ -80,11 +86,12 @@ void anotar_error_camara(const std::string& nombre, std::uint64_t id, std::optio
     if (cambio) avisar_interfaz();
 }
 
-void anotar_fallo(const std::string& nombre, std::uint64_t id, const FalloCamara& f, std::optional<std::string> texto = {}) {
+void anotar_fallo(ListaCamaras& l, const std::string& nombre, std::uint64_t id, const FalloCamara& f,
+                  std::optional<std::string> texto = {}) {
     const std::string linea = "cámara: " + f.texto;
     nucleo::diag("replayvyr", "{}", linea);
     registrar(linea);
-    anotar_error_camara(nombre, id, texto ? std::move(texto) : mensaje_error_camara(f));
+    anotar_error_camara(l, nombre, id, texto ? std::move(texto) : mensaje_error_camara(f));
 }
 
 // Only a capture node that the system lists is ever opened: the id comes from the page.
@@ -107,14 +114,14 @@ std::int64_t ms_desde(Mono::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::monotono() - t).count();
 }
 
-void guardia_camara(std::stop_token fin, const std::string& nombre, std::uint64_t id, Mono::time_point inicio,
+void guardia_camara(std::stop_token fin, ListaCamaras& l, const std::string& nombre, std::uint64_t id, Mono::time_point inicio,
                     plataforma::DispositivoCamara& d, Guardia& s) {
     while (!s.parar.load()) {
         if (!nucleo::reloj::esperar(fin, kSondeo)) break;
         if (s.parar.load()) break;
         const std::int64_t hueco = ms_desde(inicio) - s.ultimo_ms.load();
         const bool parada = hueco > kSinImagenes.count();
-        if (parada || !camara_pedida(nombre, id)) {
+        if (parada || !camara_pedida(l, nombre, id)) {
             s.parada = parada;
             d.cerrar();
             return;
@@ -123,45 +130,45 @@ void guardia_camara(std::stop_token fin, const std::string& nombre, std::uint64_
     d.cerrar();
 }
 
-void esperar_reintento(std::stop_token fin, const std::string& nombre, std::uint64_t id) {
-    auto& l = lista();
+void esperar_reintento(std::stop_token fin, ListaCamaras& l, const std::string& nombre, std::uint64_t id) {
     const auto reintento = l.reintentos.load();
     const auto desde = nucleo::reloj::monotono();
-    while (camara_pedida(nombre, id) && nucleo::reloj::monotono() - desde < kReintento && l.reintentos.load() == reintento) {
+    while (camara_pedida(l, nombre, id) && nucleo::reloj::monotono() - desde < kReintento && l.reintentos.load() == reintento) {
         if (!nucleo::reloj::esperar(fin, kSondeo)) return;
     }
 }
 
-void capturar(std::stop_token fin, const std::string& nombre, std::uint64_t id, plataforma::DispositivoCamara& d) {
+void capturar(std::stop_token fin, ListaCamaras& l, const std::string& nombre, std::uint64_t id,
+              plataforma::DispositivoCamara& d) {
     const auto formatos = d.formatos();
     const auto i = elegir_formato(formatos);
     if (!i) {
-        anotar_fallo(nombre, id, {CausaCamara::Otra, "ningún formato que se pueda leer"});
+        anotar_fallo(l, nombre, id, {CausaCamara::Otra, "ningún formato que se pueda leer"});
         return;
     }
     auto empezado = d.empezar(formatos[*i]);
     if (auto* f = std::get_if<FalloCamara>(&empezado)) {
-        anotar_fallo(nombre, id, *f);
+        anotar_fallo(l, nombre, id, *f);
         return;
     }
-    anotar_error_camara(nombre, id, std::nullopt);
+    anotar_error_camara(l, nombre, id, std::nullopt);
     Guardia s;
     const auto inicio = nucleo::reloj::monotono();
-    nucleo::Hilo guardia("replay-camara-guardia",
-                         [&](std::stop_token t) { guardia_camara(t, nombre, id, inicio, d, s); });
+    auto guardia = nucleo::Hilo::de_pieza("replay-camara-guardia",
+                                          [&](std::stop_token t) { guardia_camara(t, l, nombre, id, inicio, d, s); });
     std::vector<std::uint8_t> repuesto;
     std::uint64_t numero = 0;
-    auto& l = lista();
-    while (!fin.stop_requested() && camara_pedida(nombre, id)) {
+    while (!fin.stop_requested() && camara_pedida(l, nombre, id)) {
         const LecturaCamara r = d.leer();
         if (r.tipo == LecturaCamara::Tipo::Fallo) {
-            if (!camara_pedida(nombre, id)) break;  // closed by the watchdog because nobody wants it
+            // Closed by the watchdog because nobody wants it, or the application is ending.
+            if (fin.stop_requested() || !camara_pedida(l, nombre, id)) break;
             if (s.parada.load()) {
-                anotar_fallo(nombre, id, r.fallo, idioma::traducir("La cámara ha dejado de mandar imágenes"));
+                anotar_fallo(l, nombre, id, r.fallo, idioma::traducir("La cámara ha dejado de mandar imágenes"));
             } else if (r.fallo.causa == CausaCamara::Desconectada) {
-                anotar_fallo(nombre, id, r.fallo, idioma::traducir("Se ha desconectado la cámara"));
+                anotar_fallo(l, nombre, id, r.fallo, idioma::traducir("Se ha desconectado la cámara"));
             } else {
-                anotar_fallo(nombre, id, r.fallo);
+                anotar_fallo(l, nombre, id, r.fallo);
             }
             break;
         }
@@ -191,20 +198,20 @@ void capturar(std::stop_token fin, const std::string& nombre, std::uint64_t id, 
     if (auto* e = buscar(l, nombre, id)) e->imagen.reset();
 }
 
-void hilo_camara(std::stop_token fin, const std::string& nombre, std::uint64_t id) {
-    while (!fin.stop_requested() && camara_pedida(nombre, id)) {
+void hilo_camara(std::stop_token fin, ListaCamaras& l, const std::string& nombre, std::uint64_t id) {
+    while (!fin.stop_requested() && camara_pedida(l, nombre, id)) {
         auto abierta = abrir(nombre);
         if (auto* f = std::get_if<FalloCamara>(&abierta)) {
             // Whatever stops a device from opening reads as an opening failure; only a running
             // capture can be unplugged.
             FalloCamara g = *f;
             if (g.causa == CausaCamara::Desconectada) g.causa = CausaCamara::Otra;
-            anotar_fallo(nombre, id, g);
+            anotar_fallo(l, nombre, id, g);
         } else {
             auto d = std::move(std::get<0>(abierta));
-            capturar(fin, nombre, id, *d);
+            capturar(fin, l, nombre, id, *d);
         }
-        esperar_reintento(fin, nombre, id);
+        esperar_reintento(fin, l, nombre, id);
     }
 }
 
@@ -335,7 +342,8 @@ std::shared_ptr<const FotoCamara> pedir_camara(const std::string& nombre) {
     l.entradas.push_back({nombre, std::nullopt, ahora, id, nullptr});
     std::erase_if(l.hilos, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
     try {
-        l.hilos.emplace_back("replay-camara", [nombre, id](std::stop_token t) { hilo_camara(t, nombre, id); });
+        l.hilos.push_back(nucleo::Hilo::de_pieza(
+            "replay-camara", [&l, nombre, id](std::stop_token t) { hilo_camara(t, l, nombre, id); }));
     } catch (const std::system_error&) {
         l.entradas.back().error = idioma::traducir("No se puede encender la cámara: puede que otro programa la esté usando");
     }

@@ -15,6 +15,7 @@
 #include "plataforma/camaras.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
 #include "replay/camaras_escena.hpp"
+#include "replay/escena_video.hpp"
 #include "replay/previa.hpp"
 
 namespace prueba_camaras_escena {
@@ -158,13 +159,8 @@ TEST(MensajeErrorCamara, ocupada_y_denegada) {
 class CamaraEnEscena : public ::testing::Test {
 protected:
     void SetUp() override { plataforma::fijar_camaras(falsas); }
-    void TearDown() override {
-        // The threads end by themselves once nobody asks: wait for that before the next test, so
-        // that none of them is left waiting on a clock another test installs.
-        for (const auto& par : falsas->guiones) esperar([&] { return par.second->abiertas.load() == 0; }, 5s);
-        if (!falso) std::this_thread::sleep_for(1900ms);
-        plataforma::fijar_camaras(nullptr);
-    }
+    // The camera threads belong to the test's context, which stops them when it ends.
+    void TearDown() override { plataforma::fijar_camaras(nullptr); }
     std::shared_ptr<plataforma::prueba::GuionCamara> camara(const std::string& enlace) {
         auto g = std::make_shared<plataforma::prueba::GuionCamara>();
         g->formatos = {yuyv(3840, 2160, 30), yuyv(4, 2, 30)};
@@ -190,7 +186,6 @@ protected:
         return std::nullopt;
     }
     std::shared_ptr<plataforma::prueba::CamarasFalsas> falsas = std::make_shared<plataforma::prueba::CamarasFalsas>();
-    bool falso = false;  // the test ran under a fake clock and left no thread waiting on it
 };
 
 TEST_F(CamaraEnEscena, da_sus_cuadros_y_se_cierra_cuando_nadie_la_pide) {
@@ -257,7 +252,6 @@ TEST_F(CamaraEnEscena, desenchufada_mientras_captura_lo_dice_y_vuelve_a_probar) 
 // Under the fake clock: the camera threads wait on it between attempts.
 TEST_F(CamaraEnEscena, ocupada_o_denegada_lo_dice_y_reintenta_cada_cuatro_segundos) {
     nucleo::reloj::RelojFalso reloj;
-    falso = true;
     struct Caso {
         std::string id;
         CausaCamara causa;
@@ -294,7 +288,6 @@ TEST_F(CamaraEnEscena, ocupada_o_denegada_lo_dice_y_reintenta_cada_cuatro_segund
 
 TEST_F(CamaraEnEscena, dos_peticiones_seguidas_comparten_hilo_y_tras_1_5_s_hay_otro) {
     nucleo::reloj::RelojFalso reloj;
-    falso = true;
     auto g = camara("/dev/video-compartida");
     g->fallo_apertura = plataforma::FalloCamara{CausaCamara::Ocupada, "Device or resource busy"};
     pedir_camara("/dev/video-compartida");

@@ -86,45 +86,7 @@ public:
     }
 
     std::vector<FormatoCamara> formatos() override {
-        std::vector<FormatoCamara> r;
-        for (std::uint32_t i = 0;; ++i) {
-            v4l2_fmtdesc d{};
-            d.index = i;
-            d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            if (control(fd_, VIDIOC_ENUM_FMT, &d) < 0) break;
-            for (std::uint32_t j = 0;; ++j) {
-                v4l2_frmsizeenum t{};
-                t.index = j;
-                t.pixel_format = d.pixelformat;
-                if (control(fd_, VIDIOC_ENUM_FRAMESIZES, &t) < 0) break;
-                std::uint32_t w = 0, h = 0;
-                if (t.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                    w = t.discrete.width;
-                    h = t.discrete.height;
-                } else {
-                    // A range: its largest size stands for it.
-                    w = t.stepwise.max_width;
-                    h = t.stepwise.max_height;
-                }
-                bool con_ritmo = false;
-                for (std::uint32_t k = 0;; ++k) {
-                    v4l2_frmivalenum v{};
-                    v.index = k;
-                    v.pixel_format = d.pixelformat;
-                    v.width = w;
-                    v.height = h;
-                    if (control(fd_, VIDIOC_ENUM_FRAMEINTERVALS, &v) < 0) break;
-                    // An interval of n/d seconds is d/n frames per second.
-                    const auto& f = v.type == V4L2_FRMIVAL_TYPE_DISCRETE ? v.discrete : v.stepwise.min;
-                    r.push_back({d.pixelformat, w, h, f.denominator, f.numerator});
-                    con_ritmo = true;
-                    if (v.type != V4L2_FRMIVAL_TYPE_DISCRETE) break;
-                }
-                if (!con_ritmo) r.push_back({d.pixelformat, w, h, 0, 0});
-                if (t.type != V4L2_FRMSIZE_TYPE_DISCRETE) break;
-            }
-        }
-        return r;
+        return enumerar_formatos_v4l2([this](unsigned long peticion, void* arg) { return control(fd_, peticion, arg); });
     }
 
     std::variant<FormatoCamara, FalloCamara> empezar(const FormatoCamara& pedido) override {
@@ -284,6 +246,46 @@ private:
 constinit Instancia<Camaras> instancia_camaras([] { return camaras_v4l2(); });
 
 }  // namespace
+
+std::vector<FormatoCamara> enumerar_formatos_v4l2(const std::function<int(unsigned long, void*)>& pedir) {
+    // A device that never says "no more" would keep a loop going: each list is capped.
+    constexpr std::uint32_t kMaxFormatos = 64, kMaxTamanos = 64, kMaxIntervalos = 32;
+    std::vector<FormatoCamara> r;
+    for (std::uint32_t i = 0; i < kMaxFormatos; ++i) {
+        v4l2_fmtdesc d{};
+        d.index = i;
+        d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (pedir(VIDIOC_ENUM_FMT, &d) < 0) break;
+        for (std::uint32_t j = 0; j < kMaxTamanos; ++j) {
+            v4l2_frmsizeenum t{};
+            t.index = j;
+            t.pixel_format = d.pixelformat;
+            if (pedir(VIDIOC_ENUM_FRAMESIZES, &t) < 0) break;
+            const bool discreto = t.type == V4L2_FRMSIZE_TYPE_DISCRETE;
+            // A range: its largest size stands for it.
+            const std::uint32_t w = discreto ? t.discrete.width : t.stepwise.max_width;
+            const std::uint32_t h = discreto ? t.discrete.height : t.stepwise.max_height;
+            bool con_ritmo = false;
+            for (std::uint32_t k = 0; k < kMaxIntervalos; ++k) {
+                v4l2_frmivalenum v{};
+                v.index = k;
+                v.pixel_format = d.pixelformat;
+                v.width = w;
+                v.height = h;
+                if (pedir(VIDIOC_ENUM_FRAMEINTERVALS, &v) < 0) break;
+                // An interval of n/d seconds is d/n frames per second; a range by its fastest.
+                const bool ivl_discreto = v.type == V4L2_FRMIVAL_TYPE_DISCRETE;
+                const auto& f = ivl_discreto ? v.discrete : v.stepwise.min;
+                r.push_back({d.pixelformat, w, h, f.denominator, f.numerator});
+                con_ritmo = true;
+                if (!ivl_discreto) break;
+            }
+            if (!con_ritmo) r.push_back({d.pixelformat, w, h, 0, 0});
+            if (!discreto) break;
+        }
+    }
+    return r;
+}
 
 std::shared_ptr<Camaras> camaras_v4l2(fs::path raiz) { return std::make_shared<CamarasV4l2>(std::move(raiz)); }
 
