@@ -183,6 +183,7 @@ describe("the streaming page", () => {
       const previa = pagina.locator("img[data-previa]");
       await previa.waitFor({ timeout: 30_000 });
       expect(await previa.getAttribute("src")).toMatch(/^data:image\/jpeg;base64,/);
+      await pagina.screenshot({ path: captura("directo-previa"), fullPage: true });
       await pagina.locator("[data-parar]").click();
       await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
       expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
