@@ -76,6 +76,8 @@ paquetes=(
   hwdata edid-decode dmidecode
   # perf/ compares the image codec's reduction with ImageMagick's and makes its pictures with it
   imagemagick
+  # perf/ compares the stream preview's JPEG encoding with cjpeg
+  libjpeg-turbo-progs
   # hardware error counts read the kernel's messages from the system journal; the desktop's error
   # sound plays through libcanberra; the window-restore test needs a window manager; the journal
   # reader's test writes its journal file with systemd-journal-remote

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -385,12 +386,23 @@ MarcaHiloInterfaz::MarcaHiloInterfaz() : anterior_(std::exchange(hilo_interfaz, 
 MarcaHiloInterfaz::~MarcaHiloInterfaz() { hilo_interfaz = anterior_; }
 
 Hilo::Hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo)
+    : Hilo(std::move(nombre), std::move(cuerpo), true) {}
+
+Hilo Hilo::de_pieza(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    return Hilo(std::move(nombre), std::move(cuerpo), false);
+}
+
+Hilo::Hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo, bool retener)
     : nombre_(std::move(nombre)), vivo_(std::make_shared<std::atomic<bool>>(true)) {
     try {
-        // The thread works for the context of whoever started it, and keeps it alive until its body returns.
+        // The thread works for the context of whoever started it, and keeps it alive until its
+        // body returns, unless that context owns the thread.
         hilo_ = std::jthread([nombre = nombre_, cuerpo = std::move(cuerpo), vivo = vivo_,
-                              dueno = contexto_compartido()](std::stop_token parada) mutable {
-            Ambito ambito(std::move(dueno));
+                              dueno = retener ? contexto_compartido() : nullptr,
+                              crudo = &contexto()](std::stop_token parada) mutable {
+            std::optional<Ambito> ambito;
+            if (dueno) ambito.emplace(std::move(dueno));
+            else fijar_contexto_del_hilo(crudo);
             nombrar_hilo_sistema(nombre);
             nombre_actual = nombre;
             ejecutar_protegido(nombre, [&] { cuerpo(parada); });

@@ -89,6 +89,9 @@ class Hilo {
 public:
     Hilo() = default;
     Hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo);
+    // For a thread owned by a piece of the calling context, which stops and joins it when the
+    // context ends: it works for that context without keeping it alive.
+    static Hilo de_pieza(std::string nombre, std::function<void(std::stop_token)> cuerpo);
     Hilo(Hilo&&) noexcept = default;
     Hilo& operator=(Hilo&&) noexcept = default;
     ~Hilo();
@@ -98,6 +101,7 @@ public:
     const std::string& nombre() const { return nombre_; }
 
 private:
+    Hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo, bool retener);
     std::string nombre_;
     std::shared_ptr<std::atomic<bool>> vivo_;  // false once the body has returned
     std::jthread hilo_;

@@ -165,6 +165,7 @@ void Escenario::empezar(Grabador& g) {
         fallidas_.clear();
     }
     pasada_.clear();
+    pintadas_.clear();
     extras_listos_ = false;
 }
 
@@ -180,38 +181,34 @@ void Escenario::preparar_extras(Grabador& g) {
     extras_listos_ = true;
 }
 
-nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grabador& g, const DestinoLienzo& d,
+nucleo::Resultado<std::optional<const escena::Lienzo*>> Escenario::pintura(Grabador& g, const DestinoLienzo& d,
                                                                           const escena::Pixeles* pantalla) {
-    using R = std::optional<codificador::CuadroNv12>;
+    using R = std::optional<const escena::Lienzo*>;
     Clave k{d.escena, d.vertical, d.ancho, d.alto};
-    if (auto it = pasada_.find(k); it != pasada_.end()) return R(it->second);
     bool con_escenas = false;
     if (auto e = g.escenas_directo.bloquear(); !e.envenenado()) con_escenas = e->has_value();
     // Without a scene set in use there is nothing to draw: the outputs show the screen.
     if (!con_escenas) return R();
     const auto s = escena_en_uso(g, d.escena);
     if (!d.vertical && s && solo_pantalla(s->definicion)) return R();
-    auto blanco = [&]() -> nucleo::Resultado<R> {
-        auto nv = copia_de_lienzo(pool_, d.ancho, d.alto);
-        if (!nv) return nv.error();
-        pasada_[k] = *nv;
-        return R(*nv);
-    };
-    if (fallidas_.contains(k)) return blanco();
+    if (fallidas_.contains(k)) return R(nullptr);
+    if (pintadas_.contains(k)) return R(lienzos_[k].get());
     if (!extras_listos_) preparar_extras(g);
     if (!motor_) motor_ = escena::motor_cairo();
     auto& l = lienzos_[k];
     if (!l) l = std::make_unique<escena::Lienzo>(motor_);
     std::vector<escena::Capa> capas;
+    escena::ExtrasEscena x = extras_;
     if (s) {
         // Pictures are read once a run; one that cannot be read stays out.
         auto pedir = [&](const std::string& ruta) {
             if (!ruta.empty() && !imagenes_.contains(ruta)) imagenes_[ruta] = cargar_imagen(ruta);
         };
         pedir(s->definicion.fondo_imagen);
-        for (const auto& el : s->definicion.elementos)
+        for (const auto& el : s->definicion.elementos) {
             if (el.on && el.tipo == "imagen") pedir(el.imagen);
-        escena::ExtrasEscena x = extras_;
+            if (el.on && el.tipo == "camara" && !el.camara.empty()) x.camaras[el.camara] = escena::pedir_camara(el.camara);
+        }
         if (con_cuenta(s->definicion))
             x.cuenta_desde_ms = escena::inicio_cuenta(g, d.escena, d.escena == audio::escena_actual(g), x.ahora_ms);
         capas = escena::capas_de_escena(s->definicion, imagenes_, x);
@@ -224,9 +221,28 @@ nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grab
         nucleo::diag("replayvyr", "{}", linea);
         lienzos_.erase(k);
         fallidas_.insert(k);
-        return blanco();
+        return R(nullptr);
     }
-    const FuenteBgra f{l->bgra.data(), static_cast<int>(d.ancho * 4), d.ancho, d.alto, escena::kFormatoBgra};
+    pintadas_.insert(k);
+    return R(l.get());
+}
+
+nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grabador& g, const DestinoLienzo& d,
+                                                                          const escena::Pixeles* pantalla) {
+    using R = std::optional<codificador::CuadroNv12>;
+    Clave k{d.escena, d.vertical, d.ancho, d.alto};
+    if (auto it = pasada_.find(k); it != pasada_.end()) return R(it->second);
+    auto p = pintura(g, d, pantalla);
+    if (!p) return p.error();
+    if (!*p) return R();
+    if (!**p) {
+        // A scene that cannot be drawn gets blank frames.
+        auto nv = copia_de_lienzo(pool_, d.ancho, d.alto);
+        if (!nv) return nv.error();
+        pasada_[k] = *nv;
+        return R(*nv);
+    }
+    const FuenteBgra f{(**p)->bgra.data(), static_cast<int>(d.ancho * 4), d.ancho, d.alto, escena::kFormatoBgra};
     auto nv = copia_escalada(pool_, f, d.ancho, d.alto);
     if (!nv) return nv.error();
     pasada_[k] = *nv;
@@ -244,6 +260,7 @@ void Escenario::soltar(Grabador& g) {
     lienzos_.clear();
     fallidas_.clear();
     pasada_.clear();
+    pintadas_.clear();
     pool_.clear();
     if (habia) publicar_escenas_fallidas(g, {});
 }
@@ -345,6 +362,23 @@ std::vector<Capa> capas_de_escena(const ajustes::EscenaPropia& s, const Imagenes
             im.redonda = el.redonda;
             im.marco = leer_color(el.marco);
             r.push_back(std::move(c));
+        } else if (el.tipo == "camara") {
+            const auto it = x.camaras.find(el.camara);
+            if (it == x.camaras.end() || !it->second) continue;
+            const auto& f = *it->second;
+            Capa::Imagen c;
+            c.nombre = el.camara;
+            c.pixeles = f.pixeles.data();
+            c.bytes = f.pixeles.size();
+            c.version = f.numero;
+            c.ancho_px = f.ancho;
+            c.alto_px = f.alto;
+            c.rect = rect_de(el);
+            c.cubrir = true;
+            c.alfa = false;
+            c.redonda = el.redonda;
+            c.marco = leer_color(el.marco);
+            r.push_back({c});
         } else if (el.tipo == "texto") {
             r.push_back({Capa::Texto{rect_de(el), el.texto, leer_color(el.color).value_or(0xFFFFFF), el.tam, el.alinear,
                                      el.negrita}});
@@ -375,8 +409,6 @@ std::vector<Capa> capas_de_escena(const ajustes::EscenaPropia& s, const Imagenes
             c.rect = rect_de(el);
             r.push_back({std::move(c)});
         }
-        // Cameras and the instant replay draw their pictures once those sources reach the video
-        // thread; without a picture such a layer draws nothing.
     }
     return r;
 }

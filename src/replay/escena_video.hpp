@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "replay/alertas.hpp"
+#include "replay/camaras_escena.hpp"
 #include "replay/composicion.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/superficies.hpp"
@@ -70,6 +71,8 @@ struct ExtrasEscena {
     std::string etiqueta_repeticion;  // "Repetición", translated
     std::int64_t cuenta_desde_ms = 0;  // the countdown's start; 0 shows the whole time
     std::int64_t ahora_ms = 0;
+    // The newest frame of each camera the scene shows, by camera id.
+    std::map<std::string, std::shared_ptr<const FotoCamara>> camaras;
 };
 
 }  // namespace replay::escena
@@ -88,6 +91,10 @@ public:
     // scene at each size is drawn once a pass.
     nucleo::Resultado<std::optional<codificador::CuadroNv12>> cuadro(Grabador& g, const DestinoLienzo& d,
                                                                    const escena::Pixeles* pantalla);
+    // The scene of `d` drawn in this pass, as BGRA: nothing where `cuadro` gives nothing; a null
+    // canvas while the scene cannot be drawn.
+    nucleo::Resultado<std::optional<const escena::Lienzo*>> pintura(Grabador& g, const DestinoLienzo& d,
+                                                                    const escena::Pixeles* pantalla);
     // End of a pass: the scenes that failed are published for the stream's status.
     void terminar(Grabador& g);
     // No scene is drawn any more: canvases dropped and the failed list emptied.
@@ -100,6 +107,7 @@ private:
     std::map<Clave, std::unique_ptr<escena::Lienzo>> lienzos_;
     std::set<Clave> fallidas_;
     std::map<Clave, codificador::CuadroNv12> pasada_;
+    std::set<Clave> pintadas_;
     std::uint64_t reintento_ = 0;
     bool extras_listos_ = false;
     escena::ExtrasEscena extras_;

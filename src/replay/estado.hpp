@@ -248,6 +248,11 @@ struct Grabador {
     std::atomic<std::uint64_t> reintentos_escena{0};
     // The live chat's lines for the scenes' chat boxes; none leaves those boxes empty.
     nucleo::Cerrojo<std::shared_ptr<CapaChat>> capa_chat;
+    // The scene preview: the scene last asked for and when (ms since 1970), and the newest
+    // picture as a data URL with its time.
+    nucleo::Cerrojo<std::string> escena_previa;
+    std::atomic<std::int64_t> previa_pedida_ms{0};
+    nucleo::Cerrojo<std::pair<std::int64_t, std::optional<std::string>>> previa;
     // Where the marker of a PC muted for the TV lives; set by the application's set-up.
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
     // The keys' thread's queue while that thread runs.

@@ -18,6 +18,7 @@
 #include "replay/decodificador.hpp"
 #include "replay/vigia.hpp"
 #include "replay/escena_video.hpp"
+#include "replay/previa.hpp"
 
 namespace replay {
 
@@ -463,6 +464,9 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     const std::int64_t duracion = 10'000'000 / p.fps;
     Pool pool;
     Escenario escenario;
+    // The preview picture: the time of the last one, and off for the run after a failure.
+    std::int64_t ultima_previa = 0;
+    bool previa_rota = false;
     std::vector<std::uint8_t> limpio, cuadro;  // the last picture, and it with the pointer
     plataforma::ImagenPantalla forma;
     std::int64_t revisado = tiempo_mf();
@@ -552,7 +556,9 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             // screen takes the captured frame as it is.
             const escena::Pixeles pantalla{cuadro.data(), forma.paso, forma.ancho, forma.alto, false};
             const auto destinos = lienzos_de_codificadores(g, directos);
-            if (!directos.empty()) escenario.empezar(g);
+            const std::int64_t ahora_previa = ahora_ms();
+            const bool con_previa = p.grabador && !previa_rota && previa_a_tiempo(g, ultima_previa, ahora_previa);
+            if (!directos.empty() || con_previa) escenario.empezar(g);
             for (std::size_t i = 0; i < directos.size(); ++i) {
                 auto& d = directos[i];
                 if (d.enc.entradas <= 0 || !toca_cuadro(prog, fps_bucle, d.fps)) continue;
@@ -573,7 +579,27 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     fallidas.emplace_back(d.calidad, r.mensaje());
             }
             for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
-            if (!directos.empty()) escenario.terminar(g);
+            if (con_previa) {
+                ultima_previa = ahora_previa;
+                // On the canvas of an encoder showing that scene, else on one of its own.
+                const auto [id, vertical] = escena_previa(g);
+                DestinoLienzo d{id, vertical, vertical ? forma.alto : forma.ancho, vertical ? forma.ancho : forma.alto};
+                if (const auto* e = buscar_lienzo(destinos, id, vertical)) d = *e;
+                auto pintada = escenario.pintura(g, d, &pantalla);
+                nucleo::Resultado<std::string> jpeg = nucleo::fallo("");
+                if (!pintada) jpeg = pintada.error();
+                else if (!*pintada) jpeg = escena::captura_previa(cuadro.data(), forma.paso, forma.ancho, forma.alto);
+                else if (**pintada) jpeg = escena::captura_previa((**pintada)->bgra.data(), int(d.ancho * 4), d.ancho, d.alto);
+                else jpeg = escena::captura_previa(nullptr, 0, 0, 0);  // a scene that cannot be drawn: black
+                if (jpeg) {
+                    escena::guardar_previa(g, *jpeg);
+                } else {
+                    previa_rota = true;
+                    registrar("vista previa: " + jpeg.mensaje());
+                    nucleo::diag("replayvyr", "vista previa: {}", jpeg.mensaje());
+                }
+            }
+            if (!directos.empty() || con_previa) escenario.terminar(g);
             else escenario.soltar(g);
             if (tv.enc && tv.enc->entradas > 0 && toca_cuadro(prog, fps_bucle, tv.pedido->peticion.fps)) {
                 const auto& q = tv.pedido->peticion;

@@ -298,6 +298,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1/app"}, {"clave", "k"}, {"mbps", 6.0}}},
         {"replay_directo_empezar", {{"plataformas", Json::array()}}},
         {"replay_directo_estado", Json::object()},
+        {"replay_directo_previa", {{"escena", nullptr}}},
+        {"replay_directo_probar", {{"si", false}}},
         {"replay_directo_chat", Json::object()},
         {"replay_directo_escena", {{"escena", "juego"}}},
         {"replay_directo_parar", {{"plataforma", nullptr}}},

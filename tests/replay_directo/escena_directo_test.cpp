@@ -18,6 +18,7 @@
 #include "nucleo/contexto.hpp"
 #include "pares_reales.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/x11_apoyo.hpp"
@@ -135,7 +136,20 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     texto.texto = "\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88";  // full blocks: the colour fills its box
     texto.color = "#FFE000";
     texto.tam = 0.25f;
-    juego.elementos = {pantalla, imagen, texto};
+    // A fixture camera in magenta over the screen's lower left.
+    auto camaras = std::make_shared<plataforma::prueba::CamarasFalsas>();
+    auto guion = std::make_shared<plataforma::prueba::GuionCamara>();
+    guion->formatos = {{plataforma::kYuyv, 64, 36, 30, 1}};
+    std::vector<std::uint8_t> magenta(64 * 2 * 36);
+    for (std::size_t i = 0; i < magenta.size(); i += 4) magenta[i] = 105, magenta[i + 1] = 212, magenta[i + 2] = 105, magenta[i + 3] = 234;
+    guion->cuadros = {magenta};
+    guion->paso = 128;
+    camaras->lista = {{"/dev/video-fija", "Cámara de prueba"}};
+    camaras->guiones["/dev/video-fija"] = guion;
+    plataforma::fijar_camaras(camaras);
+    auto camara = elemento("camara", 0.05f, 0.7f, 0.3f, 0.25f);
+    camara.camara = "/dev/video-fija";
+    juego.elementos = {pantalla, imagen, texto, camara};
     aj::EscenaPropia vuelvo;
     vuelvo.id = "vuelvo";
     vuelvo.nombre = "Ahora vuelvo";
@@ -205,6 +219,7 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     captura->reset();
     xcb_disconnect(c);
     plataforma::fijar_notificaciones(nullptr);
+    plataforma::fijar_camaras(nullptr);
     g.juego_tapado = false;
     g.directo_activo = false;
     *g.escenas_directo.bloquear() = std::nullopt;
@@ -219,6 +234,7 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     EXPECT_TRUE(cerca(rgb(escena, 240, 60), 0x20C040)) << std::hex << rgb(escena, 240, 60);  // the picture
     EXPECT_TRUE(cerca(rgb(escena, 240, 190), 0xFFE000, 60)) << std::hex << rgb(escena, 240, 190);  // the text
     EXPECT_TRUE(cerca(rgb(escena, 300, 230), 0x000000)) << std::hex << rgb(escena, 300, 230);  // the background
+    EXPECT_TRUE(cerca(rgb(escena, 60, 200), 0xFF00FF)) << std::hex << rgb(escena, 60, 200);  // the camera
     // The last frames: the pause card, and no screen anywhere.
     const auto pausa = cuadro_en(recibido, -0.5);
     ASSERT_EQ(pausa.size(), std::size_t(W) * H * 3);

@@ -179,8 +179,11 @@ describe("the streaming page", () => {
       await pagina.locator('[data-pestana-directo="directo"]').click();
       await pagina.locator("[data-empezar]").click();
       await expect.poll(async () => (await pagina.locator('[data-destino="otro"]').getAttribute("data-fase")) ?? (await pagina.locator("[data-error-directo]").textContent().catch(() => null)), { timeout: 90_000 }).toBe("directo");
-      // The live preview: its picture, or the native side's own sentence while it cannot draw one.
-      await pagina.locator("[data-previa], [data-previa-error]").first().waitFor({ timeout: 30_000 });
+      // The live preview: the native side's picture of what the viewers see.
+      const previa = pagina.locator("img[data-previa]");
+      await previa.waitFor({ timeout: 30_000 });
+      expect(await previa.getAttribute("src")).toMatch(/^data:image\/jpeg;base64,/);
+      await pagina.screenshot({ path: captura("directo-previa"), fullPage: true });
       await pagina.locator("[data-parar]").click();
       await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
       expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);

@@ -9,9 +9,11 @@
 #include "replay/directo/chat_vivo.hpp"
 #include "replay/directo/empaquetado.hpp"
 #include "replay/directo/sesion.hpp"
+#include "replay/camaras_escena.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/escena_video.hpp"
 #include "replay/estado.hpp"
+#include "replay/previa.hpp"
 #include "replay/video.hpp"
 
 namespace replay::directo {
@@ -103,8 +105,10 @@ Json estado_directo(Grabador& g) {
     j["destinos"] = std::move(destinos);
     j["escena"] = audio::escena_actual(g);
     j["tapado"] = video::escena_con_pantalla(g);
-    j["probando"] = g.probando_directo.load();
-    j["camara_errores"] = Json::array();
+    j["probando"] = g.probando_directo.load() && g.captura_pedida.load();
+    Json camaras = Json::array();
+    for (const auto& [id, error] : escena::errores_camaras()) camaras.push_back(Json::array({id, error}));
+    j["camara_errores"] = std::move(camaras);
     j["escenas_rotas"] = video::nombres_de_escenas(g, video::escenas_fallidas(g));
     Json chats = Json::array();
     for (const auto& c : chat::estados_chat())
@@ -167,6 +171,22 @@ void conectar_sesion(puente::Despachador& d, std::function<void()> ventana_chat)
     }
     d.sincrono("replay_directo_chat", [](Llamada&) -> Resultado<Json> { return chat_directo(); });
     d.sincrono("replay_directo_estado", [](Llamada&) -> Resultado<Json> { return estado_directo(grabador()); });
+    d.sincrono("replay_directo_previa", [](Llamada& ll) -> Resultado<Json> {
+        auto escena = ll.opcional<std::string>("escena");
+        if (!escena) return escena.error();
+        const auto foto = video::pedir_previa(grabador(), *escena);
+        return foto ? Json(*foto) : Json(nullptr);
+    });
+    d.sincrono("replay_directo_probar", [](Llamada& ll) -> Resultado<Json> {
+        auto si = ll.argumento<bool>("si");
+        if (!si) return si.error();
+        auto& g = grabador();
+        // The test captures without a game and runs the scenes' chat connections as if live.
+        g.probando_directo = *si;
+        pedir_captura(g, *si);
+        sincronizar_conexiones(g);
+        return estado_directo(g);
+    });
     d.sincrono("replay_directo_escena", [](Llamada& ll) -> Resultado<Json> {
         auto escena = ll.argumento<std::string>("escena");
         if (!escena) return escena.error();

@@ -14,6 +14,7 @@
 #include "nucleo/texto.hpp"
 #include "plataforma/acciones.hpp"
 #include "puente/despachador.hpp"
+#include "replay/camaras_escena.hpp"
 #include "replay/directo/kick_interno.hpp"
 #include "replay/directo/sesion.hpp"
 #include "replay/directo/twitch_interno.hpp"
@@ -387,6 +388,7 @@ void reprobar() {
     registrar("volver a probar (lo ha pedido el usuario)");
     ++nucleo::contexto().pieza<Reintento>().n;
     ++grabador().reintentos_escena;
+    escena::reprobar_camaras();
     twitch::olvidar_sesion();
     (void)twitch::estado_con_sesion();
     kick::olvidar_clave_pedida();
