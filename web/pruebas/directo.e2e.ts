@@ -223,8 +223,9 @@ describe("the streaming page", () => {
     const enlace = new URL(((await lado.invocar("replay_directo_kick")) as { enlace: string }).enlace);
     const vuelta = new URL(enlace.searchParams.get("redirect_uri")!);
     vuelta.hostname = "127.0.0.1";
-    vuelta.searchParams.set("code", "codigo-1");
-    vuelta.searchParams.set("state", enlace.searchParams.get("state")!);
+    // As a browser follows Kick's redirect: the state comes back as it was sent (its characters are
+    // all URL-safe, "~" included), not re-encoded the way URLSearchParams would write it.
+    vuelta.search = `?code=codigo-1&state=${enlace.searchParams.get("state")!}`;
     expect((await fetch(vuelta)).status).toBe(200);
     await expect.poll(() => kick.textContent(), { timeout: 60_000 }).toContain("Sesión iniciada con Kick como ana_streams.");
 
