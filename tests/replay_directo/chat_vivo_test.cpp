@@ -311,10 +311,13 @@ std::string trama_servidor(std::uint8_t opcode, const std::string& datos) {
     r.push_back(static_cast<char>(0x80 | opcode));
     if (datos.size() < 126) {
         r.push_back(static_cast<char>(datos.size()));
-    } else {
+    } else if (datos.size() <= 0xFFFF) {
         r.push_back(126);
         r.push_back(static_cast<char>(datos.size() >> 8));
         r.push_back(static_cast<char>(datos.size() & 0xFF));
+    } else {
+        r.push_back(127);
+        for (int i = 7; i >= 0; --i) r.push_back(static_cast<char>((static_cast<std::uint64_t>(datos.size()) >> (8 * i)) & 0xFF));
     }
     return r + datos;
 }
@@ -495,6 +498,46 @@ TEST_F(ConexionesChat, kick_se_une_a_la_sala_y_guarda_los_mensajes) {
     EXPECT_EQ(trama_cliente(respuesta, 0x1), R"({"event":"pusher:subscribe","data":{"auth":"","channel":"chatrooms.77.v2"}})");
     EXPECT_EQ(trama_cliente(respuesta, 0xA), "latido");
     EXPECT_NE(respuesta.size(), 0u);
+}
+
+TEST_F(ConexionesChat, una_conexion_sin_hilo_sale_de_la_lista_y_la_siguiente_vuelve_a_probar) {
+    apoyo::ServidorHttp web(2);
+    web.responder("GET", "/api/v2/channels/nadie/chatroom", 404, R"({"message":"Not found"})");
+    maquina.entorno().fijar_variable("KESTRUN_KICK_WEB", web.base());
+    poner(escenas_chat(false, false, "", "nadie", true));
+    // The recorder's thread list refuses every new thread, as when the system refuses one.
+    g().hilos_directo.bloquear().envenenar();
+    ch::sincronizar_chats();
+    EXPECT_TRUE(ch::chats_en_marcha().empty()) << "a connection with no thread is not left as running";
+    EXPECT_FALSE(estado("kick"));
+    g().hilos_directo.sanar();
+    ch::sincronizar_chats();
+    EXPECT_EQ(ch::chats_en_marcha().size(), 1u);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("kick") && estado("kick")->error; }, 20s));
+    EXPECT_EQ(web.peticiones().size(), 1u);
+    apagar();
+}
+
+TEST_F(ConexionesChat, un_mensaje_de_kick_de_mas_de_64_kib_corta_la_conexion) {
+    apoyo::ServidorHttp web(2);
+    web.responder("GET", "/api/v2/channels/luna/chatroom", 200, R"({"id":77,"chatroom_id":1})");
+    const auto cert = prueba_tls::autoridad().emitir({"ws.pusher.test"}, "pusher");
+    prueba_tls::ServidorTls pusher(cert.first, cert.second, [&](SSL* s) {
+        prueba_tls::leer_hasta(s, "\r\n\r\n");
+        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+        prueba_tls::escribir(s, trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}","channel":"chatrooms.77.v2"})") +
+                                    trama_servidor(0x1, mensaje_kick_chat(std::string(70 * 1024, 'x'))));
+        prueba_tls::leer_hasta(s, "nunca-llega");
+    });
+    maquina.entorno().fijar_variable("KESTRUN_KICK_WEB", web.base());
+    maquina.entorno().fijar_variable("KESTRUN_KICK_PUSHER", "ws.pusher.test:" + std::to_string(pusher.puerto()));
+    maquina.entorno().fijar_variable("KESTRUN_KICK_ORIGEN", "https://kick.test");
+    poner(escenas_chat(false, false, "", "luna", true));
+    ch::sincronizar_chats();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("kick") && estado("kick")->error; }, 20s));
+    EXPECT_EQ(estado("kick")->error, "Se ha cortado");
+    EXPECT_TRUE(textos().empty()) << "nothing of the oversized message is kept";
+    apagar();
 }
 
 // ---- Kick alerts --------------------------------------------------------------------------------
