@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "apoyo/bus_privado.hpp"
+#include "apoyo/hijo.hpp"
 
 namespace apoyo {
 
@@ -45,10 +46,7 @@ public:
         close(p[0]);
     }
     ~BusPrivado() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        apoyo::terminar_hijo(pid_);
     }
     BusPrivado(const BusPrivado&) = delete;
     BusPrivado& operator=(const BusPrivado&) = delete;

@@ -112,6 +112,7 @@
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/hijo.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -1159,15 +1160,16 @@ private:
         std::vector<std::pair<std::string, std::string>> v = {
             {"DISPLAY", x_->nombre()}, {"vblank_mode", "0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
         v.insert(v.end(), o.entorno.begin(), o.entorno.end());
+        apoyo::Entorno entorno(v);
+        char* argv[] = {const_cast<char*>(programa_.c_str()), nullptr};
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int nulo = ::open("/dev/null", O_WRONLY);
             ::dup2(nulo, STDOUT_FILENO);
             ::dup2(nulo, STDERR_FILENO);
-            for (const auto& [k, val] : v) ::setenv(k.c_str(), val.c_str(), 1);
             // The alarm outlives exec: the game ends by itself, as a player closing it would.
             ::alarm(kSegundos);
-            ::execl(programa_.c_str(), programa_.c_str(), static_cast<char*>(nullptr));
+            ::execve(programa_.c_str(), argv, entorno.get());
             ::_exit(127);
         }
         std::lock_guard g(mx_);

@@ -24,6 +24,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/arranque.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/hijo.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -89,20 +90,19 @@ private:
 struct Juego {
     pid_t pid = -1;
     Juego(const fs::path& programa, const std::vector<std::pair<std::string, std::string>>& variables) {
+        apoyo::Entorno entorno(variables);
         pid = fork();
         if (pid == 0) {
             int nulo = open("/dev/null", O_WRONLY);
             dup2(nulo, STDOUT_FILENO);
             dup2(nulo, STDERR_FILENO);
-            for (const auto& [k, v] : variables) setenv(k.c_str(), v.c_str(), 1);
-            execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+            char* argv[] = {const_cast<char*>(programa.c_str()), nullptr};
+            execve(programa.c_str(), argv, entorno.get());
             _exit(127);
         }
     }
     void terminar() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        apoyo::terminar_hijo(pid);
         pid = -1;
     }
     ~Juego() { terminar(); }

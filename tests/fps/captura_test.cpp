@@ -23,6 +23,7 @@
 
 #include "../plataforma/x11_apoyo.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/hijo.hpp"
 #include "apoyo/temporal.hpp"
 #include "fps/captura.hpp"
 #include "fps/medicion.hpp"
@@ -81,16 +82,14 @@ struct Hijo {
     Hijo(const std::vector<std::string>& argumentos, const std::map<std::string, std::string>& variables) {
         int p[2];
         if (pipe2(p, O_CLOEXEC) != 0) return;
+        apoyo::Entorno entorno({variables.begin(), variables.end()});
+        apoyo::Argv argv(argumentos);
         pid = fork();
         if (pid == 0) {
             dup2(p[1], STDOUT_FILENO);
             int nulo = open("/dev/null", O_WRONLY);
             dup2(nulo, STDERR_FILENO);
-            for (const auto& [k, v] : variables) setenv(k.c_str(), v.c_str(), 1);
-            std::vector<char*> a;
-            for (const auto& s : argumentos) a.push_back(const_cast<char*>(s.c_str()));
-            a.push_back(nullptr);
-            execvp(a[0], a.data());
+            execvpe(argv.get()[0], argv.get(), entorno.get());
             _exit(127);
         }
         close(p[1]);

@@ -177,13 +177,13 @@ protected:
         }
         apoyo::escribir(tmp / "registros.export", exportado);
         fs::create_directory(tmp / "journal");
+        const auto salida = "--output=" + (tmp / "journal" / "kernel.journal").string();
+        const auto entrada = (tmp / "registros.export").string();
         pid_t pid = fork();
         if (pid == 0) {
             int nulo = open("/dev/null", O_WRONLY);
             dup2(nulo, STDOUT_FILENO);
             dup2(nulo, STDERR_FILENO);
-            const auto salida = "--output=" + (tmp / "journal" / "kernel.journal").string();
-            const auto entrada = (tmp / "registros.export").string();
             execl(kEscritor, kEscritor, salida.c_str(), entrada.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "apoyo/hijo.hpp"
 
 namespace apoyo_x11 {
 
@@ -24,19 +27,23 @@ public:
     explicit Xvfb(std::optional<int> numero = std::nullopt, const char* tamano = "320x240x24") {
         int p[2];
         if (pipe2(p, O_CLOEXEC) != 0) return;
+        // The server writes its display number on this descriptor of its own.
+        constexpr int kAviso = 9;
+        std::vector<std::string> args = {"Xvfb"};
+        if (numero) args.push_back(":" + std::to_string(*numero));
+        for (const char* a : {"-nolisten", "tcp", "-screen", "0"}) args.emplace_back(a);
+        args.emplace_back(tamano);
+        args.emplace_back("-displayfd");
+        args.push_back(std::to_string(kAviso));
+        apoyo::Argv argv(args);
         pid_ = fork();
         if (pid_ == 0) {
-            int fd = dup(p[1]);  // without O_CLOEXEC, for the server
-            std::string f = std::to_string(fd);
-            std::string pantalla = numero ? ":" + std::to_string(*numero) : std::string();
+            // Without O_CLOEXEC, for the server.
+            if (p[1] == kAviso) fcntl(kAviso, F_SETFD, 0);
+            else dup2(p[1], kAviso);
             int nulo = open("/dev/null", O_WRONLY);
             dup2(nulo, STDERR_FILENO);
-            if (numero)
-                execlp("Xvfb", "Xvfb", pantalla.c_str(), "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0",
-                       tamano, static_cast<char*>(nullptr));
-            else
-                execlp("Xvfb", "Xvfb", "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0", tamano,
-                       static_cast<char*>(nullptr));
+            execvp("Xvfb", argv.get());
             _exit(127);
         }
         close(p[1]);
@@ -58,11 +65,8 @@ public:
     const std::string& nombre() const { return nombre_; }
     int numero() const { return numero_; }
     void parar() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
+        apoyo::terminar_hijo(pid_);
+        pid_ = -1;
     }
 
 private:
@@ -75,22 +79,19 @@ private:
 class Openbox {
 public:
     explicit Openbox(const std::string& pantalla) {
+        apoyo::Entorno entorno({{"DISPLAY", pantalla}});
+        const std::vector<std::string> args = {"openbox", "--sm-disable"};
+        apoyo::Argv argv(args);
         pid_ = fork();
         if (pid_ == 0) {
-            setenv("DISPLAY", pantalla.c_str(), 1);
             int nulo = open("/dev/null", O_WRONLY);
             dup2(nulo, STDOUT_FILENO);
             dup2(nulo, STDERR_FILENO);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            execvpe("openbox", argv.get(), entorno.get());
             _exit(127);
         }
     }
-    ~Openbox() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~Openbox() { apoyo::terminar_hijo(pid_); }
     Openbox(const Openbox&) = delete;
     Openbox& operator=(const Openbox&) = delete;
 

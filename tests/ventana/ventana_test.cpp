@@ -26,6 +26,7 @@
 
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/hijo.hpp"
 #include "apoyo/pulse_privado.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
@@ -96,15 +97,13 @@ public:
     Proceso(const std::vector<std::string>& args, const std::map<std::string, std::string>& entorno) {
         int p[2];
         if (pipe2(p, O_CLOEXEC) != 0) return;
+        apoyo::Entorno variables({entorno.begin(), entorno.end()});
+        apoyo::Argv argv(args);
         pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
             dup2(p[1], STDOUT_FILENO);
-            for (const auto& [k, v] : entorno) setenv(k.c_str(), v.c_str(), 1);
-            std::vector<char*> argv;
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
+            execvpe(argv.get()[0], argv.get(), variables.get());
             _exit(127);
         }
         close(p[1]);
