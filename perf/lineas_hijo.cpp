@@ -52,7 +52,7 @@ double leer_por_canal(const fs::path& archivo) {
     for (;;) {
         auto r = receptor.recibir(std::chrono::milliseconds(250));
         if (std::holds_alternative<bench::grafica::CanalLineas::Cerrado>(r)) break;
-        if (std::holds_alternative<std::string>(r)) ++n;
+        if (std::holds_alternative<std::string_view>(r)) ++n;
     }
     ::waitpid(pid, nullptr, 0);
     if (n != kLineas) std::abort();

@@ -285,7 +285,7 @@ Parada vigilar(Relevo& r) {
             for (auto& h : r.hijos) {
                 for (;;) {
                     auto recibido = h.proceso.lineas.recibir(0ms);
-                    if (auto* linea = std::get_if<std::string>(&recibido)) {
+                    if (auto* linea = std::get_if<std::string_view>(&recibido)) {
                         h.ultimo = nucleo::reloj::monotono();
                         if (auto p = leer_linea_hijo(h, *linea)) pendiente = std::move(p);
                         continue;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <thread>
 
 #include "nucleo/tareas.hpp"
@@ -11,22 +12,30 @@
 namespace bench::grafica {
 
 void lector_lineas(nucleo::Descriptor salida, CanalLineas::Emisor emisor) {
-    std::string pendiente;
-    std::vector<std::string> lineas;  // the whole lines of one read, sent together
-    char bloque[kBufferLector];
+    std::string pendiente;  // an unended line carried to the next read
+    std::string bloque;     // the whole lines of one read, sent together
+    char leido[kBufferLector];
     for (;;) {
-        const ssize_t n = ::read(salida.get(), bloque, sizeof bloque);
+        const ssize_t n = ::read(salida.get(), leido, sizeof leido);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        pendiente.append(bloque, static_cast<std::size_t>(n));
-        std::size_t inicio = 0;
-        for (std::size_t fin; (fin = pendiente.find('\n', inicio)) != std::string::npos; inicio = fin + 1) {
-            std::size_t largo = fin - inicio;
-            if (largo > 0 && pendiente[fin - 1] == '\r') --largo;
-            lineas.push_back(pendiente.substr(inicio, largo));
+        const std::string_view trozo(leido, static_cast<std::size_t>(n));
+        const std::size_t ultimo = trozo.rfind('\n');
+        if (ultimo == std::string_view::npos) {
+            pendiente.append(trozo);
+            continue;
         }
-        pendiente.erase(0, inicio);
-        if (!lineas.empty() && !emisor.enviar(lineas)) return;
+        bloque.reserve(pendiente.size() + ultimo + 1);
+        bloque.append(pendiente).append(trozo.substr(0, ultimo + 1));
+        pendiente.assign(trozo.substr(ultimo + 1));
+        // A carriage return is dropped only where it ends a line.
+        if (bloque.find('\r') != std::string::npos) {
+            std::size_t escrito = 0;
+            for (std::size_t i = 0; i < bloque.size(); ++i)
+                if (!(bloque[i] == '\r' && i + 1 < bloque.size() && bloque[i + 1] == '\n')) bloque[escrito++] = bloque[i];
+            bloque.resize(escrito);
+        }
+        if (!emisor.enviar_bloque(bloque)) return;
     }
     if (!pendiente.empty()) {
         if (pendiente.back() == '\r') pendiente.pop_back();

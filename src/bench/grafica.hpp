@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -126,7 +127,64 @@ public:
     }
 };
 
-using CanalLineas = Canal<std::string>;
+// A child's lines: the reader sends each read's whole lines as one text (every line ended by
+// '\n', carriage returns already dropped) and the receiver hands them out one at a time, as views
+// into that text: nothing is allocated per line.
+class CanalLineas {
+    using Bloques = Canal<std::string>;
+
+public:
+    using Vacio = Bloques::Vacio;
+    using Cerrado = Bloques::Cerrado;
+    // A line stays valid until the next `recibir`.
+    using Recibido = std::variant<std::string_view, Vacio, Cerrado>;
+
+    class Emisor {
+    public:
+        explicit Emisor(Bloques::Emisor e) : e_(std::move(e)) {}
+        // One line, without its ending. False once the receiving end is gone.
+        bool enviar(std::string linea) {
+            linea.push_back('\n');
+            return e_.enviar(std::move(linea));
+        }
+        // Whole lines, each ended by '\n'; `bloque` is left empty.
+        bool enviar_bloque(std::string& bloque) {
+            if (bloque.empty()) return true;
+            return e_.enviar(std::exchange(bloque, {}));
+        }
+
+    private:
+        Bloques::Emisor e_;
+    };
+
+    class Receptor {
+    public:
+        explicit Receptor(Bloques::Receptor r) : r_(std::move(r)) {}
+        Recibido recibir(std::chrono::milliseconds espera) {
+            if (pos_ >= bloque_.size()) {
+                auto r = r_.recibir(espera);
+                if (std::holds_alternative<Vacio>(r)) return Vacio{};
+                if (std::holds_alternative<Cerrado>(r)) return Cerrado{};
+                bloque_ = std::move(std::get<std::string>(r));
+                pos_ = 0;
+            }
+            const std::size_t fin = bloque_.find('\n', pos_);
+            const std::string_view linea = std::string_view(bloque_).substr(pos_, fin - pos_);
+            pos_ = fin == std::string::npos ? bloque_.size() : fin + 1;
+            return linea;
+        }
+
+    private:
+        Bloques::Receptor r_;
+        std::string bloque_;
+        std::size_t pos_ = 0;
+    };
+
+    static std::pair<Emisor, Receptor> crear() {
+        auto [e, r] = Bloques::crear();
+        return {Emisor(std::move(e)), Receptor(std::move(r))};
+    }
+};
 
 inline constexpr std::size_t kBufferLector = 8 * 1024;
 

@@ -76,20 +76,22 @@ TEST(LectorLineas, parte_cualquier_byte_en_lineas_sin_su_final) {
     std::jthread lector([fd = par[0], e = std::move(emisor)]() mutable {
         grafica::lector_lineas(nucleo::Descriptor(fd), std::move(e));
     });
-    // A line longer than the buffer, one split across writes, a CRLF, bytes that are no text,
-    // an empty line and a last one without its end.
+    // A line longer than the buffer, one split across writes, a CRLF split between two writes,
+    // a carriage return inside a line (kept), bytes that are no text, an empty line and a last
+    // one without its end.
     const std::string larga(grafica::kBufferLector * 2 + 17, 'x');
     const std::string binario("\x00\xff\xfe{", 4);
-    for (const std::string& trozo : {larga + "\nuno", std::string(" y dos\r\n"), binario + "\n\n", std::string("fin")})
+    for (const std::string& trozo : {larga + "\nuno", std::string(" y dos\r"), "\nmedio\rretorno\n" + binario + "\n\n",
+                                     std::string("fin")})
         ASSERT_EQ(::write(par[1], trozo.data(), trozo.size()), static_cast<ssize_t>(trozo.size()));
     ::close(par[1]);
     std::vector<std::string> lineas;
     for (;;) {
         auto r = receptor.recibir(5s);
         if (std::holds_alternative<grafica::CanalLineas::Cerrado>(r)) break;
-        if (auto* l = std::get_if<std::string>(&r)) lineas.push_back(*l);
+        if (auto* l = std::get_if<std::string_view>(&r)) lineas.emplace_back(*l);
     }
-    EXPECT_EQ(lineas, (std::vector<std::string>{larga, "uno y dos", binario, "", "fin"}));
+    EXPECT_EQ(lineas, (std::vector<std::string>{larga, "uno y dos", "medio\rretorno", binario, "", "fin"}));
 }
 
 TEST(LectorLineas, acaba_cuando_nadie_recibe) {

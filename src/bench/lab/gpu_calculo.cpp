@@ -55,7 +55,7 @@ std::optional<std::string> sondear_gpu() {
             respuesta = std::string(kCodigoCerrada);
             break;
         }
-        if (auto* linea = std::get_if<std::string>(&r)) {
+        if (auto* linea = std::get_if<std::string_view>(&r)) {
             // A first line that does not read tells nothing about the card: as good as none.
             if (auto m = leer_mensaje_calculo(*linea)) respuesta = m->error;
             else respuesta = std::string(kCodigoCerrada);
@@ -85,7 +85,7 @@ SalidaCalculo ejecutar_calculo(std::size_t repeticion, std::size_t repeticiones,
             grafica::esperar_hijo(*h->hijo);
             return ErrorCalculo{std::string(kCodigoCerrada)};
         }
-        if (auto* linea = std::get_if<std::string>(&r)) {
+        if (auto* linea = std::get_if<std::string_view>(&r)) {
             ultima = nucleo::reloj::monotono();
             if (auto m = leer_mensaje_calculo(*linea)) {
                 if (m->info) info = std::move(m->info);

@@ -250,7 +250,7 @@ Resultado medir(Estado& estado, std::uint32_t ancho, std::uint32_t alto, std::ui
             grafica::esperar_hijo(hijo);
             return Parada{Fallo{std::string(lab::kCodigoCerrada)}};
         }
-        if (auto* linea = std::get_if<std::string>(&r)) {
+        if (auto* linea = std::get_if<std::string_view>(&r)) {
             ultima_linea = nucleo::reloj::monotono();
             auto m = leer_mensaje(*linea);
             if (!m) continue;
