@@ -1,5 +1,6 @@
 #pragma once
 // Work on the blocking pool whose caller waits for its answer.
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -33,6 +34,23 @@ std::future<Resultado<T>> lanzar_con_respuesta(std::string nombre, std::function
     });
     lanzar_bloqueante(std::move(nombre), [canal, testigo, cuerpo = std::move(cuerpo)] { canal->fijar(cuerpo()); });
     return respuesta;
+}
+
+// A task of minutes (a benchmark, a stress test) run on the blocking pool, never on a worker that
+// answers the page's other calls meanwhile, and waited for; what it throws is its failure.
+template <class T>
+Resultado<T> esperar_en_bloqueante(std::string nombre, std::function<Resultado<T>()> cuerpo, std::string si_interrumpida) {
+    return lanzar_con_respuesta<T>(
+               std::move(nombre),
+               [cuerpo = std::move(cuerpo)]() -> Resultado<T> {
+                   try {
+                       return cuerpo();
+                   } catch (const std::exception& e) {
+                       return fallo(e.what());
+                   }
+               },
+               std::move(si_interrumpida))
+        .get();
 }
 
 }  // namespace nucleo

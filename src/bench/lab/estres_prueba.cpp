@@ -135,19 +135,9 @@ void conectar_prueba(puente::Despachador& d, puente::Conexiones& c, VecinosPrueb
     d.asincrono("estres_pasar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto o = ll.argumento<Opciones>("opciones");
         if (!o) return o.error();
-        // A test lasts minutes: it goes to the blocking pool, never on a worker that answers the
-        // page's other calls meanwhile.
-        auto r = nucleo::lanzar_con_respuesta<Estres>(
-                     "estres_pasar",
-                     [v, o = std::move(*o)]() -> nucleo::Resultado<Estres> {
-                         try {
-                             return pasar_prueba(o, v);
-                         } catch (const std::exception& e) {
-                             return nucleo::fallo(e.what());
-                         }
-                     },
-                     idioma::traducir("La tarea se interrumpió"))
-                     .get();
+        auto r = nucleo::esperar_en_bloqueante<Estres>(
+            "estres_pasar", [v, o = std::move(*o)]() { return pasar_prueba(o, v); },
+            idioma::traducir("La tarea se interrumpió"));
         if (!r) return r.error();
         return Json(*r);
     });

@@ -321,18 +321,8 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     d.asincrono("benchlab_pasar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto o = ll.argumento<Opciones>("opciones");
         if (!o) return o.error();
-        // A run takes minutes: it goes to the blocking pool, never on a worker that answers other calls.
-        auto r = nucleo::lanzar_con_respuesta<Lab>(
-                     "benchlab_pasar",
-                     [v, o = *o]() -> nucleo::Resultado<Lab> {
-                         try {
-                             return tarea_benchlab(o, v);
-                         } catch (const std::exception& e) {
-                             return nucleo::fallo(e.what());
-                         }
-                     },
-                     idioma::traducir("La tarea se interrumpió"))
-                     .get();
+        auto r = nucleo::esperar_en_bloqueante<Lab>(
+            "benchlab_pasar", [v, o = *o]() { return tarea_benchlab(o, v); }, idioma::traducir("La tarea se interrumpió"));
         if (!r) return r.error();
         return Json(*r);
     });
