@@ -581,21 +581,26 @@ EstadoLogin estado_con_clave() {
     return e;
 }
 
-void conectar(puente::Despachador& d) {
+void conectar_login(puente::Despachador& d, std::string_view plataforma, Login l) {
     using puente::Llamada;
-    d.asincrono("replay_directo_kick_entrar", [](Llamada&) -> Resultado<Json> {
-        auto r = entrar();
+    const std::string base = "replay_directo_" + std::string(plataforma);
+    d.asincrono(base + "_entrar", [l](Llamada&) -> Resultado<Json> {
+        auto r = l.entrar();
         if (!r) return r.error();
         return Json(*r);
     });
-    d.asincrono("replay_directo_kick_salir", [](Llamada&) -> Resultado<Json> { return Json(salir()); });
-    d.sincrono("replay_directo_kick_cancelar", [](Llamada&) -> Resultado<Json> { return Json(cancelar()); });
-    d.sincrono("replay_directo_kick_abrir", [](Llamada&) -> Resultado<Json> {
-        if (auto r = abrir_enlace(); !r) return r.error();
+    d.asincrono(base + "_salir", [l](Llamada&) -> Resultado<Json> { return Json(l.salir()); });
+    d.sincrono(base + "_cancelar", [l](Llamada&) -> Resultado<Json> { return Json(l.cancelar()); });
+    d.sincrono(base + "_abrir", [l](Llamada&) -> Resultado<Json> {
+        if (auto r = l.abrir(); !r) return r.error();
         return Json(nullptr);
     });
-    d.sincrono("replay_directo_kick", [](Llamada&) -> Resultado<Json> { return Json(estado_con_clave()); });
-    d.sincrono("replay_directo_alerta_probar", [](Llamada&) -> Resultado<Json> {
+    d.sincrono(base, [l](Llamada&) -> Resultado<Json> { return Json(l.estado()); });
+}
+
+void conectar(puente::Despachador& d) {
+    conectar_login(d, "kick", {entrar, salir, cancelar, abrir_enlace, estado_con_clave});
+    d.sincrono("replay_directo_alerta_probar", [](puente::Llamada&) -> Resultado<Json> {
         alertas::poner_prueba();
         return Json(nullptr);
     });

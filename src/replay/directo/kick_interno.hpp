@@ -8,12 +8,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/http.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "replay/directo/kick.hpp"
 
 namespace replay::kick {
 
@@ -62,6 +64,17 @@ void borrar_archivo(const std::optional<std::filesystem::path>& ruta);
 // Whether a background key fetch is due (none started in the last 59 s); when it is, now is
 // stored as its start under the lock.
 bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima);
+
+// A platform's sign-in as the streaming page drives it: "replay_directo_<plataforma>" polls the
+// state; "_entrar", "_salir", "_cancelar" and "_abrir" start, end, give up and reopen the sign-in.
+struct Login {
+    nucleo::Resultado<EstadoLogin> (*entrar)();
+    EstadoLogin (*salir)();
+    EstadoLogin (*cancelar)();
+    nucleo::Resultado<void> (*abrir)();
+    EstadoLogin (*estado)();
+};
+void conectar_login(puente::Despachador& d, std::string_view plataforma, Login l);
 
 // A status and the body as JSON, or `sin_conexion` with {e} the transport's own failure.
 struct Contestacion;

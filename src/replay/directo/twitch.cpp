@@ -353,20 +353,8 @@ void olvidar_sesion() {
 // ---- commands -----------------------------------------------------------------------------------
 
 void conectar(puente::Despachador& d) {
-    using puente::Llamada;
-    d.asincrono("replay_directo_twitch_entrar", [](Llamada&) -> Resultado<Json> {
-        auto r = empezar_login();
-        if (!r) return r.error();
-        return Json(*r);
-    });
-    d.asincrono("replay_directo_twitch_salir", [](Llamada&) -> Resultado<Json> { return Json(cerrar_sesion()); });
-    d.sincrono("replay_directo_twitch_cancelar", [](Llamada&) -> Resultado<Json> { return Json(cancelar()); });
-    d.sincrono("replay_directo_twitch_abrir", [](Llamada&) -> Resultado<Json> {
-        if (auto r = abrir_enlace(); !r) return r.error();
-        return Json(nullptr);
-    });
-    d.sincrono("replay_directo_twitch", [](Llamada&) -> Resultado<Json> { return Json(estado_con_sesion()); });
-    d.sincrono("replay_directo_reprobar", [](Llamada&) -> Resultado<Json> {
+    kick::conectar_login(d, "twitch", {empezar_login, cerrar_sesion, cancelar, abrir_enlace, estado_con_sesion});
+    d.sincrono("replay_directo_reprobar", [](puente::Llamada&) -> Resultado<Json> {
         directo::reprobar();
         return Json(nullptr);
     });
