@@ -36,17 +36,23 @@ int cpu_de(long tid) {
 
 // 8 workers on the real clock for that long, twice over the same counters (units are added to
 // the shared count 64 at a time, the rest when a worker stops): (units after the first run,
-// units after the second, errors).
+// units after the second, errors). The workers lower their own priority, so on a loaded machine
+// a short run may get no processor time at all: a run that counted nothing is made again, each
+// time twice as long, before the count is taken.
 std::tuple<std::uint64_t, std::uint64_t, std::uint64_t> ocho_hilos(const Plan& plan, std::chrono::milliseconds tiempo,
                                                                   int veces = 2) {
     Contadores c;
     std::uint64_t primera = 0;
     for (int vez = 0; vez < veces; ++vez) {
-        std::atomic<bool> parar{false};
-        std::thread t([&] { lanzar_cpu(8, plan, parar, c, std::nullopt); });
-        std::this_thread::sleep_for(tiempo);
-        parar = true;
-        t.join();
+        const std::uint64_t antes = c.hechos.load();
+        auto t = tiempo;
+        for (int intento = 0; intento < 8 && c.hechos.load() == antes; ++intento, t *= 2) {
+            std::atomic<bool> parar{false};
+            std::thread h([&] { lanzar_cpu(8, plan, parar, c, std::nullopt); });
+            std::this_thread::sleep_for(t);
+            parar = true;
+            h.join();
+        }
         if (vez == 0) primera = c.hechos.load();
     }
     return {primera, c.hechos.load(), c.errores.load()};

@@ -1,7 +1,8 @@
 #pragma once
 // A stress run (or its loop) on a thread of its own, in the test's context, with scripted GPU
 // children on the fake clock: the clock moves a quarter second at a time once the run and every
-// living script wait for it and every printed line was read.
+// living script wait for it and every printed line was read; a pause that ends within a quarter
+// ends before the quarter's last millisecond, so its lines are there when the run looks.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,7 +37,13 @@ auto correr(nucleo::reloj::Falso& reloj, plataforma::prueba::HijosFalsos& hijos,
         }
         if (!reloj.aguardar_esperas(1 + hijos.vivos(), 20ms) || !hijos.leidos()) continue;
         if (paso) paso(pasado);
-        reloj.avanzar(250ms);
+        // Two moves, the last of one millisecond: a script whose pause ends within the quarter
+        // prints, and its lines are read, before the run's pass at the quarter's end looks.
+        reloj.avanzar(249ms);
+        while (fin.wait_for(0ms) != std::future_status::ready &&
+               (!reloj.aguardar_esperas(1 + hijos.vivos(), 20ms) || !hijos.leidos())) {
+        }
+        reloj.avanzar(1ms);
         pasado += 250ms;
     }
     return fin.get();

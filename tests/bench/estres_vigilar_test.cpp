@@ -267,9 +267,10 @@ TEST_F(Vigilar, como_acaban_los_hijos_graficos) {
          {"gpu_colgada", "gpu_fallo", std::nullopt}, 2s},
         {"cancelled in the window", {{pp::pausa(4s), pp::linea(R"({"cancelada":true})"), pp::colgar()}},
          {std::nullopt, "cancelada", std::nullopt}, 4s},
+        // Both lines come just before the pass at 1 s, so that one pass sees the two.
         {"the later child's reason wins",
-         {{pp::pausa(1s), pp::linea(R"({"error":"a"})"), pp::colgar()},
-          {pp::pausa(1s), pp::linea(R"({"cancelada":false})"), pp::colgar()}},
+         {{pp::pausa(999ms), pp::linea(R"({"error":"a"})"), pp::colgar()},
+          {pp::pausa(999ms), pp::linea(R"({"cancelada":false})"), pp::colgar()}},
          {std::nullopt, "cancelada", std::nullopt}, 1s},
     };
     // A line printed at the moment the clock reaches it is read on that pass or the next one:

@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <stop_token>
 #include <thread>
@@ -16,6 +20,22 @@
 #include "nucleo/reloj.hpp"
 
 namespace plataforma::prueba {
+
+namespace {
+
+// Whether a thread of this process is blocked reading descriptor `fd`.
+bool leyendo(int fd) {
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream f(t.path() / "syscall");
+        long numero = -1;
+        std::string primero;
+        if (f >> numero >> primero && numero == SYS_read && std::strtol(primero.c_str(), nullptr, 16) == fd) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 struct HijosFalsos::Compartido {
     mutable std::mutex m;
@@ -25,8 +45,12 @@ struct HijosFalsos::Compartido {
     std::vector<std::vector<std::string>> argumentos;
     std::atomic<int> vivos{0};
     std::atomic<int> matados{0};
-    // The write end of every child not yet dropped, and whether its script ended.
-    std::map<int, bool> salidas;
+    struct Salida {
+        int lectura = -1;  // the parent's end
+        bool acabada = false;  // the script ended
+    };
+    // By the write end of every child not yet dropped.
+    std::map<int, Salida> salidas;
 };
 
 namespace {
@@ -43,7 +67,7 @@ public:
         propia_ = nucleo::Descriptor(par[1]);
         {
             std::lock_guard l(c_->m);
-            c_->salidas[par[1]] = false;
+            c_->salidas[par[1]] = {par[0], false};
         }
         ++c_->vivos;
         hilo_ = std::jthread([this, g = std::move(g), fd = par[1]](std::stop_token parada) {
@@ -52,7 +76,7 @@ public:
             ::shutdown(fd, SHUT_WR);
             {
                 std::lock_guard l(c_->m);
-                c_->salidas[fd] = true;
+                c_->salidas[fd].acabada = true;
             }
             --c_->vivos;
             poner(Fase::acabado, {});
@@ -162,12 +186,17 @@ int HijosFalsos::vivos() const { return c_->vivos.load(); }
 
 bool HijosFalsos::leidos() const {
     std::lock_guard l(c_->m);
-    for (const auto& [fd, acabada] : c_->salidas) {
+    for (const auto& [fd, s] : c_->salidas) {
         int pendiente = 0;
         if (::ioctl(fd, SIOCOUTQ, &pendiente) == 0 && pendiente > 0) return false;
-        // A child whose output ended: its reader has not let go of its end yet.
         pollfd p{fd, 0, 0};
-        if (acabada && ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP)) return false;
+        const bool soltada = ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP);
+        if (soltada) continue;
+        // A child whose output ended: its reader has not let go of its end yet.
+        if (s.acabada) return false;
+        // Bytes off the socket are not yet lines handed on: the reader has done with what it took
+        // only once it waits on its end again.
+        if (!leyendo(s.lectura)) return false;
     }
     return true;
 }
