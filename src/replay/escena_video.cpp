@@ -123,9 +123,13 @@ void Escenario::empezar(Grabador& g) {
     pasada_.clear();
     pintadas_.clear();
     extras_listos_ = false;
+    // A new scene set may bring another picture under a path already seen: taken again, and
+    // copied again into every canvas.
     if (const auto n = g.cambios_escenas.load(); n != generacion_) {
         generacion_ = n;
         imagenes_.clear();
+        for (auto& [clave, lienzo] : lienzos_)
+            if (lienzo) lienzo->textura.clear();
     }
 }
 

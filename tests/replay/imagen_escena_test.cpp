@@ -204,6 +204,14 @@ TEST_F(RegistroImagenes, los_lienzos_toman_la_foto_del_registro_y_la_cambian_con
     // A picture from outside the folder is never read: the background shows.
     replay::chat::aplicar_escenas(g, escenas_con({fuera}, "#202020"));
     EXPECT_EQ(centro(), 0x202020u);
+    // The red picture's file rewritten green while no set used it, then shown again: the canvas
+    // shows the new picture, not the one it drew before under that path.
+    replay::chat::aplicar_escenas(g, escenas_con({roja}));
+    EXPECT_EQ(centro(), 0xFF0000u);
+    replay::chat::aplicar_escenas(g, escenas_con({}));
+    foto(roja, 0x00FF00FF);
+    replay::chat::aplicar_escenas(g, escenas_con({roja}));
+    EXPECT_EQ(centro(), 0x00FF00u);
     e.soltar(g);
 }
 
