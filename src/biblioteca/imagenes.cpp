@@ -19,14 +19,6 @@ namespace imagenes {
 
 namespace {
 
-// Straight (not premultiplied) RGBA, 8 bits per channel, rows without padding.
-struct Pixeles {
-    std::uint32_t ancho = 0;
-    std::uint32_t alto = 0;
-    bool alfa = false;
-    std::vector<std::uint8_t> rgba;
-};
-
 bool dentro_del_limite(std::uint64_t ancho, std::uint64_t alto) {
     return ancho > 0 && alto > 0 && ancho * alto <= kPixelesMaximos;
 }
@@ -141,15 +133,6 @@ std::optional<Pixeles> decodificar_webp(std::string_view b) {
     if (!WebPDecodeRGBAInto(datos, b.size(), p.rgba.data(), p.rgba.size(), static_cast<int>(p.ancho * 4)))
         return std::nullopt;
     return p;
-}
-
-std::optional<Pixeles> decodificar(std::string_view b) {
-    auto tipo = tipo_imagen(b);
-    if (!tipo) return std::nullopt;
-    if (*tipo == "image/png") return decodificar_png(b);
-    if (*tipo == "image/jpeg") return decodificar_jpeg(b);
-    if (*tipo == "image/webp") return decodificar_webp(b);
-    return std::nullopt;
 }
 
 // Area averaging: each target pixel is the mean of the source pixels its box covers, so large
@@ -379,6 +362,15 @@ std::optional<Tamano> tamano_declarado(std::string_view b) {
     }
     if (!m || m->ancho == 0 || m->alto == 0 || std::max(m->ancho, m->alto) > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     return Tamano{static_cast<std::uint32_t>(m->ancho), static_cast<std::uint32_t>(m->alto)};
+}
+
+std::optional<Pixeles> decodificar(std::string_view b) {
+    auto tipo = tipo_imagen(b);
+    if (!tipo) return std::nullopt;
+    if (*tipo == "image/png") return decodificar_png(b);
+    if (*tipo == "image/jpeg") return decodificar_jpeg(b);
+    if (*tipo == "image/webp") return decodificar_webp(b);
+    return std::nullopt;
 }
 
 std::optional<Tamano> tamano_decodificado(std::string_view b) {

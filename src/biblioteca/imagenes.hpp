@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace imagenes {
 
@@ -48,6 +49,17 @@ std::optional<Tamano> tamano_declarado(std::string_view bytes);
 
 // The size of a PNG, JPEG or WebP that decodes whole within kPixelesMaximos; nothing otherwise.
 std::optional<Tamano> tamano_decodificado(std::string_view bytes);
+
+// Straight (not premultiplied) RGBA, 8 bits per channel, rows without padding.
+struct Pixeles {
+    std::uint32_t ancho = 0;
+    std::uint32_t alto = 0;
+    bool alfa = false;
+    std::vector<std::uint8_t> rgba;
+};
+
+// A PNG, JPEG or WebP decoded whole within kPixelesMaximos; nothing for anything else.
+std::optional<Pixeles> decodificar(std::string_view bytes);
 
 }  // namespace imagenes
 

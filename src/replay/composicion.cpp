@@ -31,10 +31,6 @@ Caja caja_de(const Rectangulo& r, float W, float H) {
     return {W * r.x, H * r.y, W * (r.x + r.ancho), H * (r.y + r.alto)};
 }
 
-bool en_blanco(std::string_view t) {
-    return std::all_of(t.begin(), t.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
-
 Caja mover(const Caja& c, float d) { return {c.x0 + d, c.y0 + d, c.x1 + d, c.y1 + d}; }
 
 void dibujar_imagen(Contexto& cx, const Pixeles& p, const Caja& caja, const Recorte& recorte, bool cubrir, bool redonda,
@@ -390,5 +386,9 @@ Banda rectangulo_bandas(std::uint32_t ew, std::uint32_t eh, std::uint32_t sw, st
 }
 
 std::uint64_t bytes_nv12(std::uint32_t ancho, std::uint32_t alto) { return std::uint64_t{ancho} * alto * 3 / 2; }
+
+bool en_blanco(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
 
 }  // namespace replay::escena

@@ -243,6 +243,9 @@ std::optional<Encaje> colocar_imagen(std::uint32_t w, std::uint32_t h, const Caj
 // The pause card's pattern: the colour of cell (row i, column j).
 std::uint32_t color_rombo(int i, int j);
 
+// Empty or only white space: a text that shows nothing.
+bool en_blanco(std::string_view t);
+
 // The opacity of a chat line (or of the panel for the newest line) `edad` seconds old.
 float opacidad_chat(std::uint32_t segundos, double edad);
 

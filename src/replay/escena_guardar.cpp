@@ -81,13 +81,10 @@ ImagenComprobada comprobar_imagen(const fs::path& ruta) {
     const auto tam = fs::file_size(ruta, ec);
     if (ec || tam > kBytesImagen) return {FalloImagen::grande};
     const auto bytes = leer_imagen_entera(ruta);
-    if (!bytes) return {FalloImagen::no_imagen};
-    // The header is believed first: a small file may claim a picture too big to decode.
+    // Decoded as the stream's scenes will: a picture accepted here is one they can draw.
+    if (!bytes || !imagen_de_bytes(*bytes)) return {FalloImagen::no_imagen};
     const auto declarado = imagenes::tamano_declarado(*bytes);
-    if (!declarado || declarado->ancho > kLadoImagen || declarado->alto > kLadoImagen) return {FalloImagen::no_imagen};
-    const auto real = imagenes::tamano_decodificado(*bytes);
-    if (!real) return {FalloImagen::no_imagen};
-    return {std::nullopt, real->ancho, real->alto};
+    return {std::nullopt, declarado->ancho, declarado->alto};
 }
 
 std::vector<std::string> imagenes_en_uso(const ajustes::Escenas& e) {
@@ -158,11 +155,20 @@ Resultado<std::optional<std::string>> elegir_imagen(DialogoCarpeta& dialogo) {
     return std::optional<std::string>(std::move(*copia));
 }
 
+std::shared_ptr<const ImagenEscena> fuente_registrada(Grabador& g, std::string_view ruta) {
+    auto r = g.imagenes_escena.bloquear();
+    if (r.envenenado()) return nullptr;
+    const auto it = r->find(std::string(ruta));
+    return it == r->end() ? nullptr : it->second;
+}
+
 }  // namespace replay::escena
 
 namespace replay::chat {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 directo::Escena escena_en_uso(const ajustes::EscenaPropia& s) {
     directo::Escena r;
@@ -173,9 +179,41 @@ directo::Escena escena_en_uso(const ajustes::EscenaPropia& s) {
     return r;
 }
 
+// The pictures the set uses into the registry: decoded outside its lock, each path once, only
+// from inside the scene pictures folder (its canonical parent, so "../" and links lead nowhere);
+// those the set no longer uses leave it. Without a data folder the registry is left as it is.
+void registrar_imagenes(Grabador& g, const ajustes::Escenas& e) {
+    const auto carpeta = escena::carpeta_escenas();
+    if (!carpeta) return;
+    const auto lista = escena::imagenes_en_uso(e);
+    std::set<std::string> ya;
+    {
+        auto r = g.imagenes_escena.bloquear();
+        if (r.envenenado()) return;
+        for (const auto& [ruta, imagen] : *r) ya.insert(ruta);
+    }
+    std::error_code ec;
+    const auto raiz = fs::canonical(*carpeta, ec);
+    escena::ImagenesEscena nuevas;
+    for (const auto& ruta : lista) {
+        if (ec || ya.contains(ruta) || nuevas.contains(ruta)) continue;
+        std::error_code ec2;
+        const auto canonica = fs::canonical(ruta, ec2);
+        if (ec2 || canonica.parent_path() != raiz) continue;
+        if (auto im = escena::cargar_imagen(canonica)) nuevas.emplace(ruta, std::make_shared<const escena::ImagenEscena>(std::move(*im)));
+    }
+    const std::set<std::string> usadas(lista.begin(), lista.end());
+    auto r = g.imagenes_escena.bloquear();
+    if (r.envenenado()) return;
+    std::erase_if(*r, [&](const auto& par) { return !usadas.contains(par.first); });
+    // A path another caller registered meanwhile keeps its picture.
+    for (auto& [ruta, imagen] : nuevas) r->emplace(ruta, std::move(imagen));
+}
+
 }  // namespace
 
 void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
+    registrar_imagenes(g, e);
     directo::Escenas nuevo;
     for (const auto& s : e.propias) nuevo.propias.push_back(escena_en_uso(s));
     for (const auto& s : e.copias) nuevo.copias.push_back(escena_en_uso(s));
@@ -195,6 +233,7 @@ void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
         if (guardia.envenenado()) return;
         if (*guardia && **guardia == nuevo) return;
         *guardia = std::move(nuevo);
+        g.cambios_escenas.fetch_add(1);
     }
     sincronizar_conexiones(g);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "nucleo/resultado.hpp"
 #include "replay/directo_ajustes.hpp"
 #include "replay/directo_preparado.hpp"
+#include "replay/imagen_escena.hpp"
 
 namespace replay {
 struct Grabador;
@@ -25,10 +27,6 @@ namespace fs = std::filesystem;
 using nucleo::Resultado;
 
 inline constexpr const char* kCarpetaEscenas = "replayvyr_escenas";
-// 30 MiB: that many bytes pass, one more does not.
-inline constexpr std::uint64_t kBytesImagen = 31'457'280;
-// A picture larger than this on a side is refused from its header, before any decoding.
-inline constexpr std::uint32_t kLadoImagen = 16384;
 // A picture no scene uses is kept this long after it was written, for a scene not saved yet.
 inline constexpr std::int64_t kSegundosSinUso = 600;
 
@@ -47,8 +45,8 @@ struct ImagenComprobada {
     std::uint32_t ancho = 0;
     std::uint32_t alto = 0;
 };
-// A picture is at most kBytesImagen bytes (an unreadable size counts as too big), states at most
-// kLadoImagen pixels on a side and decodes as PNG, JPEG or WebP.
+// A picture is at most kBytesImagen bytes (an unreadable size counts as too big) and is one the
+// scenes can draw (imagen_de_bytes); its size is the one its header states.
 ImagenComprobada comprobar_imagen(const fs::path& ruta);
 
 // The pictures a set uses: per own scene and then per copy, its background picture and the
@@ -72,11 +70,17 @@ Resultado<DirectoPreparado> cambiar_escenas(Grabador& g, const std::function<voi
 // when the user cancels.
 Resultado<std::optional<std::string>> elegir_imagen(DialogoCarpeta& dialogo);
 
+// The picture decoded for the set in use under that path, as the set writes it; nothing when the
+// registry does not hold it.
+std::shared_ptr<const ImagenEscena> fuente_registrada(Grabador& g, std::string_view ruta);
+
 }  // namespace replay::escena
 
 namespace replay::chat {
 
-// Puts a normalised scene set in use for the running stream, when it differs from the one there.
+// Puts a normalised scene set in use for the running stream: first the pictures it uses are decoded
+// into the registry (only those inside the scene pictures folder, each once; those it no longer
+// uses leave), then the set replaces the one in use when it differs, counting one more generation.
 void aplicar_escenas(Grabador& g, const ajustes::Escenas& e);
 
 }  // namespace replay::chat

@@ -1,9 +1,6 @@
 #include "replay/escena_video.hpp"
 
-#include <cairo.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -111,47 +108,6 @@ bool solo_pantalla(const ajustes::EscenaPropia& s) {
     return std::all_of(unico->recorte.begin(), unico->recorte.end(), [](float v) { return v == 0; });
 }
 
-namespace fs = std::filesystem;
-
-constexpr int kLadoCache = 2048;
-
-// A scene picture from the scene pictures folder, at most 2048 on a side, premultiplied BGRA.
-// Only pictures inside that folder are read, and their header is checked before decoding.
-std::shared_ptr<const escena::ImagenEscena> cargar_imagen(const std::string& ruta) {
-    const auto carpeta = escena::carpeta_escenas();
-    if (!carpeta) return nullptr;
-    std::error_code ec;
-    const auto canonica = fs::canonical(ruta, ec);
-    const auto raiz = fs::canonical(*carpeta, ec);
-    if (ec || canonica.parent_path() != raiz) return nullptr;
-    if (escena::comprobar_imagen(canonica).fallo) return nullptr;
-    cairo_surface_t* png = cairo_image_surface_create_from_png(canonica.c_str());
-    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(png);
-        return nullptr;
-    }
-    const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
-    const double e = std::min(1.0, double(kLadoCache) / std::max(w, h));
-    const int aw = std::max(1, static_cast<int>(std::lround(w * e))), ah = std::max(1, static_cast<int>(std::lround(h * e)));
-    auto im = std::make_shared<escena::ImagenEscena>();
-    im->ancho = static_cast<std::uint32_t>(aw);
-    im->alto = static_cast<std::uint32_t>(ah);
-    im->bgra.assign(std::size_t(aw) * ah * 4, 0);
-    // cairo's ARGB32 is premultiplied BGRA in memory on this host.
-    cairo_surface_t* destino = cairo_image_surface_create_for_data(im->bgra.data(), CAIRO_FORMAT_ARGB32, aw, ah, aw * 4);
-    cairo_t* cr = cairo_create(destino);
-    cairo_scale(cr, double(aw) / w, double(ah) / h);
-    cairo_set_source_surface(cr, png, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(destino);
-    cairo_surface_destroy(destino);
-    cairo_surface_destroy(png);
-    return im;
-}
-
 bool con_cuenta(const ajustes::EscenaPropia& s) {
     return std::any_of(s.elementos.begin(), s.elementos.end(),
                        [](const ajustes::Elemento& el) { return el.on && el.tipo == "vuelvo" && el.minutos > 0; });
@@ -167,6 +123,14 @@ void Escenario::empezar(Grabador& g) {
     pasada_.clear();
     pintadas_.clear();
     extras_listos_ = false;
+    // A new scene set may bring another picture under a path already seen: taken again, and
+    // copied again into every canvas.
+    if (const auto n = g.cambios_escenas.load(); n != generacion_) {
+        generacion_ = n;
+        imagenes_.clear();
+        for (auto& [clave, lienzo] : lienzos_)
+            if (lienzo) lienzo->textura.clear();
+    }
 }
 
 void Escenario::preparar_extras(Grabador& g) {
@@ -200,9 +164,10 @@ nucleo::Resultado<std::optional<const escena::Lienzo*>> Escenario::pintura(Graba
     std::vector<escena::Capa> capas;
     escena::ExtrasEscena x = extras_;
     if (s) {
-        // Pictures are read once a run; one that cannot be read stays out.
+        // Taken from the registry the scene set filled; one it lacks is not drawn.
         auto pedir = [&](const std::string& ruta) {
-            if (!ruta.empty() && !imagenes_.contains(ruta)) imagenes_[ruta] = cargar_imagen(ruta);
+            if (ruta.empty() || imagenes_.contains(ruta)) return;
+            if (auto im = escena::fuente_registrada(g, ruta)) imagenes_.emplace(ruta, std::move(im));
         };
         pedir(s->definicion.fondo_imagen);
         for (const auto& el : s->definicion.elementos) {
@@ -286,10 +251,6 @@ Recorte recorte_de(const ajustes::Elemento& el) {
     Recorte r{0, 0, 0, 0};
     for (std::size_t i = 0; i < 4 && i < el.recorte.size(); ++i) r[i] = el.recorte[i];
     return r;
-}
-
-bool en_blanco(std::string_view t) {
-    return std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
 Capa imagen_de(const std::string& nombre, const ImagenEscena& im) {

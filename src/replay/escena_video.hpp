@@ -16,6 +16,7 @@
 #include "replay/camaras_escena.hpp"
 #include "replay/composicion.hpp"
 #include "replay/directo_registro.hpp"
+#include "replay/imagen_escena.hpp"
 #include "replay/superficies.hpp"
 
 namespace replay {
@@ -54,13 +55,6 @@ std::vector<std::string> nombres_de_escenas(Grabador& g, const std::vector<std::
 }  // namespace replay::video
 
 namespace replay::escena {
-
-// A decoded scene picture: premultiplied BGRA, top row first.
-struct ImagenEscena {
-    std::vector<std::uint8_t> bgra;
-    std::uint32_t ancho = 0, alto = 0;
-};
-using ImagenesEscena = std::map<std::string, std::shared_ptr<const ImagenEscena>>;
 
 // What one frame draws besides the scene's own elements.
 struct ExtrasEscena {
@@ -111,7 +105,9 @@ private:
     std::uint64_t reintento_ = 0;
     bool extras_listos_ = false;
     escena::ExtrasEscena extras_;
+    // The registry's pictures this run has taken, until the scene set in use is replaced.
     escena::ImagenesEscena imagenes_;
+    std::uint64_t generacion_ = 0;
     Pool pool_;
 };
 

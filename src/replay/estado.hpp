@@ -21,6 +21,7 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/directo_registro.hpp"
+#include "replay/imagen_escena.hpp"
 
 namespace replay {
 
@@ -238,6 +239,12 @@ struct Grabador {
     std::shared_ptr<std::atomic<std::int64_t>> directo_desde = std::make_shared<std::atomic<std::int64_t>>(0);
     nucleo::Cerrojo<std::vector<std::pair<directo::CalidadPedida, directo::Cabecera>>> cabeceras_directo;
     nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
+    // Grows by one each time the scene set in use is replaced: the video thread takes its pictures
+    // again when it moves.
+    std::atomic<std::uint64_t> cambios_escenas{0};
+    // The pictures the scene set in use shows, decoded once, by path as the set writes it; shared
+    // with the video thread, which keeps them while it draws.
+    nucleo::Cerrojo<escena::ImagenesEscena> imagenes_escena;
     nucleo::Cerrojo<std::string> escena_directo;
     std::atomic<bool> juego_tapado{false};
     // The scenes whose drawing failed lately (ids, sorted), for the stream's status; and since

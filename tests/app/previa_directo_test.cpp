@@ -1,5 +1,6 @@
-// The stream test and the scene preview through the real start-up, on a private X server, with a
-// fixture camera in place of the machine's (no camera exists on the test machines).
+// The stream test, the scene preview and a stream with scene pictures through the real start-up, on
+// a private X server, with a fixture camera in place of the machine's (no camera exists on the test
+// machines) and ffmpeg listening for the stream.
 #include <gtest/gtest.h>
 
 #include <sodium.h>
@@ -14,6 +15,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/imagenes_apoyo.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -24,6 +26,7 @@
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/directo_ajustes.hpp"
+#include "replay_directo/pares_reales.hpp"
 
 namespace prueba_previa_directo {
 namespace {
@@ -198,6 +201,80 @@ TEST_F(PreviaDirecto, una_camara_ocupada_muestra_su_texto_en_el_estado) {
                            {"/dev/video-fija",
                             "No se puede encender la cámara: puede que otro programa la esté usando (Device or resource busy)"})}));
     ok("replay_directo_probar", {{"si", false}});
+}
+
+TEST_F(PreviaDirecto, un_directo_muestra_las_fotos_png_y_jpeg_que_la_pagina_anadio_a_su_escena) {
+    if (!apoyo_x11::hay_programa("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    apoyo::CarpetaTemporal t;
+    // The user's pictures, outside the data folder: a green PNG and an orange JPEG.
+    const std::uint32_t verde = 0x20C040, naranja = 0xF08020;
+    apoyo::escribir(t / "verde.png", apoyo_imagenes::png_rgba(64, 64, apoyo_imagenes::liso(64, 64, verde << 8 | 0xFF)));
+    apoyo::escribir(t / "naranja.jpg", apoyo_imagenes::jpeg_rgba(64, 64, apoyo_imagenes::liso(64, 64, naranja << 8 | 0xFF)));
+    std::vector<std::string> copias;
+    for (const char* nombre : {"verde.png", "naranja.jpg"}) {
+        a->shell->respuestas_dialogo.push_back(std::optional<std::string>((t / nombre).string()));
+        const Json copia = ok("replay_directo_imagen");
+        ASSERT_TRUE(copia.is_string()) << nombre;
+        copias.push_back(copia.get<std::string>());
+    }
+
+    // The page's scene: black, the PNG top left and the JPEG top right, each in a 0.4 square.
+    Json escenas = Json(replay::ajustes::Escenas{});
+    escenas["version"] = 2;
+    Json elementos = Json::array();
+    for (std::size_t i = 0; i < copias.size(); ++i)
+        elementos.push_back({{"tipo", "imagen"}, {"imagen", copias[i]}, {"x", i ? 0.55 : 0.05}, {"y", 0.1}, {"ancho", 0.4}, {"alto", 0.4}});
+    escenas["propias"] = {{{"id", "fotos"}, {"nombre", "Fotos"}, {"fondo", "#000000"}, {"elementos", elementos}}};
+    const Json vista = ok("replay_directo_escenas", {{"escenas", escenas}});
+    ASSERT_EQ(vista["escenas"]["propias"][0]["elementos"].size(), 2u);
+
+    const auto puerto = pares::puerto_libre();
+    const fs::path recibido = t / "directo.flv";
+    auto receptor = std::make_unique<pares::Hijo>(
+        std::vector<std::string>{"ffmpeg", "-v", "error", "-listen", "1", "-f", "flv", "-i",
+                                 "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app/k", "-c", "copy", recibido.string()},
+        t / "ffmpeg.salida");
+    ASSERT_TRUE(pares::esperar_escucha(puerto));
+    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app"},
+                                  {"clave", "k"}, {"mbps", 2.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", 30}});
+    EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+    // Three seconds of stream once the receiver takes it.
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            const Json e = ok("replay_directo_estado");
+            return e["destinos"].size() == 1 && e["destinos"][0]["fase"] == "directo";
+        },
+        60s));
+    const auto desde = std::chrono::steady_clock::now();
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            return std::chrono::steady_clock::now() - desde > 3s;
+        },
+        60s));
+    EXPECT_EQ(ok("replay_directo_estado")["escenas_rotas"], Json::array());
+    EXPECT_EQ(ok("replay_directo_parar_ya", {{"plataforma", nullptr}}), Json(nullptr));
+    EXPECT_TRUE(receptor->esperar_fin(60s));
+    const Json resumen = ok("replay_directo_estado")["resumen"];
+    ASSERT_EQ(resumen["destinos"].size(), 1u) << resumen;
+    EXPECT_GE(resumen["destinos"][0]["enviadas"].get<std::uint64_t>(), 60u);
+
+    const auto cuadro = pares::cuadro_rgb(recibido, -1.0);
+    ASSERT_EQ(cuadro.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
+    const auto color = [&](int x, int y) {
+        const std::uint8_t* p = &cuadro[(std::size_t(y) * 320 + x) * 3];
+        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    };
+    const auto cerca = [](std::uint32_t a, std::uint32_t b) {
+        for (int d : {0, 8, 16})
+            if (std::abs(int((a >> d) & 0xFF) - int((b >> d) & 0xFF)) > 40) return false;
+        return true;
+    };
+    // Each picture in the middle of its square, the background between them.
+    EXPECT_TRUE(cerca(color(80, 72), verde)) << std::hex << color(80, 72);
+    EXPECT_TRUE(cerca(color(240, 72), naranja)) << std::hex << color(240, 72);
+    EXPECT_TRUE(cerca(color(160, 200), 0x000000)) << std::hex << color(160, 200);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Real images for the image and cover tests, made with the same codecs the program reads.
 #include <jpeglib.h>
 #include <png.h>
+#include <webp/encode.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +38,40 @@ inline std::vector<std::uint8_t> pixeles(std::uint32_t ancho, std::uint32_t alto
     return p;
 }
 
+// `ancho` × `alto` of one straight RGBA colour.
+inline std::vector<std::uint8_t> liso(std::uint32_t ancho, std::uint32_t alto, std::uint32_t rgba) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(ancho) * alto * 4);
+    for (std::size_t i = 0; i < p.size(); i += 4)
+        for (int c = 0; c < 4; ++c) p[i + c] = static_cast<std::uint8_t>(rgba >> (24 - 8 * c));
+    return p;
+}
+
+// These pixels (straight RGBA) as an RGBA PNG.
+inline std::string png_rgba(std::uint32_t ancho, std::uint32_t alto, const std::vector<std::uint8_t>& rgba) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = ancho;
+    img.height = alto;
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t largo = 0;
+    png_image_write_to_memory(&img, nullptr, &largo, 0, rgba.data(), 0, nullptr);
+    std::string r(largo, '\0');
+    png_image_write_to_memory(&img, r.data(), &largo, 0, rgba.data(), 0, nullptr);
+    r.resize(largo);
+    return r;
+}
+
+// These pixels (straight RGBA) as a lossless WebP with alpha.
+inline std::string webp_rgba(std::uint32_t ancho, std::uint32_t alto, const std::vector<std::uint8_t>& rgba) {
+    std::uint8_t* salida = nullptr;
+    const std::size_t largo = WebPEncodeLosslessRGBA(rgba.data(), static_cast<int>(ancho), static_cast<int>(alto),
+                                                     static_cast<int>(ancho * 4), &salida);
+    std::string r(reinterpret_cast<const char*>(salida), largo);
+    WebPFree(salida);
+    return r;
+}
+
 inline std::string png(std::uint32_t ancho, std::uint32_t alto, bool alfa, bool ruido = false) {
     auto p = pixeles(ancho, alto, ruido, alfa ? 128 : 255);
     png_image img;
@@ -60,8 +95,8 @@ inline std::string png(std::uint32_t ancho, std::uint32_t alto, bool alfa, bool 
     return r;
 }
 
-inline std::string jpeg(std::uint32_t ancho, std::uint32_t alto, int calidad, bool ruido = false) {
-    auto p = pixeles(ancho, alto, ruido);
+// These pixels (RGBA, alpha ignored) as a baseline JPEG.
+inline std::string jpeg_rgba(std::uint32_t ancho, std::uint32_t alto, std::vector<std::uint8_t> p, int calidad = 90) {
     jpeg_compress_struct c;
     jpeg_error_mgr e;
     c.err = jpeg_std_error(&e);
@@ -85,6 +120,10 @@ inline std::string jpeg(std::uint32_t ancho, std::uint32_t alto, int calidad, bo
     std::string r(reinterpret_cast<const char*>(salida), largo);
     std::free(salida);
     return r;
+}
+
+inline std::string jpeg(std::uint32_t ancho, std::uint32_t alto, int calidad, bool ruido = false) {
+    return jpeg_rgba(ancho, alto, pixeles(ancho, alto, ruido), calidad);
 }
 
 // The PNG chunk checksum (CRC-32, reflected 0xEDB88320).

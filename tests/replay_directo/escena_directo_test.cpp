@@ -43,20 +43,6 @@ public:
     replay::RespuestaObjetivo preguntar() override { return {false, 0, {0, 0, W, H}}; }
 };
 
-// The frame at `segundo` of the received file (counted from its end when negative) as RGB bytes.
-std::vector<std::uint8_t> cuadro_en(const fs::path& archivo, double segundo) {
-    const std::string desde = segundo < 0 ? "-sseof " : "-ss ";
-    const std::string orden = "ffmpeg -v error " + desde + std::to_string(segundo) + " -i '" + archivo.string() +
-                              "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
-    std::vector<std::uint8_t> r;
-    if (FILE* p = ::popen(orden.c_str(), "r")) {
-        std::uint8_t b[4096];
-        while (const auto n = std::fread(b, 1, sizeof b, p)) r.insert(r.end(), b, b + n);
-        ::pclose(p);
-    }
-    return r;
-}
-
 std::uint32_t rgb(const std::vector<std::uint8_t>& c, int x, int y) {
     const std::uint8_t* p = &c[(std::size_t(y) * W + x) * 3];
     return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
@@ -228,7 +214,7 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     if (appdata) setenv("APPDATA", appdata->c_str(), 1);
     else unsetenv("APPDATA");
 
-    const auto escena = cuadro_en(recibido, 1.5);
+    const auto escena = pares::cuadro_rgb(recibido, 1.5);
     ASSERT_EQ(escena.size(), std::size_t(W) * H * 3);
     EXPECT_TRUE(cerca(rgb(escena, 40, 60), azul)) << std::hex << rgb(escena, 40, 60);  // the screen, off the pointer
     EXPECT_TRUE(cerca(rgb(escena, 240, 60), 0x20C040)) << std::hex << rgb(escena, 240, 60);  // the picture
@@ -236,7 +222,7 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     EXPECT_TRUE(cerca(rgb(escena, 300, 230), 0x000000)) << std::hex << rgb(escena, 300, 230);  // the background
     EXPECT_TRUE(cerca(rgb(escena, 60, 200), 0xFF00FF)) << std::hex << rgb(escena, 60, 200);  // the camera
     // The last frames: the pause card, and no screen anywhere.
-    const auto pausa = cuadro_en(recibido, -0.5);
+    const auto pausa = pares::cuadro_rgb(recibido, -0.5);
     ASSERT_EQ(pausa.size(), std::size_t(W) * H * 3);
     EXPECT_FALSE(cerca(rgb(pausa, 40, 60), azul)) << std::hex << rgb(pausa, 40, 60);
     EXPECT_TRUE(cerca(rgb(pausa, 60, 90), 0x07060F, 30)) << std::hex << rgb(pausa, 60, 90);  // the card

@@ -165,4 +165,17 @@ std::string sondear(const fs::path& archivo) {
     return r;
 }
 
+std::vector<std::uint8_t> cuadro_rgb(const fs::path& archivo, double segundo) {
+    const std::string desde = segundo < 0 ? "-sseof " : "-ss ";
+    const std::string orden = "ffmpeg -v error " + desde + std::to_string(segundo) + " -i '" + archivo.string() +
+                              "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    std::vector<std::uint8_t> r;
+    if (FILE* p = ::popen(orden.c_str(), "r")) {
+        std::uint8_t b[4096];
+        while (const auto n = std::fread(b, 1, sizeof b, p)) r.insert(r.end(), b, b + n);
+        ::pclose(p);
+    }
+    return r;
+}
+
 }  // namespace pares

@@ -50,4 +50,8 @@ fs::path flv_de_prueba(const fs::path& carpeta, int segundos);
 // ffprobe's JSON about a file (streams, format, packets).
 std::string sondear(const fs::path& archivo);
 
+// The frame at `segundo` of a received file (counted from its end when negative), decoded by
+// ffmpeg as RGB bytes, rows without padding; empty when ffmpeg gives nothing.
+std::vector<std::uint8_t> cuadro_rgb(const fs::path& archivo, double segundo);
+
 }  // namespace pares
