@@ -1068,6 +1068,99 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     for (const auto& r : servidor.peticiones()) EXPECT_NE(r.camino, "/discord/otra") << r.objetivo;
 }
 
+// A service's page and a page of another origin, each noting what it finds of its sign-in when it
+// loads; their servers also set a cookie of their own that no script can read.
+constexpr const char* kPaginaSesion = R"HTML(<!doctype html><title>sesión</title><script>
+window.__alCargar = {cookie: document.cookie, local: localStorage.getItem('sesion')};
+</script><body>sesión</body>)HTML";
+
+apoyo::Manejador pagina_con_cookie(std::string cookie) {
+    return [cookie = std::move(cookie)](const apoyo::PeticionRecibida&) {
+        return apoyo::RespuestaFalsa{200,
+                                     {{"Content-Type", "text/html; charset=utf-8"},
+                                      {"Set-Cookie", cookie + "; HttpOnly; Max-Age=86400; Path=/"}},
+                                     kPaginaSesion};
+    };
+}
+
+// The Cookie header of each request for `camino`, in order.
+std::vector<std::string> cookies_pedidas(const apoyo::ServidorHttp& s, const std::string& camino) {
+    std::vector<std::string> r;
+    for (const auto& p : s.peticiones())
+        if (p.camino == camino) r.push_back(p.cabecera("cookie"));
+    return r;
+}
+
+// Signing out of a chat service through the real program: its view leaves the page, the data
+// the page kept under the service's origin goes (a cookie set by a script, one set by its server,
+// its local storage), the page loads again and finds none of it; a page of another origin in the
+// same outside context keeps its own.
+TEST(Ventana, cerrar_la_sesion_de_un_chat_borra_los_datos_de_su_origen_y_no_los_de_otro) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::ServidorHttp servicio;
+    servicio.ruta("GET", "/discord", pagina_con_cookie("servidor=discord"));
+    // Another address of this machine is another site to the engine: its data is kept apart.
+    apoyo::ServidorHttp otro(1, "127.0.0.2");
+    otro.ruta("GET", "/ajena", pagina_con_cookie("servidor=ajena"));
+    const std::string pagina = servicio.url("/discord"), ajena = otro.url("/ajena");
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_CHAT_SESION"] = "1";
+    entorno["KESTRUN_DIRECCION_DISCORD"] = pagina;
+    entorno["KESTRUN_PRUEBA_CHAT_AJENA"] = ajena;
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+
+    auto r = esperar_paso(p, "chat_sesion", limite, vistos);
+    ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*r));
+    Json s = *r;  // a copy: a missing key reads as null
+    for (const auto& x : s["abierto"]) EXPECT_FALSE(x.contains("error")) << x;
+    EXPECT_EQ(s["rechazos"], Json::array());
+    // Both signed in, each on its own page.
+    EXPECT_EQ(s["ajena_antes"]["url"], ajena);
+    EXPECT_EQ(s["ajena_antes"]["cookie"], "sesion=ajena");
+    EXPECT_EQ(s["ajena_antes"]["local"], "ajena");
+    EXPECT_EQ(s["antes"]["url"], pagina);
+    EXPECT_EQ(s["antes"]["cookie"], "sesion=discord");
+    EXPECT_EQ(s["antes"]["local"], "discord");
+
+    ASSERT_EQ(s["respuestas"].size(), 1u);
+    EXPECT_EQ(s["respuestas"][0]["cmd"], "chat_cerrar_sesion");
+    EXPECT_FALSE(s["respuestas"][0].contains("error")) << s["respuestas"][0];
+    // The page was left before its data went, then loaded again.
+    EXPECT_EQ(s["cargas"], (Json::array({"about:blank", pagina})));
+    // Loaded again, it finds nothing of its sign-in.
+    EXPECT_EQ(s["despues"]["url"], pagina);
+    // The order of an object's keys is the engine's own: each key is checked by itself.
+    EXPECT_EQ(s["despues"]["al_cargar"]["cookie"], "");
+    EXPECT_EQ(s["despues"]["al_cargar"]["local"], nullptr);
+    EXPECT_EQ(s["despues"]["local"], nullptr);
+    // The other origin keeps its own.
+    EXPECT_EQ(s["ajena_despues"]["url"], ajena);
+    EXPECT_EQ(s["ajena_despues"]["al_cargar"]["cookie"], "sesion=ajena");
+    EXPECT_EQ(s["ajena_despues"]["al_cargar"]["local"], "ajena");
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+
+    // What the servers were sent: the service's page, loaded again, comes without any cookie (its
+    // server's own included); the other page still with both of its own.
+    const auto del_servicio = cookies_pedidas(servicio, "/discord");
+    ASSERT_GE(del_servicio.size(), 3u);  // the first load, the return to it, the load after signing out
+    const std::string antes = del_servicio[del_servicio.size() - 2];
+    EXPECT_NE(antes.find("servidor=discord"), std::string::npos) << antes;
+    EXPECT_EQ(del_servicio.back(), "");
+    const auto del_otro = cookies_pedidas(otro, "/ajena");
+    ASSERT_GE(del_otro.size(), 2u);
+    EXPECT_NE(del_otro.back().find("servidor=ajena"), std::string::npos) << del_otro.back();
+    EXPECT_NE(del_otro.back().find("sesion=ajena"), std::string::npos) << del_otro.back();
+}
+
 }  // namespace
 
 namespace {

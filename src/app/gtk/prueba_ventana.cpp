@@ -381,6 +381,17 @@ async function local() {
 }
 )JS";
 
+// In a chat view's page: what it found of its sign-in when it loaded and what it has now; with
+// `valor`, it signs in first (a cookie and a local-storage entry of that value).
+constexpr const char* kFaseSesion = R"JS(
+if (valor) {
+  document.cookie = 'sesion=' + valor + '; max-age=86400; path=/';
+  localStorage.setItem('sesion', valor);
+}
+return {url: location.href, al_cargar: window.__alCargar === undefined ? null : window.__alCargar,
+  cookie: document.cookie, local: localStorage.getItem('sesion')};
+)JS";
+
 constexpr const char* kEtiquetaChat = "chat-discord";
 constexpr const char* kEtiquetaBarra = "chats-barra";
 
@@ -457,8 +468,10 @@ public:
         : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)), aplicacion_(std::move(aplicacion)) {
         if (const char* r = std::getenv("KESTRUN_PRUEBA_REPOSO"); r && std::string_view(r) == "1")
             reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
-        if (auto p = puerto_chat())
-            abiertos_.emplace(std::vector{asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), *p)});
+        std::vector<asio::ip::tcp::endpoint> lugares;
+        for (const auto& d : {direccion_chat(), ajena_chat()})
+            if (auto p = punto_local(d)) lugares.push_back(*p);
+        if (!lugares.empty()) abiertos_.emplace(std::move(lugares));
     }
     ~Prueba() override { g_clear_handle_id(&reposo_, g_source_remove); }
 
@@ -497,7 +510,8 @@ public:
     bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) override {
         // The chat's fixture page is served on this machine, which the chat views' filter refuses:
         // that one address, and nothing else, is let through.
-        if (etiqueta == kEtiquetaChat) return direccion_chat() && uri == *direccion_chat();
+        if (etiqueta == kEtiquetaChat)
+            return (direccion_chat() && uri == *direccion_chat()) || (ajena_chat() && uri == *ajena_chat());
         return etiqueta == "main" && !forzada_.empty() && uri == forzada_;
     }
 
@@ -629,6 +643,7 @@ private:
         if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
         if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
         if (std::getenv("KESTRUN_PRUEBA_CHAT_DIRECTO")) return yo->chat_directo();
+        if (std::getenv("KESTRUN_PRUEBA_CHAT_SESION")) return yo->chat_sesion();
         if (std::getenv("KESTRUN_PRUEBA_DIALOGO")) {
             webkit_web_view_call_async_javascript_function(yo->vista_, kFaseBiblioteca, -1, nullptr, nullptr, nullptr,
                                                            nullptr, &Prueba::tras_biblioteca, yo);
@@ -847,18 +862,24 @@ private:
 
     // ---- the chat windows ----
 
-    // The chat's fixture page is served on this machine, where outside pages never go: its own
-    // place (a loopback address written with its port) stands for an outside one.
-    static std::optional<std::uint16_t> puerto_chat() {
-        const auto d = direccion_chat();
-        constexpr std::string_view kLocal = "http://127.0.0.1:";
-        if (!d || !d->starts_with(kLocal)) return std::nullopt;
-        const std::string_view resto = std::string_view(*d).substr(kLocal.size());
+    // The chat's fixture pages are served on this machine, where outside pages never go: their own
+    // places (a loopback address written with its port) stand for outside ones.
+    static std::optional<asio::ip::tcp::endpoint> punto_local(const std::optional<std::string>& d) {
+        constexpr std::string_view kEsquema = "http://";
+        if (!d || !d->starts_with(kEsquema)) return std::nullopt;
+        const std::string_view resto = std::string_view(*d).substr(kEsquema.size());
+        const auto dos = resto.find(':');
+        if (dos == std::string_view::npos) return std::nullopt;
+        std::error_code ec;
+        const auto ip = asio::ip::make_address_v4(std::string(resto.substr(0, dos)), ec);
+        if (ec || !ip.is_loopback()) return std::nullopt;
+        const std::string_view puerto_texto = resto.substr(dos + 1);
         unsigned puerto = 0;
-        auto [fin, error] = std::from_chars(resto.data(), resto.data() + resto.size(), puerto);
-        if (error != std::errc() || puerto == 0 || puerto > 65535 || (fin != resto.data() + resto.size() && *fin != '/'))
+        auto [fin, error] = std::from_chars(puerto_texto.data(), puerto_texto.data() + puerto_texto.size(), puerto);
+        if (error != std::errc() || puerto == 0 || puerto > 65535 ||
+            (fin != puerto_texto.data() + puerto_texto.size() && *fin != '/'))
             return std::nullopt;
-        return static_cast<std::uint16_t>(puerto);
+        return asio::ip::tcp::endpoint(ip, static_cast<std::uint16_t>(puerto));
     }
 
     static std::optional<std::string> direccion_chat() {
@@ -866,9 +887,19 @@ private:
         return d && *d ? std::optional<std::string>(d) : std::nullopt;
     }
 
+    // A page of another origin, shown in the same chat view (KESTRUN_PRUEBA_CHAT_AJENA).
+    static std::optional<std::string> ajena_chat() {
+        const char* d = std::getenv("KESTRUN_PRUEBA_CHAT_AJENA");
+        return d && *d ? std::optional<std::string>(d) : std::nullopt;
+    }
+
     // The chat's views as their pages finish loading; a view that goes away leaves the table.
     void registrar_vista(const std::string& etiqueta, WebKitWebView* vista) {
         ++cargas_[etiqueta];
+        if (etiqueta == kEtiquetaChat) {
+            const char* uri = webkit_web_view_get_uri(vista);
+            cargadas_chat_.push_back(uri ? uri : "");
+        }
         vistas_chat_[etiqueta] = vista;
         g_signal_connect(vista, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer p) {
             std::erase_if(static_cast<Prueba*>(p)->vistas_chat_, [w](const auto& e) { return GTK_WIDGET(e.second) == w; });
@@ -995,6 +1026,82 @@ private:
         });
     }
 
+    // ---- signing out of a chat service ----
+
+    // The chat view has finished loading `url` since its `desde`-th load.
+    bool cargada_desde(const std::string& url, std::size_t desde) {
+        auto it = vistas_chat_.find(kEtiquetaChat);
+        if (it == vistas_chat_.end() || cargadas_chat_.size() <= desde || cargadas_chat_.back() != url) return false;
+        const char* uri = webkit_web_view_get_uri(it->second);
+        return uri && url == uri && !webkit_web_view_is_loading(it->second);
+    }
+
+    // Takes the chat view to `url` (the view's own filter decides, as for any navigation) and,
+    // once it shows it, runs the sign-in phase there.
+    void en_pagina_de_chat(const std::string& url, const char* valor, Siguiente luego) {
+        const std::size_t desde = cargadas_chat_.size();
+        (void)shell_.operar_vista(kEtiquetaChat, "navigate", Json{{"url", url}});
+        esperar([this, url, desde] { return cargada_desde(url, desde); },
+                [this, valor, luego = std::move(luego)]() mutable { sesion_en_chat(valor, std::move(luego)); });
+    }
+
+    void sesion_en_chat(const char* valor, Siguiente luego) {
+        auto it = vistas_chat_.find(kEtiquetaChat);
+        if (it == vistas_chat_.end()) return luego(Json(nullptr));
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "valor", "s", valor);
+        en_vista(it->second, kFaseSesion, g_variant_dict_end(&args), std::move(luego));
+    }
+
+    // The service's page signs in, and so does a page of another origin in the same view; signing
+    // out of the service leaves its page, clears its data and loads it again: it finds nothing of
+    // its sign-in there, and the other origin still finds its own.
+    void chat_sesion() {
+        en_vista(vista_, kFaseZonaChat, nullptr, [this](Json zona) {
+            comandos(Json::array({paso("abrir_chats", {{"servicio", "discord"}, {"conectar", true}}), paso("chat_zona", zona)}),
+                     [this](Json r) {
+                         informe_chat_ = {{"paso", "chat_sesion"}, {"abierto", std::move(r)}};
+                         const std::string pagina = direccion_chat().value_or("");
+                         esperar([this, pagina] { return colocadas() && cargada_desde(pagina, 0); },
+                                 [this] { chat_sesion_entrar(); });
+                     });
+        });
+    }
+
+    void chat_sesion_entrar() {
+        const std::string pagina = direccion_chat().value_or(""), ajena = ajena_chat().value_or("");
+        en_pagina_de_chat(ajena, "ajena", [this, pagina](Json j) {
+            informe_chat_["ajena_antes"] = std::move(j);
+            en_pagina_de_chat(pagina, "discord", [this](Json j) {
+                informe_chat_["antes"] = std::move(j);
+                chat_sesion_salir();
+            });
+        });
+    }
+
+    void chat_sesion_salir() {
+        const std::string pagina = direccion_chat().value_or(""), ajena = ajena_chat().value_or("");
+        const std::size_t desde = cargadas_chat_.size();
+        comandos(Json::array({paso("chat_cerrar_sesion", {{"servicio", "discord"}})}), [this, pagina, ajena, desde](Json r) {
+            informe_chat_["respuestas"] = std::move(r);
+            esperar([this, pagina, desde] { return cargada_desde(pagina, desde); }, [this, ajena, desde] {
+                Json cargas = Json::array();
+                for (std::size_t i = desde; i < cargadas_chat_.size(); ++i) cargas.push_back(cargadas_chat_[i]);
+                informe_chat_["cargas"] = std::move(cargas);
+                sesion_en_chat("", [this, ajena](Json j) {
+                    informe_chat_["despues"] = std::move(j);
+                    en_pagina_de_chat(ajena, "", [this](Json j) {
+                        informe_chat_["ajena_despues"] = std::move(j);
+                        informe_chat_["rechazos"] = rechazos_chat_;
+                        linea(informe_chat_);
+                        linea({{"paso", "listo"}});
+                    });
+                });
+            });
+        });
+    }
+
     // Opening the chat docks it over the area the page reports.
     void chat_acoplar() {
         en_vista(vista_, kFaseZonaChat, nullptr, [this](Json zona) {
@@ -1085,6 +1192,7 @@ private:
     bool externa_abierta_ = false;
     std::map<std::string, WebKitWebView*> vistas_chat_;
     std::map<std::string, int> cargas_;
+    std::vector<std::string> cargadas_chat_;  // each address the chat's service view finished loading
     Json rechazos_chat_ = Json::array();
     Json informe_chat_;
     bool empezada_ = false;
