@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/x11_apoyo.hpp"
+#include "replay_directo/tls_prueba.hpp"
 #include "replay/orden_salida.hpp"
 
 namespace {
@@ -1159,6 +1162,60 @@ TEST(Ventana, cerrar_la_sesion_de_un_chat_borra_los_datos_de_su_origen_y_no_los_
     ASSERT_GE(del_otro.size(), 2u);
     EXPECT_NE(del_otro.back().find("servidor=ajena"), std::string::npos) << del_otro.back();
     EXPECT_NE(del_otro.back().find("sesion=ajena"), std::string::npos) << del_otro.back();
+}
+
+// The live chat window under the real program shows what the channel's viewers write, as the
+// fake Twitch chat sends it: the messages the filter lets through, in order, with their authors;
+// a command and a hidden word left out.
+TEST(Ventana, la_ventana_del_chat_en_directo_muestra_los_mensajes_del_canal) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    if (!hay_programa("openssl")) GTEST_SKIP() << "openssl no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const auto cert = prueba_tls::autoridad().emitir({"irc.twitch.test"}, "chat");
+    std::atomic<bool> cerrar{false};
+    prueba_tls::ServidorTls irc(cert.first, cert.second, [&](SSL* s) {
+        if (prueba_tls::leer_hasta(s, "JOIN #ana\r\n").find("JOIN #ana\r\n") == std::string::npos) return;
+        prueba_tls::escribir(s,
+                             ":tmi.twitch.test 366 j #ana :End\r\n"
+                             ":ana!a@a PRIVMSG #ana :hola desde twitch\r\n"
+                             ":bea!b@b PRIVMSG #ana :!dado 20\r\n"
+                             ":carla!c@c PRIVMSG #ana :SPOILER alert\r\n"
+                             "@color=#FF0000;display-name=Dani :dani!d@d PRIVMSG #ana :¿alguien juega luego?\r\n");
+        while (!cerrar.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+
+    apoyo::CarpetaTemporal tmp;
+    const fs::path autoridad = tmp.ruta() / "autoridad.pem";
+    apoyo::escribir(autoridad, prueba_tls::autoridad().pem);
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_CHAT_MENSAJES"] = "ana";
+    entorno["KESTRUN_PRUEBA_CHAT_HASTA"] = "¿alguien juega luego?";
+    entorno["KESTRUN_PRUEBA_AUTORIDAD"] = autoridad.string();
+    entorno["KESTRUN_TWITCH_IRC"] = "irc.twitch.test:" + std::to_string(irc.puerto());
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+
+    auto r = esperar_paso(p, "chat_mensajes", limite, vistos);
+    cerrar = true;
+    ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*r));
+    Json m = *r;  // a copy: a missing key reads as null
+    for (const auto& x : m["respuestas"]) EXPECT_FALSE(x.contains("error")) << x;
+    const auto ventanas = m["ventanas"].get<std::vector<std::string>>();
+    EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "replay-chat"), 1);
+    EXPECT_EQ(m["pagina"]["caja"], true);
+    // Each line: the platform's badge, then the author and the text.
+    std::vector<std::string> lineas;
+    for (const auto& l : m["pagina"]["lineas"]) lineas.push_back(l.get<std::string>());
+    ASSERT_EQ(lineas.size(), 2u) << nucleo::json::escribir(m["pagina"]["lineas"]);
+    EXPECT_TRUE(lineas[0].ends_with("ana: hola desde twitch")) << lineas[0];
+    EXPECT_TRUE(lineas[1].ends_with("Dani: ¿alguien juega luego?")) << lineas[1];
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 }
 
 }  // namespace

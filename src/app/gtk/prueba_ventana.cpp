@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,7 +18,9 @@
 #include "app/esquemas.hpp"
 #include "app/shell.hpp"
 #include "bench/gpu/opciones.hpp"
+#include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/destinos_abiertos.hpp"
+#include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 
@@ -392,6 +396,15 @@ return {url: location.href, al_cargar: window.__alCargar === undefined ? null : 
   cookie: document.cookie, local: localStorage.getItem('sesion')};
 )JS";
 
+// In the live chat window's page: waits (bounded) until the chat box shows `hasta`, then reports
+// each line it shows, as text.
+constexpr const char* kFaseChatDirecto = R"JS(
+const lineas = () => [...document.querySelectorAll('[data-chat-directo] .linea-chat')].map(l => l.innerText);
+const fin = Date.now() + 120000;
+while (!lineas().some(l => l.includes(hasta)) && Date.now() < fin) await new Promise(r => setTimeout(r, 100));
+return {url: location.href, lineas: lineas(), caja: !!document.querySelector('[data-chat-directo]')};
+)JS";
+
 constexpr const char* kEtiquetaChat = "chat-discord";
 constexpr const char* kEtiquetaBarra = "chats-barra";
 
@@ -468,6 +481,12 @@ public:
         : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)), aplicacion_(std::move(aplicacion)) {
         if (const char* r = std::getenv("KESTRUN_PRUEBA_REPOSO"); r && std::string_view(r) == "1")
             reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
+        // The live chat's fakes speak TLS under the test's own authority, at "*.test" names.
+        if (const char* pem = std::getenv("KESTRUN_PRUEBA_AUTORIDAD"); pem && *pem) {
+            std::ifstream f(pem, std::ios::binary);
+            autoridad_.emplace(std::string(std::istreambuf_iterator<char>(f), {}));
+            nombres_.emplace();
+        }
         std::vector<asio::ip::tcp::endpoint> lugares;
         for (const auto& d : {direccion_chat(), ajena_chat()})
             if (auto p = punto_local(d)) lugares.push_back(*p);
@@ -517,6 +536,10 @@ public:
 
     void pagina_cargada(const std::string& etiqueta, WebKitWebView* vista) override {
         if (etiqueta == kEtiquetaChat || etiqueta == kEtiquetaBarra) return registrar_vista(etiqueta, vista);
+        if (etiqueta == "replay-chat") {
+            vista_directo_ = vista;
+            return;
+        }
         if (etiqueta == "main" && !forzada_.empty() && !ajena_vista_) {
             ajena_vista_ = true;
             return en_la_pagina_ajena();
@@ -644,6 +667,7 @@ private:
         if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
         if (std::getenv("KESTRUN_PRUEBA_CHAT_DIRECTO")) return yo->chat_directo();
         if (std::getenv("KESTRUN_PRUEBA_CHAT_SESION")) return yo->chat_sesion();
+        if (const char* canal = std::getenv("KESTRUN_PRUEBA_CHAT_MENSAJES")) return yo->chat_mensajes(canal);
         if (std::getenv("KESTRUN_PRUEBA_DIALOGO")) {
             webkit_web_view_call_async_javascript_function(yo->vista_, kFaseBiblioteca, -1, nullptr, nullptr, nullptr,
                                                            nullptr, &Prueba::tras_biblioteca, yo);
@@ -1006,6 +1030,31 @@ private:
         });
     }
 
+    // The live chat window over the screen shows the channel's messages as they arrive, those the
+    // filter hides left out: the stream's chat settings saved with the channel, the window on and
+    // the filter set; then the window's page is read until the last message shows.
+    void chat_mensajes(const std::string& canal) {
+        const Json chat = {{"twitch", canal},
+                           {"en_pantalla", true},
+                           {"filtro", {{"comandos", true}, {"palabras", "spoiler"}}}};
+        comandos(Json::array({paso("replay_directo_escenas", {{"escenas", {{"version", 2}, {"chat", chat}}}})}), [this](Json r) {
+            esperar([this] { return vista_directo_ != nullptr && !webkit_web_view_is_loading(vista_directo_); }, [this, r] {
+                if (!vista_directo_) {
+                    linea({{"paso", "chat_mensajes"}, {"respuestas", r}, {"ventanas", shell_.ventanas()}});
+                    return linea({{"paso", "listo"}});
+                }
+                const char* hasta = std::getenv("KESTRUN_PRUEBA_CHAT_HASTA");
+                GVariantDict args;
+                g_variant_dict_init(&args, nullptr);
+                g_variant_dict_insert(&args, "hasta", "s", hasta ? hasta : "");
+                en_vista(vista_directo_, kFaseChatDirecto, g_variant_dict_end(&args), [this, r](Json pagina) {
+                    linea({{"paso", "chat_mensajes"}, {"respuestas", r}, {"ventanas", shell_.ventanas()}, {"pagina", pagina}});
+                    linea({{"paso", "listo"}});
+                });
+            });
+        });
+    }
+
     // Saved off, the live chat window closes; then the chat options open.
     void chat_directo_apagar() {
         const Json apagado = {{"escenas", {{"version", 2}, {"chat", {{"en_pantalla", false}}}}}};
@@ -1183,6 +1232,9 @@ private:
 
     Shell& shell_;
     guint reposo_ = 0;
+    std::optional<plataforma::prueba::AutoridadDePrueba> autoridad_;  // the live chat fakes' authority, trusted
+    std::optional<plataforma::prueba::NombresLocales> nombres_;       // and their "*.test" names
+    WebKitWebView* vista_directo_ = nullptr;                           // the live chat window's page, once loaded
     std::optional<plataforma::prueba::AbrirDestinos> abiertos_;  // the chat fixture's place, while the check runs
     Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
     std::function<bool()> hay_contexto_externo_;
