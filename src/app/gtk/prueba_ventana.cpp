@@ -527,8 +527,8 @@ public:
     }
 
     bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) override {
-        // The chat's fixture page is served on this machine, which the chat views' filter refuses:
-        // that one address, and nothing else, is let through.
+        // The chat's fixture pages are served on this machine, which the chat views' filter
+        // refuses: those addresses exactly, and nothing else, are let through.
         if (etiqueta == kEtiquetaChat)
             return (direccion_chat() && uri == *direccion_chat()) || (ajena_chat() && uri == *ajena_chat());
         return etiqueta == "main" && !forzada_.empty() && uri == forzada_;
