@@ -84,6 +84,7 @@ struct ServidorHttp::Estado {
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> trabajo{asio::make_work_guard(io)};
     tcp::acceptor aceptor{io};
+    std::string direccion;
     std::uint16_t puerto = 0;
 
     mutable std::mutex m;
@@ -331,8 +332,9 @@ std::string PeticionRecibida::cabecera(std::string_view nombre) const {
     return it == cabeceras.end() ? std::string{} : it->second;
 }
 
-ServidorHttp::ServidorHttp(int hilos) : e_(std::make_shared<Estado>()) {
-    tcp::endpoint punto(asio::ip::make_address("127.0.0.1"), 0);
+ServidorHttp::ServidorHttp(int hilos, std::string direccion) : e_(std::make_shared<Estado>()) {
+    tcp::endpoint punto(asio::ip::make_address(direccion), 0);
+    e_->direccion = std::move(direccion);
     e_->aceptor.open(punto.protocol());
     e_->aceptor.bind(punto);
     e_->aceptor.listen();
@@ -381,7 +383,7 @@ void ServidorHttp::estancar(std::string metodo, std::string camino, std::chrono:
 
 std::uint16_t ServidorHttp::puerto() const { return e_->puerto; }
 
-std::string ServidorHttp::base() const { return fmt::format("http://127.0.0.1:{}", e_->puerto); }
+std::string ServidorHttp::base() const { return fmt::format("http://{}:{}", e_->direccion, e_->puerto); }
 
 std::string ServidorHttp::url(std::string_view objetivo) const { return base() + std::string(objetivo); }
 

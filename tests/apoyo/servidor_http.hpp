@@ -1,6 +1,6 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 and a free port, standing in for an outside service in
-// tests. It answers from routes, records every request, and stops and joins when destroyed.
+// A small HTTP/1.1 server on 127.0.0.1 (or another loopback address) and a free port, standing in
+// for an outside service in tests. It answers from routes, records every request, and stops and joins when destroyed.
 //
 //   apoyo::ServidorHttp s;
 //   s.ruta("GET", "/x", [](const apoyo::PeticionRecibida&) {
@@ -50,8 +50,9 @@ using Manejador = std::function<RespuestaFalsa(const PeticionRecibida&)>;
 class ServidorHttp {
 public:
     // `hilos` threads answer requests: with more than one, a handler that waits (a channel
-    // waiting for a command's answer) does not hold the requests behind it.
-    explicit ServidorHttp(int hilos = 1);
+    // waiting for a command's answer) does not hold the requests behind it. `direccion` is the
+    // loopback address it listens on: a second one (127.0.0.2) is another site to a browser.
+    explicit ServidorHttp(int hilos = 1, std::string direccion = "127.0.0.1");
     ~ServidorHttp();
     ServidorHttp(const ServidorHttp&) = delete;
     ServidorHttp& operator=(const ServidorHttp&) = delete;
@@ -68,7 +69,7 @@ public:
     void estancar(std::string metodo, std::string camino, std::chrono::milliseconds demora);
 
     std::uint16_t puerto() const;
-    std::string base() const;                          // "http://127.0.0.1:<puerto>"
+    std::string base() const;                          // "http://<direccion>:<puerto>"
     std::string url(std::string_view objetivo) const;  // base() + objetivo
 
     std::vector<PeticionRecibida> peticiones() const;

@@ -617,6 +617,35 @@ TEST_F(Chats, cerrar_sesion_borra_los_origenes_del_servicio) {
     EXPECT_EQ(vista("chat-discord").url, "about:blank");
 }
 
+// The service's page kept elsewhere (the environment points it there): its own origin, port
+// included, is cleared after the service's, and the page comes back from there.
+TEST_F(Chats, cerrar_sesion_borra_tambien_el_origen_de_su_pagina) {
+    maquina.variable("KESTRUN_DIRECCION_DISCORD", "https://PTB.discord.com:8443/Canal/discord?x=1");
+    arrancar();
+    ASSERT_TRUE(abrir("discord").exito);
+    auto r = a->llamar("chat_cerrar_sesion", Json{{"servicio", "discord"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(a->shell->origenes_borrados,
+              (std::vector<std::pair<std::string, std::string>>{{"chat-discord", "https://discord.com"},
+                                                                {"chat-discord", "https://www.discord.com"},
+                                                                {"chat-discord", "https://ptb.discord.com:8443"}}));
+    EXPECT_EQ(vista("chat-discord").navegaciones.back(), "https://PTB.discord.com:8443/Canal/discord?x=1");
+}
+
+TEST(OrigenDe, esquema_y_anfitrion_con_su_puerto) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"https://discord.com/app", "https://discord.com"},
+        {"HTTP://User@Example.ORG:8080/a?b#c", "http://example.org:8080"},
+        {"http://[::1]:80/x", "http://[::1]:80"},
+        {"https://steamcommunity.com", "https://steamcommunity.com"},
+        {"about:blank", ""},
+        {"https:///sin-anfitrion", ""},
+        {"://nada", ""},
+        {"discord.com", ""},
+    };
+    for (auto [url, origen] : casos) EXPECT_EQ(chats::origen_de(url), origen) << url;
+}
+
 TEST_F(Chats, cerrar_sesion_sin_pagina_alguna) {
     a.emplace();
     // No window at all: straight to the dispatcher, the test's thread running the main loop's queue.

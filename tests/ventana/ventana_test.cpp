@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/x11_apoyo.hpp"
+#include "replay_directo/tls_prueba.hpp"
 #include "replay/orden_salida.hpp"
 
 namespace {
@@ -1066,6 +1069,153 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     EXPECT_EQ((*chat)["ultimo_servicio"], "discord");
     // The refused page was never fetched.
     for (const auto& r : servidor.peticiones()) EXPECT_NE(r.camino, "/discord/otra") << r.objetivo;
+}
+
+// A service's page and a page of another origin, each noting what it finds of its sign-in when it
+// loads; their servers also set a cookie of their own that no script can read.
+constexpr const char* kPaginaSesion = R"HTML(<!doctype html><title>sesión</title><script>
+window.__alCargar = {cookie: document.cookie, local: localStorage.getItem('sesion')};
+</script><body>sesión</body>)HTML";
+
+apoyo::Manejador pagina_con_cookie(std::string cookie) {
+    return [cookie = std::move(cookie)](const apoyo::PeticionRecibida&) {
+        return apoyo::RespuestaFalsa{200,
+                                     {{"Content-Type", "text/html; charset=utf-8"},
+                                      {"Set-Cookie", cookie + "; HttpOnly; Max-Age=86400; Path=/"}},
+                                     kPaginaSesion};
+    };
+}
+
+// The Cookie header of each request for `camino`, in order.
+std::vector<std::string> cookies_pedidas(const apoyo::ServidorHttp& s, const std::string& camino) {
+    std::vector<std::string> r;
+    for (const auto& p : s.peticiones())
+        if (p.camino == camino) r.push_back(p.cabecera("cookie"));
+    return r;
+}
+
+// Signing out of a chat service through the real program: its view leaves the page, the data
+// the page kept under the service's origin goes (a cookie set by a script, one set by its server,
+// its local storage), the page loads again and finds none of it; a page of another origin in the
+// same outside context keeps its own.
+TEST(Ventana, cerrar_la_sesion_de_un_chat_borra_los_datos_de_su_origen_y_no_los_de_otro) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::ServidorHttp servicio;
+    servicio.ruta("GET", "/discord", pagina_con_cookie("servidor=discord"));
+    // Another address of this machine is another site to the engine: its data is kept apart.
+    apoyo::ServidorHttp otro(1, "127.0.0.2");
+    otro.ruta("GET", "/ajena", pagina_con_cookie("servidor=ajena"));
+    const std::string pagina = servicio.url("/discord"), ajena = otro.url("/ajena");
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_CHAT_SESION"] = "1";
+    entorno["KESTRUN_DIRECCION_DISCORD"] = pagina;
+    entorno["KESTRUN_PRUEBA_CHAT_AJENA"] = ajena;
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+
+    auto r = esperar_paso(p, "chat_sesion", limite, vistos);
+    ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*r));
+    Json s = *r;  // a copy: a missing key reads as null
+    for (const auto& x : s["abierto"]) EXPECT_FALSE(x.contains("error")) << x;
+    EXPECT_EQ(s["rechazos"], Json::array());
+    // Both signed in, each on its own page.
+    EXPECT_EQ(s["ajena_antes"]["url"], ajena);
+    EXPECT_EQ(s["ajena_antes"]["cookie"], "sesion=ajena");
+    EXPECT_EQ(s["ajena_antes"]["local"], "ajena");
+    EXPECT_EQ(s["antes"]["url"], pagina);
+    EXPECT_EQ(s["antes"]["cookie"], "sesion=discord");
+    EXPECT_EQ(s["antes"]["local"], "discord");
+
+    ASSERT_EQ(s["respuestas"].size(), 1u);
+    EXPECT_EQ(s["respuestas"][0]["cmd"], "chat_cerrar_sesion");
+    EXPECT_FALSE(s["respuestas"][0].contains("error")) << s["respuestas"][0];
+    // The page was left before its data went, then loaded again.
+    EXPECT_EQ(s["cargas"], (Json::array({"about:blank", pagina})));
+    // Loaded again, it finds nothing of its sign-in.
+    EXPECT_EQ(s["despues"]["url"], pagina);
+    // The order of an object's keys is the engine's own: each key is checked by itself.
+    EXPECT_EQ(s["despues"]["al_cargar"]["cookie"], "");
+    EXPECT_EQ(s["despues"]["al_cargar"]["local"], nullptr);
+    EXPECT_EQ(s["despues"]["local"], nullptr);
+    // The other origin keeps its own.
+    EXPECT_EQ(s["ajena_despues"]["url"], ajena);
+    EXPECT_EQ(s["ajena_despues"]["al_cargar"]["cookie"], "sesion=ajena");
+    EXPECT_EQ(s["ajena_despues"]["al_cargar"]["local"], "ajena");
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+
+    // What the servers were sent: the service's page, loaded again, comes without any cookie (its
+    // server's own included); the other page still with both of its own.
+    const auto del_servicio = cookies_pedidas(servicio, "/discord");
+    ASSERT_GE(del_servicio.size(), 3u);  // the first load, the return to it, the load after signing out
+    const std::string antes = del_servicio[del_servicio.size() - 2];
+    EXPECT_NE(antes.find("servidor=discord"), std::string::npos) << antes;
+    EXPECT_EQ(del_servicio.back(), "");
+    const auto del_otro = cookies_pedidas(otro, "/ajena");
+    ASSERT_GE(del_otro.size(), 2u);
+    EXPECT_NE(del_otro.back().find("servidor=ajena"), std::string::npos) << del_otro.back();
+    EXPECT_NE(del_otro.back().find("sesion=ajena"), std::string::npos) << del_otro.back();
+}
+
+// The live chat window under the real program shows what the channel's viewers write, as the
+// fake Twitch chat sends it: the messages the filter lets through, in order, with their authors;
+// a command and a hidden word left out.
+TEST(Ventana, la_ventana_del_chat_en_directo_muestra_los_mensajes_del_canal) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    if (!hay_programa("openssl")) GTEST_SKIP() << "openssl no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const auto cert = prueba_tls::autoridad().emitir({"irc.twitch.test"}, "chat");
+    std::atomic<bool> cerrar{false};
+    prueba_tls::ServidorTls irc(cert.first, cert.second, [&](SSL* s) {
+        if (prueba_tls::leer_hasta(s, "JOIN #ana\r\n").find("JOIN #ana\r\n") == std::string::npos) return;
+        prueba_tls::escribir(s,
+                             ":tmi.twitch.test 366 j #ana :End\r\n"
+                             ":ana!a@a PRIVMSG #ana :hola desde twitch\r\n"
+                             ":bea!b@b PRIVMSG #ana :!dado 20\r\n"
+                             ":carla!c@c PRIVMSG #ana :SPOILER alert\r\n"
+                             "@color=#FF0000;display-name=Dani :dani!d@d PRIVMSG #ana :¿alguien juega luego?\r\n");
+        while (!cerrar.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+
+    apoyo::CarpetaTemporal tmp;
+    const fs::path autoridad = tmp.ruta() / "autoridad.pem";
+    apoyo::escribir(autoridad, prueba_tls::autoridad().pem);
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_CHAT_MENSAJES"] = "ana";
+    entorno["KESTRUN_PRUEBA_CHAT_HASTA"] = "¿alguien juega luego?";
+    entorno["KESTRUN_PRUEBA_AUTORIDAD"] = autoridad.string();
+    entorno["KESTRUN_TWITCH_IRC"] = "irc.twitch.test:" + std::to_string(irc.puerto());
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+
+    auto r = esperar_paso(p, "chat_mensajes", limite, vistos);
+    cerrar = true;
+    ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*r));
+    Json m = *r;  // a copy: a missing key reads as null
+    for (const auto& x : m["respuestas"]) EXPECT_FALSE(x.contains("error")) << x;
+    const auto ventanas = m["ventanas"].get<std::vector<std::string>>();
+    EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "replay-chat"), 1);
+    EXPECT_EQ(m["pagina"]["caja"], true);
+    // Each line: the platform's badge, then the author and the text.
+    std::vector<std::string> lineas;
+    for (const auto& l : m["pagina"]["lineas"]) lineas.push_back(l.get<std::string>());
+    ASSERT_EQ(lineas.size(), 2u) << nucleo::json::escribir(m["pagina"]["lineas"]);
+    EXPECT_TRUE(lineas[0].ends_with("ana: hola desde twitch")) << lineas[0];
+    EXPECT_TRUE(lineas[1].ends_with("Dani: ¿alguien juega luego?")) << lineas[1];
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 }
 
 }  // namespace

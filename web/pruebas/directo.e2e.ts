@@ -27,11 +27,52 @@ async function abrirDirectos(consulta = ""): Promise<Page> {
   return pagina;
 }
 
+/** A loopback port nothing listens on once it is answered. */
+const puertoLibre = () =>
+  new Promise<number>((listo) => {
+    const s = createServer().listen(0, "127.0.0.1", () => {
+      const p = (s.address() as { port: number }).port;
+      s.close(() => listo(p));
+    });
+  });
+
+/** Runs `f` with the native side capturing a virtual screen of its own. */
+async function conPantalla(f: () => Promise<void>): Promise<void> {
+  const pantalla = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", "640x360x24", "-nolisten", "tcp"], { stdio: ["ignore", "pipe", "ignore"] });
+  const numero = await new Promise<string>((listo) => pantalla.stdout!.once("data", (d) => listo(String(d).trim())));
+  const antes = process.env.DISPLAY;
+  process.env.DISPLAY = `:${numero}`;
+  try {
+    await f();
+  } finally {
+    pantalla.kill();
+    if (antes === undefined) delete process.env.DISPLAY;
+    else process.env.DISPLAY = antes;
+  }
+}
+
 interface Ajustes {
   elegidas: string[];
   destinos: { id: string; servidor: string; tiene_clave: boolean }[];
   escenas: { propias: { id: string; elementos: { tipo: string; texto: string; x: number; y: number; ancho: number; alto: number }[] }[]; chat: { twitch: string; filtro: { bots: boolean } } };
 }
+
+/** "Otro servidor" switched on, with a loopback server and a key, then back on the live tab. */
+async function elegirOtroServidor(pagina: Page, puerto: number): Promise<void> {
+  await pagina.locator('[data-pestana-directo="directo"]').click();
+  await pagina.locator('[data-plataforma="otro"] [role="switch"]').click();
+  await pagina.locator('[data-pestana-directo="ajustes"]').click();
+  await pagina.locator('[data-sub-directo="conexiones"]').click();
+  await pagina.locator('[data-elegir-plataforma="otro"]').click();
+  await pagina.locator('[data-campo="servidor"]').fill(`rtmp://127.0.0.1:${puerto}/app`);
+  await pagina.locator('[data-campo="clave"]').fill("k");
+  await pagina.locator('[data-pestana-directo="directo"]').click();
+}
+
+/** The phase of "Otro servidor"'s row, or the page's error when starting failed. */
+const faseDe = async (pagina: Page) =>
+  (await pagina.locator('[data-destino="otro"]').getAttribute("data-fase").catch(() => null)) ??
+  (await pagina.locator("[data-error-directo]").textContent().catch(() => null));
 
 describe("the streaming page", () => {
   it("saves a server and a key for another server, empties the key field and starts only with a choice", async () => {
@@ -153,52 +194,93 @@ describe("the streaming page", () => {
   });
 
   it.runIf(NATIVO)("streams to a loopback receiver, stops and shows the summary", async () => {
-    const puerto = await new Promise<number>((listo) => {
-      const s = createServer().listen(0, "127.0.0.1", () => {
-        const p = (s.address() as { port: number }).port;
-        s.close(() => listo(p));
-      });
-    });
+    const puerto = await puertoLibre();
     const carpeta = mkdtempSync(join(tmpdir(), "kestrun-directo-"));
     const archivo = join(carpeta, "recibido.flv");
     const receptor = spawn("ffmpeg", ["-v", "error", "-listen", "1", "-f", "flv", "-i", `rtmp://127.0.0.1:${puerto}/app/k`, "-c", "copy", archivo], { stdio: "ignore" });
     const fin = new Promise((listo) => receptor.on("exit", listo));
-    // The stream carries a real screen: the native side captures a virtual one.
-    const pantalla = spawn("Xvfb", ["-displayfd", "1", "-screen", "0", "640x360x24", "-nolisten", "tcp"], { stdio: ["ignore", "pipe", "ignore"] });
-    const numero = await new Promise<string>((listo) => pantalla.stdout!.once("data", (d) => listo(String(d).trim())));
-    const antes = process.env.DISPLAY;
-    process.env.DISPLAY = `:${numero}`;
     try {
-      const pagina = await abrirDirectos();
-      await pagina.locator('[data-plataforma="otro"] [role="switch"]').click();
-      await pagina.locator('[data-pestana-directo="ajustes"]').click();
-      await pagina.locator('[data-sub-directo="conexiones"]').click();
-      await pagina.locator('[data-elegir-plataforma="otro"]').click();
-      await pagina.locator('[data-campo="servidor"]').fill(`rtmp://127.0.0.1:${puerto}/app`);
-      await pagina.locator('[data-campo="clave"]').fill("k");
-      await pagina.locator('[data-pestana-directo="directo"]').click();
-      await pagina.locator("[data-empezar]").click();
-      await expect.poll(async () => (await pagina.locator('[data-destino="otro"]').getAttribute("data-fase")) ?? (await pagina.locator("[data-error-directo]").textContent().catch(() => null)), { timeout: 90_000 }).toBe("directo");
-      // The live preview: the native side's picture of what the viewers see.
-      const previa = pagina.locator("img[data-previa]");
-      await previa.waitFor({ timeout: 30_000 });
-      expect(await previa.getAttribute("src")).toMatch(/^data:image\/jpeg;base64,/);
-      await pagina.screenshot({ path: captura("directo-previa"), fullPage: true });
-      await pagina.locator("[data-parar]").click();
-      await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
-      expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
-      // The receiver got a stream that decodes.
-      await fin;
-      expect(statSync(archivo).size).toBeGreaterThan(0);
-      const probado = spawnSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", archivo], { encoding: "utf8" });
-      expect(probado.stdout).toContain("h264");
+      // The stream carries a real screen: the native side captures a virtual one.
+      await conPantalla(async () => {
+        const pagina = await abrirDirectos();
+        await elegirOtroServidor(pagina, puerto);
+        await pagina.locator("[data-empezar]").click();
+        await expect.poll(() => faseDe(pagina), { timeout: 90_000 }).toBe("directo");
+        // The live preview: the native side's picture of what the viewers see.
+        const previa = pagina.locator("img[data-previa]");
+        await previa.waitFor({ timeout: 30_000 });
+        expect(await previa.getAttribute("src")).toMatch(/^data:image\/jpeg;base64,/);
+        await pagina.screenshot({ path: captura("directo-previa"), fullPage: true });
+        await pagina.locator("[data-parar]").click();
+        await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
+        expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
+        // The receiver got a stream that decodes.
+        await fin;
+        expect(statSync(archivo).size).toBeGreaterThan(0);
+        const probado = spawnSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", archivo], { encoding: "utf8" });
+        expect(probado.stdout).toContain("h264");
+      });
     } finally {
       receptor.kill();
-      pantalla.kill();
-      if (antes === undefined) delete process.env.DISPLAY;
-      else process.env.DISPLAY = antes;
       rmSync(carpeta, { recursive: true, force: true });
     }
+  });
+
+  it.runIf(NATIVO)("stops with a delay, shows when the stream ends there, and stops at once", async () => {
+    // Nothing connects while the delay holds the stream back: the server is a closed port.
+    const puerto = await puertoLibre();
+    await conPantalla(async () => {
+      const pagina = await abrirDirectos();
+      const lado = e2e.lado(pagina);
+      await pagina.locator('[data-pestana-directo="ajustes"]').click();
+      await pagina.locator('[data-sub-directo="general"]').click();
+      const retraso = pagina.locator('[data-campo="retraso"]');
+      await retraso.fill("30");
+      await retraso.blur();
+      // The stream is also recorded: the recording's length says the encoder's packets are flowing.
+      await pagina.locator('.directo-fila:has(.directo-fila-titulo:text-is("Grabar el directo")) [role="switch"]').click();
+      type General = { retraso: number; grabar_directo: boolean };
+      await expect.poll(async () => ((await lado.invocar("replay_directo_ajustes")) as { general: General }).general).toMatchObject({ retraso: 30, grabar_directo: true });
+      await elegirOtroServidor(pagina, puerto);
+      await pagina.locator("[data-empezar]").click();
+
+      // The page runs on the fixture machine's clock, which stands still: what it shows is the
+      // native side's time against that clock, to the second.
+      const ahora = await pagina.evaluate(() => Date.now());
+      const mmss = (ms: number) => {
+        const s = Math.max(0, Math.floor(ms / 1000));
+        return `${String(Math.floor(s / 60)).padStart(2, "0")}:${String(s % 60).padStart(2, "0")}`;
+      };
+      type Destino = { id: string; nombre: string; empieza: number; acaba: number };
+      type Estado = { destinos: Destino[]; grabacion: { segundos: number } | null };
+      const estado = async () => (await lado.invocar("replay_directo_estado")) as Estado;
+      const destino = async () => (await estado()).destinos.find((d) => d.id === "otro");
+      const fase = pagina.locator('[data-destino="otro"] .directo-fase');
+      await expect.poll(() => faseDe(pagina), { timeout: 90_000 }).toBe("retraso");
+      const esperando = (await destino())!;
+      expect(esperando.empieza - ahora).toBeGreaterThanOrEqual(30_000);
+      await expect.poll(() => fase.textContent()).toBe(`Empieza en ${esperando.nombre} dentro de ${mmss(esperando.empieza - ahora)} (retraso del directo)`);
+      // Nothing is on air yet: no time on air is counted.
+      expect(await pagina.locator(".directo-reloj").count()).toBe(0);
+
+      // Stopped with the delay once a few seconds of the stream are held back: those still go
+      // out, and the page says until when.
+      await expect.poll(async () => (await estado()).grabacion?.segundos ?? 0, { timeout: 90_000 }).toBeGreaterThanOrEqual(3);
+      await pagina.locator("[data-parar]").click();
+      await expect.poll(async () => (await destino())?.acaba ?? 0, { timeout: 30_000 }).toBeGreaterThan(0);
+      const parando = (await destino())!;
+      const queda = mmss(parando.acaba - ahora);
+      expect(queda).not.toBe("00:00");
+      await expect.poll(() => fase.textContent()).toBe(`El directo en ${parando.nombre} acaba en ${queda}: se está mandando lo que falta`);
+      await pagina.screenshot({ path: captura("directo-retraso"), fullPage: true });
+
+      // "Parar ya" ends it without waiting for the rest.
+      await pagina.locator(".directo-botones").getByRole("button", { name: "Parar ya" }).click();
+      await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
+      expect(await llamadas(pagina, "replay_directo_general")).toContainEqual({ general: expect.objectContaining({ retraso: 30 }) });
+      expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
+      expect(await llamadas(pagina, "replay_directo_parar_ya")).toEqual([{ plataforma: null }]);
+    });
   });
 
   it.runIf(NATIVO)("signs in to Twitch with the code and to Kick through the browser, against loopback fakes", async () => {

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,7 +18,9 @@
 #include "app/esquemas.hpp"
 #include "app/shell.hpp"
 #include "bench/gpu/opciones.hpp"
+#include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/destinos_abiertos.hpp"
+#include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 
@@ -381,6 +385,26 @@ async function local() {
 }
 )JS";
 
+// In a chat view's page: what it found of its sign-in when it loaded and what it has now; with
+// `valor`, it signs in first (a cookie and a local-storage entry of that value).
+constexpr const char* kFaseSesion = R"JS(
+if (valor) {
+  document.cookie = 'sesion=' + valor + '; max-age=86400; path=/';
+  localStorage.setItem('sesion', valor);
+}
+return {url: location.href, al_cargar: window.__alCargar === undefined ? null : window.__alCargar,
+  cookie: document.cookie, local: localStorage.getItem('sesion')};
+)JS";
+
+// In the live chat window's page: waits (bounded) until the chat box shows `hasta`, then reports
+// each line it shows, as text.
+constexpr const char* kFaseChatDirecto = R"JS(
+const lineas = () => [...document.querySelectorAll('[data-chat-directo] .linea-chat')].map(l => l.innerText);
+const fin = Date.now() + 120000;
+while (!lineas().some(l => l.includes(hasta)) && Date.now() < fin) await new Promise(r => setTimeout(r, 100));
+return {url: location.href, lineas: lineas(), caja: !!document.querySelector('[data-chat-directo]')};
+)JS";
+
 constexpr const char* kEtiquetaChat = "chat-discord";
 constexpr const char* kEtiquetaBarra = "chats-barra";
 
@@ -457,8 +481,16 @@ public:
         : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)), aplicacion_(std::move(aplicacion)) {
         if (const char* r = std::getenv("KESTRUN_PRUEBA_REPOSO"); r && std::string_view(r) == "1")
             reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
-        if (auto p = puerto_chat())
-            abiertos_.emplace(std::vector{asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), *p)});
+        // The live chat's fakes speak TLS under the test's own authority, at "*.test" names.
+        if (const char* pem = std::getenv("KESTRUN_PRUEBA_AUTORIDAD"); pem && *pem) {
+            std::ifstream f(pem, std::ios::binary);
+            autoridad_.emplace(std::string(std::istreambuf_iterator<char>(f), {}));
+            nombres_.emplace();
+        }
+        std::vector<asio::ip::tcp::endpoint> lugares;
+        for (const auto& d : {direccion_chat(), ajena_chat()})
+            if (auto p = punto_local(d)) lugares.push_back(*p);
+        if (!lugares.empty()) abiertos_.emplace(std::move(lugares));
     }
     ~Prueba() override { g_clear_handle_id(&reposo_, g_source_remove); }
 
@@ -495,14 +527,19 @@ public:
     }
 
     bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) override {
-        // The chat's fixture page is served on this machine, which the chat views' filter refuses:
-        // that one address, and nothing else, is let through.
-        if (etiqueta == kEtiquetaChat) return direccion_chat() && uri == *direccion_chat();
+        // The chat's fixture pages are served on this machine, which the chat views' filter
+        // refuses: those addresses exactly, and nothing else, are let through.
+        if (etiqueta == kEtiquetaChat)
+            return (direccion_chat() && uri == *direccion_chat()) || (ajena_chat() && uri == *ajena_chat());
         return etiqueta == "main" && !forzada_.empty() && uri == forzada_;
     }
 
     void pagina_cargada(const std::string& etiqueta, WebKitWebView* vista) override {
         if (etiqueta == kEtiquetaChat || etiqueta == kEtiquetaBarra) return registrar_vista(etiqueta, vista);
+        if (etiqueta == "replay-chat") {
+            vista_directo_ = vista;
+            return;
+        }
         if (etiqueta == "main" && !forzada_.empty() && !ajena_vista_) {
             ajena_vista_ = true;
             return en_la_pagina_ajena();
@@ -629,6 +666,8 @@ private:
         if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
         if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
         if (std::getenv("KESTRUN_PRUEBA_CHAT_DIRECTO")) return yo->chat_directo();
+        if (std::getenv("KESTRUN_PRUEBA_CHAT_SESION")) return yo->chat_sesion();
+        if (const char* canal = std::getenv("KESTRUN_PRUEBA_CHAT_MENSAJES")) return yo->chat_mensajes(canal);
         if (std::getenv("KESTRUN_PRUEBA_DIALOGO")) {
             webkit_web_view_call_async_javascript_function(yo->vista_, kFaseBiblioteca, -1, nullptr, nullptr, nullptr,
                                                            nullptr, &Prueba::tras_biblioteca, yo);
@@ -847,18 +886,24 @@ private:
 
     // ---- the chat windows ----
 
-    // The chat's fixture page is served on this machine, where outside pages never go: its own
-    // place (a loopback address written with its port) stands for an outside one.
-    static std::optional<std::uint16_t> puerto_chat() {
-        const auto d = direccion_chat();
-        constexpr std::string_view kLocal = "http://127.0.0.1:";
-        if (!d || !d->starts_with(kLocal)) return std::nullopt;
-        const std::string_view resto = std::string_view(*d).substr(kLocal.size());
+    // The chat's fixture pages are served on this machine, where outside pages never go: their own
+    // places (a loopback address written with its port) stand for outside ones.
+    static std::optional<asio::ip::tcp::endpoint> punto_local(const std::optional<std::string>& d) {
+        constexpr std::string_view kEsquema = "http://";
+        if (!d || !d->starts_with(kEsquema)) return std::nullopt;
+        const std::string_view resto = std::string_view(*d).substr(kEsquema.size());
+        const auto dos = resto.find(':');
+        if (dos == std::string_view::npos) return std::nullopt;
+        std::error_code ec;
+        const auto ip = asio::ip::make_address_v4(std::string(resto.substr(0, dos)), ec);
+        if (ec || !ip.is_loopback()) return std::nullopt;
+        const std::string_view puerto_texto = resto.substr(dos + 1);
         unsigned puerto = 0;
-        auto [fin, error] = std::from_chars(resto.data(), resto.data() + resto.size(), puerto);
-        if (error != std::errc() || puerto == 0 || puerto > 65535 || (fin != resto.data() + resto.size() && *fin != '/'))
+        auto [fin, error] = std::from_chars(puerto_texto.data(), puerto_texto.data() + puerto_texto.size(), puerto);
+        if (error != std::errc() || puerto == 0 || puerto > 65535 ||
+            (fin != puerto_texto.data() + puerto_texto.size() && *fin != '/'))
             return std::nullopt;
-        return static_cast<std::uint16_t>(puerto);
+        return asio::ip::tcp::endpoint(ip, static_cast<std::uint16_t>(puerto));
     }
 
     static std::optional<std::string> direccion_chat() {
@@ -866,9 +911,19 @@ private:
         return d && *d ? std::optional<std::string>(d) : std::nullopt;
     }
 
+    // A page of another origin, shown in the same chat view (KESTRUN_PRUEBA_CHAT_AJENA).
+    static std::optional<std::string> ajena_chat() {
+        const char* d = std::getenv("KESTRUN_PRUEBA_CHAT_AJENA");
+        return d && *d ? std::optional<std::string>(d) : std::nullopt;
+    }
+
     // The chat's views as their pages finish loading; a view that goes away leaves the table.
     void registrar_vista(const std::string& etiqueta, WebKitWebView* vista) {
         ++cargas_[etiqueta];
+        if (etiqueta == kEtiquetaChat) {
+            const char* uri = webkit_web_view_get_uri(vista);
+            cargadas_chat_.push_back(uri ? uri : "");
+        }
         vistas_chat_[etiqueta] = vista;
         g_signal_connect(vista, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer p) {
             std::erase_if(static_cast<Prueba*>(p)->vistas_chat_, [w](const auto& e) { return GTK_WIDGET(e.second) == w; });
@@ -975,6 +1030,31 @@ private:
         });
     }
 
+    // The live chat window over the screen shows the channel's messages as they arrive, those the
+    // filter hides left out: the stream's chat settings saved with the channel, the window on and
+    // the filter set; then the window's page is read until the last message shows.
+    void chat_mensajes(const std::string& canal) {
+        const Json chat = {{"twitch", canal},
+                           {"en_pantalla", true},
+                           {"filtro", {{"comandos", true}, {"palabras", "spoiler"}}}};
+        comandos(Json::array({paso("replay_directo_escenas", {{"escenas", {{"version", 2}, {"chat", chat}}}})}), [this](Json r) {
+            esperar([this] { return vista_directo_ != nullptr && !webkit_web_view_is_loading(vista_directo_); }, [this, r] {
+                if (!vista_directo_) {
+                    linea({{"paso", "chat_mensajes"}, {"respuestas", r}, {"ventanas", shell_.ventanas()}});
+                    return linea({{"paso", "listo"}});
+                }
+                const char* hasta = std::getenv("KESTRUN_PRUEBA_CHAT_HASTA");
+                GVariantDict args;
+                g_variant_dict_init(&args, nullptr);
+                g_variant_dict_insert(&args, "hasta", "s", hasta ? hasta : "");
+                en_vista(vista_directo_, kFaseChatDirecto, g_variant_dict_end(&args), [this, r](Json pagina) {
+                    linea({{"paso", "chat_mensajes"}, {"respuestas", r}, {"ventanas", shell_.ventanas()}, {"pagina", pagina}});
+                    linea({{"paso", "listo"}});
+                });
+            });
+        });
+    }
+
     // Saved off, the live chat window closes; then the chat options open.
     void chat_directo_apagar() {
         const Json apagado = {{"escenas", {{"version", 2}, {"chat", {{"en_pantalla", false}}}}}};
@@ -988,6 +1068,82 @@ private:
                         o["respuestas"] = r;
                         o["decorada"] = shell_.operar_ventana("opciones-chat", "is_decorated", Json::object()).valor_o(Json());
                         linea(o);
+                        linea({{"paso", "listo"}});
+                    });
+                });
+            });
+        });
+    }
+
+    // ---- signing out of a chat service ----
+
+    // The chat view has finished loading `url` since its `desde`-th load.
+    bool cargada_desde(const std::string& url, std::size_t desde) {
+        auto it = vistas_chat_.find(kEtiquetaChat);
+        if (it == vistas_chat_.end() || cargadas_chat_.size() <= desde || cargadas_chat_.back() != url) return false;
+        const char* uri = webkit_web_view_get_uri(it->second);
+        return uri && url == uri && !webkit_web_view_is_loading(it->second);
+    }
+
+    // Takes the chat view to `url` (the view's own filter decides, as for any navigation) and,
+    // once it shows it, runs the sign-in phase there.
+    void en_pagina_de_chat(const std::string& url, const char* valor, Siguiente luego) {
+        const std::size_t desde = cargadas_chat_.size();
+        (void)shell_.operar_vista(kEtiquetaChat, "navigate", Json{{"url", url}});
+        esperar([this, url, desde] { return cargada_desde(url, desde); },
+                [this, valor, luego = std::move(luego)]() mutable { sesion_en_chat(valor, std::move(luego)); });
+    }
+
+    void sesion_en_chat(const char* valor, Siguiente luego) {
+        auto it = vistas_chat_.find(kEtiquetaChat);
+        if (it == vistas_chat_.end()) return luego(Json(nullptr));
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "valor", "s", valor);
+        en_vista(it->second, kFaseSesion, g_variant_dict_end(&args), std::move(luego));
+    }
+
+    // The service's page signs in, and so does a page of another origin in the same view; signing
+    // out of the service leaves its page, clears its data and loads it again: it finds nothing of
+    // its sign-in there, and the other origin still finds its own.
+    void chat_sesion() {
+        en_vista(vista_, kFaseZonaChat, nullptr, [this](Json zona) {
+            comandos(Json::array({paso("abrir_chats", {{"servicio", "discord"}, {"conectar", true}}), paso("chat_zona", zona)}),
+                     [this](Json r) {
+                         informe_chat_ = {{"paso", "chat_sesion"}, {"abierto", std::move(r)}};
+                         const std::string pagina = direccion_chat().value_or("");
+                         esperar([this, pagina] { return colocadas() && cargada_desde(pagina, 0); },
+                                 [this] { chat_sesion_entrar(); });
+                     });
+        });
+    }
+
+    void chat_sesion_entrar() {
+        const std::string pagina = direccion_chat().value_or(""), ajena = ajena_chat().value_or("");
+        en_pagina_de_chat(ajena, "ajena", [this, pagina](Json j) {
+            informe_chat_["ajena_antes"] = std::move(j);
+            en_pagina_de_chat(pagina, "discord", [this](Json j) {
+                informe_chat_["antes"] = std::move(j);
+                chat_sesion_salir();
+            });
+        });
+    }
+
+    void chat_sesion_salir() {
+        const std::string pagina = direccion_chat().value_or(""), ajena = ajena_chat().value_or("");
+        const std::size_t desde = cargadas_chat_.size();
+        comandos(Json::array({paso("chat_cerrar_sesion", {{"servicio", "discord"}})}), [this, pagina, ajena, desde](Json r) {
+            informe_chat_["respuestas"] = std::move(r);
+            esperar([this, pagina, desde] { return cargada_desde(pagina, desde); }, [this, ajena, desde] {
+                Json cargas = Json::array();
+                for (std::size_t i = desde; i < cargadas_chat_.size(); ++i) cargas.push_back(cargadas_chat_[i]);
+                informe_chat_["cargas"] = std::move(cargas);
+                sesion_en_chat("", [this, ajena](Json j) {
+                    informe_chat_["despues"] = std::move(j);
+                    en_pagina_de_chat(ajena, "", [this](Json j) {
+                        informe_chat_["ajena_despues"] = std::move(j);
+                        informe_chat_["rechazos"] = rechazos_chat_;
+                        linea(informe_chat_);
                         linea({{"paso", "listo"}});
                     });
                 });
@@ -1076,6 +1232,9 @@ private:
 
     Shell& shell_;
     guint reposo_ = 0;
+    std::optional<plataforma::prueba::AutoridadDePrueba> autoridad_;  // the live chat fakes' authority, trusted
+    std::optional<plataforma::prueba::NombresLocales> nombres_;       // and their "*.test" names
+    WebKitWebView* vista_directo_ = nullptr;                           // the live chat window's page, once loaded
     std::optional<plataforma::prueba::AbrirDestinos> abiertos_;  // the chat fixture's place, while the check runs
     Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
     std::function<bool()> hay_contexto_externo_;
@@ -1085,6 +1244,7 @@ private:
     bool externa_abierta_ = false;
     std::map<std::string, WebKitWebView*> vistas_chat_;
     std::map<std::string, int> cargas_;
+    std::vector<std::string> cargadas_chat_;  // each address the chat's service view finished loading
     Json rechazos_chat_ = Json::array();
     Json informe_chat_;
     bool empezada_ = false;

@@ -11,7 +11,14 @@
 // KESTRUN_DIRECCION_DISCORD naming a fixture page) it opens the chat docked over an area the main
 // page reports, covers and uncovers it, undocks it, and reports where the views are at each step;
 // with KESTRUN_PRUEBA_CHAT_LOCAL naming a service of this machine, the chat's page also tries to
-// fetch from it and show an image of it.
+// fetch from it and show an image of it. With KESTRUN_PRUEBA_CHAT_SESION=1 (and
+// KESTRUN_PRUEBA_CHAT_AJENA naming a fixture page of another origin) the chat's page and the other
+// one sign in (a cookie and a local-storage entry each), the user signs out of the service, and
+// both pages report what they find of their sign-in afterwards. With KESTRUN_PRUEBA_CHAT_MENSAJES
+// naming a Twitch channel, the stream's chat is set to it with the on-screen window on and a
+// filter, and the window's page reports the chat lines it shows once one holds
+// KESTRUN_PRUEBA_CHAT_HASTA; KESTRUN_PRUEBA_AUTORIDAD names the PEM of the authority the chat
+// fakes' certificates come from, trusted (with "*.test" names on this machine) while the drive runs.
 // With KESTRUN_PRUEBA_DIALOGO naming a file, file dialogs pick that file by themselves, and the
 // page adds it as a game without a launcher, hides it and gives it back, reporting the library
 // after each step. Then it waits (bounded) for a second start of the program and ends. With

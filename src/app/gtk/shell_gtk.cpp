@@ -630,8 +630,13 @@ public:
     void borrar_datos_origen(std::string_view, const std::string& origen, AlBorrar fin) override {
         auto b = std::make_unique<Borrado>();
         b->fin = std::move(fin);
-        const auto inicio = origen.find("://");
-        b->host = inicio == std::string::npos ? origen : origen.substr(inicio + 3);
+        // The engine keeps data under host names alone: an origin's port (and an IPv6 address's
+        // brackets) are not part of them.
+        if (GUri* u = g_uri_parse(origen.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+            if (const char* h = g_uri_get_host(u)) b->host = h;
+            g_uri_unref(u);
+        }
+        if (b->host.empty()) return b->fin(nucleo::fallo(fmt::format("not an origin: {}", origen)));
         if (remoto_) {
             b->gestor = webkit_web_context_get_website_data_manager(remoto_);
             g_object_ref(b->gestor);

@@ -1,6 +1,8 @@
 #include "replay/directo/chats.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -62,11 +64,18 @@ void emitir_cargados(const std::vector<std::string>& ids) {
 }  // namespace
 
 std::vector<std::string> origenes_sesion(std::string_view servicio) {
-    if (servicio == "discord") return {"https://discord.com", "https://www.discord.com"};
-    if (servicio == "steam")
-        return {"https://steamcommunity.com", "https://store.steampowered.com", "https://login.steampowered.com",
-                "https://help.steampowered.com", "https://checkout.steampowered.com"};
-    return {};
+    std::vector<std::string> r;
+    if (servicio == "discord") r = {"https://discord.com", "https://www.discord.com"};
+    else if (servicio == "steam")
+        r = {"https://steamcommunity.com", "https://store.steampowered.com", "https://login.steampowered.com",
+             "https://help.steampowered.com", "https://checkout.steampowered.com"};
+    else return r;
+    // Where the service's page lives holds its sign-in too, also when the environment points it
+    // somewhere else.
+    if (auto propio = origen_de(direccion(std::string(servicio)));
+        !propio.empty() && std::find(r.begin(), r.end(), propio) == r.end())
+        r.push_back(std::move(propio));
+    return r;
 }
 
 std::optional<plataforma::Monitor> monitor_del_chat(const std::vector<plataforma::Monitor>& lista, std::uint64_t capturado) {

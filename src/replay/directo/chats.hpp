@@ -89,7 +89,10 @@ std::vector<std::string> orden_reconexion(const std::vector<std::string>& servic
 bool navegacion_permitida(std::string_view url);
 // Whether a link from a chat may go to the user's browser: http(s) with a host.
 bool enlace_permitido(std::string_view url);
-// The origins whose data holds a service's sign-in; none for TeamSpeak or an unknown id.
+// "scheme://host[:port]" of an address, in lower case and without user; "" when it names no host.
+std::string origen_de(std::string_view url);
+// The origins whose data holds a service's sign-in, its page's own among them; none for
+// TeamSpeak or an unknown id.
 std::vector<std::string> origenes_sesion(std::string_view servicio);
 
 // The live chat window, shown to the streamer over the game.

@@ -23,6 +23,7 @@ std::string minusculas(std::string_view t) {
 struct Partes {
     std::string esquema;
     std::string host;
+    std::string autoridad;  // the host with its port as written, lower case, without user
     bool con_autoridad = false;
 };
 
@@ -43,6 +44,7 @@ std::optional<Partes> partes(std::string_view url) {
     resto.remove_prefix(2);
     std::string_view autoridad = resto.substr(0, resto.find_first_of("/?#\\"));
     if (auto arroba = autoridad.rfind('@'); arroba != std::string_view::npos) autoridad.remove_prefix(arroba + 1);
+    p.autoridad = minusculas(autoridad);
     if (!autoridad.empty() && autoridad.front() == '[') {
         auto cierre = autoridad.find(']');
         autoridad = cierre == std::string_view::npos ? autoridad : autoridad.substr(0, cierre + 1);
@@ -158,6 +160,12 @@ bool navegacion_permitida(std::string_view url) {
     for (const char* e : {"file", "ipc", "asset", "kestrun"})
         if (p->esquema == e) return false;
     return !host_local(p->host);
+}
+
+std::string origen_de(std::string_view url) {
+    auto p = partes(url);
+    if (!p || !p->con_autoridad || p->host.empty()) return {};
+    return p->esquema + "://" + p->autoridad;
 }
 
 bool enlace_permitido(std::string_view url) {

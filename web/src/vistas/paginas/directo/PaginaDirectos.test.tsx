@@ -151,6 +151,23 @@ describe("the live card", () => {
   });
 });
 
+describe("the live card", () => {
+  it("counts the time on air from the first destination live, and shows no count while the delay holds them all", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    vi.setSystemTime(new Date(2026, 11, 17, 9, 0, 0));
+    const ahora = Date.now();
+    const destino = { id: "otro", nombre: "Otro servidor", activo: true, fase: "retraso", empieza: ahora + 30_000, acaba: 0, desde: 0 };
+    let estado: Record<string, unknown> = { ...estadoParado(), activo: true, desde: 0, destinos: [destino] };
+    const c = await abrir({ replay_directo_estado: () => estado });
+    await esperar(() => expect(c.querySelector('[data-destino="otro"]')?.textContent).toContain("Empieza en Otro servidor dentro de 00:30"));
+    expect(c.querySelector(".directo-reloj")).toBeNull();
+
+    estado = { ...estado, desde: ahora - 75_000, destinos: [{ ...destino, fase: "directo", desde: ahora - 75_000 }] };
+    await act(async () => void vi.advanceTimersByTime(1000));
+    await esperar(() => expect(c.querySelector(".directo-reloj")?.textContent).toBe("01:16"));
+  });
+});
+
 describe("the scene editor", () => {
   it("adds a text and stops a box dragged past the right edge at 1 minus its width", async () => {
     const c = await abrir();

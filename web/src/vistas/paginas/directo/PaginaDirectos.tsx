@@ -306,7 +306,8 @@ function TarjetaDirecto(
     <section className="directo-tarjeta" data-directo={activo ? "si" : "no"}>
       <div className="directo-titulo">
         <h2>{traducir("Directo")}</h2>
-        {activo && estado && <span className="directo-reloj">{tiempoDirecto((ahora - estado.desde) / 1000)}</span>}
+        {/* Counted from the first destination on air: while the delay holds every one back there is none yet. */}
+        {activo && estado && estado.desde > 0 && <span className="directo-reloj">{tiempoDirecto((ahora - estado.desde) / 1000)}</span>}
       </div>
       <p className="texto-suave">
         {traducir("Emite el juego que tengas abierto (o, si no hay ninguno, el escritorio) con la imagen y el sonido de «Ajustes generales». Todo el sonido va junto.")}
