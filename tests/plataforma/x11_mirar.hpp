@@ -92,6 +92,24 @@ public:
         return r;
     }
 
+    // Whether the screen shows `color` (0xRRGGBB) anywhere in the rectangle.
+    bool muestra(std::int16_t x, std::int16_t y, std::uint16_t ancho, std::uint16_t alto, std::uint32_t color) {
+        auto* im = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, raiz_, x, y, ancho, alto, ~0u), nullptr);
+        bool r = false;
+        if (im) {
+            const auto n = static_cast<std::size_t>(xcb_get_image_data_length(im)) / 4;
+            const auto* d = xcb_get_image_data(im);
+            for (std::size_t i = 0; i < n && !r; ++i) {
+                std::uint32_t v = 0;
+                std::memcpy(&v, d + i * 4, 4);
+                r = (v & 0xFFFFFF) == color;
+            }
+        }
+        std::free(im);
+        return r;
+    }
+
 private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t raiz_ = XCB_NONE;
