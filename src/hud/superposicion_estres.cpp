@@ -4,6 +4,7 @@
 #include "hud/dibujo.hpp"
 #include "plataforma/capas.hpp"
 #include "plataforma/ventana_activa.hpp"
+#include "puente/conexiones.hpp"
 
 namespace hud {
 
@@ -27,8 +28,9 @@ private:
     std::unique_ptr<plataforma::VentanaCapa> v_;
 };
 
-class SuperposicionEstres final : public eh::Superposicion {
+class SuperposicionEstres final : public eh::Superposicion, public puente::DeArea {
 public:
+    SuperposicionEstres() : DeArea("hud") {}
     std::unique_ptr<eh::Capa> crear_ventana_capa(const std::string& clase) override {
         auto v = plataforma::ventanas_capa()->crear(clase);
         if (!v) return nullptr;
