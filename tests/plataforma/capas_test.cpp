@@ -95,7 +95,11 @@ TEST_F(CapasX11, pinta_encima_deja_pasar_los_clics_y_se_oculta) {
     std::vector<std::uint32_t> p(static_cast<std::size_t>(ancho) * alto, 0);
     for (std::int32_t j = 0; j < alto; ++j)
         for (std::int32_t i = 0; i < ancho / 2; ++i) p[static_cast<std::size_t>(j) * ancho + i] = 0xFFFF8800;
-    const std::int32_t x = a.x + 20, y = a.y + 20;
+    // Away from xev's inner box: below is its plain background.
+    const std::int32_t x = a.x + 150, y = a.y + 150;
+    const auto debajo = mirar_->pixel(x + 45, y + 5);
+    ASSERT_TRUE(debajo);
+    ASSERT_NE(*debajo, 0u);
     c->pintar(x, y, ancho, alto, p);
     c->mostrar();
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return mirar_->estado(c->id())->visible; }, 10s));
@@ -104,6 +108,8 @@ TEST_F(CapasX11, pinta_encima_deja_pasar_los_clics_y_se_oculta) {
     EXPECT_EQ(mirar_->encima(), c->id());
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return mirar_->pixel(x + 5, y + 5) == 0xFF8800u; }, 10s))
         << std::hex << mirar_->pixel(x + 5, y + 5).value_or(0);
+    // Its transparent half shows the window below, with no compositor on this server.
+    EXPECT_EQ(mirar_->pixel(x + 45, y + 5), debajo);
 
     // The overlay does not count as covering the window it is over.
     EXPECT_FALSE(lista_->tapada(objetivo_, {x, y, ancho, alto}));

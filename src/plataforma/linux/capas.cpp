@@ -151,6 +151,7 @@ public:
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              geometria);
+        recortar(imagen, w, h, maximo);
         xcb_change_window_attributes(c_, ventana_, XCB_CW_BACK_PIXMAP, &p);
         // The window keeps its own reference to the background.
         xcb_free_pixmap(c_, p);
@@ -173,6 +174,37 @@ public:
     }
 
 private:
+    // Without a compositor the server shows a window's pixels as they are, alpha ignored: cut the
+    // fully transparent ones out of the window's shape, so rounded corners and the space between
+    // letters show what is below with or without one. A picture too ragged for one request
+    // keeps its rectangle.
+    void recortar(const std::vector<std::uint32_t>& imagen, std::uint32_t w, std::uint32_t h, std::size_t maximo) {
+        std::vector<xcb_rectangle_t> trozos;
+        const std::size_t tope = (maximo - 64) / sizeof(xcb_rectangle_t);
+        for (std::uint32_t j = 0; j < h && trozos.size() <= tope; ++j) {
+            const std::uint32_t* fila = imagen.data() + static_cast<std::size_t>(j) * w;
+            for (std::uint32_t i = 0; i < w;) {
+                if ((fila[i] >> 24) == 0) {
+                    ++i;
+                    continue;
+                }
+                std::uint32_t k = i;
+                while (k < w && (fila[k] >> 24) != 0) ++k;
+                trozos.push_back({static_cast<std::int16_t>(i), static_cast<std::int16_t>(j),
+                                  static_cast<std::uint16_t>(k - i), 1});
+                i = k;
+            }
+        }
+        if (trozos.size() > tope) {
+            xcb_xfixes_set_window_shape_region(c_, ventana_, XCB_SHAPE_SK_BOUNDING, 0, 0, XCB_NONE);
+            return;
+        }
+        const xcb_xfixes_region_t r = xcb_generate_id(c_);
+        xcb_xfixes_create_region(c_, r, static_cast<std::uint32_t>(trozos.size()), trozos.data());
+        xcb_xfixes_set_window_shape_region(c_, ventana_, XCB_SHAPE_SK_BOUNDING, 0, 0, r);
+        xcb_xfixes_destroy_region(c_, r);
+    }
+
     void encima_sin_enviar() {
         const std::uint32_t arriba = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c_, ventana_, XCB_CONFIG_WINDOW_STACK_MODE, &arriba);
