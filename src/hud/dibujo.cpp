@@ -145,7 +145,7 @@ std::optional<Imagen> dibujar(const Hud& h, const std::vector<Linea>& lineas) {
         }
     }
     // Far beyond any HUD: a picture the surfaces cannot hold is no picture.
-    constexpr std::int64_t kMaximo = 16384;
+    constexpr std::int64_t kMaximo = 4096;
     W = std::max<std::int64_t>(W, 1);
     H = std::max<std::int64_t>(H, 1);
     if (W > kMaximo || H > kMaximo) return std::nullopt;

@@ -165,4 +165,9 @@ TEST(DibujarHud, color_ilegible_en_blanco_y_texto_sin_marcado) {
     EXPECT_GT(im.ancho, hud::dibujar(solo_letras(), {{"x", "red", ""}})->ancho + 20);
 }
 
+TEST(DibujarHud, un_texto_desmedido_no_da_dibujo) {
+    EXPECT_FALSE(hud::dibujar(Hud{}, {{"", "", std::string(5000, 'M')}}));
+    EXPECT_TRUE(hud::dibujar(Hud{}, {{"", "", std::string(50, 'M')}}));
+}
+
 }  // namespace
