@@ -9,7 +9,7 @@
 
 #include "hud/mirilla.hpp"
 
-namespace {
+namespace prueba_dibujo_hud {
 
 using hud::Hud;
 using hud::Linea;
@@ -170,4 +170,4 @@ TEST(DibujarHud, un_texto_desmedido_no_da_dibujo) {
     EXPECT_TRUE(hud::dibujar(Hud{}, {{"", "", std::string(50, 'M')}}));
 }
 
-}  // namespace
+}  // namespace prueba_dibujo_hud

@@ -17,7 +17,7 @@
 #include "plataforma/x11_apoyo.hpp"
 #include "plataforma/x11_mirar.hpp"
 
-namespace {
+namespace prueba_superposicion_estres {
 
 using namespace std::chrono_literals;
 namespace eh = bench::estres_hud;
@@ -164,4 +164,4 @@ TEST_F(SuperposicionEstresX11, tapada_por_otra_ventana_se_oculta) {
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return visible(); }, 10s));
 }
 
-}  // namespace
+}  // namespace prueba_superposicion_estres

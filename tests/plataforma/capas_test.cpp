@@ -13,7 +13,7 @@
 #include "plataforma/x11_apoyo.hpp"
 #include "plataforma/x11_mirar.hpp"
 
-namespace {
+namespace prueba_capas {
 
 using namespace std::chrono_literals;
 
@@ -181,4 +181,4 @@ TEST_F(CapasX11, tapada_minimizada_cubierta_o_delante) {
     EXPECT_TRUE(lista_->tapada(0x7FFFFFF0u, a));
 }
 
-}  // namespace
+}  // namespace prueba_capas
