@@ -27,6 +27,7 @@
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
 #include "hud/hall_directo.hpp"
+#include "hud/superposicion_estres.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
@@ -483,8 +484,7 @@ void Aplicacion::conectar_areas() {
         "bench", "accion_energia",
         std::shared_ptr<bench::estres::AccionEnergia>(std::make_shared<adaptadores::EnergiaDeAjustes>(v_energia))));
     bench::estres::registrar_comandos_apagado(d, bench_->apagado);
-    bench_->superposicion = c.anotar("bench", "superposicion_estres",
-                                     std::shared_ptr<bench::estres_hud::Superposicion>(suplentes_.hud));
+    bench_->superposicion = c.anotar("bench", "superposicion_estres", hud::superposicion_estres());
     bench::estres::registrar_comandos_entorno(
         d, {bench_, c.anotar("bench", "juego_abierto",
                              std::shared_ptr<bench::estres::JuegoAbierto>(

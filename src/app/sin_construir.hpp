@@ -15,7 +15,6 @@
 #include "app/bandeja.hpp"
 #include "app/preparar.hpp"
 #include "app/ventana_principal.hpp"
-#include "bench/estres_hud.hpp"
 #include "bench/lab/pasar.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
@@ -152,9 +151,8 @@ public:
 // Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
 // a press does nothing; there is no saved layout, so the recorder's line is the built-in one and
 // a game's profile can only keep an overlay as usual or hide it; a profile change has nothing to
-// reload. No overlay window can be made, so a stress test runs without its overlay on the scene.
+// reload. (The stress test's overlay on its scene is the HUD area's own already.)
 class Hud final : public hud::atajos::Superpuesta,
-                  public bench::estres_hud::Superposicion,
                   public bandeja::BateriaEnHud,
                   public replay::SeccionesHud,
                   public perfiles_sesion::Superpuestas,
@@ -168,12 +166,6 @@ public:
     std::vector<std::string> huds_guardados() override { return {}; }
     std::vector<std::string> mirillas_guardadas() override { return {}; }
     void ajustes_cambiados() override {}
-    std::unique_ptr<bench::estres_hud::Capa> crear_ventana_capa(const std::string&) override { return nullptr; }
-    std::optional<bench::estres_hud::Mapa> dibujar(std::uint32_t, std::uint8_t,
-                                                   const std::vector<bench::estres_hud::FilaPantalla>&) override {
-        return std::nullopt;
-    }
-    bool ventana_visible(std::uint32_t, const plataforma::Rectangulo&) override { return false; }
 };
 
 // One of each, shared by every area that needs it.

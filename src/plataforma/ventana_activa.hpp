@@ -59,6 +59,11 @@ public:
     // Asks the window manager to bring a minimised window back and activate it; false when the
     // request could not be sent.
     virtual bool restaurar(std::uint32_t /*id*/) { return false; }
+    // Whether the window cannot be seen at the rectangle `r` (on the virtual screen): it is not
+    // shown, it is minimised, or, unless it is the active window, another window is on top at one
+    // of three points 2 px inside r's top-left, bottom-right and top-right corners. False when
+    // it cannot be told.
+    virtual bool tapada(std::uint32_t /*id*/, const Rectangulo& /*r*/) { return false; }
 };
 
 std::shared_ptr<ListaVentanas> lista_ventanas();
@@ -66,7 +71,8 @@ void fijar_lista_ventanas(std::shared_ptr<ListaVentanas> v);  // nullptr: back t
 
 // The host's: the windows of _NET_CLIENT_LIST on the X display `pantalla` (empty: DISPLAY's),
 // with _NET_WM_PID, _NET_WM_NAME and _NET_WM_STATE_HIDDEN; restored by a _NET_ACTIVE_WINDOW
-// request. The connection is kept and made again when it drops.
+// request; covered as the server finds the window at a point (windows without input skipped).
+// The connection is kept and made again when it drops.
 std::shared_ptr<ListaVentanas> lista_ventanas_x11(std::string pantalla = {});
 
 }  // namespace plataforma

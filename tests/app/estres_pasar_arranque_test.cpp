@@ -24,8 +24,12 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/capas.hpp"
 #include "plataforma/hijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/ventana_activa.hpp"
+#include "plataforma/x11_apoyo.hpp"
+#include "plataforma/x11_mirar.hpp"
 #include "puente/formas_comprobar.hpp"
 
 namespace prueba_estres_pasar_arranque {
@@ -114,10 +118,6 @@ TEST_F(EstresPasarArranque, una_prueba_completa_con_hijo_real) {
         std::lock_guard g(m);
         estados.push_back(c);
     });
-    // The stand-in of the HUD area makes no overlay window.
-    ASSERT_TRUE((*a_)->bench().superposicion);
-    EXPECT_FALSE((*a_)->bench().superposicion->crear_ventana_capa(bench::estres_hud::kClase));
-
     const auto r = correr(nullptr);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(r->fin, "completa") << r->detalle.value_or("");
@@ -165,6 +165,61 @@ TEST_F(EstresPasarArranque, el_servicio_de_sensores_se_va) {
     EXPECT_FALSE(r->calor_temp);
     EXPECT_GE(r->segundos, 16u);  // ten samples after the service went
     EXPECT_LE(r->segundos, 23u);
+}
+
+// The graphics scene's window, on a private X server with a window manager, gets the readings
+// overlay the application's HUD area provides: found by the scene's process, drawn over its
+// corner in the rows' colours, and gone with the run.
+TEST_F(EstresPasarArranque, la_escena_lleva_encima_sus_lecturas) {
+    for (const char* p : {"Xvfb", "openbox"})
+        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " no está";
+    apoyo_x11::Xvfb x(std::nullopt, "1920x1200x24");
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    apoyo_x11::Openbox wm(x.nombre());
+    plataforma::fijar_lista_ventanas(plataforma::lista_ventanas_x11(x.nombre()));
+    plataforma::fijar_ventanas_capa(plataforma::ventanas_capa_x11(x.nombre()));
+    plataforma::fijar_hijos(plataforma::hijos_linux(
+        kPrograma, {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0", "DISPLAY=" + x.nombre()}));
+    struct Restaurar {
+        ~Restaurar() {
+            plataforma::fijar_lista_ventanas(nullptr);
+            plataforma::fijar_ventanas_capa(nullptr);
+        }
+    } restaurar;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return plataforma::lista_ventanas()->ventanas().has_value(); }, 30s))
+        << "openbox did not start";
+    apoyo_x11::Mirar mirar(x.nombre());
+
+    be::Opciones o;
+    o.gpu = true;
+    o.minutos = 1;
+    o.gpu_tipos = {"escena"};
+    o.gpu_res = "1080p";
+    o.gpu_pct = 100;
+    std::optional<nucleo::Resultado<bench::Estres>> r;
+    std::jthread prueba([&] { r = be::pasar((*a_)->bench(), hw::Hw{}, o); });
+
+    // The overlay comes once the scene shows its window and the first sample gave rows.
+    auto colores = [&] {
+        const auto id = mirar.buscar_clase(bench::estres_hud::kClase);
+        if (!id) return false;
+        const auto e = mirar.estado(*id);
+        if (!e || !e->visible || !e->redirigida) return false;
+        // "Quedan" and the processor's row, each label in its colour.
+        return mirar.muestra(static_cast<std::int16_t>(e->x), static_cast<std::int16_t>(e->y),
+                             static_cast<std::uint16_t>(e->ancho), static_cast<std::uint16_t>(e->alto), 0xFF5FB8) &&
+               mirar.muestra(static_cast<std::int16_t>(e->x), static_cast<std::int16_t>(e->y),
+                             static_cast<std::uint16_t>(e->ancho), static_cast<std::uint16_t>(e->alto), 0xFF9000);
+    };
+    const bool vista = apoyo::esperar_hasta(colores, 50s);
+    (*a_)->bench().cancelar();
+    prueba.join();
+    ASSERT_TRUE(r && *r) << (r ? r->mensaje() : "");
+    EXPECT_TRUE(vista) << "no overlay over the scene (the run ended " << (*r)->fin << " "
+                       << (*r)->detalle.value_or("") << ")";
+    EXPECT_FALSE(mirar.buscar_clase(bench::estres_hud::kClase)) << "the overlay outlived the run";
+    const auto v = (*a_)->hilos().en_marcha();
+    EXPECT_EQ(std::find(v.begin(), v.end(), bench::estres_hud::kNombreHilo), v.end());
 }
 
 }  // namespace prueba_estres_pasar_arranque

@@ -99,4 +99,36 @@ private:
     pid_t pid_ = -1;
 };
 
+// A real window of a child process: xev at `geometria` ("400x300+40+30"), the events it is sent
+// written to `salida` ("ButtonPress event" for a click).
+class Xev {
+public:
+    Xev(const std::string& pantalla, const std::string& geometria, const std::string& salida) {
+        const std::vector<std::string> args = {"xev", "-display", pantalla, "-geometry", geometria, "-event", "button"};
+        apoyo::Argv argv(args);
+        const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fd, STDOUT_FILENO);
+            execvp("xev", argv.get());
+            _exit(127);
+        }
+        close(fd);
+    }
+    ~Xev() { apoyo::terminar_hijo(pid_); }
+    Xev(const Xev&) = delete;
+    Xev& operator=(const Xev&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// xdotool's `orden` on the display; true when it succeeded. Bounded, so a window that went away
+// cannot leave it waiting.
+inline bool xdotool(const std::string& pantalla, const std::string& orden) {
+    return std::system(("DISPLAY=" + pantalla + " timeout 20 xdotool " + orden + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 }  // namespace apoyo_x11

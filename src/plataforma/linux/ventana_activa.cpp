@@ -4,6 +4,7 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,23 +13,15 @@
 
 #include "nucleo/utf8.hpp"
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/xcb.hpp"
 
 namespace plataforma {
 
 namespace {
 
-// xcb hands every reply and error out of malloc and expects the caller to free it.
-struct LiberarXcb {
-    void operator()(void* p) const { std::free(p); }
-};
 template <class T>
-using RespuestaXcb = std::unique_ptr<T, LiberarXcb>;
-
-template <class T>
-RespuestaXcb<T> tomar_xcb(T* r, xcb_generic_error_t* e) {
-    std::free(e);
-    return RespuestaXcb<T>(r);
-}
+using RespuestaXcb = xcb::Respuesta<T>;
+using xcb::tomar;
 
 struct RectX {
     std::int64_t x = 0, y = 0, ancho = 0, alto = 0;
@@ -59,21 +52,21 @@ public:
         xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_, &oculta_};
         for (std::size_t i = 0; i < std::size(nombres); ++i) {
             xcb_generic_error_t* e = nullptr;
-            auto r = tomar_xcb(xcb_intern_atom_reply(c_, galletas[i], &e), e);
+            auto r = tomar(xcb_intern_atom_reply(c_, galletas[i], &e), e);
             if (!r) return;
             *destinos[i] = r->atom;
         }
         const auto* randr = xcb_get_extension_data(c_, &xcb_randr_id);
         if (randr && randr->present) {
             xcb_generic_error_t* e = nullptr;
-            auto v = tomar_xcb(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), &e), e);
+            auto v = tomar(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), &e), e);
             randr_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
         }
         // Client ids (and their process ids) came with X-Resource 1.2.
         const auto* res = xcb_get_extension_data(c_, &xcb_res_id);
         if (res && res->present) {
             xcb_generic_error_t* e = nullptr;
-            auto v = tomar_xcb(xcb_res_query_version_reply(c_, xcb_res_query_version(c_, 1, 2), &e), e);
+            auto v = tomar(xcb_res_query_version_reply(c_, xcb_res_query_version(c_, 1, 2), &e), e);
             xres_ = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
         }
         lista_ = true;
@@ -105,9 +98,9 @@ public:
         v.id = w;
         v.pid = pid_de(w);
         xcb_generic_error_t* e = nullptr;
-        auto geo = tomar_xcb(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), &e), e);
+        auto geo = tomar(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), &e), e);
         e = nullptr;
-        auto origen = tomar_xcb(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, raiz_, 0, 0), &e), e);
+        auto origen = tomar(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, raiz_, 0, 0), &e), e);
         if (geo && origen) v.area = Rectangulo{origen->dst_x, origen->dst_y, geo->width, geo->height};
         return v;
     }
@@ -116,7 +109,7 @@ public:
         // A window manager lists far fewer windows than this; the bound keeps a hostile list small.
         constexpr std::uint32_t kMaxVentanas = 4096;
         xcb_generic_error_t* e = nullptr;
-        auto lista = tomar_xcb(
+        auto lista = tomar(
             xcb_get_property_reply(c_, xcb_get_property(c_, 0, raiz_, clientes_, XCB_ATOM_WINDOW, 0, kMaxVentanas), &e), e);
         if (!lista || lista->type != XCB_ATOM_WINDOW || lista->format != 32) return std::nullopt;
         const auto ids = items(lista);
@@ -144,32 +137,32 @@ public:
             VentanaSuperior v;
             v.id = ids[i];
             e = nullptr;
-            auto pid = tomar_xcb(xcb_get_property_reply(c_, q.pid, &e), e);
+            auto pid = tomar(xcb_get_property_reply(c_, q.pid, &e), e);
             if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
                 v.pid = items(pid).front();
             e = nullptr;
-            auto nombre = tomar_xcb(xcb_get_property_reply(c_, q.nombre, &e), e);
+            auto nombre = tomar(xcb_get_property_reply(c_, q.nombre, &e), e);
             if (nombre && nombre->type == utf8_ && nombre->format == 8) {
                 std::string_view t(static_cast<const char*>(xcb_get_property_value(nombre.get())),
                                    static_cast<std::size_t>(xcb_get_property_value_length(nombre.get())));
                 v.titulo = a_utf16(t);
             }
             e = nullptr;
-            auto dueno = tomar_xcb(xcb_get_property_reply(c_, q.dueno, &e), e);
+            auto dueno = tomar(xcb_get_property_reply(c_, q.dueno, &e), e);
             v.con_dueno = dueno && dueno->type == XCB_ATOM_WINDOW && dueno->format == 32 &&
                           xcb_get_property_value_length(dueno.get()) >= 4 && items(dueno).front() != XCB_NONE;
             e = nullptr;
-            auto estado = tomar_xcb(xcb_get_property_reply(c_, q.estado, &e), e);
+            auto estado = tomar(xcb_get_property_reply(c_, q.estado, &e), e);
             if (estado && estado->type == XCB_ATOM_ATOM && estado->format == 32)
                 for (auto x : items(estado))
                     if (x == oculta_) v.minimizada = true;
             e = nullptr;
-            auto geo = tomar_xcb(xcb_get_geometry_reply(c_, q.geometria, &e), e);
+            auto geo = tomar(xcb_get_geometry_reply(c_, q.geometria, &e), e);
             e = nullptr;
-            auto origen = tomar_xcb(xcb_translate_coordinates_reply(c_, q.origen, &e), e);
+            auto origen = tomar(xcb_translate_coordinates_reply(c_, q.origen, &e), e);
             if (geo && origen) v.area = Rectangulo{origen->dst_x, origen->dst_y, geo->width, geo->height};
             e = nullptr;
-            auto a = tomar_xcb(xcb_get_window_attributes_reply(c_, q.atributos, &e), e);
+            auto a = tomar(xcb_get_window_attributes_reply(c_, q.atributos, &e), e);
             // A window gone between the list and the question is no longer there to list.
             if (!a) continue;
             v.visible = a->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -195,18 +188,54 @@ public:
         m.type = activa_;
         m.data.data32[0] = 2;  // from a pager: honoured even without a recent user action
         m.data.data32[1] = XCB_CURRENT_TIME;
-        auto c = xcb_send_event_checked(c_, 0, raiz_,
-                                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                        reinterpret_cast<const char*>(&m));
-        xcb_generic_error_t* e = xcb_request_check(c_, c);
-        if (e) {
-            std::free(e);
-            return false;
+        return xcb::hecho(c_, xcb_send_event_checked(c_, 0, raiz_,
+                                                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                                         XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                     reinterpret_cast<const char*>(&m)));
+    }
+
+    // Not shown, minimised, or (unless it is the active window) another top-level window found at
+    // one of the three points. Overlays let the pointer through (their input shape is empty), so
+    // the server passes over them when it finds the window at a point, as it does for a click.
+    bool tapada(xcb_window_t w, const Rectangulo& r) {
+        xcb_generic_error_t* e = nullptr;
+        auto a = tomar(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), &e), e);
+        if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE) return true;
+        if (tiene(w, estado_, XCB_ATOM_ATOM, oculta_)) return true;
+        if (auto activa = cardinal(raiz_, activa_, XCB_ATOM_WINDOW); activa && *activa == w) return false;
+        const xcb_window_t superior = superior_de(w);
+        if (superior == XCB_NONE) return true;
+        const std::int64_t puntos[3][2] = {
+            {std::int64_t{r.x} + 2, std::int64_t{r.y} + 2}, {r.derecha() - 2, r.abajo() - 2}, {r.derecha() - 2, std::int64_t{r.y} + 2}};
+        for (const auto& [px, py] : puntos) {
+            // X coordinates are 16-bit: a point beyond them is on no screen.
+            if (px < INT16_MIN || px > INT16_MAX || py < INT16_MIN || py > INT16_MAX) return true;
+            e = nullptr;
+            auto t = tomar(xcb_translate_coordinates_reply(
+                               c_, xcb_translate_coordinates(c_, raiz_, raiz_, static_cast<std::int16_t>(px),
+                                                             static_cast<std::int16_t>(py)),
+                               &e),
+                           e);
+            if (!t || (t->child != superior && t->child != w)) return true;
         }
-        return true;
+        return false;
     }
 
 private:
+    // The child of the root that holds w: w itself, or the frame a window manager put around it.
+    xcb_window_t superior_de(xcb_window_t w) {
+        // Window managers nest a client two or three deep; the bound stops a tree that changes
+        // under us from keeping us here.
+        for (int i = 0; i < 16; ++i) {
+            xcb_generic_error_t* e = nullptr;
+            auto q = tomar(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), &e), e);
+            if (!q) return XCB_NONE;
+            if (q->parent == raiz_ || q->parent == XCB_NONE) return w;
+            w = q->parent;
+        }
+        return XCB_NONE;
+    }
+
     // The window's own _NET_WM_PID, else the process of the X client that made it.
     std::uint32_t pid_de(xcb_window_t w) {
         if (auto pid = cardinal(w, pid_, XCB_ATOM_CARDINAL); pid && *pid != 0) return *pid;
@@ -222,7 +251,7 @@ private:
     // 0 when the server cannot tell (a client from another machine, or one gone).
     std::uint32_t respuesta_cliente(xcb_res_query_client_ids_cookie_t galleta) {
         xcb_generic_error_t* e = nullptr;
-        auto r = tomar_xcb(xcb_res_query_client_ids_reply(c_, galleta, &e), e);
+        auto r = tomar(xcb_res_query_client_ids_reply(c_, galleta, &e), e);
         if (!r) return 0;
         for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
             if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) || it.data->length < 4) continue;
@@ -250,7 +279,7 @@ private:
     // and its length is bounded. Nothing when it is missing, empty or of another kind.
     RespuestaXcb<xcb_get_property_reply_t> propiedad(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo) {
         xcb_generic_error_t* e = nullptr;
-        auto r = tomar_xcb(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, nombre, tipo, 0, 64), &e), e);
+        auto r = tomar(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, nombre, tipo, 0, 64), &e), e);
         if (!r || r->type != tipo || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return nullptr;
         return r;
     }
@@ -277,7 +306,7 @@ private:
         std::vector<RectX> r;
         if (randr_) {
             xcb_generic_error_t* e = nullptr;
-            auto m = tomar_xcb(xcb_randr_get_monitors_reply(c_, xcb_randr_get_monitors(c_, raiz_, 1), &e), e);
+            auto m = tomar(xcb_randr_get_monitors_reply(c_, xcb_randr_get_monitors(c_, raiz_, 1), &e), e);
             if (m)
                 for (auto it = xcb_randr_get_monitors_monitors_iterator(m.get()); it.rem > 0;
                      xcb_randr_monitor_info_next(&it))
@@ -294,9 +323,9 @@ private:
         auto g_cookie = xcb_get_geometry(c_, w);
         auto t_cookie = xcb_translate_coordinates(c_, w, raiz_, 0, 0);
         xcb_generic_error_t* e = nullptr;
-        auto g = tomar_xcb(xcb_get_geometry_reply(c_, g_cookie, &e), e);
+        auto g = tomar(xcb_get_geometry_reply(c_, g_cookie, &e), e);
         e = nullptr;
-        auto t = tomar_xcb(xcb_translate_coordinates_reply(c_, t_cookie, &e), e);
+        auto t = tomar(xcb_translate_coordinates_reply(c_, t_cookie, &e), e);
         if (!g || !t) return false;
         const RectX v{t->dst_x, t->dst_y, g->width, g->height};
         for (const auto& m : monitores()) {
@@ -377,6 +406,9 @@ public:
     }
     bool restaurar(std::uint32_t id) override {
         return x_.preguntar<bool>([id](Conexion& c) { return c.restaurar(id); });
+    }
+    bool tapada(std::uint32_t id, const Rectangulo& r) override {
+        return x_.preguntar<bool>([id, &r](Conexion& c) { return c.tapada(id, r); });
     }
 
 private:
