@@ -82,16 +82,22 @@ protected:
         return o;
     }
 
-    // Runs one test on this thread; `a_los_10` acts once 10 s have passed.
+    // Runs one test on this thread; `a_los_10` acts once the run has counted 10 s of its own. The
+    // run's clock, not the test's: a loaded machine can spend more than 10 s on the set-up, and a
+    // change made before the run's first readings tests something else.
     nucleo::Resultado<bench::Estres> correr(std::function<void()> a_los_10) {
         std::atomic<bool> acabado{false};
+        std::atomic<std::int64_t> segundos{-1};
+        nucleo::Suscripcion sub([&](const std::string& n, const Json& c) {
+            if (n == "estres_estado" && c.contains("seg") && c["seg"].is_number_integer())
+                segundos = c["seg"].get<std::int64_t>();
+        });
         std::jthread vigia([&] {
-            const auto inicio = std::chrono::steady_clock::now();
             bool hecho = false;
             while (!acabado.load()) {
                 std::this_thread::sleep_for(100ms);
                 if (const auto d = nucleo::carpeta_datos(); d && fs::exists(*d / "estres_en_curso.json")) en_curso_ = true;
-                if (!hecho && std::chrono::steady_clock::now() - inicio >= 10s) {
+                if (!hecho && segundos.load() >= 10) {
                     hecho = true;
                     if (a_los_10) a_los_10();
                 }
@@ -152,8 +158,8 @@ TEST_F(EstresPasarArranque, calor_escrito_a_mitad_de_prueba) {
     EXPECT_EQ(r->fin, "calor");
     EXPECT_EQ(r->detalle, "cpu");
     EXPECT_EQ(r->calor_temp, 95.0f);
-    // The 10 s count from before the set-up, which takes a few seconds of its own.
-    EXPECT_GE(r->segundos, 6u);
+    // Written at the run's 10th second, seen at one of the next readings.
+    EXPECT_GE(r->segundos, 10u);
     EXPECT_LE(r->segundos, 13u);
 }
 
