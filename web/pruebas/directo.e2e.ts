@@ -2,7 +2,7 @@
 // a server and key saved (the key never kept by the page), platforms chosen, the scene editor and
 // the chat settings. Against the native side every change is read back from the native side.
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createServer } from "node:net";
@@ -211,6 +211,9 @@ describe("the streaming page", () => {
         await previa.waitFor({ timeout: 30_000 });
         expect(await previa.getAttribute("src")).toMatch(/^data:image\/jpeg;base64,/);
         await pagina.screenshot({ path: captura("directo-previa"), fullPage: true });
+        // The receiver writes its file once it has probed the stream: a stop before that (a loaded
+        // machine's first seconds) leaves it with nothing to keep.
+        await expect.poll(() => existsSync(archivo) && statSync(archivo).size > 0, { timeout: 90_000 }).toBe(true);
         await pagina.locator("[data-parar]").click();
         await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
         expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
