@@ -344,7 +344,9 @@ TEST_F(PreviaDirecto, un_directo_grabado_conecta_cambia_de_escena_con_su_tecla_y
     const auto al_aire = std::chrono::steady_clock::now();
 
     // The recording is written beside the user's recordings, and the clip list leaves it out meanwhile.
-    ASSERT_TRUE(estado_hasta(e, [](const Json& x) { return x["grabacion"].is_object() && !x["grabacion"]["ruta"].get<std::string>().empty(); })) << e;
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) {
+        return x["grabacion"].is_object() && !x["grabacion"]["ruta"].get<std::string>().empty();
+    })) << e;
     const fs::path grabacion = e["grabacion"]["ruta"].get<std::string>();
     EXPECT_EQ(grabacion.parent_path().filename(), "Grabaciones");
     EXPECT_EQ(grabacion.parent_path().parent_path().filename(), "Directos");
@@ -398,7 +400,9 @@ TEST_F(PreviaDirecto, con_retraso_parar_sigue_mandando_lo_retenido) {
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
     Json e;
-    ASSERT_TRUE(estado_hasta(e, [](const Json& x) { return x["destinos"].size() == 1 && x["destinos"][0]["fase"] == "retraso"; }));
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) {
+        return x["destinos"].size() == 1 && x["destinos"][0]["fase"] == "retraso";
+    }));
     const auto empieza = e["destinos"][0]["empieza"].get<std::int64_t>();
     EXPECT_NEAR(static_cast<double>(empieza - replay::ahora_ms()), 5000.0, 1000.0);
     ASSERT_TRUE(estado_hasta(e, [](const Json& x) { return x["destinos"][0]["fase"] == "directo"; })) << e;
@@ -416,7 +420,8 @@ TEST_F(PreviaDirecto, con_retraso_parar_sigue_mandando_lo_retenido) {
     // What was on the air until the stop reached the receiver: the held part too, not only what
     // had gone out before the stop (the stream's length less the delay).
     const double en_el_aire = std::chrono::duration<double>(parada - inicio).count();
-    EXPECT_GT(duracion(recibido), en_el_aire - 5.0 + 2.5) << en_el_aire << " s on the air; " << apoyo::leer(t / "ffmpeg.salida");
+    EXPECT_GT(duracion(recibido), en_el_aire - 5.0 + 2.5)
+        << en_el_aire << " s on the air; " << apoyo::leer(t / "ffmpeg.salida");
     ASSERT_EQ(e["resumen"]["destinos"].size(), 1u) << e;
     EXPECT_EQ(e["resumen"]["destinos"][0]["id"], Json("otro"));
 }
