@@ -14,6 +14,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/pulse_privado.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "idioma/idioma.hpp"
@@ -21,11 +22,13 @@
 #include "nucleo/reloj.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/codificadores.hpp"
+#include "plataforma/entrada_global.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/directo_ajustes.hpp"
+#include "replay/directo_registro.hpp"
 #include "replay_directo/pares_reales.hpp"
 
 namespace prueba_previa_directo {
@@ -80,6 +83,8 @@ protected:
         x_ = std::make_unique<apoyo_x11::Xvfb>(std::nullopt, "320x240x24");
         ASSERT_FALSE(x_->nombre().empty());
         setenv("DISPLAY", x_->nombre().c_str(), 1);
+        // The keys pressed on this X server reach the program through a connection of its own.
+        plataforma::fijar_entrada_global(plataforma::entrada_x11(x_->nombre()));
         plataforma::fijar_codificadores(std::make_shared<SoloCpu>());
         plataforma::fijar_camaras(camaras);
         m = std::make_unique<plataforma::prueba::Maquina>();
@@ -96,10 +101,31 @@ protected:
         ok("replay_guardar", {{"ajustes", ajustes}});
     }
 
+    // The input's X connections close while their server still runs: one left to the end of the
+    // process would find it gone and Xlib would end the process there.
+    void TearDown() override {
+        a.reset();
+        plataforma::fijar_entrada_global(nullptr);
+    }
+
     Json ok(const std::string& comando, Json argumentos = Json::object()) {
         auto r = a->llamar(comando, std::move(argumentos));
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         return r.exito ? *nucleo::json::analizar(r.json) : Json();
+    }
+
+    Json estado() { return ok("replay_directo_estado"); }
+
+    // The stream's status, polled as the page does until `f` holds (bounded).
+    template <class F>
+    bool estado_hasta(Json& e, F&& f, std::chrono::seconds limite = 60s) {
+        return apoyo::esperar_hasta(
+            [&] {
+                std::this_thread::sleep_for(100ms);
+                e = estado();
+                return f(e);
+            },
+            limite);
     }
 
     // A scene showing only the camera with that id.
@@ -275,6 +301,129 @@ TEST_F(PreviaDirecto, un_directo_muestra_las_fotos_png_y_jpeg_que_la_pagina_anad
     EXPECT_TRUE(cerca(color(80, 72), verde)) << std::hex << color(80, 72);
     EXPECT_TRUE(cerca(color(240, 72), naranja)) << std::hex << color(240, 72);
     EXPECT_TRUE(cerca(color(160, 200), 0x000000)) << std::hex << color(160, 200);
+}
+
+// ffprobe's reading of a received or recorded file: its length in seconds, 0 when unreadable.
+double duracion(const fs::path& archivo) {
+    const auto j = nucleo::json::analizar(pares::sondear(archivo));
+    if (!j || !j->contains("format") || !(*j)["format"].contains("duration")) return 0;
+    return std::stod((*j)["format"]["duration"].get<std::string>());
+}
+
+TEST_F(PreviaDirecto, un_directo_grabado_conecta_cambia_de_escena_con_su_tecla_y_no_deja_actualizar) {
+    for (const char* p : {"ffmpeg", "ffprobe", "mkvinfo", "xdotool"})
+        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+    apoyo::CarpetaTemporal t;
+    const auto puerto = pares::puerto_libre();
+    const std::string servidor = "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app";
+    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", servidor}, {"clave", "clave_de_prueba"}, {"mbps", 2.0},
+                                  {"formato", nullptr}, {"resolucion", nullptr}, {"fps", 30}});
+    ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
+    ok("replay_directo_general", {{"general", {{"grabar_directo", true}}}});
+
+    // Nobody listens yet: the destination stays in "conectando" and tries again a few seconds later.
+    EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+    Json e = estado();
+    ASSERT_EQ(e["destinos"].size(), 1u);
+    EXPECT_EQ(e["destinos"][0]["fase"], Json("conectando"));
+    EXPECT_EQ(e["desde"], Json(0));
+    EXPECT_EQ(a->llamar("actualizacion_instalar").error, "Para el directo antes de actualizar Kestrun");
+
+    const fs::path recibido = t / "directo.flv";
+    auto receptor = std::make_unique<pares::Hijo>(
+        std::vector<std::string>{"ffmpeg", "-v", "error", "-listen", "1", "-f", "flv", "-i", servidor + "/clave_de_prueba", "-c",
+                                 "copy", recibido.string()},
+        t / "ffmpeg.salida");
+    ASSERT_TRUE(pares::esperar_escucha(puerto));
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) {
+        const Json& d = x["destinos"][0];
+        return d["fase"] == "directo" && d["kbps"].get<std::uint32_t>() > 0 && !d["salud"].get<std::string>().empty();
+    })) << e;
+    EXPECT_GT(e["desde"].get<std::int64_t>(), 0);
+    EXPECT_EQ(e["desde"], e["destinos"][0]["desde"]);
+    const auto al_aire = std::chrono::steady_clock::now();
+
+    // The recording is written beside the user's recordings, and the clip list leaves it out meanwhile.
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) {
+        return x["grabacion"].is_object() && !x["grabacion"]["ruta"].get<std::string>().empty();
+    })) << e;
+    const fs::path grabacion = e["grabacion"]["ruta"].get<std::string>();
+    EXPECT_EQ(grabacion.parent_path().filename(), "Grabaciones");
+    EXPECT_EQ(grabacion.parent_path().parent_path().filename(), "Directos");
+    EXPECT_TRUE(fs::exists(grabacion));
+    const double grabados = e["grabacion"]["segundos"].get<double>();
+    for (const auto& c : ok("replay_clips")) EXPECT_NE(c["ruta"], Json(grabacion.string()));
+
+    // The scene key, pressed on the X server the program grabbed it on, puts the next scene on the air.
+    const Json antes = e["escena"];
+    ASSERT_EQ(apoyo::correr_programa({"timeout", "10", "xdotool", "key", "alt+F7"}), 0);
+    EXPECT_TRUE(estado_hasta(e, [&](const Json& x) { return x["escena"] != antes; }, 20s)) << e;
+    // A few seconds on the air, the recording counting on.
+    ASSERT_TRUE(estado_hasta(e, [&](const Json& x) {
+        return std::chrono::steady_clock::now() - al_aire >= 3s && x["grabacion"].is_object() &&
+               x["grabacion"]["segundos"].get<double>() > grabados;
+    })) << e;
+
+    EXPECT_EQ(ok("replay_directo_parar", {{"plataforma", nullptr}}), Json(nullptr));
+    EXPECT_TRUE(receptor->esperar_fin(60s));
+    EXPECT_GT(duracion(recibido), 1.0) << apoyo::leer(t / "ffmpeg.salida");
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) { return x["grabacion"].is_null() && x["resumen"].is_object(); })) << e;
+    ASSERT_EQ(e["resumen"]["destinos"].size(), 1u) << e;
+    EXPECT_EQ(e["resumen"]["destinos"][0]["id"], Json("otro"));
+    EXPECT_GT(e["resumen"]["destinos"][0]["enviadas"].get<std::uint64_t>(), 0u);
+    EXPECT_NE(pares::sondear(grabacion).find("\"codec_name\": \"h264\""), std::string::npos);
+    EXPECT_GT(duracion(grabacion), 1.0);
+    EXPECT_EQ(apoyo::correr_programa({"mkvinfo", grabacion.string()}), 0);
+    // Finished, it is one of the user's recordings.
+    bool listada = false;
+    for (const auto& c : ok("replay_clips")) listada = listada || c["ruta"] == Json(grabacion.string());
+    EXPECT_TRUE(listada);
+}
+
+TEST_F(PreviaDirecto, con_retraso_parar_sigue_mandando_lo_retenido) {
+    for (const char* p : {"ffmpeg", "ffprobe"})
+        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+    apoyo::CarpetaTemporal t;
+    const auto puerto = pares::puerto_libre();
+    const std::string servidor = "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app";
+    const fs::path recibido = t / "directo.flv";
+    auto receptor = std::make_unique<pares::Hijo>(
+        std::vector<std::string>{"ffmpeg", "-v", "error", "-listen", "1", "-f", "flv", "-i", servidor + "/k", "-c", "copy",
+                                 recibido.string()},
+        t / "ffmpeg.salida");
+    ASSERT_TRUE(pares::esperar_escucha(puerto));
+    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", servidor}, {"clave", "k"}, {"mbps", 2.0},
+                                  {"formato", nullptr}, {"resolucion", nullptr}, {"fps", 30}});
+    ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
+    ok("replay_directo_general", {{"general", {{"retraso", 5}}}});
+
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+    Json e;
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) {
+        return x["destinos"].size() == 1 && x["destinos"][0]["fase"] == "retraso";
+    }));
+    const auto empieza = e["destinos"][0]["empieza"].get<std::int64_t>();
+    EXPECT_NEAR(static_cast<double>(empieza - replay::ahora_ms()), 5000.0, 1000.0);
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) { return x["destinos"][0]["fase"] == "directo"; })) << e;
+    std::this_thread::sleep_for(3s);
+
+    // A graceful stop keeps the destination sending what it holds, about the delay more.
+    EXPECT_EQ(ok("replay_directo_parar", {{"plataforma", nullptr}}), Json(nullptr));
+    const auto parada = std::chrono::steady_clock::now();
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) { return x["destinos"][0]["acaba"].get<std::int64_t>() != 0; }));
+    EXPECT_NEAR(static_cast<double>(e["destinos"][0]["acaba"].get<std::int64_t>() - replay::ahora_ms()), 5000.0, 1000.0);
+    EXPECT_EQ(e["activo"], Json(true));
+    ASSERT_TRUE(estado_hasta(e, [](const Json& x) { return x["activo"] == false; }, 40s)) << e;
+    EXPECT_GE(std::chrono::steady_clock::now() - parada, 4s);
+    ASSERT_TRUE(receptor->esperar_fin(60s));
+    // What was on the air until the stop reached the receiver: the held part too, not only what
+    // had gone out before the stop (the stream's length less the delay).
+    const double en_el_aire = std::chrono::duration<double>(parada - inicio).count();
+    EXPECT_GT(duracion(recibido), en_el_aire - 5.0 + 2.5)
+        << en_el_aire << " s on the air; " << apoyo::leer(t / "ffmpeg.salida");
+    ASSERT_EQ(e["resumen"]["destinos"].size(), 1u) << e;
+    EXPECT_EQ(e["resumen"]["destinos"][0]["id"], Json("otro"));
 }
 
 }  // namespace
