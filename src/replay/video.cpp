@@ -250,6 +250,16 @@ void anotar(const std::string& linea) {
     nucleo::diag("replayvyr", "{}", linea);
 }
 
+// The recorder's status names the encoder that feeds the store now.
+void anunciar_codificador(Grabador& g, const std::string& nombre, std::optional<Codec> codec) {
+    escribir_en_estado(g, [&](EstadoGrabador& e) {
+        if (!e.grabando) return;
+        e.grabando->codificador = nombre;
+        e.grabando->formato = !codec ? "" : *codec == Codec::Av1 ? "av1" : *codec == Codec::Hevc ? "hevc" : "h264";
+    });
+    avisar_interfaz();
+}
+
 codificador::AjustesCodificador ajustes_de(const PeticionCaptura& p) {
     codificador::AjustesCodificador a;
     a.qp_constante = p.qp_constante;
@@ -430,6 +440,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                 e->codec = codec;
             }
         }
+        if (p.grabador) anunciar_codificador(g, nombre, codec);
         {
             auto s = c.salida.bloquear();
             if (!s.envenenado()) s->descripcion.reset();
@@ -494,6 +505,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     e->codec = codec;
                 }
             }
+            if (p.grabador) anunciar_codificador(g, nombre, codec);
             auto s = c.salida.bloquear();
             if (!s.envenenado()) s->descripcion.reset();
         }
@@ -660,13 +672,14 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     nucleo::diag("replayvyr", "vista previa: {}", jpeg.mensaje());
                 }
             }
-            if (!directos.empty() || con_previa) {
+            if (!directos.empty() || destino_previa) {
                 // The preview's own canvas is kept between its pictures while they are asked for.
                 auto en_uso = destinos;
                 if (destino_previa) en_uso.push_back(*destino_previa);
                 escenario.terminar(g, en_uso);
+            } else {
+                escenario.soltar(g);
             }
-            else escenario.soltar(g);
             if (tv.enc && tv.enc->entradas > 0 && toca_cuadro(prog, fps_bucle, tv.pedido->peticion.fps)) {
                 const auto& q = tv.pedido->peticion;
                 const std::int64_t intervalo = 10'000'000 / std::max<std::uint32_t>(q.fps, 1);
