@@ -1,6 +1,8 @@
 #include "replay/repeticion.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -154,30 +156,68 @@ Turno esperar_turno(Ritmo& r, std::int64_t tiempo, const std::function<bool()>& 
     return seguir() ? Turno::Mostrar : Turno::Parada;
 }
 
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are written as little-endian words");
+
+// One picture's rows, every F-th pixel of every F-th row. The chroma terms of a chroma row are
+// worked out once per pixel column, so the per-pixel step is plain arithmetic the compiler can
+// vectorise.
+template <std::size_t F>
+void filas_bgra(const editor::ImagenNv12& im, std::uint8_t* salida, std::size_t sw, std::size_t sh) {
+    const std::size_t w = im.ancho;
+    std::vector<int> azul(sw), verde(sw), rojo(sw);
+    std::size_t fila_croma = std::size_t(-1);
+    for (std::size_t y = 0; y < sh; ++y) {
+        if (const std::size_t fc = y * F / 2; fc != fila_croma) {
+            fila_croma = fc;
+            const std::uint8_t* croma = im.uv.data() + fc * w;
+            for (std::size_t x = 0; x < sw; ++x) {
+                const std::size_t c = (x * F) & ~std::size_t{1};
+                const int u = croma[c] - 128, v = croma[c + 1] - 128;
+                azul[x] = 541 * u - 4640;
+                verde[x] = -55 * u - 136 * v - 4640;
+                rojo[x] = 459 * v - 4640;
+            }
+        }
+        const std::uint8_t* fila = im.y.data() + y * F * w;
+        std::uint8_t* o = salida + y * sw * 4;
+        // Whole pixels as little-endian words (B, G, R, A from the lowest byte), in blocks of a
+        // fixed count so the block loop vectorises even under the cheapest cost model.
+        const auto pixel = [&](std::size_t x) {
+            const int yy = 298 * fila[x * F];
+            return static_cast<std::uint32_t>(limitar((yy + azul[x]) >> 8)) |
+                   static_cast<std::uint32_t>(limitar((yy + verde[x]) >> 8)) << 8 |
+                   static_cast<std::uint32_t>(limitar((yy + rojo[x]) >> 8)) << 16 | 0xFF000000u;
+        };
+        constexpr std::size_t kBloque = 16;
+        std::uint32_t bloque[kBloque];
+        std::size_t x = 0;
+        for (; x + kBloque <= sw; x += kBloque) {
+            for (std::size_t k = 0; k < kBloque; ++k) bloque[k] = pixel(x + k);
+            std::memcpy(o + 4 * x, bloque, sizeof bloque);
+        }
+        for (; x < sw; ++x) {
+            const std::uint32_t p = pixel(x);
+            std::memcpy(o + 4 * x, &p, 4);
+        }
+    }
+}
+
+}  // namespace
+
 bool a_bgra(const editor::ImagenNv12& im, std::vector<std::uint8_t>& pixeles, std::uint32_t& ancho,
             std::uint32_t& alto) {
     const std::size_t w = im.ancho, h = im.alto;
     if (w == 0 || h == 0) return false;
     // The decoder's planes are packed: a row is `ancho` bytes in both.
     if (im.y.size() < w * h || im.uv.size() < w * (h - h / 2)) return false;
-    const std::size_t f = h >= 1201 ? 2 : 1;
-    const std::size_t sw = w / f, sh = h / f;
+    const bool mitad = h >= 1201;
+    const std::size_t sw = mitad ? w / 2 : w, sh = mitad ? h / 2 : h;
     if (sw == 0 || sh == 0) return false;
     pixeles.resize(sw * sh * 4);
-    for (std::size_t y = 0; y < sh; ++y) {
-        const std::uint8_t* fila = im.y.data() + y * f * w;
-        const std::uint8_t* croma = im.uv.data() + (y * f / 2) * w;
-        std::uint8_t* o = pixeles.data() + y * sw * 4;
-        for (std::size_t x = 0; x < sw; ++x) {
-            const std::size_t c = (x * f) & ~std::size_t{1};
-            const int yy = 298 * fila[x * f];
-            const int u = croma[c] - 128, v = croma[c + 1] - 128;
-            o[4 * x] = static_cast<std::uint8_t>(limitar((yy + 541 * u - 4640) >> 8));
-            o[4 * x + 1] = static_cast<std::uint8_t>(limitar((yy - 55 * u - 136 * v - 4640) >> 8));
-            o[4 * x + 2] = static_cast<std::uint8_t>(limitar((yy + 459 * v - 4640) >> 8));
-            o[4 * x + 3] = 255;
-        }
-    }
+    if (mitad) filas_bgra<2>(im, pixeles.data(), sw, sh);
+    else filas_bgra<1>(im, pixeles.data(), sw, sh);
     ancho = static_cast<std::uint32_t>(sw);
     alto = static_cast<std::uint32_t>(sh);
     return true;
