@@ -1,6 +1,7 @@
 // The stream replay's decoding and conversion: a 1080p60 H.264 clip decoded by the replay's
 // decoder and turned into BGRA pictures, side by side with `ffmpeg -i clip -pix_fmt bgra -f null -`
-// on the same clip. Counters: processor seconds of each, and their ratio (goal: at most 1.2).
+// on the same clip (both with their default threads). Counters: processor seconds of each, and
+// their ratio (goal: at most 1.2).
 // Run: perf_repeticion (a release build; the sanitizers of the test build distort the figures).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -69,7 +70,7 @@ void BM_repeticion_1080p60(benchmark::State& s) {
     if (std::system(hacer.c_str()) != 0) return s.SkipWithError("no se pudo hacer el clip");
     auto abierto = replay::editor::abrir_clip(clip);
     if (!abierto) return s.SkipWithError(abierto.mensaje().c_str());
-    const auto ffmpeg = fmt::format("ffmpeg -v error -threads 1 -i '{}' -pix_fmt bgra -f null -", clip.string());
+    const auto ffmpeg = fmt::format("ffmpeg -v error -i '{}' -pix_fmt bgra -f null -", clip.string());
     double nuestro = 0, suyo = 0;
     int imagenes = 0;
     for (auto _ : s) {

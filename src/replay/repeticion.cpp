@@ -172,13 +172,24 @@ void filas_bgra(const editor::ImagenNv12& im, std::uint8_t* salida, std::size_t 
         if (const std::size_t fc = y * F / 2; fc != fila_croma) {
             fila_croma = fc;
             const std::uint8_t* croma = im.uv.data() + fc * w;
-            for (std::size_t x = 0; x < sw; ++x) {
-                const std::size_t c = (x * F) & ~std::size_t{1};
+            // The pair a column reads; an odd width's last column takes the last whole pair,
+            // never a byte past its row.
+            const std::size_t ultimo = (w - 2) & ~std::size_t{1};
+            const auto terminos = [&](std::size_t x, std::size_t c) {
                 const int u = croma[c] - 128, v = croma[c + 1] - 128;
                 azul[x] = 541 * u - 4640;
                 verde[x] = -55 * u - 136 * v - 4640;
                 rojo[x] = 459 * v - 4640;
+            };
+            std::size_t x = 0;
+            if constexpr (F == 1) {
+                // Two columns share a pair: worked out once, copied to the second.
+                for (; x + 1 < sw; x += 2) {
+                    terminos(x, x);
+                    azul[x + 1] = azul[x], verde[x + 1] = verde[x], rojo[x + 1] = rojo[x];
+                }
             }
+            for (; x < sw; ++x) terminos(x, std::min((x * F) & ~std::size_t{1}, ultimo));
         }
         const std::uint8_t* fila = im.y.data() + y * F * w;
         std::uint8_t* o = salida + y * sw * 4;
@@ -209,7 +220,7 @@ void filas_bgra(const editor::ImagenNv12& im, std::uint8_t* salida, std::size_t 
 bool a_bgra(const editor::ImagenNv12& im, std::vector<std::uint8_t>& pixeles, std::uint32_t& ancho,
             std::uint32_t& alto) {
     const std::size_t w = im.ancho, h = im.alto;
-    if (w == 0 || h == 0) return false;
+    if (w < 2 || h == 0) return false;
     // The decoder's planes are packed: a row is `ancho` bytes in both.
     if (im.y.size() < w * h || im.uv.size() < w * (h - h / 2)) return false;
     const bool mitad = h >= 1201;

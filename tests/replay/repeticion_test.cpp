@@ -97,7 +97,7 @@ replay::editor::ImagenNv12 plana(std::uint32_t w, std::uint32_t h, std::uint8_t 
     im.alto = h;
     im.y.assign(std::size_t(w) * h, y);
     im.uv.resize(std::size_t(w) * (h - h / 2));
-    for (std::size_t i = 0; i < im.uv.size(); i += 2) im.uv[i] = u, im.uv[i + 1] = v;
+    for (std::size_t i = 0; i < im.uv.size(); ++i) im.uv[i] = i % 2 ? v : u;
     return im;
 }
 
@@ -177,6 +177,19 @@ TEST(BgraRepeticion, planos_cortos_se_rechazan_sin_tocar_nada) {
     }
     EXPECT_FALSE(rp::a_bgra(plana(0, 0, 0, 0, 0), px, w, h));
     EXPECT_TRUE(rp::a_bgra(impar, px, w, h));
+}
+
+TEST(BgraRepeticion, un_ancho_impar_no_lee_fuera_de_su_fila) {
+    // Exact-size planes: a read past the last chroma row's end is caught by the sanitizer.
+    for (std::uint32_t ancho : {3u, 5u, 1203u}) {
+        auto im = plana(ancho, 2, 235, 128, 128);
+        im.uv.shrink_to_fit();
+        std::vector<std::uint8_t> px;
+        std::uint32_t w = 0, h = 0;
+        ASSERT_TRUE(rp::a_bgra(im, px, w, h)) << ancho;
+        EXPECT_EQ(w, ancho);
+        EXPECT_EQ(px[(ancho - 1) * 4], 255) << "the last column is white like the rest";
+    }
 }
 
 TEST(PublicarRepeticion, numera_y_devuelve_el_bufer_que_nadie_usa) {
