@@ -20,6 +20,7 @@
 #include "replay/estado.hpp"
 #include "replay/fmp4.hpp"
 #include "replay/registro.hpp"
+#include "replay/repeticion.hpp"
 #include "replay/vigia.hpp"
 
 namespace replay {
@@ -172,6 +173,10 @@ void hilo_clip(Grabador& g, PedidoClip p) {
         std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());
         registrar(linea);
         notificar(idioma::traducir("No se pudo guardar el clip: {error}", {{"error", r.mensaje()}}));
+    }
+    if (p.repetir && p.almacen) {
+        if (auto error = repeticion::empezar(g, *p.almacen)) notificar(*error);
+        else poner_aviso(g, idioma::traducir("Repetición en el directo"));
     }
     avisar_interfaz();
 }

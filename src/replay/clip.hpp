@@ -24,6 +24,8 @@ struct PedidoClip {
     std::string juego;  // its display name
     std::uint32_t segundos = 0;
     bool mkv = false;
+    // The moment is also replayed to the stream's viewers.
+    bool repetir = false;
 };
 
 // "999 MB" below 1 GB, else "1,5 GB".

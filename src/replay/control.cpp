@@ -13,6 +13,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "replay/registro.hpp"
 #include "replay/marcas.hpp"
+#include "replay/escena_video.hpp"
 #include "replay/vigia.hpp"
 
 namespace replay {
@@ -438,6 +439,24 @@ void Control::arrancar(const std::string& objetivo, const std::optional<std::str
     avisar_interfaz();
 }
 
+namespace {
+
+// A clip saved during the stream is replayed to the viewers when the replay is on and some running
+// output shows a scene with a visible replay element.
+bool repetir_en_directo(Grabador& g) {
+    if (!g.directo_activo.load() || !g.repeticion_en_escena.load()) return false;
+    for (const auto& q : directo::calidades_pedidas(g)) {
+        const auto s = video::escena_en_uso(g, video::escena_de_salida(g, q));
+        if (!s) continue;
+        if (std::any_of(s->definicion.elementos.begin(), s->definicion.elementos.end(),
+                        [](const ajustes::Elemento& el) { return el.on && el.tipo == "repeticion"; }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void Control::clip_ya() {
     if (g_.repeticion_activa.load()) {
         g_.parar_repeticion = true;
@@ -460,6 +479,7 @@ void Control::clip_ya() {
     p.juego = activa_->nombre;
     p.segundos = activa_->segundos;
     p.mkv = ajustes_.contenedor == "mkv";
+    p.repetir = repetir_en_directo(g_);
     // Never waited for by the orders; only joined when the control thread ends.
     std::erase_if(clips_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
     clips_.emplace_back("replayvyr-clip", [&g = g_, p = std::move(p)](std::stop_token) mutable { hilo_clip(g, std::move(p)); });

@@ -11,20 +11,17 @@
 #include "replay/estado.hpp"
 #include "replay/puntero.hpp"
 #include "replay/registro.hpp"
+#include "replay/repeticion.hpp"
 #include "replay/video.hpp"
 
 namespace replay::video {
 
-namespace {
-
-const directo::Escena* buscar(const directo::Escenas& e, std::string_view id) {
+const directo::Escena* buscar_escena(const directo::Escenas& e, std::string_view id) {
     for (const auto* lista : {&e.propias, &e.copias})
         for (const auto& s : *lista)
             if (s.nombre == id) return &s;
     return nullptr;
 }
-
-}  // namespace
 
 std::string escena_de_salida(Grabador& g, const directo::CalidadPedida& c) {
     const std::string actual = audio::escena_actual(g);
@@ -33,7 +30,7 @@ std::string escena_de_salida(Grabador& g, const directo::CalidadPedida& c) {
     if (e.envenenado() || !*e) return actual;
     const auto& set = **e;
     const auto con_orientacion = [&](std::string_view id) {
-        const auto* s = buscar(set, id);
+        const auto* s = buscar_escena(set, id);
         return s && s->vertical == c.vertical;
     };
     if (!c.escena.empty() && con_orientacion(c.escena)) return c.escena;
@@ -62,9 +59,19 @@ const DestinoLienzo* buscar_lienzo(const std::vector<DestinoLienzo>& lista, std:
 std::optional<directo::Escena> escena_en_uso(Grabador& g, std::string_view id) {
     auto e = g.escenas_directo.bloquear();
     if (e.envenenado() || !*e) return std::nullopt;
-    const auto* s = buscar(**e, id);
+    const auto* s = buscar_escena(**e, id);
     if (!s) return std::nullopt;
     return *s;
+}
+
+bool destinos_con_pantalla(Grabador& g, const std::vector<DestinoLienzo>& destinos) {
+    if (destinos.empty()) return false;
+    std::vector<std::string> ids;
+    for (const auto& d : destinos) ids.push_back(d.escena);
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado()) return false;
+    if (!*e) return true;
+    return escena::muestra_pantalla(ids, **e);
 }
 
 void publicar_escenas_fallidas(Grabador& g, std::vector<std::string> ids) {
@@ -88,7 +95,7 @@ std::vector<std::string> nombres_de_escenas(Grabador& g, const std::vector<std::
     std::vector<std::string> r;
     auto e = g.escenas_directo.bloquear();
     for (const auto& id : ids) {
-        const auto* s = !e.envenenado() && *e ? buscar(**e, id) : nullptr;
+        const auto* s = !e.envenenado() && *e ? buscar_escena(**e, id) : nullptr;
         r.push_back(s && !s->definicion.nombre.empty() ? s->definicion.nombre : id);
     }
     return r;
@@ -142,6 +149,7 @@ void Escenario::preparar_extras(Grabador& g) {
     std::optional<directo::Escenas> set;
     if (auto e = g.escenas_directo.bloquear(); !e.envenenado()) set = *e;
     if (set) extras_.alerta = alertas::texto_alerta(*set);
+    extras_.repeticion = repeticion::imagen_actual(g);
     extras_listos_ = true;
 }
 
@@ -214,7 +222,10 @@ nucleo::Resultado<std::optional<codificador::CuadroNv12>> Escenario::cuadro(Grab
     return R(*nv);
 }
 
-void Escenario::terminar(Grabador& g) {
+void Escenario::terminar(Grabador& g, const std::vector<DestinoLienzo>& en_uso) {
+    std::vector<Clave> claves(pintadas_.begin(), pintadas_.end());
+    for (const auto& d : en_uso) claves.emplace_back(d.escena, d.vertical, d.ancho, d.alto);
+    escena::limpiar_cache_capas(lienzos_, claves);
     std::vector<std::string> ids;
     for (const auto& k : fallidas_) ids.push_back(std::get<0>(k));
     publicar_escenas_fallidas(g, std::move(ids));
@@ -237,6 +248,7 @@ namespace replay::escena {
 namespace {
 
 constexpr std::uint32_t kFondoEscena = 0x0D0B1A;
+constexpr std::uint32_t kColorRepeticion = 0xFACC15;
 
 int hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -340,6 +352,24 @@ std::vector<Capa> capas_de_escena(const ajustes::EscenaPropia& s, const Imagenes
             c.redonda = el.redonda;
             c.marco = leer_color(el.marco);
             r.push_back({c});
+        } else if (el.tipo == "repeticion") {
+            if (!x.repeticion) continue;
+            const auto& f = *x.repeticion;
+            Capa::Imagen c;
+            c.nombre = "repeticion";
+            c.pixeles = f.pixeles.data();
+            c.bytes = f.pixeles.size();
+            c.version = f.numero;
+            c.ancho_px = f.ancho;
+            c.alto_px = f.alto;
+            c.rect = rect_de(el);
+            c.cubrir = el.recortar;
+            c.alfa = false;
+            r.push_back({c});
+            const float tam = std::max(0.05f * el.alto, 0.02f);
+            const Rectangulo caja{el.x + 0.02f * el.ancho, el.y + 0.02f * el.alto, 0.96f * el.ancho,
+                                  std::min(el.alto, 1.6f * tam)};
+            r.push_back({Capa::Texto{caja, x.etiqueta_repeticion, kColorRepeticion, tam, 2, true}});
         } else if (el.tipo == "texto") {
             r.push_back({Capa::Texto{rect_de(el), el.texto, leer_color(el.color).value_or(0xFFFFFF), el.tam, el.alinear,
                                      el.negrita}});
@@ -372,6 +402,20 @@ std::vector<Capa> capas_de_escena(const ajustes::EscenaPropia& s, const Imagenes
         }
     }
     return r;
+}
+
+bool muestra_pantalla(const std::vector<std::string>& nombres, const directo::Escenas& escenas) {
+    for (const auto& n : nombres) {
+        const auto* s = video::buscar_escena(escenas, n);
+        if (!s) continue;
+        for (const auto& el : s->definicion.elementos)
+            if (el.on && el.tipo == "pantalla") return true;
+    }
+    return false;
+}
+
+void limpiar_cache_capas(std::map<ClaveCapa, std::unique_ptr<Lienzo>>& cache, const std::vector<ClaveCapa>& en_uso) {
+    std::erase_if(cache, [&](const auto& e) { return std::find(en_uso.begin(), en_uso.end(), e.first) == en_uso.end(); });
 }
 
 std::int64_t inicio_cuenta(Grabador& g, const std::string& escena, bool en_el_aire, std::int64_t ahora_ms) {

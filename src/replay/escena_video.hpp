@@ -21,6 +21,7 @@
 
 namespace replay {
 struct Grabador;
+struct ImagenRepeticion;
 }
 
 namespace replay::video {
@@ -43,8 +44,14 @@ std::string escena_de_salida(Grabador& g, const directo::CalidadPedida& c);
 // One canvas per live encoder, in order, at the encoder's size.
 std::vector<DestinoLienzo> lienzos_de_codificadores(Grabador& g, const std::vector<CodificadorDirecto>& lista);
 const DestinoLienzo* buscar_lienzo(const std::vector<DestinoLienzo>& lista, std::string_view escena, bool vertical);
+// The scene with that id in the set (own scenes first, then copies), or null.
+const directo::Escena* buscar_escena(const directo::Escenas& e, std::string_view id);
 // A copy of the scene with that id from the set in use (own scenes first, then copies).
 std::optional<directo::Escena> escena_en_uso(Grabador& g, std::string_view id);
+
+// Whether one of the canvases shows the captured screen: with no scene set in use every output
+// shows it; with no canvas none does.
+bool destinos_con_pantalla(Grabador& g, const std::vector<DestinoLienzo>& destinos);
 
 // Replaces the list of scenes that failed to draw (the page is told when it changes).
 void publicar_escenas_fallidas(Grabador& g, std::vector<std::string> ids);
@@ -67,7 +74,18 @@ struct ExtrasEscena {
     std::int64_t ahora_ms = 0;
     // The newest frame of each camera the scene shows, by camera id.
     std::map<std::string, std::shared_ptr<const FotoCamara>> camaras;
+    // The instant replay's picture while a clip is replayed in the stream.
+    std::shared_ptr<const ImagenRepeticion> repeticion;
 };
+
+// Whether one of the named scenes of the set holds a switched-on "pantalla" element; names the
+// set lacks are skipped.
+bool muestra_pantalla(const std::vector<std::string>& nombres, const directo::Escenas& escenas);
+
+// A canvas of the video thread: scene id, vertical, width and height.
+using ClaveCapa = std::tuple<std::string, bool, std::uint32_t, std::uint32_t>;
+// Drops every cached canvas whose key is not among those in use.
+void limpiar_cache_capas(std::map<ClaveCapa, std::unique_ptr<Lienzo>>& cache, const std::vector<ClaveCapa>& en_uso);
 
 }  // namespace replay::escena
 
@@ -89,13 +107,14 @@ public:
     // canvas while the scene cannot be drawn.
     nucleo::Resultado<std::optional<const escena::Lienzo*>> pintura(Grabador& g, const DestinoLienzo& d,
                                                                     const escena::Pixeles* pantalla);
-    // End of a pass: the scenes that failed are published for the stream's status.
-    void terminar(Grabador& g);
+    // End of a pass: the canvases neither drawn in it nor in `en_uso` are dropped, and the
+    // scenes that failed are published for the stream's status.
+    void terminar(Grabador& g, const std::vector<DestinoLienzo>& en_uso = {});
     // No scene is drawn any more: canvases dropped and the failed list emptied.
     void soltar(Grabador& g);
 
 private:
-    using Clave = std::tuple<std::string, bool, std::uint32_t, std::uint32_t>;
+    using Clave = escena::ClaveCapa;
     void preparar_extras(Grabador& g);
     std::shared_ptr<escena::Motor2d> motor_;
     std::map<Clave, std::unique_ptr<escena::Lienzo>> lienzos_;

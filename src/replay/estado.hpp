@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -185,6 +186,14 @@ struct AvisoGrabador {
     std::chrono::steady_clock::time_point momento{};
 };
 
+// The picture the stream's instant replay shows now: BGRA rows without gaps, alpha 255. `numero`
+// grows by one with every picture published, so a reader tells a new one from the one it has.
+struct ImagenRepeticion {
+    std::vector<std::uint8_t> pixeles;
+    std::uint64_t numero = 0;
+    std::uint32_t ancho = 0, alto = 0;
+};
+
 // ---- the shared state -------------------------------------------------------------------------
 
 struct Grabador {
@@ -205,6 +214,12 @@ struct Grabador {
     std::atomic<std::int64_t> captura_pedida_ms{0};
     std::atomic<bool> repeticion_activa{false};
     std::atomic<bool> parar_repeticion{false};
+    // The replay's picture slot (empty while no replay runs) and its picture counter.
+    nucleo::Cerrojo<std::shared_ptr<ImagenRepeticion>> imagen_repeticion;
+    std::atomic<std::uint64_t> numero_repeticion{0};
+    // Capture time (100 ns) since which a streamed scene has shown the screen without a break:
+    // moved to now by every video pass in which none does; the largest value until the first.
+    std::atomic<std::int64_t> pantalla_desde{std::numeric_limits<std::int64_t>::max()};
     std::atomic<bool> micro_silenciado{false};
     // The stream options that act on a running stream at once.
     std::atomic<bool> aviso_subida{true};

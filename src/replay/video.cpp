@@ -211,6 +211,15 @@ CambioFuente decidir_fuente(FuenteAlmacen& f, bool hay_directos, bool clips_en_d
     return r;
 }
 
+CodecRepeticion decidir_codec_repeticion(bool reproducible, bool directo_en_almacen, bool grabacion_completa,
+                                         bool hay_directos, bool pausada, bool con_repeticion, bool en_h264) {
+    if (reproducible || directo_en_almacen || grabacion_completa) return CodecRepeticion::Igual;
+    const bool quiere_h264 = hay_directos && !pausada && con_repeticion;
+    if (quiere_h264 && !en_h264) return CodecRepeticion::H264;
+    if (!quiere_h264 && en_h264) return CodecRepeticion::Configurado;
+    return CodecRepeticion::Igual;
+}
+
 bool repeticion_en_directo(Grabador& g) {
     if (!g.repeticion_en_escena.load()) return false;
     auto e = g.escenas_directo.bloquear();
@@ -239,6 +248,16 @@ namespace {
 void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
+}
+
+// The recorder's status names the encoder that feeds the store now.
+void anunciar_codificador(Grabador& g, const std::string& nombre, std::optional<Codec> codec) {
+    escribir_en_estado(g, [&](EstadoGrabador& e) {
+        if (!e.grabando) return;
+        e.grabando->codificador = nombre;
+        e.grabando->formato = !codec ? "" : *codec == Codec::Av1 ? "av1" : *codec == Codec::Hevc ? "hevc" : "h264";
+    });
+    avisar_interfaz();
 }
 
 codificador::AjustesCodificador ajustes_de(const PeticionCaptura& p) {
@@ -406,12 +425,59 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
 
     // While the stream runs the store may take a live encoder's output instead of the recording's.
     FuenteAlmacen origen_almacen;
-    auto elegir_fuente = [&] {
-        bool completa = false;
+    // The recording encoder's codec now, and whether it runs H.264 for the stream's replay.
+    Codec codec_grabacion = p.codec;
+    bool en_h264 = false, cambio_roto = false;
+    auto grabacion_completa = [&] {
+        auto a = c.almacen->cerrojo.bloquear();
+        return !a.envenenado() && a->captura.has_value();
+    };
+    auto nueva_epoca = [&](const std::string& nombre, std::optional<Codec> codec) {
         {
-            auto a = c.almacen->cerrojo.bloquear();
-            completa = !a.envenenado() && a->captura.has_value();
+            auto e = c.estado.bloquear();
+            if (!e.envenenado()) {
+                e->codificador = nombre;
+                e->codec = codec;
+            }
         }
+        if (p.grabador) anunciar_codificador(g, nombre, codec);
+        {
+            auto s = c.salida.bloquear();
+            if (!s.envenenado()) s->descripcion.reset();
+        }
+        auto a = c.almacen->cerrojo.bloquear();
+        if (!a.envenenado()) {
+            ++a->epoca;
+            almacen::vaciar(*a);
+        }
+    };
+    // A replay decodes what the store holds: a recording codec this machine cannot decode gives
+    // way to H.264 while the stream can show one.
+    auto elegir_codec_repeticion = [&] {
+        if (cambio_roto) return;
+        const auto paso = decidir_codec_repeticion(c.codec_reproducible.load(), origen_almacen.mayor.has_value(),
+                                                   grabacion_completa(), !directos.empty(), origen_almacen.pausada,
+                                                   repeticion_en_directo(g), en_h264);
+        if (paso == CodecRepeticion::Igual) return;
+        PeticionCaptura q = p;
+        if (paso == CodecRepeticion::H264) {
+            q.bitrate = bitrate_h264(p.codec, p.bitrate);
+            q.codec = Codec::H264;
+        }
+        auto nuevo = codificador::crear(ajustes_de(q));
+        if (!nuevo) {
+            anotar(fmt::format("clips en {} para la repetición: {}", nombre_codec(q.codec), nuevo.mensaje()));
+            cambio_roto = true;
+            return;
+        }
+        editor::cerrar_codificador(*enc);
+        *enc = std::move(*nuevo);
+        codec_grabacion = q.codec;
+        en_h264 = !en_h264;
+        nueva_epoca(enc->nombre, codec_grabacion);
+    };
+    auto elegir_fuente = [&] {
+        const bool completa = grabacion_completa();
         const bool solo_decodificables = repeticion_en_directo(g);
         std::vector<directo::CalidadPedida> usables;
         bool con_codificador = false;
@@ -424,7 +490,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             decidir_fuente(origen_almacen, !directos.empty(), g.clips_en_directo.load(), completa, usables, con_codificador);
         if (cambio.reemplazo) {
             std::string nombre = enc->nombre;
-            std::optional<Codec> codec = p.codec;
+            std::optional<Codec> codec = codec_grabacion;
             for (auto& d : directos) {
                 d.enc.tambien_almacen = origen_almacen.mayor && d.calidad == *origen_almacen.mayor;
                 if (d.enc.tambien_almacen) {
@@ -439,6 +505,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     e->codec = codec;
                 }
             }
+            if (p.grabador) anunciar_codificador(g, nombre, codec);
             auto s = c.salida.bloquear();
             if (!s.envenenado()) s->descripcion.reset();
         }
@@ -467,6 +534,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     // The preview picture: the time of the last one, and off for the run after a failure.
     std::int64_t ultima_previa = 0;
     bool previa_rota = false;
+    std::optional<DestinoLienzo> destino_previa;
     std::vector<std::uint8_t> limpio, cuadro;  // the last picture, and it with the pointer
     plataforma::ImagenPantalla forma;
     std::int64_t revisado = tiempo_mf();
@@ -488,6 +556,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                 if (auto r = codificador::atender_eventos(d.enc, *c.almacen, c.salida); !r) fallidas.emplace_back(d.calidad, r.mensaje());
             for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
             elegir_fuente();
+            elegir_codec_repeticion();
         }
         const std::uint32_t fps_tv = tv.enc && tv.pedido ? tv.pedido->peticion.fps : 0;
         std::uint32_t fps_directo = 0;
@@ -556,6 +625,8 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             // screen takes the captured frame as it is.
             const escena::Pixeles pantalla{cuadro.data(), forma.paso, forma.ancho, forma.alto, false};
             const auto destinos = lienzos_de_codificadores(g, directos);
+            // A replay never goes back to what the viewers saw before the screen was on the air.
+            if (p.grabador && !destinos_con_pantalla(g, destinos)) g.pantalla_desde = ahora;
             const std::int64_t ahora_previa = ahora_ms();
             const bool con_previa = p.grabador && !previa_rota && previa_a_tiempo(g, ultima_previa, ahora_previa);
             if (!directos.empty() || con_previa) escenario.empezar(g);
@@ -579,12 +650,14 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     fallidas.emplace_back(d.calidad, r.mensaje());
             }
             for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
+            if (!previa_a_tiempo(g, 0, ahora_previa)) destino_previa.reset();
             if (con_previa) {
                 ultima_previa = ahora_previa;
                 // On the canvas of an encoder showing that scene, else on one of its own.
                 const auto [id, vertical] = escena_previa(g);
                 DestinoLienzo d{id, vertical, vertical ? forma.alto : forma.ancho, vertical ? forma.ancho : forma.alto};
                 if (const auto* e = buscar_lienzo(destinos, id, vertical)) d = *e;
+                destino_previa = d;
                 auto pintada = escenario.pintura(g, d, &pantalla);
                 nucleo::Resultado<std::string> jpeg = nucleo::fallo("");
                 if (!pintada) jpeg = pintada.error();
@@ -599,8 +672,14 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     nucleo::diag("replayvyr", "vista previa: {}", jpeg.mensaje());
                 }
             }
-            if (!directos.empty() || con_previa) escenario.terminar(g);
-            else escenario.soltar(g);
+            if (!directos.empty() || destino_previa) {
+                // The preview's own canvas is kept between its pictures while they are asked for.
+                auto en_uso = destinos;
+                if (destino_previa) en_uso.push_back(*destino_previa);
+                escenario.terminar(g, en_uso);
+            } else {
+                escenario.soltar(g);
+            }
             if (tv.enc && tv.enc->entradas > 0 && toca_cuadro(prog, fps_bucle, tv.pedido->peticion.fps)) {
                 const auto& q = tv.pedido->peticion;
                 const std::int64_t intervalo = 10'000'000 / std::max<std::uint32_t>(q.fps, 1);

@@ -159,6 +159,13 @@ CambioFuente decidir_fuente(FuenteAlmacen& f, bool hay_directos, bool clips_en_d
 // The stream can show an instant replay: `repeticion_en_escena` is on and some scene of the set
 // holds a switched-on "repeticion" layer.
 bool repeticion_en_directo(Grabador& g);
+// The recording encoder's codec for the stream's instant replay, when this machine cannot decode
+// the configured one: H.264 while the stream can show a replay and the recording encoder feeds the
+// store, back to the configured codec once it cannot. Nothing changes while a live encoder feeds
+// the store or a full recording is collected.
+enum class CodecRepeticion { Igual, H264, Configurado };
+CodecRepeticion decidir_codec_repeticion(bool reproducible, bool directo_en_almacen, bool grabacion_completa,
+                                         bool hay_directos, bool pausada, bool con_repeticion, bool en_h264);
 // The recording encoder is fed only while it is the store's source.
 inline bool alimentar_grabacion(const FuenteAlmacen& f) { return !f.mayor && !f.pausada; }
 

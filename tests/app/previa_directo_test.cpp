@@ -23,6 +23,8 @@
 #include "plataforma/camaras.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/entrada_global.hpp"
+#include "plataforma/notificaciones.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/x11_apoyo.hpp"
@@ -146,6 +148,28 @@ protected:
         ok("replay_directo_escenas", {{"escenas", j}});
     }
 
+    // ffmpeg listening for RTMP, written to `recibido`, and the stream started to it: once it is
+    // live, the receiver; nothing when it never goes live.
+    std::unique_ptr<pares::Hijo> emitir(const fs::path& carpeta, const fs::path& recibido) {
+        const auto puerto = pares::puerto_libre();
+        auto receptor = std::make_unique<pares::Hijo>(
+            std::vector<std::string>{"ffmpeg", "-v", "error", "-listen", "1", "-f", "flv", "-i",
+                                     "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app/k", "-c", "copy", recibido.string()},
+            carpeta / "ffmpeg.salida");
+        if (!pares::esperar_escucha(puerto)) return nullptr;
+        ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app"},
+                                      {"clave", "k"}, {"mbps", 2.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", 30}});
+        EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+        const bool en_directo = apoyo::esperar_hasta(
+            [&] {
+                std::this_thread::sleep_for(100ms);
+                const Json e = ok("replay_directo_estado");
+                return e["destinos"].size() == 1 && e["destinos"][0]["fase"] == "directo";
+            },
+            60s);
+        return en_directo ? std::move(receptor) : nullptr;
+    }
+
     Entorno entorno_;
     std::unique_ptr<apoyo_x11::Xvfb> x_;
     std::shared_ptr<plataforma::prueba::CamarasFalsas> camaras = std::make_shared<plataforma::prueba::CamarasFalsas>();
@@ -254,24 +278,10 @@ TEST_F(PreviaDirecto, un_directo_muestra_las_fotos_png_y_jpeg_que_la_pagina_anad
     const Json vista = ok("replay_directo_escenas", {{"escenas", escenas}});
     ASSERT_EQ(vista["escenas"]["propias"][0]["elementos"].size(), 2u);
 
-    const auto puerto = pares::puerto_libre();
     const fs::path recibido = t / "directo.flv";
-    auto receptor = std::make_unique<pares::Hijo>(
-        std::vector<std::string>{"ffmpeg", "-v", "error", "-listen", "1", "-f", "flv", "-i",
-                                 "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app/k", "-c", "copy", recibido.string()},
-        t / "ffmpeg.salida");
-    ASSERT_TRUE(pares::esperar_escucha(puerto));
-    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app"},
-                                  {"clave", "k"}, {"mbps", 2.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", 30}});
-    EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+    auto receptor = emitir(t.ruta(), recibido);
+    ASSERT_TRUE(receptor);
     // Three seconds of stream once the receiver takes it.
-    EXPECT_TRUE(apoyo::esperar_hasta(
-        [&] {
-            std::this_thread::sleep_for(100ms);
-            const Json e = ok("replay_directo_estado");
-            return e["destinos"].size() == 1 && e["destinos"][0]["fase"] == "directo";
-        },
-        60s));
     const auto desde = std::chrono::steady_clock::now();
     EXPECT_TRUE(apoyo::esperar_hasta(
         [&] {
@@ -424,6 +434,88 @@ TEST_F(PreviaDirecto, con_retraso_parar_sigue_mandando_lo_retenido) {
         << en_el_aire << " s on the air; " << apoyo::leer(t / "ffmpeg.salida");
     ASSERT_EQ(e["resumen"]["destinos"].size(), 1u) << e;
     EXPECT_EQ(e["resumen"]["destinos"][0]["id"], Json("otro"));
+}
+
+// The X screen all in one colour, as the capture will read it.
+void pintar_pantalla(const char* color) {
+    const std::string orden = std::string("xsetroot -solid '") + color + "'";
+    ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
+}
+
+TEST_F(PreviaDirecto, un_clip_durante_el_directo_se_repite_en_su_elemento_con_la_etiqueta) {
+    if (!apoyo_x11::hay_programa("ffmpeg") || !apoyo_x11::hay_programa("xsetroot"))
+        GTEST_SKIP() << "ffmpeg or xsetroot missing";
+    apoyo::CarpetaTemporal t;
+    pintar_pantalla("#2040E0");
+    // The screen on the left half, the replay on the right.
+    Json escenas = Json(replay::ajustes::Escenas{});
+    escenas["version"] = 2;
+    escenas["propias"] = {{{"id", "juego"},
+                           {"nombre", "Juego"},
+                           {"fondo", "#000000"},
+                           {"elementos",
+                            {{{"tipo", "pantalla"}, {"x", 0}, {"y", 0}, {"ancho", 0.5}, {"alto", 1}, {"recortar", true}},
+                             {{"tipo", "repeticion"}, {"x", 0.55}, {"y", 0.05}, {"ancho", 0.4}, {"alto", 0.9}}}}}};
+    ok("replay_directo_escenas", {{"escenas", escenas}});
+    Json general = Json(replay::ajustes::General{});
+    general["clips_en_directo"] = true;
+    general["repeticion_en_escena"] = true;
+    ok("replay_directo_general", {{"general", general}});
+    // The recorder keeps a buffer of the desktop, as in its test mode.
+    ok("replay_probar", {{"activo", true}});
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            return ok("replay_estado")["grabando"].is_object();
+        },
+        60s));
+
+    const fs::path recibido = t / "directo.flv";
+    auto receptor = emitir(t.ruta(), recibido);
+    ASSERT_TRUE(receptor);
+    const auto pausa = [](std::chrono::milliseconds d) {
+        const auto desde = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - desde < d) std::this_thread::sleep_for(50ms);
+    };
+    // Four seconds of a blue screen, then red: the replay brings the blue back.
+    pausa(4s);
+    pintar_pantalla("#E02020");
+    pausa(1500ms);
+    auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(avisos);
+    EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
+    pausa(2500ms);
+    // The store's source while the stream shows replays: an encoder whose H.264 this machine decodes.
+    const Json grabando = ok("replay_estado")["grabando"];
+    EXPECT_EQ(grabando["formato"], "h264") << grabando;
+    EXPECT_FALSE(grabando["codificador"].get<std::string>().empty()) << grabando;
+    EXPECT_EQ(ok("replay_directo_parar_ya", {{"plataforma", nullptr}}), Json(nullptr));
+    EXPECT_TRUE(receptor->esperar_fin(60s));
+    plataforma::fijar_notificaciones(nullptr);
+    // The clip is saved; the replay tells nothing (a failure to start it would be a notice).
+    for (const auto& n : avisos->mostradas())
+        EXPECT_EQ(n.cuerpo.rfind("Clip guardado", 0), 0u) << n.cuerpo;
+
+    const auto cuadro = pares::cuadro_rgb(recibido, -0.5);
+    ASSERT_EQ(cuadro.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
+    const auto color = [&](int x, int y) {
+        const std::uint8_t* p = &cuadro[(std::size_t(y) * 320 + x) * 3];
+        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    };
+    const auto cerca = [](std::uint32_t a, std::uint32_t b, int tol) {
+        for (int d : {0, 8, 16})
+            if (std::abs(int((a >> d) & 0xFF) - int((b >> d) & 0xFF)) > tol) return false;
+        return true;
+    };
+    // The screen on the air is red; the replay (the scene of a moment ago, fitted into its 128×216
+    // element as 128×96 from y = 72) still shows it blue.
+    EXPECT_TRUE(cerca(color(30, 40), 0xE02020, 40)) << std::hex << color(30, 40);
+    EXPECT_TRUE(cerca(color(188, 90), 0x2040E0, 50)) << std::hex << color(188, 90);
+    // The label: yellow letters in its box over the element's top.
+    int amarillos = 0;
+    for (int y = 14; y < 36; ++y)
+        for (int x = 176; x < 304; ++x) amarillos += cerca(color(x, y), 0xFACC15, 70);
+    EXPECT_GE(amarillos, 5);
 }
 
 }  // namespace
