@@ -23,12 +23,6 @@ struct Rechazo : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-const char* nombre_tipo(const Json& j) {
-    if (j.is_number_integer()) return "integer";
-    if (j.is_number_float()) return "float";
-    return j.type_name();
-}
-
 // ---- writing ----------------------------------------------------------------------------
 
 bool corriente(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
@@ -574,15 +568,32 @@ bool iguales(const Json& a, const Json& b) { return comparar(a, b, true); }
 
 bool equivalentes(const Json& a, const Json& b) { return comparar(a, b, false); }
 
+std::string describir_valor(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
+        case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
+        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
+        case Json::value_t::number_float: return fmt::format("floating point `{}`", escribir(v));
+        case Json::value_t::string: return fmt::format("string {}", escribir(v));
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        case Json::value_t::binary: return "bytes";
+        default: return "value";
+    }
+}
+
 namespace detalle {
 void tipo_erroneo(const Json& j, const char* esperado) {
-    throw ErrorJson(fmt::format("expected {}, found {}", esperado, nombre_tipo(j)));
+    throw ErrorJson(fmt::format("invalid type: {}, expected {}", describir_valor(j), esperado));
+}
+void fuera_de_rango(const Json& j, std::int64_t minimo, std::uint64_t maximo) {
+    throw ErrorJson(fmt::format("invalid value: {}, expected an integer from {} to {}", describir_valor(j), minimo, maximo));
 }
 }  // namespace detalle
 
 Lector::Lector(const Json& j) : j_(j) {
-    if (!j.is_object() && !j.is_array())
-        throw ErrorJson(fmt::format("expected a record, found {}", nombre_tipo(j)));
+    if (!j.is_object() && !j.is_array()) detalle::tipo_erroneo(j, "a record");
 }
 
 const Json* Lector::siguiente(const char* clave) {
@@ -596,15 +607,18 @@ const Json* Lector::siguiente(const char* clave) {
 
 void Lector::fin() const {
     if (j_.is_array() && j_.size() > posicion_)
-        throw ErrorJson(fmt::format("array of {} values for a record of {} fields", j_.size(), posicion_));
+        throw ErrorJson(fmt::format("invalid length {}, expected fewer elements in array", j_.size()));
 }
 
-void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo) {
+void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo,
+                   const char* registro) {
     if (j.is_object()) {
         for (const char* c : claves)
-            if (!j.contains(c)) throw ErrorJson(fmt::format("missing field \"{}\"", c));
+            if (!j.contains(c)) throw ErrorJson(fmt::format("missing field `{}`", c));
     } else if (j.is_array() && j.size() < largo_minimo) {
-        throw ErrorJson(fmt::format("array of {} values is missing required fields", j.size()));
+        if (registro)
+            throw ErrorJson(fmt::format("invalid length {}, expected struct {} with {} elements", j.size(), registro, largo_minimo));
+        throw ErrorJson(fmt::format("invalid length {}, expected at least {} elements", j.size(), largo_minimo));
     }
 }
 

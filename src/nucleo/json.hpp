@@ -9,6 +9,7 @@
 //   round-trip form (always with a point or exponent), invalid UTF-8 replaced by U+FFFD.
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -42,10 +43,15 @@ struct adl_serializer<std::optional<T>> {
 
 namespace nucleo::json {
 
-// A value that does not fit the record it is read into. Caught at the edge of each module.
+// A value that does not fit the record it is read into. Caught at the edge of each module. Its
+// text starts with one of the usual pieces: "invalid type", "invalid value", "invalid length" or
+// "missing field".
 struct ErrorJson : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A value as a reader's message names it: "integer `3`", "string \"a\"", "sequence", "map"...
+std::string describir_valor(const Json& v);
 
 // The deepest nesting of arrays and objects a text may have. Writing, copying and comparing a
 // value recurse once per level, so a cap at the parser keeps any outside text (a data file, a
@@ -101,6 +107,7 @@ void leer_estricto(const Json& j, T& destino);
 
 namespace detalle {
 [[noreturn]] void tipo_erroneo(const Json& j, const char* esperado);
+[[noreturn]] void fuera_de_rango(const Json& j, std::int64_t minimo, std::uint64_t maximo);
 template <class T> struct es_optional : std::false_type {};
 template <class T> struct es_optional<std::optional<T>> : std::true_type {};
 template <class T> struct es_vector : std::false_type {};
@@ -112,32 +119,26 @@ template <class T, class C, class A> struct es_mapa<std::map<std::string, T, C, 
 template <class T>
 void leer_estricto(const Json& j, T& destino) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (!j.is_boolean()) detalle::tipo_erroneo(j, "boolean");
+        if (!j.is_boolean()) detalle::tipo_erroneo(j, "a boolean");
         destino = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        if (!j.is_number_integer()) detalle::tipo_erroneo(j, "integer");
+        if (!j.is_number_integer()) detalle::tipo_erroneo(j, "an integer");
+        constexpr auto minimo = static_cast<std::int64_t>(std::numeric_limits<T>::min());
+        constexpr auto maximo = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
         if (j.is_number_unsigned()) {
             auto v = j.get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-                throw ErrorJson("integer out of range");
+            if (v > maximo) detalle::fuera_de_rango(j, minimo, maximo);
             destino = static_cast<T>(v);
         } else {
             auto v = j.get<std::int64_t>();
-            if constexpr (std::is_unsigned_v<T>) {
-                if (v < 0) throw ErrorJson("integer out of range");
-                if (static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-                    throw ErrorJson("integer out of range");
-            } else {
-                if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
-                    throw ErrorJson("integer out of range");
-            }
+            if (v < minimo || (v > 0 && static_cast<std::uint64_t>(v) > maximo)) detalle::fuera_de_rango(j, minimo, maximo);
             destino = static_cast<T>(v);
         }
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (!j.is_number()) detalle::tipo_erroneo(j, "number");
+        if (!j.is_number()) detalle::tipo_erroneo(j, "a number");
         destino = j.get<T>();
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!j.is_string()) detalle::tipo_erroneo(j, "string");
+        if (!j.is_string()) detalle::tipo_erroneo(j, "a string");
         destino = j.get_ref<const std::string&>();
     } else if constexpr (std::is_same_v<T, Json>) {
         destino = j;
@@ -150,7 +151,7 @@ void leer_estricto(const Json& j, T& destino) {
             destino = std::move(v);
         }
     } else if constexpr (detalle::es_vector<T>::value) {
-        if (!j.is_array()) detalle::tipo_erroneo(j, "array");
+        if (!j.is_array()) detalle::tipo_erroneo(j, "a sequence");
         T v;
         v.reserve(j.size());
         for (const auto& e : j) {
@@ -160,7 +161,7 @@ void leer_estricto(const Json& j, T& destino) {
         }
         destino = std::move(v);
     } else if constexpr (detalle::es_mapa<T>::value) {
-        if (!j.is_object()) detalle::tipo_erroneo(j, "object");
+        if (!j.is_object()) detalle::tipo_erroneo(j, "a map");
         T m;
         for (auto it = j.begin(); it != j.end(); ++it) {
             typename T::mapped_type x{};
@@ -205,8 +206,10 @@ private:
 
 // For records whose fields must be given, checked before the Lector runs: each of `claves` in an
 // object, and an array of at least `largo_minimo` values (all the fields when not given). Throws
-// ErrorJson naming the first field missing.
-void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo);
+// ErrorJson naming the first field missing ("missing field `x`"), or for a short array "invalid
+// length" with what was expected (the record's name in it, when given).
+void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo,
+                   const char* registro = nullptr);
 inline void exigir_claves(const Json& j, std::initializer_list<const char*> claves) {
     exigir_claves(j, claves, claves.size());
 }

@@ -142,21 +142,6 @@ struct Pendiente {
     bool hecho = false;
 };
 
-std::string describir_valor(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-        case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-        case Json::value_t::number_float: return fmt::format("floating point `{}`", nucleo::json::escribir(v));
-        case Json::value_t::string: return fmt::format("string {}", nucleo::json::escribir(v));
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        case Json::value_t::binary: return "bytes";
-        default: return "value";
-    }
-}
-
 }  // namespace
 
 // ---- table -------------------------------------------------------------------------------------
@@ -204,7 +189,7 @@ std::string clave_camel(std::string_view nombre) {
 }
 
 std::string describir_tipo_erroneo(const Json& valor, std::string_view esperado) {
-    return fmt::format("invalid type: {}, expected {}", describir_valor(valor), esperado);
+    return fmt::format("invalid type: {}, expected {}", nucleo::json::describir_valor(valor), esperado);
 }
 
 namespace detalle {
@@ -222,11 +207,11 @@ Resultado<std::string> convertir_texto(const Json& v) {
 Resultado<std::int64_t> convertir_entero(const Json& v, std::int64_t minimo, std::int64_t maximo) {
     if (!v.is_number_integer()) return nucleo::fallo(describir_tipo_erroneo(v, "an integer"));
     if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(maximo))
-        return nucleo::fallo(fmt::format("invalid value: {}, expected an integer from {} to {}", describir_valor(v),
+        return nucleo::fallo(fmt::format("invalid value: {}, expected an integer from {} to {}", nucleo::json::describir_valor(v),
                                          minimo, maximo));
     auto n = v.get<std::int64_t>();
     if (n < minimo || n > maximo)
-        return nucleo::fallo(fmt::format("invalid value: {}, expected an integer from {} to {}", describir_valor(v),
+        return nucleo::fallo(fmt::format("invalid value: {}, expected an integer from {} to {}", nucleo::json::describir_valor(v),
                                          minimo, maximo));
     return n;
 }
@@ -236,7 +221,7 @@ Resultado<std::uint64_t> convertir_natural(const Json& v, std::uint64_t maximo) 
     bool negativo = !v.is_number_unsigned() && v.get<std::int64_t>() < 0;
     if (negativo || v.get<std::uint64_t>() > maximo)
         return nucleo::fallo(
-            fmt::format("invalid value: {}, expected an integer from 0 to {}", describir_valor(v), maximo));
+            fmt::format("invalid value: {}, expected an integer from 0 to {}", nucleo::json::describir_valor(v), maximo));
     return v.get<std::uint64_t>();
 }
 

@@ -36,7 +36,7 @@ void to_json(Json& j, const Tecla& t) {
 }
 
 void from_json(const Json& j, Tecla& t) {
-    nucleo::json::exigir_claves(j, {"mods", "vk", "texto"});
+    nucleo::json::exigir_claves(j, {"mods", "vk", "texto"}, 3, "Tecla");
     nucleo::json::Lector{j}("mods", t.mods)("vk", t.vk)("texto", t.texto).fin();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <fmt/core.h>
+
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -173,7 +175,8 @@ void from_json(const Json& j, Elemento& r) {
         "color_nombres", r.color_nombres)("segundos", r.segundos)("mensaje", r.mensaje)("minutos", r.minutos)(
         "marca", r.marca)("tecla", r.tecla)
         .fin();
-    if (r.recorte.size() != 4) throw nucleo::json::ErrorJson("recorte: invalid length, expected 4 numbers");
+    if (r.recorte.size() != 4)
+        throw nucleo::json::ErrorJson(fmt::format("recorte: invalid length {}, expected an array of 4 numbers", r.recorte.size()));
 }
 
 void from_json(const Json& j, CamaraEnEscena& r) {

@@ -5,6 +5,8 @@
 #include "replay/directo_plataformas.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/escena.hpp"
+#include "replay/escena_guardar.hpp"
+#include "replay/estado.hpp"
 
 namespace replay {
 
@@ -95,6 +97,11 @@ Resultado<DirectoPreparado> elegir_plataformas(const std::vector<std::string>& i
 
 namespace replay::chat {
 
-DirectoPreparado preparar_directo() { return preparar(ajustes::leer_directo()); }
+DirectoPreparado preparar_directo() {
+    auto r = preparar(ajustes::leer_directo());
+    // What the page is shown is what the running parts use.
+    aplicar_escenas(grabador(), r.escenas);
+    return r;
+}
 
 }  // namespace replay::chat

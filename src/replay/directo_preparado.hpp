@@ -52,7 +52,7 @@ Resultado<DirectoPreparado> elegir_plataformas(const std::vector<std::string>& i
 namespace replay::chat {
 
 // The set-up built from the streaming settings file; never fails (a missing or damaged file
-// gives the defaults).
+// gives the defaults). Its scene set is put in use on the way (aplicar_escenas).
 DirectoPreparado preparar_directo();
 
 }  // namespace replay::chat

@@ -112,6 +112,8 @@ void limpiar_imagenes(const fs::path& carpeta, const ajustes::Escenas& e) {
         if (!nombre_de_copia(ruta.filename().string())) continue;
         if (en_uso.contains(minusculas_ruta(ruta.string()))) continue;
         std::error_code ec2;
+        // A link is never followed, nor removed: only files this program wrote are.
+        if (!fs::is_regular_file(it->symlink_status(ec2)) || ec2) continue;
         const auto escrito = fs::last_write_time(ruta, ec2);
         if (ec2) continue;
         const auto cuando = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
@@ -137,7 +139,7 @@ Resultado<DirectoPreparado> cambiar_escenas(Grabador& g, const std::function<voi
     if (auto carpeta = carpeta_escenas()) limpiar_imagenes(*carpeta, normal);
     chat::aplicar_escenas(g, normal);
     avisar_teclas(g);
-    return chat::preparar_directo();
+    return preparar(*escrito);
 }
 
 Resultado<std::optional<std::string>> elegir_imagen(DialogoCarpeta& dialogo) {
@@ -228,13 +230,12 @@ void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
     nuevo.chat_kick = e.chat.kick;
     nuevo.chat_en_pantalla = e.chat.en_pantalla;
     nuevo.chat = e.chat;
-    {
-        auto guardia = g.escenas_directo.bloquear();
-        if (guardia.envenenado()) return;
-        if (*guardia && **guardia == nuevo) return;
+    if (auto guardia = g.escenas_directo.bloquear(); !guardia.envenenado() && !(*guardia && **guardia == nuevo)) {
         *guardia = std::move(nuevo);
         g.cambios_escenas.fetch_add(1);
     }
+    // Even an unchanged set checks the chat window and the connections again: one may have ended
+    // or failed to start since the set was last applied.
     sincronizar_conexiones(g);
 }
 

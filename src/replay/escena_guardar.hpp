@@ -55,7 +55,7 @@ std::vector<std::string> imagenes_en_uso(const ajustes::Escenas& e);
 
 // Removes from `carpeta` every picture this program named ("{digits}-{digits}.png/jpg/jpeg")
 // that `e` does not use (letter case aside) and that was written more than kSegundosSinUso ago.
-// Errors are ignored.
+// Only plain files: a link is left alone. Errors are ignored.
 void limpiar_imagenes(const fs::path& carpeta, const ajustes::Escenas& e);
 
 // Stores the set (normalised) as the file's scene set under the file's lock; then cleans the

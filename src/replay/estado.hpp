@@ -253,6 +253,9 @@ struct Grabador {
     // Unix ms the session's first destination went live (0 before), shared with the publishers.
     std::shared_ptr<std::atomic<std::int64_t>> directo_desde = std::make_shared<std::atomic<std::int64_t>>(0);
     nucleo::Cerrojo<std::vector<std::pair<directo::CalidadPedida, directo::Cabecera>>> cabeceras_directo;
+    // The scene set in use: the normalised set last applied (aplicar_escenas), each scene with its
+    // whole record, with the chat box and alert settings the connections follow. Empty until the
+    // first set is applied, never emptied afterwards.
     nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
     // Grows by one each time the scene set in use is replaced: the video thread takes its pictures
     // again when it moves.

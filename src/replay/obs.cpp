@@ -436,24 +436,31 @@ void to_json(Json& j, const ColeccionObs& c) {
     j["escenas"] = c.escenas;
 }
 
-std::optional<ColeccionObs> fuentes_obs(const fs::path& archivo) {
-    if (archivo.extension() != ".json") return std::nullopt;
-    const auto texto = leer_archivo_obs(archivo);
-    if (!texto) return std::nullopt;
-    const auto doc = nucleo::json::analizar(*texto);
+std::optional<ColeccionObs> resumen_obs(std::string_view archivo, std::string_view texto) {
+    const auto doc = nucleo::json::analizar(texto);
     if (!doc || !doc->is_object()) return std::nullopt;
     const auto fuentes = doc->find("sources");
     if (fuentes == doc->end() || !fuentes->is_array()) return std::nullopt;
     ColeccionObs c;
-    c.archivo = archivo.filename().string();
+    c.archivo = std::string(archivo);
     for (const auto& f : *fuentes)
         if (f.is_object())
             if (auto id = f.find("id"); id != f.end() && id->is_string() && id->get_ref<const std::string&>() == "scene") ++c.escenas;
-    if (auto n = doc->find("name"); n != doc->end() && n->is_string() && !n->get_ref<const std::string&>().empty())
+    if (auto n = doc->find("name"); n != doc->end() && n->is_string() && !n->get_ref<const std::string&>().empty()) {
         c.nombre = n->get<std::string>();
-    else
-        c.nombre = archivo.stem().string();
+    } else {
+        std::string_view sin = archivo;
+        while (sin.ends_with(".json")) sin.remove_suffix(5);
+        c.nombre = std::string(sin);
+    }
     return c;
+}
+
+std::optional<ColeccionObs> fuentes_obs(const fs::path& archivo) {
+    if (archivo.extension() != ".json") return std::nullopt;
+    const auto texto = leer_archivo_obs(archivo);
+    if (!texto) return std::nullopt;
+    return resumen_obs(archivo.filename().string(), *texto);
 }
 
 std::vector<ColeccionObs> colecciones_obs(const fs::path& basic) {

@@ -53,6 +53,9 @@ void to_json(Json& j, const ColeccionObs& c);
 // A file of the "scenes" folder as a collection: only a ".json" file that parses and holds a
 // "sources" array; nothing otherwise.
 std::optional<ColeccionObs> fuentes_obs(const fs::path& archivo);
+// The same from the file's name and text: its top level an object with a "sources" array; the
+// name its own "name" when not empty, else the file name with every trailing ".json" removed.
+std::optional<ColeccionObs> resumen_obs(std::string_view archivo, std::string_view texto);
 // The collections of a "basic" folder's "scenes", by name regardless of case (equal names keep
 // the folder's order); a missing or unreadable folder gives none.
 std::vector<ColeccionObs> colecciones_obs(const fs::path& basic);

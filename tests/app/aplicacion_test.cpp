@@ -494,7 +494,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // No OBS scene collection on this fresh machine; Grabador's start-up test imports one.
         "replay_directo_obs_importar",
         // No platform is chosen and no stream is live here; Grabador's start-up test goes live.
-        "replay_directo_empezar", "replay_directo_escena",
+        // (The scene switch answers: reading the set-up put the default scene set in use.)
+        "replay_directo_empezar",
         // This build has no Kick exchange service, so no sign-in starts and no link waits to be
         // opened again; tests/app/kick_test.cpp signs in against a fake.
         "replay_directo_kick_entrar", "replay_directo_kick_abrir",

@@ -10,6 +10,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_velocidad.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/sesiones/estado.hpp"
 #include "fps/sesion.hpp"
 #include "hw/hw.hpp"
 #include "nucleo/datos.hpp"
@@ -235,6 +236,14 @@ TEST_F(ComandosFps, la_subida_del_directo_se_mide_y_se_niega_en_directo) {
     replay::grabador().directo_activo = false;
     ASSERT_FALSE(en_directo.exito);
     EXPECT_EQ(en_directo.error, "Para el directo antes de medir la subida.");
+    EXPECT_EQ(servidor.subidos(), 0u);
+
+    // A game the watcher found running keeps its connection to itself.
+    *(*a)->sesiones().juegos_en_marcha.bloquear() = {"manual:a"};
+    auto con_juego = a->despachar("replay_directo_medir_subida");
+    (*a)->sesiones().juegos_en_marcha.bloquear()->clear();
+    ASSERT_FALSE(con_juego.exito);
+    EXPECT_EQ(con_juego.error, "Cierra el juego para medir la velocidad (así no le quita conexión)");
     EXPECT_EQ(servidor.subidos(), 0u);
 
     auto fin = std::async(std::launch::async, [&] { return a->despachar("replay_directo_medir_subida"); });

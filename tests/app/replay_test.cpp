@@ -449,6 +449,16 @@ TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_e
     }
     EXPECT_FALSE(a->llamar("replay_directo_escenas", Json::object()).exito);
     EXPECT_FALSE(a->llamar("replay_directo_escenas", {{"escenas", {{"propias", 3}}}}).exito);
+    // A bad value names the argument and what was wrong; nothing of the set is stored.
+    const auto mal = a->llamar("replay_directo_escenas", {{"escenas", {{"alertas", {{"segundos", 5.5}}}}}});
+    EXPECT_FALSE(mal.exito);
+    EXPECT_NE(mal.error.find("invalid args `escenas` for command `replay_directo_escenas`: alertas: segundos: invalid type: "
+                             "floating point `5.5`, expected an integer"),
+              std::string::npos)
+        << mal.error;
+    const auto sin_texto = a->llamar("replay_directo_escenas", {{"escenas", {{"teclas", {{"juego", {{"mods", 1}, {"vk", 2}}}}}}}});
+    EXPECT_NE(sin_texto.error.find("missing field `texto`"), std::string::npos) << sin_texto.error;
+    EXPECT_EQ(replay::ajustes::leer_directo().escenas.propias.at(0).id, "ma");
 
     const Json general = ok("replay_directo_general", {{"general", {{"retraso", 900}, {"reintentos", 70}}}});
     EXPECT_EQ(general["general"]["retraso"], 600);

@@ -378,14 +378,14 @@ TEST(Json, exigir_claves_por_nombre_o_por_largo) {
     } casos[] = {
         {R"({"a":"x","b":"y"})", nullptr},
         {R"({"b":"y","a":"x","c":2})", nullptr},
-        {R"({"a":"x"})", "missing field \"b\""},
-        {R"({"b":null})", "missing field \"a\""},
+        {R"({"a":"x"})", "missing field `b`"},
+        {R"({"b":null})", "missing field `a`"},
         {R"(["x","y"])", nullptr},
         {R"(["x","y",2])", nullptr},
-        {R"(["x"])", "array of 1 values is missing required fields"},
-        {R"([])", "array of 0 values is missing required fields"},
-        {R"(["x","y",2,3])", "array of 4 values for a record of 3 fields"},
-        {R"("x")", "expected a record"},
+        {R"(["x"])", "invalid length 1, expected at least 2 elements"},
+        {R"([])", "invalid length 0, expected at least 2 elements"},
+        {R"(["x","y",2,3])", "invalid length 4, expected fewer elements in array"},
+        {R"("x")", "invalid type: string \"x\", expected a record"},
     };
     for (const auto& c : casos) {
         auto r = json::registro_de_texto<Pareja>(c.texto);

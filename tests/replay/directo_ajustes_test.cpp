@@ -253,3 +253,71 @@ TEST(DirectoAjustes, la_tecla_exige_sus_tres_miembros) {
 }
 
 }  // namespace
+
+namespace prueba_lectores_escenas {
+
+namespace aj = replay::ajustes;
+
+// What the page sends as `escenas`, read as the command reads it: a value → the message's piece
+// (nothing when it reads).
+TEST(LectoresEscenas, cada_fallo_lleva_la_pieza_de_su_mensaje) {
+    struct Caso {
+        const char* nombre;
+        const char* escenas;
+        const char* pieza;
+    };
+    const Caso casos[] = {
+        {"alertas.segundos decimal", R"({"alertas": {"segundos": 5.5}})",
+         "alertas: segundos: invalid type: floating point `5.5`, expected an integer"},
+        {"alertas.segundos negativo", R"({"alertas": {"segundos": -1}})",
+         "alertas: segundos: invalid value: integer `-1`, expected an integer from 0 to 4294967295"},
+        {"alertas.segundos texto", R"({"alertas": {"segundos": "5"}})",
+         "alertas: segundos: invalid type: string \"5\", expected an integer"},
+        {"alinear 256", R"({"propias": [{"elementos": [{"alinear": 256}]}]})", "invalid value: integer `256`"},
+        {"recorte de tres", R"({"propias": [{"elementos": [{"recorte": [0, 0, 0]}]}]})",
+         "recorte: invalid length 3, expected an array of 4 numbers"},
+        {"tecla sin texto", R"({"propias": [{"elementos": [{"tecla": {"mods": 1, "vk": 2}}]}]})",
+         "tecla: missing field `texto`"},
+        {"tecla de dos", R"({"teclas": {"juego": [1, 2]}})", "invalid length 2, expected struct Tecla with 3 elements"},
+        {"alertas de más", R"({"alertas": [true, true, 6, 1]})", "invalid length 4, expected fewer elements in array"},
+        {"elementos no lista", R"({"propias": [{"elementos": {}}]})", "elementos: invalid type: map, expected a sequence"},
+        {"etiqueta no texto", R"({"chat": {"etiquetas": {"twitch": 1}}})", "invalid type: integer `1`, expected a string"},
+        {"escenas no registro", R"(3)", "invalid type: integer `3`, expected a record"},
+        {"tecla null", R"({"propias": [{"elementos": [{"tecla": null}]}]})", nullptr},
+        {"tecla de tres", R"({"teclas": {"juego": [1, 2, "A"]}})", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto j = nucleo::json::analizar(c.escenas);
+        ASSERT_TRUE(j);
+        const auto r = nucleo::json::a_registro<aj::Escenas>(*j);
+        if (!c.pieza) {
+            EXPECT_TRUE(r) << r.mensaje();
+            continue;
+        }
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.mensaje().find(c.pieza), std::string::npos) << r.mensaje();
+    }
+}
+
+TEST(LectoresEscenas, lo_que_falta_toma_lo_de_serie_y_lo_de_mas_se_ignora) {
+    const auto j = nucleo::json::analizar(R"({
+        "propias": [{"id": "a", "nombre": "A"}],
+        "camaras": [{}, {"otra": 1}],
+        "chat": {"x": 1, "nada": [1]},
+        "teclas": {"juego": [1, 2, "A"]}})");
+    ASSERT_TRUE(j);
+    const auto r = nucleo::json::a_registro<aj::Escenas>(*j);
+    ASSERT_TRUE(r) << r.mensaje();
+    aj::EscenaPropia esperada;
+    esperada.id = "a";
+    esperada.nombre = "A";
+    EXPECT_EQ(r->propias, std::vector<aj::EscenaPropia>{esperada});
+    EXPECT_EQ(r->camaras, (std::vector<aj::CamaraEnEscena>{{}, {}}));
+    EXPECT_EQ(r->chat.x, 1.0f);
+    EXPECT_EQ(r->chat.y, aj::Chat{}.y);
+    EXPECT_EQ(r->teclas.at("juego"), (aj::Tecla{1, 2, "A"}));
+    EXPECT_FALSE(r->propias[0].elementos.size());
+}
+
+}  // namespace prueba_lectores_escenas

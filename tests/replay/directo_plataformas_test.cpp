@@ -77,4 +77,49 @@ TEST(DirectoPlataformas, lo_elegido_guarda_cada_plataforma_conocida_una_vez) {
     EXPECT_DOUBLE_EQ(p.destinos[3].mbps, 6);
 }
 
+// The set-up from a file without destinations, then what each saved value turns into.
+TEST(DirectoPlataformas, sin_destinos_salen_los_cinco_de_serie_y_lo_guardado_se_corrige) {
+    const auto p = replay::preparar(replay::ajustes::Guardado{});
+    struct Fila {
+        const char* id;
+        bool con_servidor;
+        double mbps, mbps_max;
+    };
+    const Fila filas[] = {
+        {"twitch", true, 6, 8}, {"youtube", true, 12, 51}, {"kick", false, 8, 8}, {"tiktok", false, 6, 10}, {"otro", false, 6, 100}};
+    ASSERT_EQ(p.destinos.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto& d = p.destinos[i];
+        SCOPED_TRACE(filas[i].id);
+        EXPECT_EQ(d.id, filas[i].id);
+        EXPECT_EQ(d.servidor.empty(), !filas[i].con_servidor);
+        EXPECT_EQ(d.servidor, d.servidor_de_serie);
+        EXPECT_DOUBLE_EQ(d.mbps, filas[i].mbps);
+        EXPECT_DOUBLE_EQ(d.mbps_de_serie, filas[i].mbps);
+        EXPECT_DOUBLE_EQ(d.mbps_max, filas[i].mbps_max);
+        EXPECT_EQ(d.fps, 60u);
+        EXPECT_FALSE(d.tiene_clave || d.de_sesion);
+    }
+    EXPECT_TRUE(p.destinos[1].servidor.ends_with("/live2"));
+    EXPECT_EQ(p.plataforma, "twitch");
+    EXPECT_TRUE(p.elegidas.empty());
+    EXPECT_DOUBLE_EQ(p.mbps_tope, 100.0);
+    EXPECT_TRUE(p.disponible);
+
+    replay::ajustes::Guardado g;
+    g.plataforma = "youtube";
+    g.elegidas = {"kick", "nada", "twitch"};
+    g.destinos["twitch"].fps = 30;
+    g.destinos["kick"].fps = 45;
+    g.destinos["kick"].mbps = 0;
+    const auto q = replay::preparar(g);
+    EXPECT_EQ(q.plataforma, "youtube");
+    EXPECT_EQ(q.elegidas, (std::vector<std::string>{"kick", "twitch"}));
+    EXPECT_EQ(q.destinos[0].fps, 30u);
+    EXPECT_EQ(q.destinos[2].fps, 60u);
+    EXPECT_DOUBLE_EQ(q.destinos[2].mbps, 8);
+    g.plataforma = "YouTube";
+    EXPECT_EQ(replay::preparar(g).plataforma, "twitch");
+}
+
 }  // namespace

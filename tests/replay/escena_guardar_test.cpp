@@ -156,6 +156,10 @@ TEST_F(EscenasGuardadas, la_limpieza_quita_solo_las_copias_viejas_que_nadie_usa)
         apoyo::escribir(carpeta() / c.nombre, "x");
         antiguedad(carpeta() / c.nombre, c.edad);
     }
+    // A link with a copy's name, old, unused, to an old file elsewhere: neither goes.
+    const fs::path ajena = fuera("ajena.png", "x");
+    antiguedad(ajena, 900s);
+    fs::create_symlink(ajena, carpeta() / "107-0.png");
     aj::Escenas e;
     aj::EscenaPropia s;
     s.id = "a";
@@ -170,6 +174,8 @@ TEST_F(EscenasGuardadas, la_limpieza_quita_solo_las_copias_viejas_que_nadie_usa)
     EXPECT_EQ(es::imagenes_en_uso(e), (std::vector<std::string>{s.fondo_imagen, imagen.imagen}));
     es::limpiar_imagenes(carpeta(), e);
     for (const auto& c : casos) EXPECT_EQ(fs::exists(carpeta() / c.nombre), c.queda) << c.nombre;
+    EXPECT_TRUE(fs::is_symlink(carpeta() / "107-0.png"));
+    EXPECT_EQ(apoyo::leer(ajena), "x");
 }
 
 TEST_F(EscenasGuardadas, guardar_escenas_normaliza_escribe_y_pone_el_conjunto_en_uso) {
@@ -205,6 +211,35 @@ TEST_F(EscenasGuardadas, guardar_escenas_normaliza_escribe_y_pone_el_conjunto_en
     ASSERT_FALSE(fallo);
     EXPECT_NE(fallo.mensaje().find("No se pudo guardar"), std::string::npos) << fallo.mensaje();
     EXPECT_EQ(en_uso(), uso);
+}
+
+TEST_F(EscenasGuardadas, aplicar_un_conjunto_igual_no_cuenta_cambio_pero_revisa_las_conexiones) {
+    int revisiones = 0;
+    struct Devolver {
+        replay::Grabador& g;
+        std::function<void()> antes;
+        ~Devolver() { *g.sincronizar_conexiones.bloquear() = std::move(antes); }
+    } devolver{g, *g.sincronizar_conexiones.bloquear()};
+    *g.sincronizar_conexiones.bloquear() = [&] { ++revisiones; };
+    const aj::Escenas e = es::normalizar_escenas(aj::Escenas{});
+    const auto cambios = g.cambios_escenas.load();
+    replay::chat::aplicar_escenas(g, e);
+    replay::chat::aplicar_escenas(g, e);
+    EXPECT_EQ(g.cambios_escenas.load(), cambios + 1);
+    EXPECT_EQ(revisiones, 2);
+
+    // The set-up the page reads puts the file's set in use.
+    aj::Escenas otra = e;
+    otra.propias.at(0).nombre = "Otra";
+    ASSERT_TRUE(aj::cambiar_directo([&](aj::Guardado& s) -> nucleo::Resultado<void> {
+        s.escenas = otra;
+        return nucleo::hecho();
+    }));
+    const auto preparado = replay::chat::preparar_directo();
+    EXPECT_EQ(g.cambios_escenas.load(), cambios + 2);
+    EXPECT_EQ(revisiones, 3);
+    ASSERT_TRUE(en_uso());
+    EXPECT_EQ(en_uso()->propias.at(0).definicion, preparado.escenas.propias.at(0));
 }
 
 TEST_F(EscenasGuardadas, las_opciones_generales_se_acotan_y_tres_actuan_al_momento) {

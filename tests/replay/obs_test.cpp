@@ -336,14 +336,17 @@ TEST(ObsColecciones, solo_colecciones_legibles_por_su_nombre_sin_mayusculas) {
     apoyo::escribir(escenas / "otra.json", R"({"name":"otra","sources":{}})");
     apoyo::escribir(escenas / "lista.json", "[1]");
     fs::create_directories(escenas / "carpeta.json");
+    apoyo::escribir(escenas / "Mayusculas.JSON", R"({"sources":[]})");
+    apoyo::escribir(escenas / "doble.json.json", R"({"sources":[{"id":"scene"}]})");
     const auto r = es::colecciones_obs(t.ruta());
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0], (es::ColeccionObs{"Sin nombre.json", "Sin nombre", 1}));
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0], (es::ColeccionObs{"doble.json.json", "doble", 1})) << "every trailing .json goes from the name";
+    EXPECT_EQ(r[1], (es::ColeccionObs{"Sin nombre.json", "Sin nombre", 1}));
     // "zeta" and "Zeta" compare equal without case and keep the folder's order.
-    EXPECT_EQ(r[1], (es::ColeccionObs{"Zeta.json", "Zeta", 0}));
-    EXPECT_EQ(r[2], (es::ColeccionObs{"b.json", "zeta", 2}));
-    EXPECT_EQ(r[3], (es::ColeccionObs{"a.json", "Ábaco", 0})) << "a capital past Z in bytes sorts by its lower case, still after z";
-    EXPECT_EQ(nucleo::json::escribir(Json(r[0])), R"({"archivo":"Sin nombre.json","nombre":"Sin nombre","escenas":1})");
+    EXPECT_EQ(r[2], (es::ColeccionObs{"Zeta.json", "Zeta", 0}));
+    EXPECT_EQ(r[3], (es::ColeccionObs{"b.json", "zeta", 2}));
+    EXPECT_EQ(r[4], (es::ColeccionObs{"a.json", "Ábaco", 0})) << "a capital past Z in bytes sorts by its lower case, still after z";
+    EXPECT_EQ(nucleo::json::escribir(Json(r[1])), R"({"archivo":"Sin nombre.json","nombre":"Sin nombre","escenas":1})");
 }
 
 TEST(ObsImportar, con_quince_escenas_entra_la_primera_y_las_otras_dos_se_anotan) {
