@@ -236,31 +236,40 @@ std::shared_ptr<replay::almacen::AlmacenCompartido> almacen_grabado(double segun
     return almacen;
 }
 
+// A fake clock that looks at the replay's slot each time the replay thread sleeps its way to the
+// next picture: the thread sleeps before each picture but the first, so it sees every picture
+// but the last, without a second thread racing the replay.
+class RelojQueMira : public nucleo::reloj::Falso {
+public:
+    explicit RelojQueMira(replay::Grabador& g) : g_(g) {}
+    void dormir(std::chrono::milliseconds d) override {
+        if (auto im = rp::imagen_actual(g_); im && (vistos.empty() || vistos.back() != im->numero)) {
+            vistos.push_back(im->numero);
+            grises.push_back(im->pixeles[0]);
+        }
+        Falso::dormir(d);
+    }
+    std::vector<std::uint64_t> vistos;
+    std::vector<std::uint8_t> grises;
+
+private:
+    replay::Grabador& g_;
+};
+
 TEST(EmpezarRepeticion, decodifica_a_su_ritmo_desde_el_corte_y_vacia_el_hueco) {
-    nucleo::reloj::RelojFalso reloj;
     replay::Grabador g;
     g.directo_activo = true;
     g.pantalla_desde = 0;
+    auto reloj = std::make_shared<RelojQueMira>(g);
+    nucleo::reloj::instalar(reloj);
+    struct Devolver {
+        ~Devolver() { nucleo::reloj::instalar(nullptr); }
+    } devolver;
     auto almacen = almacen_grabado(3);
     const auto antes = reloj->dormido();
-    // A reader of the slot that sees every picture as it comes.
-    std::atomic<bool> fin{false};
-    std::vector<std::uint64_t> vistos;
-    std::vector<std::uint8_t> grises;
-    std::thread lector([&] {
-        while (!fin) {
-            if (auto im = rp::imagen_actual(g); im && (vistos.empty() || vistos.back() != im->numero)) {
-                vistos.push_back(im->numero);
-                grises.push_back(im->pixeles[0]);
-            }
-            std::this_thread::yield();
-        }
-    });
     const auto r = rp::empezar(g, *almacen);
     EXPECT_FALSE(r) << *r;
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return !g.repeticion_activa.load(); }, 30s));
-    fin = true;
-    lector.join();
     // 90 frames; those before 0.5 s (15) are decoded only to get there.
     EXPECT_EQ(g.numero_repeticion.load(), 75u);
     EXPECT_FALSE(rp::imagen_actual(g)) << "the slot is empty after the replay";
@@ -268,12 +277,12 @@ TEST(EmpezarRepeticion, decodifica_a_su_ritmo_desde_el_corte_y_vacia_el_hueco) {
     const auto dormido = reloj->dormido() - antes;
     EXPECT_GE(dormido, 2466ms);
     EXPECT_LE(dormido, 2466ms + 74ms);
-    ASSERT_FALSE(vistos.empty());
-    EXPECT_EQ(vistos.back(), 75u);
+    ASSERT_EQ(reloj->vistos.size(), 74u);
     // Picture n is frame 14 + n: its own grey, from limited range to full.
-    for (std::size_t i = 0; i < vistos.size(); ++i) {
-        const int gris = 40 + static_cast<int>(14 + vistos[i]) % 150;
-        EXPECT_NEAR(grises[i], (298 * gris - 4640) >> 8, 3) << "picture " << vistos[i];
+    for (std::size_t i = 0; i < reloj->vistos.size(); ++i) {
+        EXPECT_EQ(reloj->vistos[i], i + 1);
+        const int gris = 40 + static_cast<int>(14 + reloj->vistos[i]) % 150;
+        EXPECT_NEAR(reloj->grises[i], (298 * gris - 4640) >> 8, 3) << "picture " << reloj->vistos[i];
     }
 }
 
