@@ -24,6 +24,7 @@ public:
 class ComparacionFija final : public comunidad::Comparacion {
 public:
     std::optional<std::uint32_t> puntuar_pieza(const std::string&) override { return 22000; }
+    std::optional<std::uint32_t> puntuar_cpu(const std::string&) override { return 18000; }
     std::string veredicto_requisitos(const comunidad::PerfilEquipo& p, const comunidad::Entrada& e) override {
         auto cumple = [&](const std::optional<requisitos::Req>& r) {
             return r && (!r->ram_gb || p.ram_gb >= *r->ram_gb) && (!r->vram_gb || p.vram_gb >= *r->vram_gb) &&
