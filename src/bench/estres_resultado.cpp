@@ -160,9 +160,12 @@ Estres copiar_resultado(const Estres& r) { return r; }
 std::string texto_ram(const hw::Hw& h) {
     std::vector<std::string> partes;
     if (h.ram_gb != 0) partes.push_back(std::to_string(h.ram_gb) + " GB");
-    std::string tipo = h.ram_tipo;
-    if (h.ram_mts != 0) tipo += (tipo.empty() ? "" : "-") + std::to_string(h.ram_mts);
-    if (!tipo.empty()) partes.push_back(tipo);
+    if (!h.ram_tipo.empty() && h.ram_mts != 0)
+        partes.push_back(h.ram_tipo + "-" + std::to_string(h.ram_mts));
+    else if (!h.ram_tipo.empty())
+        partes.push_back(h.ram_tipo);
+    else if (h.ram_mts != 0)
+        partes.push_back(std::to_string(h.ram_mts) + " MT/s");
     if (h.ram_cl) partes.push_back("CL" + std::to_string(*h.ram_cl));
     std::string r;
     for (const auto& p : partes) r += (r.empty() ? "" : " ") + p;

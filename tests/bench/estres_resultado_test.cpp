@@ -215,4 +215,31 @@ TEST(EstresResultado, lista_compacta_para_los_comandos) {
     EXPECT_EQ(escribir_lista({}), "[]");
 }
 
+TEST(EstresResultado, texto_de_la_memoria) {
+    struct Caso {
+        std::uint32_t gb;
+        const char* tipo;
+        std::uint32_t mts;
+        std::optional<std::uint32_t> cl;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {32, "DDR5", 6000, 30, "32 GB DDR5-6000 CL30"},
+        {16, "DDR4", 0, std::nullopt, "16 GB DDR4"},
+        // A speed with no type must still read as a speed.
+        {16, "", 3200, std::nullopt, "16 GB 3200 MT/s"},
+        {0, "", 3200, 16, "3200 MT/s CL16"},
+        {8, "", 0, 22, "8 GB CL22"},
+        {0, "", 0, std::nullopt, ""},
+    };
+    for (const auto& c : casos) {
+        hw::Hw h;
+        h.ram_gb = c.gb;
+        h.ram_tipo = c.tipo;
+        h.ram_mts = c.mts;
+        h.ram_cl = c.cl;
+        EXPECT_EQ(texto_ram(h), c.texto) << c.texto;
+    }
+}
+
 }  // namespace prueba_estres_resultado

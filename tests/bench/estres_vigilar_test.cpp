@@ -374,6 +374,21 @@ TEST_F(Vigilar, una_temperatura_que_desaparece_para_la_prueba) {
     }
 }
 
+TEST_F(Vigilar, la_temperatura_de_la_grafica_que_desaparece_para_la_prueba) {
+    con_servicio();
+    // The card under load stops reporting its temperature at 10 s; the processor still does.
+    auto r = relevo(opciones(false, true), {{pp::linea(kEstres), pp::pausa(70s), pp::colgar()}});
+    const Parada p = correr(*r, [&](std::chrono::milliseconds t) {
+        if (t == 10s) fs::remove(arbol_ / "sys/class/drm/card0/device/hwmon/hwmon3/temp1_input");
+    });
+    EXPECT_EQ(p, (Parada{"sin_temperatura", "calor", std::nullopt}));
+    EXPECT_EQ(pasado_, 20s);
+    ASSERT_GE(r->muestras.size(), 11u);
+    EXPECT_TRUE(r->muestras[9].gt);
+    EXPECT_FALSE(r->muestras[10].gt);
+    EXPECT_TRUE(r->muestras[10].ct);
+}
+
 TEST(Rastreadores, relojes_bajos_en_el_modo_de_visita) {
     struct Caso {
         const char* nombre;
