@@ -366,6 +366,53 @@ TEST_F(CamaraEnEscena, dos_peticiones_seguidas_comparten_hilo_y_tras_1_5_s_hay_o
     ASSERT_TRUE(esperar([&] { return reloj->esperando() == 0; }, 5s));
 }
 
+// An entry left unused stays in the list until an opening, of any camera, finds it more than 5
+// whole seconds old: 5.9 s is still 5.
+TEST_F(CamaraEnEscena, una_camara_sin_usar_se_suelta_en_la_siguiente_apertura_desde_los_6_s) {
+    nucleo::reloj::RelojFalso reloj;
+    const auto en_lista = [](const std::string& id) {
+        const auto l = camaras_en_lista();
+        return std::any_of(l.begin(), l.end(), [&](const auto& e) { return e.first == id; });
+    };
+    struct Caso {
+        std::chrono::milliseconds sin_usar;
+        bool sigue;
+    };
+    const Caso casos[] = {{5900ms, true}, {6000ms, false}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sin_usar.count());
+        const std::string vieja = "/dev/video-sin-usar-" + std::to_string(n);
+        const std::string nueva = "/dev/video-nueva-" + std::to_string(n++);
+        auto g = camara(vieja);
+        auto otra = camara(nueva);
+        pedir_camara(vieja);
+        ASSERT_TRUE(esperar([&] { return g->abiertas.load() == 1; }, 10s));
+        ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));  // its watchdog
+        reloj->avanzar(c.sin_usar);
+        // Nobody asked for it since: its capture closed the device and the thread ended, but only
+        // an opening ever takes an entry out of the list.
+        ASSERT_TRUE(esperar([&] { return g->abiertas.load() == 0 && reloj->esperando() == 0; }, 10s));
+        EXPECT_TRUE(en_lista(vieja));
+        pedir_camara(nueva);
+        EXPECT_EQ(en_lista(vieja), c.sigue);
+        EXPECT_TRUE(en_lista(nueva));
+        if (c.sigue) {
+            // A tenth of a second on, the next request (the new camera again) lets it go.
+            reloj->avanzar(100ms);
+            pedir_camara(nueva);
+            EXPECT_FALSE(en_lista(vieja));
+        }
+        // The released camera was never opened again.
+        EXPECT_EQ(g->aperturas.load(), 1);
+        // The new camera is let go too before the next case.
+        ASSERT_TRUE(esperar([&] { return otra->abiertas.load() == 1; }, 10s));
+        ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));
+        reloj->avanzar(2000ms);
+        ASSERT_TRUE(esperar([&] { return otra->abiertas.load() == 0 && reloj->esperando() == 0; }, 10s));
+    }
+}
+
 // The real V4L2 path, where this machine has a capture device.
 TEST(CamaraV4l2, lee_un_cuadro_de_un_dispositivo_real) {
     auto c = plataforma::camaras_v4l2();
