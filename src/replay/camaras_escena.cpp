@@ -362,4 +362,12 @@ std::vector<std::pair<std::string, std::string>> errores_camaras() {
     return r;
 }
 
+std::vector<std::pair<std::string, std::uint64_t>> camaras_en_lista() {
+    std::vector<std::pair<std::string, std::uint64_t>> r;
+    auto& l = lista();
+    std::lock_guard g(l.m);
+    for (const auto& e : l.entradas) r.emplace_back(e.nombre, e.id);
+    return r;
+}
+
 }  // namespace replay::escena

@@ -42,4 +42,8 @@ void reprobar_camaras();
 // The cameras requested less than 1.5 s ago that have a failure to show: (id, text).
 std::vector<std::pair<std::string, std::string>> errores_camaras();
 
+// What the camera list holds now, (id, entry number) oldest first, wanted or not: an entry stays
+// until a request finds it 6 s old or more.
+std::vector<std::pair<std::string, std::uint64_t>> camaras_en_lista();
+
 }  // namespace replay::escena

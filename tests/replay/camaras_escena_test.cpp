@@ -4,13 +4,16 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "apoyo/temporal.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
@@ -145,6 +148,62 @@ TEST(ConvertirCuadro, mjpg_se_descomprime_a_bgra_y_lo_roto_se_descarta) {
     const std::uint8_t basura[] = {1, 2, 3, 4, 5};
     EXPECT_FALSE(convertir_cuadro({basura, sizeof basura, kMjpg, 32, 16, 0}, bgra));
     EXPECT_EQ(bgra, std::vector<std::uint8_t>(3, 3));
+}
+
+// Frames made once by ffmpeg from a test pattern, with ffmpeg's BGRA pictures of them as references
+// (tests/fixtures/camaras/hacer.sh says how).
+std::vector<std::uint8_t> muestra(const char* nombre) {
+    const auto t = apoyo::leer(std::filesystem::path(KESTRUN_FIXTURES) / "camaras" / nombre);
+    return {t.begin(), t.end()};
+}
+
+TEST(ConvertirCuadro, los_cuadros_de_muestra_dan_las_imagenes_de_referencia) {
+    constexpr std::uint32_t w = 64, h = 48;
+    // YUYV: ffmpeg's direct converter shares each chroma pair between its two pixels as we do, but
+    // works through lookup tables up to 3 levels off the exact BT.601 values (ours stay within 1).
+    // MJPG: ffmpeg's and libjpeg's integer IDCTs and chroma interpolation round a level or two
+    // apart. Real faults are far beyond 3: full range read as limited is 18 off, the BT.709 matrix
+    // 39, swapped channels or chroma taken from the wrong pixels over 100.
+    constexpr int kTolerancia = 3;
+    struct Caso {
+        const char* muestra;
+        std::uint32_t codigo, paso;
+        const char* referencia;
+    };
+    const Caso casos[] = {
+        {"patron.yuyv", kYuyv, w * 2, "patron_yuyv.bgra"},
+        {"patron.yuyv", kYuyv, w * 2 + 24, "patron_yuyv.bgra"},  // rows padded as some drivers do
+        {"patron.mjpg", kMjpg, 0, "patron_mjpg.bgra"},
+        // Many webcams leave the standard Huffman tables out of their MJPG frames.
+        {"patron_sin_huffman.mjpg", kMjpg, 0, "patron_mjpg.bgra"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.muestra) + " paso " + std::to_string(c.paso));
+        auto datos = muestra(c.muestra);
+        if (c.codigo == kYuyv && c.paso != w * 2) {
+            std::vector<std::uint8_t> relleno(std::size_t(c.paso) * h, 0xAB);
+            for (std::uint32_t f = 0; f < h; ++f)
+                std::copy_n(datos.begin() + long(f) * w * 2, w * 2, relleno.begin() + long(f) * c.paso);
+            datos = std::move(relleno);
+        }
+        const auto referencia = muestra(c.referencia);
+        ASSERT_EQ(referencia.size(), std::size_t(w) * h * 4);
+        std::vector<std::uint8_t> bgra;
+        ASSERT_TRUE(convertir_cuadro({datos.data(), datos.size(), c.codigo, w, h, c.paso}, bgra));
+        ASSERT_EQ(bgra.size(), referencia.size());
+        int peor = 0;
+        std::size_t donde = 0;
+        for (std::size_t i = 0; i < bgra.size(); ++i) {
+            if (i % 4 == 3) {
+                ASSERT_EQ(bgra[i], 255) << "pixel " << i / 4;
+                continue;
+            }
+            const int d = std::abs(int(bgra[i]) - int(referencia[i]));
+            if (d > peor) peor = d, donde = i;
+        }
+        EXPECT_LE(peor, kTolerancia) << "x " << donde / 4 % w << " y " << donde / 4 / w << " channel " << donde % 4 << ": "
+                                     << int(bgra[donde]) << " against " << int(referencia[donde]);
+    }
 }
 
 TEST(MensajeErrorCamara, ocupada_y_denegada) {
@@ -305,6 +364,53 @@ TEST_F(CamaraEnEscena, dos_peticiones_seguidas_comparten_hilo_y_tras_1_5_s_hay_o
     ASSERT_TRUE(esperar([&] { return reloj->esperando() == 1; }, 5s));
     reloj->avanzar(2000ms);
     ASSERT_TRUE(esperar([&] { return reloj->esperando() == 0; }, 5s));
+}
+
+// An entry left unused stays in the list until an opening, of any camera, finds it more than 5
+// whole seconds old: 5.9 s is still 5.
+TEST_F(CamaraEnEscena, una_camara_sin_usar_se_suelta_en_la_siguiente_apertura_desde_los_6_s) {
+    nucleo::reloj::RelojFalso reloj;
+    const auto en_lista = [](const std::string& id) {
+        const auto l = camaras_en_lista();
+        return std::any_of(l.begin(), l.end(), [&](const auto& e) { return e.first == id; });
+    };
+    struct Caso {
+        std::chrono::milliseconds sin_usar;
+        bool sigue;
+    };
+    const Caso casos[] = {{5900ms, true}, {6000ms, false}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sin_usar.count());
+        const std::string vieja = "/dev/video-sin-usar-" + std::to_string(n);
+        const std::string nueva = "/dev/video-nueva-" + std::to_string(n++);
+        auto g = camara(vieja);
+        auto otra = camara(nueva);
+        pedir_camara(vieja);
+        ASSERT_TRUE(esperar([&] { return g->abiertas.load() == 1; }, 10s));
+        ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));  // its watchdog
+        reloj->avanzar(c.sin_usar);
+        // Nobody asked for it since: its capture closed the device and the thread ended, but only
+        // an opening ever takes an entry out of the list.
+        ASSERT_TRUE(esperar([&] { return g->abiertas.load() == 0 && reloj->esperando() == 0; }, 10s));
+        EXPECT_TRUE(en_lista(vieja));
+        pedir_camara(nueva);
+        EXPECT_EQ(en_lista(vieja), c.sigue);
+        EXPECT_TRUE(en_lista(nueva));
+        if (c.sigue) {
+            // A tenth of a second on, the next request (the new camera again) lets it go.
+            reloj->avanzar(100ms);
+            pedir_camara(nueva);
+            EXPECT_FALSE(en_lista(vieja));
+        }
+        // The released camera was never opened again.
+        EXPECT_EQ(g->aperturas.load(), 1);
+        // The new camera is let go too before the next case.
+        ASSERT_TRUE(esperar([&] { return otra->abiertas.load() == 1; }, 10s));
+        ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));
+        reloj->avanzar(2000ms);
+        ASSERT_TRUE(esperar([&] { return otra->abiertas.load() == 0 && reloj->esperando() == 0; }, 10s));
+    }
 }
 
 // The real V4L2 path, where this machine has a capture device.
