@@ -103,7 +103,9 @@ public:
         return r;
     }
     // Forgets the calls recorded so far for the object.
-    bool olvidar_llamadas(const char* ruta) { return ordenar(ruta, "org.freedesktop.DBus.Mock", "ClearCalls", nullptr); }
+    bool olvidar_llamadas(const char* ruta) {
+        return ordenar(ruta, "org.freedesktop.DBus.Mock", "ClearCalls", nullptr);
+    }
     const std::string& direccion() const { return direccion_; }
 
 private:
