@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apoyo/bus_privado.hpp"
@@ -80,23 +81,53 @@ public:
     // The method calls the mock has recorded for the object, as "Metodo" names in order.
     std::vector<std::string> llamadas(const char* ruta) {
         std::vector<std::string> nombres;
+        recorrer(ruta, [&](const char* metodo, GVariant*) { nombres.emplace_back(metodo); });
+        return nombres;
+    }
+    // The text arguments of each recorded call to `metodo` on the object, in order (the other
+    // arguments left out).
+    std::vector<std::vector<std::string>> textos(const char* ruta, const char* metodo) {
+        std::vector<std::vector<std::string>> r;
+        recorrer(ruta, [&](const char* m, GVariant* argumentos) {
+            if (std::string_view(m) != metodo) return;
+            auto& textos = r.emplace_back();
+            for (gsize i = 0; i < g_variant_n_children(argumentos); ++i) {
+                GVariant* v = g_variant_get_child_value(argumentos, i);
+                GVariant* dentro = g_variant_get_variant(v);  // "av": each argument boxed
+                if (g_variant_is_of_type(dentro, G_VARIANT_TYPE_STRING))
+                    textos.emplace_back(g_variant_get_string(dentro, nullptr));
+                g_variant_unref(dentro);
+                g_variant_unref(v);
+            }
+        });
+        return r;
+    }
+    // Forgets the calls recorded so far for the object.
+    bool olvidar_llamadas(const char* ruta) {
+        return ordenar(ruta, "org.freedesktop.DBus.Mock", "ClearCalls", nullptr);
+    }
+    const std::string& direccion() const { return direccion_; }
+
+private:
+    // GetCalls answers a(tsav): when, the method, its arguments.
+    template <class F>
+    void recorrer(const char* ruta, F&& f) {
         GVariant* r = llamar(ruta, "org.freedesktop.DBus.Mock", "GetCalls", nullptr);
-        if (!r) return nombres;
+        if (!r) return;
         GVariant* lista = g_variant_get_child_value(r, 0);
         for (gsize i = 0; i < g_variant_n_children(lista); ++i) {
             GVariant* llamada = g_variant_get_child_value(lista, i);
             GVariant* metodo = g_variant_get_child_value(llamada, 1);
-            nombres.emplace_back(g_variant_get_string(metodo, nullptr));
+            GVariant* argumentos = g_variant_get_child_value(llamada, 2);
+            f(g_variant_get_string(metodo, nullptr), argumentos);
+            g_variant_unref(argumentos);
             g_variant_unref(metodo);
             g_variant_unref(llamada);
         }
         g_variant_unref(lista);
         g_variant_unref(r);
-        return nombres;
     }
-    const std::string& direccion() const { return direccion_; }
 
-private:
     const char* nombre_;
     GTestDBus* bus_ = nullptr;
     std::string direccion_;
