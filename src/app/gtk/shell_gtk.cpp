@@ -180,6 +180,7 @@ public:
         ventanas_.clear();
         g_clear_handle_id(&soltar_remoto_, g_source_remove);
         g_object_unref(contexto_);
+        if (respuestas_) g_object_unref(respuestas_);
         if (remoto_) g_object_unref(remoto_);
         proxy_.reset();
     }
@@ -864,6 +865,11 @@ public:
     }
 
 private:
+    JSCContext* contexto_respuestas() {
+        if (!respuestas_) respuestas_ = jsc_context_new();
+        return respuestas_;
+    }
+
     void soltar_memoria() {
         WebKitWebsiteDataManager* datos = webkit_web_context_get_website_data_manager(contexto_);
         webkit_website_data_manager_clear(datos, WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr, nullptr);
@@ -1129,18 +1135,19 @@ private:
         std::string mensaje = texto ? texto : "null";
         g_free(texto);
         webkit_script_message_reply_ref(respuesta);
-        JSCContext* ctx = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valor)));
-        puente::Contestar contestar = [yo, respuesta, ctx](puente::Respuesta r) {
-            yo->en_hilo_principal([respuesta, ctx, r = std::move(r)] {
+        // The answer is built in a context of the shell's own: the message's context belongs to the
+        // engine, which lets it go once no message has come for a while, and a command such as a
+        // benchmark run answers minutes later.
+        puente::Contestar contestar = [yo, respuesta](puente::Respuesta r) {
+            yo->en_hilo_principal([yo, respuesta, r = std::move(r)] {
                 if (r.exito) {
-                    JSCValue* j = jsc_value_new_from_json(ctx, r.json.c_str());
+                    JSCValue* j = jsc_value_new_from_json(yo->contexto_respuestas(), r.json.c_str());
                     webkit_script_message_reply_return_value(respuesta, j);
                     g_object_unref(j);
                 } else {
                     webkit_script_message_reply_return_error_message(respuesta, r.error.c_str());
                 }
                 webkit_script_message_reply_unref(respuesta);
-                g_object_unref(ctx);
             });
         };
         if (!yo->app_) {
@@ -1234,6 +1241,7 @@ private:
     WebKitWebContext* contexto_ = nullptr;
     WebKitWebContext* remoto_ = nullptr;  // while an outside page is open
     int remotas_ = 0;                      // outside pages open
+    JSCContext* respuestas_ = nullptr;     // where page calls' answers are built, on the main thread
     guint soltar_remoto_ = 0;              // the pending release of remoto_
     std::unique_ptr<proxy_externo::Proxy> proxy_;  // remoto_'s way out, while remoto_ lives
     std::map<std::string, std::unique_ptr<VentanaGtk>> ventanas_;
