@@ -472,18 +472,18 @@ TEST_F(ReplayPartida, en_directo_una_ventana_sobre_el_juego_pone_el_cartel_de_pa
     replay::ajustes::EscenaPropia juego;
     juego.id = "juego";
     juego.nombre = "Juego";
-    replay::ajustes::Elemento pantalla;
-    pantalla.tipo = "pantalla";
-    pantalla.x = pantalla.y = 0;
-    pantalla.ancho = pantalla.alto = 1;
-    juego.elementos = {pantalla};
+    const auto entero = [](const char* tipo) {
+        replay::ajustes::Elemento e;
+        e.tipo = tipo;
+        e.x = e.y = 0;
+        e.ancho = e.alto = 1;
+        return e;
+    };
+    juego.elementos = {entero("pantalla")};
     replay::ajustes::EscenaPropia vuelvo;
     vuelvo.id = "vuelvo";
     vuelvo.nombre = "Ahora vuelvo";
-    replay::ajustes::Elemento cartel;
-    cartel.tipo = "vuelvo";
-    cartel.x = cartel.y = 0;
-    cartel.ancho = cartel.alto = 1;
+    auto cartel = entero("vuelvo");
     cartel.minutos = 5;
     vuelvo.elementos = {cartel};
     e.propias = {juego, vuelvo};
@@ -543,14 +543,10 @@ TEST_F(ReplayPartida, en_directo_una_ventana_sobre_el_juego_pone_el_cartel_de_pa
     ASSERT_TRUE(apoyo::esperar_hasta(
         [&] { return apoyo_x11::xdotool(x_->nombre(), "search --sync --name \"Event Tester\" windowactivate"); }, 60s));
     ASSERT_TRUE(directo_hasta([](const Json& j) { return j["tapado"] == Json(true); })) << d.dump();
-    // Three seconds of the pause card on the air.
-    const auto desde = std::chrono::steady_clock::now();
-    EXPECT_TRUE(apoyo::esperar_hasta(
-        [&] {
-            std::this_thread::sleep_for(100ms);
-            return std::chrono::steady_clock::now() - desde > 3s;
-        },
-        60s));
+    // Some seconds of the pause card on the air.
+    const auto enviadas = [](const Json& j) { return j["destinos"][0]["enviadas"].get<std::uint64_t>(); };
+    const auto al_taparse = enviadas(d);
+    EXPECT_TRUE(directo_hasta([&](const Json& j) { return enviadas(j) >= al_taparse + 120; })) << d.dump();
     EXPECT_EQ(ok("replay_directo_estado")["tapado"], Json(true));
 
     // Without the privacy switch the covered game stays on the air; with it again, it is covered.
@@ -561,15 +557,8 @@ TEST_F(ReplayPartida, en_directo_una_ventana_sobre_el_juego_pone_el_cartel_de_pa
     EXPECT_EQ(ok("replay_directo_parar_ya", {{"plataforma", nullptr}}), Json(nullptr));
     EXPECT_TRUE(receptor->esperar_fin(60s));
 
-    const auto color = [](const std::vector<std::uint8_t>& cuadro, int x, int y) {
-        const std::uint8_t* p = &cuadro[(std::size_t(y) * 320 + x) * 3];
-        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    };
-    const auto cerca = [](std::uint32_t a, std::uint32_t b) {
-        for (int s : {0, 8, 16})
-            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 30) return false;
-        return true;
-    };
+    const auto color = [](const std::vector<std::uint8_t>& cuadro, int x, int y) { return pares::color_en(cuadro, 320, x, y); };
+    const auto cerca = [](std::uint32_t a, std::uint32_t b) { return pares::cerca(a, b, 30); };
     // The first frames received: the game's window, one colour from the card's place to the
     // bottom right. The last ones: the pause card's dark panel in that place and across.
     const auto juego_visto = pares::cuadro_rgb(recibido, 0.5);

@@ -61,16 +61,9 @@ private:
     fs::path ruta_;
 };
 
-std::uint32_t rgb(const std::vector<std::uint8_t>& c, int x, int y) {
-    const std::uint8_t* p = &c[(std::size_t(y) * W + x) * 3];
-    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-}
+std::uint32_t rgb(const std::vector<std::uint8_t>& c, int x, int y) { return pares::color_en(c, W, x, y); }
 
-bool cerca(std::uint32_t a, std::uint32_t b, int tol = 40) {
-    for (int d : {0, 8, 16})
-        if (std::abs(int((a >> d) & 0xFF) - int((b >> d) & 0xFF)) > tol) return false;
-    return true;
-}
+bool cerca(std::uint32_t a, std::uint32_t b, int tol = 40) { return pares::cerca(a, b, tol); }
 
 void png_liso(const fs::path& ruta, std::uint32_t color) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
