@@ -298,15 +298,8 @@ TEST_F(PreviaDirecto, un_directo_muestra_las_fotos_png_y_jpeg_que_la_pagina_anad
 
     const auto cuadro = pares::cuadro_rgb(recibido, -1.0);
     ASSERT_EQ(cuadro.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
-    const auto color = [&](int x, int y) {
-        const std::uint8_t* p = &cuadro[(std::size_t(y) * 320 + x) * 3];
-        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    };
-    const auto cerca = [](std::uint32_t a, std::uint32_t b) {
-        for (int d : {0, 8, 16})
-            if (std::abs(int((a >> d) & 0xFF) - int((b >> d) & 0xFF)) > 40) return false;
-        return true;
-    };
+    const auto color = [&](int x, int y) { return pares::color_en(cuadro, 320, x, y); };
+    const auto cerca = [](std::uint32_t a, std::uint32_t b) { return pares::cerca(a, b, 40); };
     // Each picture in the middle of its square, the background between them.
     EXPECT_TRUE(cerca(color(80, 72), verde)) << std::hex << color(80, 72);
     EXPECT_TRUE(cerca(color(240, 72), naranja)) << std::hex << color(240, 72);
@@ -498,15 +491,8 @@ TEST_F(PreviaDirecto, un_clip_durante_el_directo_se_repite_en_su_elemento_con_la
 
     const auto cuadro = pares::cuadro_rgb(recibido, -0.5);
     ASSERT_EQ(cuadro.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
-    const auto color = [&](int x, int y) {
-        const std::uint8_t* p = &cuadro[(std::size_t(y) * 320 + x) * 3];
-        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    };
-    const auto cerca = [](std::uint32_t a, std::uint32_t b, int tol) {
-        for (int d : {0, 8, 16})
-            if (std::abs(int((a >> d) & 0xFF) - int((b >> d) & 0xFF)) > tol) return false;
-        return true;
-    };
+    const auto color = [&](int x, int y) { return pares::color_en(cuadro, 320, x, y); };
+    const auto cerca = pares::cerca;
     // The screen on the air is red; the replay (the scene of a moment ago, fitted into its 128×216
     // element as 128×96 from y = 72) still shows it blue.
     EXPECT_TRUE(cerca(color(30, 40), 0xE02020, 40)) << std::hex << color(30, 40);

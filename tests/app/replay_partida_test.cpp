@@ -2,7 +2,8 @@
 // from the game's folder on a private X server and a private PulseAudio server; the running-game
 // watcher reports it, the control thread captures it, and `replay_clip_ya` saves a Matroska and
 // then an MP4 clip in the game's folder that ffprobe and mkvinfo read; a game the user always
-// records is recorded when it starts.
+// records is recorded when it starts; streamed with the privacy switch on, another window raised
+// over it puts the pause card on the air.
 //
 // The capture, its sound and the clip's timing are real time by nature: this test runs on the real
 // clock. It never assumes how fast the machine is: it waits, with generous limits, until the
@@ -19,6 +20,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
 #include "apoyo/pulse_privado.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
@@ -31,9 +33,11 @@
 #include "plataforma/sonido.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/directo_ajustes.hpp"
 #include "replay/almacen.hpp"
 #include "replay/estado.hpp"
 #include "replay/marcas.hpp"
+#include "replay_directo/pares_reales.hpp"
 
 namespace {
 
@@ -450,6 +454,121 @@ TEST_F(ReplayPartida, un_juego_que_siempre_se_graba_se_graba_al_empezar_y_no_otr
         ASSERT_FALSE(grabando()) << "recorded again after the user stopped it: " << estado().dump();
     }
     EXPECT_FALSE(estado()["grabando"].is_object()) << "the buffer is off: no capture without a recording";
+}
+
+// Streaming the followed game with the privacy switch on: while the game is in front the stream
+// shows its scene; another program's window raised over it turns `tapado` on and the stream over
+// to the pause card, and the game brought back in front turns it off again. The switch off leaves
+// a covered game on the air.
+TEST_F(ReplayPartida, en_directo_una_ventana_sobre_el_juego_pone_el_cartel_de_pausa) {
+    for (const char* p : {"openbox", "xev", "xdotool"})
+        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+    // The window manager keeps the active window, which the watchdog asks for.
+    apoyo_x11::Openbox openbox(x_->nombre());
+    apoyo::CarpetaTemporal t;
+
+    // The game's scene (its screen over the whole picture) and the pause card.
+    replay::ajustes::Escenas e;
+    replay::ajustes::EscenaPropia juego;
+    juego.id = "juego";
+    juego.nombre = "Juego";
+    const auto entero = [](const char* tipo) {
+        replay::ajustes::Elemento e;
+        e.tipo = tipo;
+        e.x = e.y = 0;
+        e.ancho = e.alto = 1;
+        return e;
+    };
+    juego.elementos = {entero("pantalla")};
+    replay::ajustes::EscenaPropia vuelvo;
+    vuelvo.id = "vuelvo";
+    vuelvo.nombre = "Ahora vuelvo";
+    auto cartel = entero("vuelvo");
+    cartel.minutos = 5;
+    vuelvo.elementos = {cartel};
+    e.propias = {juego, vuelvo};
+    e.pausa = "vuelvo";
+    Json escenas = Json(e);
+    escenas["version"] = 2;
+    const auto privacidad = [&](bool si) {
+        escenas["privacidad"] = si;
+        ok("replay_directo_escenas", {{"escenas", escenas}});
+    };
+    privacidad(true);
+
+    ok("replay_guardar", {{"ajustes", ajustes}});
+    ASSERT_NO_FATAL_FAILURE(jugar());
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            const Json g = estado()["grabando"];
+            return g.is_object() && g["juego"] == "prueba:juego";
+        },
+        180s))
+        << estado().dump();
+
+    const auto puerto = pares::puerto_libre();
+    const fs::path recibido = t / "directo.flv";
+    auto receptor = std::make_unique<pares::Hijo>(
+        std::vector<std::string>{"ffmpeg", "-v", "error", "-listen", "1", "-f", "flv", "-i",
+                                 "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app/k", "-c", "copy", recibido.string()},
+        t / "ffmpeg.salida");
+    ASSERT_TRUE(pares::esperar_escucha(puerto));
+    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app"},
+                                  {"clave", "k"}, {"mbps", 2.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", 30}});
+    EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+    Json d;
+    const auto directo_hasta = [&](auto&& cond) {
+        return apoyo::esperar_hasta(
+            [&] {
+                std::this_thread::sleep_for(100ms);
+                d = ok("replay_directo_estado");
+                return cond(d);
+            },
+            120s);
+    };
+    ASSERT_TRUE(directo_hasta([](const Json& j) { return j["destinos"].size() == 1 && j["destinos"][0]["fase"] == "directo"; }))
+        << d.dump();
+
+    // The game in front: not covered, for well over the watchdog's 300 ms.
+    ASSERT_TRUE(apoyo_x11::xdotool(x_->nombre(), "search --name \"juego de prueba\" windowactivate"));
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(150ms);
+        EXPECT_EQ(ok("replay_directo_estado")["tapado"], Json(false));
+    }
+
+    // Another program's window over the game.
+    apoyo_x11::Xev encima(x_->nombre(), "320x240+0+0", (t / "xev.salida").string());
+    ASSERT_GT(encima.pid(), 0);
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] { return apoyo_x11::xdotool(x_->nombre(), "search --sync --name \"Event Tester\" windowactivate"); }, 60s));
+    ASSERT_TRUE(directo_hasta([](const Json& j) { return j["tapado"] == Json(true); })) << d.dump();
+    // Some seconds of the pause card on the air.
+    const auto enviadas = [](const Json& j) { return j["destinos"][0]["enviadas"].get<std::uint64_t>(); };
+    const auto al_taparse = enviadas(d);
+    EXPECT_TRUE(directo_hasta([&](const Json& j) { return enviadas(j) >= al_taparse + 120; })) << d.dump();
+    EXPECT_EQ(ok("replay_directo_estado")["tapado"], Json(true));
+
+    // Without the privacy switch the covered game stays on the air; with it again, it is covered.
+    privacidad(false);
+    EXPECT_EQ(ok("replay_directo_estado")["tapado"], Json(false));
+    privacidad(true);
+    EXPECT_EQ(ok("replay_directo_estado")["tapado"], Json(true));
+    EXPECT_EQ(ok("replay_directo_parar_ya", {{"plataforma", nullptr}}), Json(nullptr));
+    EXPECT_TRUE(receptor->esperar_fin(60s));
+
+    const auto color = [](const std::vector<std::uint8_t>& cuadro, int x, int y) { return pares::color_en(cuadro, 320, x, y); };
+    const auto cerca = [](std::uint32_t a, std::uint32_t b) { return pares::cerca(a, b, 30); };
+    // The first frames received: the game's window, one colour from the card's place to the
+    // bottom right. The last ones: the pause card's dark panel in that place and across.
+    const auto juego_visto = pares::cuadro_rgb(recibido, 0.5);
+    ASSERT_EQ(juego_visto.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
+    EXPECT_TRUE(cerca(color(juego_visto, 60, 90), color(juego_visto, 260, 200)))
+        << std::hex << color(juego_visto, 60, 90) << " " << color(juego_visto, 260, 200);
+    const auto pausa = pares::cuadro_rgb(recibido, -0.5);
+    ASSERT_EQ(pausa.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
+    for (const auto& [x, y] : {std::pair{60, 90}, std::pair{260, 150}})
+        EXPECT_TRUE(cerca(color(pausa, x, y), 0x07060F)) << x << "," << y << ": " << std::hex << color(pausa, x, y);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A scene on the air end to end: a real X screen painted with a known colour, the recorder's
-// capture drawing the scene (the screen on the left half, a picture of the scene pictures folder
-// top right, a text) into its live encoder, the publisher sending it to ffmpeg listening for RTMP,
-// and the received frames decoded: each rectangle holds its colour. Then another window covers the
-// game with the privacy switch on, and the stream shows the pause card.
+// capture drawing the scene (the screen on the left half, a picture the user chose through the
+// picture command's dialog top right, a text) into its live encoder, the publisher sending it to
+// ffmpeg listening for RTMP, and the received frames decoded: each rectangle holds its colour. Then
+// the game is marked covered with the privacy switch on, and the stream shows the pause card (the
+// watchdog's own judging of a raised window is tested through the real start-up, in the app tests).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -22,6 +23,7 @@
 #include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/x11_apoyo.hpp"
+#include "replay/capacidades.hpp"
 #include "replay/directo/publicar.hpp"
 #include "replay/escena.hpp"
 #include "replay/escena_guardar.hpp"
@@ -43,16 +45,25 @@ public:
     replay::RespuestaObjetivo preguntar() override { return {false, 0, {0, 0, W, H}}; }
 };
 
-std::uint32_t rgb(const std::vector<std::uint8_t>& c, int x, int y) {
-    const std::uint8_t* p = &c[(std::size_t(y) * W + x) * 3];
-    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-}
+// The picture command's file dialog, answering the picture the user picks.
+class DialogoImagen final : public replay::DialogoCarpeta {
+public:
+    explicit DialogoImagen(fs::path ruta) : ruta_(std::move(ruta)) {}
+    nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string&, const std::string&) override {
+        return std::optional<std::string>();
+    }
+    nucleo::Resultado<std::optional<std::string>> elegir_abrir(const std::string&, const std::string&,
+                                                              const std::vector<std::string>&) override {
+        return std::optional<std::string>(ruta_.string());
+    }
 
-bool cerca(std::uint32_t a, std::uint32_t b, int tol = 40) {
-    for (int d : {0, 8, 16})
-        if (std::abs(int((a >> d) & 0xFF) - int((b >> d) & 0xFF)) > tol) return false;
-    return true;
-}
+private:
+    fs::path ruta_;
+};
+
+std::uint32_t rgb(const std::vector<std::uint8_t>& c, int x, int y) { return pares::color_en(c, W, x, y); }
+
+bool cerca(std::uint32_t a, std::uint32_t b, int tol = 40) { return pares::cerca(a, b, tol); }
 
 void png_liso(const fs::path& ruta, std::uint32_t color) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
@@ -106,9 +117,11 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
 
     // The scene set in use: "juego" with the screen, a green picture and a yellow text; "vuelvo"
     // the pause card.
-    const fs::path fotos = *replay::escena::carpeta_escenas();
-    fs::create_directories(fotos);
-    png_liso(fotos / "1-1.png", 0x20C040);
+    // The picture, outside the data folder, brought in as the page's picture command does.
+    png_liso(carpeta / "verde.png", 0x20C040);
+    DialogoImagen dialogo(carpeta / "verde.png");
+    const auto copia = replay::escena::elegir_imagen(dialogo);
+    ASSERT_TRUE(copia.ok() && *copia) << copia.mensaje();
     aj::Escenas e;
     aj::EscenaPropia juego;
     juego.id = "juego";
@@ -117,7 +130,7 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     auto pantalla = elemento("pantalla", 0, 0, 0.5f, 1);
     pantalla.recortar = true;
     auto imagen = elemento("imagen", 0.55f, 0.05f, 0.4f, 0.4f);
-    imagen.imagen = (fotos / "1-1.png").string();
+    imagen.imagen = **copia;
     auto texto = elemento("texto", 0.55f, 0.6f, 0.4f, 0.3f);
     texto.texto = "\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88";  // full blocks: the colour fills its box
     texto.color = "#FFE000";

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -176,6 +177,17 @@ std::vector<std::uint8_t> cuadro_rgb(const fs::path& archivo, double segundo) {
         ::pclose(p);
     }
     return r;
+}
+
+std::uint32_t color_en(const std::vector<std::uint8_t>& cuadro, int ancho, int x, int y) {
+    const std::uint8_t* p = &cuadro[(std::size_t(y) * std::size_t(ancho) + std::size_t(x)) * 3];
+    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
+bool cerca(std::uint32_t a, std::uint32_t b, int tolerancia) {
+    for (int d : {0, 8, 16})
+        if (std::abs(int((a >> d) & 0xFF) - int((b >> d) & 0xFF)) > tolerancia) return false;
+    return true;
 }
 
 }  // namespace pares

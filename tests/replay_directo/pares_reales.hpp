@@ -53,5 +53,9 @@ std::string sondear(const fs::path& archivo);
 // The frame at `segundo` of a received file (counted from its end when negative), decoded by
 // ffmpeg as RGB bytes, rows without padding; empty when ffmpeg gives nothing.
 std::vector<std::uint8_t> cuadro_rgb(const fs::path& archivo, double segundo);
+// The colour, as 0xRRGGBB, of the pixel (x, y) of such a frame `ancho` pixels wide.
+std::uint32_t color_en(const std::vector<std::uint8_t>& cuadro, int ancho, int x, int y);
+// Every channel of the two colours within `tolerancia` of the other's (encoding moves them a little).
+bool cerca(std::uint32_t a, std::uint32_t b, int tolerancia);
 
 }  // namespace pares
