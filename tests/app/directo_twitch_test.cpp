@@ -22,6 +22,7 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
+#include "plataforma/x11_apoyo.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/alertas.hpp"
 #include "replay/codificadores_falsos.hpp"
@@ -182,6 +183,7 @@ protected:
 };
 
 TEST_F(DirectoTwitch, un_directo_a_twitch_cuenta_espectadores_guarda_el_pico_y_trae_las_alertas) {
+    if (!apoyo_x11::hay_programa("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
     // The account as a sign-in leaves it; the state poll fetches its key into the Twitch destination.
     replay::twitch::Guardado cuenta{"ana_tw", "4242", {}};
     ASSERT_TRUE(replay::twitch::proteger_tokens(cuenta, {"acceso-uno", "renovar-uno"}).ok());
