@@ -5,6 +5,7 @@
 //   apoyo::TwitchFalso twitch;
 //   for (const auto& [k, v] : twitch.variables()) maquina.entorno().fijar_variable(k, v);
 //   twitch.cambiar([](auto& t) { t.conceder(); });
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -37,6 +38,9 @@ public:
     std::vector<std::string> validos = {"acceso-uno", "acceso-dos"};
     std::string clave = R"({"data":[{"stream_key":" live_4242_secreta "}]})";
     std::string streams = R"({"data":[{"viewer_count":120,"type":"live"}]})";
+    // When not empty, what /helix/streams counts in place of `streams`: one count per request,
+    // the last one staying.
+    std::deque<std::uint32_t> espectadores;
     // What an EventSub subscription POST answers, by type (202 for the others).
     std::map<std::string, int> estados_suscripcion;
 
@@ -66,7 +70,19 @@ public:
         });
         s_.ruta("POST", "/oauth2/revoke", [](const PeticionRecibida&) { return RespuestaFalsa{200, {}, ""}; });
         s_.ruta("GET", "/helix/streams/key", [this](const PeticionRecibida& p) { return api(p, clave); });
-        s_.ruta("GET", "/helix/streams", [this](const PeticionRecibida& p) { return api(p, streams); });
+        s_.ruta("GET", "/helix/streams", [this](const PeticionRecibida& p) {
+            std::string cuerpo;
+            {
+                std::lock_guard g(m_);
+                if (espectadores.empty()) {
+                    cuerpo = streams;
+                } else {
+                    cuerpo = Json({{"data", {{{"viewer_count", espectadores.front()}, {"type", "live"}}}}}).dump();
+                    if (espectadores.size() > 1) espectadores.pop_front();
+                }
+            }
+            return api(p, cuerpo);
+        });
         s_.ruta("POST", "/helix/eventsub/subscriptions", [this](const PeticionRecibida& p) {
             auto r = api(p, R"({"data":[]})");
             if (r.estado != 200) return r;

@@ -589,18 +589,6 @@ TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_rea
     EXPECT_EQ(apoyo::leer(datos / "replayvyr_registro.log").find("live_clave_secreta"), std::string::npos);
 }
 
-std::string trama_texto(const std::string& datos) {
-    std::string r = {static_cast<char>(0x81)};
-    if (datos.size() < 126) {
-        r.push_back(static_cast<char>(datos.size()));
-    } else {
-        r.push_back(126);
-        r.push_back(static_cast<char>(datos.size() >> 8));
-        r.push_back(static_cast<char>(datos.size() & 0xFF));
-    }
-    return r + datos;
-}
-
 TEST_F(Grabador, el_chat_del_directo_conecta_por_el_arranque_real_y_acaba_con_el) {
     using namespace std::chrono_literals;
     std::signal(SIGPIPE, SIG_IGN);
@@ -619,8 +607,8 @@ TEST_F(Grabador, el_chat_del_directo_conecta_por_el_arranque_real_y_acaba_con_el
         if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("\r\n\r\n") == std::string::npos) return;
         const Json dentro = {{"content", "hola desde kick"}, {"sender", {{"username", "luna"}}}};
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
-                                    trama_texto(R"({"event":"pusher_internal:subscription_succeeded","data":"{}"})") +
-                                    trama_texto(Json({{"event", "App\\Events\\ChatMessageEvent"}, {"data", dentro.dump()}}).dump()));
+                                    prueba_tls::trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}"})") +
+                                    prueba_tls::trama_servidor(0x1, Json({{"event", "App\\Events\\ChatMessageEvent"}, {"data", dentro.dump()}}).dump()));
         prueba_tls::leer_hasta(s, "nunca-llega");
     });
     m.entorno().fijar_variable("KESTRUN_TWITCH_IRC", "irc.twitch.test:" + std::to_string(irc.puerto()));

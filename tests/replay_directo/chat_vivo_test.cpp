@@ -306,22 +306,6 @@ protected:
     }
 };
 
-std::string trama_servidor(std::uint8_t opcode, const std::string& datos) {
-    std::string r;
-    r.push_back(static_cast<char>(0x80 | opcode));
-    if (datos.size() < 126) {
-        r.push_back(static_cast<char>(datos.size()));
-    } else if (datos.size() <= 0xFFFF) {
-        r.push_back(126);
-        r.push_back(static_cast<char>(datos.size() >> 8));
-        r.push_back(static_cast<char>(datos.size() & 0xFF));
-    } else {
-        r.push_back(127);
-        for (int i = 7; i >= 0; --i) r.push_back(static_cast<char>((static_cast<std::uint64_t>(datos.size()) >> (8 * i)) & 0xFF));
-    }
-    return r + datos;
-}
-
 // The payload of the first masked client frame in `b` that has opcode `op`.
 std::optional<std::string> trama_cliente(const std::string& b, std::uint8_t op) {
     std::size_t i = 0;
@@ -468,9 +452,9 @@ TEST_F(ConexionesChat, kick_se_une_a_la_sala_y_guarda_los_mensajes) {
         const auto cabecera = prueba_tls::leer_hasta(s, "\r\n\r\n");
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
         std::string llegado;
-        prueba_tls::escribir(s, trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}","channel":"chatrooms.77.v2"})") +
-                                    trama_servidor(0x9, "latido") + trama_servidor(0x1, R"({"event":"pusher:ping","data":{}})") +
-                                    trama_servidor(0x1, mensaje_kick_chat("hola [emote:1:KEKW] [emote:2:roto")));
+        prueba_tls::escribir(s, prueba_tls::trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}","channel":"chatrooms.77.v2"})") +
+                                    prueba_tls::trama_servidor(0x9, "latido") + prueba_tls::trama_servidor(0x1, R"({"event":"pusher:ping","data":{}})") +
+                                    prueba_tls::trama_servidor(0x1, mensaje_kick_chat("hola [emote:1:KEKW] [emote:2:roto")));
         llegado += prueba_tls::leer_hasta(s, "nunca-llega");
         std::lock_guard g(m);
         peticion = cabecera;
@@ -525,8 +509,8 @@ TEST_F(ConexionesChat, un_mensaje_de_kick_de_mas_de_64_kib_corta_la_conexion) {
     prueba_tls::ServidorTls pusher(cert.first, cert.second, [&](SSL* s) {
         prueba_tls::leer_hasta(s, "\r\n\r\n");
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
-        prueba_tls::escribir(s, trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}","channel":"chatrooms.77.v2"})") +
-                                    trama_servidor(0x1, mensaje_kick_chat(std::string(70 * 1024, 'x'))));
+        prueba_tls::escribir(s, prueba_tls::trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}","channel":"chatrooms.77.v2"})") +
+                                    prueba_tls::trama_servidor(0x1, mensaje_kick_chat(std::string(70 * 1024, 'x'))));
         prueba_tls::leer_hasta(s, "nunca-llega");
     });
     maquina.entorno().fijar_variable("KESTRUN_KICK_WEB", web.base());
@@ -577,7 +561,7 @@ TEST_F(AlertasKick, solo_pide_las_suscripciones_que_faltan_y_el_relevo_trae_las_
             cabecera = c;
         }
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
-        prueba_tls::escribir(s, trama_servidor(0x1, R"({"tipo":"channel.subscription.gifts","id":"r1","datos":{"gifter":{"is_anonymous":true},"giftees":[]}})"));
+        prueba_tls::escribir(s, prueba_tls::trama_servidor(0x1, R"({"tipo":"channel.subscription.gifts","id":"r1","datos":{"gifter":{"is_anonymous":true},"giftees":[]}})"));
         prueba_tls::leer_hasta(s, "nunca-llega");
     });
     kick.cambiar([](apoyo::KickFalso& k) { k.suscritos = {"channel.followed", "channel.subscription.renewal"}; });
@@ -617,7 +601,7 @@ TEST_F(AlertasKick, con_todas_suscritas_no_hay_post_y_un_cierre_espera_2_4_8) {
     prueba_tls::ServidorTls relevo(cert.first, cert.second, [&](SSL* s) {
         ++sesiones;
         prueba_tls::leer_hasta(s, "\r\n\r\n");
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" + trama_servidor(0x8, ""));
+        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" + prueba_tls::trama_servidor(0x8, ""));
     });
     kick.cambiar([](apoyo::KickFalso& k) {
         k.suscritos = {"channel.followed", "channel.subscription.new", "channel.subscription.renewal", "channel.subscription.gifts"};
@@ -709,8 +693,8 @@ TEST_F(AlertasTwitch, la_sesion_crea_las_cuatro_suscripciones_un_409_vale_y_las_
         const auto c = prueba_tls::leer_hasta(s, "\r\n\r\n");
         if (c.find("GET /ws HTTP/1.1") == std::string::npos) return;
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
-                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
-                                    trama_servidor(0x1, R"({"metadata":{"message_id":"n1","message_type":"notification","subscription_type":"channel.follow"},"payload":{"event":{"user_name":"Ana","user_id":"7"}}})"));
+                                    prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
+                                    prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_id":"n1","message_type":"notification","subscription_type":"channel.follow"},"payload":{"event":{"user_name":"Ana","user_id":"7"}}})"));
         prueba_tls::leer_hasta(s, "nunca-llega");
     });
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_EVENTSUB", "wss://eventsub.twitch.test:" + std::to_string(eventsub.puerto()) + "/ws");
@@ -751,7 +735,7 @@ TEST_F(AlertasTwitch, una_peticion_de_reconexion_pasa_a_la_segunda_direccion_sin
         t.validado = R"({"login":"ana_tw","user_id":"4242","scopes":["channel:read:subscriptions","moderator:read:followers"]})";
     });
     const auto notificacion = [](const std::string& id) {
-        return trama_servidor(0x1, R"({"metadata":{"message_id":")" + id +
+        return prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_id":")" + id +
                                        R"(","message_type":"notification","subscription_type":"channel.follow"},"payload":{"event":{"user_name":"U)" +
                                        id + R"(","user_id":")" + id + R"("}}})");
     };
@@ -759,7 +743,7 @@ TEST_F(AlertasTwitch, una_peticion_de_reconexion_pasa_a_la_segunda_direccion_sin
     prueba_tls::ServidorTls segunda(cert.first, cert.second, [&](SSL* s) {
         if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("GET /ws2 ") == std::string::npos) return;
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
-                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S2","keepalive_timeout_seconds":10}}})") +
+                                    prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S2","keepalive_timeout_seconds":10}}})") +
                                     notificacion("n3"));
         prueba_tls::leer_hasta(s, "nunca-llega");
     });
@@ -767,9 +751,9 @@ TEST_F(AlertasTwitch, una_peticion_de_reconexion_pasa_a_la_segunda_direccion_sin
     prueba_tls::ServidorTls primera(cert.first, cert.second, [&](SSL* s) {
         if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("GET /ws ") == std::string::npos) return;
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
-                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
+                                    prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
                                     notificacion("n1") +
-                                    trama_servidor(0x1, R"({"metadata":{"message_type":"session_reconnect"},"payload":{"session":{"id":"S1","reconnect_url":")" + otra + R"("}}})") +
+                                    prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_reconnect"},"payload":{"session":{"id":"S1","reconnect_url":")" + otra + R"("}}})") +
                                     notificacion("n2"));
         prueba_tls::leer_hasta(s, "nunca-llega");  // until the client closes it
         primera_cerrada = true;

@@ -97,19 +97,6 @@ TEST(EventSubMensajes, bienvenida_y_reconexion) {
 
 // ---- on a real connection -------------------------------------------------------------------------
 
-std::string trama(std::uint8_t opcode, const std::string& datos) {
-    std::string r;
-    r.push_back(static_cast<char>(0x80 | opcode));
-    if (datos.size() < 126) {
-        r.push_back(static_cast<char>(datos.size()));
-    } else {
-        r.push_back(126);
-        r.push_back(static_cast<char>(datos.size() >> 8));
-        r.push_back(static_cast<char>(datos.size() & 0xFF));
-    }
-    return r + datos;
-}
-
 class EventSub : public ::testing::Test {
 protected:
     nucleo::Ambito ambito{nucleo::Contexto::crear()};
@@ -135,9 +122,9 @@ TEST_F(EventSub, el_ping_se_contesta_antes_de_seguir_y_las_notificaciones_van_a_
         prueba_tls::leer_hasta(s, "\r\n\r\n");
         prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
         prueba_tls::escribir(
-            s, trama(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})"));
-        prueba_tls::escribir(s, trama(0x9, "latido-7") +
-                                    trama(0x1, notificacion("n1", "channel.subscription.gift", {{"user_name", "Ana"}, {"total", 5}})));
+            s, prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})"));
+        prueba_tls::escribir(s, prueba_tls::trama_servidor(0x9, "latido-7") +
+                                    prueba_tls::trama_servidor(0x1, notificacion("n1", "channel.subscription.gift", {{"user_name", "Ana"}, {"total", 5}})));
         // The client's pong: masked, so read the frame's head and unmask.
         std::string llegado = prueba_tls::leer_hasta(s, "nunca-llega-esto");
         contestado = llegado;
@@ -167,11 +154,11 @@ TEST_F(EventSub, el_ping_se_contesta_antes_de_seguir_y_las_notificaciones_van_a_
 }
 
 TEST_F(EventSub, un_cierre_o_el_fin_del_flujo_cortan) {
-    for (const std::string& final : {trama(0x8, ""), std::string()}) {
+    for (const std::string& final : {prueba_tls::trama_servidor(0x8, ""), std::string()}) {
         prueba_tls::ServidorTls servidor(cert.first, cert.second, [&](SSL* s) {
             prueba_tls::leer_hasta(s, "\r\n\r\n");
             prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" +
-                                        trama(0x1, R"({"metadata":{"message_type":"session_keepalive"},"payload":{}})") + final);
+                                        prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_keepalive"},"payload":{}})") + final);
         });
         auto w = replay::chat::abrir_websocket_en("eventsub.twitch.test", servidor.puerto(), "/ws", [] { return true; });
         ASSERT_TRUE(w) << w.mensaje();

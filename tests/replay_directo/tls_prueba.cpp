@@ -121,4 +121,20 @@ std::string leer_hasta(SSL* s, const std::string& fin) {
 
 void escribir(SSL* s, const std::string& datos) { SSL_write(s, datos.data(), static_cast<int>(datos.size())); }
 
+std::string trama_servidor(std::uint8_t opcode, const std::string& datos) {
+    std::string r;
+    r.push_back(static_cast<char>(0x80 | opcode));
+    if (datos.size() < 126) {
+        r.push_back(static_cast<char>(datos.size()));
+    } else if (datos.size() <= 0xFFFF) {
+        r.push_back(126);
+        r.push_back(static_cast<char>(datos.size() >> 8));
+        r.push_back(static_cast<char>(datos.size() & 0xFF));
+    } else {
+        r.push_back(127);
+        for (int i = 7; i >= 0; --i) r.push_back(static_cast<char>((static_cast<std::uint64_t>(datos.size()) >> (8 * i)) & 0xFF));
+    }
+    return r + datos;
+}
+
 }  // namespace prueba_tls

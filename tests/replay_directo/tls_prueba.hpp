@@ -48,5 +48,7 @@ private:
 // Reads until `fin` is in what arrived (or the peer stops); what arrived.
 std::string leer_hasta(SSL* s, const std::string& fin);
 void escribir(SSL* s, const std::string& datos);
+// A WebSocket frame as a server sends it: final, unmasked, with its length in the shortest form.
+std::string trama_servidor(std::uint8_t opcode, const std::string& datos);
 
 }  // namespace prueba_tls
