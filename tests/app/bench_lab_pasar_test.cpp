@@ -14,7 +14,9 @@
 #include "apoyo/arranque.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
+#include "bench/lab/envio.hpp"
 #include "bench/lab/fases.hpp"
+#include "bench/lab/resultados.hpp"
 #include "bench/topologia.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -200,6 +202,16 @@ TEST_F(LabPasarArranque, el_procesador_y_la_memoria_de_esta_maquina) {
     auto guardado = nucleo::json::analizar(apoyo::leer(datos / "benchlab.json"));
     ASSERT_TRUE(guardado && guardado->size() == 1u);
     EXPECT_EQ((*guardado)[0]["datos"], lab["datos"]);
+
+    // The measured run as the community would get it, core-to-core table and all, within the cap.
+    const auto lista = bench::lab::leer_resultados();
+    ASSERT_EQ(lista.size(), 1u);
+    const auto envio = bench::lab::preparar_envio(lista, "Red Fox", 0);
+    ASSERT_TRUE(envio);
+    EXPECT_EQ(envio->first, lab["fecha"].get<std::uint64_t>());
+    EXPECT_LE(nucleo::json::escribir(envio->second).size(), bench::comunidad::kMaxRegistroLab);
+    EXPECT_EQ(envio->second["os"], "linux");
+    EXPECT_EQ(envio->second["nickname"], "Red Fox");
 }
 
 TEST_F(LabPasarArranque, cancelar_durante_la_memoria) {

@@ -171,15 +171,18 @@ std::string error_de(const lab::SalidaCalculo& s) {
 }
 
 TEST_F(CalculoGuionado, la_sonda_responde_lo_que_dice_el_hijo_o_su_silencio) {
+    // A child that ends on its own may still be on its way out when the probe has its answer and
+    // ends it: whether that counts as a kill depends on who gets there first, so only the children
+    // that would hang are held to it.
     struct Caso {
         pp::Guion guion;
         std::optional<std::string> respuesta;
-        bool matado;
+        std::optional<bool> matado;
     };
     const Caso casos[] = {
         {{pp::linea(R"({"info":{"adaptador":"llvmpipe","tipo":"integrada"}})"), pp::colgar()}, std::nullopt, true},
-        {{pp::linea(R"({"error":"sin_vulkan"})")}, "sin_vulkan", false},
-        {{}, "cerrada", false},
+        {{pp::linea(R"({"error":"sin_vulkan"})")}, "sin_vulkan", std::nullopt},
+        {{}, "cerrada", std::nullopt},
         {{pp::linea("Mesa warning: no es JSON"), pp::colgar()}, "cerrada", true},
         {{pp::colgar()}, "sin_respuesta", true},
     };
@@ -188,7 +191,7 @@ TEST_F(CalculoGuionado, la_sonda_responde_lo_que_dice_el_hijo_o_su_silencio) {
         const int matados = hijos_->matados();
         EXPECT_EQ(correr([] { return lab::sondear_gpu(); }), c.respuesta);
         EXPECT_EQ(hijos_->argumentos().back(), (std::vector<std::string>{"--bench-gpu-calculo", "--sonda"}));
-        EXPECT_EQ(hijos_->matados() - matados, c.matado ? 1 : 0) << testing::PrintToString(c.respuesta);
+        if (c.matado.value_or(false)) EXPECT_EQ(hijos_->matados() - matados, 1) << testing::PrintToString(c.respuesta);
         EXPECT_EQ(hijos_->vivos(), 0);
     }
     EXPECT_GE(transcurrido_, 20s) << "the silent one was given its 20 s";
