@@ -181,8 +181,8 @@ TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
     const auto antes = escena::leer_errores(e);
     std::vector<std::uint32_t> huecos;
     bench_gpu::EnvioFotograma ultimo;
-    // A software card takes seconds a frame: a few frames cover every slot and reuse the first.
-    for (int i = 1; i <= 6; ++i) {
+    // Twenty frames go round every slot five times.
+    for (int i = 1; i <= 20; ++i) {
         ultimo = escena::dibujar(e, static_cast<float>(i), false, 0.0f);
         huecos.push_back(ultimo.hueco);
     }
@@ -193,11 +193,11 @@ TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
     // A correct card adds nothing, however many frames run.
     EXPECT_EQ(escena::leer_errores(e), antes);
 
-    // The last frame is t = 6: its picture is kept for a person to look at.
+    // The last frame is t = 20: its picture is kept for a person to look at.
     const auto rgba = imagen_final(e);
-    escribir_png(carpeta_->ruta() / "escena_t6.png", rgba, e.render);
-    std::filesystem::copy_file(carpeta_->ruta() / "escena_t6.png",
-                               std::filesystem::path(KESTRUN_BINARIO) / "escena_t6.png",
+    escribir_png(carpeta_->ruta() / "escena_t20.png", rgba, e.render);
+    std::filesystem::copy_file(carpeta_->ruta() / "escena_t20.png",
+                               std::filesystem::path(KESTRUN_BINARIO) / "escena_t20.png",
                                std::filesystem::copy_options::overwrite_existing);
     std::set<std::uint32_t> colores;
     for (std::size_t i = 0; i < rgba.size(); i += 4 * 97) {
@@ -216,6 +216,38 @@ TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
         vkUnmapMemory(e.dispositivo, b.memoria);
         EXPECT_GT(marcas[1], marcas[0]);
     }
+    sin_errores_de_validacion();
+}
+
+TEST_F(EscenaEnTarjeta, sin_marcas_de_tiempo_ni_consulta_ni_copia) {
+    ASSERT_NE(escena_, nullptr);
+    auto& e = *escena_;
+    ASSERT_TRUE(e.marcas) << "the software card has timestamps";
+    // Every slot's readback holds a mark that a frame copying its timestamps would overwrite.
+    constexpr std::uint64_t kMarca = 0x5A5A5A5A5A5A5A5Aull;
+    for (const auto& b : e.lectura_marcas) {
+        void* p = nullptr;
+        ASSERT_EQ(vkMapMemory(e.dispositivo, b.memoria, 0, 16, 0, &p), VK_SUCCESS);
+        const std::uint64_t marcas[2] = {kMarca, kMarca};
+        std::memcpy(p, marcas, 16);
+        vkUnmapMemory(e.dispositivo, b.memoria);
+    }
+    const auto antes = escena::leer_errores(e);
+    // A card without timestamps: the frame is drawn and checked, with no query and no copy.
+    e.marcas = false;
+    const auto f = escena::dibujar(e, 2.0f, false, 0.0f);
+    const bool hecho = escena::esperar(e, f.envio);
+    e.marcas = true;
+    ASSERT_TRUE(hecho);
+    EXPECT_FALSE(f.con_marcas);
+    void* p = nullptr;
+    ASSERT_EQ(vkMapMemory(e.dispositivo, e.lectura_marcas[f.hueco].memoria, 0, 16, 0, &p), VK_SUCCESS);
+    std::uint64_t marcas[2];
+    std::memcpy(marcas, p, 16);
+    vkUnmapMemory(e.dispositivo, e.lectura_marcas[f.hueco].memoria);
+    EXPECT_EQ(marcas[0], kMarca);
+    EXPECT_EQ(marcas[1], kMarca);
+    EXPECT_EQ(escena::leer_errores(e), antes);
     sin_errores_de_validacion();
 }
 
