@@ -277,6 +277,22 @@ Capa imagen_de(const std::string& nombre, const ImagenEscena& im) {
     return {c};
 }
 
+// A camera's or the replay's latest frame: opaque, and drawn again only when its number moves.
+template <typename Cuadro>
+Capa::Imagen imagen_de_cuadro(const std::string& nombre, const Cuadro& f, const ajustes::Elemento& el, bool cubrir) {
+    Capa::Imagen c;
+    c.nombre = nombre;
+    c.pixeles = f.pixeles.data();
+    c.bytes = f.pixeles.size();
+    c.version = f.numero;
+    c.ancho_px = f.ancho;
+    c.alto_px = f.alto;
+    c.rect = rect_de(el);
+    c.cubrir = cubrir;
+    c.alfa = false;
+    return c;
+}
+
 }  // namespace
 
 ExtrasEscena extras_traducidos() {
@@ -338,34 +354,13 @@ std::vector<Capa> capas_de_escena(const ajustes::EscenaPropia& s, const Imagenes
         } else if (el.tipo == "camara") {
             const auto it = x.camaras.find(el.camara);
             if (it == x.camaras.end() || !it->second) continue;
-            const auto& f = *it->second;
-            Capa::Imagen c;
-            c.nombre = el.camara;
-            c.pixeles = f.pixeles.data();
-            c.bytes = f.pixeles.size();
-            c.version = f.numero;
-            c.ancho_px = f.ancho;
-            c.alto_px = f.alto;
-            c.rect = rect_de(el);
-            c.cubrir = true;
-            c.alfa = false;
+            auto c = imagen_de_cuadro(el.camara, *it->second, el, true);
             c.redonda = el.redonda;
             c.marco = leer_color(el.marco);
             r.push_back({c});
         } else if (el.tipo == "repeticion") {
             if (!x.repeticion) continue;
-            const auto& f = *x.repeticion;
-            Capa::Imagen c;
-            c.nombre = "repeticion";
-            c.pixeles = f.pixeles.data();
-            c.bytes = f.pixeles.size();
-            c.version = f.numero;
-            c.ancho_px = f.ancho;
-            c.alto_px = f.alto;
-            c.rect = rect_de(el);
-            c.cubrir = el.recortar;
-            c.alfa = false;
-            r.push_back({c});
+            r.push_back({imagen_de_cuadro("repeticion", *x.repeticion, el, el.recortar)});
             const float tam = std::max(0.05f * el.alto, 0.02f);
             const Rectangulo caja{el.x + 0.02f * el.ancho, el.y + 0.02f * el.alto, 0.96f * el.ancho,
                                   std::min(el.alto, 1.6f * tam)};

@@ -432,7 +432,9 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
         auto a = c.almacen->cerrojo.bloquear();
         return !a.envenenado() && a->captura.has_value();
     };
-    auto nueva_epoca = [&](const std::string& nombre, std::optional<Codec> codec) {
+    // The encoder that now feeds the store: the status names it and the clip writer waits for its
+    // own description.
+    auto anunciar_fuente = [&](const std::string& nombre, std::optional<Codec> codec) {
         {
             auto e = c.estado.bloquear();
             if (!e.envenenado()) {
@@ -441,10 +443,11 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             }
         }
         if (p.grabador) anunciar_codificador(g, nombre, codec);
-        {
-            auto s = c.salida.bloquear();
-            if (!s.envenenado()) s->descripcion.reset();
-        }
+        auto s = c.salida.bloquear();
+        if (!s.envenenado()) s->descripcion.reset();
+    };
+    auto nueva_epoca = [&](const std::string& nombre, std::optional<Codec> codec) {
+        anunciar_fuente(nombre, codec);
         auto a = c.almacen->cerrojo.bloquear();
         if (!a.envenenado()) {
             ++a->epoca;
@@ -498,16 +501,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                     codec = d.codec;
                 }
             }
-            {
-                auto e = c.estado.bloquear();
-                if (!e.envenenado()) {
-                    e->codificador = nombre;
-                    e->codec = codec;
-                }
-            }
-            if (p.grabador) anunciar_codificador(g, nombre, codec);
-            auto s = c.salida.bloquear();
-            if (!s.envenenado()) s->descripcion.reset();
+            anunciar_fuente(nombre, codec);
         }
         if (cambio.vaciar) {
             auto a = c.almacen->cerrojo.bloquear();
