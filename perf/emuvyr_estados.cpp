@@ -1,9 +1,11 @@
 // The backup step of an automatic save-state capture over 1 GiB of state files (8 of 128 MiB),
-// against `cp --preserve=timestamps` of the same files (goal: at most 1.2 times cp's wall time; the
-// ratio is reported as a counter), and a second backup of the unchanged files, which must copy
-// nothing (the backup files it wrote again are counted).
+// against `cp --preserve=timestamps` of the same files: `veces_cp` against cp alone (goal: at most
+// 1.2), `veces_cp_sync` against cp followed by sync, which like the backup returns only once the
+// copies are on the disk. A second backup of the unchanged files must copy nothing (the backup
+// files it wrote again are counted).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -60,10 +62,19 @@ double segundos_cp(const Arbol& a) {
     std::error_code ec;
     fs::remove_all(a.copia_cp, ec);
     fs::create_directories(a.copia_cp);
+    ::sync();
     const auto t0 = std::chrono::steady_clock::now();
     const std::string orden = "cp --preserve=timestamps '" + a.estados.string() + "'/* '" + a.copia_cp.string() + "'/";
     if (std::system(orden.c_str()) != 0) throw std::runtime_error("cp failed");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The same copy until it has reached the disk, as the backup's copies have before it returns.
+double segundos_cp_en_disco(const Arbol& a) {
+    const double cp = segundos_cp(a);
+    const auto t0 = std::chrono::steady_clock::now();
+    ::sync();
+    return cp + std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // Backup files and their last writes: what a second backup wrote again shows as a change.
@@ -77,15 +88,18 @@ std::map<std::string, std::int64_t> respaldos(const Arbol& a) {
 
 void BM_respaldo_contra_cp(benchmark::State& estado) {
     const Arbol& a = arbol();
-    double propio = 0, cp = 0;
+    double propio = 0, cp = 0, cp_en_disco = 0;
     std::int64_t reescritos = 0;
     for (auto _ : estado) {
         std::error_code ec;
         fs::remove_all(a.carpeta, ec);
+        // Each timed step starts with nothing left to write, so neither pays for the other's copy.
+        ::sync();
         const auto t0 = std::chrono::steady_clock::now();
         if (!p::respaldar_archivos(a.carpeta, a.s0)) throw std::runtime_error("backup failed");
         propio += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cp += segundos_cp(a);
+        cp_en_disco += segundos_cp_en_disco(a);
         const auto antes = respaldos(a);
         if (!p::respaldar_archivos(a.carpeta, a.s0)) throw std::runtime_error("second backup failed");
         const auto despues = respaldos(a);
@@ -94,6 +108,7 @@ void BM_respaldo_contra_cp(benchmark::State& estado) {
             if (antes.at(n) != t) ++reescritos;
     }
     estado.counters["veces_cp"] = propio / cp;
+    estado.counters["veces_cp_sync"] = propio / cp_en_disco;
     estado.counters["reescritos_segunda"] = static_cast<double>(reescritos);
 }
 BENCHMARK(BM_respaldo_contra_cp)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -121,6 +121,9 @@ long leer_en(int fd, char* destino, std::size_t n, std::uint64_t posicion);
 bool escribir_en(int fd, const char* datos, std::size_t n, std::uint64_t posicion);
 // Flushes an open file's data to the device.
 bool sincronizar(int fd);
+// Starts writing an open file's data to the device without waiting for it, so that several files
+// reach the disk while the next ones are still being copied. Best effort.
+void empezar_escritura(int fd);
 // When a path was created, in seconds since 1970; nothing where the file system does not say.
 std::optional<std::uint64_t> creado_s(const fs::path& ruta);
 // The last write of an open file, in seconds since 1970.

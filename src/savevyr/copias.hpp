@@ -163,6 +163,14 @@ void escribir_fechas_rutas(std::uint64_t fecha, const std::vector<std::string>& 
 // Copies through "<destino>.vornelle" in the destination's folder, flushed, then renamed.
 Resultado<void> copiar_archivo_atomico(const fs::path& origen, const fs::path& destino,
                                        std::optional<std::int64_t> escrito_ns = std::nullopt);
+// Several files, each as copiar_archivo_atomico copies it, but the disk writes the copied files
+// while the next ones are copied, and none is renamed until every one has been flushed. On a
+// failure no temporary name is left behind, and a copy or flush that fails replaces nothing.
+struct CopiaAtomica {
+    fs::path origen, destino;
+    std::optional<std::int64_t> escrito_ns;
+};
+Resultado<void> copiar_archivos_atomicos(const std::vector<CopiaAtomica>& copias);
 
 }  // namespace copias
 }  // namespace savevyr

@@ -1,6 +1,8 @@
 // A game's copies listed from its folder, and the small routines of the copy folders of single
 // files that the emulator areas keep.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
@@ -88,21 +90,56 @@ void escribir_fechas_rutas(std::uint64_t fecha, const std::vector<std::string>& 
 
 Resultado<void> copiar_archivo_atomico(const fs::path& origen, const fs::path& destino,
                                        std::optional<std::int64_t> escrito_ns) {
-    fs::path tmp = destino;
-    tmp += ".vornelle";
+    return copiar_archivos_atomicos({CopiaAtomica{origen, destino, escrito_ns}});
+}
+
+Resultado<void> copiar_archivos_atomicos(const std::vector<CopiaAtomica>& copias) {
+    std::vector<fs::path> temporales;
+    temporales.reserve(copias.size());
+    for (const auto& c : copias) temporales.push_back(fs::path(c.destino) += ".vornelle");
     auto fallar = [&](std::string texto) -> Resultado<void> {
         std::error_code ec;
-        fs::remove(tmp, ec);
+        for (const auto& t : temporales) fs::remove(t, ec);
         return nucleo::fallo(std::move(texto));
     };
-    std::error_code ec;
-    fs::copy_file(origen, tmp, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fallar(ec.message());
-    if (escrito_ns)
-        if (auto r = arch::fijar_escritura(tmp, *escrito_ns); !r) return fallar(r.mensaje());
-    if (auto r = arch::sincronizar_archivo(tmp); !r) return fallar(r.mensaje());
-    if (auto r = arch::renombrar(tmp, destino); !r) return fallar(r.mensaje());
-    arch::sincronizar_carpeta(destino.parent_path());
+    // A few copies at once: a copy is bound by one core's memory traffic, and the disk takes the
+    // earlier files while later ones are still being copied.
+    std::vector<std::string> errores(copias.size());
+    std::atomic<std::size_t> siguiente{0};
+    auto copiar = [&] {
+        for (std::size_t i; (i = siguiente.fetch_add(1)) < copias.size();) {
+            const auto& c = copias[i];
+            std::error_code ec;
+            fs::copy_file(c.origen, temporales[i], fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                errores[i] = ec.message();
+                continue;
+            }
+            if (c.escrito_ns)
+                if (auto r = arch::fijar_escritura(temporales[i], *c.escrito_ns); !r) {
+                    errores[i] = r.mensaje();
+                    continue;
+                }
+            if (const auto fd = arch::abrir_lectura(temporales[i]); fd.valido()) arch::empezar_escritura(fd.get());
+        }
+    };
+    {
+        const auto n = std::min<std::size_t>({copias.size(), 4, std::max(1u, std::thread::hardware_concurrency())});
+        std::vector<std::jthread> hilos;
+        for (std::size_t i = 1; i < n; ++i) hilos.emplace_back(copiar);
+        copiar();
+    }
+    for (const auto& e : errores)
+        if (!e.empty()) return fallar(e);
+    for (const auto& t : temporales)
+        if (auto r = arch::sincronizar_archivo(t); !r) return fallar(r.mensaje());
+    std::vector<fs::path> carpetas;
+    for (std::size_t i = 0; i < copias.size(); ++i) {
+        if (auto r = arch::renombrar(temporales[i], copias[i].destino); !r) return fallar(r.mensaje());
+        if (std::find(carpetas.begin(), carpetas.end(), copias[i].destino.parent_path()) == carpetas.end())
+            carpetas.push_back(copias[i].destino.parent_path());
+    }
+    for (const auto& c : carpetas) arch::sincronizar_carpeta(c);
     return nucleo::hecho();
 }
 

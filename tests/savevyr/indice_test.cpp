@@ -101,6 +101,35 @@ TEST_F(IndiceCarpeta, copia_atomica_de_un_archivo) {
     EXPECT_FALSE(fs::exists(carpeta / "es_carpeta.vornelle"));
 }
 
+TEST_F(IndiceCarpeta, copias_atomicas_de_varios_archivos) {
+    fs::create_directories(carpeta / "otra");
+    std::vector<copias::CopiaAtomica> lista;
+    for (int i = 0; i < 9; ++i) {
+        apoyo::escribir(carpeta / ("o" + std::to_string(i)), std::string(1000 + i, static_cast<char>('a' + i)));
+        apoyo::escribir(carpeta / (i % 2 ? "otra" : ".") / ("d" + std::to_string(i)), "viejo");
+        lista.push_back({carpeta / ("o" + std::to_string(i)), carpeta / (i % 2 ? "otra" : ".") / ("d" + std::to_string(i)),
+                         i == 4 ? std::optional<std::int64_t>(1'600'000'000'000'000'007) : std::nullopt});
+    }
+    ASSERT_TRUE(copias::copiar_archivos_atomicos(lista).ok());
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(apoyo::leer(lista[i].destino), std::string(1000 + i, static_cast<char>('a' + i)));
+        EXPECT_FALSE(fs::exists(fs::path(lista[i].destino) += ".vornelle"));
+    }
+    EXPECT_EQ(plataforma::archivos::detalles(lista[4].destino)->escrito_ns, 1'600'000'000'000'000'007);
+    EXPECT_TRUE(copias::copiar_archivos_atomicos({}).ok());
+
+    // One source missing among many: every destination keeps what it held, and nothing is left
+    // under a temporary name, whichever worker met the failure.
+    for (const auto& c : lista) apoyo::escribir(c.origen, "nuevo");
+    lista[6].origen = carpeta / "no existe";
+    const auto r = copias::copiar_archivos_atomicos(lista);
+    ASSERT_FALSE(r.ok());
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(apoyo::leer(lista[i].destino), std::string(1000 + i, static_cast<char>('a' + i))) << i;
+        EXPECT_FALSE(fs::exists(fs::path(lista[i].destino) += ".vornelle")) << i;
+    }
+}
+
 TEST_F(IndiceCarpeta, texto_reg_ida_y_vuelta) {
     maquina.registro("HKCU\\Software\\Juego", "Nombre", "a \"b\" \\c");
     maquina.registro("HKCU\\Software\\Juego", plataforma::Valor::dword("Vidas", 0xA));

@@ -161,6 +161,7 @@ nucleo::Resultado<void> respaldar_archivos(const fs::path& carpeta, const Instan
     if (ec) return nucleo::fallo(ec.message());
     const auto previo = savevyr::copias::leer_indice(dir);
     std::vector<savevyr::copias::EntradaIndice> nuevo;
+    std::vector<savevyr::copias::CopiaAtomica> copiar;
     for (const auto& [ruta, d] : s0) {
         const auto it = previo.archivos.find(clave_respaldo(ruta));
         if (it != previo.archivos.end() && it->second.tamano == d.tamano &&
@@ -170,9 +171,10 @@ nucleo::Resultado<void> respaldar_archivos(const fs::path& carpeta, const Instan
             continue;
         }
         const std::string nombre = nombre_respaldo(ruta, d.tamano, d.escrito_ns);
-        if (auto r = savevyr::copias::copiar_archivo_atomico(fs::path(ruta), dir / nombre); !r) return r.error();
+        copiar.push_back({fs::path(ruta), dir / nombre, std::nullopt});
         nuevo.push_back({ruta, d.tamano, static_cast<std::uint64_t>(d.escrito_ns), nombre});
     }
+    if (auto r = savevyr::copias::copiar_archivos_atomicos(copiar); !r) return r.error();
     if (!nucleo::escribir_atomico(dir / kIndiceRespaldo, escribir_indice(nuevo))) return estado_sin_guardar();
     for (const auto& par : previo.archivos) {
         const std::string& copia = par.second.copia;

@@ -367,6 +367,8 @@ bool escribir_en(int fd, const char* datos, std::size_t n, std::uint64_t posicio
 
 bool sincronizar(int fd) { return ::fsync(fd) == 0; }
 
+void empezar_escritura(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 std::optional<std::uint64_t> creado_s(const fs::path& ruta) {
     struct statx sx {};
     if (::statx(AT_FDCWD, ruta.c_str(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;
