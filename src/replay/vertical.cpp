@@ -25,12 +25,62 @@ nucleo::Fallo no_se_pudo(const std::string& error) {
     return nucleo::fallo(idioma::traducir("No se pudo pasar a vertical ({error})", {{"error", error}}));
 }
 
-// Bilinear with 8-bit weights: two columns of two rows.
-inline std::uint8_t mezcla(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, std::uint32_t wx,
-                           std::uint32_t wy) {
-    const std::uint32_t arriba = p00 * (256 - wx) + p01 * wx;
-    const std::uint32_t abajo = p10 * (256 - wx) + p11 * wx;
-    return static_cast<std::uint8_t>((arriba * (256 - wy) + abajo * wy + 32'768) / 65'536);
+// Bilinear with 8-bit weights, each source row blended across once into 16-bit sums (at most
+// 255 × 256), then two such rows blended down: the same sums, in the same integers, as blending
+// the four neighbours of each output at once, at a fraction of the work, since the picture grows
+// and every source row serves about two output rows.
+// Built also for AVX2, chosen when the program starts on a processor that has it.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define KESTRUN_VARIANTES __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTRUN_VARIANTES
+#endif
+
+KESTRUN_VARIANTES void atravesar_luma(const std::uint8_t* fuente, const Tabla& t, std::uint16_t* o) {
+    const std::size_t n = t.indice.size();
+    for (std::size_t x = 0; x < n; ++x) {
+        const std::uint32_t w = t.peso[x];
+        o[x] = static_cast<std::uint16_t>(fuente[t.indice[x]] * (256 - w) + fuente[t.siguiente[x]] * w);
+    }
+}
+
+KESTRUN_VARIANTES void atravesar_croma(const std::uint8_t* fuente, const Tabla& t, std::uint16_t* o) {
+    const std::size_t n = t.indice.size();
+    for (std::size_t x = 0; x < n; ++x) {
+        const std::uint32_t w = t.peso[x], i = 2 * t.indice[x], j = 2 * t.siguiente[x];
+        o[2 * x] = static_cast<std::uint16_t>(fuente[i] * (256 - w) + fuente[j] * w);
+        o[2 * x + 1] = static_cast<std::uint16_t>(fuente[i + 1] * (256 - w) + fuente[j + 1] * w);
+    }
+}
+
+class Filas {
+public:
+    // `esc` 1 for luma, 2 for interleaved chroma pairs.
+    Filas(const Tabla& t, std::uint32_t esc) : t_(t), esc_(esc) {
+        for (auto& f : h_) f.resize(t.indice.size() * esc);
+    }
+
+    const std::uint16_t* fila(const std::uint8_t* fuente, std::uint32_t r, std::uint32_t evitar) {
+        for (int k = 0; k < 2; ++k)
+            if (cual_[k] == r) return h_[k].data();
+        const int k = cual_[0] == evitar ? 1 : 0;
+        cual_[k] = r;
+        std::uint16_t* o = h_[k].data();
+        if (esc_ == 1) atravesar_luma(fuente, t_, o);
+        else atravesar_croma(fuente, t_, o);
+        return o;
+    }
+
+private:
+    const Tabla& t_;
+    std::uint32_t esc_;
+    std::vector<std::uint16_t> h_[2];
+    std::uint32_t cual_[2] = {~0u, ~0u};
+};
+
+KESTRUN_VARIANTES void abajo(const std::uint16_t* a, const std::uint16_t* b, std::uint32_t wy, std::uint8_t* o, std::size_t n) {
+    for (std::size_t x = 0; x < n; ++x)
+        o[x] = static_cast<std::uint8_t>((std::uint32_t(a[x]) * (256 - wy) + std::uint32_t(b[x]) * wy + 32'768) >> 16);
 }
 
 }  // namespace
@@ -145,33 +195,34 @@ Escalador crear_escalador(const Recorte& r, std::uint32_t alto) {
     return e;
 }
 
-void escalar(const Escalador& e, std::span<const std::uint8_t> cuadro, const Disposicion& d, std::span<std::uint8_t> destino) {
-    const std::uint8_t* y = cuadro.data();
+namespace {
+
+// The planes as the decoder gives them, without first copying them into one buffer.
+void escalar_planos(const Escalador& e, const std::uint8_t* y, const std::uint8_t* uv, const Disposicion& d,
+                    std::span<std::uint8_t> destino) {
     const std::size_t x0 = e.recorte.x;
+    Filas luma(e.columnas, 1);
     for (std::uint32_t fy = 0; fy < kAlto; ++fy) {
-        const std::uint8_t* a = y + std::size_t(e.filas.indice[fy]) * d.paso + x0;
-        const std::uint8_t* b = y + std::size_t(e.filas.siguiente[fy]) * d.paso + x0;
-        const std::uint32_t wy = e.filas.peso[fy];
-        std::uint8_t* o = destino.data() + std::size_t(fy) * kAncho;
-        for (std::uint32_t fx = 0; fx < kAncho; ++fx) {
-            const std::uint32_t i = e.columnas.indice[fx], j = e.columnas.siguiente[fx], wx = e.columnas.peso[fx];
-            o[fx] = mezcla(a[i], a[j], b[i], b[j], wx, wy);
-        }
+        const std::uint32_t r0 = e.filas.indice[fy], r1 = e.filas.siguiente[fy];
+        const std::uint16_t* a = luma.fila(y + std::size_t(r0) * d.paso + x0, r0, r1);
+        const std::uint16_t* b = luma.fila(y + std::size_t(r1) * d.paso + x0, r1, r0);
+        abajo(a, b, e.filas.peso[fy], destino.data() + std::size_t(fy) * kAncho, kAncho);
     }
-    const std::uint8_t* uv = y + std::size_t(d.filas) * d.paso;
     const std::size_t xc = x0 & ~std::size_t(1);
     std::uint8_t* salida_uv = destino.data() + std::size_t(kAncho) * kAlto;
+    Filas croma(e.pares, 2);
     for (std::uint32_t fy = 0; fy < kAlto / 2; ++fy) {
-        const std::uint8_t* a = uv + std::size_t(e.filas_croma.indice[fy]) * d.paso + xc;
-        const std::uint8_t* b = uv + std::size_t(e.filas_croma.siguiente[fy]) * d.paso + xc;
-        const std::uint32_t wy = e.filas_croma.peso[fy];
-        std::uint8_t* o = salida_uv + std::size_t(fy) * kAncho;
-        for (std::uint32_t p = 0; p < kAncho / 2; ++p) {
-            const std::uint32_t i = 2 * e.pares.indice[p], j = 2 * e.pares.siguiente[p], wx = e.pares.peso[p];
-            o[2 * p] = mezcla(a[i], a[j], b[i], b[j], wx, wy);
-            o[2 * p + 1] = mezcla(a[i + 1], a[j + 1], b[i + 1], b[j + 1], wx, wy);
-        }
+        const std::uint32_t r0 = e.filas_croma.indice[fy], r1 = e.filas_croma.siguiente[fy];
+        const std::uint16_t* a = croma.fila(uv + std::size_t(r0) * d.paso + xc, r0, r1);
+        const std::uint16_t* b = croma.fila(uv + std::size_t(r1) * d.paso + xc, r1, r0);
+        abajo(a, b, e.filas_croma.peso[fy], salida_uv + std::size_t(fy) * kAncho, kAncho);
     }
+}
+
+}  // namespace
+
+void escalar(const Escalador& e, std::span<const std::uint8_t> cuadro, const Disposicion& d, std::span<std::uint8_t> destino) {
+    escalar_planos(e, cuadro.data(), cuadro.data() + std::size_t(d.filas) * d.paso, d, destino);
 }
 
 namespace {
@@ -183,7 +234,6 @@ struct Paso {
     Recorte recorte;
     std::optional<Escalador> escalador;
     Bytes salida = Bytes(kBytesCuadro, 0);
-    Bytes cuadro;
     editor::CodificadorAbierto& codificador;
     almacen::AlmacenCompartido& tienda;
     std::int64_t duracion = 0;
@@ -206,10 +256,7 @@ nucleo::Resultado<void> recortar(Paso& p) {
         if (d.paso < d.ancho || d.filas < d.alto) continue;
         if (im.y.size() < std::size_t(d.filas) * d.paso || im.uv.size() < std::size_t(d.alto) * d.paso / 2) continue;
         if (!p.escalador || p.escalador->alto != d.alto) p.escalador = crear_escalador(p.recorte, d.alto);
-        // One buffer, as the scaler reads a frame: luma rows, then the chroma plane.
-        p.cuadro.assign(im.y.begin(), im.y.end());
-        p.cuadro.insert(p.cuadro.end(), im.uv.begin(), im.uv.end());
-        escalar(*p.escalador, p.cuadro, d, p.salida);
+        escalar_planos(*p.escalador, im.y.data(), im.uv.data(), d, p.salida);
         codificador::CuadroNv12 c;
         c.tiempo = t;
         c.duracion = p.duracion;
@@ -266,7 +313,7 @@ nucleo::Resultado<Recodificado> pasar_a_vertical(const Entrada& e, FabricaDecodi
         return no_se_pudo(alm.mensaje());
     }
     auto tienda = almacen::compartir(std::move(*alm));
-    Paso paso{*dec, e, recorte, std::nullopt, Bytes(kBytesCuadro, 0), {}, *enc, *tienda, 10'000'000 / fps};
+    Paso paso{*dec, e, recorte, std::nullopt, Bytes(kBytesCuadro, 0), *enc, *tienda, 10'000'000 / fps};
     auto hecho = [&]() -> nucleo::Resultado<void> {
         Bytes entrada;
         for (const auto& m : e.muestras) {
