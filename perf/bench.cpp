@@ -101,6 +101,12 @@ int main() {
     auto likwid = numero(salida(fmt::format("likwid-bench -t {} -w N:32kB:{}", prueba, hilos)), R"(MFlops/s:\s*([0-9.]+))");
     fila(fmt::format("FMA at {} (likwid-bench {})", bench::lab::mejor_simd(), prueba).c_str(), gflops,
          likwid ? std::optional<double>(*likwid / 1000) : std::nullopt, "GFLOPS", ">= 0.8x");
+    // The engine's lanes are single precision, likwid's kernel above double: its single-precision
+    // kernel, printed beside it, is the like-for-like figure.
+    const std::string prueba_sp = std::string(prueba).replace(0, 9, "peakflops_sp");
+    auto likwid_sp = numero(salida(fmt::format("likwid-bench -t {} -w N:32kB:{}", prueba_sp, hilos)), R"(MFlops/s:\s*([0-9.]+))");
+    fila(fmt::format("FMA at {} (likwid-bench {})", bench::lab::mejor_simd(), prueba_sp).c_str(), gflops,
+         likwid_sp ? std::optional<double>(*likwid_sp / 1000) : std::nullopt, "GFLOPS", ">= 0.8x");
 
     // --- clock ---
     const auto reloj = bench::reloj::medir(60, [] {

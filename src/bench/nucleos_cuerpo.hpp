@@ -20,6 +20,9 @@ Kernel flops_registros() {
     const auto m = Nivel::f_uno(0.9999f);
     const auto a = Nivel::f_uno(0.0001f);
     for (int i = 0; i < 4096; ++i) {
+        // Unrolled whole, so the accumulators stay in registers: left as a loop over an array,
+        // each step goes through memory and the chain waits on the store.
+#pragma GCC unroll 12
         for (int k = 0; k < kRegistros; ++k) r[k] = Nivel::f_madd(r[k], m, a);
     }
     std::uint64_t h = 0;
@@ -44,6 +47,7 @@ void enteros_vec(std::uint32_t* salida) {
     const auto m = Nivel::i_uno(0x9E3779B1u);
     const auto a = Nivel::i_uno(0x7F4A7C15u);
     for (int i = 0; i < 2048; ++i) {
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k) r[k] = Nivel::i_xor(Nivel::i_add(Nivel::i_mul(r[k], m), a), Nivel::i_srl15(r[k]));
     }
     for (std::size_t k = 0; k < 8; ++k) Nivel::i_guardar(salida + k * Nivel::kCarriles, r[k]);
@@ -56,6 +60,7 @@ void flotantes_f64(double* salida) {
     const auto m = Nivel::d_uno(0.9999);
     const auto a = Nivel::d_uno(0.0001);
     for (int i = 0; i < 2048; ++i) {
+#pragma GCC unroll 10
         for (int k = 0; k < 10; ++k) r[k] = Nivel::d_madd(r[k], m, a);
     }
     for (std::size_t k = 0; k < 10; ++k) Nivel::d_guardar(salida + k * Nivel::kCarrilesF64, r[k]);

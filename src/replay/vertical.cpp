@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/variantes.hpp"
 #include "replay/eleccion_codificador.hpp"
 #include "replay/superficies.hpp"
 
@@ -29,13 +30,6 @@ nucleo::Fallo no_se_pudo(const std::string& error) {
 // 255 × 256), then two such rows blended down: the same sums, in the same integers, as blending
 // the four neighbours of each output at once, at a fraction of the work, since the picture grows
 // and every source row serves about two output rows.
-// Built also for AVX2, chosen when the program starts on a processor that has it.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-#define KESTRUN_VARIANTES __attribute__((target_clones("avx2", "default")))
-#else
-#define KESTRUN_VARIANTES
-#endif
-
 KESTRUN_VARIANTES void atravesar_luma(const std::uint8_t* fuente, const Tabla& t, std::uint16_t* o) {
     const std::size_t n = t.indice.size();
     for (std::size_t x = 0; x < n; ++x) {
