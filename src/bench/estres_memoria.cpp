@@ -1,8 +1,9 @@
 #include "bench/estres_memoria.hpp"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <new>
 #include <numeric>
@@ -11,6 +12,7 @@
 
 #include "bench/comun.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/variantes.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/procesador.hpp"
 
@@ -27,20 +29,31 @@ std::uint64_t mezclar(std::uint64_t x) { return splitmix64(x); }
 
 bool parado(const std::atomic<bool>& parar) { return parar.load(std::memory_order_relaxed); }
 
-// Writes f(i) into every word, block by block.
+// Writes f(i) into every word, block by block. Inlined into each caller, so that the value rule
+// is built for the caller's vector level.
 template <class F>
-bool escribir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, F f) {
+[[gnu::always_inline]] inline bool escribir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, F f) {
+    constexpr std::size_t kTanda = 512;  // values made in vectors, a few KiB that stay in the cache
+    alignas(64) std::uint64_t tanda[kTanda];
     for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
         if (parado(parar)) return false;
         const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
-        for (std::size_t i = b; i < fin; ++i) m[i] = f(i);
+        for (std::size_t i = b; i < fin; i += kTanda) {
+            const std::size_t n = std::min(kTanda, fin - i);
+            for (std::size_t k = 0; k < n; ++k) tanda[k] = f(i + k);
+            // Streaming stores: the words go to the chips without first reading every line into
+            // the caches, and the read-back that follows finds them there rather than in a cache.
+            for (std::size_t k = 0; k < n; ++k)
+                _mm_stream_si64(reinterpret_cast<long long*>(m.data() + i + k), static_cast<long long>(tanda[k]));
+        }
+        _mm_sfence();
     }
     return true;
 }
 
 // Reads every word back against f(i), counting the wrong ones per block.
 template <class F>
-bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, F f) {
+[[gnu::always_inline]] inline bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, F f) {
     plataforma::procesador()->antes_de_releer(m);
     for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
         if (parado(parar)) return false;
@@ -51,6 +64,101 @@ bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, Conta
         c.bloques.fetch_add(1, std::memory_order_relaxed);
     }
     return true;
+}
+
+// Each sweep's value rule written and read back in functions of its own, so that each is built for
+// every vector level: the memory is only tested as fast as the values can be made.
+KESTRUN_VARIANTES bool escribir_igual(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t v) {
+    return escribir(m, parar, [v](std::size_t) { return v; });
+}
+KESTRUN_VARIANTES bool verificar_igual(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
+                                       std::uint64_t v) {
+    return verificar(m, parar, c, [v](std::size_t) { return v; });
+}
+KESTRUN_VARIANTES bool escribir_direccion(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t s) {
+    return escribir(m, parar, [s](std::size_t i) { return s ^ i; });
+}
+KESTRUN_VARIANTES bool verificar_direccion(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
+                                           std::uint64_t s) {
+    return verificar(m, parar, c, [s](std::size_t i) { return s ^ i; });
+}
+KESTRUN_VARIANTES bool escribir_azar_vec(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t s) {
+    return escribir(m, parar, [s](std::size_t i) { return mezclar(s + i); });
+}
+KESTRUN_VARIANTES bool verificar_azar_vec(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
+                                          std::uint64_t s) {
+    return verificar(m, parar, c, [s](std::size_t i) { return mezclar(s + i); });
+}
+
+// The random values are the one rule whose making costs more than moving them: with 64-bit
+// multiplies in vectors (AVX-512DQ), eight at a time, written with vector streaming stores.
+#if defined(__x86_64__)
+#define KESTRUN_512DQ [[gnu::target("avx512f,avx512dq")]]
+
+KESTRUN_512DQ inline __m512i azar_8(__m512i z) {
+    z = _mm512_mullo_epi64(_mm512_xor_si512(z, _mm512_srli_epi64(z, 30)), _mm512_set1_epi64(static_cast<long long>(0xBF58476D1CE4E5B9ull)));
+    z = _mm512_mullo_epi64(_mm512_xor_si512(z, _mm512_srli_epi64(z, 27)), _mm512_set1_epi64(static_cast<long long>(0x94D049BB133111EBull)));
+    return _mm512_xor_si512(z, _mm512_srli_epi64(z, 31));
+}
+
+// SplitMix64's inputs s + i + the increment, for the eight words from i on.
+KESTRUN_512DQ inline __m512i entradas_8(std::uint64_t s, std::size_t i) {
+    return _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s + i + kOro)), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+bool alineado(const std::uint64_t* p) { return (reinterpret_cast<std::uintptr_t>(p) & 63) == 0; }
+
+KESTRUN_512DQ bool escribir_azar_512(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t s) {
+    for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
+        if (parado(parar)) return false;
+        const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
+        std::size_t i = b;
+        for (; i < fin && !alineado(m.data() + i); ++i)
+            _mm_stream_si64(reinterpret_cast<long long*>(m.data() + i), static_cast<long long>(mezclar(s + i)));
+        for (; i + 8 <= fin; i += 8) _mm512_stream_si512(reinterpret_cast<__m512i*>(m.data() + i), azar_8(entradas_8(s, i)));
+        for (; i < fin; ++i) _mm_stream_si64(reinterpret_cast<long long*>(m.data() + i), static_cast<long long>(mezclar(s + i)));
+        _mm_sfence();
+    }
+    return true;
+}
+
+KESTRUN_512DQ bool verificar_azar_512(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
+                                      std::uint64_t s) {
+    plataforma::procesador()->antes_de_releer(m);
+    for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
+        if (parado(parar)) return false;
+        const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
+        std::uint64_t mal = 0;
+        std::size_t i = b;
+        for (; i + 8 <= fin; i += 8)
+            mal += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(
+                _mm512_cmpneq_epi64_mask(_mm512_loadu_si512(m.data() + i), azar_8(entradas_8(s, i))))));
+        for (; i < fin; ++i) mal += m[i] != mezclar(s + i);
+        if (mal) c.errores.fetch_add(mal, std::memory_order_relaxed);
+        c.bloques.fetch_add(1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+bool con_512dq() {
+    static const bool si = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return si;
+}
+#else
+bool con_512dq() { return false; }
+bool escribir_azar_512(std::span<std::uint64_t>, const std::atomic<bool>&, std::uint64_t) { return false; }
+bool verificar_azar_512(std::span<std::uint64_t>, const std::atomic<bool>&, ContadoresMemoria&, std::uint64_t) { return false; }
+#endif
+
+bool escribir_azar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t s) {
+    return con_512dq() ? escribir_azar_512(m, parar, s) : escribir_azar_vec(m, parar, s);
+}
+bool verificar_azar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, std::uint64_t s) {
+    return con_512dq() ? verificar_azar_512(m, parar, c, s) : verificar_azar_vec(m, parar, c, s);
+}
+KESTRUN_VARIANTES bool verificar_dispersos(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
+                                           std::uint64_t s) {
+    return verificar(m, parar, c, [s](std::size_t i) { return mezclar(s ^ i); });
 }
 
 // Upward or downward, block by block: each word must hold `antes`; it is left holding `despues`.
@@ -161,34 +269,29 @@ bool turno(std::span<std::uint64_t> mem, const std::vector<std::string>& patrone
     if (p == "fijos") {
         constexpr std::uint64_t kValores[] = {0, ~0ull, 0x5555555555555555ull, 0xAAAAAAAAAAAAAAAAull};
         const std::uint64_t v = kValores[t % 4];
-        auto f = [v](std::size_t) { return v; };
-        return escribir(mem, parar, f) && verificar(mem, parar, c, f);
+        return escribir_igual(mem, parar, v) && verificar_igual(mem, parar, c, v);
     }
     if (p == "bit") {
         const std::uint64_t v = 1ull << (t % 64);
-        auto f = [v](std::size_t) { return v; };
-        return escribir(mem, parar, f) && verificar(mem, parar, c, f);
+        return escribir_igual(mem, parar, v) && verificar_igual(mem, parar, c, v);
     }
-    if (p == "direccion") {
-        auto f = [s](std::size_t i) { return s ^ i; };
-        return escribir(mem, parar, f) && verificar(mem, parar, c, f);
-    }
+    if (p == "direccion") return escribir_direccion(mem, parar, s) && verificar_direccion(mem, parar, c, s);
     if (p == "inversiones") {
-        auto f = [s](std::size_t) { return s; };
-        return escribir(mem, parar, f) && invertir(mem, parar, c, s, ~s, true) && invertir(mem, parar, c, ~s, s, false) &&
-               verificar(mem, parar, c, f);
+        return escribir_igual(mem, parar, s) && invertir(mem, parar, c, s, ~s, true) && invertir(mem, parar, c, ~s, s, false) &&
+               verificar_igual(mem, parar, c, s);
     }
     if (p == "copia") {
         const std::size_t h = w / 2;
-        auto f = [s](std::size_t i) { return mezclar(s + i); };
         auto primera = mem.subspan(0, h), segunda = mem.subspan(h, h);
-        if (!escribir(primera, parar, f)) return false;
+        if (!escribir_azar(primera, parar, s)) return false;
         for (std::size_t b = 0; b < h; b += kPalabrasBloque) {
             if (parado(parar)) return false;
             const std::size_t n = std::min(h - b, kPalabrasBloque);
-            std::copy_n(primera.begin() + static_cast<std::ptrdiff_t>(b), n, segunda.begin() + static_cast<std::ptrdiff_t>(b));
+            for (std::size_t i = b; i < b + n; ++i)
+                _mm_stream_si64(reinterpret_cast<long long*>(segunda.data() + i), static_cast<long long>(primera[i]));
+            _mm_sfence();
         }
-        return verificar(segunda, parar, c, f) && verificar(primera, parar, c, f);
+        return verificar_azar(segunda, parar, c, s) && verificar_azar(primera, parar, c, s);
     }
     if (p == "saltos") {
         const std::uint64_t d = zancada(w);
@@ -197,25 +300,21 @@ bool turno(std::span<std::uint64_t> mem, const std::vector<std::string>& patrone
             const auto e = static_cast<std::uint64_t>(static_cast<unsigned __int128>(i) * d % w);
             mem[e] = mezclar(s ^ e);
         }
-        return verificar(mem, parar, c, [s](std::size_t i) { return mezclar(s ^ i); });
+        return verificar_dispersos(mem, parar, c, s);
     }
     if (p == "martilleo") {
         const std::uint64_t v = s & 1 ? 0xAAAAAAAAAAAAAAAAull : 0x5555555555555555ull;
-        auto f = [v](std::size_t) { return v; };
-        if (!escribir(mem, parar, f)) return false;
+        if (!escribir_igual(mem, parar, v)) return false;
         if (w >= 4097 && !martillear(mem, s, parar)) return false;
-        return verificar(mem, parar, c, f);
+        return verificar_igual(mem, parar, c, v);
     }
     if (p == "desvanecimiento") {
         const std::uint64_t q = mezclar(s);
-        auto f = [q](std::size_t i) { return q ^ i; };
-        auto g = [q](std::size_t i) { return ~q ^ i; };
-        return escribir(mem, parar, f) && esperar_retencion(parar) && verificar(mem, parar, c, f) &&
-               escribir(mem, parar, g) && esperar_retencion(parar) && verificar(mem, parar, c, g);
+        return escribir_direccion(mem, parar, q) && esperar_retencion(parar) && verificar_direccion(mem, parar, c, q) &&
+               escribir_direccion(mem, parar, ~q) && esperar_retencion(parar) && verificar_direccion(mem, parar, c, ~q);
     }
     // "azar", and any name it does not know.
-    auto f = [s](std::size_t i) { return mezclar(s + i); };
-    return escribir(mem, parar, f) && verificar(mem, parar, c, f);
+    return escribir_azar(mem, parar, s) && verificar_azar(mem, parar, c, s);
 }
 
 void hilo_memoria(ContadoresMemoria& contadores, const std::atomic<bool>& parar, const std::vector<std::string>& patrones,
