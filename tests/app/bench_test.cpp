@@ -19,14 +19,20 @@
 #include "apoyo/bench_forzado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/hilos_fondo.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "bench/estado.hpp"
 #include "bench/lab/rutinas.hpp"
 #include "bench/sinteticos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "puente/conexiones.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/copias.hpp"
+#include "savevyr/revision.hpp"
 
 namespace {
 
@@ -85,6 +91,51 @@ TEST(BenchArranque, quien_responde_si_hay_una_prueba_en_curso) {
         EXPECT_EQ(c.proveedor, "bench") << area;
         EXPECT_FALSE(c.sin_construir) << area << ": answered by the benchmark state, not a stand-in";
     }
+}
+
+// The backups review thread, started from the application's own thread table, sees the benchmark
+// state's flag: a copy due for its monthly test waits, a minute at a time, until the run is over.
+TEST(BenchArranque, la_revision_de_las_copias_espera_a_que_acabe_la_prueba) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    const fs::path partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Juego");
+    apoyo::escribir(partidas / "a.sav", "nivel 3");
+    const fs::path raiz = savevyr::carpeta_copias(a->savevyr());
+    auto c = savevyr::copias::crear_copia(a->savevyr(), raiz, "Juego", "manual:a", {partidas.string()},
+                                          savevyr::MotivoCopia::manual, std::nullopt);
+    ASSERT_TRUE(c) << c.mensaje();
+    const fs::path copia = raiz / "Juego" / c->archivo;
+    ASSERT_TRUE(apoyo::fijar_escrito(copia, nucleo::reloj::segundos_utc() - 40 * 86'400)) << "written 40 days ago: due";
+    const std::string clave = nucleo::texto::minusculas(copia.string());
+    auto registros = [&] { return savevyr::revisar_copias(a->savevyr().carpeta_datos()); };
+
+    std::vector<app::hilos::Fila> filas;
+    for (const auto& f : app::hilos::hilos_a_arrancar({}))
+        if (f.clave == "revisar_copias") filas.push_back(f);
+    ASSERT_EQ(filas.size(), 1u);
+    a->bench().prueba_en_curso = true;
+    ASSERT_EQ(app::hilos::arrancar_paso(a->arrancadores(), filas[0].paso, filas),
+              std::vector<std::string>{"revisar_copias"});
+
+    auto& reloj = maquina.reloj();
+    const std::chrono::seconds primera(savevyr::revision::kPrimeraEspera), ocupado(savevyr::revision::kEsperaOcupado),
+        entre_pasadas(savevyr::revision::kEntrePasadas);
+    ASSERT_TRUE(reloj.aguardar_esperas_de(primera));
+    reloj.avanzar(primera);
+    for (int minuto = 0; minuto < 3; ++minuto) {
+        ASSERT_TRUE(reloj.aguardar_esperas_de(ocupado)) << "minute " << minuto << ": the pass waits at the due copy";
+        EXPECT_TRUE(registros().empty()) << "nothing tested while a benchmark runs";
+        reloj.avanzar(ocupado);
+    }
+    ASSERT_TRUE(reloj.aguardar_esperas_de(ocupado));
+    EXPECT_TRUE(registros().empty());
+
+    a->bench().prueba_en_curso = false;
+    reloj.avanzar(ocupado);
+    ASSERT_TRUE(reloj.aguardar_esperas_de(entre_pasadas)) << "the run is over: the pass tests the copy and ends";
+    const auto r = registros();
+    ASSERT_TRUE(r.count(clave)) << r.size() << " records, none for the copy";
+    EXPECT_FALSE(r.at(clave).danada);
 }
 
 TEST(BenchArranque, con_una_prueba_en_curso_esperan_la_actualizacion_y_el_test_de_velocidad) {

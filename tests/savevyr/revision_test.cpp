@@ -1,7 +1,5 @@
 // The review records: the file's form and what a record says about a copy.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -152,8 +150,7 @@ protected:
         return bytes;
     }
     static void fijar_escrito(const fs::path& p, std::int64_t segundos) {
-        const struct timespec t[2] = {{segundos, 0}, {segundos, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0) << p;
+        ASSERT_TRUE(apoyo::fijar_escrito(p, segundos)) << p;
     }
     fs::path poner(const std::string& nombre, const std::string& bytes, std::int64_t escrito) {
         const fs::path p = carpeta_juego() / nombre;
