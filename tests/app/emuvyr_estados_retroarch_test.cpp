@@ -207,26 +207,29 @@ TEST_F(EstadosRetroarch, el_hilo_pide_el_estado_por_red_y_se_guarda_lista_y_vuel
     }, 60s)) << diagnostico();
     ASSERT_TRUE(abierta());
 
-    // A pass a minute until the capture begins: the first pass starts the game's interval, the
-    // one 15 minutes later sends the command.
+    // The thread's first pass starts the game's interval; its next one is at least a step later,
+    // 15 minutes or more, and sends the command. A step the thread misses while it is still in a
+    // pass only moves the clock on.
     const fs::path marca = p::ruta_en_curso(carpeta);
-    for (int i = 0; i < 40 && !fs::exists(marca) && copias("auto-").empty(); ++i) {
-        ASSERT_TRUE(m.reloj().aguardar_esperas_de(60s)) << diagnostico();
-        m.reloj().avanzar(60s);
-        (void)apoyo::esperar_hasta([&] { return fs::exists(marca) || m.reloj().aguardar_esperas_de(60s, 1, 0ms); }, 10s);
+    const auto comenzada = [&] { return fs::exists(marca) || !copias("auto-").empty(); };
+    const auto fin = std::chrono::steady_clock::now() + 60s;
+    while (!comenzada() && std::chrono::steady_clock::now() < fin) {
+        if (!m.reloj().aguardar_esperas_de(60s, 1, 1s)) continue;
+        m.reloj().avanzar(16min);
+        (void)apoyo::esperar_hasta(comenzada, 200ms);
     }
-    ASSERT_TRUE(fs::exists(marca) || !copias("auto-").empty()) << "no capture began\n" << diagnostico();
+    ASSERT_TRUE(comenzada()) << "no capture began\n" << diagnostico();
 
-    // The capture's checks, half a second apart: each waits for RetroArch's real write, so the
-    // checks cannot run out before the emulator has had its time.
-    bool escrito = false;
+    // The capture's checks, half a second apart: the first waits for RetroArch's real write, so
+    // the checks cannot run out before the emulator has had its time.
+    std::optional<bool> escrito;
     for (int i = 0; i < 45 && fs::exists(marca); ++i) {
         if (!m.reloj().aguardar_esperas_de(500ms, 1, 10s)) continue;
-        escrito = escrito || apoyo::esperar_hasta([&] { return estado_escrito(); }, 30s);
+        if (!escrito) escrito = apoyo::esperar_hasta([&] { return estado_escrito(); }, 30s);
         m.reloj().avanzar(500ms);
         (void)apoyo::esperar_hasta([&] { return !fs::exists(marca) || m.reloj().aguardar_esperas_de(500ms, 1, 0ms); }, 10s);
     }
-    ASSERT_TRUE(escrito) << "RetroArch wrote no state\n" << diagnostico();
+    ASSERT_TRUE(escrito.value_or(false)) << "RetroArch wrote no state\n" << diagnostico();
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !fs::exists(marca); }, 30s)) << diagnostico();
 
     // The state RetroArch wrote is the "auto-" copy, with its record.
