@@ -89,7 +89,8 @@ paquetes=(
   libicu-dev
   # its tests make their disc images, compressed images and archives with Debian's own tools
   xorriso mame-tools 7zip
-  # the emulator search's start-up test finds emulators installed from Debian and their cores
+  # the emulator search's start-up test finds emulators installed from Debian and their cores; the
+  # automatic save-state test has RetroArch save a state of a NES cartridge over its network commands
   retroarch libretro-nestopia libretro-gambatte mgba-sdl
   # perf/ compares the benchmark engines with Debian's own benchmark tools
   sysbench mbw likwid
