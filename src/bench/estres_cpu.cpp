@@ -16,8 +16,8 @@ using namespace std::chrono_literals;
 
 constexpr Prueba kMezclaFija[] = {{0, 0}, {7, 0}, {5, 0}, {6, 0}, {7, 3}};
 
-std::pair<std::uint64_t, std::uint64_t> una(std::uint64_t resultado, std::uint64_t referencia) {
-    return {plataforma::procesador()->resultado(resultado) != referencia ? 1 : 0, 1};
+std::pair<std::uint64_t, std::uint64_t> una(const Hilo& hilo, std::uint64_t resultado, std::uint64_t referencia) {
+    return {hilo.procesador->resultado(resultado) != referencia ? 1 : 0, 1};
 }
 
 std::pair<std::uint64_t, std::uint64_t> nivel(const Plan& plan, std::uint64_t fila, Hilo& hilo) {
@@ -28,9 +28,9 @@ std::pair<std::uint64_t, std::uint64_t> nivel(const Plan& plan, std::uint64_t fi
         const std::size_t c = hilo.siguiente % refs.size();
         ++hilo.siguiente;
         const auto trozo = std::span<const float>(plan.flujo->datos).subspan(c * kFlotantesTrozo, kFlotantesTrozo);
-        return una(flops_datos(n.nombre, trozo), refs[c]);
+        return una(hilo, flops_datos(n.nombre, trozo), refs[c]);
     }
-    const bool mal = plataforma::procesador()->resultado(lab::flops(n.nombre).huella) != n.referencia;
+    const bool mal = hilo.procesador->resultado(lab::flops(n.nombre).huella) != n.referencia;
     return {mal ? 32 : 0, 32};
 }
 
@@ -41,7 +41,7 @@ const std::string& mejor(const Plan& plan) {
 
 }  // namespace
 
-Hilo::Hilo() = default;
+Hilo::Hilo() : procesador(plataforma::procesador()) {}
 Hilo::Hilo(Hilo&&) noexcept = default;
 Hilo::~Hilo() = default;
 
@@ -92,11 +92,11 @@ std::pair<std::uint64_t, std::uint64_t> ejecutar_prueba(const Plan& plan, const 
     switch (prueba.tipo) {
         case 1: {
             if (!hilo.matrices) hilo.matrices = std::make_unique<Matrices>(preparar_matrices(r[5]));
-            return una(multiplicar_matrices(mejor(plan), *hilo.matrices), r[6]);
+            return una(hilo, multiplicar_matrices(mejor(plan), *hilo.matrices), r[6]);
         }
         case 2: {
             auto numero = numero_primos(r[7]);
-            return una(cuadrados_primos(numero), r[8]);
+            return una(hilo, cuadrados_primos(numero), r[8]);
         }
         case 3: return mezcla(plan, hilo);
         case 4: {
@@ -107,13 +107,13 @@ std::pair<std::uint64_t, std::uint64_t> ejecutar_prueba(const Plan& plan, const 
             if (c.ultima == 0) h = recorrer_cache(c.l1_origen, c.l1_destino, 256);
             else if (c.ultima == 1) h = recorrer_cache(c.l2_origen, c.l2_destino, 8);
             else h = recorrer_cadena(plan.cadena);
-            return una(h, r[9 + c.ultima]);
+            return una(hilo, h, r[9 + c.ultima]);
         }
-        case 5: return una(enteros_vec(mejor(plan)), r[12]);
-        case 6: return una(flotantes_f64(mejor(plan)), r[13]);
+        case 5: return una(hilo, enteros_vec(mejor(plan)), r[12]);
+        case 6: return una(hilo, flotantes_f64(mejor(plan)), r[13]);
         case 7: {
             const auto tipo = static_cast<std::uint8_t>(prueba.fila <= 4 ? prueba.fila : 0);
-            return una(cpu::ejecutar(tipo, hilo.datos), r[tipo]);
+            return una(hilo, cpu::ejecutar(tipo, hilo.datos), r[tipo]);
         }
         default: return nivel(plan, prueba.fila, hilo);
     }

@@ -67,6 +67,9 @@ struct Hilo {
     std::unique_ptr<Caches> caches;
     std::uint64_t azar = 0;
     std::uint64_t siguiente = 0;
+    // The processor facility, taken when the worker is made: asking for it takes a lock, and
+    // eight workers asking after every unit of a few microseconds waited on it, idle.
+    std::shared_ptr<plataforma::Procesador> procesador;
     Hilo();
     Hilo(Hilo&&) noexcept;
     ~Hilo();

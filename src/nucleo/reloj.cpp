@@ -27,6 +27,10 @@ public:
 
 std::mutex cerrojo_fuente;
 std::shared_ptr<Fuente> fuente_instalada;
+// Whether a source is installed (only tests install one). The program's own clock reads skip the
+// lock: the stress workers read the clock after every unit of a few microseconds, and eight of
+// them taking one lock spent their time waiting on it instead of working.
+std::atomic<bool> con_fuente{false};
 
 std::shared_ptr<Fuente> fuente() {
     static const auto real = std::make_shared<Real>();
@@ -36,8 +40,8 @@ std::shared_ptr<Fuente> fuente() {
 
 }  // namespace
 
-Sistema::time_point ahora() { return fuente()->ahora(); }
-Mono::time_point monotono() { return fuente()->monotono(); }
+Sistema::time_point ahora() { return con_fuente.load(std::memory_order_acquire) ? fuente()->ahora() : Sistema::now(); }
+Mono::time_point monotono() { return con_fuente.load(std::memory_order_acquire) ? fuente()->monotono() : Mono::now(); }
 std::int64_t segundos_utc() {
     return std::chrono::duration_cast<std::chrono::seconds>(ahora().time_since_epoch()).count();
 }
@@ -56,6 +60,7 @@ std::string hora_local(Sistema::time_point t, const char* formato) {
 void instalar(std::shared_ptr<Fuente> f) {
     std::lock_guard g(cerrojo_fuente);
     fuente_instalada = std::move(f);
+    con_fuente.store(fuente_instalada != nullptr, std::memory_order_release);
 }
 
 struct Falso::Estado {
