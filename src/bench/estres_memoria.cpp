@@ -29,41 +29,58 @@ std::uint64_t mezclar(std::uint64_t x) { return splitmix64(x); }
 
 bool parado(const std::atomic<bool>& parar) { return parar.load(std::memory_order_relaxed); }
 
-// Writes f(i) into every word, block by block. Inlined into each caller, so that the value rule
-// is built for the caller's vector level.
-template <class F>
-[[gnu::always_inline]] inline bool escribir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, F f) {
-    constexpr std::size_t kTanda = 512;  // values made in vectors, a few KiB that stay in the cache
-    alignas(64) std::uint64_t tanda[kTanda];
+// Block by block, each block's words [b, fin) written by `llenar`, stopping at the next block
+// when asked. The writers use streaming stores: the words go to the chips without first reading
+// every line into the caches, and the read-back that follows finds them there, not in a cache.
+template <class Llenar>
+[[gnu::always_inline]] inline bool escribir_bloques(std::span<std::uint64_t> m, const std::atomic<bool>& parar, Llenar llenar) {
     for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
         if (parado(parar)) return false;
-        const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
-        for (std::size_t i = b; i < fin; i += kTanda) {
-            const std::size_t n = std::min(kTanda, fin - i);
-            for (std::size_t k = 0; k < n; ++k) tanda[k] = f(i + k);
-            // Streaming stores: the words go to the chips without first reading every line into
-            // the caches, and the read-back that follows finds them there rather than in a cache.
-            for (std::size_t k = 0; k < n; ++k)
-                _mm_stream_si64(reinterpret_cast<long long*>(m.data() + i + k), static_cast<long long>(tanda[k]));
-        }
+        llenar(b, std::min(m.size(), b + kPalabrasBloque));
         _mm_sfence();
     }
     return true;
 }
 
-// Reads every word back against f(i), counting the wrong ones per block.
-template <class F>
-[[gnu::always_inline]] inline bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, F f) {
+// Block by block, `contar` answering how many words of [b, fin) are wrong.
+template <class Contar>
+[[gnu::always_inline]] inline bool verificar_bloques(std::span<std::uint64_t> m, const std::atomic<bool>& parar,
+                                                     ContadoresMemoria& c, Contar contar) {
     plataforma::procesador()->antes_de_releer(m);
     for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
         if (parado(parar)) return false;
-        const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
-        std::uint64_t mal = 0;
-        for (std::size_t i = b; i < fin; ++i) mal += m[i] != f(i);
-        if (mal) c.errores.fetch_add(mal, std::memory_order_relaxed);
+        if (const std::uint64_t mal = contar(b, std::min(m.size(), b + kPalabrasBloque)))
+            c.errores.fetch_add(mal, std::memory_order_relaxed);
         c.bloques.fetch_add(1, std::memory_order_relaxed);
     }
     return true;
+}
+
+void guardar_palabra(std::uint64_t* p, std::uint64_t v) { _mm_stream_si64(reinterpret_cast<long long*>(p), static_cast<long long>(v)); }
+
+// Writes f(i) into every word. Inlined into each caller, so that the value rule is built for the
+// caller's vector level: the values are made in vectors into a few KiB that stay in the cache.
+template <class F>
+[[gnu::always_inline]] inline bool escribir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, F f) {
+    return escribir_bloques(m, parar, [&](std::size_t b, std::size_t fin) {
+        constexpr std::size_t kTanda = 512;
+        alignas(64) std::uint64_t tanda[kTanda];
+        for (std::size_t i = b; i < fin; i += kTanda) {
+            const std::size_t n = std::min(kTanda, fin - i);
+            for (std::size_t k = 0; k < n; ++k) tanda[k] = f(i + k);
+            for (std::size_t k = 0; k < n; ++k) guardar_palabra(m.data() + i + k, tanda[k]);
+        }
+    });
+}
+
+// Reads every word back against f(i).
+template <class F>
+[[gnu::always_inline]] inline bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, F f) {
+    return verificar_bloques(m, parar, c, [&](std::size_t b, std::size_t fin) {
+        std::uint64_t mal = 0;
+        for (std::size_t i = b; i < fin; ++i) mal += m[i] != f(i);
+        return mal;
+    });
 }
 
 // Each sweep's value rule written and read back in functions of its own, so that each is built for
@@ -82,6 +99,10 @@ KESTRUN_VARIANTES bool verificar_direccion(std::span<std::uint64_t> m, const std
                                            std::uint64_t s) {
     return verificar(m, parar, c, [s](std::size_t i) { return s ^ i; });
 }
+KESTRUN_VARIANTES bool verificar_dispersos(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
+                                           std::uint64_t s) {
+    return verificar(m, parar, c, [s](std::size_t i) { return mezclar(s ^ i); });
+}
 KESTRUN_VARIANTES bool escribir_azar_vec(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t s) {
     return escribir(m, parar, [s](std::size_t i) { return mezclar(s + i); });
 }
@@ -92,73 +113,45 @@ KESTRUN_VARIANTES bool verificar_azar_vec(std::span<std::uint64_t> m, const std:
 
 // The random values are the one rule whose making costs more than moving them: with 64-bit
 // multiplies in vectors (AVX-512DQ), eight at a time, written with vector streaming stores.
-#if defined(__x86_64__)
 #define KESTRUN_512DQ [[gnu::target("avx512f,avx512dq")]]
 
-KESTRUN_512DQ inline __m512i azar_8(__m512i z) {
+KESTRUN_512DQ inline __m512i azar_8(std::uint64_t s, std::size_t i) {
+    __m512i z = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s + i + kOro)), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
     z = _mm512_mullo_epi64(_mm512_xor_si512(z, _mm512_srli_epi64(z, 30)), _mm512_set1_epi64(static_cast<long long>(0xBF58476D1CE4E5B9ull)));
     z = _mm512_mullo_epi64(_mm512_xor_si512(z, _mm512_srli_epi64(z, 27)), _mm512_set1_epi64(static_cast<long long>(0x94D049BB133111EBull)));
     return _mm512_xor_si512(z, _mm512_srli_epi64(z, 31));
 }
 
-// SplitMix64's inputs s + i + the increment, for the eight words from i on.
-KESTRUN_512DQ inline __m512i entradas_8(std::uint64_t s, std::size_t i) {
-    return _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(s + i + kOro)), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
+// Words [b, fin): one by one up to a 64-byte boundary and after the last whole vector.
+KESTRUN_512DQ void azar_tramo_512(std::uint64_t* m, std::size_t b, std::size_t fin, std::uint64_t s) {
+    std::size_t i = b;
+    for (; i < fin && (reinterpret_cast<std::uintptr_t>(m + i) & 63) != 0; ++i) guardar_palabra(m + i, mezclar(s + i));
+    for (; i + 8 <= fin; i += 8) _mm512_stream_si512(reinterpret_cast<__m512i*>(m + i), azar_8(s, i));
+    for (; i < fin; ++i) guardar_palabra(m + i, mezclar(s + i));
 }
 
-bool alineado(const std::uint64_t* p) { return (reinterpret_cast<std::uintptr_t>(p) & 63) == 0; }
-
-KESTRUN_512DQ bool escribir_azar_512(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t s) {
-    for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
-        if (parado(parar)) return false;
-        const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
-        std::size_t i = b;
-        for (; i < fin && !alineado(m.data() + i); ++i)
-            _mm_stream_si64(reinterpret_cast<long long*>(m.data() + i), static_cast<long long>(mezclar(s + i)));
-        for (; i + 8 <= fin; i += 8) _mm512_stream_si512(reinterpret_cast<__m512i*>(m.data() + i), azar_8(entradas_8(s, i)));
-        for (; i < fin; ++i) _mm_stream_si64(reinterpret_cast<long long*>(m.data() + i), static_cast<long long>(mezclar(s + i)));
-        _mm_sfence();
-    }
-    return true;
-}
-
-KESTRUN_512DQ bool verificar_azar_512(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
-                                      std::uint64_t s) {
-    plataforma::procesador()->antes_de_releer(m);
-    for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
-        if (parado(parar)) return false;
-        const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
-        std::uint64_t mal = 0;
-        std::size_t i = b;
-        for (; i + 8 <= fin; i += 8)
-            mal += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(
-                _mm512_cmpneq_epi64_mask(_mm512_loadu_si512(m.data() + i), azar_8(entradas_8(s, i))))));
-        for (; i < fin; ++i) mal += m[i] != mezclar(s + i);
-        if (mal) c.errores.fetch_add(mal, std::memory_order_relaxed);
-        c.bloques.fetch_add(1, std::memory_order_relaxed);
-    }
-    return true;
+KESTRUN_512DQ std::uint64_t azar_malos_512(const std::uint64_t* m, std::size_t b, std::size_t fin, std::uint64_t s) {
+    std::uint64_t mal = 0;
+    std::size_t i = b;
+    for (; i + 8 <= fin; i += 8)
+        mal += static_cast<std::uint64_t>(
+            std::popcount(static_cast<unsigned>(_mm512_cmpneq_epi64_mask(_mm512_loadu_si512(m + i), azar_8(s, i)))));
+    for (; i < fin; ++i) mal += m[i] != mezclar(s + i);
+    return mal;
 }
 
 bool con_512dq() {
     static const bool si = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     return si;
 }
-#else
-bool con_512dq() { return false; }
-bool escribir_azar_512(std::span<std::uint64_t>, const std::atomic<bool>&, std::uint64_t) { return false; }
-bool verificar_azar_512(std::span<std::uint64_t>, const std::atomic<bool>&, ContadoresMemoria&, std::uint64_t) { return false; }
-#endif
 
 bool escribir_azar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, std::uint64_t s) {
-    return con_512dq() ? escribir_azar_512(m, parar, s) : escribir_azar_vec(m, parar, s);
+    if (!con_512dq()) return escribir_azar_vec(m, parar, s);
+    return escribir_bloques(m, parar, [&](std::size_t b, std::size_t fin) { azar_tramo_512(m.data(), b, fin, s); });
 }
 bool verificar_azar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, std::uint64_t s) {
-    return con_512dq() ? verificar_azar_512(m, parar, c, s) : verificar_azar_vec(m, parar, c, s);
-}
-KESTRUN_VARIANTES bool verificar_dispersos(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c,
-                                           std::uint64_t s) {
-    return verificar(m, parar, c, [s](std::size_t i) { return mezclar(s ^ i); });
+    if (!con_512dq()) return verificar_azar_vec(m, parar, c, s);
+    return verificar_bloques(m, parar, c, [&](std::size_t b, std::size_t fin) { return azar_malos_512(m.data(), b, fin, s); });
 }
 
 // Upward or downward, block by block: each word must hold `antes`; it is left holding `despues`.
@@ -284,14 +277,10 @@ bool turno(std::span<std::uint64_t> mem, const std::vector<std::string>& patrone
         const std::size_t h = w / 2;
         auto primera = mem.subspan(0, h), segunda = mem.subspan(h, h);
         if (!escribir_azar(primera, parar, s)) return false;
-        for (std::size_t b = 0; b < h; b += kPalabrasBloque) {
-            if (parado(parar)) return false;
-            const std::size_t n = std::min(h - b, kPalabrasBloque);
-            for (std::size_t i = b; i < b + n; ++i)
-                _mm_stream_si64(reinterpret_cast<long long*>(segunda.data() + i), static_cast<long long>(primera[i]));
-            _mm_sfence();
-        }
-        return verificar_azar(segunda, parar, c, s) && verificar_azar(primera, parar, c, s);
+        const bool copiada = escribir_bloques(segunda, parar, [&](std::size_t b, std::size_t fin) {
+            for (std::size_t i = b; i < fin; ++i) guardar_palabra(segunda.data() + i, primera[i]);
+        });
+        return copiada && verificar_azar(segunda, parar, c, s) && verificar_azar(primera, parar, c, s);
     }
     if (p == "saltos") {
         const std::uint64_t d = zancada(w);
