@@ -1,8 +1,6 @@
 #include "apoyo/temporal.hpp"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -34,11 +32,6 @@ void escribir(const fs::path& ruta, std::string_view datos) {
     if (ruta.has_parent_path()) fs::create_directories(ruta.parent_path());
     std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
     f.write(datos.data(), static_cast<std::streamsize>(datos.size()));
-}
-
-bool fijar_escrito(const fs::path& ruta, std::int64_t segundos) {
-    const struct timespec t[2] = {{static_cast<time_t>(segundos), 0}, {static_cast<time_t>(segundos), 0}};
-    return ::utimensat(AT_FDCWD, ruta.c_str(), t, 0) == 0;
 }
 
 std::vector<std::string> entradas(const fs::path& carpeta) {

@@ -1,6 +1,5 @@
 #pragma once
 // A temporary folder for one test, removed with everything in it at the end.
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,8 +25,6 @@ private:
 // Whole file as bytes ("" when missing) and a plain writer for fixtures.
 std::string leer(const fs::path& ruta);
 void escribir(const fs::path& ruta, std::string_view datos);
-// Sets a file's last write (and access) to `segundos` UTC, whole seconds; false when it could not.
-bool fijar_escrito(const fs::path& ruta, std::int64_t segundos);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> entradas(const fs::path& carpeta);
 

@@ -28,6 +28,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "puente/conexiones.hpp"
 #include "savevyr/carpetas.hpp"
@@ -105,7 +106,8 @@ TEST(BenchArranque, la_revision_de_las_copias_espera_a_que_acabe_la_prueba) {
                                           savevyr::MotivoCopia::manual, std::nullopt);
     ASSERT_TRUE(c) << c.mensaje();
     const fs::path copia = raiz / "Juego" / c->archivo;
-    ASSERT_TRUE(apoyo::fijar_escrito(copia, nucleo::reloj::segundos_utc() - 40 * 86'400)) << "written 40 days ago: due";
+    ASSERT_TRUE(plataforma::archivos::fijar_escritura(copia, (nucleo::reloj::segundos_utc() - 40 * 86'400) * 1'000'000'000).ok())
+        << "written 40 days ago: due";
     const std::string clave = nucleo::texto::minusculas(copia.string());
     auto registros = [&] { return savevyr::revisar_copias(a->savevyr().carpeta_datos()); };
 

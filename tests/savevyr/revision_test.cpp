@@ -150,7 +150,7 @@ protected:
         return bytes;
     }
     static void fijar_escrito(const fs::path& p, std::int64_t segundos) {
-        ASSERT_TRUE(apoyo::fijar_escrito(p, segundos)) << p;
+        ASSERT_TRUE(plataforma::archivos::fijar_escritura(p, segundos * 1'000'000'000).ok()) << p;
     }
     fs::path poner(const std::string& nombre, const std::string& bytes, std::int64_t escrito) {
         const fs::path p = carpeta_juego() / nombre;
