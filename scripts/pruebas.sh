@@ -367,10 +367,15 @@ if [ "$fallidas" -gt 0 ]; then
         for (const f of r.testResults || []) {
           const malos = (f.assertionResults || []).filter((t) => t.status === "failed");
           if (f.status === "failed" && malos.length === 0) console.log(`${f.name}: ${(f.message || "").split("\n")[0]}`);
-          for (const t of malos) console.log(`${f.name.replace(/^.*\/web\//, "")}: ${t.fullName}`);
+          for (const t of malos) {
+            console.log(`${f.name.replace(/^.*\/web\//, "")}: ${t.fullName}`);
+            // The first lines of why, so a failure seen only in a CI log can still be told apart.
+            const porque = (t.failureMessages || []).join("\n").split("\n").filter((l) => l.trim()).slice(0, 3);
+            for (const l of porque) console.log(`    ${l.trim().slice(0, 300)}`);
+          }
         }' "$j"
     done
-  } | head -30 | sed 's/^/    /'
+  } | head -60 | sed 's/^/    /'
 fi
 echo
 echo "pruebas: $pasadas passed, $fallidas failed"

@@ -15,6 +15,7 @@
 
 #include "apoyo/servidor_http.hpp"
 #include "app/shell_sin_ventana.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 
@@ -176,6 +177,7 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
                                                      {"vistas", a.shell->vistas()},
                                                      {"raiz", maquina.raiz().string()},
                                                      {"datos", nucleo::carpeta_datos()->string()},
+                                                     {"idioma", idioma::codigo_actual()},
                                                      {"ahora", ahora.count()}});
                 pedido->respuesta.set_value(std::move(r));
                 break;

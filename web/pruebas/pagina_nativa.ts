@@ -59,6 +59,16 @@ export function paginaNativa(palabras: string[] = []): PaginaNativa {
     pagina = await navegador.contexto.newPage();
     await pagina.addInitScript((canal) => (window.__KESTRUN__ = { canal }), nativo.canal);
     await pagina.goto(servidor.url);
+    // The page tells the native side its language once it has drawn; until then the native side
+    // speaks the machine's. A walk that only calls commands would otherwise race that first call
+    // and get its texts in either language.
+    for (const tope = Date.now() + 120_000; ; ) {
+      const { idioma } = (await pedir("/estado")) as { idioma: string };
+      const dePagina = await pagina.evaluate(() => document.documentElement.lang);
+      if (idioma === dePagina) break;
+      if (Date.now() > tope) throw new Error(`the native side speaks ${idioma}, the page ${dePagina}`);
+      await new Promise((listo) => setTimeout(listo, 100));
+    }
   }, 180_000);
 
   afterAll(async () => {
