@@ -9,7 +9,7 @@ import { FILTROS_REQUISITOS, NIVELES } from "./vistas/requisitos";
 import { NOMBRES_METRICAS } from "./vistas/opciones/tuPc";
 import { SITUACIONES, VALORACIONES } from "./vistas/paginas/emuvyr/emuvyr";
 import { NOMBRES_REGION } from "./regiones";
-import { FASES, GRUPOS, NOMBRES_SENSORES, PUNTOS_LAB, SERIES } from "./vistas/paginas/bench/bench";
+import { FASES, GRUPOS, NOMBRES_SENSORES, PUNTOS_LAB, SERIES, TEXTOS_MEDIDAS } from "./vistas/paginas/bench/bench";
 import { TEXTOS_LAB } from "./vistas/paginas/bench/Laboratorio";
 import { TEXTOS_OPCIONES } from "./vistas/paginas/bench/OpcionesEstres";
 
@@ -37,6 +37,7 @@ export function textosDinamicos(): string[] {
     ...PUNTOS_LAB.map((p) => p.nombre),
     ...SERIES.map((s) => s.nombre),
     ...TEXTOS_LAB,
+    ...TEXTOS_MEDIDAS,
     ...TEXTOS_OPCIONES,
     ...Object.values(SITUACIONES).map((s) => s.texto),
     ...Object.values(VALORACIONES).map((v) => v.texto),

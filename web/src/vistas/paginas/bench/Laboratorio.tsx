@@ -12,6 +12,7 @@ import {
   avisoInvalida,
   camposFila,
   nombreFase,
+  nombreMedida,
   opcionesLab,
   puntosDe,
   segundosCpu,
@@ -101,8 +102,8 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
           <table className="bench-tabla">
             <tbody>
               {lab.datos.map((d) => (
-                <tr key={d.id}>
-                  <td>{d.id}</td>
+                <tr key={d.id} data-medida={d.id}>
+                  <td title={d.id}>{nombreMedida(d.id)}</td>
                   <td className="bench-numero">{d.valor === null ? "—" : d.valor.toFixed(2)}</td>
                   <td>{d.unidad}</td>
                 </tr>

@@ -1,5 +1,6 @@
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
+import { cargarIdioma, ponerIdioma } from "../../../idioma";
 import { asentar, escribir, esperar, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../../../pruebas/apoyo";
 import type { AvisoLab, Estres, Fila, Lab, Punto } from "../../../formas.gen";
 import {
@@ -9,6 +10,7 @@ import {
   filasOrdenadas,
   nombreArchivo,
   nombreFila,
+  nombreMedida,
   opcionesEstresIniciales,
   opcionesLab,
   opcionesParaEnviar,
@@ -98,6 +100,84 @@ describe("the lab's words", () => {
     ]);
     // 15 % is still quiet enough, as for the lab's own warning.
     expect(hallazgos({ ...bien, carga_pct: 15 })).toEqual([]);
+  });
+});
+
+describe("the names of the lab's measurements", () => {
+  it.each([
+    ["cpu.comprimir.1", "Compresión con diccionario, un hilo"],
+    ["cpu.resumenes.n", "Resúmenes SHA-256, todos los hilos"],
+    ["cpu.fisica.1", "Física de N cuerpos, un hilo"],
+    ["cpu.logica.n", "Búsqueda en cuadrícula y ordenación, todos los hilos"],
+    ["cpu.juego.1", "Mundo de juego, un hilo"],
+    ["cpu.vectorial.n", "Cálculo vectorial (SIMD), todos los hilos"],
+    ["cpu.juego_cache.1", "Mundo de juego del tamaño de la caché L3, un hilo"],
+    ["cpu.un_nucleo", "Media de las cinco cargas, un hilo"],
+    ["cpu.todos", "Media de las cinco cargas, todos los hilos"],
+    ["cpu.pts_vatio", "Puntos por vatio, todos los hilos"],
+    ["cpu.mhz_1", "Reloj del procesador con un hilo"],
+    ["cpu.entre_nucleos", "Latencia media entre núcleos"],
+    ["cpu.entre_nucleos_ccd", "Latencia entre núcleos de la misma caché L3"],
+    ["cpu.entre_nucleos_max", "Latencia más alta entre núcleos"],
+    ["ram.lectura", "Memoria: lectura"],
+    ["ram.copia_1ccd", "Memoria: copia (solo los núcleos de una caché L3)"],
+    ["ram.latencia_carga", "Memoria: latencia con carga"],
+    ["ram.l2", "Latencia de la caché L2"],
+    ["gpu.1080p.fps", "Escena 1080p: FPS medios"],
+    ["gpu.1440p.fps_1", "Escena 1440p: FPS del 1 % más bajo"],
+    ["gpu.4k.vram_temp", "Escena 4K: temperatura máxima de la VRAM"],
+    ["gpu.1440p.fps_vatio", "Escena 1440p: FPS por vatio"],
+    ["dx12.4k.frente_vulkan", "Escena 4K en Direct3D 12: frente a Vulkan"],
+    ["dx12.1080p.fps_01", "Escena 1080p en Direct3D 12: FPS del 0,1 % más bajo"],
+    ["gpu.vram.latencia", "VRAM: latencia"],
+    ["gpu.vram.errores", "VRAM: errores"],
+    ["gpu.tflops", "Gráfica: potencia de cálculo"],
+    ["gpu.pcie.subida", "PCIe: hacia la gráfica"],
+    ["gpu.pcie.bajada", "PCIe: desde la gráfica"],
+    // A resolution a later native side adds is still a scene.
+    ["gpu.720p.mhz", "Escena 720p: reloj medio"],
+  ])("names %s", (id, nombre) => {
+    expect(nombreMedida(id)).toBe(nombre);
+  });
+
+  // Ids from a newer native side, or pieces this page does not know, show as they came.
+  it.each([
+    "cpu.nueva.1",
+    "cpu.comprimir.2",
+    "cpu.comprimir",
+    "cpu.mhz_1.1",
+    "ram.lectura_2ccd",
+    "ram.l4",
+    "gpu.1440p.nueva",
+    "gpu.1440p",
+    "gpu.pantalla.fps",
+    "gpu.vram.nueva",
+    "gpu.pcie.lateral",
+    "dx12.tflops",
+    "disco.lectura",
+    "",
+    "toString",
+    "cpu.constructor.1",
+  ])("leaves %j as it is", (id) => {
+    expect(nombreMedida(id)).toBe(id);
+  });
+
+  it("puts every piece in the language shown", async () => {
+    await cargarIdioma("en");
+    await cargarIdioma("fr");
+    try {
+      ponerIdioma("en");
+      expect(nombreMedida("cpu.comprimir.n")).toBe("Dictionary compression, all threads");
+      expect(nombreMedida("ram.lectura_1ccd")).toBe("Memory: read (only the cores sharing one L3 cache)");
+      expect(nombreMedida("gpu.1440p.fps_1")).toBe("1440p scene: 1% low FPS");
+      expect(nombreMedida("ram.l3")).toBe("L3 cache latency");
+      ponerIdioma("fr");
+      expect(nombreMedida("gpu.vram.lectura")).toBe("VRAM : lecture");
+      expect(nombreMedida("dx12.1080p.fps")).toBe("Scène 1080p sous Direct3D 12 : FPS moyens");
+      expect(nombreMedida("cpu.inconnue.1")).toBe("cpu.inconnue.1");
+    } finally {
+      ponerIdioma("es");
+    }
   });
 });
 
@@ -262,7 +342,13 @@ describe("the lab on the page", () => {
     await pulsar(boton("Cancelar"));
     expect(llamadas("bench_cancelar")).toHaveLength(1);
 
-    const hecho = lab({ avisos: [aviso("carga", 30, null, "")], valida: false });
+    const datos = [
+      { id: "cpu.comprimir.1", valor: 1012.345, ruido: 1.2, unidad: "pts", menos_mejor: false },
+      { id: "ram.latencia_carga", valor: 120.5, ruido: null, unidad: "ns", menos_mejor: true },
+      { id: "gpu.1440p.fps_1", valor: 97.1, ruido: null, unidad: "FPS", menos_mejor: false },
+      { id: "gpu.8k.ruido", valor: 3, ruido: null, unidad: "", menos_mejor: false },
+    ];
+    const hecho = lab({ avisos: [aviso("carga", 30, null, "")], valida: false, datos });
     historial.push(hecho);
     await act(async () => terminar(hecho));
     await esperar(() => expect(document.querySelector('[data-prueba="resultado-lab"]')).not.toBeNull());
@@ -271,6 +357,15 @@ describe("the lab on the page", () => {
     expect(document.querySelector('[data-prueba="validez"]')!.textContent).toBe("Resultado no válido: algo estorbó durante la prueba.");
     expect(document.querySelector('[data-aviso="carga"]')!.textContent).toBe("El procesador estaba ocupado (30.0 %) por otros programas.");
     expect(document.querySelector('[data-prueba="no-se-sube"]')).not.toBeNull();
+    const medidas = [...document.querySelectorAll('[data-prueba="resultado-lab"] details tr')].map((tr) =>
+      [...tr.querySelectorAll("td")].map((td) => td.textContent),
+    );
+    expect(medidas).toEqual([
+      ["Compresión con diccionario, un hilo", "1012.35", "pts"],
+      ["Memoria: latencia con carga", "120.50", "ns"],
+      ["Escena 1440p: FPS del 1 % más bajo", "97.10", "FPS"],
+      ["gpu.8k.ruido", "3.00", ""],
+    ]);
     await esperar(() => expect(document.querySelector(`[data-prueba="historial-lab"] tr[data-fecha="${hecho.fecha}"]`)).not.toBeNull());
   });
 

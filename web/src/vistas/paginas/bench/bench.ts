@@ -139,6 +139,151 @@ export function avisoInvalida(a: AvisoLab): boolean {
   return INVALIDANTES.has(a.id);
 }
 
+// ---- the lab's measurements ------------------------------------------------------------------
+
+// A measurement's name is put together from a few pieces, so each language translates pieces
+// rather than every id the native side can send.
+const CARGAS_CPU: Record<string, string> = {
+  comprimir: "Compresión con diccionario",
+  resumenes: "Resúmenes SHA-256",
+  fisica: "Física de N cuerpos",
+  logica: "Búsqueda en cuadrícula y ordenación",
+  juego: "Mundo de juego",
+  vectorial: "Cálculo vectorial (SIMD)",
+  juego_cache: "Mundo de juego del tamaño de la caché L3",
+};
+
+const HILOS: Record<string, string> = { "1": "{carga}, un hilo", n: "{carga}, todos los hilos" };
+
+/** The processor's figures that are no workload: the means and points per watt go with HILOS. */
+const CPU_SUELTAS: Record<string, string> = {
+  mhz_1: "Reloj del procesador con un hilo",
+  entre_nucleos: "Latencia media entre núcleos",
+  entre_nucleos_ccd: "Latencia entre núcleos de la misma caché L3",
+  entre_nucleos_max: "Latencia más alta entre núcleos",
+};
+
+const CPU_POR_HILOS: Record<string, [string, string]> = {
+  un_nucleo: ["Media de las cinco cargas", "1"],
+  todos: ["Media de las cinco cargas", "n"],
+  pts_vatio: ["Puntos por vatio", "n"],
+};
+
+const MEDIDAS_MEMORIA: Record<string, string> = {
+  lectura: "lectura",
+  escritura: "escritura",
+  copia: "copia",
+  latencia: "latencia",
+  latencia_carga: "latencia con carga",
+  errores: "errores",
+};
+
+const MEDIDAS_ESCENA: Record<string, string> = {
+  fps: "FPS medios",
+  fps_1: "FPS del 1 % más bajo",
+  fps_01: "FPS del 0,1 % más bajo",
+  fps_vatio: "FPS por vatio",
+  mhz: "reloj medio",
+  temp: "temperatura máxima",
+  vatios: "consumo medio",
+  hotspot: "punto caliente máximo",
+  vram_temp: "temperatura máxima de la VRAM",
+  voltaje: "voltaje máximo",
+  frente_vulkan: "frente a Vulkan",
+};
+
+const MEDIDAS_SUELTAS = {
+  tflops: "potencia de cálculo",
+  subida: "hacia la gráfica",
+  bajada: "desde la gráfica",
+};
+
+const PLANTILLAS_MEDIDA = {
+  parte: "{parte}: {medida}",
+  un_ccd: "{medida} (solo los núcleos de una caché L3)",
+  cache: "Latencia de la caché {nivel}",
+  escena: "Escena {res}",
+  dx12: "Escena {res} en Direct3D 12",
+};
+
+/** Every piece a measurement's name is made of, for the check that each table has them. */
+export const TEXTOS_MEDIDAS = [
+  ...Object.values(CARGAS_CPU),
+  ...Object.values(HILOS),
+  ...Object.values(CPU_SUELTAS),
+  ...Object.values(CPU_POR_HILOS).map(([t]) => t),
+  ...Object.values(MEDIDAS_MEMORIA),
+  ...Object.values(MEDIDAS_ESCENA),
+  ...Object.values(MEDIDAS_SUELTAS),
+  ...Object.values(PLANTILLAS_MEDIDA),
+];
+
+const de = (tabla: Record<string, string>, clave: string | undefined) =>
+  clave !== undefined && Object.hasOwn(tabla, clave) ? traducir(tabla[clave]) : null;
+
+const parteYMedida = (parte: string, medida: string | null) =>
+  medida === null ? null : traducir(PLANTILLAS_MEDIDA.parte, { parte, medida });
+
+function medidaCpu(resto: string[]): string | null {
+  if (resto.length === 2) {
+    const carga = de(CARGAS_CPU, resto[0]);
+    return carga !== null && Object.hasOwn(HILOS, resto[1]) ? traducir(HILOS[resto[1]], { carga }) : null;
+  }
+  if (resto.length !== 1) return null;
+  if (Object.hasOwn(CPU_POR_HILOS, resto[0])) {
+    const [carga, hilos] = CPU_POR_HILOS[resto[0]];
+    return traducir(HILOS[hilos], { carga: traducir(carga) });
+  }
+  return de(CPU_SUELTAS, resto[0]);
+}
+
+function medidaRam(resto: string[]): string | null {
+  if (resto.length !== 1) return null;
+  const cache = /^l([123])$/.exec(resto[0]);
+  if (cache) return traducir(PLANTILLAS_MEDIDA.cache, { nivel: `L${cache[1]}` });
+  const un_ccd = resto[0].endsWith("_1ccd");
+  const medida = de(MEDIDAS_MEMORIA, un_ccd ? resto[0].slice(0, -"_1ccd".length) : resto[0]);
+  return parteYMedida(traducir("Memoria"), medida !== null && un_ccd ? traducir(PLANTILLAS_MEDIDA.un_ccd, { medida }) : medida);
+}
+
+/** "1080p", "1440p", "4k": the resolutions the scene runs at, and those a later version may add. */
+function resolucion(res: string | undefined): string | null {
+  if (res === undefined) return null;
+  if (/^\d+p$/.test(res)) return res;
+  return /^\d+k$/.test(res) ? res.toUpperCase() : null;
+}
+
+function medidaEscena(plantilla: string, resto: string[]): string | null {
+  const res = resolucion(resto[0]);
+  if (res === null || resto.length !== 2) return null;
+  return parteYMedida(traducir(plantilla, { res }), de(MEDIDAS_ESCENA, resto[1]));
+}
+
+function medidaGpu(resto: string[]): string | null {
+  const [primero, segundo] = resto;
+  if (resto.length === 1 && primero === "tflops") return parteYMedida(traducir("Gráfica"), traducir(MEDIDAS_SUELTAS.tflops));
+  if (resto.length === 2 && primero === "vram") return parteYMedida(traducir("VRAM"), de(MEDIDAS_MEMORIA, segundo));
+  if (resto.length === 2 && primero === "pcie") {
+    const sentido = segundo === "subida" || segundo === "bajada" ? traducir(MEDIDAS_SUELTAS[segundo]) : null;
+    return parteYMedida("PCIe", sentido);
+  }
+  return medidaEscena(PLANTILLAS_MEDIDA.escena, resto);
+}
+
+/**
+ * The name a user reads for one of the lab's measurement ids ("cpu.comprimir.1",
+ * "gpu.1440p.fps_1"...). An id this page does not know, from a newer native side, shows as it is.
+ */
+export function nombreMedida(id: string): string {
+  const [parte, ...resto] = id.split(".");
+  let nombre: string | null = null;
+  if (parte === "cpu") nombre = medidaCpu(resto);
+  else if (parte === "ram") nombre = medidaRam(resto);
+  else if (parte === "gpu") nombre = medidaGpu(resto);
+  else if (parte === "dx12") nombre = medidaEscena(PLANTILLAS_MEDIDA.dx12, resto);
+  return nombre ?? id;
+}
+
 export const PUNTOS_LAB = [
   { clave: "total", nombre: "Total" },
   { clave: "cpu", nombre: "Procesador" },
