@@ -7,7 +7,7 @@ import { manejadoresEjemplo } from "./vistaPrevia";
 
 // Every scenario switch of the preview mode, and none.
 const ESCENARIOS = ["", "tiendams", "pedido", "bienvenida", "sinpermiso", "vacia", "actualizacion", "grande", "nube",
-  "teamspeak", "sinclave", "acoplado", "conectado", "sinpartidas", "cancelar"];
+  "teamspeak", "sinclave", "acoplado", "conectado", "sinpartidas", "cancelar", "labhecho"];
 
 // A value of the declared shape, for the arguments a sample handler is called with.
 function ejemplo(f: Forma): unknown {

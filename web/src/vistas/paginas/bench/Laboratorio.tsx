@@ -18,6 +18,7 @@ import {
   segundosCpu,
   textoAvisoLab,
   textoVulkan,
+  valorMedida,
   type ConjuntoLab,
 } from "./bench";
 import { TarjetaEntorno, type Entorno } from "./Entorno";
@@ -104,7 +105,7 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
               {lab.datos.map((d) => (
                 <tr key={d.id} data-medida={d.id}>
                   <td title={d.id}>{nombreMedida(d.id)}</td>
-                  <td className="bench-numero">{d.valor === null ? "—" : d.valor.toFixed(2)}</td>
+                  <td className="bench-numero">{valorMedida(d.valor, d.unidad)}</td>
                   <td>{d.unidad}</td>
                 </tr>
               ))}

@@ -18,6 +18,7 @@ import {
   textoAvisoLab,
   textoFin,
   valorFila,
+  valorMedida,
 } from "./bench";
 import { hallazgos, type Entorno } from "./Entorno";
 import { VIVO_INICIAL, vivir } from "./Estres";
@@ -123,7 +124,7 @@ describe("the names of the lab's measurements", () => {
     ["ram.copia_1ccd", "Memoria: copia (solo los núcleos de una caché L3)"],
     ["ram.latencia_carga", "Memoria: latencia con carga"],
     ["ram.l2", "Latencia de la caché L2"],
-    ["gpu.1080p.fps", "Escena 1080p: FPS medios"],
+    ["gpu.1080p.fps", "Escena 1080p: FPS de media"],
     ["gpu.1440p.fps_1", "Escena 1440p: FPS del 1 % más bajo"],
     ["gpu.4k.vram_temp", "Escena 4K: temperatura máxima de la VRAM"],
     ["gpu.1440p.fps_vatio", "Escena 1440p: FPS por vatio"],
@@ -160,6 +161,17 @@ describe("the names of the lab's measurements", () => {
     "cpu.constructor.1",
   ])("leaves %j as it is", (id) => {
     expect(nombreMedida(id)).toBe(id);
+  });
+
+  it.each([
+    [1.10549, "V", "1.105"],
+    [5049.4, "MHz", "5049"],
+    [0, "", "0"],
+    [97.126, "FPS", "97.13"],
+    [null, "ns", "—"],
+    [Number.NaN, "GB/s", "—"],
+  ])("shows %s %s as %s", (valor, unidad, texto) => {
+    expect(valorMedida(valor, unidad)).toBe(texto);
   });
 
   it("puts every piece in the language shown", async () => {
@@ -347,6 +359,7 @@ describe("the lab on the page", () => {
       { id: "ram.latencia_carga", valor: 120.5, ruido: null, unidad: "ns", menos_mejor: true },
       { id: "gpu.1440p.fps_1", valor: 97.1, ruido: null, unidad: "FPS", menos_mejor: false },
       { id: "gpu.8k.ruido", valor: 3, ruido: null, unidad: "", menos_mejor: false },
+      { id: "gpu.1440p.voltaje", valor: null, ruido: null, unidad: "V", menos_mejor: true },
     ];
     const hecho = lab({ avisos: [aviso("carga", 30, null, "")], valida: false, datos });
     historial.push(hecho);
@@ -364,7 +377,8 @@ describe("the lab on the page", () => {
       ["Compresión con diccionario, un hilo", "1012.35", "pts"],
       ["Memoria: latencia con carga", "120.50", "ns"],
       ["Escena 1440p: FPS del 1 % más bajo", "97.10", "FPS"],
-      ["gpu.8k.ruido", "3.00", ""],
+      ["gpu.8k.ruido", "3", ""],
+      ["Escena 1440p: voltaje máximo", "—", "V"],
     ]);
     await esperar(() => expect(document.querySelector(`[data-prueba="historial-lab"] tr[data-fecha="${hecho.fecha}"]`)).not.toBeNull());
   });

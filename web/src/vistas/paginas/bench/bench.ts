@@ -179,7 +179,7 @@ const MEDIDAS_MEMORIA: Record<string, string> = {
 };
 
 const MEDIDAS_ESCENA: Record<string, string> = {
-  fps: "FPS medios",
+  fps: "FPS de media",
   fps_1: "FPS del 1 % más bajo",
   fps_01: "FPS del 0,1 % más bajo",
   fps_vatio: "FPS por vatio",
@@ -282,6 +282,12 @@ export function nombreMedida(id: string): string {
   else if (parte === "gpu") nombre = medidaGpu(resto);
   else if (parte === "dx12") nombre = medidaEscena(PLANTILLAS_MEDIDA.dx12, resto);
   return nombre ?? id;
+}
+
+/** A measurement's value: volts to the millivolt, clocks and counts whole, the rest to two decimals. */
+export function valorMedida(valor: number | null, unidad: string): string {
+  const decimales = unidad === "V" ? 3 : unidad === "MHz" || unidad === "" ? 0 : 2;
+  return numero(valor, decimales);
 }
 
 export const PUNTOS_LAB = [
