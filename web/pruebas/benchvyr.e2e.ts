@@ -80,6 +80,13 @@ describe("the benchmark page against the real native side", () => {
     expect(fases.filter((f) => f.startsWith("lab_cpu")).length).toBeGreaterThan(0);
     // The processor was measured, so the result carries its score.
     expect(await resultado.locator('[data-prueba="sin-puntos"]').count()).toBe(0);
+    // Every measurement the native lab wrote is named in words, none left as its id.
+    await resultado.locator("details summary").click();
+    const medidas = await resultado
+      .locator("details tr[data-medida]")
+      .evaluateAll((trs) => trs.map((tr) => [tr.getAttribute("data-medida")!, tr.querySelector("td")!.textContent!]));
+    expect(medidas.map(([id]) => id)).toContain("cpu.comprimir.1");
+    expect(medidas.filter(([id, nombre]) => nombre === id)).toEqual([]);
     const fila = pagina.locator(`[data-prueba="historial-lab"] tr[data-fecha="${fecha}"]`);
     await fila.waitFor();
     const guardados = JSON.parse(readFileSync(join(await carpetaDatos(pagina), "benchlab.json"), "utf8")) as { fecha: number; os: string }[];
