@@ -241,9 +241,9 @@ function medidaRam(resto: string[]): string | null {
   if (resto.length !== 1) return null;
   const cache = /^l([123])$/.exec(resto[0]);
   if (cache) return traducir(PLANTILLAS_MEDIDA.cache, { nivel: `L${cache[1]}` });
-  const un_ccd = resto[0].endsWith("_1ccd");
-  const medida = de(MEDIDAS_MEMORIA, un_ccd ? resto[0].slice(0, -"_1ccd".length) : resto[0]);
-  return parteYMedida(traducir("Memoria"), medida !== null && un_ccd ? traducir(PLANTILLAS_MEDIDA.un_ccd, { medida }) : medida);
+  const unCcd = resto[0].endsWith("_1ccd");
+  const medida = de(MEDIDAS_MEMORIA, unCcd ? resto[0].slice(0, -"_1ccd".length) : resto[0]);
+  return parteYMedida(traducir("Memoria"), medida !== null && unCcd ? traducir(PLANTILLAS_MEDIDA.un_ccd, { medida }) : medida);
 }
 
 /** "1080p", "1440p", "4k": the resolutions the scene runs at, and those a later version may add. */
