@@ -18,7 +18,7 @@ void ida_y_vuelta(std::string_view texto) {
         return;
     }
     const Json escrito = *r;
-    for (const auto& [clave, v] : escrito.items()) FUZZ_EXIGIR(!v.is_number_float() || std::isfinite(v.get<double>()));
+    for (const auto& [clave, v] : escrito.items()) FUZZ_EXIGIR(!v.is_number_float() || std::isfinite(v.template get<double>()));
     auto otra = nucleo::json::a_registro<T>(escrito);
     FUZZ_EXIGIR(static_cast<bool>(otra));
     FUZZ_EXIGIR(Json(*otra).dump() == escrito.dump());
