@@ -2,6 +2,7 @@
 
 #include "emuvyr/abiertos.hpp"
 
+#include "hw/estado.hpp"
 #include "hw/whea.hpp"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ bool UsuarioComunidad::con_hardware() {
 }
 
 std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equipo() {
-    auto h = hw::leer_hw();
+    auto h = hw::leer_hw(*hw_);
     if (!h) return std::nullopt;
     return Modelos{h->gpu_modelo, h->cpu_modelo};
 }

@@ -132,10 +132,13 @@ public:
 // choices and this PC's hardware profile (app/, hw/).
 class UsuarioComunidad final : public emuvyr::comunidad::Usuario, public puente::DeArea {
 public:
-    UsuarioComunidad() : DeArea("app") {}
+    explicit UsuarioComunidad(std::shared_ptr<hw::Estado> hw) : DeArea("app"), hw_(std::move(hw)) {}
     std::string apodo_comunidad() override;
     bool con_hardware() override;
     std::optional<Modelos> modelos_equipo() override;
+
+private:
+    std::shared_ptr<hw::Estado> hw_;
 };
 
 class MetricasCompartidas final : public catalogo::RutasCompartidas, public puente::DeArea {

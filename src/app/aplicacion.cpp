@@ -24,6 +24,7 @@
 #include "graficos/sesion/perfiles_sesion.hpp"
 #include "nube/graficos/graficos_compartidos.hpp"
 #include "hw/actualizar.hpp"
+#include "hw/estado.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
 #include "hud/hall_directo.hpp"
@@ -217,6 +218,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     nucleo::Ambito ambito(nucleo_);
     esquemas_ = opciones_.esquemas ? opciones_.esquemas : std::make_shared<esquemas::Esquemas>(nucleo_);
     bench_ = std::make_shared<bench::Estado>();
+    hw_ = std::make_shared<hw::Estado>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -268,7 +270,7 @@ Aplicacion::~Aplicacion() {
 
 savevyr::JuegoAbierto& Aplicacion::juego_abierto() { return *juegos_en_marcha_; }
 
-hw::Vecinos Aplicacion::vecinos_hw() const { return hw::Vecinos{maquina_hw_, sensores_hw_, suplentes_.contribuir}; }
+hw::Vecinos Aplicacion::vecinos_hw() const { return hw::Vecinos{hw_, maquina_hw_, sensores_hw_, suplentes_.contribuir}; }
 
 void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
@@ -303,9 +305,9 @@ void Aplicacion::conectar_areas() {
 
     // One set of the graphics area's neighbours, shared by its page and the values carried between PCs.
     const graficos_editar::Vecinos v_graficos{biblioteca_, std::make_shared<savevyr::bd::adaptadores::LugaresDeGuardados>(contexto_bd_),
-                                              std::make_shared<hw::adaptadores::EquipoDelPerfil>(),
+                                              std::make_shared<hw::adaptadores::EquipoDelPerfil>(hw_),
                                               std::make_shared<biblioteca::adaptadores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_)};
-    const auto grafica_equipo = std::make_shared<hw::adaptadores::GraficaDelPerfil>();
+    const auto grafica_equipo = std::make_shared<hw::adaptadores::GraficaDelPerfil>(hw_);
     const auto graficos_compartidos = nube::graficos::conectar(
         c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo});
 
@@ -369,7 +371,7 @@ void Aplicacion::conectar_areas() {
     v_bib->en_paquete = opciones_.tienda_ms;
     auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
-    auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>();
+    auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>(hw_);
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
     v_bib->emulados = emulados_;
     v_bib->emulador = emulados_;
@@ -403,7 +405,7 @@ void Aplicacion::conectar_areas() {
     v_com.tablon = c.anotar("emuvyr/partidas", "tablon",
                             std::shared_ptr<emuvyr::comunidad::Tablon>(std::make_shared<fixvyr::TablonDeFixvyr>()));
     v_com.usuario = c.anotar("emuvyr/partidas", "usuario_comunidad",
-                             std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>()));
+                             std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>(hw_)));
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
     requisitos::conectar(d, c, std::move(v_req));
@@ -471,7 +473,7 @@ void Aplicacion::conectar_areas() {
 
     informe_ = informe::conectar(
         d, c,
-        informe::Vecinos{biblioteca_, std::make_shared<graficos::adaptadores::AjustesParaInforme>(v_graficos.lugares),
+        informe::Vecinos{hw_, biblioteca_, std::make_shared<graficos::adaptadores::AjustesParaInforme>(v_graficos.lugares),
                          suplentes_.contribuir, hilos_app_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)});
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(
                                                          std::make_shared<adaptadores::InformeDelShell>()));
@@ -495,7 +497,7 @@ void Aplicacion::conectar_areas() {
         bench::lab::conectar_imagen(d, c, dialogos);
         bench::estres::conectar_prueba(
             d, c,
-            {bench_, std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_), bench::estres::motor_del_equipo(),
+            {bench_, hw_, std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_), bench::estres::motor_del_equipo(),
              contexto_.configuracion.version});
     }
     bench::estres_sensores::conectar_sensores(d, c, {bench_, hilos_app_});
@@ -503,6 +505,7 @@ void Aplicacion::conectar_areas() {
     {
         bench::lab::Vecinos v_lab;
         v_lab.estado = bench_;
+        v_lab.hw = hw_;
         v_lab.inventario = std::make_shared<hw::adaptadores::InventarioParaBench>(vecinos_hw());
         v_lab.juego = std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_);
         v_lab.potato = suplentes_.potato;
@@ -515,8 +518,9 @@ void Aplicacion::conectar_areas() {
     bench::comunidad::conectar_comunidad(
         d, c, {std::make_shared<aimvyr::HallDirecto>(), std::make_shared<fixvyr::ApodoDeLaComunidad>()});
     hw::conectar(d, c, vecinos_hw());
-    conector::registrar_comandos(d);
+    conector::registrar_comandos(d, hw_->conector);
     vigia_conector_ = std::make_shared<conector::Vigia>(
+        hw_,
         c.anotar("hw", "actividad",
                  std::shared_ptr<conector::Actividad>(
                      std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, prueba_bench_))),
@@ -530,13 +534,14 @@ void Aplicacion::conectar_areas() {
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
         red::conectar(std::move(servicio),
-                      red::Vecinos{c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
+                      red::Vecinos{hw_, c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
                                                                              std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_))),
                                    c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(prueba_bench_)),
                                    c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(std::make_shared<replay::adaptadores::DirectoDelGrabador>()))});
         red::registrar_comandos(d);
     }
-    sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_));
+    sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
+                                hw_->sensores_avanzados);
     nube_ = nube::conectar(
         d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;

@@ -55,6 +55,7 @@ class PruebaEnCurso;
 namespace hw {
 class Maquina;
 struct Vecinos;
+struct Estado;
 }  // namespace hw
 namespace biblioteca {
 class Biblioteca;
@@ -204,6 +205,8 @@ public:
     nube::Nube& nube() { return *nube_; }
     // The benchmark area: its cancel and in-progress flags and the measurements that stop on them.
     bench::Estado& bench() { return *bench_; }
+    // The hardware area: the cached profile, the refresh's lock, the connector watch's memory.
+    hw::Estado& hw() { return *hw_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
@@ -281,6 +284,7 @@ private:
         std::make_shared<emuvyr::partidas::RutasDelEmulador>();
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
+    std::shared_ptr<hw::Estado> hw_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

@@ -13,6 +13,7 @@
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "hw/conector.hpp"
+#include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "biblioteca/horas.hpp"
 #include "idioma/idioma.hpp"
@@ -32,8 +33,8 @@ namespace app::preparar {
 
 namespace {
 
-bool tarjeta_con_conector() {
-    auto h = hw::leer_hw();
+bool tarjeta_con_conector(hw::Estado& e) {
+    auto h = hw::leer_hw(e);
     return h && (conector::grafica_con_conector(h->gpus) || conector::grafica_con_conector(h->gpu_modelo));
 }
 
@@ -298,7 +299,7 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     c.abrir_chats = c.modo == ModoInicio::normal && p.chats->abrir_chats_al_iniciar();
     arrancar(20);
     // A card with the 16-pin connector needs to know when games run, so the watcher starts for it too.
-    c.vigilar = p.potato->hace_falta_vigilar() || tarjeta_con_conector();
+    c.vigilar = p.potato->hace_falta_vigilar() || tarjeta_con_conector(app.hw());
     if (c.vigilar && app.arrancadores().count("vigilante") &&
         hilos::arrancar_paso(app.arrancadores(), 21, hilos::hilos_a_arrancar(c)).empty())
         return nucleo::fallo("no se pudo crear el hilo vigilante");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "hw/estado.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/eventos.hpp"
@@ -354,7 +355,7 @@ nucleo::Resultado<float> medir_fase(bool subida, const std::function<void(float,
 nucleo::Resultado<hw::Hw> medir_velocidad() {
     auto& p = pieza();
     if (juego_o_prueba(p.vecinos)) return fallo(kCierraElJuego);
-    if (!hw::leer_hw()) return fallo(kSinHardware);
+    if (!hw::leer_hw(*p.vecinos.hw)) return fallo(kSinHardware);
     if (p.estado.midiendo.exchange(true)) return fallo(kYaMidiendo);
     Midiendo limpiar{p.estado};
     p.estado.parar = false;
@@ -389,8 +390,8 @@ nucleo::Resultado<hw::Hw> medir_velocidad() {
     pr.subida = *subida;
     emitir_progreso({"fin", 0, 1, pr.ping, pr.bajada, pr.subida});
 
-    if (!hw::leer_hw()) return fallo(kSinHardware);
-    auto g = hw::bloquear_hw();
+    if (!hw::leer_hw(*p.vecinos.hw)) return fallo(kSinHardware);
+    auto g = hw::bloquear_hw(*p.vecinos.hw);
     if (!*g) return fallo(kSinHardware);
     auto& h = **g;
     h.red_bajada_mbps = *bajada;

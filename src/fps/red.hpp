@@ -29,8 +29,10 @@ struct Servicio {
     std::string ca;  // a file of trusted certificates; empty: the system's
 };
 
-// What the test reads of other areas: a running game, a benchmark or stress run, a live stream.
+// What the test reads of other areas: a running game, a benchmark or stress run, a live stream,
+// and the hardware profile it stores its result in.
 struct Vecinos {
+    std::shared_ptr<hw::Estado> hw;
     std::shared_ptr<fps::JuegosAbiertos> juegos;
     std::shared_ptr<fps::PruebaEnCurso> prueba;
     std::shared_ptr<fps::Directo> directo;

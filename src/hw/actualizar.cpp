@@ -7,7 +7,7 @@
 
 #include "hw/identificar.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
+#include "hw/estado.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/reloj.hpp"
@@ -15,14 +15,6 @@
 #include "puente/despachador.hpp"
 
 namespace hw {
-
-namespace {
-
-struct Escaneo {
-    nucleo::Cerrojo<bool> cerrojo;
-};
-
-}  // namespace
 
 std::string unir_listas(std::string_view primera, std::string_view segunda) {
     std::vector<std::string> r;
@@ -70,28 +62,29 @@ void completar_con_sensores(Hw& p, ServicioSensores& servicio) {
 }  // namespace
 
 void actualizar(const Vecinos& v) {
-    auto& escaneo = nucleo::contexto().pieza<Escaneo>().cerrojo;
+    Estado& e = *v.estado;
+    auto& escaneo = e.escaneo;
     auto propia = escaneo.intentar();
     if (!propia) {
         // Another refresh is scanning: its result is this caller's too.
         { auto esperar = escaneo.bloquear(); }
-        emitir_hw(leer_hw());
+        emitir_hw(leer_hw(e));
         return;
     }
     // A refresh that failed half-way left nothing behind that this one depends on.
     escaneo.sanar();
     // Fills the cache from hw.json, so what the last profile gathered is carried over below.
-    const bool habia_perfil = leer_hw().has_value();
-    auto nuevo = escanear(v.maquina);
+    const bool habia_perfil = leer_hw(e).has_value();
+    auto nuevo = escanear(v.maquina, e.consulta_atrasada);
     if (!nuevo) {
-        emitir_hw(leer_hw());
+        emitir_hw(leer_hw(e));
         return;
     }
     Hw p = std::move(*nuevo);
     completar_con_sensores(p, *v.sensores);
     Paneles paneles = leer_paneles();
     {
-        auto g = bloquear_hw();
+        auto g = bloquear_hw(e);
         aplicar_paneles(p, paneles);
         if (*g) {
             const Hw& o = **g;
@@ -116,7 +109,7 @@ void actualizar(const Vecinos& v) {
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     c.anotar("hw", "sensores", v.sensores);
     c.anotar("hw", "contribuciones", v.contribuciones);
-    registrar_comandos(d);
+    registrar_comandos(d, v.estado);
     // Every caller wants a full rescan: the command starts one and answers before it begins.
     d.sincrono("hw_refrescar", [v](puente::Llamada&) -> nucleo::Resultado<Json> {
         nucleo::lanzar_bloqueante("hw_refrescar", [v] { actualizar(v); });

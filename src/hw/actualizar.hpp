@@ -52,7 +52,10 @@ public:
     virtual void contribuir_primer_perfil() = 0;
 };
 
+struct Estado;
+
 struct Vecinos {
+    std::shared_ptr<Estado> estado;  // the area's own state, which the application owns
     std::shared_ptr<Maquina> maquina;
     std::shared_ptr<ServicioSensores> sensores;
     std::shared_ptr<Contribuciones> contribuciones;

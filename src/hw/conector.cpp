@@ -7,11 +7,11 @@
 #include <cmath>
 #include <mutex>
 
+#include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -28,18 +28,6 @@ using namespace std::chrono_literals;
 
 // ---- settings -------------------------------------------------------------------------------
 
-namespace {
-
-struct EstadoConector {
-    nucleo::Cerrojo<Estado> estado{Estado::sin_grafica};
-    nucleo::Cerrojo<std::optional<Ajustes>> cache;
-    // Without a data folder there is no file lock to take.
-    std::mutex cambios;
-};
-
-EstadoConector& estado_conector() { return nucleo::contexto().pieza<EstadoConector>(); }
-
-}  // namespace
 
 void to_json(Json& j, const Ajustes& a) {
     j = Json::object();
@@ -71,10 +59,9 @@ Json escribir_ajustes(const Ajustes& a) { return Json(a); }
 
 Json escribir_alerta(const Alerta& a) { return Json{{"nivel", a.nivel}, {"corto", a.corto}, {"texto", a.texto}}; }
 
-Ajustes leer_ajustes() {
-    auto& e = estado_conector();
+Ajustes leer_ajustes(Memoria& m) {
     {
-        auto g = e.cache.bloquear();
+        auto g = m.ajustes.bloquear();
         if (*g) return **g;
     }
     Ajustes a;
@@ -92,28 +79,28 @@ Ajustes leer_ajustes() {
                 nucleo::SiDanado::dejar)
                 .valor;
     }
-    auto g = e.cache.bloquear();
+    auto g = m.ajustes.bloquear();
     if (!*g) *g = a;
     return **g;
 }
 
-nucleo::Resultado<Ajustes> guardar_ajustes(const Ajustes& a) {
+nucleo::Resultado<Ajustes> guardar_ajustes(Memoria& m, const Ajustes& a) {
     // Written first: settings the disk did not take are not kept, so none vanish at the next start.
     if (auto ruta = nucleo::ruta_datos(kArchivo))
         if (auto r = nucleo::guardar_registro(*ruta, a); !r) return r.error();
-    *estado_conector().cache.bloquear() = a;
+    *m.ajustes.bloquear() = a;
     nucleo::emitir("conector_ajustes", escribir_ajustes(a));
     return a;
 }
 
-nucleo::Resultado<Ajustes> cambiar_ajustes(const std::function<void(Ajustes&)>& cambio) {
+nucleo::Resultado<Ajustes> cambiar_ajustes(Memoria& m, const std::function<void(Ajustes&)>& cambio) {
     // Held across the whole read-change-save, so the watch's note of its last alert never puts
     // back a switch the user has just changed.
     auto ruta = nucleo::ruta_datos(kArchivo);
-    std::lock_guard g(ruta ? nucleo::cerrojo_archivo(*ruta) : estado_conector().cambios);
-    auto a = leer_ajustes();
+    std::lock_guard g(ruta ? nucleo::cerrojo_archivo(*ruta) : m.cambios);
+    auto a = leer_ajustes(m);
     cambio(a);
-    return guardar_ajustes(a);
+    return guardar_ajustes(m, a);
 }
 
 std::string nombre_estado(Estado e) {
@@ -128,8 +115,8 @@ std::string nombre_estado(Estado e) {
     return "sin_grafica";
 }
 
-Estado estado() {
-    auto g = estado_conector().estado.bloquear();
+Estado estado(Memoria& m) {
+    auto g = m.estado.bloquear();
     return g.envenenado() ? Estado::sin_grafica : *g;
 }
 
@@ -305,16 +292,16 @@ std::optional<Alerta> condicion(const Medidas& m) {
     return std::nullopt;
 }
 
-Vigia::Vigia(std::shared_ptr<Actividad> actividad, gpu_extra::Origen origen)
-    : actividad_(std::move(actividad)), origen_(std::move(origen)) {}
+Vigia::Vigia(std::shared_ptr<hw::Estado> hw, std::shared_ptr<Actividad> actividad, gpu_extra::Origen origen)
+    : hw_(std::move(hw)), actividad_(std::move(actividad)), origen_(std::move(origen)) {}
 
 void Vigia::notificar(const Alerta& a) {
     const char* titulo = a.nivel == "peligro" ? "⚠ Peligro en el conector de la gráfica" : "Aviso del conector de la gráfica";
     (void)plataforma::notificaciones()->mostrar(idioma::traducir(titulo), a.texto);
-    if (a.nivel == "peligro" && leer_ajustes().sonido) nucleo::lanzar_bloqueante("pitar", pitar);
+    if (a.nivel == "peligro" && leer_ajustes(*hw_->conector).sonido) nucleo::lanzar_bloqueante("pitar", pitar);
     auto fecha = nucleo::reloj::segundos_utc();
     // The note only shows the page the last alert; the alert itself has been given already.
-    if (auto r = cambiar_ajustes([&](Ajustes& s) { s.ultimo = Ultimo{fecha, a.nivel, a.corto}; }); !r)
+    if (auto r = cambiar_ajustes(*hw_->conector, [&](Ajustes& s) { s.ultimo = Ultimo{fecha, a.nivel, a.corto}; }); !r)
         nucleo::diag("conector", "último aviso no guardado: {}", r.mensaje());
     nivel_notificado_ = a.nivel;
     nucleo::emitir("conector", escribir_alerta(a));
@@ -324,11 +311,11 @@ std::chrono::milliseconds Vigia::paso() {
     // 1. Card class.
     enum class Clase { sin_perfil, con_conector, sin_conector };
     Clase clase = Clase::sin_perfil;
-    if (auto p = hw::leer_hw())
+    if (auto p = hw::leer_hw(*hw_))
         clase = grafica_con_conector(p->gpus) || grafica_con_conector(p->gpu_modelo) ? Clase::con_conector
                                                                                       : Clase::sin_conector;
     // 2, 3.
-    auto ajustes = leer_ajustes();
+    auto ajustes = leer_ajustes(*hw_->conector);
     bool en_juego = ajustes.activo && actividad_->jugando_o_midiendo();
     // 4. Readings.
     std::optional<std::vector<gpu_extra::LecturaHwinfo>> lecturas;
@@ -368,7 +355,7 @@ std::chrono::milliseconds Vigia::paso() {
             : m.alguna() ? (hace_falta ? Estado::vigilando : Estado::esperando)
                          : Estado::sin_sensores;
     {
-        auto g = estado_conector().estado.bloquear();
+        auto g = hw_->conector->estado.bloquear();
         if (!g.envenenado() && *g != e) {
             *g = e;
             nucleo::emitir("conector_vigilancia", nombre_estado(e));
@@ -443,17 +430,21 @@ void pitar() {
 
 // ---- commands -------------------------------------------------------------------------------
 
-void registrar_comandos(puente::Despachador& d) {
-    d.sincrono("conector_estado", [](puente::Llamada&) -> nucleo::Resultado<Json> { return Json(nombre_estado(estado())); });
-    d.sincrono("conector_ajustes", [](puente::Llamada&) -> nucleo::Resultado<Json> { return escribir_ajustes(leer_ajustes()); });
-    d.sincrono("conector_cambiar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Memoria> memoria) {
+    d.sincrono("conector_estado", [memoria](puente::Llamada&) -> nucleo::Resultado<Json> {
+        return Json(nombre_estado(estado(*memoria)));
+    });
+    d.sincrono("conector_ajustes", [memoria](puente::Llamada&) -> nucleo::Resultado<Json> {
+        return escribir_ajustes(leer_ajustes(*memoria));
+    });
+    d.sincrono("conector_cambiar", [memoria](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto activo = ll.argumento<bool>("activo");
         if (!activo) return activo.error();
         auto cargada = ll.argumento<bool>("cargada");
         if (!cargada) return cargada.error();
         auto sonido = ll.argumento<bool>("sonido");
         if (!sonido) return sonido.error();
-        auto r = cambiar_ajustes([&](Ajustes& a) {
+        auto r = cambiar_ajustes(*memoria, [&](Ajustes& a) {
             a.activo = *activo;
             a.cargada = *cargada;
             a.sonido = *sonido;

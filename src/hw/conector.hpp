@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "hw/alerta_conector.hpp"
 #include "hw/gpu_extra.hpp"
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
@@ -21,6 +23,10 @@ namespace puente {
 class Despachador;
 class Conexiones;
 }  // namespace puente
+
+namespace hw {
+struct Estado;
+}
 
 namespace conector {
 
@@ -42,18 +48,27 @@ Json escribir_ajustes(const Ajustes& a);
 
 inline constexpr const char* kArchivo = "conector.json";
 
-// The first call reads conector.json (defaults when it is missing or unusable); later calls
-// answer from memory.
-Ajustes leer_ajustes();
-// Writes the file, replaces the cached settings and announces them ("conector_ajustes"). A write
-// that fails answers its error and keeps the old settings.
-[[nodiscard]] nucleo::Resultado<Ajustes> guardar_ajustes(const Ajustes& a);
-// Read, change and save as one step, so two writers never undo each other's change.
-[[nodiscard]] nucleo::Resultado<Ajustes> cambiar_ajustes(const std::function<void(Ajustes&)>& cambio);
-
 enum class Estado { sin_grafica, apagado, esperando, vigilando, sin_hwinfo, sin_sensores };
 std::string nombre_estado(Estado e);
-Estado estado();
+
+// What one application remembers of the watch: its state for the front end and its settings as
+// last read or saved. Part of the hardware area's state.
+struct Memoria {
+    nucleo::Cerrojo<Estado> estado{Estado::sin_grafica};
+    nucleo::Cerrojo<std::optional<Ajustes>> ajustes;
+    // Without a data folder there is no file lock to take.
+    std::mutex cambios;
+};
+
+// The first call reads conector.json (defaults when it is missing or unusable); later calls
+// answer from memory.
+Ajustes leer_ajustes(Memoria& m);
+// Writes the file, replaces the cached settings and announces them ("conector_ajustes"). A write
+// that fails answers its error and keeps the old settings.
+[[nodiscard]] nucleo::Resultado<Ajustes> guardar_ajustes(Memoria& m, const Ajustes& a);
+// Read, change and save as one step, so two writers never undo each other's change.
+[[nodiscard]] nucleo::Resultado<Ajustes> cambiar_ajustes(Memoria& m, const std::function<void(Ajustes&)>& cambio);
+Estado estado(Memoria& m);
 
 // A text of card names joined with "+": true when any of them carries the 16-pin connector.
 bool grafica_con_conector(std::string_view nombres);
@@ -80,12 +95,14 @@ std::optional<Alerta> condicion(const Medidas& m);
 // The watch between ticks; `paso` runs one tick and answers how long to sleep.
 class Vigia {
 public:
-    Vigia(std::shared_ptr<Actividad> actividad, gpu_extra::Origen origen);
+    // `hw`: the application's hardware state (the profile the card is read from, the watch's memory).
+    Vigia(std::shared_ptr<hw::Estado> hw, std::shared_ptr<Actividad> actividad, gpu_extra::Origen origen);
     std::chrono::milliseconds paso();
 
 private:
     void notificar(const Alerta& a);
 
+    std::shared_ptr<hw::Estado> hw_;
     std::shared_ptr<Actividad> actividad_;
     gpu_extra::Origen origen_;
     std::optional<std::chrono::steady_clock::time_point> carga_hasta_;
@@ -102,6 +119,6 @@ private:
 void pitar();
 
 // conector_estado, conector_ajustes, conector_cambiar.
-void registrar_comandos(puente::Despachador& d);
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Memoria> memoria);
 
 }  // namespace conector

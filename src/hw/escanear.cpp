@@ -17,7 +17,6 @@
 #include "hw/bateria.hpp"
 #include "hw/graficas.hpp"
 #include "hw/identificar.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -624,10 +623,6 @@ void red(const Json& c, Hw& h) {
 // ---- the overdue pass ----------------------------------------------------------------------
 
 // Shared with the worker: a pass that hangs past the application's end still has its flag.
-struct Atrasada {
-    std::shared_ptr<std::atomic<bool>> bandera = std::make_shared<std::atomic<bool>>(false);
-};
-
 struct Canal {
     std::mutex m;
     std::optional<Json> objeto;
@@ -780,8 +775,7 @@ std::optional<Hw> perfil_de_consulta(const Json& c) {
     return h;
 }
 
-std::optional<Hw> escanear(const std::shared_ptr<Maquina>& maquina) {
-    std::shared_ptr<std::atomic<bool>> bandera = nucleo::contexto().pieza<Atrasada>().bandera;
+std::optional<Hw> escanear(const std::shared_ptr<Maquina>& maquina, const std::shared_ptr<std::atomic<bool>>& bandera) {
     std::atomic<bool>& atrasada = *bandera;
     if (atrasada.load()) return std::nullopt;
 

@@ -8,7 +8,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
+#include "hw/estado.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -50,10 +50,6 @@ std::optional<float> a_float_opcional(const FlotanteLeido& f) {
     return static_cast<float>(*f.v);
 }
 double a_double(const FlotanteLeido& f) { return f.v ? *f.v : std::numeric_limits<double>::quiet_NaN(); }
-
-struct PiezaCache {
-    Cache cache;
-};
 
 }  // namespace
 
@@ -193,9 +189,7 @@ std::string texto_hw(const Hw& h) {
     return nucleo::json::escribir(j, nucleo::json::Formato::bonito);
 }
 
-Cache& cache() { return nucleo::contexto().pieza<PiezaCache>().cache; }
-
-Cache::Guardia bloquear_hw() { return cache().bloquear(); }
+Cache::Guardia bloquear_hw(Estado& e) { return e.perfil.bloquear(); }
 
 std::optional<std::filesystem::path> ruta_hw() {
     auto datos = nucleo::carpeta_datos();
@@ -209,8 +203,8 @@ std::optional<std::filesystem::path> ruta_paneles() {
     return *datos / "paneles.json";
 }
 
-std::optional<Hw> leer_hw() {
-    auto g = bloquear_hw();
+std::optional<Hw> leer_hw(Estado& e) {
+    auto g = bloquear_hw(e);
     if (!*g) {
         if (auto ruta = ruta_hw()) {
             auto leido = nucleo::cargar_con<std::optional<Hw>>(
@@ -257,7 +251,7 @@ void guardar_hw(const Hw& h) {
     if (auto r = nucleo::guardar_registro(*ruta, h); !r) nucleo::diag("hw", "hw.json: {}", r.mensaje());
 }
 
-Json cambiar_panel(const std::string& codigo, const std::string& panel) {
+Json cambiar_panel(Estado& e, const std::string& codigo, const std::string& panel) {
     if (auto ruta = ruta_paneles()) {
         std::lock_guard archivo(nucleo::cerrojo_archivo(*ruta));
         // A damaged map is set aside by the reader before this one replaces it: the user's
@@ -268,32 +262,32 @@ Json cambiar_panel(const std::string& codigo, const std::string& panel) {
         if (auto r = nucleo::guardar_registro(*ruta, paneles, nucleo::json::Formato::compacto); !r)
             nucleo::diag("hw", "paneles.json: {}", r.mensaje());
     }
-    (void)leer_hw();  // fills the cache from hw.json when this is the first use
+    (void)leer_hw(e);  // fills the cache from hw.json when this is the first use
     Paneles paneles = leer_paneles();
     {
-        auto g = bloquear_hw();
+        auto g = bloquear_hw(e);
         if (*g) {
             aplicar_paneles(**g, paneles);
             guardar_hw(**g);
         }
     }
-    auto h = leer_hw();
+    auto h = leer_hw(e);
     return h ? Json(*h) : Json(nullptr);
 }
 
-void registrar_comandos(puente::Despachador& d) {
-    d.sincrono("hw_estado", [](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto h = leer_hw();
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e) {
+    d.sincrono("hw_estado", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto h = leer_hw(*e);
         return h ? Json(*h) : Json(nullptr);
     });
-    d.sincrono("hw_panel", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("hw_panel", [e](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto codigo = ll.argumento<std::string>("codigo");
         if (!codigo) return codigo.error();
         auto panel = ll.argumento<std::string>("panel");
         if (!panel) return panel.error();
-        return cambiar_panel(*codigo, *panel);
+        return cambiar_panel(*e, *codigo, *panel);
     });
-    registrar_pantallas_hud(d);
+    registrar_pantallas_hud(d, e);
 }
 
 }  // namespace hw

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,17 +120,17 @@ std::string texto_hw(const Hw& h);
 
 using Paneles = std::map<std::string, std::string>;
 
-// The cached profile, one per application (kept in its context).
+// The cached profile, one per application (in the area's state, hw/estado.hpp).
 using Cache = nucleo::Cerrojo<std::optional<Hw>>;
-Cache& cache();
+struct Estado;
 // The guard of the cached profile's lock; it tells whether a holder failed.
-Cache::Guardia bloquear_hw();
+Cache::Guardia bloquear_hw(Estado& e);
 
 std::optional<std::filesystem::path> ruta_hw();
 std::optional<std::filesystem::path> ruta_paneles();
 
 // A copy of the cached profile, read from hw.json the first time it parses; none otherwise.
-std::optional<Hw> leer_hw();
+std::optional<Hw> leer_hw(Estado& e);
 // Broadcasts "hw" with the profile (or null) to every window.
 void emitir_hw(const std::optional<Hw>& h);
 
@@ -139,11 +140,11 @@ void aplicar_paneles(Hw& h, const Paneles& paneles);
 
 // Stores (or, with an empty panel, removes) one monitor's panel type, applies the map to the
 // cached profile and writes hw.json; answers the profile as hw_estado does.
-Json cambiar_panel(const std::string& codigo, const std::string& panel);
+Json cambiar_panel(Estado& e, const std::string& codigo, const std::string& panel);
 
 // Writes hw.json; the caller holds the cache lock.
 void guardar_hw(const Hw& h);
 
-void registrar_comandos(puente::Despachador& d);
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e);
 
 }  // namespace hw

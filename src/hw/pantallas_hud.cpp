@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "hw/estado.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
@@ -33,10 +34,10 @@ std::vector<std::pair<std::string, std::string>> pantallas_hud(const std::option
     return r;
 }
 
-void registrar_pantallas_hud(puente::Despachador& d) {
-    d.sincrono("hud_pantallas", [](puente::Llamada&) -> nucleo::Resultado<Json> {
+void registrar_pantallas_hud(puente::Despachador& d, std::shared_ptr<Estado> e) {
+    d.sincrono("hud_pantallas", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
         Json r = Json::array();
-        for (auto& [dispositivo, etiqueta] : pantallas_hud(leer_hw(), tvvyr::listar_monitores()))
+        for (auto& [dispositivo, etiqueta] : pantallas_hud(leer_hw(*e), tvvyr::listar_monitores()))
             r.push_back(Json::array({dispositivo, etiqueta}));
         return r;
     });

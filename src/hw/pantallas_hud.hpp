@@ -1,5 +1,6 @@
 #pragma once
 // The monitors the HUD can be shown on, labelled for the HUD page's list.
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ namespace hw {
 std::vector<std::pair<std::string, std::string>> pantallas_hud(const std::optional<Hw>& perfil,
                                                               const std::vector<tvvyr::MonitorTv>& monitores);
 
-void registrar_pantallas_hud(puente::Despachador& d);
+struct Estado;
+void registrar_pantallas_hud(puente::Despachador& d, std::shared_ptr<Estado> e);
 
 }  // namespace hw

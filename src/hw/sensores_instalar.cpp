@@ -7,7 +7,6 @@
 
 #include <fmt/core.h>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
@@ -20,11 +19,6 @@ namespace sensores_instalar {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Cache {
-    std::mutex m;
-    std::optional<EstadoSensores> estado;
-};
 
 // Fans are driven from service version 13 on.
 constexpr std::uint32_t kVersionVentiladores = 12;
@@ -62,16 +56,14 @@ EstadoSensores de_datos(const std::optional<sensores::Datos>& d, bool tienda) {
     return e;
 }
 
-EstadoSensores estado(bool tienda) {
+EstadoSensores estado(Guardado& c, bool tienda) {
     EstadoSensores e = de_datos(sensores::leer(), tienda);
-    auto& c = nucleo::contexto().pieza<Cache>();
     std::lock_guard g(c.m);
     c.estado = e;
     return e;
 }
 
-std::optional<EstadoSensores> estado_guardado() {
-    auto& c = nucleo::contexto().pieza<Cache>();
+std::optional<EstadoSensores> estado_guardado(Guardado& c) {
     std::lock_guard g(c.m);
     return c.estado;
 }
@@ -151,7 +143,7 @@ nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
     }
 }
 
-nucleo::Resultado<EstadoSensores> activar(Entorno& e) {
+nucleo::Resultado<EstadoSensores> activar(Entorno& e, Guardado& guardado) {
     if (auto r = lanzar_elevado(e, "--instalar"); !r) return r.error();
     gpu_extra::olvidar_datos_sensores();
     // The service may still be starting.
@@ -159,13 +151,13 @@ nucleo::Resultado<EstadoSensores> activar(Entorno& e) {
         if (sensores::leer()) break;
         nucleo::reloj::dormir(250ms);
     }
-    return estado(e.tienda());
+    return estado(guardado, e.tienda());
 }
 
-nucleo::Resultado<EstadoSensores> quitar(Entorno& e) {
+nucleo::Resultado<EstadoSensores> quitar(Entorno& e, Guardado& guardado) {
     if (auto r = lanzar_elevado(e, "--desinstalar"); !r) return r.error();
     gpu_extra::olvidar_datos_sensores();
-    return estado(e.tienda());
+    return estado(guardado, e.tienda());
 }
 
 namespace {
@@ -192,22 +184,23 @@ public:
 
 std::shared_ptr<hw::ServicioSensores> servicio_sensores() { return std::make_shared<ServicioReal>(); }
 
-void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> e) {
+void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> e,
+              std::shared_ptr<Guardado> guardado) {
     c.anotar("hw", "sensores_entorno", e);
     // Hidden or minimised, the application answers other windows from the last status without
     // waking the service.
-    d.asincrono("sensores_avanzados", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+    d.asincrono("sensores_avanzados", [e, guardado](puente::Llamada&) -> nucleo::Resultado<Json> {
         if (!e->principal_a_la_vista())
-            if (auto g = estado_guardado()) return a_json(*g);
-        return a_json(estado(e->tienda()));
+            if (auto g = estado_guardado(*guardado)) return a_json(*g);
+        return a_json(estado(*guardado, e->tienda()));
     });
-    d.asincrono("sensores_avanzados_activar", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto r = activar(*e);
+    d.asincrono("sensores_avanzados_activar", [e, guardado](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = activar(*e, *guardado);
         if (!r) return r.error();
         return a_json(*r);
     });
-    d.asincrono("sensores_avanzados_quitar", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto r = quitar(*e);
+    d.asincrono("sensores_avanzados_quitar", [e, guardado](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = quitar(*e, *guardado);
         if (!r) return r.error();
         return a_json(*r);
     });

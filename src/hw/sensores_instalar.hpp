@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,10 +55,16 @@ public:
     virtual Imagen imagen() = 0;
 };
 
-// A fresh status from one "leer", kept in the cache.
-EstadoSensores estado(bool tienda);
+// The last status built, one per application (part of the hardware area's state).
+struct Guardado {
+    std::mutex m;
+    std::optional<EstadoSensores> estado;
+};
+
+// A fresh status from one "leer", kept in `guardado`.
+EstadoSensores estado(Guardado& guardado, bool tienda);
 // The last status built, if any.
-std::optional<EstadoSensores> estado_guardado();
+std::optional<EstadoSensores> estado_guardado(Guardado& guardado);
 
 // The fixed script the administrator's shell runs: it copies the image into the system's folder
 // for the program (only root may write there, and it refuses a folder on the way that is a link
@@ -72,13 +79,14 @@ std::vector<std::string> argumentos_elevados(const Imagen& imagen, const std::st
 // Runs the image with "--instalar" or "--desinstalar" as the administrator and turns its end into
 // the user's sentence.
 nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo);
-nucleo::Resultado<EstadoSensores> activar(Entorno& e);
-nucleo::Resultado<EstadoSensores> quitar(Entorno& e);
+nucleo::Resultado<EstadoSensores> activar(Entorno& e, Guardado& guardado);
+nucleo::Resultado<EstadoSensores> quitar(Entorno& e, Guardado& guardado);
 
 // The memory the service read, for the hardware refresh.
 std::shared_ptr<hw::ServicioSensores> servicio_sensores();
 
 // sensores_avanzados, sensores_avanzados_activar and sensores_avanzados_quitar.
-void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> e);
+void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> e,
+              std::shared_ptr<Guardado> guardado);
 
 }  // namespace sensores_instalar

@@ -196,6 +196,20 @@ struct ImagenRepeticion {
 
 // ---- the shared state -------------------------------------------------------------------------
 
+// A thread the recorder's state keeps, started and replaced under its lock; when the state ends
+// it is stopped and joined outside that lock.
+struct HiloGuardado {
+    std::mutex m;
+    nucleo::Hilo hilo;
+    ~HiloGuardado() {
+        nucleo::Hilo fin;
+        {
+            std::lock_guard g(m);
+            fin = std::move(hilo);
+        }
+    }
+};
+
 struct Grabador {
     nucleo::Cerrojo<std::optional<EstadoGrabador>> estado;
     nucleo::Cerrojo<std::shared_ptr<MedidaAlmacen>> almacen_actual;
@@ -214,6 +228,9 @@ struct Grabador {
     std::atomic<std::int64_t> captura_pedida_ms{0};
     std::atomic<bool> repeticion_activa{false};
     std::atomic<bool> parar_repeticion{false};
+    // Set by the stream's start before the viewers thread is created, cleared by the thread as it
+    // ends.
+    std::atomic<bool> espectadores_en_marcha{false};
     // The replay's picture slot (empty while no replay runs) and its picture counter.
     nucleo::Cerrojo<std::shared_ptr<ImagenRepeticion>> imagen_repeticion;
     std::atomic<std::uint64_t> numero_repeticion{0};
@@ -282,8 +299,10 @@ struct Grabador {
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
     // The keys' thread's queue while that thread runs.
     nucleo::Cerrojo<std::shared_ptr<teclas::Cola>> cola_teclas;
-    // The live outputs' and the stream recording's threads; last, so they end before the rest.
+    // The live outputs' and the stream recording's threads, and the stream replay's; last, so
+    // they end before the rest (the replay's first).
     nucleo::Cerrojo<std::vector<nucleo::Hilo>> hilos_directo;
+    HiloGuardado hilo_repeticion;
 
     // Ends what is still live first, so that the stream's threads find nothing to wait for.
     ~Grabador();

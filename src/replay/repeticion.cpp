@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/almacen.hpp"
@@ -27,20 +26,6 @@ void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
 }
-
-// The replay's thread, owned by the application: it stops and is joined when the application
-// ends, before the recorder's state it reads goes.
-struct HiloRepeticion {
-    std::mutex m;
-    nucleo::Hilo hilo;
-    ~HiloRepeticion() {
-        nucleo::Hilo fin;
-        {
-            std::lock_guard g(m);
-            fin = std::move(hilo);
-        }
-    }
-};
 
 struct Pedido {
     std::vector<almacen::Muestra> muestras;
@@ -279,7 +264,7 @@ std::optional<std::string> empezar(Grabador& g, almacen::AlmacenCompartido& a) {
     const std::string formato = texto_formato(p.descripcion.codec);
     std::promise<bool> listo;
     auto respuesta = listo.get_future();
-    auto& h = nucleo::contexto().pieza<HiloRepeticion>();
+    auto& h = g.hilo_repeticion;
     try {
         std::lock_guard cerrojo(h.m);
         // The thread's body must be copyable: the request and the answer travel behind pointers.

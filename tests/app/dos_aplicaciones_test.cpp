@@ -13,6 +13,8 @@
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
+#include "hw/estado.hpp"
+#include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -188,6 +190,40 @@ TEST_F(DosAplicaciones, cada_una_sirve_sus_esquemas_desde_su_carpeta) {
     EXPECT_EQ(pedir(*b, "imagenes").cuerpo, datos_b.string());
     EXPECT_EQ(pedir(*a, "clips").cuerpo, "clip de a");
     EXPECT_EQ(pedir(*b, "clips").estado, 404);
+}
+
+TEST_F(DosAplicaciones, el_perfil_del_equipo_y_el_vigia_del_conector_son_de_cada_una) {
+    auto perfil = [](const fs::path& datos, const char* cpu) {
+        hw::Hw h;
+        h.cpu_modelo = cpu;
+        apoyo::escribir(datos / "hw.json", hw::texto_hw(h));
+    };
+    perfil(datos_a, "Procesador A");
+    perfil(datos_b, "Procesador B");
+    auto cpu = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("hw_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? j->value("cpu_modelo", "") : std::string("?");
+    };
+    EXPECT_EQ(cpu(*a), "Procesador A");
+    EXPECT_EQ(cpu(*b), "Procesador B");
+    // The cached profile is the application object's own, whichever application the calling
+    // thread works for: a change to one's cache is what its command answers, and the other's
+    // answer stays.
+    como(*b, [&] {
+        auto g = hw::bloquear_hw((*a)->hw());
+        (*g)->cpu_modelo = "Cambiado en A";
+    });
+    EXPECT_EQ(cpu(*a), "Cambiado en A");
+    EXPECT_EQ(cpu(*b), "Procesador B");
+    EXPECT_EQ(como(*b, [&] { return hw::leer_hw((*b)->hw())->cpu_modelo; }), "Procesador B");
+
+    // The connector watch's settings, once read, are each one's own too.
+    ASSERT_TRUE(a->llamar("conector_cambiar", {{"activo", false}, {"cargada", true}, {"sonido", true}}).exito);
+    EXPECT_FALSE(conector::leer_ajustes(*(*a)->hw().conector).activo);
+    EXPECT_TRUE(conector::leer_ajustes(*(*b)->hw().conector).activo);
+    EXPECT_EQ(b->llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/adaptadores/adaptadores.hpp"
+#include "hw/estado.hpp"
 #include "graficos/catalogo.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -59,7 +60,7 @@ TEST_F(EquipoGraficos, el_perfil_cargado_al_arrancar_oculta_las_opciones_de_otro
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(a.aplicacion);
     EXPECT_EQ(apoyo::proveedor(*a, "graficos", "equipo"), "hw");
-    hw::adaptadores::EquipoDelPerfil equipo;
+    hw::adaptadores::EquipoDelPerfil equipo{std::make_shared<hw::Estado>()};
     EXPECT_EQ(equipo.modelo_gpu(), "AMD Radeon RX 7800 XT");
     EXPECT_EQ(equipo.monitores(), 3u);
     EXPECT_EQ(claves(equipo), (std::vector<std::string>{"/video/display|OutputMonitor=3", "/graphics/presets|FSR_AntiLag2Mode=0"}));
@@ -68,7 +69,7 @@ TEST_F(EquipoGraficos, el_perfil_cargado_al_arrancar_oculta_las_opciones_de_otro
 TEST_F(EquipoGraficos, sin_perfil_nada_se_oculta_y_sin_pantallas_hay_una) {
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(a.aplicacion);
-    hw::adaptadores::EquipoDelPerfil equipo;
+    hw::adaptadores::EquipoDelPerfil equipo{std::make_shared<hw::Estado>()};
     EXPECT_EQ(equipo.modelo_gpu(), std::nullopt);
     EXPECT_EQ(equipo.monitores(), 0u);
     EXPECT_EQ(claves(equipo), (std::vector<std::string>{"/video/display|OutputMonitor=1", "/graphics/presets|DLSS_Mode=0",

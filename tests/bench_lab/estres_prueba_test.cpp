@@ -11,6 +11,7 @@
 #include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
+#include "hw/estado.hpp"
 #include "bench/estres_fin.hpp"
 #include "bench/estres_historial.hpp"
 #include "hw/gpu_extra.hpp"
@@ -178,6 +179,7 @@ protected:
     fs::path datos = *nucleo::carpeta_datos();
     fs::path socket = tmp / "s.sock";
     std::shared_ptr<bench::Estado> estado = std::make_shared<bench::Estado>();
+    std::shared_ptr<hw::Estado> hw_estado = std::make_shared<hw::Estado>();
     std::shared_ptr<Juego> juego = std::make_shared<Juego>();
     std::shared_ptr<MotorDoble> motor = std::make_shared<MotorDoble>();
     std::shared_ptr<NotificacionesGrabadas> avisos = std::make_shared<NotificacionesGrabadas>();
@@ -195,7 +197,7 @@ protected:
         gpu_extra::olvidar_datos_sensores();
         plataforma::fijar_notificaciones(avisos);
         estado->apagado = std::make_shared<be::Apagado>(energia);
-        be::conectar_prueba(d, conexiones, {estado, juego, motor, "9.9.9"});
+        be::conectar_prueba(d, conexiones, {estado, hw_estado, juego, motor, "9.9.9"});
         be::registrar_comandos_apagado(d, estado->apagado);
         oyente.emplace([this](const std::string& n, const Json& c) {
             if (n != "estres_fin" && n != "estres_apagar") return;

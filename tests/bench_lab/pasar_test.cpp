@@ -11,6 +11,7 @@
 #include "apoyo/servicio_sensores_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
+#include "hw/estado.hpp"
 #include "bench/estres_ventiladores.hpp"
 #include "bench/lab/puntos.hpp"
 #include "bench/lab/resultados.hpp"
@@ -141,6 +142,7 @@ protected:
     plataforma::prueba::Maquina maquina;
     fs::path datos = *nucleo::carpeta_datos();
     std::shared_ptr<bench::Estado> estado = std::make_shared<bench::Estado>();
+    std::shared_ptr<hw::Estado> hw_estado = std::make_shared<hw::Estado>();
     std::shared_ptr<Inventario> inventario = std::make_shared<Inventario>();
     std::shared_ptr<Juego> juego = std::make_shared<Juego>();
     std::shared_ptr<Potato> potato = std::make_shared<Potato>();
@@ -155,7 +157,7 @@ protected:
     void SetUp() override {
         fs::create_directories(datos);
         plataforma::fijar_uso_procesador(std::make_shared<UsoQuieto>());
-        bench::lab::Vecinos v{estado, inventario, juego, potato, permiso, envio, fases, "9.9.9"};
+        bench::lab::Vecinos v{estado, hw_estado, inventario, juego, potato, permiso, envio, fases, "9.9.9"};
         bench::lab::conectar(d, conexiones, v);
         oyente.emplace([this](const std::string& nombre, const Json& carga) {
             if (nombre != "bench_progreso") return;

@@ -16,6 +16,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_velocidad.hpp"
 #include "apoyo/temporal.hpp"
+#include "hw/estado.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -105,13 +106,14 @@ protected:
     std::shared_ptr<JuegosFijos> juegos = std::make_shared<JuegosFijos>();
     std::shared_ptr<PruebaFija> prueba = std::make_shared<PruebaFija>();
     std::shared_ptr<DirectoFijo> directo = std::make_shared<DirectoFijo>();
+    std::shared_ptr<hw::Estado> hw_estado = std::make_shared<hw::Estado>();
     std::mutex m;
     std::vector<Json> progreso;
     std::optional<nucleo::Suscripcion> sub;
 
     void SetUp() override {
         red::conectar({"127.0.0.1", servidor.puerto(), "/__down?bytes=", "/__up", servidor.ca().string()},
-                      {juegos, prueba, directo});
+                      {hw_estado, juegos, prueba, directo});
         sub.emplace([this](const std::string& n, const Json& c) {
             if (n != "red_progreso") return;
             std::lock_guard g(m);
@@ -169,7 +171,7 @@ TEST_F(Red, prueba_completa_guarda_las_cifras_y_anuncia_su_avance) {
     auto fin = en_hilo([] { return red::medir_velocidad(); });
     // A panel type set while the test runs is not lost when the test writes its figures.
     ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(250ms, 1));
-    (void)hw::cambiar_panel("GSM5BBF", "OLED");
+    (void)hw::cambiar_panel(*hw_estado, "GSM5BBF", "OLED");
     conducir(fin);
     auto r = fin.get();
     ASSERT_TRUE(r) << r.error().mensaje;
@@ -290,7 +292,7 @@ TEST_F(Red, rechazos_al_empezar) {
     for (const auto& c : casos) {
         std::error_code ec;
         fs::remove(hw_json(), ec);
-        hw::bloquear_hw()->reset();
+        hw::bloquear_hw(*hw_estado)->reset();
         if (c.perfil) con_perfil();
         {
             std::lock_guard g(juegos->m);
@@ -306,7 +308,7 @@ TEST_F(Red, rechazos_al_empezar) {
 
 TEST_F(Red, sin_servicio_al_que_llegar) {
     con_perfil();
-    red::conectar({"", 443, "/__down?bytes=", "/__up", ""}, {juegos, prueba, directo});
+    red::conectar({"", 443, "/__down?bytes=", "/__up", ""}, {hw_estado, juegos, prueba, directo});
     auto r = red::medir_velocidad();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().mensaje, "Sin conexión a internet");

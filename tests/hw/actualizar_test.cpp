@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "apoyo/contexto.hpp"
+#include "hw/estado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/eventos.hpp"
@@ -98,7 +99,8 @@ struct Vecindario {
     std::shared_ptr<hw::Maquina> maquina;
     std::shared_ptr<SensoresFalsos> sensores = std::make_shared<SensoresFalsos>();
     std::shared_ptr<ContribucionesFalsas> contribuciones = std::make_shared<ContribucionesFalsas>();
-    hw::Vecinos vecinos() const { return {maquina, sensores, contribuciones}; }
+    std::shared_ptr<hw::Estado> estado = std::make_shared<hw::Estado>();
+    hw::Vecinos vecinos() const { return {estado, maquina, sensores, contribuciones}; }
 };
 
 // The "hw" events heard, as compact JSON texts.
@@ -190,12 +192,11 @@ TEST(Actualizar, segunda_lectura_del_servicio) {
         hw::actualizar(v.vecinos());
         EXPECT_EQ(v.sensores->preguntas, c.preguntas);
         EXPECT_EQ(reloj->dormido(), c.preguntas == 2 ? 1100ms : 0ms);
-        auto h = hw::leer_hw();
+        auto h = hw::leer_hw(*v.estado);
         ASSERT_TRUE(h);
         EXPECT_EQ(h->ram_mts, c.mts);
         EXPECT_EQ(h->ram_tiempos, c.tiempos);
         ASSERT_TRUE(nucleo::esperar_tareas(10s));
-        apoyo::contexto_nuevo();
     }
 }
 
@@ -244,6 +245,7 @@ TEST(Actualizar, solo_el_primer_perfil_contribuye) {
     EXPECT_FALSE(hw::ruta_hw() && std::filesystem::exists(*hw::ruta_hw()));
 
     Vecindario v{std::make_shared<MaquinaRetenida>(consulta("Intel(R) Core(TM) i5-12400F"))};
+    v.estado = nada.estado;
     hw::actualizar(v.vecinos());
     ASSERT_TRUE(nucleo::esperar_tareas(10s));
     EXPECT_EQ(v.contribuciones->rondas, 1);
@@ -257,8 +259,9 @@ TEST(Actualizar, solo_el_primer_perfil_contribuye) {
 
 TEST(Actualizar, conserva_la_prueba_de_red_mandos_y_cascos_anteriores) {
     plataforma::prueba::Maquina maquina;
+    auto estado = std::make_shared<hw::Estado>();
     {
-        auto g = hw::bloquear_hw();
+        auto g = hw::bloquear_hw(*estado);
         hw::Hw viejo;
         viejo.cpu_modelo = "Viejo";
         viejo.red_bajada_mbps = 300.5f;
@@ -272,8 +275,9 @@ TEST(Actualizar, conserva_la_prueba_de_red_mandos_y_cascos_anteriores) {
         "mandos": [{"id": "HID\\VID_045E&PID_0B12\\1", "nombre": "x"}],
         "cascos": [{"id": "BTHENUM\\{0000110B-0}_1", "nombre": "AirPods Pro"}]})");
     Vecindario v{std::make_shared<MaquinaRetenida>(c)};
+    v.estado = estado;
     hw::actualizar(v.vecinos());
-    auto h = hw::leer_hw();
+    auto h = hw::leer_hw(*estado);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->cpu_modelo, "Intel Core i5-12400F");
     EXPECT_EQ(h->red_bajada_mbps, 300.5f);
@@ -287,8 +291,9 @@ TEST(Actualizar, conserva_la_prueba_de_red_mandos_y_cascos_anteriores) {
 
     // A scan that gives nothing leaves the profile and its file as they were.
     Vecindario vacio{std::make_shared<MaquinaRetenida>(Json::object())};
+    vacio.estado = estado;
     hw::actualizar(vacio.vecinos());
-    EXPECT_EQ(hw::leer_hw()->cpu_modelo, "Intel Core i5-12400F");
+    EXPECT_EQ(hw::leer_hw(*estado)->cpu_modelo, "Intel Core i5-12400F");
     ASSERT_TRUE(nucleo::esperar_tareas(10s));
 }
 

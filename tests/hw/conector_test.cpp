@@ -11,6 +11,7 @@
 
 #include "apoyo/despacho.hpp"
 #include "apoyo/temporal.hpp"
+#include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "imagen_hwinfo.hpp"
 #include "nucleo/contexto.hpp"
@@ -187,7 +188,9 @@ protected:
         std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
     std::shared_ptr<PitidoContadoConector> pitido = std::make_shared<PitidoContadoConector>();
     EventosConector eventos;
-    conector::Vigia vigia{actividad, origen};
+    std::shared_ptr<hw::Estado> hw_estado = std::make_shared<hw::Estado>();
+    conector::Memoria& memoria = *hw_estado->conector;
+    conector::Vigia vigia{hw_estado, actividad, origen};
     std::unique_ptr<Publicado> imagen;
 
     void SetUp() override {
@@ -202,7 +205,7 @@ protected:
         plataforma::fijar_aviso_sonoro(nullptr);
     }
     void perfil(std::optional<std::string> gpus) {
-        auto g = hw::bloquear_hw();
+        auto g = hw::bloquear_hw(*hw_estado);
         if (!gpus) {
             *g = std::nullopt;
             return;
@@ -266,7 +269,7 @@ TEST_F(Conector, un_aviso_se_confirma_en_cinco_ticks_y_empeora_al_momento) {
                                                    "⚠ Peligro en el conector de la gráfica"}));
     ASSERT_TRUE(nucleo::esperar_tareas(30s));
     EXPECT_EQ(pitido->veces, 3);
-    EXPECT_EQ(conector::leer_ajustes().ultimo->nivel, "peligro");
+    EXPECT_EQ(conector::leer_ajustes(memoria).ultimo->nivel, "peligro");
     // Calm: held for four ticks, cleared on the fifth.
     pines(5.0, 5.0);
     ticks(4);
@@ -286,11 +289,11 @@ TEST_F(Conector, una_condicion_de_cuatro_ticks_no_avisa) {
     ticks(10);
     EXPECT_TRUE(avisos->mostradas().empty());
     EXPECT_TRUE(eventos.de("conector").empty());
-    EXPECT_FALSE(conector::leer_ajustes().ultimo);
+    EXPECT_FALSE(conector::leer_ajustes(memoria).ultimo);
 }
 
 TEST_F(Conector, peligro_sin_sonido_no_pita) {
-    ASSERT_TRUE(conector::cambiar_ajustes([](conector::Ajustes& a) { a.sonido = false; }));
+    ASSERT_TRUE(conector::cambiar_ajustes(memoria, [](conector::Ajustes& a) { a.sonido = false; }));
     actividad->jugando = true;
     pines(9.9, 5.0);
     ticks(5);
@@ -300,10 +303,10 @@ TEST_F(Conector, peligro_sin_sonido_no_pita) {
 }
 
 TEST_F(Conector, sin_juego_ni_carga_espera_y_no_alerta) {
-    ASSERT_TRUE(conector::cambiar_ajustes([](conector::Ajustes& a) { a.cargada = false; }));
+    ASSERT_TRUE(conector::cambiar_ajustes(memoria, [](conector::Ajustes& a) { a.cargada = false; }));
     pines(9.9, 5.0);
     EXPECT_EQ(ticks(8), std::vector<std::chrono::milliseconds>(8, 15s));
-    EXPECT_EQ(conector::estado(), conector::Estado::esperando);
+    EXPECT_EQ(conector::estado(memoria), conector::Estado::esperando);
     EXPECT_EQ(eventos.de("conector_vigilancia"), std::vector<std::string>{R"("esperando")"});
     EXPECT_TRUE(avisos->mostradas().empty());
 }
@@ -313,7 +316,7 @@ TEST_F(Conector, la_carga_reciente_vigila_un_minuto) {
                                     {kCorriente, 0, "12V-2x6 Pin #1 Current", "", 6},
                                     {kCorriente, 0, "12V-2x6 Pin #2 Current", "", 6}});
     EXPECT_EQ(ticks(1), std::vector<std::chrono::milliseconds>{2s});
-    EXPECT_EQ(conector::estado(), conector::Estado::vigilando);
+    EXPECT_EQ(conector::estado(memoria), conector::Estado::vigilando);
     // Idle again, yet watched until the minute runs out.
     publicar(std::vector<LecturaHw>{{kUso, 0, "GPU Core Load", "", 5},
                                     {kPotencia, 0, "GPU Power", "", 40},
@@ -321,18 +324,18 @@ TEST_F(Conector, la_carga_reciente_vigila_un_minuto) {
     maquina.reloj().avanzar(57s);
     EXPECT_EQ(ticks(1), std::vector<std::chrono::milliseconds>{2s});
     EXPECT_EQ(ticks(1), std::vector<std::chrono::milliseconds>{15s});
-    EXPECT_EQ(conector::estado(), conector::Estado::esperando);
+    EXPECT_EQ(conector::estado(memoria), conector::Estado::esperando);
     // Power alone is a load too.
     publicar(std::vector<LecturaHw>{{kPotencia, 0, "GPU Power", "", 300},
                                     {kCorriente, 0, "12V-2x6 Pin #1 Current", "", 1}});
     ticks(1);
-    EXPECT_EQ(conector::estado(), conector::Estado::vigilando);
+    EXPECT_EQ(conector::estado(memoria), conector::Estado::vigilando);
 }
 
 TEST_F(Conector, sin_monitor_en_partida_avisa_al_segundo_tick_una_vez) {
     actividad->jugando = true;
     EXPECT_EQ(ticks(1), std::vector<std::chrono::milliseconds>{15s});
-    EXPECT_EQ(conector::estado(), conector::Estado::sin_hwinfo);
+    EXPECT_EQ(conector::estado(memoria), conector::Estado::sin_hwinfo);
     EXPECT_TRUE(eventos.de("conector_no_vigila").empty());
     ticks(5);
     ASSERT_EQ(avisos->mostradas().size(), 1u);
@@ -346,7 +349,7 @@ TEST_F(Conector, sin_monitor_en_partida_avisa_al_segundo_tick_una_vez) {
     publicar(std::vector<LecturaHw>{{kTemp, 0, "GPU Temperature", "", 60}});
     ticks(2);
     ASSERT_EQ(avisos->mostradas().size(), 2u);
-    EXPECT_EQ(conector::estado(), conector::Estado::sin_sensores);
+    EXPECT_EQ(conector::estado(memoria), conector::Estado::sin_sensores);
 }
 
 TEST_F(Conector, estados_segun_tarjeta_y_ajustes) {
@@ -366,25 +369,25 @@ TEST_F(Conector, estados_segun_tarjeta_y_ajustes) {
     };
     for (const auto& c : casos) {
         perfil(c.gpus);
-        ASSERT_TRUE(conector::cambiar_ajustes([&](conector::Ajustes& a) { a.activo = c.activo; }));
+        ASSERT_TRUE(conector::cambiar_ajustes(memoria, [&](conector::Ajustes& a) { a.activo = c.activo; }));
         actividad->jugando = c.jugando;
         if (c.monitor) pines(5, 5);
         else publicar(std::nullopt);
         ticks(1);
-        EXPECT_EQ(conector::estado(), c.estado) << c.nombre;
+        EXPECT_EQ(conector::estado(memoria), c.estado) << c.nombre;
     }
 }
 
 // ---- settings -------------------------------------------------------------------------------
 
 TEST_F(Conector, ajustes_por_defecto_y_claves_que_faltan) {
-    EXPECT_EQ(nucleo::json::escribir(conector::escribir_ajustes(conector::leer_ajustes())),
+    EXPECT_EQ(nucleo::json::escribir(conector::escribir_ajustes(conector::leer_ajustes(memoria))),
               R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
 }
 
 TEST_F(Conector, un_archivo_a_medias_toma_lo_que_falta_por_defecto) {
     apoyo::escribir(tmp / "datos" / "conector.json", R"({"activo": false})");
-    auto a = conector::leer_ajustes();
+    auto a = conector::leer_ajustes(memoria);
     EXPECT_FALSE(a.activo);
     EXPECT_TRUE(a.cargada);
     EXPECT_TRUE(a.sonido);
@@ -393,8 +396,8 @@ TEST_F(Conector, un_archivo_a_medias_toma_lo_que_falta_por_defecto) {
 
 TEST_F(Conector, un_archivo_danado_da_los_de_siempre_y_no_se_pierde) {
     apoyo::escribir(tmp / "datos" / "conector.json", R"({"activo": "no"})");
-    EXPECT_TRUE(conector::leer_ajustes().activo);
-    ASSERT_TRUE(conector::cambiar_ajustes([](conector::Ajustes& a) { a.sonido = false; }));
+    EXPECT_TRUE(conector::leer_ajustes(memoria).activo);
+    ASSERT_TRUE(conector::cambiar_ajustes(memoria, [](conector::Ajustes& a) { a.sonido = false; }));
     bool apartado = false;
     for (const auto& n : apoyo::entradas(tmp / "datos"))
         if (n != "conector.json" && n.starts_with("conector")) apartado = apoyo::leer(tmp / "datos" / n) == R"({"activo": "no"})";
@@ -405,7 +408,7 @@ TEST_F(Conector, guardar_escribe_bonito_y_anuncia) {
     conector::Ajustes a;
     a.cargada = false;
     a.ultimo = conector::Ultimo{1750000000, "aviso", "11.52 V"};
-    ASSERT_TRUE(conector::guardar_ajustes(a));
+    ASSERT_TRUE(conector::guardar_ajustes(memoria, a));
     EXPECT_EQ(apoyo::leer(tmp / "datos" / "conector.json"),
               "{\n  \"activo\": true,\n  \"cargada\": false,\n  \"sonido\": true,\n  \"ultimo\": {\n    \"fecha\": "
               "1750000000,\n    \"nivel\": \"aviso\",\n    \"corto\": \"11.52 V\"\n  }\n}");
@@ -420,17 +423,17 @@ TEST_F(Conector, un_cambio_del_usuario_no_lo_deshace_el_vigia) {
     std::thread vigia([&, c = ctx] {
         nucleo::Ambito a{c};
         for (std::int64_t i = 0; !parar; ++i)
-            ASSERT_TRUE(conector::cambiar_ajustes([&](conector::Ajustes& s) { s.ultimo = conector::Ultimo{i, "aviso", "x"}; }));
+            ASSERT_TRUE(conector::cambiar_ajustes(memoria, [&](conector::Ajustes& s) { s.ultimo = conector::Ultimo{i, "aviso", "x"}; }));
     });
     for (int i = 0; i < 50; ++i) {
         bool valor = i % 2 == 0;
-        ASSERT_TRUE(conector::cambiar_ajustes([&](conector::Ajustes& s) { s.activo = valor; }));
+        ASSERT_TRUE(conector::cambiar_ajustes(memoria, [&](conector::Ajustes& s) { s.activo = valor; }));
         std::this_thread::yield();
-        EXPECT_EQ(conector::leer_ajustes().activo, valor) << i;
+        EXPECT_EQ(conector::leer_ajustes(memoria).activo, valor) << i;
     }
     parar = true;
     vigia.join();
-    EXPECT_FALSE(conector::leer_ajustes().activo);
+    EXPECT_FALSE(conector::leer_ajustes(memoria).activo);
     auto archivo = nucleo::json::analizar(apoyo::leer(tmp / "datos" / "conector.json"));
     ASSERT_TRUE(archivo);
     EXPECT_EQ((*archivo)["activo"], false);
@@ -442,7 +445,7 @@ class ConectorComandos : public Conector, public apoyo::Despacho {
 protected:
     void SetUp() override {
         Conector::SetUp();
-        conector::registrar_comandos(d);
+        conector::registrar_comandos(d, hw_estado->conector);
     }
     void TearDown() override {
         plataforma::prueba::fijar_renombrar(nullptr);

@@ -55,7 +55,7 @@ private:
 TEST(Escanear, responde_a_tiempo_con_fecha_del_reloj_y_tienda) {
     nucleo::reloj::RelojFalso reloj;
     auto m = std::make_shared<MaquinaPronta>(consulta_valida());
-    auto h = hw::escanear(m);
+    auto h = hw::escanear(m, std::make_shared<std::atomic<bool>>(false));
     ASSERT_TRUE(h);
     EXPECT_EQ(h->cpu_modelo, "Intel Core i5-12400F");
     EXPECT_EQ(h->fecha, static_cast<std::uint64_t>(nucleo::reloj::segundos_utc()));
@@ -65,13 +65,14 @@ TEST(Escanear, responde_a_tiempo_con_fecha_del_reloj_y_tienda) {
 
 TEST(Escanear, sin_procesador_o_con_fallo_no_hay_perfil_y_la_siguiente_funciona) {
     nucleo::reloj::RelojFalso reloj;
+    const auto atrasada = std::make_shared<std::atomic<bool>>(false);
     auto vacia = std::make_shared<MaquinaPronta>(Json::object());
-    EXPECT_FALSE(hw::escanear(vacia));
+    EXPECT_FALSE(hw::escanear(vacia, atrasada));
     auto falla = std::make_shared<MaquinaPronta>(consulta_valida());
     falla->fallar = true;
-    EXPECT_FALSE(hw::escanear(falla));
+    EXPECT_FALSE(hw::escanear(falla, atrasada));
     falla->fallar = false;
-    EXPECT_TRUE(hw::escanear(falla));
+    EXPECT_TRUE(hw::escanear(falla, atrasada));
     EXPECT_EQ(falla->pasadas, 2);
 }
 
@@ -79,8 +80,9 @@ TEST(Escanear, una_pasada_colgada_bloquea_las_siguientes_hasta_que_termina) {
     for (auto final : {MaquinaLenta::Modo::contestar, MaquinaLenta::Modo::fallar}) {
         nucleo::reloj::RelojFalso reloj;
         auto lenta = std::make_shared<MaquinaLenta>();
+        const auto atrasada = std::make_shared<std::atomic<bool>>(false);
         std::optional<hw::Hw> resultado{hw::Hw{}};
-        std::thread escaneo(apoyo::en_este_contexto([&] { resultado = hw::escanear(lenta); }));
+        std::thread escaneo(apoyo::en_este_contexto([&] { resultado = hw::escanear(lenta, atrasada); }));
         ASSERT_TRUE(reloj->aguardar_esperas_de(hw::kEsperaConsulta));
         reloj->avanzar(119s);
         reloj->avanzar(1s);
@@ -89,16 +91,15 @@ TEST(Escanear, una_pasada_colgada_bloquea_las_siguientes_hasta_que_termina) {
 
         // A second scan while the pass still hangs gives nothing at once and starts no pass.
         auto otra = std::make_shared<MaquinaPronta>(consulta_valida());
-        EXPECT_FALSE(hw::escanear(otra));
+        EXPECT_FALSE(hw::escanear(otra, atrasada));
         EXPECT_EQ(otra->pasadas, 0);
 
         // The stuck pass ends (with its late answer or a fault): scans work again.
         lenta->soltar(final);
         ASSERT_TRUE(nucleo::esperar_tareas(120s));
-        EXPECT_TRUE(hw::escanear(otra));
+        EXPECT_TRUE(hw::escanear(otra, atrasada));
         EXPECT_EQ(otra->pasadas, 1);
         EXPECT_EQ(lenta->pasadas, 1);
-        apoyo::contexto_nuevo();
     }
 }
 

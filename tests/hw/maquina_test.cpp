@@ -6,6 +6,7 @@
 #include "apoyo/equipos_linux.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/actualizar.hpp"
+#include "hw/estado.hpp"
 #include "hw/maquina.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/inventario.hpp"
@@ -85,7 +86,8 @@ TEST(MaquinaDelSistema, equipos_linux_dan_su_hw_json) {
         plataforma::fijar_bluetooth(bluetooth);
         plataforma::fijar_inventario(plataforma::inventario_linux(raiz.ruta()));
         // No nvidia-smi here: the power limit stays unknown.
-        auto h = hw::escanear(hw::maquina_del_sistema({raiz / "nvidia-smi", 300ms, raiz / ".flatpak-info"}));
+        auto h = hw::escanear(hw::maquina_del_sistema({raiz / "nvidia-smi", 300ms, raiz / ".flatpak-info"}),
+                              std::make_shared<std::atomic<bool>>(false));
         plataforma::fijar_inventario(nullptr);
         plataforma::fijar_monitores(nullptr);
         plataforma::fijar_bluetooth(nullptr);
@@ -99,11 +101,12 @@ TEST(MaquinaDelSistema, equipos_linux_dan_su_hw_json) {
 TEST(MaquinaDelSistema, este_equipo_da_un_hw_json_que_se_relee) {
     plataforma::prueba::Maquina maquina;
     auto antes = std::chrono::steady_clock::now();
-    auto h = hw::escanear(hw::maquina_del_sistema());
+    hw::Estado estado;
+    auto h = hw::escanear(hw::maquina_del_sistema(), estado.consulta_atrasada);
     EXPECT_LT(std::chrono::steady_clock::now() - antes, 30s);
     ASSERT_TRUE(h) << "every Linux host names its processor in /proc/cpuinfo";
     {
-        auto g = hw::bloquear_hw();
+        auto g = hw::bloquear_hw(estado);
         hw::guardar_hw(*h);
     }
     auto leido = hw::registro_hw(*nucleo::json::analizar(apoyo::leer(*hw::ruta_hw())));

@@ -6,6 +6,7 @@
 #include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/escanear.hpp"
+#include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -111,22 +112,25 @@ TEST(Perfil, el_lector_rechaza_lo_que_no_es_un_perfil) {
 TEST(Perfil, leer_hw_toma_el_archivo_una_vez_y_nada_si_falta_o_esta_danado) {
     plataforma::prueba::Maquina maquina;
     fs::path datos = *nucleo::carpeta_datos();
-    EXPECT_FALSE(hw::leer_hw());
+    hw::Estado e;
+    EXPECT_FALSE(hw::leer_hw(e));
 
     apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"X\",");
-    EXPECT_FALSE(hw::leer_hw());
-    EXPECT_FALSE(hw::leer_hw());
+    EXPECT_FALSE(hw::leer_hw(e));
+    EXPECT_FALSE(hw::leer_hw(e));
 
     apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"X\"}  \n");
-    ASSERT_TRUE(hw::leer_hw());
-    EXPECT_EQ(hw::leer_hw()->cpu_modelo, "X");
+    ASSERT_TRUE(hw::leer_hw(e));
+    EXPECT_EQ(hw::leer_hw(e)->cpu_modelo, "X");
     // Once cached, the file is not read again.
     apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"Y\"}");
-    EXPECT_EQ(hw::leer_hw()->cpu_modelo, "X");
+    EXPECT_EQ(hw::leer_hw(e)->cpu_modelo, "X");
 
-    apoyo::contexto_nuevo();
+    // Another application's state reads the file afresh.
+    hw::Estado otra;
     apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"Y\"} x");
-    EXPECT_FALSE(hw::leer_hw());
+    EXPECT_FALSE(hw::leer_hw(otra));
+    EXPECT_EQ(hw::leer_hw(e)->cpu_modelo, "X");
 }
 
 TEST(Perfil, aplicar_paneles) {
@@ -145,12 +149,13 @@ TEST(Perfil, aplicar_paneles) {
 TEST(Perfil, cambiar_panel_guarda_el_mapa_el_perfil_y_aparta_un_mapa_danado) {
     plataforma::prueba::Maquina maquina;
     fs::path datos = *nucleo::carpeta_datos();
+    hw::Estado e;
     {
-        auto g = hw::bloquear_hw();
+        auto g = hw::bloquear_hw(e);
         *g = ejemplo();
     }
     apoyo::escribir(datos / "paneles.json", "{\"AAA1111\": \"TN\", roto");
-    Json r = hw::cambiar_panel("GSM5BBF", "QD-OLED");
+    Json r = hw::cambiar_panel(e, "GSM5BBF", "QD-OLED");
     EXPECT_EQ(r["pantalla_panel"], "QD-OLED");
     EXPECT_EQ(apoyo::leer(datos / "paneles.json"), "{\"GSM5BBF\":\"QD-OLED\"}");
     EXPECT_EQ(leer_json(datos / "hw.json")["monitores"][0]["panel"], "QD-OLED");
@@ -163,7 +168,7 @@ TEST(Perfil, cambiar_panel_guarda_el_mapa_el_perfil_y_aparta_un_mapa_danado) {
         }
     EXPECT_TRUE(apartado) << ::testing::PrintToString(apoyo::entradas(datos));
 
-    r = hw::cambiar_panel("GSM5BBF", "");
+    r = hw::cambiar_panel(e, "GSM5BBF", "");
     EXPECT_EQ(r["pantalla_panel"], "");
     EXPECT_EQ(r["monitores"][0]["panel"], "");
     EXPECT_EQ(apoyo::leer(datos / "paneles.json"), "{}");
@@ -173,7 +178,8 @@ TEST(Perfil, cambiar_panel_guarda_el_mapa_el_perfil_y_aparta_un_mapa_danado) {
 TEST(Perfil, cambiar_panel_sin_perfil_guarda_el_mapa_y_responde_null) {
     plataforma::prueba::Maquina maquina;
     fs::path datos = *nucleo::carpeta_datos();
-    EXPECT_TRUE(hw::cambiar_panel("GSM5BBF", "IPS").is_null());
+    hw::Estado e;
+    EXPECT_TRUE(hw::cambiar_panel(e, "GSM5BBF", "IPS").is_null());
     EXPECT_EQ(apoyo::leer(datos / "paneles.json"), "{\"GSM5BBF\":\"IPS\"}");
     EXPECT_FALSE(fs::exists(datos / "hw.json"));
 }
@@ -184,7 +190,7 @@ TEST(Perfil, maquinas_de_ejemplo_dan_su_hw_json) {
         plataforma::prueba::Maquina maquina;
         fs::path carpeta = fs::path(KESTRUN_FIXTURES) / "hw";
         auto m = std::make_shared<MaquinaFija>(leer_json(carpeta / (std::string(nombre) + ".consulta.json")), 200);
-        auto h = hw::escanear(m);
+        auto h = hw::escanear(m, std::make_shared<std::atomic<bool>>(false));
         ASSERT_TRUE(h) << nombre;
         EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(carpeta / (std::string(nombre) + ".hw.json"))) << nombre;
         // Only an NVIDIA main adapter asks for its power limit.

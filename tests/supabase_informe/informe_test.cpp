@@ -10,6 +10,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "fps/captura.hpp"
+#include "hw/estado.hpp"
 #include "fps/sesion.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -299,7 +300,7 @@ protected:
     prueba::Maquina m;
     std::shared_ptr<plataforma::prueba::NotificacionesGrabadas> avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
     std::shared_ptr<ContribucionContada> contribucion = std::make_shared<ContribucionContada>();
-    informe::Vecinos v{std::make_shared<biblioteca::Biblioteca>(), std::make_shared<GraficosFijos>(), contribucion,
+    informe::Vecinos v{std::make_shared<hw::Estado>(), std::make_shared<biblioteca::Biblioteca>(), std::make_shared<GraficosFijos>(), contribucion,
                        std::make_shared<HilosEnLinea>(), std::make_shared<NingunJuego>()};
     std::mutex em;
     std::vector<std::pair<std::string, Json>> vistos;

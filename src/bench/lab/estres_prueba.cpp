@@ -10,6 +10,7 @@
 #include "bench/estres_historial.hpp"
 #include "bench/estres_limites.hpp"
 #include "bench/estres_pasar.hpp"
+#include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "nucleo/contexto.hpp"
 #include "idioma/idioma.hpp"
@@ -87,7 +88,7 @@ nucleo::Resultado<Estres> pasar_prueba(const Opciones& o, const VecinosPrueba& v
     e.parada_por_salida.store(false);
     e.parar.store(false);
     e.cargar_limites();
-    const hw::Hw h = hw::leer_hw().value_or(hw::Hw{});
+    const hw::Hw h = hw::leer_hw(*v.hw).value_or(hw::Hw{});
 
     auto r = correr_en_hilo(*v.motor, e, h, o);
 

@@ -12,6 +12,7 @@
 
 namespace hw {
 struct Hw;
+struct Estado;
 }
 
 namespace puente {
@@ -37,6 +38,7 @@ std::shared_ptr<Motor> motor_del_equipo();
 
 struct VecinosPrueba {
     std::shared_ptr<Estado> estado;
+    std::shared_ptr<hw::Estado> hw;  // the profile the test is stored with
     std::shared_ptr<JuegoAbierto> juego;
     std::shared_ptr<Motor> motor;
     std::string version;  // the application's, stored in `kestrun`

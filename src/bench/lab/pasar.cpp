@@ -15,6 +15,7 @@
 #include "bench/lab/informe.hpp"
 #include "bench/lab/puntos.hpp"
 #include "bench/lab/resultados.hpp"
+#include "hw/estado.hpp"
 #include "hw/gpu_extra.hpp"
 #include "hw/whea.hpp"
 #include "idioma/idioma.hpp"
@@ -262,7 +263,7 @@ nucleo::Resultado<Lab> tarea_benchlab(const Opciones& o, const Vecinos& v) {
 
     v.inventario->actualizar_inventario();
     e.cargar_limites();
-    const hw::Hw h = hw::leer_hw().value_or(hw::Hw{});
+    const hw::Hw h = hw::leer_hw(*v.hw).value_or(hw::Hw{});
     e.parar.store(false);
 
     nucleo::Resultado<Lab> r = nucleo::fallo(std::string());

@@ -146,6 +146,7 @@ public:
 
 struct Vecinos {
     std::shared_ptr<Estado> estado;
+    std::shared_ptr<hw::Estado> hw;  // the profile a run is measured and stored with
     std::shared_ptr<Inventario> inventario;
     std::shared_ptr<estres::JuegoAbierto> juego;
     std::shared_ptr<PantallaPotato> potato;

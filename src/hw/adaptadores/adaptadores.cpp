@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "hw/estado.hpp"
 #include "hw/gpu_extra.hpp"
 #include "hw/hw.hpp"
 #include "hw/sensores.hpp"
@@ -21,13 +22,13 @@ nucleo::Resultado<savevyr::observar::Escrituras> escrituras(const std::optional<
 }  // namespace
 
 std::optional<std::string> PerfilDelEquipo::cpu_modelo() {
-    auto h = hw::leer_hw();
+    auto h = hw::leer_hw(*hw_);
     if (!h || h->cpu_modelo.empty()) return std::nullopt;
     return std::move(h->cpu_modelo);
 }
 
 std::optional<requisitos::Hw> PerfilDelEquipo::leer_hw() {
-    auto h = hw::leer_hw();
+    auto h = hw::leer_hw(*hw_);
     if (!h) return std::nullopt;
     return requisitos::Hw{std::move(h->cpu_modelo), std::move(h->gpu_modelo), static_cast<float>(h->ram_gb), h->gpu_vram_gb};
 }
@@ -45,7 +46,7 @@ void RefrescoDelEquipo::actualizar_hw() { hw::actualizar(v_); }
 void InventarioParaBench::actualizar_inventario() { hw::actualizar(v_); }
 
 std::string GraficaDelPerfil::grafica_de_este_pc() {
-    auto h = hw::leer_hw();
+    auto h = hw::leer_hw(*hw_);
     return h ? std::move(h->gpu_modelo) : std::string();
 }
 
@@ -91,7 +92,7 @@ void ErroresTrasPartida::whea_tras_partida(std::optional<std::uint64_t> inicio,
 
 std::optional<std::string> EquipoDelPerfil::modelo_gpu() {
     // The cached profile (read from hw.json the first time); none leaves the maker unknown.
-    auto h = hw::leer_hw();
+    auto h = hw::leer_hw(*hw_);
     if (!h || h->gpu_modelo.empty()) return std::nullopt;
     return std::move(h->gpu_modelo);
 }

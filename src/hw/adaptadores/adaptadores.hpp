@@ -28,9 +28,12 @@ namespace hw::adaptadores {
 // This PC's hardware profile, as the recorder and the requirements read it.
 class PerfilDelEquipo final : public replay::Procesador, public requisitos::Equipo, public puente::DeArea {
 public:
-    PerfilDelEquipo() : DeArea("hw") {}
+    explicit PerfilDelEquipo(std::shared_ptr<hw::Estado> hw) : DeArea("hw"), hw_(std::move(hw)) {}
     std::optional<std::string> cpu_modelo() override;
     std::optional<requisitos::Hw> leer_hw() override;
+
+private:
+    std::shared_ptr<hw::Estado> hw_;
 };
 
 // The sensor service's write tracing, as the save watcher's learning asks for it.
@@ -64,8 +67,11 @@ private:
 // This PC's graphics card for the settings offer, from the hardware profile.
 class GraficaDelPerfil final : public configuracion::GraficaDelEquipo, public puente::DeArea {
 public:
-    GraficaDelPerfil() : DeArea("hw") {}
+    explicit GraficaDelPerfil(std::shared_ptr<hw::Estado> hw) : DeArea("hw"), hw_(std::move(hw)) {}
     std::string grafica_de_este_pc() override;
+
+private:
+    std::shared_ptr<hw::Estado> hw_;
 };
 
 // The frame-rate sampler's temperatures and memory use, from the live sensor snapshot. One
@@ -94,9 +100,12 @@ public:
 // the displays connected now.
 class EquipoDelPerfil final : public graficos::Equipo, public puente::DeArea {
 public:
-    EquipoDelPerfil() : DeArea("hw") {}
+    explicit EquipoDelPerfil(std::shared_ptr<hw::Estado> hw) : DeArea("hw"), hw_(std::move(hw)) {}
     std::optional<std::string> modelo_gpu() override;
     std::uint64_t monitores() override;
+
+private:
+    std::shared_ptr<hw::Estado> hw_;
 };
 
 }  // namespace hw::adaptadores

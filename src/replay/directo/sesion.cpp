@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "replay/alertas.hpp"
@@ -157,14 +156,8 @@ Resultado<void> lanzar(Grabador& g, const std::string& nombre, std::function<voi
     return {};
 }
 
-// Set by the start before the viewers thread is created, cleared by the thread as it ends.
-struct Espectadores {
-    std::atomic<bool> en_marcha{false};
-};
-
 void lanzar_espectadores(Grabador& g) {
-    auto& e = nucleo::contexto().pieza<Espectadores>();
-    if (e.en_marcha.exchange(true)) return;
+    if (g.espectadores_en_marcha.exchange(true)) return;
     auto l = g.hilos_directo.bloquear();
     try {
         if (!l.envenenado()) {
@@ -174,7 +167,7 @@ void lanzar_espectadores(Grabador& g) {
     } catch (const std::system_error&) {
         // Without the thread the stream goes on; no counts are shown.
     }
-    e.en_marcha = false;
+    g.espectadores_en_marcha = false;
 }
 
 }  // namespace
@@ -214,7 +207,7 @@ void hilo_espectadores(Grabador& g, std::stop_token parada) {
             if (!e.envenenado() && e->activo) anotar_espectadores(*e, *n);
         }
     }
-    nucleo::contexto().pieza<Espectadores>().en_marcha = false;
+    g.espectadores_en_marcha = false;
 }
 
 std::optional<DestinoRtmp> leer_direccion(std::string_view texto) {

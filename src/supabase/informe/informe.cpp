@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "fps/medicion.hpp"
+#include "hw/estado.hpp"
 #include "hw/whea.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -283,7 +284,7 @@ void crear_informe(const Vecinos& app, std::map<std::uint32_t, fps::Estadisticas
 
     Contexto c;
     c.whea = whea::resumen_desde(desde);
-    c.perfil = hw::leer_hw();
+    c.perfil = hw::leer_hw(*app.hw);
     c.maximos = maximos;
     std::vector<fps::Sesion> nuevas;
     for (const auto& grupo : grupos) {

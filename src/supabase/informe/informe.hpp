@@ -27,6 +27,7 @@ inline constexpr std::uint64_t kEntradasGeneracion = 50000;
 
 // What a report needs of the application.
 struct Vecinos {
+    std::shared_ptr<hw::Estado> hw;  // the profile each session is stored with
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<Graficos> graficos;
     std::shared_ptr<Contribucion> contribucion;
