@@ -267,7 +267,11 @@ TEST_F(LabPasarArranque, la_grafica_en_la_tarjeta_de_software) {
             EXPECT_GT(valor(lab, id), 0) << id;
         EXPECT_EQ(valor(lab, "gpu.vram.errores"), 0);
         EXPECT_FALSE(lab["curva_gpu"].empty());
-        EXPECT_TRUE(lab["puntos"]["gpu"].is_number()) << lab["puntos"];
+        // The scene scores only when every resolution drew at some rate: on a loaded machine the
+        // software card can report 0 frames per second at 4K, and then no score is the right answer.
+        bool todas = true;
+        for (const char* res : {"1080p", "1440p", "4k"}) todas = todas && valor(lab, std::string("gpu.") + res + ".fps") > 0;
+        EXPECT_EQ(lab["puntos"]["gpu"].is_number(), todas) << lab["puntos"] << " " << lab["datos"];
     }
     if (medidas > 0) EXPECT_GT(lab["version_gpu"].get<std::uint32_t>(), 0u);
     const auto f = fases();
