@@ -44,6 +44,19 @@ private:
     std::vector<char*> punteros_;
 };
 
+// An OpenGL stand-in game's variables with the preload that caps its swaps at 250 a second
+// (tests/fixtures/limite_fotogramas) loaded after whatever preloads they already name, so the
+// capture's own sees every swap first. Built only beside the programs whose tests run such games.
+inline void limitar_fotogramas(std::vector<std::pair<std::string, std::string>>& variables) {
+    const std::string limite = std::string(KESTRUN_BINARIO) + "/libkestrun-limite-fotogramas.so";
+    for (auto& [nombre, valor] : variables)
+        if (nombre == "LD_PRELOAD") {
+            valor += " " + limite;
+            return;
+        }
+    variables.emplace_back("LD_PRELOAD", limite);
+}
+
 // Arguments as an exec takes them; the strings stay owned by the caller.
 class Argv {
 public:

@@ -1160,6 +1160,7 @@ private:
         std::vector<std::pair<std::string, std::string>> v = {
             {"DISPLAY", x_->nombre()}, {"vblank_mode", "0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
         v.insert(v.end(), o.entorno.begin(), o.entorno.end());
+        apoyo::limitar_fotogramas(v);
         apoyo::Entorno entorno(v);
         char* argv[] = {const_cast<char*>(programa_.c_str()), nullptr};
         const pid_t pid = ::fork();

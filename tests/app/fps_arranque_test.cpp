@@ -190,6 +190,7 @@ TEST_P(FpsArranqueJuego, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramie
                           {"vblank_mode", "0"},
                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+        apoyo::limitar_fotogramas(variables);
     }
     Juego juego(carpeta / programa, variables);
     const std::string ruta_juego = "C:\\Juegos\\Engranajes\\" + programa;
@@ -279,11 +280,14 @@ TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
         eventos.emplace_back(n, c);
         for (auto& f : puente::formas::comprobar_evento(n, c)) fuera_de_forma.push_back(n + " " + c.dump() + ": " + f);
     });
-    Juego juego(carpeta / programa, {{"DISPLAY", x.nombre()},
-                                     {"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
-                                     {"vblank_mode", "0"},
-                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                     {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+    std::vector<std::pair<std::string, std::string>> variables = {
+        {"DISPLAY", x.nombre()},
+        {"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
+        {"vblank_mode", "0"},
+        {"LIBGL_ALWAYS_SOFTWARE", "1"},
+        {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    apoyo::limitar_fotogramas(variables);
+    Juego juego(carpeta / programa, variables);
     m.proceso(static_cast<plataforma::Pid>(juego.pid), programa, "C:\\Juegos\\Engranajes\\glxgears");
     ASSERT_TRUE(rondas_hasta(a, juego.pid, [&] { return a->capturas_fps().en_marcha(); }));
 
@@ -392,6 +396,7 @@ TEST_F(FpsArranque, UnJuegoAbiertoDesdeLaBibliotecaSeMideYSaleEnLaSemana) {
         std::vector<std::pair<std::string, std::string>> v = {
             {"DISPLAY", x.nombre()}, {"vblank_mode", "0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
         v.insert(v.end(), o.entorno.begin(), o.entorno.end());
+        apoyo::limitar_fotogramas(v);
         std::lock_guard g(mx);
         anadido = o.entorno;
         juego.emplace(o.programa, v);

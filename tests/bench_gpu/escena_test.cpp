@@ -181,8 +181,10 @@ TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
     const auto antes = escena::leer_errores(e);
     std::vector<std::uint32_t> huecos;
     bench_gpu::EnvioFotograma ultimo;
-    // Twenty frames go round every slot five times.
-    for (int i = 1; i <= 20; ++i) {
+    // Eight frames go round every slot twice, so each slot is waited on and reused once. Each frame
+    // costs seconds of processor time on the software card under the sanitizers (its vertex stage
+    // takes a fresh block for every gem, which the sanitizers' allocator maps and unmaps each time).
+    for (int i = 13; i <= 20; ++i) {
         ultimo = escena::dibujar(e, static_cast<float>(i), false, 0.0f);
         huecos.push_back(ultimo.hueco);
     }
