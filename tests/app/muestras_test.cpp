@@ -2,7 +2,8 @@
 // commands, through the real start-up, on a fixture machine: they are never written by hand, and
 // each one fits its command's declaration. The fixture machine has a small Steam library, so the
 // reads of one game answer as they do for a real one; what the host would put in an answer (its
-// processor count, free memory, disk sizes) is held fixed through the platform's test doubles.
+// processor count and instruction sets, free memory, disk sizes, cameras) is held fixed through
+// the platform's test doubles.
 // The checked-in files must equal a fresh recording; KESTRUN_GRABAR_MUESTRAS=1 writes them.
 #include <gtest/gtest.h>
 
@@ -22,10 +23,14 @@
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/procesador.hpp"
+#include "plataforma/camaras.hpp"
 #include "plataforma/prueba/entrada_falsa.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "plataforma/prueba/procesador_falso.hpp"
+#include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/teclas_falsas.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
@@ -127,6 +132,24 @@ const Muestra kMuestras[] = {
     {"replay_directo_estado", "replay_directo_estado", "{}"},
     {"replay_directo_twitch", "replay_directo_twitch", "{}"},
     {"replay_directo_kick", "replay_directo_kick", "{}"},
+    // The benchmark and stress pages of a machine that never ran one: empty histories, no nickname,
+    // no community hall yet, and the stress tests this fixture processor offers.
+    {"benchlab_historial", "benchlab_historial", "{}"},
+    {"estres_historial", "estres_historial", "{}"},
+    {"bench_apodo", "bench_apodo", "{}"},
+    {"bench_comunidad", "bench_comunidad", "{}"},
+    {"estres_capacidades", "estres_capacidades", "{}"},
+    {"emuvyr_comunidad_inicio", "emuvyr_comunidad_inicio", "{}"},
+    // A hardware panel nobody published.
+    {"hw_panel", "hw_panel", R"({"codigo":"ninguno","panel":"cpu"})"},
+    // The recorder at rest: every audio level silent.
+    {"replay_niveles", "replay_niveles", "{}"},
+    // The streaming page's reads on a machine without cameras or OBS, and its advice for a 40 Mbps
+    // upload with no platform chosen yet.
+    {"replay_directo_camaras", "replay_directo_camaras", "{}"},
+    {"replay_directo_obs", "replay_directo_obs", "{}"},
+    {"replay_directo_chat", "replay_directo_chat", "{}"},
+    {"replay_directo_recomendar", "replay_directo_recomendar", R"({"subida":40})"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
@@ -177,9 +200,9 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
     return s.str();
 }
 
-// What answers would take from the host (its processor count, free memory, disk sizes, screens,
-// video encoders, the keys other programs hold) is held fixed, so a recording is the same on every
-// machine, with or without a display.
+// What answers would take from the host (its processor count and instruction sets, free memory,
+// disk sizes, screens, cameras, video encoders, the keys other programs hold) is held fixed, so a
+// recording is the same on every machine, with or without a display.
 class EquipoDeLasMuestras {
 public:
     EquipoDeLasMuestras() {
@@ -193,11 +216,18 @@ public:
         plataforma::fijar_unidades(std::make_shared<plataforma::prueba::UnidadesFijas>(
             plataforma::Espacio{512'000'000'000, 180'000'000'000}));
         plataforma::fijar_monitores(std::make_shared<plataforma::prueba::MonitoresFalsos>());
+        plataforma::fijar_camaras(std::make_shared<plataforma::prueba::CamarasFalsas>());
+        // A processor with AVX2 and no AVX-512, whatever the host has.
+        auto procesador = std::make_shared<plataforma::prueba::ProcesadorFalso>(plataforma::procesador());
+        procesador->forzar_banderas(plataforma::Cpuid{.avx2 = true, .fma = true, .avx = true, .xcr0 = 0x7});
+        plataforma::fijar_procesador(procesador);
     }
     ~EquipoDeLasMuestras() {
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_unidades(nullptr);
         plataforma::fijar_monitores(nullptr);
+        plataforma::fijar_camaras(nullptr);
+        plataforma::fijar_procesador(nullptr);
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
         plataforma::fijar_entrada_global(nullptr);

@@ -68,6 +68,7 @@ const VARIADAS: Record<string, string> = {
   generos_guardados: "the sample Steam games' genres were fetched from the store",
   replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
   replay_registro: "the recorder's log holds one line to show",
+  replay_niveles: "the audio meters show some sound",
 };
 
 // The arguments a recording was made with.

@@ -507,7 +507,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_estado_poner: nulo,
   emuvyr_estados_ajustar: nulo,
   emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
-  emuvyr_comunidad_inicio: () => ({ juegos: {}, apodo: null, conectado: false }),
+  emuvyr_comunidad_inicio: () => structuredClone(MUESTRAS.emuvyr_comunidad_inicio),
   emuvyr_comunidad_juego: () => {
     throw traducir("Este juego no se puede reconocer para compartir opiniones.");
   },
@@ -643,7 +643,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   fps_juego: () => structuredClone(MUESTRAS.fps_juego),
   fps_whea: () => structuredClone(MUESTRAS.fps_whea),
-  hw_panel: () => null,
+  hw_panel: () => structuredClone(MUESTRAS.hw_panel),
   bateria_registro: () => structuredClone(MUESTRAS.bateria_registro),
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as a machine without sensors answers.

@@ -63,7 +63,7 @@ function manejadoresLogin(p: "twitch" | "kick"): Record<string, Manejador> {
 
 export const manejadoresDirecto: Record<string, Manejador> = {
   replay_directo_ajustes: () => structuredClone(actual()),
-  replay_directo_camaras: () => [],
+  replay_directo_camaras: () => structuredClone(grabadas.replay_directo_camaras),
   replay_directo_estado: () => structuredClone(estadoActual()),
   replay_directo_previa: () => null,
   replay_directo_probar: (a) => {
@@ -120,13 +120,13 @@ export const manejadoresDirecto: Record<string, Manejador> = {
     const usable = Math.round(Number(a.subida) * 0.7 * 10) / 10;
     const elegidos = p.destinos.filter((d) => p.elegidas.includes(d.id));
     const cada = elegidos.length ? Math.round((usable / elegidos.length) * 10) / 10 : usable;
-    return { usable, poca: usable < 4, plataformas: elegidos.map((d) => ({ id: d.id, nombre: d.nombre, mbps: Math.min(cada, d.mbps_max as number), ideal: d.mbps_de_serie })) };
+    return { usable, plataformas: elegidos.map((d) => ({ id: d.id, nombre: d.nombre, mbps: Math.min(cada, d.mbps_max as number), ideal: d.mbps_de_serie })), poca: usable < 4 };
   },
   replay_directo_reprobar: () => null,
-  replay_directo_chat: () => ({ version: 0, mensajes: [], chat: structuredClone(actual().escenas.chat) }),
+  replay_directo_chat: () => ({ ...structuredClone(grabadas.replay_directo_chat), chat: structuredClone(actual().escenas.chat) }),
   // The preview has no file dialog and no OBS: as if the user cancelled, on a PC without OBS.
   replay_directo_imagen: () => null,
-  replay_directo_obs: () => [],
+  replay_directo_obs: () => structuredClone(grabadas.replay_directo_obs),
   replay_directo_obs_importar: () => {
     throw "No se han encontrado escenas de OBS en este PC.";
   },

@@ -178,6 +178,7 @@ export const manejadoresReplay: Record<string, Manejador> = {
     hud = Array.isArray(a.datos) ? a.datos.map(String) : hud;
     return null;
   },
+  // The native side at rest hears nothing; the preview's meters show some sound so their look can be judged.
   replay_niveles: () => [0.5, 0, 0.1, 0.02],
   replay_volumen: () => null,
   replay_mando_botones: () => MUESTRAS.replay_mando_botones,
