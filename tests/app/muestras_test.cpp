@@ -150,6 +150,10 @@ const Muestra kMuestras[] = {
     {"replay_directo_obs", "replay_directo_obs", "{}"},
     {"replay_directo_chat", "replay_directo_chat", "{}"},
     {"replay_directo_recomendar", "replay_directo_recomendar", R"({"subida":40})"},
+    // The estimate of the recorder's default settings on this fixture screen and memory.
+    {"replay_calcular", "replay_calcular", R"({"ajustes":{},"segundos":30})"},
+    // What one game's folder holds, as the disk page opens it: the fixture game's folder is empty.
+    {"diskvyr_dentro", "diskvyr_dentro", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
@@ -191,6 +195,21 @@ Json sin_rutas_temporales(const Json& v, const std::string& raiz) {
         return r;
     }
     return v;
+}
+
+// A recording's arguments name the fixture machine's files from that fixed home; the call takes
+// them where they really are.
+Json con_rutas_de_la_maquina(const Json& v, const std::string& raiz) {
+    static constexpr std::string_view kCasa = "/home/jugador";
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (s.starts_with(kCasa)) s.replace(0, kCasa.size(), raiz);
+        return s;
+    }
+    if (!v.is_object()) return v;
+    Json r = Json::object();
+    for (const auto& [k, x] : v.items()) r[k] = con_rutas_de_la_maquina(x, raiz);
+    return r;
 }
 
 std::string leer_archivo_muestras(const fs::path& ruta) {
@@ -281,7 +300,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
-                auto r = a.llamar(m.comando, Json::parse(m.argumentos));
+                auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
                 Json valor = sin_rutas_temporales(Json::parse(r.json), maquina.raiz().string());

@@ -69,6 +69,7 @@ const VARIADAS: Record<string, string> = {
   replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
   replay_registro: "the recorder's log holds one line to show",
   replay_niveles: "the audio meters show some sound",
+  replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
 // The arguments a recording was made with.

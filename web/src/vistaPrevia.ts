@@ -779,7 +779,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   savevyr_grande_decidir: nulo,
   diskvyr_estado: () => structuredClone(MUESTRAS.diskvyr_estado),
   diskvyr_medir: () => structuredClone(MUESTRAS.diskvyr_estado),
-  diskvyr_dentro: () => [],
+  // The recorded library's game folders hold nothing.
+  diskvyr_dentro: () => structuredClone(MUESTRAS.diskvyr_dentro),
   diskvyr_abrir: nulo,
   diskvyr_parar: nulo,
   diskvyr_desinstalar: nulo,
