@@ -154,6 +154,17 @@ const Muestra kMuestras[] = {
     {"replay_calcular", "replay_calcular", R"({"ajustes":{},"segundos":30})"},
     // What one game's folder holds, as the disk page opens it: the fixture game's folder is empty.
     {"diskvyr_dentro", "diskvyr_dentro", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
+    // Changes of settings whose answer is the state they leave, last so the reads above see a fresh
+    // machine: the preview's own state must answer them alike.
+    {"conector_cambiar", "conector_cambiar", R"({"activo":true,"cargada":false,"sonido":true})"},
+    {"graficos_perfiles_activar", "graficos_perfiles_activar", R"({"activo":false})"},
+    {"perfiles_juego_activar", "perfiles_juego_activar", R"({"activo":false})"},
+    {"bench_limites_cambiar", "bench_limites_cambiar", R"({"limites":{"cpu":90}})"},
+    {"fps_activar", "fps_activar", R"({"activado":false})"},
+    {"opciones_lanzar_guardar", "opciones_lanzar_guardar", R"({"id":"steam:1245620","opciones":[{"texto":"-novid","activa":true}]})"},
+    {"replay_directo_elegir", "replay_directo_elegir", R"({"plataformas":["twitch","youtube"]})"},
+    {"replay_directo_general", "replay_directo_general",
+     R"({"general":{"retraso":2,"reintentos":0,"avisar_corte":true,"aviso_subida":true,"aviso_mbps":true,"aviso_twitch":true,"clips_en_directo":true,"grabar_directo":false,"repeticion_en_escena":false,"igualar_calidad":false,"codificador":""}})"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
