@@ -165,6 +165,15 @@ const Muestra kMuestras[] = {
     {"replay_directo_elegir", "replay_directo_elegir", R"({"plataformas":["twitch","youtube"]})"},
     {"replay_directo_general", "replay_directo_general",
      R"({"general":{"retraso":2,"reintentos":0,"avisar_corte":true,"aviso_subida":true,"aviso_mbps":true,"aviso_twitch":true,"clips_en_directo":true,"grabar_directo":false,"repeticion_en_escena":false,"igualar_calidad":false,"codificador":""}})"},
+    {"replay_directo_guardar", "replay_directo_guardar", R"({"plataforma":"youtube","servidor":"rtmp://b.rtmp.youtube.com/live2","mbps":10})"},
+    {"replay_directo_escena", "replay_directo_escena", R"({"escena":"vuelvo"})"},
+    {"replay_directo_probar", "replay_directo_probar", R"({"si":false})"},
+    {"replay_directo_twitch_salir", "replay_directo_twitch_salir", "{}"},
+    {"replay_directo_kick_cancelar", "replay_directo_kick_cancelar", "{}"},
+    {"perfil_juego_guardar", "perfil_juego_guardar",
+     R"({"id":"steam:1245620","perfil":{"hud":null,"mirilla":null,"potato":"","graficos":""},"replay":60})"},
+    {"estres_borrar", "estres_borrar", R"({"fecha":1})"},
+    {"benchlab_etiqueta", "benchlab_etiqueta", R"({"fecha":1,"etiqueta":"Con el ventilador nuevo"})"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own

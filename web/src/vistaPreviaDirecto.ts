@@ -1,5 +1,6 @@
 // Preview answers of the streaming page, starting from the native side's recorded answers for
 // a fresh install. The preview never streams: a start only marks the chosen platforms live.
+import { traducir } from "./idioma";
 import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
@@ -70,9 +71,15 @@ export const manejadoresDirecto: Record<string, Manejador> = {
     estadoActual().probando = a.si === true;
     return structuredClone(estadoActual());
   },
+  // As on the native side: only a scene of the set, and each change is counted, so the page reads
+  // the settings again.
   replay_directo_escena: (a) => {
-    estadoActual().escena = String(a.escena);
-    return structuredClone(estadoActual());
+    const propias = (actual().escenas.propias ?? []) as { id: string }[];
+    if (!propias.some((p) => p.id === a.escena)) throw traducir("escena desconocida");
+    const e = estadoActual();
+    e.escena = String(a.escena);
+    e.cambios = Number(e.cambios ?? 0) + 1;
+    return structuredClone(e);
   },
   replay_directo_escenas: (a) => {
     actual().escenas = structuredClone(a.escenas) as PreparadoEjemplo["escenas"];
