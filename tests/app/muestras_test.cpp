@@ -174,6 +174,27 @@ const Muestra kMuestras[] = {
      R"({"id":"steam:1245620","perfil":{"hud":null,"mirilla":null,"potato":"","graficos":""},"replay":60})"},
     {"estres_borrar", "estres_borrar", R"({"fecha":1})"},
     {"benchlab_etiqueta", "benchlab_etiqueta", R"({"fecha":1,"etiqueta":"Con el ventilador nuevo"})"},
+    {"opciones_lanzar_cpu", "opciones_lanzar_cpu", R"({"id":"steam:1245620","cpu":{"prioridad":"alta","hilos":[]}})"},
+    {"graficos_perfil_borrar", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Alto"})"},
+    {"informe_cambiar", "informe_cambiar", R"({"partida":false,"semanal":true})"},
+    {"replay_guardar", "replay_guardar", R"({"ajustes":{"segundos":45}})"},
+    // Switches whose answer is nothing: what they change is read back by the reads above.
+    {"general_cambiar", "general_cambiar", R"({"bandeja":true,"conWindows":false})"},
+    {"savevyr_cambiar", "savevyr_cambiar", R"({"alCerrar":true,"config":true})"},
+    {"contribuir_cambiar", "contribuir_cambiar", R"({"activado":false})"},
+    {"discord_cambiar", "discord_cambiar", R"({"activo":false})"},
+    {"actualizacion_auto", "actualizacion_auto", R"({"si":false})"},
+    {"idioma_cambiar", "idioma_cambiar", R"({"idioma":"es"})"},
+    {"potato_al_iniciar", "potato_al_iniciar", R"({"activo":false})"},
+    {"potato_al_jugar", "potato_al_jugar", R"({"cerrarVentana":false,"cerrarChat":false})"},
+    {"chat_cambiar", "chat_cambiar", R"({"mantenerAlCerrar":true,"abrirAlIniciar":false,"teamspeak":false})"},
+    {"chat_silenciar", "chat_silenciar", R"({"servicio":"steam","silencio":true})"},
+    {"replay_volumen", "replay_volumen", R"({"fuente":0,"porcentaje":80})"},
+    {"replay_registro_borrar", "replay_registro_borrar", "{}"},
+    {"emuvyr_estados_ajustar", "emuvyr_estados_ajustar", R"({"id":"steam:1245620","cada":0,"maximo":5})"},
+    {"diskvyr_parar", "diskvyr_parar", "{}"},
+    {"red_parar", "red_parar", "{}"},
+    {"bench_cancelar", "bench_cancelar", "{}"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
