@@ -223,6 +223,20 @@ const Muestra kMuestras[] = {
     {"estres_no_apagar", "estres_no_apagar", "{}"},
     {"ventana_pantalla_completa", "ventana_pantalla_completa", R"({"activa":false})"},
     {"bienvenida_terminar", "bienvenida_terminar", R"({"conWindows":false,"contribuir":false})"},
+    {"replay_directo_parar_ya", "replay_directo_parar_ya", "{}"},
+    {"replay_directo_alerta_probar", "replay_directo_alerta_probar", "{}"},
+    {"replay_directo_previa", "replay_directo_previa", "{}"},
+    {"nube_cancelar_conectar", "nube_cancelar_conectar", "{}"},
+    {"nube_clips_desconectar", "nube_clips_desconectar", "{}"},
+    {"chat_cerrar_panel", "chat_cerrar_panel", "{}"},
+    {"chat_desconectar_todo", "chat_desconectar_todo", "{}"},
+    {"test_bienvenida", "test_bienvenida", "{}"},
+    {"estres_sensores_limpiar", "estres_sensores_limpiar", "{}"},
+    {"savevyr_carpeta_copiar", "savevyr_carpeta_copiar", R"({"id":"steam:1245620","ruta":"/home/jugador/Partidas","copiar":false})"},
+    {"memoria_soltar", "memoria_soltar", "{}"},
+    {"sueltos_pendiente", "sueltos_pendiente", R"({"ruta":"/home/jugador/Juegos/juego","anadir":false})"},
+    {"replay_probar", "replay_probar", R"({"activo":false})"},
+    {"replay_pausar", "replay_pausar", "{}"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
