@@ -44,7 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
-// build). A key differs from its command where one command is recorded in two situations.
+// build). A key differs from its command where one command is recorded in two situations. The
+// commands run in this order on one machine, reads first: the preview's test plays the actions
+// in the same order on its own state.
 enum class Situacion { normal, tienda, windows };
 struct Muestra {
     const char* clave;

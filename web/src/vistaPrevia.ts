@@ -35,12 +35,16 @@
 // page sent.
 //
 // The answers of the commands in muestras.json were recorded from the native side on a fixture
-// machine with a small Steam library (tests/app/muestras_test.cpp); the scenario switches above
-// change them here, and vistaPrevia.test.ts names every answer that differs on purpose. The
-// others are samples of their own, checked against the commands' declarations by that test:
-// actions, whose answer is what they did to the preview's own state; reads of parts not built
-// yet; and reads whose native answer depends on the host or the network (the sensors' readings,
-// the decoders present, the update and database checks, the program's own version).
+// machine with a small Steam library (tests/app/muestras_test.cpp): first its reads, then the
+// actions that are safe there, in order. The preview serves the reads' recordings, and its own
+// state must answer the actions as the native side did, played in the same order; the scenario
+// switches above change them here, and vistaPrevia.test.ts names every answer that differs on
+// purpose. The others are samples of their own, checked against the commands' declarations by
+// that test: actions on what the fixture machine lacks (clips, save copies, a game's graphics
+// file, a linked cloud, TeamSpeak) or that would act on the host (dialogs, opening programs,
+// launching, measuring runs, installing); reads of parts not built yet; and reads whose native
+// answer depends on the host or the network (the sensors' readings, the decoders present, the
+// update and database checks, the program's own version).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
