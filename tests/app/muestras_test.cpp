@@ -44,9 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
-// build). A key differs from its command where one command is recorded in two situations. The
-// commands run in this order on one machine, reads first: the preview's test plays the actions
-// in the same order on its own state.
+// build). A key differs from its command where one command is recorded in two situations (after a
+// ":") or read again after the actions (after a "@"). The commands run in this order on one
+// machine, reads first: the preview's test plays the actions in the same order on its own state.
 enum class Situacion { normal, tienda, windows };
 struct Muestra {
     const char* clave;
@@ -172,6 +172,9 @@ const Muestra kMuestras[] = {
     {"replay_directo_probar", "replay_directo_probar", R"({"si":false})"},
     {"replay_directo_twitch_salir", "replay_directo_twitch_salir", "{}"},
     {"replay_directo_kick_cancelar", "replay_directo_kick_cancelar", "{}"},
+    // Before the game's profile: the recorder's settings take every field from the call, so one
+    // left out (a game's own replay length) goes back to its default.
+    {"replay_guardar", "replay_guardar", R"({"ajustes":{"segundos":45}})"},
     {"perfil_juego_guardar", "perfil_juego_guardar",
      R"({"id":"steam:1245620","perfil":{"hud":null,"mirilla":null,"potato":"","graficos":""},"replay":60})"},
     {"estres_borrar", "estres_borrar", R"({"fecha":1})"},
@@ -179,14 +182,13 @@ const Muestra kMuestras[] = {
     {"opciones_lanzar_cpu", "opciones_lanzar_cpu", R"({"id":"steam:1245620","cpu":{"prioridad":"alta","hilos":[]}})"},
     {"graficos_perfil_borrar", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Alto"})"},
     {"informe_cambiar", "informe_cambiar", R"({"partida":false,"semanal":true})"},
-    {"replay_guardar", "replay_guardar", R"({"ajustes":{"segundos":45}})"},
     // Switches whose answer is nothing: what they change is read back by the reads above.
     {"general_cambiar", "general_cambiar", R"({"bandeja":true,"conWindows":false})"},
     {"savevyr_cambiar", "savevyr_cambiar", R"({"alCerrar":true,"config":true})"},
     {"contribuir_cambiar", "contribuir_cambiar", R"({"activado":false})"},
     {"discord_cambiar", "discord_cambiar", R"({"activo":false})"},
     {"actualizacion_auto", "actualizacion_auto", R"({"si":false})"},
-    {"idioma_cambiar", "idioma_cambiar", R"({"idioma":"es"})"},
+    {"idioma_cambiar", "idioma_cambiar", R"({"idioma":"en"})"},
     {"potato_al_iniciar", "potato_al_iniciar", R"({"activo":false})"},
     {"potato_al_jugar", "potato_al_jugar", R"({"cerrarVentana":false,"cerrarChat":false})"},
     {"chat_cambiar", "chat_cambiar", R"({"mantenerAlCerrar":true,"abrirAlIniciar":false,"teamspeak":false})"},
@@ -239,6 +241,18 @@ const Muestra kMuestras[] = {
     {"sueltos_pendiente", "sueltos_pendiente", R"({"ruta":"/home/jugador/Juegos/juego","anadir":false})"},
     {"replay_probar", "replay_probar", R"({"activo":false})"},
     {"replay_pausar", "replay_pausar", "{}"},
+    // Reads again after the actions: what the native side kept of them, which the preview's own
+    // state must show alike.
+    {"conector_ajustes@cambiados", "conector_ajustes", "{}"},
+    {"bench_limites@cambiados", "bench_limites", "{}"},
+    {"fps_estado@cambiado", "fps_estado", "{}"},
+    {"metricas_estado@cambiadas", "metricas_estado", "{}"},
+    {"graficos_perfiles@cambiados", "graficos_perfiles", R"({"id":"steam:1245620"})"},
+    {"perfil_juego@guardado", "perfil_juego", R"({"id":"steam:1245620"})"},
+    {"opciones_lanzar@guardadas", "opciones_lanzar", R"({"id":"steam:1245620"})"},
+    {"replay_directo_ajustes@cambiados", "replay_directo_ajustes", "{}"},
+    {"replay_directo_estado@parado", "replay_directo_estado", "{}"},
+    {"replay_directo_twitch@fuera", "replay_directo_twitch", "{}"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own

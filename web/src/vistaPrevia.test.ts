@@ -74,6 +74,10 @@ const VARIADAS: Record<string, string> = {
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
+// The command of a recording's key: "cmd:situation" is another situation, "cmd@when" a read again
+// after the actions.
+const comandoDe = (clave: string) => clave.split(/[:@]/)[0];
+
 // The arguments a recording was made with.
 const argumentosDe = (clave: string) =>
   structuredClone((ARGUMENTOS as Record<string, Record<string, unknown>>)[clave] ?? {});
@@ -81,7 +85,7 @@ const argumentosDe = (clave: string) =>
 describe("preview samples", () => {
   it("recorded from the native side fit their commands' declarations", () => {
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
-      const cmd = clave.split(":")[0] as keyof ComandosDeclarados;
+      const cmd = comandoDe(clave) as keyof ComandosDeclarados;
       expect(Object.hasOwn(FORMAS_COMANDOS, cmd), clave).toBe(true);
       expect(validarRespuesta(cmd, valor), clave).toEqual([]);
     }
@@ -97,7 +101,7 @@ describe("preview samples", () => {
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
       // Another situation of the same command (the store build, Windows) is chosen by a scenario.
       if (clave.includes(":")) continue;
-      const manejador = manejadoresEjemplo[clave];
+      const manejador = manejadoresEjemplo[comandoDe(clave)];
       if (!manejador) continue; // answered by the bridge itself (sistema_info)
       const respuesta = await manejador(argumentosDe(clave));
       if (!Object.hasOwn(VARIADAS, clave) && JSON.stringify(respuesta) !== JSON.stringify(valor)) distintas.push(clave);
@@ -108,7 +112,7 @@ describe("preview samples", () => {
     ({ manejadoresEjemplo } = await import("./vistaPrevia"));
     for (const clave of Object.keys(VARIADAS)) {
       expect(Object.hasOwn(MUESTRAS, clave), clave).toBe(true);
-      expect(JSON.stringify(await manejadoresEjemplo[clave](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
+      expect(JSON.stringify(await manejadoresEjemplo[comandoDe(clave)](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
     }
   });
 

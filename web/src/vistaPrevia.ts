@@ -49,7 +49,7 @@ import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 import { manejadoresBench } from "./vistaPreviaBench";
-import { manejadoresReplay } from "./vistaPreviaReplay";
+import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
 import type { OpcionesLanzar } from "./formas.gen";
 
@@ -397,6 +397,10 @@ function lecturaHudVacia() {
   return { ...nulos, programas: [], fuentes: {}, alerta_conector: null, alerta_temp: null, baterias: [], bateria_equipo: null };
 }
 
+// The plug watch's and the usage data's settings as the page changes them.
+const conectorEjemplo = structuredClone(MUESTRAS.conector_ajustes);
+const metricasEjemplo: Record<string, boolean> = structuredClone(MUESTRAS.metricas_estado);
+
 const estadoFps = () => ({ ...structuredClone(MUESTRAS.fps_estado), activado: fpsActivado, descargado: fpsActivado });
 
 // A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
@@ -459,7 +463,7 @@ function vistaPerfilJuegoEjemplo(id: string) {
     activo: perfilesJuegoEjemplo.activo,
     perfil: structuredClone(perfilesJuegoEjemplo.juegos[id] ?? { hud: null, mirilla: null, potato: "", graficos: "" }),
     replay: perfilesJuegoEjemplo.replay[id] ?? null,
-    replay_general: MUESTRAS.perfil_juego.replay_general,
+    replay_general: segundosReplayEjemplo(),
     replay_max: MUESTRAS.perfil_juego.replay_max,
     huds: [...MUESTRAS.perfil_juego.huds] as string[],
     mirillas: [...MUESTRAS.perfil_juego.mirillas] as string[],
@@ -665,13 +669,19 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   }),
   // The state before the watch's first tick, and the settings of a missing file.
   conector_estado: () => structuredClone(MUESTRAS.conector_estado),
-  conector_ajustes: () => structuredClone(MUESTRAS.conector_ajustes),
-  conector_cambiar: (a) => ({ activo: a.activo === true, cargada: a.cargada === true, sonido: a.sonido === true, ultimo: null }),
-  metricas_estado: () => structuredClone(MUESTRAS.metricas_estado),
+  conector_ajustes: () => structuredClone(conectorEjemplo),
+  conector_cambiar: (a) => {
+    Object.assign(conectorEjemplo, { activo: a.activo === true, cargada: a.cargada === true, sonido: a.sonido === true });
+    return structuredClone(conectorEjemplo);
+  },
+  metricas_estado: () => structuredClone(metricasEjemplo),
   red_medir: () => {
     throw traducir("No hay conexión con el servidor");
   },
-  metricas_cambiar: nulo,
+  metricas_cambiar: (a) => {
+    if (a.metricas && typeof a.metricas === "object" && !Array.isArray(a.metricas)) Object.assign(metricasEjemplo, a.metricas);
+    return null;
+  },
   red_parar: nulo,
   sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
   sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),

@@ -15,6 +15,9 @@ const nulo = () => null;
 const historialLab = () => structuredClone(MUESTRAS.benchlab_historial);
 const historialEstres = () => structuredClone(MUESTRAS.estres_historial);
 
+// The temperature limits as the page changes them.
+const limites = structuredClone(MUESTRAS.bench_limites);
+
 export const manejadoresBench: Record<string, Manejador> = {
   benchlab_historial: historialLab,
   benchlab_borrar: historialLab,
@@ -41,8 +44,11 @@ export const manejadoresBench: Record<string, Manejador> = {
   bench_apodo_cambiar: soloEnLaApp,
   bench_comunidad: () => structuredClone(MUESTRAS.bench_comunidad),
   bench_guardar_imagen: nulo,
-  bench_limites: () => structuredClone(MUESTRAS.bench_limites),
-  bench_limites_cambiar: (args) => ({ ...structuredClone(MUESTRAS.bench_limites), ...(args.limites as object) }),
+  bench_limites: () => structuredClone(limites),
+  bench_limites_cambiar: (args) => {
+    if (args.limites && typeof args.limites === "object" && !Array.isArray(args.limites)) Object.assign(limites, args.limites);
+    return structuredClone(limites);
+  },
   estres_capacidades: () => structuredClone(MUESTRAS.estres_capacidades),
   // Whether a temperature can be read is the machine's sensors' answer.
   estres_temperatura: () => true,

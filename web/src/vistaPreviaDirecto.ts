@@ -40,8 +40,10 @@ function login(p: string): Record<string, unknown> {
   return (logins[p] ??= structuredClone(grabadas[`replay_directo_${p}`]));
 }
 
+// Stopping when nothing is live leaves no summary behind, as on the native side.
 function parar(): null {
   const e = estadoActual();
+  if (e.activo !== true) return null;
   const antes = (e.destinos as { id: string; nombre: string }[]) ?? [];
   e.resumen = {
     fin: Date.now(),

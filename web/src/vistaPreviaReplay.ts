@@ -41,6 +41,11 @@ function ajustesActuales() {
   return (ajustes ??= ajustesDeSerie());
 }
 
+/** The replay length every game keeps unless it has its own, as the per-game card shows it. */
+export function segundosReplayEjemplo(): number {
+  return ajustesActuales().segundos;
+}
+
 /** The estimate as the native side works it out, close enough for the page's figures. */
 function calculoEjemplo(a: Record<string, unknown>, segundos: number) {
   const calidad = String(a.calidad ?? "normal");
