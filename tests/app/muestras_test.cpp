@@ -194,8 +194,10 @@ const Muestra kMuestras[] = {
     {"chat_cambiar", "chat_cambiar", R"({"mantenerAlCerrar":true,"abrirAlIniciar":false,"teamspeak":false})"},
     {"chat_silenciar", "chat_silenciar", R"({"servicio":"steam","silencio":true})"},
     {"replay_volumen", "replay_volumen", R"({"fuente":0,"porcentaje":80})"},
+    // Before the log is emptied: a new test of the stream writes a line to it.
+    {"replay_directo_reprobar", "replay_directo_reprobar", "{}"},
     {"replay_registro_borrar", "replay_registro_borrar", "{}"},
-    {"emuvyr_estados_ajustar", "emuvyr_estados_ajustar", R"({"id":"steam:1245620","cada":0,"maximo":5})"},
+    {"emuvyr_estados_ajustar", "emuvyr_estados_ajustar", R"({"id":"steam:1245620","cada":0,"maximo":10})"},
     {"diskvyr_parar", "diskvyr_parar", "{}"},
     {"red_parar", "red_parar", "{}"},
     {"bench_cancelar", "bench_cancelar", "{}"},
@@ -204,8 +206,9 @@ const Muestra kMuestras[] = {
     {"estres_etiqueta", "estres_etiqueta", R"({"fecha":1,"etiqueta":"Con el ventilador nuevo"})"},
     {"benchlab_borrar", "benchlab_borrar", R"({"fecha":1})"},
     {"savevyr_extra", "savevyr_extra", R"({"cambio":{"id":"steam:1245620","auto":false}})"},
-    {"caja_dia_guardar", "caja_dia_guardar", R"({"dia":{}})"},
-    {"caja_memoria_guardar", "caja_memoria_guardar", R"({"memoria":{}})"},
+    {"caja_dia_guardar", "caja_dia_guardar", R"({"dia":{"dia":"2026-12-01","usadas":1,"retos":["steam:570"],"ayer":null}})"},
+    {"caja_memoria_guardar", "caja_memoria_guardar",
+     R"({"memoria":{"filtros":[],"quitados":[],"historial":[{"id":"steam:570","dia":"2026-12-01"}]}})"},
     {"metricas_cambiar", "metricas_cambiar",
      R"({"metricas":{"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":false,"pais":true,"partidas":true,"bench":true,"aimvyr":true}})"},
     {"clasificar_devolver", "clasificar_devolver", R"({"id":"steam:1070560"})"},
@@ -222,7 +225,6 @@ const Muestra kMuestras[] = {
     {"savevyr_quitar_carpeta", "savevyr_quitar_carpeta", R"({"id":"steam:1245620","ruta":"/home/jugador/Partidas"})"},
     {"savevyr_no_es_del_juego", "savevyr_no_es_del_juego", R"({"id":"steam:1245620","ruta":"/home/jugador/Partidas"})"},
     {"descubierto_responder", "descubierto_responder", R"({"exe":"/home/jugador/Juegos/juego.exe","esJuego":false,"nombre":"","tienda":""})"},
-    {"replay_directo_reprobar", "replay_directo_reprobar", "{}"},
     {"replay_directo_parar", "replay_directo_parar", "{}"},
     {"estres_no_apagar", "estres_no_apagar", "{}"},
     {"ventana_pantalla_completa", "ventana_pantalla_completa", R"({"activa":false})"},
@@ -253,6 +255,11 @@ const Muestra kMuestras[] = {
     {"replay_directo_ajustes@cambiados", "replay_directo_ajustes", "{}"},
     {"replay_directo_estado@parado", "replay_directo_estado", "{}"},
     {"replay_directo_twitch@fuera", "replay_directo_twitch", "{}"},
+    {"replay_registro@borrado", "replay_registro", "{}"},
+    {"savevyr_auto@cambiado", "savevyr_auto", R"({"id":"steam:1245620"})"},
+    {"caja_dia@guardado", "caja_dia", "{}"},
+    {"caja_memoria@guardada", "caja_memoria", "{}"},
+    {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own

@@ -397,6 +397,10 @@ function lecturaHudVacia() {
   return { ...nulos, programas: [], fuentes: {}, alerta_conector: null, alerta_temp: null, baterias: [], bateria_equipo: null };
 }
 
+// The luck box's day and memory, and each game's automatic save states, as the pages store them.
+const cajaEjemplo: { dia: unknown; memoria: unknown } = { dia: MUESTRAS.caja_dia, memoria: MUESTRAS.caja_memoria };
+const autoEstadosEjemplo: Record<string, { cada: number; maximo: number }> = {};
+
 // The plug watch's and the usage data's settings as the page changes them.
 const conectorEjemplo = structuredClone(MUESTRAS.conector_ajustes);
 const metricasEjemplo: Record<string, boolean> = structuredClone(MUESTRAS.metricas_estado);
@@ -511,9 +515,18 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_elegir_nucleo: nulo,
   emuvyr_web: nulo,
   emuvyr_mando: () => structuredClone(MUESTRAS.emuvyr_mando),
-  emuvyr_estados: () => structuredClone(MUESTRAS.emuvyr_estados),
+  emuvyr_estados: (a) => ({ ...structuredClone(MUESTRAS.emuvyr_estados), auto: { ...(autoEstadosEjemplo[String(a.id)] ?? MUESTRAS.emuvyr_estados.auto) } }),
   emuvyr_estado_poner: nulo,
-  emuvyr_estados_ajustar: nulo,
+  // As the native side: every few minutes only where the emulator can be made to save, which the
+  // recorded game cannot; "?" is the refusal the page words.
+  emuvyr_estados_ajustar: (a) => {
+    const cada = Number(a.cada);
+    const maximo = Number(a.maximo);
+    const puede = cada === 0 || ([15, 30, 45, 60].includes(cada) && MUESTRAS.emuvyr_estados.como !== null);
+    if (![3, 5, 10].includes(maximo) || !puede) throw "?";
+    autoEstadosEjemplo[String(a.id)] = { cada, maximo };
+    return null;
+  },
   emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
   emuvyr_comunidad_inicio: () => structuredClone(MUESTRAS.emuvyr_comunidad_inicio),
   emuvyr_comunidad_juego: () => {
@@ -817,10 +830,16 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   descubierto_responder: nulo,
   abrir_carpeta: nulo,
   abrir_descargas: nulo,
-  caja_dia: () => structuredClone(MUESTRAS.caja_dia),
-  caja_dia_guardar: nulo,
-  caja_memoria: () => structuredClone(MUESTRAS.caja_memoria),
-  caja_memoria_guardar: nulo,
+  caja_dia: () => structuredClone(cajaEjemplo.dia),
+  caja_dia_guardar: (a) => {
+    cajaEjemplo.dia = structuredClone(a.dia);
+    return null;
+  },
+  caja_memoria: () => structuredClone(cajaEjemplo.memoria),
+  caja_memoria_guardar: (a) => {
+    cajaEjemplo.memoria = structuredClone(a.memoria);
+    return null;
+  },
   suerte_logros: () => structuredClone(MUESTRAS.suerte_logros),
   savevyr_restaurar: () => true,
   actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),
