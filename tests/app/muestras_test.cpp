@@ -25,12 +25,14 @@
 #include "plataforma/monitores.hpp"
 #include "plataforma/procesador.hpp"
 #include "plataforma/camaras.hpp"
+#include "plataforma/acciones.hpp"
 #include "plataforma/prueba/entrada_falsa.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/prueba/procesador_falso.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
+#include "plataforma/prueba/acciones_grabadas.hpp"
 #include "plataforma/prueba/teclas_falsas.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
@@ -243,6 +245,16 @@ const Muestra kMuestras[] = {
     {"sueltos_pendiente", "sueltos_pendiente", R"({"ruta":"/home/jugador/Juegos/juego","anadir":false})"},
     {"replay_probar", "replay_probar", R"({"activo":false})"},
     {"replay_pausar", "replay_pausar", "{}"},
+    // Opening with the user's programs, which the fixture only notes.
+    {"abrir_web", "abrir_web", R"({"url":"https://kestrun.vornelle.com/"})"},
+    {"abrir_datos", "abrir_datos", "{}"},
+    {"abrir_carpeta", "abrir_carpeta", R"({"id":"steam:1245620"})"},
+    {"abrir_descargas", "abrir_descargas", R"({"tienda":"steam"})"},
+    {"savevyr_abrir_copias", "savevyr_abrir_copias", "{}"},
+    {"replay_abrir_carpeta", "replay_abrir_carpeta", "{}"},
+    {"diskvyr_abrir", "diskvyr_abrir", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
+    {"chat_abrir_enlace", "chat_abrir_enlace", R"({"url":"https://vornelle.com"})"},
+    {"portada_propia_quitar", "portada_propia_quitar", R"({"id":"steam:570"})"},
     // Reads again after the actions: what the native side kept of them, which the preview's own
     // state must show alike.
     {"conector_ajustes@cambiados", "conector_ajustes", "{}"},
@@ -327,7 +339,8 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
 
 // What answers would take from the host (its processor count and instruction sets, free memory,
 // disk sizes, screens, cameras, video encoders, the keys other programs hold) is held fixed, so a
-// recording is the same on every machine, with or without a display.
+// recording is the same on every machine, with or without a display; what a command would open
+// with the user's programs is only noted.
 class EquipoDeLasMuestras {
 public:
     EquipoDeLasMuestras() {
@@ -342,6 +355,8 @@ public:
             plataforma::Espacio{512'000'000'000, 180'000'000'000}));
         plataforma::fijar_monitores(std::make_shared<plataforma::prueba::MonitoresFalsos>());
         plataforma::fijar_camaras(std::make_shared<plataforma::prueba::CamarasFalsas>());
+        // What a command opens with the user's programs is noted, not opened.
+        plataforma::fijar_acciones(std::make_shared<plataforma::prueba::AccionesGrabadas>());
         // A processor with AVX2 and no AVX-512, whatever the host has.
         auto procesador = std::make_shared<plataforma::prueba::ProcesadorFalso>(plataforma::procesador());
         procesador->forzar_banderas(plataforma::Cpuid{.avx2 = true, .fma = true, .avx = true, .xcr0 = 0x7});
@@ -352,6 +367,7 @@ public:
         plataforma::fijar_unidades(nullptr);
         plataforma::fijar_monitores(nullptr);
         plataforma::fijar_camaras(nullptr);
+        plataforma::fijar_acciones(nullptr);
         plataforma::fijar_procesador(nullptr);
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
