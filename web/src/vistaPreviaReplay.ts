@@ -46,7 +46,10 @@ export function segundosReplayEjemplo(): number {
   return ajustesActuales().segundos;
 }
 
-/** The estimate as the native side works it out, close enough for the page's figures. */
+/**
+ * The preview's own estimate, simpler than the native side's (whose answer for the default
+ * settings is recorded as replay_calcular): fixed rates per quality on the preview's 1440p screen.
+ */
 function calculoEjemplo(a: Record<string, unknown>, segundos: number) {
   const calidad = String(a.calidad ?? "normal");
   const normal = 24;
