@@ -13,6 +13,7 @@
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/bench_forzado.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
@@ -23,14 +24,12 @@
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/monitores.hpp"
-#include "plataforma/procesador.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/prueba/entrada_falsa.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
-#include "plataforma/prueba/procesador_falso.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/acciones_grabadas.hpp"
 #include "plataforma/prueba/teclas_falsas.hpp"
@@ -357,10 +356,6 @@ public:
         plataforma::fijar_camaras(std::make_shared<plataforma::prueba::CamarasFalsas>());
         // What a command opens with the user's programs is noted, not opened.
         plataforma::fijar_acciones(std::make_shared<plataforma::prueba::AccionesGrabadas>());
-        // A processor with AVX2 and no AVX-512, whatever the host has.
-        auto procesador = std::make_shared<plataforma::prueba::ProcesadorFalso>(plataforma::procesador());
-        procesador->forzar_banderas(plataforma::Cpuid{.avx2 = true, .fma = true, .avx = true, .xcr0 = 0x7});
-        plataforma::fijar_procesador(procesador);
     }
     ~EquipoDeLasMuestras() {
         plataforma::fijar_equipo(nullptr);
@@ -368,7 +363,6 @@ public:
         plataforma::fijar_monitores(nullptr);
         plataforma::fijar_camaras(nullptr);
         plataforma::fijar_acciones(nullptr);
-        plataforma::fijar_procesador(nullptr);
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
         plataforma::fijar_entrada_global(nullptr);
@@ -378,6 +372,8 @@ public:
     EquipoDeLasMuestras& operator=(const EquipoDeLasMuestras&) = delete;
 
 private:
+    // A processor with AVX2 and no AVX-512, whatever the host has.
+    apoyo::bench_forzado::CpuidForzado cpuid_{bench::Cpuid{.avx2 = true, .fma = true, .avx = true, .xcr0 = 0x7}};
     std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
 };
 
