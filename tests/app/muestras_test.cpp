@@ -2,7 +2,8 @@
 // commands, through the real start-up, on a fixture machine: they are never written by hand, and
 // each one fits its command's declaration. The fixture machine has a small Steam library, so the
 // reads of one game answer as they do for a real one; what the host would put in an answer (its
-// processor count, free memory, disk sizes) is held fixed through the platform's test doubles.
+// processor count and instruction sets, free memory, disk sizes, cameras) is held fixed through
+// the platform's test doubles.
 // The checked-in files must equal a fresh recording; KESTRUN_GRABAR_MUESTRAS=1 writes them.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/bench_forzado.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
@@ -22,10 +24,14 @@
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/camaras.hpp"
+#include "plataforma/acciones.hpp"
 #include "plataforma/prueba/entrada_falsa.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "plataforma/prueba/camaras_falsas.hpp"
+#include "plataforma/prueba/acciones_grabadas.hpp"
 #include "plataforma/prueba/teclas_falsas.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
@@ -39,7 +45,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
-// build). A key differs from its command where one command is recorded in two situations.
+// build). A key differs from its command where one command is recorded in two situations (after a
+// ":") or read again after the actions (after a "@"). The commands run in this order on one
+// machine, reads first: the preview's test plays the actions in the same order on its own state.
 enum class Situacion { normal, tienda, windows };
 struct Muestra {
     const char* clave;
@@ -127,6 +135,142 @@ const Muestra kMuestras[] = {
     {"replay_directo_estado", "replay_directo_estado", "{}"},
     {"replay_directo_twitch", "replay_directo_twitch", "{}"},
     {"replay_directo_kick", "replay_directo_kick", "{}"},
+    // The benchmark and stress pages of a machine that never ran one: empty histories, no nickname,
+    // no community hall yet, and the stress tests this fixture processor offers.
+    {"benchlab_historial", "benchlab_historial", "{}"},
+    {"estres_historial", "estres_historial", "{}"},
+    {"bench_apodo", "bench_apodo", "{}"},
+    {"bench_comunidad", "bench_comunidad", "{}"},
+    {"estres_capacidades", "estres_capacidades", "{}"},
+    {"emuvyr_comunidad_inicio", "emuvyr_comunidad_inicio", "{}"},
+    // A hardware panel nobody published.
+    {"hw_panel", "hw_panel", R"({"codigo":"ninguno","panel":"cpu"})"},
+    // The recorder at rest: every audio level silent.
+    {"replay_niveles", "replay_niveles", "{}"},
+    // The streaming page's reads on a machine without cameras or OBS, and its advice for a 40 Mbps
+    // upload with no platform chosen yet.
+    {"replay_directo_camaras", "replay_directo_camaras", "{}"},
+    {"replay_directo_obs", "replay_directo_obs", "{}"},
+    {"replay_directo_chat", "replay_directo_chat", "{}"},
+    {"replay_directo_recomendar", "replay_directo_recomendar", R"({"subida":40})"},
+    // The estimate of the recorder's default settings on this fixture screen and memory.
+    {"replay_calcular", "replay_calcular", R"({"ajustes":{},"segundos":30})"},
+    // What one game's folder holds, as the disk page opens it: the fixture game's folder is empty.
+    {"diskvyr_dentro", "diskvyr_dentro", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
+    // Changes of settings whose answer is the state they leave, last so the reads above see a fresh
+    // machine: the preview's own state must answer them alike.
+    {"conector_cambiar", "conector_cambiar", R"({"activo":true,"cargada":false,"sonido":true})"},
+    {"graficos_perfiles_activar", "graficos_perfiles_activar", R"({"activo":false})"},
+    {"perfiles_juego_activar", "perfiles_juego_activar", R"({"activo":false})"},
+    {"bench_limites_cambiar", "bench_limites_cambiar", R"({"limites":{"cpu":90}})"},
+    {"fps_activar", "fps_activar", R"({"activado":false})"},
+    {"opciones_lanzar_guardar", "opciones_lanzar_guardar", R"({"id":"steam:1245620","opciones":[{"texto":"-novid","activa":true}]})"},
+    {"replay_directo_elegir", "replay_directo_elegir", R"({"plataformas":["twitch","youtube"]})"},
+    {"replay_directo_general", "replay_directo_general",
+     R"({"general":{"retraso":2,"reintentos":0,"avisar_corte":true,"aviso_subida":true,"aviso_mbps":true,"aviso_twitch":true,"clips_en_directo":true,"grabar_directo":false,"repeticion_en_escena":false,"igualar_calidad":false,"codificador":""}})"},
+    {"replay_directo_guardar", "replay_directo_guardar", R"({"plataforma":"youtube","servidor":"rtmp://b.rtmp.youtube.com/live2","mbps":10})"},
+    {"replay_directo_escena", "replay_directo_escena", R"({"escena":"vuelvo"})"},
+    {"replay_directo_probar", "replay_directo_probar", R"({"si":false})"},
+    {"replay_directo_twitch_salir", "replay_directo_twitch_salir", "{}"},
+    {"replay_directo_kick_cancelar", "replay_directo_kick_cancelar", "{}"},
+    // Before the game's profile: the recorder's settings take every field from the call, so one
+    // left out (a game's own replay length) goes back to its default.
+    {"replay_guardar", "replay_guardar", R"({"ajustes":{"segundos":45}})"},
+    {"perfil_juego_guardar", "perfil_juego_guardar",
+     R"({"id":"steam:1245620","perfil":{"hud":null,"mirilla":null,"potato":"","graficos":""},"replay":60})"},
+    {"estres_borrar", "estres_borrar", R"({"fecha":1})"},
+    {"benchlab_etiqueta", "benchlab_etiqueta", R"({"fecha":1,"etiqueta":"Con el ventilador nuevo"})"},
+    {"opciones_lanzar_cpu", "opciones_lanzar_cpu", R"({"id":"steam:1245620","cpu":{"prioridad":"alta","hilos":[]}})"},
+    {"graficos_perfil_borrar", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Alto"})"},
+    {"informe_cambiar", "informe_cambiar", R"({"partida":false,"semanal":true})"},
+    // Switches whose answer is nothing: what they change is read back by the reads above.
+    {"general_cambiar", "general_cambiar", R"({"bandeja":true,"conWindows":false})"},
+    {"savevyr_cambiar", "savevyr_cambiar", R"({"alCerrar":true,"config":true})"},
+    {"contribuir_cambiar", "contribuir_cambiar", R"({"activado":false})"},
+    {"discord_cambiar", "discord_cambiar", R"({"activo":false})"},
+    {"actualizacion_auto", "actualizacion_auto", R"({"si":false})"},
+    {"idioma_cambiar", "idioma_cambiar", R"({"idioma":"en"})"},
+    {"potato_al_iniciar", "potato_al_iniciar", R"({"activo":false})"},
+    {"potato_al_jugar", "potato_al_jugar", R"({"cerrarVentana":false,"cerrarChat":false})"},
+    {"chat_cambiar", "chat_cambiar", R"({"mantenerAlCerrar":true,"abrirAlIniciar":false,"teamspeak":false})"},
+    {"chat_silenciar", "chat_silenciar", R"({"servicio":"steam","silencio":true})"},
+    {"replay_volumen", "replay_volumen", R"({"fuente":0,"porcentaje":80})"},
+    // Before the log is emptied: a new test of the stream writes a line to it.
+    {"replay_directo_reprobar", "replay_directo_reprobar", "{}"},
+    {"replay_registro_borrar", "replay_registro_borrar", "{}"},
+    {"emuvyr_estados_ajustar", "emuvyr_estados_ajustar", R"({"id":"steam:1245620","cada":0,"maximo":10})"},
+    {"diskvyr_parar", "diskvyr_parar", "{}"},
+    {"red_parar", "red_parar", "{}"},
+    {"bench_cancelar", "bench_cancelar", "{}"},
+    {"replay_directo_twitch_cancelar", "replay_directo_twitch_cancelar", "{}"},
+    {"replay_directo_kick_salir", "replay_directo_kick_salir", "{}"},
+    {"estres_etiqueta", "estres_etiqueta", R"({"fecha":1,"etiqueta":"Con el ventilador nuevo"})"},
+    {"benchlab_borrar", "benchlab_borrar", R"({"fecha":1})"},
+    {"savevyr_extra", "savevyr_extra", R"({"cambio":{"id":"steam:1245620","auto":false}})"},
+    {"caja_dia_guardar", "caja_dia_guardar", R"({"dia":{"dia":"2026-12-01","usadas":1,"retos":["steam:570"],"ayer":null}})"},
+    {"caja_memoria_guardar", "caja_memoria_guardar",
+     R"({"memoria":{"filtros":[],"quitados":[],"historial":[{"id":"steam:570","dia":"2026-12-01"}]}})"},
+    {"metricas_cambiar", "metricas_cambiar",
+     R"({"metricas":{"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":false,"pais":true,"partidas":true,"bench":true,"aimvyr":true}})"},
+    {"clasificar_devolver", "clasificar_devolver", R"({"id":"steam:1070560"})"},
+    {"clasificar_quitar", "clasificar_quitar", R"({"id":"steam:570","esJuego":true})"},
+    {"sueltos_quitar_carpeta", "sueltos_quitar_carpeta", R"({"ruta":"/home/jugador/Juegos"})"},
+    {"chat_tapar", "chat_tapar", R"({"tapado":false})"},
+    {"chat_zona", "chat_zona", R"({"x":0,"y":0,"ancho":0.3,"alto":0.4})"},
+    {"configuracion_interfaz", "configuracion_interfaz", R"({"ajustes":{"tema":"bosque"}})"},
+    {"imagenes_precargar", "imagenes_precargar", "{}"},
+    {"emuvyr_quitar_carpeta", "emuvyr_quitar_carpeta", R"({"ruta":"/home/jugador/Roms"})"},
+    {"emuvyr_quitar_emulador", "emuvyr_quitar_emulador", R"({"exe":"/home/jugador/usr/bin/retroarch"})"},
+    {"emuvyr_elegir", "emuvyr_elegir", R"({"consola":"snes","emulador":"retroarch"})"},
+    {"emuvyr_elegir_nucleo", "emuvyr_elegir_nucleo", R"({"consola":"snes","nucleo":"snes9x"})"},
+    {"savevyr_quitar_carpeta", "savevyr_quitar_carpeta", R"({"id":"steam:1245620","ruta":"/home/jugador/Partidas"})"},
+    {"savevyr_no_es_del_juego", "savevyr_no_es_del_juego", R"({"id":"steam:1245620","ruta":"/home/jugador/Partidas"})"},
+    {"descubierto_responder", "descubierto_responder", R"({"exe":"/home/jugador/Juegos/juego.exe","esJuego":false,"nombre":"","tienda":""})"},
+    {"replay_directo_parar", "replay_directo_parar", "{}"},
+    {"estres_no_apagar", "estres_no_apagar", "{}"},
+    {"ventana_pantalla_completa", "ventana_pantalla_completa", R"({"activa":false})"},
+    {"bienvenida_terminar", "bienvenida_terminar", R"({"conWindows":false,"contribuir":false})"},
+    {"replay_directo_parar_ya", "replay_directo_parar_ya", "{}"},
+    {"replay_directo_alerta_probar", "replay_directo_alerta_probar", "{}"},
+    {"replay_directo_previa", "replay_directo_previa", "{}"},
+    {"nube_cancelar_conectar", "nube_cancelar_conectar", "{}"},
+    {"nube_clips_desconectar", "nube_clips_desconectar", "{}"},
+    {"chat_cerrar_panel", "chat_cerrar_panel", "{}"},
+    {"chat_desconectar_todo", "chat_desconectar_todo", "{}"},
+    {"test_bienvenida", "test_bienvenida", "{}"},
+    {"estres_sensores_limpiar", "estres_sensores_limpiar", "{}"},
+    {"savevyr_carpeta_copiar", "savevyr_carpeta_copiar", R"({"id":"steam:1245620","ruta":"/home/jugador/Partidas","copiar":false})"},
+    {"memoria_soltar", "memoria_soltar", "{}"},
+    {"sueltos_pendiente", "sueltos_pendiente", R"({"ruta":"/home/jugador/Juegos/juego","anadir":false})"},
+    {"replay_probar", "replay_probar", R"({"activo":false})"},
+    {"replay_pausar", "replay_pausar", "{}"},
+    // Opening with the user's programs, which the fixture only notes.
+    {"abrir_web", "abrir_web", R"({"url":"https://kestrun.vornelle.com/"})"},
+    {"abrir_datos", "abrir_datos", "{}"},
+    {"abrir_carpeta", "abrir_carpeta", R"({"id":"steam:1245620"})"},
+    {"abrir_descargas", "abrir_descargas", R"({"tienda":"steam"})"},
+    {"savevyr_abrir_copias", "savevyr_abrir_copias", "{}"},
+    {"replay_abrir_carpeta", "replay_abrir_carpeta", "{}"},
+    {"diskvyr_abrir", "diskvyr_abrir", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
+    {"chat_abrir_enlace", "chat_abrir_enlace", R"({"url":"https://vornelle.com"})"},
+    {"portada_propia_quitar", "portada_propia_quitar", R"({"id":"steam:570"})"},
+    // Reads again after the actions: what the native side kept of them, which the preview's own
+    // state must show alike.
+    {"conector_ajustes@cambiados", "conector_ajustes", "{}"},
+    {"bench_limites@cambiados", "bench_limites", "{}"},
+    {"fps_estado@cambiado", "fps_estado", "{}"},
+    {"metricas_estado@cambiadas", "metricas_estado", "{}"},
+    {"graficos_perfiles@cambiados", "graficos_perfiles", R"({"id":"steam:1245620"})"},
+    {"perfil_juego@guardado", "perfil_juego", R"({"id":"steam:1245620"})"},
+    {"opciones_lanzar@guardadas", "opciones_lanzar", R"({"id":"steam:1245620"})"},
+    {"replay_directo_ajustes@cambiados", "replay_directo_ajustes", "{}"},
+    {"replay_directo_estado@parado", "replay_directo_estado", "{}"},
+    {"replay_directo_twitch@fuera", "replay_directo_twitch", "{}"},
+    {"replay_registro@borrado", "replay_registro", "{}"},
+    {"savevyr_auto@cambiado", "savevyr_auto", R"({"id":"steam:1245620"})"},
+    {"caja_dia@guardado", "caja_dia", "{}"},
+    {"caja_memoria@guardada", "caja_memoria", "{}"},
+    {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
 };
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
@@ -170,6 +314,21 @@ Json sin_rutas_temporales(const Json& v, const std::string& raiz) {
     return v;
 }
 
+// A recording's arguments name the fixture machine's files from that fixed home; the call takes
+// them where they really are.
+Json con_rutas_de_la_maquina(const Json& v, const std::string& raiz) {
+    static constexpr std::string_view kCasa = "/home/jugador";
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (s.starts_with(kCasa)) s.replace(0, kCasa.size(), raiz);
+        return s;
+    }
+    if (!v.is_object()) return v;
+    Json r = Json::object();
+    for (const auto& [k, x] : v.items()) r[k] = con_rutas_de_la_maquina(x, raiz);
+    return r;
+}
+
 std::string leer_archivo_muestras(const fs::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
     std::stringstream s;
@@ -177,9 +336,10 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
     return s.str();
 }
 
-// What answers would take from the host (its processor count, free memory, disk sizes, screens,
-// video encoders, the keys other programs hold) is held fixed, so a recording is the same on every
-// machine, with or without a display.
+// What answers would take from the host (its processor count and instruction sets, free memory,
+// disk sizes, screens, cameras, video encoders, the keys other programs hold) is held fixed, so a
+// recording is the same on every machine, with or without a display; what a command would open
+// with the user's programs is only noted.
 class EquipoDeLasMuestras {
 public:
     EquipoDeLasMuestras() {
@@ -193,11 +353,16 @@ public:
         plataforma::fijar_unidades(std::make_shared<plataforma::prueba::UnidadesFijas>(
             plataforma::Espacio{512'000'000'000, 180'000'000'000}));
         plataforma::fijar_monitores(std::make_shared<plataforma::prueba::MonitoresFalsos>());
+        plataforma::fijar_camaras(std::make_shared<plataforma::prueba::CamarasFalsas>());
+        // What a command opens with the user's programs is noted, not opened.
+        plataforma::fijar_acciones(std::make_shared<plataforma::prueba::AccionesGrabadas>());
     }
     ~EquipoDeLasMuestras() {
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_unidades(nullptr);
         plataforma::fijar_monitores(nullptr);
+        plataforma::fijar_camaras(nullptr);
+        plataforma::fijar_acciones(nullptr);
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
         plataforma::fijar_entrada_global(nullptr);
@@ -207,6 +372,8 @@ public:
     EquipoDeLasMuestras& operator=(const EquipoDeLasMuestras&) = delete;
 
 private:
+    // A processor with AVX2 and no AVX-512, whatever the host has.
+    apoyo::bench_forzado::CpuidForzado cpuid_{bench::Cpuid{.avx2 = true, .fma = true, .avx = true, .xcr0 = 0x7}};
     std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
 };
 
@@ -251,7 +418,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
-                auto r = a.llamar(m.comando, Json::parse(m.argumentos));
+                auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
                 Json valor = sin_rutas_temporales(Json::parse(r.json), maquina.raiz().string());

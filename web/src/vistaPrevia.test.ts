@@ -68,7 +68,15 @@ const VARIADAS: Record<string, string> = {
   generos_guardados: "the sample Steam games' genres were fetched from the store",
   replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
   replay_registro: "the recorder's log holds one line to show",
+  replay_niveles: "the audio meters show some sound",
+  informe_cambiar: "the week's report of the sample library's games",
+  replay_guardar: "instant replay is on, with the preview's own screen, encoders and free memory",
+  replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
+
+// The command of a recording's key: "cmd:situation" is another situation, "cmd@when" a read again
+// after the actions.
+const comandoDe = (clave: string) => clave.split(/[:@]/)[0];
 
 // The arguments a recording was made with.
 const argumentosDe = (clave: string) =>
@@ -77,7 +85,7 @@ const argumentosDe = (clave: string) =>
 describe("preview samples", () => {
   it("recorded from the native side fit their commands' declarations", () => {
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
-      const cmd = clave.split(":")[0] as keyof ComandosDeclarados;
+      const cmd = comandoDe(clave) as keyof ComandosDeclarados;
       expect(Object.hasOwn(FORMAS_COMANDOS, cmd), clave).toBe(true);
       expect(validarRespuesta(cmd, valor), clave).toEqual([]);
     }
@@ -86,20 +94,25 @@ describe("preview samples", () => {
   it("answer a recorded command with its recording, unless they vary it on purpose", async () => {
     // The preview as it starts: the other tests switch its state (measuring on, settings saved).
     vi.resetModules();
-    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    let { manejadoresEjemplo } = await import("./vistaPrevia");
     const distintas: string[] = [];
+    // In the order they were recorded: the changes of settings come after the reads, and each one
+    // leaves the preview's state as the native side's, a variation included.
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
       // Another situation of the same command (the store build, Windows) is chosen by a scenario.
-      if (clave.includes(":") || Object.hasOwn(VARIADAS, clave)) continue;
-      const manejador = manejadoresEjemplo[clave];
+      if (clave.includes(":")) continue;
+      const manejador = manejadoresEjemplo[comandoDe(clave)];
       if (!manejador) continue; // answered by the bridge itself (sistema_info)
-      if (JSON.stringify(await manejador(argumentosDe(clave))) !== JSON.stringify(valor)) distintas.push(clave);
+      const respuesta = await manejador(argumentosDe(clave));
+      if (!Object.hasOwn(VARIADAS, clave) && JSON.stringify(respuesta) !== JSON.stringify(valor)) distintas.push(clave);
     }
     expect(distintas).toEqual([]);
-    // A variation names a recorded command that the preview really answers otherwise.
+    // A variation names a recorded command that the preview, as it starts, really answers otherwise.
+    vi.resetModules();
+    ({ manejadoresEjemplo } = await import("./vistaPrevia"));
     for (const clave of Object.keys(VARIADAS)) {
       expect(Object.hasOwn(MUESTRAS, clave), clave).toBe(true);
-      expect(JSON.stringify(await manejadoresEjemplo[clave](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
+      expect(JSON.stringify(await manejadoresEjemplo[comandoDe(clave)](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
     }
   });
 

@@ -35,17 +35,21 @@
 // page sent.
 //
 // The answers of the commands in muestras.json were recorded from the native side on a fixture
-// machine with a small Steam library (tests/app/muestras_test.cpp); the scenario switches above
-// change them here, and vistaPrevia.test.ts names every answer that differs on purpose. The
-// others are samples of their own, checked against the commands' declarations by that test:
-// actions, whose answer is what they did to the preview's own state; reads of parts not built
-// yet; and reads whose native answer depends on the host or the network (the sensors' readings,
-// the decoders present, the update and database checks, the program's own version).
+// machine with a small Steam library (tests/app/muestras_test.cpp): first its reads, then the
+// actions that are safe there, in order. The preview serves the reads' recordings, and its own
+// state must answer the actions as the native side did, played in the same order; the scenario
+// switches above change them here, and vistaPrevia.test.ts names every answer that differs on
+// purpose. The others are samples of their own, checked against the commands' declarations by
+// that test: actions on what the fixture machine lacks (clips, save copies, a game's graphics
+// file, a linked cloud, TeamSpeak) or that would act on the host (dialogs, opening programs,
+// launching, measuring runs, installing); reads of parts not built yet; and reads whose native
+// answer depends on the host or the network (the sensors' readings, the decoders present, the
+// update and database checks, the program's own version).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 import { manejadoresBench } from "./vistaPreviaBench";
-import { manejadoresReplay } from "./vistaPreviaReplay";
+import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
 import type { OpcionesLanzar } from "./formas.gen";
 
@@ -393,6 +397,14 @@ function lecturaHudVacia() {
   return { ...nulos, programas: [], fuentes: {}, alerta_conector: null, alerta_temp: null, baterias: [], bateria_equipo: null };
 }
 
+// The luck box's day and memory, and each game's automatic save states, as the pages store them.
+const cajaEjemplo: { dia: unknown; memoria: unknown } = { dia: MUESTRAS.caja_dia, memoria: MUESTRAS.caja_memoria };
+const autoEstadosEjemplo: Record<string, { cada: number; maximo: number }> = {};
+
+// The plug watch's and the usage data's settings as the page changes them.
+const conectorEjemplo = structuredClone(MUESTRAS.conector_ajustes);
+const metricasEjemplo: Record<string, boolean> = structuredClone(MUESTRAS.metricas_estado);
+
 const estadoFps = () => ({ ...structuredClone(MUESTRAS.fps_estado), activado: fpsActivado, descargado: fpsActivado });
 
 // A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
@@ -455,7 +467,7 @@ function vistaPerfilJuegoEjemplo(id: string) {
     activo: perfilesJuegoEjemplo.activo,
     perfil: structuredClone(perfilesJuegoEjemplo.juegos[id] ?? { hud: null, mirilla: null, potato: "", graficos: "" }),
     replay: perfilesJuegoEjemplo.replay[id] ?? null,
-    replay_general: MUESTRAS.perfil_juego.replay_general,
+    replay_general: segundosReplayEjemplo(),
     replay_max: MUESTRAS.perfil_juego.replay_max,
     huds: [...MUESTRAS.perfil_juego.huds] as string[],
     mirillas: [...MUESTRAS.perfil_juego.mirillas] as string[],
@@ -503,11 +515,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_elegir_nucleo: nulo,
   emuvyr_web: nulo,
   emuvyr_mando: () => structuredClone(MUESTRAS.emuvyr_mando),
-  emuvyr_estados: () => structuredClone(MUESTRAS.emuvyr_estados),
+  emuvyr_estados: (a) => ({ ...structuredClone(MUESTRAS.emuvyr_estados), auto: { ...(autoEstadosEjemplo[String(a.id)] ?? MUESTRAS.emuvyr_estados.auto) } }),
   emuvyr_estado_poner: nulo,
-  emuvyr_estados_ajustar: nulo,
+  // As the native side: every few minutes only where the emulator can be made to save, which the
+  // recorded game cannot; "?" is the refusal the page words.
+  emuvyr_estados_ajustar: (a) => {
+    const cada = Number(a.cada);
+    const maximo = Number(a.maximo);
+    const puede = cada === 0 || ([15, 30, 45, 60].includes(cada) && MUESTRAS.emuvyr_estados.como !== null);
+    if (![3, 5, 10].includes(maximo) || !puede) throw "?";
+    autoEstadosEjemplo[String(a.id)] = { cada, maximo };
+    return null;
+  },
   emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
-  emuvyr_comunidad_inicio: () => ({ juegos: {}, apodo: null, conectado: false }),
+  emuvyr_comunidad_inicio: () => structuredClone(MUESTRAS.emuvyr_comunidad_inicio),
   emuvyr_comunidad_juego: () => {
     throw traducir("Este juego no se puede reconocer para compartir opiniones.");
   },
@@ -643,7 +664,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   fps_juego: () => structuredClone(MUESTRAS.fps_juego),
   fps_whea: () => structuredClone(MUESTRAS.fps_whea),
-  hw_panel: () => null,
+  hw_panel: () => structuredClone(MUESTRAS.hw_panel),
   bateria_registro: () => structuredClone(MUESTRAS.bateria_registro),
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as a machine without sensors answers.
@@ -661,13 +682,19 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   }),
   // The state before the watch's first tick, and the settings of a missing file.
   conector_estado: () => structuredClone(MUESTRAS.conector_estado),
-  conector_ajustes: () => structuredClone(MUESTRAS.conector_ajustes),
-  conector_cambiar: (a) => ({ activo: a.activo === true, cargada: a.cargada === true, sonido: a.sonido === true, ultimo: null }),
-  metricas_estado: () => structuredClone(MUESTRAS.metricas_estado),
+  conector_ajustes: () => structuredClone(conectorEjemplo),
+  conector_cambiar: (a) => {
+    Object.assign(conectorEjemplo, { activo: a.activo === true, cargada: a.cargada === true, sonido: a.sonido === true });
+    return structuredClone(conectorEjemplo);
+  },
+  metricas_estado: () => structuredClone(metricasEjemplo),
   red_medir: () => {
     throw traducir("No hay conexión con el servidor");
   },
-  metricas_cambiar: nulo,
+  metricas_cambiar: (a) => {
+    if (a.metricas && typeof a.metricas === "object" && !Array.isArray(a.metricas)) Object.assign(metricasEjemplo, a.metricas);
+    return null;
+  },
   red_parar: nulo,
   sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
   sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),
@@ -779,7 +806,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   savevyr_grande_decidir: nulo,
   diskvyr_estado: () => structuredClone(MUESTRAS.diskvyr_estado),
   diskvyr_medir: () => structuredClone(MUESTRAS.diskvyr_estado),
-  diskvyr_dentro: () => [],
+  // The recorded library's game folders hold nothing.
+  diskvyr_dentro: () => structuredClone(MUESTRAS.diskvyr_dentro),
   diskvyr_abrir: nulo,
   diskvyr_parar: nulo,
   diskvyr_desinstalar: nulo,
@@ -802,10 +830,16 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   descubierto_responder: nulo,
   abrir_carpeta: nulo,
   abrir_descargas: nulo,
-  caja_dia: () => structuredClone(MUESTRAS.caja_dia),
-  caja_dia_guardar: nulo,
-  caja_memoria: () => structuredClone(MUESTRAS.caja_memoria),
-  caja_memoria_guardar: nulo,
+  caja_dia: () => structuredClone(cajaEjemplo.dia),
+  caja_dia_guardar: (a) => {
+    cajaEjemplo.dia = structuredClone(a.dia);
+    return null;
+  },
+  caja_memoria: () => structuredClone(cajaEjemplo.memoria),
+  caja_memoria_guardar: (a) => {
+    cajaEjemplo.memoria = structuredClone(a.memoria);
+    return null;
+  },
   suerte_logros: () => structuredClone(MUESTRAS.suerte_logros),
   savevyr_restaurar: () => true,
   actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),

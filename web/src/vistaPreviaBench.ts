@@ -1,6 +1,8 @@
-// The benchmark page's answers in preview mode: no run is ever made here, the lists start empty
-// (the "labhecho" scenario holds one finished lab run) and the limits are the native side's
-// recorded defaults.
+// The benchmark page's answers in preview mode: no run is ever made here. What the pages read
+// first (the empty histories, the limits, the stress tests on offer, the community hall) is the
+// native side's recording on a machine that never ran one; what it reads of this PC's state at
+// the moment (its load, its sensors, a timed run) is a sample of its own. The "labhecho" scenario
+// holds one finished lab run.
 import type { Lab } from "./formas.gen";
 import { traducir } from "./idioma";
 import MUESTRAS from "./muestras.json";
@@ -12,7 +14,12 @@ const soloEnLaApp = (): never => {
   throw traducir("Las pruebas solo se pueden pasar en la aplicación.");
 };
 const nulo = () => null;
-const vacia = () => [];
+// Removing or labelling a run of a history that holds none leaves it as it was.
+const historialLab = () => structuredClone(MUESTRAS.benchlab_historial);
+const historialEstres = () => structuredClone(MUESTRAS.estres_historial);
+
+// The temperature limits as the page changes them.
+const limites = structuredClone(MUESTRAS.bench_limites);
 
 // One measurement of each kind the native lab writes, and one from a newer version.
 const DATOS_EJEMPLO: [string, number, string][] = [
@@ -77,48 +84,43 @@ function labEjemplo(): Lab {
 }
 
 export const manejadoresBench: Record<string, Manejador> = {
-  benchlab_historial: () => (escenario("labhecho") ? [labEjemplo()] : []),
-  benchlab_borrar: vacia,
-  benchlab_etiqueta: vacia,
+  benchlab_historial: () => (escenario("labhecho") ? [labEjemplo()] : historialLab()),
+  benchlab_borrar: historialLab,
+  benchlab_etiqueta: historialLab,
   benchlab_pasar: soloEnLaApp,
   bench_cancelar: nulo,
+  // How long a run takes is timed on the machine itself.
   bench_duracion: () => [40, 50],
   bench_vulkan: nulo,
+  // A quiet moment of the recorded machine: its load, power and sensors are read live.
   bench_entorno: () => ({
     juego_abierto: false,
     carga_pct: 2.5,
     procesos: [],
     sin_enchufe: false,
     ahorro: false,
-    ram_libre_gb: 12.4,
+    ram_libre_gb: MUESTRAS.estres_capacidades.ram_libre_gb,
     sensores: [],
     sin_temperatura: false,
-    hilos: 16,
+    hilos: MUESTRAS.estres_capacidades.hilos,
     hilos_quitados: 0,
   }),
-  bench_apodo: () => "",
+  bench_apodo: () => MUESTRAS.bench_apodo,
   bench_apodo_cambiar: soloEnLaApp,
-  bench_comunidad: () => ({ ve: true, hay: false, version_cpu: null, version_gpu: null, filas: [], lab: [], version_lab: null }),
+  bench_comunidad: () => structuredClone(MUESTRAS.bench_comunidad),
   bench_guardar_imagen: nulo,
-  bench_limites: () => structuredClone(MUESTRAS.bench_limites),
-  bench_limites_cambiar: (args) => ({ ...structuredClone(MUESTRAS.bench_limites), ...(args.limites as object) }),
-  estres_capacidades: () => ({
-    pruebas_cpu: ["avx2", "sse2", "matrices", "primos", "mezcla", "cache", "enteros_vec", "f64", "comprimir", "resumenes", "fisica", "logica", "juego"],
-    pruebas_ram: ["fijos", "bit", "direccion", "azar", "inversiones", "copia", "saltos", "martilleo", "desvanecimiento"],
-    instrucciones: ["avx2", "sse2"],
-    hilos: 16,
-    nucleos: 8,
-    hibrido: false,
-    ram_libre_gb: 12.4,
-    ventiladores: true,
-    ventiladores_min: 70,
-    espera_desvanecer: 120,
-  }),
+  bench_limites: () => structuredClone(limites),
+  bench_limites_cambiar: (args) => {
+    if (args.limites && typeof args.limites === "object" && !Array.isArray(args.limites)) Object.assign(limites, args.limites);
+    return structuredClone(limites);
+  },
+  estres_capacidades: () => structuredClone(MUESTRAS.estres_capacidades),
+  // Whether a temperature can be read is the machine's sensors' answer.
   estres_temperatura: () => true,
   estres_pasar: soloEnLaApp,
-  estres_historial: vacia,
-  estres_borrar: vacia,
-  estres_etiqueta: vacia,
+  estres_historial: historialEstres,
+  estres_borrar: historialEstres,
+  estres_etiqueta: historialEstres,
   estres_csv: nulo,
   estres_no_apagar: nulo,
   estres_sensores: nulo,

@@ -1,5 +1,6 @@
 // Preview answers of the streaming page, starting from the native side's recorded answers for
 // a fresh install. The preview never streams: a start only marks the chosen platforms live.
+import { traducir } from "./idioma";
 import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
@@ -39,8 +40,10 @@ function login(p: string): Record<string, unknown> {
   return (logins[p] ??= structuredClone(grabadas[`replay_directo_${p}`]));
 }
 
+// Stopping when nothing is live leaves no summary behind, as on the native side.
 function parar(): null {
   const e = estadoActual();
+  if (e.activo !== true) return null;
   const antes = (e.destinos as { id: string; nombre: string }[]) ?? [];
   e.resumen = {
     fin: Date.now(),
@@ -63,16 +66,22 @@ function manejadoresLogin(p: "twitch" | "kick"): Record<string, Manejador> {
 
 export const manejadoresDirecto: Record<string, Manejador> = {
   replay_directo_ajustes: () => structuredClone(actual()),
-  replay_directo_camaras: () => [],
+  replay_directo_camaras: () => structuredClone(grabadas.replay_directo_camaras),
   replay_directo_estado: () => structuredClone(estadoActual()),
   replay_directo_previa: () => null,
   replay_directo_probar: (a) => {
     estadoActual().probando = a.si === true;
     return structuredClone(estadoActual());
   },
+  // As on the native side: only a scene of the set, and each change is counted, so the page reads
+  // the settings again.
   replay_directo_escena: (a) => {
-    estadoActual().escena = String(a.escena);
-    return structuredClone(estadoActual());
+    const propias = (actual().escenas.propias ?? []) as { id: string }[];
+    if (!propias.some((p) => p.id === a.escena)) throw traducir("escena desconocida");
+    const e = estadoActual();
+    e.escena = String(a.escena);
+    e.cambios = Number(e.cambios ?? 0) + 1;
+    return structuredClone(e);
   },
   replay_directo_escenas: (a) => {
     actual().escenas = structuredClone(a.escenas) as PreparadoEjemplo["escenas"];
@@ -120,13 +129,13 @@ export const manejadoresDirecto: Record<string, Manejador> = {
     const usable = Math.round(Number(a.subida) * 0.7 * 10) / 10;
     const elegidos = p.destinos.filter((d) => p.elegidas.includes(d.id));
     const cada = elegidos.length ? Math.round((usable / elegidos.length) * 10) / 10 : usable;
-    return { usable, poca: usable < 4, plataformas: elegidos.map((d) => ({ id: d.id, nombre: d.nombre, mbps: Math.min(cada, d.mbps_max as number), ideal: d.mbps_de_serie })) };
+    return { usable, plataformas: elegidos.map((d) => ({ id: d.id, nombre: d.nombre, mbps: Math.min(cada, d.mbps_max as number), ideal: d.mbps_de_serie })), poca: usable < 4 };
   },
   replay_directo_reprobar: () => null,
-  replay_directo_chat: () => ({ version: 0, mensajes: [], chat: structuredClone(actual().escenas.chat) }),
+  replay_directo_chat: () => ({ ...structuredClone(grabadas.replay_directo_chat), chat: structuredClone(actual().escenas.chat) }),
   // The preview has no file dialog and no OBS: as if the user cancelled, on a PC without OBS.
   replay_directo_imagen: () => null,
-  replay_directo_obs: () => [],
+  replay_directo_obs: () => structuredClone(grabadas.replay_directo_obs),
   replay_directo_obs_importar: () => {
     throw "No se han encontrado escenas de OBS en este PC.";
   },

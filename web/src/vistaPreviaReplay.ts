@@ -41,7 +41,15 @@ function ajustesActuales() {
   return (ajustes ??= ajustesDeSerie());
 }
 
-/** The estimate as the native side works it out, close enough for the page's figures. */
+/** The replay length every game keeps unless it has its own, as the per-game card shows it. */
+export function segundosReplayEjemplo(): number {
+  return ajustesActuales().segundos;
+}
+
+/**
+ * The preview's own estimate, simpler than the native side's (whose answer for the default
+ * settings is recorded as replay_calcular): fixed rates per quality on the preview's 1440p screen.
+ */
 function calculoEjemplo(a: Record<string, unknown>, segundos: number) {
   const calidad = String(a.calidad ?? "normal");
   const normal = 24;
@@ -178,6 +186,7 @@ export const manejadoresReplay: Record<string, Manejador> = {
     hud = Array.isArray(a.datos) ? a.datos.map(String) : hud;
     return null;
   },
+  // The native side at rest hears nothing; the preview's meters show some sound so their look can be judged.
   replay_niveles: () => [0.5, 0, 0.1, 0.02],
   replay_volumen: () => null,
   replay_mando_botones: () => MUESTRAS.replay_mando_botones,
