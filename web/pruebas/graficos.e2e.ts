@@ -66,10 +66,10 @@ describe("a game's graphics page", () => {
     const bloque = pag.locator(".graficos-perfiles");
     await bloque.waitFor();
     const perfil = (nombre: string) => bloque.locator(`li[data-perfil="${nombre}"]`);
-    const enUso = async () => {
-      const puestos = bloque.locator("li.perfil-puesto");
-      return (await puestos.count()) === 0 ? null : await puestos.first().getAttribute("data-perfil");
-    };
+    // Read in one go: counting first and then asking the first one for its name could find it gone
+    // after a repaint, and the question would wait out the whole action timeout for it.
+    const enUso = () =>
+      bloque.locator("li.perfil-puesto").evaluateAll((puestos) => puestos[0]?.getAttribute("data-perfil") ?? null);
     const guardarComo = async (nombre: string) => {
       await bloque.getByRole("textbox", { name: "Nombre del perfil" }).fill(nombre);
       await bloque.locator('[data-accion="guardar-perfil"]').click();
