@@ -91,7 +91,11 @@ TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
     std::jthread mirilla(apoyo::en_este_contexto([&](std::stop_token parada) { g.vigilar(1, parada); }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 2; })) << "one attempt each at start";
 
+    // Each change is waited for before the next: two changes close together may be taken in one
+    // wake-up, which rightly tries each shortcut only once for both.
     auto ocupado = configuracion::cambiar_atajo(configuracion::CualAtajo::hud, configuracion::Atajo{2, 49});
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 4; }))
+        << "the first change tries both shortcuts once more";
     auto libre = configuracion::cambiar_atajo(configuracion::CualAtajo::mirilla, configuracion::Atajo{1, 112});
     ASSERT_TRUE(ocupado && libre);
     EXPECT_EQ((*ocupado)["hud"]["funciona"], false);
