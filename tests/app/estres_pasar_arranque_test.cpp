@@ -84,22 +84,25 @@ protected:
 
     // Runs one test on this thread; `a_los_10` acts once the run has counted 10 s of its own. The
     // run's clock, not the test's: a loaded machine can spend more than 10 s on the set-up, and a
-    // change made before the run's first readings tests something else.
+    // change made before the run's first readings tests something else. `despues_` counts the
+    // samples the run sent after that: how soon it noticed, in its own readings, not in seconds,
+    // which also hold the wrap-up that stops the children and is slow on a loaded machine.
     nucleo::Resultado<bench::Estres> correr(std::function<void()> a_los_10) {
         std::atomic<bool> acabado{false};
         std::atomic<std::int64_t> segundos{-1};
+        std::atomic<bool> hecho{false};
         nucleo::Suscripcion sub([&](const std::string& n, const Json& c) {
-            if (n == "estres_estado" && c.contains("seg") && c["seg"].is_number_integer())
-                segundos = c["seg"].get<std::int64_t>();
+            if (n != "estres_estado" || !c.contains("seg") || !c["seg"].is_number_integer()) return;
+            segundos = c["seg"].get<std::int64_t>();
+            if (hecho.load()) ++despues_;
         });
         std::jthread vigia([&] {
-            bool hecho = false;
             while (!acabado.load()) {
                 std::this_thread::sleep_for(100ms);
                 if (const auto d = nucleo::carpeta_datos(); d && fs::exists(*d / "estres_en_curso.json")) en_curso_ = true;
-                if (!hecho && segundos.load() >= 10) {
-                    hecho = true;
+                if (!hecho.load() && segundos.load() >= 10) {
                     if (a_los_10) a_los_10();
+                    hecho = true;
                 }
             }
         });
@@ -114,6 +117,7 @@ protected:
     std::unique_ptr<apoyo::ServicioSensoresEnHilo> servicio_;
     std::optional<apoyo::AplicacionPrueba> a_;  // started on the real clock
     std::atomic<bool> en_curso_{false};
+    std::atomic<int> despues_{0};
 };
 
 TEST_F(EstresPasarArranque, una_prueba_completa_con_hijo_real) {
@@ -160,7 +164,8 @@ TEST_F(EstresPasarArranque, calor_escrito_a_mitad_de_prueba) {
     EXPECT_EQ(r->calor_temp, 95.0f);
     // Written at the run's 10th second, seen at one of the next readings.
     EXPECT_GE(r->segundos, 10u);
-    EXPECT_LE(r->segundos, 13u);
+    EXPECT_GE(despues_.load(), 1);
+    EXPECT_LE(despues_.load(), 3);
 }
 
 TEST_F(EstresPasarArranque, el_servicio_de_sensores_se_va) {
@@ -169,8 +174,10 @@ TEST_F(EstresPasarArranque, el_servicio_de_sensores_se_va) {
     EXPECT_EQ(r->fin, "calor");
     EXPECT_EQ(r->detalle, "sin_temperatura");
     EXPECT_FALSE(r->calor_temp);
-    EXPECT_GE(r->segundos, 16u);  // ten samples after the service went
-    EXPECT_LE(r->segundos, 23u);
+    EXPECT_GE(r->segundos, 16u);
+    // Ten samples without a temperature, after the last one read before the service went.
+    EXPECT_GE(despues_.load(), 10);
+    EXPECT_LE(despues_.load(), 13);
 }
 
 // The graphics scene's window, on a private X server with a window manager, gets the readings
