@@ -2,12 +2,14 @@
 // the same. Registry keys of a session are filtered without fault whatever their text.
 // fuzz-enlaza: kestrun_savevyr_observar
 #include "objetivo.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/observar/descubiertos.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     namespace o = savevyr::observar;
     const auto texto = fuzz::texto(datos, largo);
-    for (const auto& clave : o::filtrar_claves({std::string(texto)})) FUZZ_EXIGIR(clave.starts_with("HKCU\\Software\\"));
+    const savevyr::bd_vornelle::Tablas sin_reglas;
+    for (const auto& clave : o::filtrar_claves(sin_reglas, {std::string(texto)})) FUZZ_EXIGIR(clave.starts_with("HKCU\\Software\\"));
     auto g = nucleo::json::registro_de_texto<o::Guardado>(texto);
     if (!g) {
         FUZZ_EXIGIR(!g.mensaje().empty());

@@ -11,6 +11,7 @@
 #include "savevyr/bd/base.hpp"
 #include "savevyr/bd/comunidad.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 
 namespace bdv = savevyr::bd_vornelle;
 namespace fs = std::filesystem;
@@ -41,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         std::ofstream f(c / bdv::kArchivoBd, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(datos), static_cast<std::streamsize>(largo));
     }
-    bdv::cargar_reglas(c);
+    bdv::Tablas t;
+    bdv::cargar_reglas(t, c);
     bool abre = static_cast<bool>(bdv::abrir_bd(c));
-    bool presente = bdv::tabla_comunidad().leer([](const auto* t) { return t != nullptr; });
+    bool presente = t.comunidad.leer([](const auto* x) { return x != nullptr; });
     FUZZ_EXIGIR(presente == abre);
-    (void)bdv::excluida_generica("HKCU\\Software\\Vendor\\Juego");
-    (void)bdv::juegos_con_rutas();
-    (void)bdv::comunidad_de("steam:1");
+    (void)bdv::excluida_generica(t, "HKCU\\Software\\Vendor\\Juego");
+    (void)bdv::juegos_con_rutas(t);
+    (void)bdv::comunidad_de(t, "steam:1");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/aprendido.hpp"
 #include "savevyr/bd/contexto.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/observar/aprender.hpp"
 #include "savevyr/observar/carpeta_escrita.hpp"
 
@@ -77,7 +78,7 @@ void aprender_sesion(benchmark::State& s) {
         s.PauseTiming();
         auto a = previo;
         s.ResumeTiming();
-        savevyr::observar::anotar_sesion(a, "steam:7", sesion);
+        savevyr::observar::anotar_sesion(contexto().tablas(), a, "steam:7", sesion);
         savevyr::bd::guardar_aprendido(contexto(), a);
     }
 }

@@ -102,6 +102,7 @@
 #include "savevyr/bd/conectar.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/juego/conectar.hpp"
 #include "savevyr/juego/juego.hpp"
 #include "savevyr/juego/respaldar.hpp"
@@ -206,9 +207,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       horas_(std::make_shared<horas::Horas>()),
       vecinos_emuvyr_(std::make_shared<emuvyr::Vecinos>()),
       emulados_(std::make_shared<emuvyr::adaptadores::JuegosEmulados>(vecinos_emuvyr_, rutas_emulador_)),
+      tablas_bd_(std::make_shared<savevyr::bd_vornelle::Tablas>()),
       savevyr_(std::make_shared<savevyr::Estado>(savevyr::Estado::Vecinos{
-          std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(), emulados_})),
-      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, rutas_emulador_)),
+          std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(tablas_bd_), emulados_})),
+      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, rutas_emulador_, tablas_bd_)),
       grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
       respaldos_(std::make_shared<savevyr::Respaldos>()),
@@ -342,7 +344,7 @@ void Aplicacion::conectar_areas() {
     v_fechas->biblioteca = biblioteca_;
     v_fechas->requisitos = std::make_shared<fichas::adaptadores::RequisitosGuardados>();
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
-        d, c, savevyr::bd_vornelle::Vecinos{juegos_en_marcha_, prueba_bench_, std::nullopt}, std::move(v_fechas));
+        d, c, savevyr::bd_vornelle::Vecinos{tablas_bd_, juegos_en_marcha_, prueba_bench_, std::nullopt}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
     v_juego->biblioteca = biblioteca_;
     v_juego->estado = savevyr_;

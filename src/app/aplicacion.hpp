@@ -92,6 +92,7 @@ class Servidor;
 }
 namespace savevyr::bd_vornelle {
 struct Vecinos;
+struct Tablas;
 }
 namespace savevyr::bd {
 class Contexto;
@@ -298,6 +299,8 @@ private:
     // library and the save engine.
     std::shared_ptr<emuvyr::Vecinos> vecinos_emuvyr_;
     std::shared_ptr<emuvyr::adaptadores::JuegosEmulados> emulados_;
+    // The rules database in memory: its tables and its one-check-at-a-time lock.
+    std::shared_ptr<savevyr::bd_vornelle::Tablas> tablas_bd_;
     std::shared_ptr<savevyr::Estado> savevyr_;
     // The emulator area's stored save states: the last automatic attempt per game and the one
     // save-state lock.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 
+#include "savevyr/bd/tablas.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/arranque.hpp"
 #include "apoyo/disco_retenido.hpp"
@@ -417,14 +418,14 @@ TEST(Conexiones, las_exclusiones_de_la_base_de_reglas_llegan_a_las_copias) {
     apoyo::escribir(partidas / "solo" / "b.log", "x");
     const std::string base = nucleo::texto::minusculas(partidas.generic_string());
     // The table as loading the database file leaves it.
-    bdv::tabla_exclusiones().reemplazar(std::vector<bdv::Exclusion>{
+    a->contexto_bd().tablas().exclusiones.reemplazar(std::vector<bdv::Exclusion>{
         {base, bdv::Saltar{"quitar*"}},
         {base + "/solo", bdv::SoloExtensiones{{"sav"}}},
     });
     const fs::path raiz = maquina.raiz() / "Copias";
     auto c = savevyr::copias::crear_copia(a->savevyr(), raiz, "Juego", "manual:a", {partidas.string()},
                                           savevyr::MotivoCopia::manual, std::nullopt);
-    bdv::tabla_exclusiones().reemplazar(std::nullopt);
+    a->contexto_bd().tablas().exclusiones.reemplazar(std::nullopt);
     ASSERT_TRUE(c) << c.mensaje();
     auto e = entradas_zip(raiz / "Juego" / c->archivo);
     std::set<std::string> s(e.begin(), e.end());

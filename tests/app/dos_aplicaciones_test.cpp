@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/steam_proton.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
@@ -23,6 +24,10 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "savevyr/bd/base.hpp"
+#include "savevyr/bd/contexto.hpp"
+#include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 
 namespace {
 
@@ -224,6 +229,21 @@ TEST_F(DosAplicaciones, el_perfil_del_equipo_y_el_vigia_del_conector_son_de_cada
     EXPECT_FALSE(conector::leer_ajustes(*(*a)->hw().conector).activo);
     EXPECT_TRUE(conector::leer_ajustes(*(*b)->hw().conector).activo);
     EXPECT_EQ(b->llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
+}
+
+// The rules database in memory is each application's own: the tables one loads, even from a
+// thread working for the other, are what its save settings count, and the other has none.
+TEST_F(DosAplicaciones, las_reglas_cargadas_son_de_cada_una) {
+    apoyo::crear_bd_reglas(datos_a / savevyr::bd_vornelle::kArchivoBd, apoyo::SteamConProton::kReglas);
+    como(*b, [&] { savevyr::bd_vornelle::cargar_reglas((*a)->contexto_bd().tablas(), datos_a); });
+    auto juegos_con_reglas = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("savevyr_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? j->value("bd_vornelle", Json(-1)) : Json(-1);
+    };
+    EXPECT_EQ(juegos_con_reglas(*a), Json(2));
+    EXPECT_EQ(juegos_con_reglas(*b), Json(nullptr));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "savevyr/bd/tablas.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/temporal.hpp"
@@ -30,7 +31,7 @@ protected:
         const fs::path datos = *nucleo::carpeta_datos();
         apoyo::crear_bd_reglas(datos / savevyr::bd_vornelle::kArchivoBd, SteamConProton::kReglas);
         a.emplace();
-        savevyr::bd_vornelle::cargar_reglas(datos);
+        savevyr::bd_vornelle::cargar_reglas((*a)->contexto_bd().tablas(), datos);
         auto r = a->despachar("listar_juegos");
         ASSERT_TRUE(r.exito) << r.error;
         ASSERT_NE(r.json.find(SteamConProton::kIdProton), std::string::npos) << r.json;

@@ -104,23 +104,9 @@ bool Diagnosticos::contiene(std::string_view texto) const {
     return false;
 }
 
-namespace {
-void vaciar_tablas() {
-    savevyr::bd_vornelle::tabla_reglas().reemplazar(std::nullopt);
-    savevyr::bd_vornelle::tabla_exclusiones().reemplazar(std::nullopt);
-    savevyr::bd_vornelle::tabla_comunidad().reemplazar(std::nullopt);
-}
-}  // namespace
+MaquinaBd::MaquinaBd() { maquina.variable("KESTRUN_BD_CLAVE", publicador.clave()); }
 
-MaquinaBd::MaquinaBd() {
-    maquina.variable("KESTRUN_BD_CLAVE", publicador.clave());
-    vaciar_tablas();
-}
-
-MaquinaBd::~MaquinaBd() {
-    // The tables are process-wide: the next test starts with none.
-    vaciar_tablas();
-}
+MaquinaBd::~MaquinaBd() = default;
 
 fs::path MaquinaBd::datos() const { return *nucleo::carpeta_datos(); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "apoyo/temporal.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/bd/actualizar.hpp"
 
 namespace prueba_bd {
@@ -74,6 +76,8 @@ protected:
 
     prueba::Maquina maquina;
     Publicador publicador;
+    // The rules database in memory, as the application holds it: empty for each test.
+    std::shared_ptr<savevyr::bd_vornelle::Tablas> tablas = std::make_shared<savevyr::bd_vornelle::Tablas>();
 };
 
 }  // namespace prueba_bd

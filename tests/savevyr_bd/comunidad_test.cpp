@@ -34,10 +34,10 @@ class Comunidad : public MaquinaBd {
 protected:
     void cargar(const std::string& sql) {
         crear_bd(datos() / bdv::kArchivoBd, sql);
-        bdv::cargar_reglas(datos());
+        bdv::cargar_reglas(*tablas, datos());
     }
     std::vector<bdv::JuegoComunidad> tabla() {
-        return bdv::tabla_comunidad().leer([](const std::vector<bdv::JuegoComunidad>* t) {
+        return tablas->comunidad.leer([](const std::vector<bdv::JuegoComunidad>* t) {
             EXPECT_NE(t, nullptr);
             return t ? *t : std::vector<bdv::JuegoComunidad>{};
         });
@@ -73,9 +73,9 @@ TEST_F(Comunidad, claves_y_cifras_de_cada_juego) {
     EXPECT_EQ(t[1].ram_used_gb, 9.5f);
     EXPECT_EQ(t[1].vram_used_gb, std::nullopt);
 
-    ASSERT_TRUE(bdv::comunidad_de("nombre:firstone"));
-    EXPECT_EQ(bdv::comunidad_de("nombre:firstone")->name, "Primero");
-    EXPECT_FALSE(bdv::comunidad_de("steam:30")) << "a game with store ids only has no record";
+    ASSERT_TRUE(bdv::comunidad_de(*tablas, "nombre:firstone"));
+    EXPECT_EQ(bdv::comunidad_de(*tablas, "nombre:firstone")->name, "Primero");
+    EXPECT_FALSE(bdv::comunidad_de(*tablas, "steam:30")) << "a game with store ids only has no record";
 }
 
 TEST_F(Comunidad, sin_columna_de_trazado_de_rayos_todo_grupo_va_sin_el) {
@@ -114,10 +114,10 @@ TEST_F(Comunidad, una_tabla_que_falta_no_impide_las_demas) {
 
 TEST_F(Comunidad, sin_archivo_la_tabla_queda_ausente) {
     cargar(std::string(kBase) + "INSERT INTO game_memory VALUES('g1', 1, 1);");
-    ASSERT_TRUE(bdv::comunidad_de("steam:10"));
+    ASSERT_TRUE(bdv::comunidad_de(*tablas, "steam:10"));
     std::error_code ec;
     fs::remove(datos() / bdv::kArchivoBd, ec);
-    bdv::cargar_reglas(datos());
-    EXPECT_FALSE(bdv::comunidad_de("steam:10"));
-    EXPECT_TRUE(bdv::tabla_comunidad().leer([](const auto* t) { return t == nullptr; }));
+    bdv::cargar_reglas(*tablas, datos());
+    EXPECT_FALSE(bdv::comunidad_de(*tablas, "steam:10"));
+    EXPECT_TRUE(tablas->comunidad.leer([](const auto* t) { return t == nullptr; }));
 }

@@ -41,18 +41,18 @@ class Reglas : public MaquinaBd {
 protected:
     void cargar(const std::string& sql) {
         crear_bd(datos() / bdv::kArchivoBd, std::string(kEsquema) + sql);
-        bdv::cargar_reglas(datos());
+        bdv::cargar_reglas(*tablas, datos());
     }
     template <class F>
     auto leer(F&& f) {
-        return bdv::tabla_reglas().leer([&](const bdv::Reglas* r) {
+        return tablas->reglas.leer([&](const bdv::Reglas* r) {
             EXPECT_NE(r, nullptr);
             static const bdv::Reglas vacias;
             return f(r ? *r : vacias);
         });
     }
     std::vector<bdv::Exclusion> exclusiones() {
-        return bdv::tabla_exclusiones().leer([](const std::vector<bdv::Exclusion>* e) {
+        return tablas->exclusiones.leer([](const std::vector<bdv::Exclusion>* e) {
             return e ? *e : std::vector<bdv::Exclusion>{};
         });
     }
@@ -93,7 +93,7 @@ TEST_F(Reglas, las_plantillas_se_encuentran_por_tienda_nombre_e_instalacion) {
         EXPECT_EQ(r.rechazadas_por_nombre.at("hollowquest"), (bdv::Conjunto{"0123456789abcdef0123456789abcdef"}));
         return 0;
     });
-    EXPECT_EQ(bdv::juegos_con_rutas(), 2u);
+    EXPECT_EQ(bdv::juegos_con_rutas(*tablas), 2u);
 }
 
 TEST_F(Reglas, una_fila_con_plantilla_nula_solo_se_salta_ella) {
@@ -118,7 +118,7 @@ TEST_F(Reglas, una_tabla_que_falta_vacia_solo_su_paso) {
         INSERT INTO save_paths VALUES('a', '<home>/Uno', 0);
         CREATE TABLE generic_excluded_registry(pattern TEXT);
         INSERT INTO generic_excluded_registry VALUES('HKCU\Software\Vendor\Juego');)");
-    bdv::cargar_reglas(datos());
+    bdv::cargar_reglas(*tablas, datos());
     leer([](const bdv::Reglas& r) {
         EXPECT_EQ(lista(r.rutas_por_tienda, "steam:1"), (bdv::Lista{"<home>/Uno"}));
         EXPECT_TRUE(r.rutas_por_nombre.empty()) << "the names come with the hints table, which is missing";
@@ -143,7 +143,7 @@ TEST_F(Reglas, los_patrones_genericos_se_filtran_al_cargar) {
 }
 
 TEST_F(Reglas, exclusion_generica_de_registro) {
-    EXPECT_FALSE(bdv::excluida_generica("HKCU\\Software\\Vendor")) << "no rules loaded";
+    EXPECT_FALSE(bdv::excluida_generica(*tablas, "HKCU\\Software\\Vendor")) << "no rules loaded";
     cargar(R"(INSERT INTO generic_excluded_registry VALUES ('HKCU\Software\Vendor\');)");
     struct Caso {
         const char* ruta;
@@ -151,10 +151,10 @@ TEST_F(Reglas, exclusion_generica_de_registro) {
     };
     for (const Caso& c : {Caso{"hkcu\\software\\vendor", true}, Caso{"HKCU\\Software\\Vendor\\Game\\Settings", true},
                           Caso{"HKCU\\Software\\VendorX", false}, Caso{"HKCU\\Software\\Otro", false}})
-        EXPECT_EQ(bdv::excluida_generica(c.ruta), c.excluida) << c.ruta;
+        EXPECT_EQ(bdv::excluida_generica(*tablas, c.ruta), c.excluida) << c.ruta;
 
     std::set<std::string> claves = {"HKCU\\Software\\Vendor\\Juego", "HKCU\\Software\\Mio", "HKCU\\Software\\Ajeno"};
-    EXPECT_EQ(bdv::claves_no_excluidas(claves, {"hkcu\\software\\ajeno"}), (std::vector<std::string>{"HKCU\\Software\\Mio"}));
+    EXPECT_EQ(bdv::claves_no_excluidas(*tablas, claves, {"hkcu\\software\\ajeno"}), (std::vector<std::string>{"HKCU\\Software\\Mio"}));
 }
 
 TEST(Patron, comodines) {
@@ -210,19 +210,19 @@ TEST_F(Reglas, una_apertura_fallida_conserva_las_reglas_cargadas) {
     cargar(std::string(kJuegos) + "INSERT INTO save_exclusions VALUES('<winAppData>/J', 'skip', 'x');");
     std::error_code ec;
     fs::remove(datos() / bdv::kArchivoBd, ec);
-    bdv::cargar_reglas(datos());
-    EXPECT_EQ(bdv::juegos_con_rutas(), 2u);
+    bdv::cargar_reglas(*tablas, datos());
+    EXPECT_EQ(bdv::juegos_con_rutas(*tablas), 2u);
     EXPECT_EQ(exclusiones().size(), 1u);
 }
 
 TEST_F(Reglas, un_escritor_que_falla_no_deja_la_tabla_danada_para_siempre) {
     cargar(kJuegos);
-    EXPECT_THROW(bdv::tabla_reglas().escribir([](auto&) { throw std::runtime_error("fallo a medias"); }),
+    EXPECT_THROW(tablas->reglas.escribir([](auto&) { throw std::runtime_error("fallo a medias"); }),
                  std::runtime_error);
-    EXPECT_EQ(bdv::juegos_con_rutas(), std::nullopt) << "a damaged table reads as no rules";
-    EXPECT_FALSE(bdv::excluida_generica("HKCU\\Software\\Cualquiera"));
-    bdv::cargar_reglas(datos());
-    EXPECT_EQ(bdv::juegos_con_rutas(), 2u) << "the next load heals it";
+    EXPECT_EQ(bdv::juegos_con_rutas(*tablas), std::nullopt) << "a damaged table reads as no rules";
+    EXPECT_FALSE(bdv::excluida_generica(*tablas, "HKCU\\Software\\Cualquiera"));
+    bdv::cargar_reglas(*tablas, datos());
+    EXPECT_EQ(bdv::juegos_con_rutas(*tablas), 2u) << "the next load heals it";
 }
 
 TEST_F(Reglas, la_bd_se_abre_sin_vistas_ni_disparadores) {
@@ -233,7 +233,7 @@ TEST_F(Reglas, la_bd_se_abre_sin_vistas_ni_disparadores) {
         INSERT INTO datos VALUES('a', '<home>/Vista', 0);
         CREATE VIEW save_paths AS SELECT * FROM datos;
         INSERT INTO games VALUES('a', 'Uno', 'game', 'uno');)");
-    EXPECT_EQ(bdv::juegos_con_rutas(), 0u);
+    EXPECT_EQ(bdv::juegos_con_rutas(*tablas), 0u);
 
     auto c = bdv::abrir_bd(datos());
     ASSERT_TRUE(c);
@@ -243,7 +243,7 @@ TEST_F(Reglas, la_bd_se_abre_sin_vistas_ni_disparadores) {
 }
 
 TEST_F(Reglas, un_archivo_ausente_deja_todo_sin_cargar) {
-    bdv::cargar_reglas(datos());
-    EXPECT_EQ(bdv::juegos_con_rutas(), std::nullopt);
+    bdv::cargar_reglas(*tablas, datos());
+    EXPECT_EQ(bdv::juegos_con_rutas(*tablas), std::nullopt);
     EXPECT_FALSE(bdv::abrir_bd(datos()));
 }

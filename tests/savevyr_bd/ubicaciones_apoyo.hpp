@@ -33,13 +33,13 @@ protected:
         estado = std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr());
         estado->aplicar_al_arrancar();
         biblioteca = std::make_shared<biblioteca::Biblioteca>();
-        contexto = std::make_unique<bd::Contexto>(estado, biblioteca, emuladores);
+        contexto = std::make_unique<bd::Contexto>(estado, biblioteca, emuladores, tablas);
     }
 
     // A real rules database in the data folder, loaded into the tables.
     void reglas(const std::string& sql) {
         prueba_bd::crear_bd(datos() / savevyr::bd_vornelle::kArchivoBd, std::string(kEsquema) + sql);
-        savevyr::bd_vornelle::cargar_reglas(datos());
+        savevyr::bd_vornelle::cargar_reglas(*tablas, datos());
     }
     fs::path ruta(const std::string& windows) const { return maquina.ruta(windows); }
     fs::path carpeta(const std::string& windows) const {

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "savevyr/bd/tablas.hpp"
 #include "apoyo/contexto.hpp"
 #include "juego_apoyo.hpp"
 #include "nucleo/datos.hpp"
@@ -161,8 +162,9 @@ TEST_F(Respaldar, con_los_ajustes_danados_no_se_poda_hasta_que_el_usuario_los_ca
         e->aplicar_al_arrancar();
         return e;
     };
+    const savevyr::bd_vornelle::Tablas sin_reglas;
     auto tras_danado = arrancar();
-    EXPECT_EQ(savevyr::estado_ajustes(*tras_danado)["poda_en_pausa"], true);
+    EXPECT_EQ(savevyr::estado_ajustes(*tras_danado, sin_reglas)["poda_en_pausa"], true);
     savevyr::podar_copias(*tras_danado, juego);
     EXPECT_EQ(nombres().size(), 7u) << "nothing pruned while the settings are defaults by damage";
     // Started again before anything saved the settings: the set-aside file still says why.
@@ -174,15 +176,15 @@ TEST_F(Respaldar, con_los_ajustes_danados_no_se_poda_hasta_que_el_usuario_los_ca
     // The engine saves the settings by itself (a pin); the pause is written with them.
     ASSERT_TRUE(savevyr::fijar(*tras_danado, juego, copias[6], true, *f).ok());
     auto reiniciado = arrancar();
-    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], true);
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado, sin_reglas)["poda_en_pausa"], true);
     savevyr::podar_copias(*reiniciado, juego);
     EXPECT_EQ(nombres().size(), 7u);
 
     // A call that changes nothing is not the user setting anything.
     ASSERT_TRUE(savevyr::cambiar_extra(*reiniciado, Json::object()).ok());
-    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], true);
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado, sin_reglas)["poda_en_pausa"], true);
     ASSERT_TRUE(savevyr::cambiar_extra(*reiniciado, Json{{"copias_por_juego", 5}, {"anti_corrupcion", false}}).ok());
-    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], false);
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado, sin_reglas)["poda_en_pausa"], false);
     savevyr::podar_copias(*reiniciado, juego);
     EXPECT_EQ(nombres().size(), 6u) << "5 kept plus the pinned one";
     EXPECT_TRUE(fs::exists(carpeta_juego() / copias[6]));

@@ -1,3 +1,4 @@
+#include "savevyr/bd/tablas.hpp"
 #include "apoyo/emuladores_bd.hpp"
 #include "apoyo/capacidades.hpp"
 #include "savevyr/observar/aprender.hpp"
@@ -157,13 +158,14 @@ TEST(AprenderRastreo, una_carpeta_solo_de_configuracion_se_marca_y_una_partida_l
     const fs::path docs = "/m/Documents";
     const std::string p = (docs / "Farol").string();
     savevyr::bd::Aprendido a;
-    o::anotar_sesion(a, "farol", rastreada(docs, {"settings.ini"}));
+    const savevyr::bd_vornelle::Tablas sin_reglas;
+    o::anotar_sesion(sin_reglas, a, "farol", rastreada(docs, {"settings.ini"}));
     auto& d = a.juegos["farol"];
     EXPECT_TRUE(d.solo_config.count(p));
     EXPECT_TRUE(d.por_proceso.count(p));
     EXPECT_EQ(d.archivos_config, (savevyr::bd::ConjuntoTextos{(docs / "Farol/Saves/settings.ini").string()}));
 
-    o::anotar_sesion(a, "farol", rastreada(docs, {"settings.ini", "partida1.sav"}));
+    o::anotar_sesion(sin_reglas, a, "farol", rastreada(docs, {"settings.ini", "partida1.sav"}));
     EXPECT_TRUE(d.con_partida.count(p));
     EXPECT_FALSE(d.solo_config.count(p));
     EXPECT_EQ(d.carpetas[p], 2u);
@@ -173,9 +175,10 @@ TEST(AprenderRastreo, una_carpeta_solo_de_configuracion_se_marca_y_una_partida_l
 TEST(AprenderRastreo, el_archivo_de_configuracion_41_no_se_guarda) {
     const fs::path docs = "/m/Documents";
     savevyr::bd::Aprendido a;
+    const savevyr::bd_vornelle::Tablas sin_reglas;
     std::vector<std::string> archivos;
     for (int i = 0; i < 41; ++i) archivos.push_back(fmt::format("c{:02}.ini", i));
-    o::anotar_sesion(a, "farol", rastreada(docs, archivos));
+    o::anotar_sesion(sin_reglas, a, "farol", rastreada(docs, archivos));
     auto& d = a.juegos["farol"];
     EXPECT_EQ(d.archivos_config.size(), savevyr::bd::kMaximoArchivosConfig);
     EXPECT_FALSE(d.archivos_config.count((docs / "Farol/Saves/c40.ini").string()));

@@ -1,3 +1,4 @@
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/observar/descubiertos.hpp"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,8 @@ TEST(FiltrarClaves, claves_aprendibles) {
         "HKCU\\Software\\Epic Games\\X",
         "HKCU\\System\\X",
     };
-    EXPECT_EQ(o::filtrar_claves(entrada), (std::vector<std::string>{
+    const savevyr::bd_vornelle::Tablas sin_reglas;
+    EXPECT_EQ(o::filtrar_claves(sin_reglas, entrada), (std::vector<std::string>{
                                                "HKCU\\Software\\Studio\\Game",
                                                "HKCU\\Software\\Otro\\X",
                                                "HKCU\\Software\\Studio\\Game",

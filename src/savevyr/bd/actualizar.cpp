@@ -4,7 +4,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -17,6 +16,7 @@
 #include "savevyr/bd/base.hpp"
 #include "savevyr/bd/firma.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr_bd_config.hpp"
 #include "supabase/supabase.hpp"
 
@@ -32,12 +32,6 @@ constexpr std::size_t kTamanoManifest = 256u << 10;
 constexpr const char* kSinFirma = "manifest sin firma de Vornelle";
 constexpr const char* kNoValido = "manifest no válido";
 constexpr const char* kNoCoincide = "la BD descargada no coincide con el manifest";
-
-// Every run of a check of one application, from the thread or a command, one at a time.
-std::mutex& bloqueo_actualizar() {
-    struct Bloqueo : std::mutex {};
-    return nucleo::contexto().pieza<Bloqueo>();
-}
 
 std::optional<std::int64_t> numero(std::string_view t) {
     std::int64_t v = 0;
@@ -251,7 +245,6 @@ Direcciones direcciones() {
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar) { return actualizar_bd(carpeta, forzar, direcciones()); }
 
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d) {
-    std::lock_guard bloqueo(bloqueo_actualizar());
     Estado estado = leer_estado(carpeta);
     Instalada instalada = mirar_instalada(carpeta);
     bool existe = instalada.existe;
@@ -384,13 +377,17 @@ Direcciones direcciones_de(const Vecinos& v) { return v.direcciones ? *v.direcci
 void hilo_bd(std::stop_token parada, bool potato_plus, const Vecinos& v) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta || potato_plus) return;
-    cargar_reglas(*carpeta);
+    {
+        std::lock_guard g(v.tablas->actualizar);
+        cargar_reglas(*v.tablas, *carpeta);
+    }
     bool primero = true;
     do {
         if (!ocupado(v)) {
+            std::lock_guard g(v.tablas->actualizar);
             Novedad r = actualizar_bd(*carpeta, primero, direcciones_de(v));
             if (r != Novedad::sin_manifest) {
-                if (r == Novedad::nueva && !ocupado(v)) cargar_reglas(*carpeta);
+                if (r == Novedad::nueva && !ocupado(v)) cargar_reglas(*v.tablas, *carpeta);
                 primero = false;
             }
         }
@@ -400,8 +397,9 @@ void hilo_bd(std::stop_token parada, bool potato_plus, const Vecinos& v) {
 nucleo::Resultado<Json> tarea_bd(const Vecinos& v) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return nucleo::fallo_sin_carpeta_datos(kArchivoBd);
+    std::lock_guard g(v.tablas->actualizar);
     Novedad r = actualizar_bd(*carpeta, true, direcciones_de(v));
-    cargar_reglas(*carpeta);
+    cargar_reglas(*v.tablas, *carpeta);
     Json j = Json::object();
     j["nombre"] = nombre_bd(*carpeta);
     j["cambiada"] = r == Novedad::nueva;

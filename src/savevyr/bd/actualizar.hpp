@@ -92,12 +92,17 @@ std::optional<std::string> direccion_https(const Json& valor);
 
 enum class Novedad : std::uint8_t { nada = 0, nueva = 1, sin_manifest = 2 };
 
-// One check, serialised with every other: blocking (files and network).
+// One check: blocking (files and network). The caller holds its application's one-check lock
+// (`Tablas::actualizar`): two checks of one data folder at once would race on its files.
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d);
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar);
 
+struct Tablas;  // tablas.hpp
+
 // What the update needs of other areas; both capabilities are required.
+
 struct Vecinos {
+    std::shared_ptr<Tablas> tablas;  // what a check loads, and its one-at-a-time lock
     std::shared_ptr<JuegoAbierto> juego;
     std::shared_ptr<PruebaEnCurso> prueba;
     // Where to look; nothing: direcciones() at each check.

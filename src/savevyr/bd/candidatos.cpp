@@ -10,6 +10,7 @@
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/copias.hpp"
 
 namespace savevyr::bd {
@@ -114,12 +115,12 @@ bool no_rechazada(std::string_view ruta, const std::vector<std::string>& permiti
     return !rechazadas.count(digesto_rechazo(*p));
 }
 
-bool no_excluida_por_plantilla(std::string_view ruta, const std::vector<std::string>& permitidas,
+bool no_excluida_por_plantilla(const bd_vornelle::Tablas& tablas, std::string_view ruta, const std::vector<std::string>& permitidas,
                                const TablaMarcadores& tabla, const biblioteca::Juego& juego) {
     if (permitida(ruta, permitidas)) return true;
     auto p = ruta_a_plantilla(tabla, ruta, juego.carpeta.value_or(""));
     if (!p) return true;
-    return bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* r) {
+    return tablas.reglas.leer([&](const bd_vornelle::Reglas* r) {
         if (!r) return true;
         for (std::string patron : r->carpetas_excluidas) {
             while (!patron.empty() && patron.back() == '/') patron.pop_back();

@@ -14,6 +14,9 @@
 namespace biblioteca {
 struct Juego;
 }
+namespace savevyr::bd_vornelle {
+struct Tablas;
+}
 
 namespace savevyr::bd {
 
@@ -28,8 +31,9 @@ std::string digesto_rechazo(std::string_view plantilla);
 
 bool no_rechazada(std::string_view ruta, const std::vector<std::string>& permitidas, const TablaMarcadores& tabla,
                   const biblioteca::Juego& juego, const std::unordered_set<std::string>& rechazadas);
-bool no_excluida_por_plantilla(std::string_view ruta, const std::vector<std::string>& permitidas,
-                               const TablaMarcadores& tabla, const biblioteca::Juego& juego);
+bool no_excluida_por_plantilla(const bd_vornelle::Tablas& tablas, std::string_view ruta,
+                               const std::vector<std::string>& permitidas, const TablaMarcadores& tabla,
+                               const biblioteca::Juego& juego);
 // True when `ruta` lies strictly inside none of `lista` (lower-cased texts, "\" separators).
 bool fuera_de_todas(const std::vector<std::string>& lista, std::string_view ruta);
 // The other games' variants that are not in `propias`, in order.

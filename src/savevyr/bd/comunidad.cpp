@@ -1,6 +1,6 @@
 #include "savevyr/bd/comunidad.hpp"
 
-#include "nucleo/contexto.hpp"
+#include "savevyr/bd/tablas.hpp"
 
 #include <limits>
 #include <map>
@@ -116,16 +116,10 @@ void claves(sqlite3* bd, Registros& r, std::string_view sql, bool nombres) {
 
 }  // namespace
 
-TablaCompartida<std::vector<JuegoComunidad>>& tabla_comunidad() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaTablaComunidad : TablaCompartida<std::vector<JuegoComunidad>> {};
-    return nucleo::contexto().pieza<PiezaTablaComunidad>();
-}
-
-void cargar_comunidad(const std::optional<fs::path>& carpeta_datos) {
+void cargar_comunidad(Tablas& t, const std::optional<fs::path>& carpeta_datos) {
     Conexion c = carpeta_datos ? abrir_bd(*carpeta_datos) : nullptr;
     if (!c) {
-        tabla_comunidad().reemplazar(std::nullopt);
+        t.comunidad.reemplazar(std::nullopt);
         return;
     }
     Registros r;
@@ -138,11 +132,11 @@ void cargar_comunidad(const std::optional<fs::path>& carpeta_datos) {
     std::vector<JuegoComunidad> lista;
     lista.reserve(r.size());
     for (auto& [_, j] : r) lista.push_back(std::move(j));
-    tabla_comunidad().reemplazar(std::move(lista));
+    t.comunidad.reemplazar(std::move(lista));
 }
 
-std::optional<JuegoComunidad> comunidad_de(std::string_view clave) {
-    return tabla_comunidad().leer([&](const std::vector<JuegoComunidad>* t) -> std::optional<JuegoComunidad> {
+std::optional<JuegoComunidad> comunidad_de(const Tablas& t, std::string_view clave) {
+    return t.comunidad.leer([&](const std::vector<JuegoComunidad>* t) -> std::optional<JuegoComunidad> {
         if (!t) return std::nullopt;
         for (const auto& j : *t)
             for (const auto& k : j.claves)

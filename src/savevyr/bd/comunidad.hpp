@@ -41,13 +41,13 @@ struct JuegoComunidad {
     std::optional<float> vram_used_gb;
 };
 
-// Absent until a load opens the file of the data folder; sorted by the database's game id.
-TablaCompartida<std::vector<JuegoComunidad>>& tabla_comunidad();
+struct Tablas;  // tablas.hpp
 
-// Loads the table from "VornelleKestrun.db" of the data folder (absent when there is none).
-void cargar_comunidad(const std::optional<fs::path>& carpeta_datos);
+// Loads the community table, sorted by the database's game id, from "VornelleKestrun.db" of the
+// data folder (absent when there is none).
+void cargar_comunidad(Tablas& t, const std::optional<fs::path>& carpeta_datos);
 
 // A copy of the game's record by one of its keys (store key, or "nombre:" and its name).
-std::optional<JuegoComunidad> comunidad_de(std::string_view clave);
+std::optional<JuegoComunidad> comunidad_de(const Tablas& t, std::string_view clave);
 
 }  // namespace savevyr::bd_vornelle

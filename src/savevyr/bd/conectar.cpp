@@ -8,11 +8,12 @@
 #include "savevyr/bd/base.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 
 namespace savevyr::bd_vornelle {
 
 std::vector<savevyr::ReglaExclusion> ExclusionesDeLaBase::reglas_guardado() {
-    return tabla_exclusiones().leer([](const std::vector<Exclusion>* tabla) {
+    return tablas_->exclusiones.leer([](const std::vector<Exclusion>* tabla) {
         std::vector<savevyr::ReglaExclusion> r;
         if (!tabla) return r;
         for (const auto& e : *tabla) {
@@ -28,8 +29,9 @@ std::vector<savevyr::ReglaExclusion> ExclusionesDeLaBase::reglas_guardado() {
 nucleo::Resultado<Comprobacion> comprobar_ahora(const Vecinos& v) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return nucleo::fallo_sin_carpeta_datos(kArchivoBd);
+    std::lock_guard g(v.tablas->actualizar);
     Novedad r = actualizar_bd(*carpeta, true, v.direcciones ? *v.direcciones : direcciones());
-    cargar_reglas(*carpeta);
+    cargar_reglas(*v.tablas, *carpeta);
     Comprobacion c;
     if (r != Novedad::sin_manifest) c.cambiada = r == Novedad::nueva;
     c.nombre = nombre_bd(*carpeta);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nucleo/resultado.hpp"
@@ -23,8 +24,11 @@ namespace savevyr::bd_vornelle {
 // The database's exclusion table as the save engine reads it at each folder walk.
 class ExclusionesDeLaBase final : public savevyr::ReglasGuardado, public puente::DeArea {
 public:
-    ExclusionesDeLaBase() : DeArea("savevyr/bd") {}
+    explicit ExclusionesDeLaBase(std::shared_ptr<const Tablas> tablas) : DeArea("savevyr/bd"), tablas_(std::move(tablas)) {}
     std::vector<savevyr::ReglaExclusion> reglas_guardado() override;
+
+private:
+    std::shared_ptr<const Tablas> tablas_;
 };
 
 // A forced check and a load, as the title bar asks for it: whether a newer file was installed

@@ -2,12 +2,16 @@
 
 #include "nucleo/reloj.hpp"
 #include "savevyr/ajustes.hpp"
+#include "savevyr/bd/tablas.hpp"
 
 namespace savevyr::bd {
 
 Contexto::Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca,
-                   std::shared_ptr<Emuladores> emuladores)
-    : estado_(std::move(estado)), biblioteca_(std::move(biblioteca)), emuladores_(std::move(emuladores)) {}
+                   std::shared_ptr<Emuladores> emuladores, std::shared_ptr<bd_vornelle::Tablas> tablas)
+    : estado_(std::move(estado)),
+      biblioteca_(std::move(biblioteca)),
+      emuladores_(std::move(emuladores)),
+      tablas_(tablas ? std::move(tablas) : std::make_shared<bd_vornelle::Tablas>()) {}
 
 Contexto::~Contexto() = default;
 

@@ -25,6 +25,9 @@ struct Juego;
 namespace savevyr {
 class Estado;
 }
+namespace savevyr::bd_vornelle {
+struct Tablas;
+}
 
 namespace savevyr::bd {
 
@@ -57,11 +60,13 @@ public:
 
 class Contexto {
 public:
+    // `tablas`: the application's rules database in memory; none: tables of its own (tests).
     Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca,
-             std::shared_ptr<Emuladores> emuladores);
+             std::shared_ptr<Emuladores> emuladores, std::shared_ptr<bd_vornelle::Tablas> tablas = nullptr);
     ~Contexto();
 
     savevyr::Estado& estado() { return *estado_; }
+    bd_vornelle::Tablas& tablas() { return *tablas_; }
     biblioteca::Biblioteca* biblioteca() { return biblioteca_.get(); }
     const std::shared_ptr<Emuladores>& emuladores() const { return emuladores_; }
 
@@ -98,6 +103,7 @@ private:
     std::shared_ptr<savevyr::Estado> estado_;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<Emuladores> emuladores_;
+    std::shared_ptr<bd_vornelle::Tablas> tablas_;
     std::mutex m_aprendido_;
     std::optional<Aprendido> aprendido_;
 };

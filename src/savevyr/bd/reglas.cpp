@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "nucleo/contexto.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/base.hpp"
@@ -110,18 +110,6 @@ std::optional<Exclusion> exclusion(const std::string& plantilla, std::string_vie
 
 }  // namespace
 
-TablaCompartida<Reglas>& tabla_reglas() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaTablaReglas : TablaCompartida<Reglas> {};
-    return nucleo::contexto().pieza<PiezaTablaReglas>();
-}
-
-TablaCompartida<std::vector<Exclusion>>& tabla_exclusiones() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaTablaExclusiones : TablaCompartida<std::vector<Exclusion>> {};
-    return nucleo::contexto().pieza<PiezaTablaExclusiones>();
-}
-
 bool coincide_patron(std::string_view patron, std::string_view texto) {
     std::string p = nucleo::texto::minusculas(patron);
     std::string t = nucleo::texto::minusculas(texto);
@@ -148,8 +136,8 @@ bool coincide_patron(std::string_view patron, std::string_view texto) {
     return true;
 }
 
-bool excluida_generica(std::string_view ruta) {
-    return tabla_reglas().leer([&](const Reglas* r) {
+bool excluida_generica(const Tablas& t, std::string_view ruta) {
+    return t.reglas.leer([&](const Reglas* r) {
         if (!r) return false;
         for (const auto& patron : r->registro_excluido) {
             std::string p = patron;
@@ -160,23 +148,24 @@ bool excluida_generica(std::string_view ruta) {
     });
 }
 
-std::vector<std::string> claves_no_excluidas(const std::set<std::string>& claves, const std::set<std::string>& no_son) {
+std::vector<std::string> claves_no_excluidas(const Tablas& t, const std::set<std::string>& claves,
+                                             const std::set<std::string>& no_son) {
     std::vector<std::string> r;
     for (const auto& c : claves) {
-        if (no_son.count(nucleo::texto::minusculas(c)) || excluida_generica(c)) continue;
+        if (no_son.count(nucleo::texto::minusculas(c)) || excluida_generica(t, c)) continue;
         r.push_back(c);
     }
     return r;
 }
 
-std::optional<std::uint64_t> juegos_con_rutas() {
-    return tabla_reglas().leer([](const Reglas* r) -> std::optional<std::uint64_t> {
+std::optional<std::uint64_t> juegos_con_rutas(const Tablas& t) {
+    return t.reglas.leer([](const Reglas* r) -> std::optional<std::uint64_t> {
         if (!r) return std::nullopt;
         return r->juegos_con_rutas;
     });
 }
 
-void cargar_reglas(const fs::path& carpeta) {
+void cargar_reglas(Tablas& t, const fs::path& carpeta) {
     if (auto c = abrir_bd(carpeta)) {
         sqlite3* bd = c.get();
         Reglas r;
@@ -229,7 +218,7 @@ void cargar_reglas(const fs::path& carpeta) {
         std::vector<Exclusion> exclusiones;
         for (const auto& [plantilla, tipo_valor] : pares(bd, "SELECT template, kind || '|' || value FROM save_exclusions"))
             if (auto e = exclusion(plantilla, tipo_valor, marcadores)) exclusiones.push_back(std::move(*e));
-        tabla_exclusiones().reemplazar(std::move(exclusiones));
+        t.exclusiones.reemplazar(std::move(exclusiones));
 
         std::unordered_map<std::string, std::vector<const std::string*>> tiendas_de, nombres_de;
         for (const auto& [id, clave] : tiendas) tiendas_de[id].push_back(&clave);
@@ -256,9 +245,9 @@ void cargar_reglas(const fs::path& carpeta) {
                 for (const std::string* nombre : it->second) unir(r.pistas_por_nombre, *nombre, suyas);
         }
         c.reset();
-        tabla_reglas().reemplazar(std::move(r));
+        t.reglas.reemplazar(std::move(r));
     }
-    cargar_comunidad(nucleo::carpeta_datos());
+    cargar_comunidad(t, nucleo::carpeta_datos());
 }
 
 }  // namespace savevyr::bd_vornelle

@@ -56,13 +56,11 @@ struct Exclusion {
     bool operator==(const Exclusion&) const = default;
 };
 
-// The three process-wide tables (the community one is comunidad.hpp's).
-TablaCompartida<Reglas>& tabla_reglas();
-TablaCompartida<std::vector<Exclusion>>& tabla_exclusiones();
+struct Tablas;  // tablas.hpp
 
 // Loads every table from "VornelleKestrun.db" in `carpeta`. A file that cannot be opened keeps
 // the rules and exclusions as they were.
-void cargar_reglas(const fs::path& carpeta);
+void cargar_reglas(Tablas& t, const fs::path& carpeta);
 
 // Letters and digits only (Unicode), each lower-cased; everything else dropped.
 using nucleo::identidad::normalizar_nombre;
@@ -71,13 +69,13 @@ using nucleo::identidad::normalizar_nombre;
 bool coincide_patron(std::string_view patron, std::string_view texto);
 
 // Whether a registry key path is below a generic excluded registry pattern.
-bool excluida_generica(std::string_view ruta);
+bool excluida_generica(const Tablas& t, std::string_view ruta);
 
 // The learned registry keys of a game that are neither marked as not its own (`no_son`, lower
 // case) nor generically excluded, in the set's order.
-std::vector<std::string> claves_no_excluidas(const std::set<std::string>& claves, const std::set<std::string>& no_son);
+std::vector<std::string> claves_no_excluidas(const Tablas& t, const std::set<std::string>& claves, const std::set<std::string>& no_son);
 
 // What the save settings report: games with save paths, nothing when no rules are loaded.
-std::optional<std::uint64_t> juegos_con_rutas();
+std::optional<std::uint64_t> juegos_con_rutas(const Tablas& t);
 
 }  // namespace savevyr::bd_vornelle

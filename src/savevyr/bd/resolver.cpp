@@ -23,6 +23,7 @@
 #include "savevyr/bd/nombres.hpp"
 #include "savevyr/bd/por_nombre.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/rutas.hpp"
 #include "savevyr/seguro.hpp"
 #include "tiendas/epic_catalogo.hpp"
@@ -95,10 +96,10 @@ bool segura(const UbicacionResuelta& u, const savevyr::seguro::Protegidas& prote
 
 // The database's save templates of the game: by its store key, else by its normalised name, else
 // by its install folder's name and main executable.
-std::vector<std::string> plantillas_conocidas(const biblioteca::Juego& juego) {
+std::vector<std::string> plantillas_conocidas(const bd_vornelle::Tablas& tablas, const biblioteca::Juego& juego) {
     std::vector<std::string> r;
     bool hallado = false, por_instalacion = false;
-    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* t) {
+    tablas.reglas.leer([&](const bd_vornelle::Reglas* t) {
         if (!t) return;
         por_instalacion = !t->rutas_por_instalacion.empty();
         const std::vector<std::string>* lista = nullptr;
@@ -123,7 +124,7 @@ std::vector<std::string> plantillas_conocidas(const biblioteca::Juego& juego) {
     if (!exe) return r;
     const std::string clave_instalacion =
         nucleo::texto::minusculas(nombre) + "|" + nucleo::texto::minusculas(exe->filename().string());
-    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* t) {
+    tablas.reglas.leer([&](const bd_vornelle::Reglas* t) {
         if (!t) return;
         if (auto it = t->rutas_por_instalacion.find(clave_instalacion); it != t->rutas_por_instalacion.end())
             r = it->second;
@@ -243,7 +244,7 @@ const char* texto_tipo(TipoUbicacion t) {
 
 namespace {
 
-std::vector<UbicacionTienda> marcadores_con(const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+std::vector<UbicacionTienda> marcadores_con(const bd_vornelle::Tablas& tablas, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
                                             const savevyr::seguro::Protegidas& protegidas, const Adivinanza& adivinanza) {
     // (template, label); a template named twice keeps its first label.
     std::vector<std::pair<std::string, std::string>> plantillas;
@@ -252,7 +253,7 @@ std::vector<UbicacionTienda> marcadores_con(const biblioteca::Juego& juego, cons
             if (p == plantilla) return;
         plantillas.emplace_back(std::move(plantilla), std::move(etiqueta));
     };
-    for (auto& p : plantillas_conocidas(juego)) anadir(std::move(p), "comunidad");
+    for (auto& p : plantillas_conocidas(tablas, juego)) anadir(std::move(p), "comunidad");
     const std::string tienda = biblioteca::nombre_tienda(juego.tienda);
     for (auto& p : plantillas_de_tienda(juego)) anadir(std::move(p), tienda);
 
@@ -295,16 +296,16 @@ std::vector<fs::path> solo_rutas(std::vector<UbicacionTienda> l) {
 std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                                    const MarcadoresRuta& marcadores) {
     const plataforma::LecturasAgrupadas lecturas;
-    return marcadores_con(juego, marcadores, protegidas_con(marcadores), adivinar_ubicaciones(c, juego, marcadores));
+    return marcadores_con(c.tablas(), juego, marcadores, protegidas_con(marcadores), adivinar_ubicaciones(c, juego, marcadores));
 }
 
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
     return solo_rutas(marcadores_de_tiendas(c, juego, marcadores));
 }
 
-std::vector<std::pair<std::string, std::string>> reglas_config(const biblioteca::Juego& juego) {
+std::vector<std::pair<std::string, std::string>> reglas_config(Contexto& c, const biblioteca::Juego& juego) {
     std::vector<std::pair<std::string, std::string>> r;
-    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* t) {
+    c.tablas().reglas.leer([&](const bd_vornelle::Reglas* t) {
         if (!t) return;
         if (auto it = t->config_por_tienda.find(juego.id); it != t->config_por_tienda.end()) r = it->second;
         else if (auto it2 = t->config_por_nombre.find(bd_vornelle::normalizar_nombre(juego.nombre));
@@ -316,9 +317,9 @@ std::vector<std::pair<std::string, std::string>> reglas_config(const biblioteca:
     return r;
 }
 
-RutasConfig rutas_config_bd(const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
+RutasConfig rutas_config_bd(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
     RutasConfig r;
-    for (const auto& [tipo, plantilla] : reglas_config(juego)) {
+    for (const auto& [tipo, plantilla] : reglas_config(c, juego)) {
         if (tipo == "registry") {
             if (savevyr::seguro::comprobar_clave_registro(plantilla)) r.claves.push_back(plantilla);
         } else if (tipo == "config") {
@@ -337,7 +338,7 @@ std::vector<std::string> claves_aprendidas(Contexto& c, std::string_view id) {
         claves.insert(it->second.claves.begin(), it->second.claves.end());
         no_son.insert(it->second.no_son.begin(), it->second.no_son.end());
     }
-    auto r = bd_vornelle::claves_no_excluidas(claves, no_son);
+    auto r = bd_vornelle::claves_no_excluidas(c.tablas(), claves, no_son);
     std::sort(r.begin(), r.end());
     return r;
 }
@@ -385,7 +386,7 @@ std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Ju
 
     // 3, 4. Store locations, or folders found by the game's name.
     const Adivinanza adivinanza = adivinar_ubicaciones(c, juego, marcadores);
-    const auto tiendas = solo_rutas(marcadores_con(juego, marcadores, protegidas, adivinanza));
+    const auto tiendas = solo_rutas(marcadores_con(c.tablas(), juego, marcadores, protegidas, adivinanza));
     Lista l;
     if (!tiendas.empty()) {
         for (const auto& p : tiendas) l.push_back({p.string(), T::partida, {}});
@@ -464,7 +465,7 @@ std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Ju
     }
 
     // 7 to 11. Database rules, learned configuration, registry keys and the engine's key.
-    const RutasConfig bd = rutas_config_bd(juego, marcadores);
+    const RutasConfig bd = rutas_config_bd(c, juego, marcadores);
     std::vector<fs::path> config;
     if (ajustes.config) {
         config = filtrar_con_aprendido(c, juego.id);
@@ -480,18 +481,18 @@ std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Ju
     for (const auto& p : aprendidas) agregar(l, p, T::aprendida);
     for (const auto& p : config) agregar(l, p.string(), T::config);
     for (const auto& k : claves_nombre)
-        if (!bd_vornelle::excluida_generica(k)) agregar(l, k, T::registro);
+        if (!bd_vornelle::excluida_generica(c.tablas(), k)) agregar(l, k, T::registro);
     if (motor) agregar(l, *motor, T::registro);
     for (const auto& k : claves_reglas) agregar(l, k, T::registro);
     for (const auto& p : manuales) agregar(l, p, T::manual);
 
     // 13. Generic exclusions of the database, for what was learned or found by name.
     std::erase_if(l, [&](const UbicacionResuelta& u) {
-        return (u.tipo == T::aprendida || u.tipo == T::probable) && !no_excluida_por_plantilla(u.ruta, manuales, tabla, juego);
+        return (u.tipo == T::aprendida || u.tipo == T::probable) && !no_excluida_por_plantilla(c.tablas(), u.ruta, manuales, tabla, juego);
     });
     // 14. What the community rejected for this game.
     std::unordered_set<std::string> rechazadas;
-    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* r) {
+    c.tablas().reglas.leer([&](const bd_vornelle::Reglas* r) {
         if (!r) return;
         if (auto it = r->rechazadas_por_tienda.find(juego.id); it != r->rechazadas_por_tienda.end()) rechazadas = it->second;
         else if (auto it2 = r->rechazadas_por_nombre.find(bd_vornelle::normalizar_nombre(juego.nombre));

@@ -52,12 +52,12 @@ std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Jueg
                                              const MarcadoresRuta& marcadores);
 
 // The database's (kind, template) configuration rules of the game, sorted, unique.
-std::vector<std::pair<std::string, std::string>> reglas_config(const biblioteca::Juego& juego);
+std::vector<std::pair<std::string, std::string>> reglas_config(Contexto& c, const biblioteca::Juego& juego);
 struct RutasConfig {
     std::vector<fs::path> config;
     std::vector<std::string> claves;
 };
-RutasConfig rutas_config_bd(const biblioteca::Juego& juego, const MarcadoresRuta& marcadores);
+RutasConfig rutas_config_bd(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores);
 // Learned registry keys of the game, neither declared not its own nor generically excluded, sorted.
 std::vector<std::string> claves_aprendidas(Contexto& c, std::string_view id);
 

@@ -3,6 +3,7 @@
 #include "nucleo/json.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/juego/juego.hpp"
 
 namespace savevyr {
@@ -21,7 +22,7 @@ void poner_en_lista(std::vector<std::string>& lista, const std::string& id, bool
 
 }  // namespace
 
-Json estado_ajustes(Estado& e) {
+Json estado_ajustes(Estado& e, const bd_vornelle::Tablas& tablas) {
     const Ajustes a = e.ajustes();
     Json j = Json::object();
     j["carpeta"] = a.carpeta;
@@ -37,7 +38,7 @@ Json estado_ajustes(Estado& e) {
     j["sin_nube"] = a.sin_nube;
     j["copias_nube"] = a.copias_nube;
     j["copias_nube_juego"] = a.copias_nube_juego;
-    auto n = bd_vornelle::juegos_con_rutas();
+    auto n = bd_vornelle::juegos_con_rutas(tablas);
     j["bd_vornelle"] = n ? Json(*n) : Json(nullptr);
     j["poda_en_pausa"] = a.poda_en_pausa;
     return j;

@@ -5,6 +5,7 @@
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
 #include "savevyr/ajustes.hpp"
+#include "savevyr/bd/contexto.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/grandes.hpp"
 #include "savevyr/juego/juego.hpp"
@@ -130,7 +131,7 @@ void registrar_comandos_pagina(puente::Despachador& d, std::shared_ptr<VecinosJu
     });
 
     // ---- settings
-    d.sincrono("savevyr_estado", [v](puente::Llamada&) -> Resultado<Json> { return estado_ajustes(*v->estado); });
+    d.sincrono("savevyr_estado", [v](puente::Llamada&) -> Resultado<Json> { return estado_ajustes(*v->estado, v->contexto->tablas()); });
 
     d.sincrono("savevyr_cambiar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto al_cerrar = ll.argumento<bool>("al_cerrar");

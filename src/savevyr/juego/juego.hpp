@@ -29,6 +29,9 @@ struct Juego;
 namespace puente {
 class Despachador;
 }
+namespace savevyr::bd_vornelle {
+struct Tablas;
+}
 namespace savevyr::bd {
 class Contexto;
 }
@@ -101,7 +104,7 @@ Resultado<void> abrir_copias(VecinosJuego& v, const std::optional<std::string>& 
 Resultado<void> mostrar_copia(VecinosJuego& v, std::string_view id, std::string_view archivo);
 
 // ---- settings --------------------------------------------------------------------------------
-Json estado_ajustes(Estado& e);
+Json estado_ajustes(Estado& e, const bd_vornelle::Tablas& tablas);
 // Applies the keys of a partial settings object; keys of the wrong type are ignored.
 [[nodiscard]] Resultado<void> cambiar_extra(Estado& e, const Json& cambio);
 // A change the user makes from the pages: once the user has set something, the settings are no

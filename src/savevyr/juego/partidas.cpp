@@ -11,6 +11,7 @@
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/bd/resolver.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/juego/juego.hpp"
@@ -57,7 +58,7 @@ void to_json(Json& j, const VistaPartidas& v) {
 std::vector<std::string> lugares_compartidos(VecinosJuego& v, const biblioteca::Juego& j) {
     const bd::MarcadoresRuta marcadores = bd::marcadores_de_juego(j);
     std::vector<std::string> plantillas{"<winDocuments>/Call of Duty"};
-    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* r) {
+    v.contexto->tablas().reglas.leer([&](const bd_vornelle::Reglas* r) {
         if (r) plantillas.insert(plantillas.end(), r->carpetas_excluidas.begin(), r->carpetas_excluidas.end());
     });
     std::vector<std::string> r;

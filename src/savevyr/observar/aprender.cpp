@@ -15,6 +15,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/aprendido.hpp"
 #include "savevyr/bd/contexto.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "savevyr/observar/descubiertos.hpp"
 #include "savevyr/rutas.hpp"
 #include "tiendas/exe_principal.hpp"
@@ -87,7 +88,8 @@ void rastrear_escrituras(std::stop_token parada, const std::string& carpeta, std
     } while (nucleo::reloj::esperar(parada, 10s));
 }
 
-void anotar_sesion(bd::Aprendido& a, const std::string& id, const SesionAprendida& s) {
+void anotar_sesion(const bd_vornelle::Tablas& tablas, bd::Aprendido& a, const std::string& id,
+                   const SesionAprendida& s) {
     // Each path is placed once, however many of the steps below ask for it.
     const Mapeo mapeo(s.raices, s.excluidas, s.patrones);
     std::unordered_map<std::string, std::optional<fs::path>> vistas;
@@ -128,7 +130,7 @@ void anotar_sesion(bd::Aprendido& a, const std::string& id, const SesionAprendid
         }
     }
     std::vector<std::string> claves;
-    if (s.rastreada) claves = filtrar_claves(s.claves_rastreadas);
+    if (s.rastreada) claves = filtrar_claves(tablas, s.claves_rastreadas);
 
     auto& d = a.juegos[id];
     d.sesiones += 1;
@@ -319,7 +321,7 @@ void Aprendizaje::aprender_ubicaciones(const std::optional<biblioteca::Juego>& j
     a.excluidas = excluidas();
     a.patrones = patrones();
     auto g = v_.contexto->bloquear_aprendido();
-    anotar_sesion(g.datos, juego->id, a);
+    anotar_sesion(v_.contexto->tablas(), g.datos, juego->id, a);
     bd::guardar_aprendido(*v_.contexto, g.datos);
 }
 

@@ -28,6 +28,9 @@ struct Juego;
 namespace plataforma {
 class Vigilancia;
 }
+namespace savevyr::bd_vornelle {
+struct Tablas;
+}
 namespace savevyr::bd {
 class Contexto;
 struct Aprendido;
@@ -104,8 +107,10 @@ struct SesionAprendida {
     std::vector<fs::path> excluidas;
     std::vector<std::string> patrones;
 };
-// The end of a learning session of game `id`, on the learned record.
-void anotar_sesion(bd::Aprendido& a, const std::string& id, const SesionAprendida& s);
+// The end of a learning session of game `id`, on the learned record; the registry keys the rules
+// database excludes are not learned.
+void anotar_sesion(const bd_vornelle::Tablas& tablas, bd::Aprendido& a, const std::string& id,
+                   const SesionAprendida& s);
 // The noise of the background sampler: `fecha` ("%Y-%m-%d") for each folder. True when a date was
 // added (the file must then be written).
 bool anotar_ruido(bd::Aprendido& a, const std::vector<fs::path>& carpetas, const std::string& fecha);

@@ -14,6 +14,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/bd/tablas.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/despachador.hpp"
 #include "savevyr/seguro.hpp"
@@ -120,7 +121,7 @@ void Descubiertos::guardar() {
         nucleo::diag("savevyr", "{}", r.mensaje());
 }
 
-std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves) {
+std::vector<std::string> filtrar_claves(const bd_vornelle::Tablas& tablas, const std::vector<std::string>& claves) {
     std::vector<std::string> r;
     for (const auto& clave : claves) {
         auto usuario = parte_de_usuario(clave);
@@ -142,7 +143,7 @@ std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves) 
             limpia += '\\';
             limpia += p;
         }
-        if (!seguro::comprobar_clave_registro(limpia) || bd_vornelle::excluida_generica(limpia)) continue;
+        if (!seguro::comprobar_clave_registro(limpia) || bd_vornelle::excluida_generica(tablas, limpia)) continue;
         r.push_back(std::move(limpia));
     }
     return r;

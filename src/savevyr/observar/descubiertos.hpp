@@ -20,6 +20,9 @@ struct Estado;
 namespace puente {
 class Despachador;
 }
+namespace savevyr::bd_vornelle {
+struct Tablas;
+}
 
 namespace savevyr::observar {
 
@@ -71,7 +74,7 @@ std::string escribir_descubierto(const Descubierto& d);
 
 // The keys of `claves` (as the session's write tracing reports them) that may be learned, in
 // order, each as "HKCU\Software\...".
-std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves);
+std::vector<std::string> filtrar_claves(const bd_vornelle::Tablas& tablas, const std::vector<std::string>& claves);
 
 // What the command `descubiertos_pendientes` answers: the pending games, oldest first.
 Json pendientes_json();

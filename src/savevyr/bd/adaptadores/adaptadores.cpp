@@ -22,7 +22,7 @@ std::vector<std::filesystem::path> LugaresDeGuardados::archivos_config(const bib
 
 std::vector<std::string> LugaresDeGuardados::claves_registro(const biblioteca::Juego& j) {
     auto r = savevyr::bd::claves_aprendidas(*c_, j.id);
-    for (auto& k : savevyr::bd::rutas_config_bd(j, savevyr::bd::marcadores_de_juego(j)).claves) r.push_back(std::move(k));
+    for (auto& k : savevyr::bd::rutas_config_bd(*c_, j, savevyr::bd::marcadores_de_juego(j)).claves) r.push_back(std::move(k));
     std::sort(r.begin(), r.end());
     r.erase(std::unique(r.begin(), r.end()), r.end());
     return r;
