@@ -221,6 +221,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     esquemas_ = opciones_.esquemas ? opciones_.esquemas : std::make_shared<esquemas::Esquemas>(nucleo_);
     bench_ = std::make_shared<bench::Estado>();
     hw_ = std::make_shared<hw::Estado>();
+    descubiertos_ = std::make_shared<savevyr::observar::RegistroDescubiertos>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -328,7 +329,7 @@ void Aplicacion::conectar_areas() {
     v_conf.copias = std::make_shared<savevyr::CopiasActivas>(savevyr_, respaldos_);
     v_conf.estres = std::make_shared<adaptadores::EstresDeLaAplicacion>(bench_);
     v_conf.potato = suplentes_.potato;
-    v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>();
+    v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>(descubiertos_);
     v_conf.graficos = graficos_compartidos;
     v_conf.lectores = std::make_shared<LectoresDeDatos>();
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
@@ -437,6 +438,7 @@ void Aplicacion::conectar_areas() {
     savevyr::observar::VecinosJuegos v_desc;
     v_desc.biblioteca = biblioteca_;
     v_desc.estado = estado_biblioteca_;
+    v_desc.descubiertos = descubiertos_;
     v_desc.aprendizaje = aprendizaje_;
     v_desc.procesos = plataforma::procesos();
     v_desc.recientes = std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_);

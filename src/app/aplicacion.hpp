@@ -102,6 +102,7 @@ class Catalogo;
 }
 namespace savevyr::observar {
 class Aprendizaje;
+struct RegistroDescubiertos;
 class VigilanteJuegos;
 }
 namespace app::adaptadores {
@@ -311,6 +312,8 @@ private:
     std::shared_ptr<savevyr::Respaldos> respaldos_;
     std::shared_ptr<savevyr::VecinosJuego> vecinos_juego_;
     std::shared_ptr<savevyr::observar::Aprendizaje> aprendizaje_;
+    // The games seen running outside the library, waiting for the user's answer.
+    std::shared_ptr<savevyr::observar::RegistroDescubiertos> descubiertos_;
     // Which library games run, as the session watcher saw them last.
     std::shared_ptr<sesiones::JuegosEnMarcha> juegos_en_marcha_;
     std::shared_ptr<sesiones::Vigilante> vigilante_;

@@ -246,4 +246,23 @@ TEST_F(DosAplicaciones, las_reglas_cargadas_son_de_cada_una) {
     EXPECT_EQ(juegos_con_reglas(*b), Json(nullptr));
 }
 
+// The games waiting for the user's answer are each application's own record, read from its data
+// folder once and then kept.
+TEST_F(DosAplicaciones, los_juegos_descubiertos_son_de_cada_una) {
+    apoyo::escribir(datos_a / "descubiertos.json",
+                    R"({"pendientes":[{"exe":"C:\\Juegos\\faro.exe","nombre":"Faro","tienda":"","carpeta":"C:\\Juegos",)"
+                    R"("seguro":false,"fuente":"carpeta"}],"descartados":[]})");
+    auto pendientes = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("descubiertos_pendientes");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_array() ? j->size() : std::size_t{99};
+    };
+    EXPECT_EQ(como(*b, [&] { return pendientes(*a); }), 1u);
+    EXPECT_EQ(pendientes(*b), 0u);
+    // A's record is kept: the file written now is not read again.
+    apoyo::escribir(datos_a / "descubiertos.json", "{}");
+    EXPECT_EQ(pendientes(*a), 1u);
+}
+
 }  // namespace

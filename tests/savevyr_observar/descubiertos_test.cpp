@@ -52,14 +52,15 @@ TEST_F(Descubiertos, la_cache_se_carga_una_vez_y_se_escribe_desde_ella) {
     o::Guardado g;
     g.pendientes.push_back(kFoo);
     apoyo::escribir(archivo, o::guardar_descubiertos(g, nucleo::json::Formato::bonito));
+    o::RegistroDescubiertos registro;
     {
-        auto c = o::bloquear_descubiertos();
+        auto c = o::bloquear_descubiertos(registro);
         EXPECT_EQ(*c, g);
         c->descartados.push_back("c:\\x.exe");
         c.guardar();
     }
     apoyo::escribir(archivo, "{}");  // the cache is the truth now
-    auto c = o::bloquear_descubiertos();
+    auto c = o::bloquear_descubiertos(registro);
     EXPECT_EQ(c->descartados, std::vector<std::string>{"c:\\x.exe"});
 }
 

@@ -67,6 +67,7 @@ protected:
     }};
     std::shared_ptr<o::Aprendizaje> aprendizaje;
     std::unique_ptr<o::VigilanteJuegos> vigilante;
+    std::shared_ptr<o::RegistroDescubiertos> descubiertos = std::make_shared<o::RegistroDescubiertos>();
 
     void SetUp() override {
         sqlite3* bd = nullptr;
@@ -80,6 +81,7 @@ protected:
         o::VecinosJuegos v;
         v.biblioteca = bib;
         v.estado = estado_bib;
+        v.descubiertos = descubiertos;
         v.aprendizaje = aprendizaje;
         v.procesos = plataforma::procesos();
         v.recientes = f;
@@ -120,7 +122,7 @@ protected:
         auto g = bib->mapa().bloquear();
         return g->count(biblioteca::id_sin_launcher(exe.string())) > 0;
     }
-    std::vector<o::Descubierto> pendientes() { return o::bloquear_descubiertos()->pendientes; }
+    std::vector<o::Descubierto> pendientes() { return o::bloquear_descubiertos(*descubiertos)->pendientes; }
 };
 
 TEST_F(Descubrir, un_juego_conocido_jugado_un_minuto_entra_en_la_biblioteca_y_aprende_sus_carpetas) {
@@ -304,7 +306,7 @@ TEST_F(Descubrir, con_un_juego_de_biblioteca_en_marcha_la_vigilancia_espera_a_qu
 TEST_F(Descubrir, un_ejecutable_descartado_o_pendiente_no_se_vuelve_a_seguir) {
     const auto exe = correr(800, juegos / "Farol/farol.exe");
     {
-        auto g = o::bloquear_descubiertos();
+        auto g = o::bloquear_descubiertos(*descubiertos);
         std::string t = nucleo::texto::minusculas(exe.string());
         g->descartados.push_back(t);
     }

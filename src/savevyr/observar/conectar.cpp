@@ -6,7 +6,7 @@ namespace {
 constexpr const char* kArea = "savevyr/observar";
 }
 
-Json PendientesDescubiertos::descubiertos_pendientes() { return pendientes_json(); }
+Json PendientesDescubiertos::descubiertos_pendientes() { return pendientes_json(*registro_); }
 
 std::shared_ptr<Aprendizaje> conectar_aprendizaje(puente::Conexiones& c, VecinosAprendizaje v) {
     c.anotar(kArea, "escrituras", v.sensores);
@@ -25,6 +25,7 @@ std::shared_ptr<VigilanteJuegos> conectar_descubrir(puente::Despachador& d, puen
     auto desc = std::make_shared<VecinosDescubiertos>();
     desc->biblioteca = v.biblioteca;
     desc->estado = v.estado;
+    desc->registro = v.descubiertos;
     registrar_comandos(d, std::move(desc));
     return std::make_shared<VigilanteJuegos>(std::move(v));
 }

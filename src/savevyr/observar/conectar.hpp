@@ -18,8 +18,12 @@ namespace savevyr::observar {
 // The games seen running outside the library that wait for the user's answer.
 class PendientesDescubiertos final : public configuracion::Descubiertos, public puente::DeArea {
 public:
-    PendientesDescubiertos() : DeArea("savevyr/observar") {}
+    explicit PendientesDescubiertos(std::shared_ptr<RegistroDescubiertos> registro)
+        : DeArea("savevyr/observar"), registro_(std::move(registro)) {}
     Json descubiertos_pendientes() override;
+
+private:
+    std::shared_ptr<RegistroDescubiertos> registro_;
 };
 
 // Notes what the session learning receives and builds it.

@@ -31,17 +31,6 @@ constexpr std::array<std::string_view, 34> kFabricantes = {
     "corsair", "discord", "spotify", "valve", "epic games", "ubisoft", "electronic arts", "blizzard entertainment",
     "gog.com", "unity", "unity technologies", "khronos", "vulkan", "oculus", "steelseries", "overwolf", "chromium"};
 
-std::mutex& cerrojo() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCerrojo : std::mutex {};
-    return nucleo::contexto().pieza<PiezaCerrojo>();
-}
-std::optional<Guardado>& cache() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCache : std::optional<Guardado> {};
-    return nucleo::contexto().pieza<PiezaCache>();
-}
-
 bool empieza_sin_mayusculas(std::string_view t, std::string_view prefijo) {
     return t.size() >= prefijo.size() && iguales_sin_mayusculas_ascii(t.substr(0, prefijo.size()), prefijo);
 }
@@ -105,13 +94,13 @@ std::string guardar_descubiertos(const Guardado& g, nucleo::json::Formato format
 
 std::string escribir_descubierto(const Descubierto& d) { return nucleo::json::escribir(Json(d)); }
 
-Descubiertos bloquear_descubiertos() {
-    std::unique_lock g(cerrojo());
-    if (!cache()) {
+Descubiertos bloquear_descubiertos(RegistroDescubiertos& r) {
+    std::unique_lock g(r.m);
+    if (!r.valor) {
         auto ruta = ruta_descubiertos();
-        cache() = ruta ? leer_descubiertos(*ruta) : Guardado{};
+        r.valor = ruta ? leer_descubiertos(*ruta) : Guardado{};
     }
-    return Descubiertos(std::move(g), cache());
+    return Descubiertos(std::move(g), r.valor);
 }
 
 void Descubiertos::guardar() {
@@ -149,10 +138,10 @@ std::vector<std::string> filtrar_claves(const bd_vornelle::Tablas& tablas, const
     return r;
 }
 
-Json pendientes_json() {
+Json pendientes_json(RegistroDescubiertos& r) {
     std::vector<Descubierto> pendientes;
     {
-        auto g = bloquear_descubiertos();
+        auto g = bloquear_descubiertos(r);
         pendientes = g->pendientes;
     }
     return Json(pendientes);
@@ -188,7 +177,7 @@ nucleo::Resultado<void> anadir_a_biblioteca(const VecinosDescubiertos& v, std::s
 nucleo::Resultado<void> responder_descubierto(const VecinosDescubiertos& v, std::string_view exe, bool es_juego,
                                               std::string_view nombre, std::string_view tienda) {
     {
-        auto g = bloquear_descubiertos();
+        auto g = bloquear_descubiertos(*v.registro);
         auto& pendientes = g->pendientes;
         pendientes.erase(std::remove_if(pendientes.begin(), pendientes.end(),
                                         [&](const Descubierto& d) { return iguales_sin_mayusculas_ascii(d.exe, exe); }),

@@ -50,7 +50,13 @@ struct Guardado {
 void to_json(Json& j, const Guardado& g);
 void from_json(const Json& j, Guardado& g);
 
-// The process-wide record, loaded from the data folder the first time it is taken.
+// One application's record, loaded from the data folder the first time it is taken, then kept.
+struct RegistroDescubiertos {
+    std::mutex m;
+    std::optional<Guardado> valor;
+};
+
+// The record, held under its lock.
 class Descubiertos {
 public:
     Guardado& operator*() { return *valor_; }
@@ -59,12 +65,12 @@ public:
     void guardar();
 
 private:
-    friend Descubiertos bloquear_descubiertos();
+    friend Descubiertos bloquear_descubiertos(RegistroDescubiertos& r);
     Descubiertos(std::unique_lock<std::mutex> g, std::optional<Guardado>& v) : g_(std::move(g)), valor_(v) {}
     std::unique_lock<std::mutex> g_;
     std::optional<Guardado>& valor_;
 };
-Descubiertos bloquear_descubiertos();
+Descubiertos bloquear_descubiertos(RegistroDescubiertos& r);
 
 std::optional<fs::path> ruta_descubiertos();
 // Empty lists on any failure (a damaged file is set aside, an unreadable one left for the next write).
@@ -77,12 +83,13 @@ std::string escribir_descubierto(const Descubierto& d);
 std::vector<std::string> filtrar_claves(const bd_vornelle::Tablas& tablas, const std::vector<std::string>& claves);
 
 // What the command `descubiertos_pendientes` answers: the pending games, oldest first.
-Json pendientes_json();
+Json pendientes_json(RegistroDescubiertos& r);
 
 // What answering a discovery needs of the library: its map and the games without a launcher.
 struct VecinosDescubiertos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<biblioteca::Estado> estado;
+    std::shared_ptr<RegistroDescubiertos> registro;
 };
 
 // Records `exe` as a hand-added game without a launcher (renaming an entry with the same path,

@@ -155,7 +155,7 @@ void VigilanteJuegos::pasada() {
         }
         bool visto = false;
         {
-            auto d = bloquear_descubiertos();
+            auto d = bloquear_descubiertos(*v_.descubiertos);
             for (auto t : d->descartados) {
                 std::replace(t.begin(), t.end(), '\\', '/');
                 if (t == ruta) visto = true;
@@ -241,10 +241,10 @@ void VigilanteJuegos::terminar(const SesionDescubierta& s) {
 
     Descubierto d{s.exe, nombre, tienda, raiz.string(), confirmada, fuente};
     if (confirmada) {
-        VecinosDescubiertos vd{v_.biblioteca, v_.estado};
+        VecinosDescubiertos vd{v_.biblioteca, v_.estado, v_.descubiertos};
         if (!anadir_a_biblioteca(vd, s.exe, nombre, tienda)) return;
     } else {
-        auto g = bloquear_descubiertos();
+        auto g = bloquear_descubiertos(*v_.descubiertos);
         g->pendientes.push_back(d);
         g.guardar();
     }

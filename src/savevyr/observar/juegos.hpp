@@ -20,6 +20,7 @@
 #include "plataforma/procesos.hpp"
 #include "savevyr/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
+#include "savevyr/observar/descubiertos.hpp"
 #include "savevyr/observar/identificar.hpp"
 
 namespace biblioteca {
@@ -46,6 +47,8 @@ biblioteca::Juego juego_para_vigilar(const fs::path& exe, std::string nombre, co
 struct VecinosJuegos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<biblioteca::Estado> estado;  // also the user's classifications
+    // The pending discoveries and the refused executables, as the application holds them.
+    std::shared_ptr<RegistroDescubiertos> descubiertos = std::make_shared<RegistroDescubiertos>();
     std::shared_ptr<Aprendizaje> aprendizaje;
     std::shared_ptr<plataforma::Procesos> procesos;
     std::shared_ptr<ProcesosRecientes> recientes;
