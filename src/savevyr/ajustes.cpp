@@ -73,6 +73,8 @@ namespace {
 // The profile's folder as the disk spells it, remembered for the host path its text names (the
 // drives are mapped first, so another machine's "C:" is another key) while it is there: every
 // resolver call asks for the default folder of copies, and finding the letter case walks the path.
+// The memo is found through the calling application's context: it is reached from the settings'
+// defaults, which every parser of savevyr.json builds without any application at hand.
 fs::path carpeta_de_perfil(const std::string& perfil) {
     namespace ar = plataforma::archivos;
     struct Recordada {
