@@ -7,6 +7,7 @@
 // The checked-in files must equal a fresh recording; KESTRUN_GRABAR_MUESTRAS=1 writes them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,10 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/bench_forzado.hpp"
+#include "apoyo/clip_grabado.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/servidor_http.hpp"
+#include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
@@ -44,8 +49,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Some actions leave work running that the next ones rely on: they wait for it here.
+void teamspeak_conectado(apoyo::AplicacionPrueba& a) {
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            const Json e = nucleo::json::analizar(a.llamar("ts_estado", Json::object()).json).valor_o(Json());
+            return e.is_object() && e.value("estado", "") == "conectado";
+        },
+        std::chrono::seconds(30)));
+}
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
-// build). A key differs from its command where one command is recorded in two situations (after a
+// build, what to wait for after it). A key differs from its command where one command is recorded in two situations (after a
 // ":") or read again after the actions (after a "@"). The commands run in this order on one
 // machine, reads first: the preview's test plays the actions in the same order on its own state.
 enum class Situacion { normal, tienda, windows };
@@ -54,6 +69,7 @@ struct Muestra {
     const char* comando;
     const char* argumentos;
     Situacion situacion = Situacion::normal;
+    void (*despues)(apoyo::AplicacionPrueba&) = nullptr;
 };
 const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
@@ -183,6 +199,26 @@ const Muestra kMuestras[] = {
     {"opciones_lanzar_cpu", "opciones_lanzar_cpu", R"({"id":"steam:1245620","cpu":{"prioridad":"alta","hilos":[]}})"},
     {"graficos_perfil_borrar", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Alto"})"},
     {"informe_cambiar", "informe_cambiar", R"({"partida":false,"semanal":true})"},
+    // TeamSpeak's client, a loopback stand-in with the key the link is given: the link starts,
+    // then its switches and a channel message go through it (before the chat options switch it off).
+    {"ts_iniciar", "ts_iniciar", R"({"clave":"7QX2-ABCD-EFGH"})", Situacion::normal, teamspeak_conectado},
+    {"ts_micro", "ts_micro", R"({"silenciado":true})"},
+    {"ts_cascos", "ts_cascos", R"({"silenciados":false})"},
+    {"ts_enviar", "ts_enviar", R"({"texto":"¡Vamos!"})"},
+    // What the backend, a loopback stand-in, takes: a language request, then a suggestion.
+    {"idioma_pedir", "idioma_pedir", R"({"pedido":"otro: Euskera","idioma":"es"})"},
+    {"sugerencia_enviar", "sugerencia_enviar", R"({"tipo":"sugerencia","texto":"Un tema más oscuro","contacto":"","idioma":"es"})"},
+    // The fixture machine's clips (kClipsDeLaMaquina): the recorded one opened in the editor, a
+    // still of it saved, a cut of it exported; the others renamed, shown in their folder and
+    // sent to the trash.
+    {"replay_abrir_clip", "replay_abrir_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv"})"},
+    {"replay_guardar_imagen", "replay_guardar_imagen",
+     R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv","segundo":12.5,"datos":"iVBORw0KGgo="})"},
+    {"replay_exportar", "replay_exportar",
+     R"({"exportar":{"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv","desde":15,"hasta":20,"pistas":[{"activa":true,"volumen":1},{"activa":false,"volumen":1}],"juntar":false,"vertical":null}})"},
+    {"replay_renombrar", "replay_renombrar", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Counter-Strike 2/As con la AWP.mkv","nombre":"Jefe final"})"},
+    {"replay_mostrar_clip", "replay_mostrar_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Clips/Malenia a la primera.mp4"})"},
+    {"replay_borrar_clip", "replay_borrar_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-08 18-05-30.mkv"})"},
     // Switches whose answer is nothing: what they change is read back by the reads above.
     {"general_cambiar", "general_cambiar", R"({"bandeja":true,"conWindows":false})"},
     {"savevyr_cambiar", "savevyr_cambiar", R"({"alCerrar":true,"config":true})"},
@@ -271,7 +307,31 @@ const Muestra kMuestras[] = {
     {"caja_dia@guardado", "caja_dia", "{}"},
     {"caja_memoria@guardada", "caja_memoria", "{}"},
     {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
+    {"idioma_pedido@pedido", "idioma_pedido", "{}"},
 };
+
+// The clips in the fixture machine's recordings folder, by path inside it: the one recorded
+// (30 s, two tracks, a key frame every 3 s, two markers) and three files the library only lists.
+constexpr const char* kClipGrabado = "Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
+constexpr const char* kClipsListados[] = {
+    "Elden Ring/Clips/Malenia a la primera.mp4",
+    "Elden Ring/Elden Ring 2026-12-08 18-05-30.mkv",
+    "Counter-Strike 2/As con la AWP.mkv",
+};
+
+void escribir_clips(plataforma::prueba::Maquina& maquina, const fs::path& grabado) {
+    const fs::path carpeta = maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr";
+    fs::create_directories((carpeta / kClipGrabado).parent_path());
+    fs::copy_file(grabado, carpeta / kClipGrabado);
+    apoyo::escribir(fs::path(carpeta / kClipGrabado).replace_extension("marcas"), "[7.5,18]");
+    for (const char* c : kClipsListados) {
+        fs::create_directories((carpeta / c).parent_path());
+        apoyo::escribir(carpeta / c, "clip");
+    }
+    // Fixed times: the list's dates come from the files.
+    for (const auto& e : fs::recursive_directory_iterator(carpeta))
+        fs::last_write_time(e.path(), fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::sys_days{std::chrono::December / 13 / 2026})));
+}
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
 // library uses for them.
@@ -393,6 +453,15 @@ void comparar_o_grabar(const std::string& nombre, const Json& grabado) {
 
 TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_su_declaracion) {
     idioma::poner_idioma("es");
+    // Made once, before the host's encoders are replaced by the listing's stand-ins.
+    apoyo::CarpetaTemporal temporal;
+    apoyo::ClipGrabado clip;
+    clip.segundos = 30;
+    clip.segundos_por_clave = 3;
+    clip.sin_cortes = true;
+    clip.tonos = {440, 660};
+    clip.nombres = {"Juego", "Micro"};
+    ASSERT_TRUE(apoyo::grabar_clip(temporal / "clip.mkv", clip).ok());
     EquipoDeLasMuestras equipo;
     Json grabadas = Json::object();
     // The arguments each recording was made with, where it took any: the preview's test calls
@@ -407,6 +476,16 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         // Files other tests of this process set aside are not this fresh machine's.
         nucleo::tomar_danados();
         escribir_biblioteca(maquina);
+        escribir_clips(maquina, temporal / "clip.mkv");
+        // The outside services the actions reach, on loopback.
+        apoyo::TeamSpeakFalso::Estado ts;
+        ts.claves = {"7QX2-ABCD-EFGH"};
+        ts.usuarios = {{"Luis", "2", true, false}, {"Marta", "3", false, false}};
+        apoyo::TeamSpeakFalso teamspeak(ts);
+        maquina.variable("KESTRUN_TS_PUERTO", std::to_string(teamspeak.puerto()));
+        apoyo::ServidorHttp backend;
+        backend.prefijo("POST", "/rest/v1/", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{201, {}, ""}; });
+        maquina.variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -426,6 +505,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
                 if (Json args = Json::parse(m.argumentos); !args.empty()) argumentos[m.clave] = std::move(args);
+                if (m.despues) m.despues(a);
             }
         }
     }

@@ -374,6 +374,9 @@ function moverEjemplo(a: Record<string, unknown>) {
   return structuredClone(personajesEjemplo);
 }
 
+// The language asked for from this installation, kept once sent.
+let idiomaPedidoEjemplo: string = MUESTRAS.idioma_pedido;
+
 const fallarSiEscenario = () => {
   if (escenario("limite")) throw "limite";
   if (escenario("sinred")) throw "No hay conexión";
@@ -547,9 +550,21 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     ),
   version_app: () => VERSION_EJEMPLO,
   idioma_cambiar: nulo,
-  idioma_pedido: () => (escenario("pedido") ? "otro: Euskera" : structuredClone(MUESTRAS.idioma_pedido)),
-  idioma_pedir: fallarSiEscenario,
-  sugerencia_enviar: fallarSiEscenario,
+  idioma_pedido: () => (escenario("pedido") ? "otro: Euskera" : idiomaPedidoEjemplo),
+  // As the native side: a language is asked for once, and a text too short to read is not sent.
+  idioma_pedir: (a) => {
+    fallarSiEscenario();
+    const pedido = [...String(a.pedido ?? "").trim()].slice(0, 70).join("");
+    if ([...pedido].length < 2) throw "texto corto";
+    if (idiomaPedidoEjemplo !== "" || escenario("pedido")) throw "ya pedido";
+    idiomaPedidoEjemplo = pedido;
+    return null;
+  },
+  sugerencia_enviar: (a) => {
+    fallarSiEscenario();
+    if ([...String(a.texto ?? "").trim()].length < 3) throw "texto corto";
+    return null;
+  },
   abrir_web: nulo,
   abrir_datos: nulo,
   listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
