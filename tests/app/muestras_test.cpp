@@ -208,7 +208,9 @@ const Muestra kMuestras[] = {
     // What the backend, a loopback stand-in, takes: a language request, then a suggestion.
     {"idioma_pedir", "idioma_pedir", R"({"pedido":"otro: Euskera","idioma":"es"})"},
     {"sugerencia_enviar", "sugerencia_enviar", R"({"tipo":"sugerencia","texto":"Un tema más oscuro","contacto":"","idioma":"es"})"},
-    // The fixture machine's clips (kClipsDeLaMaquina): the recorded one opened in the editor, a
+    // A nickname for the benchmark board, a loopback stand-in that takes it.
+    {"bench_apodo_cambiar", "bench_apodo_cambiar", R"({"apodo":"  Red   Fox!! "})"},
+    // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
     // still of it saved, a cut of it exported; the others renamed, shown in their folder and
     // sent to the trash.
     {"replay_abrir_clip", "replay_abrir_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv"})"},
@@ -308,6 +310,7 @@ const Muestra kMuestras[] = {
     {"caja_memoria@guardada", "caja_memoria", "{}"},
     {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
     {"idioma_pedido@pedido", "idioma_pedido", "{}"},
+    {"bench_apodo@cambiado", "bench_apodo", "{}"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded
@@ -486,6 +489,9 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::ServidorHttp backend;
         backend.prefijo("POST", "/rest/v1/", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{201, {}, ""}; });
         maquina.variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
+        apoyo::ServidorHttp tablon;
+        tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
+        maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {

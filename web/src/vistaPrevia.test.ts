@@ -140,3 +140,45 @@ describe("preview samples", () => {
     expect(sinDeclarar).toEqual([]);
   });
 });
+
+describe("preview actions the native side refuses or rewrites", () => {
+  it.each([
+    ["  Red   Fox!! ", "Red Fox"],
+    ["?!", ""],
+    ["Zoë Łukasz", "Zoë Łukasz"],
+    ["a_b-c.d 42", "a_b-c.d 42"],
+    ["abcdefghijklmnopqrs tuvw", "abcdefghijklmnopqrs"],
+  ])("keep the nickname %j as %j", async (dado, guardado) => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    expect(await manejadoresEjemplo.bench_apodo_cambiar({ apodo: dado })).toBe(guardado);
+    expect(await manejadoresEjemplo.bench_apodo({})).toBe(guardado);
+  });
+
+  it("refuse a one-letter nickname and keep the one before", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    await manejadoresEjemplo.bench_apodo_cambiar({ apodo: "Ana" });
+    expect(() => manejadoresEjemplo.bench_apodo_cambiar({ apodo: " R! " })).toThrow();
+    expect(await manejadoresEjemplo.bench_apodo({})).toBe("Ana");
+  });
+
+  it("send a language request once, and refuse one too short to read", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    expect(() => manejadoresEjemplo.idioma_pedir({ pedido: " x ", idioma: "es" })).toThrow("texto corto");
+    expect(await manejadoresEjemplo.idioma_pedido({})).toBe("");
+    expect(await manejadoresEjemplo.idioma_pedir({ pedido: " otro: Euskera ", idioma: "es" })).toBeNull();
+    expect(() => manejadoresEjemplo.idioma_pedir({ pedido: "otro: Gallego", idioma: "es" })).toThrow("ya pedido");
+    expect(await manejadoresEjemplo.idioma_pedido({})).toBe("otro: Euskera");
+  });
+
+  it("name a second still of the same second apart from the first", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    const [clip] = (await manejadoresEjemplo.replay_clips({})) as { ruta: string }[];
+    const base = clip.ruta.replace(/\.[^./]+$/, "");
+    expect(await manejadoresEjemplo.replay_guardar_imagen({ ruta: clip.ruta, segundo: 3, datos: "" })).toBe(`${base} 3,0 s.png`);
+    expect(await manejadoresEjemplo.replay_guardar_imagen({ ruta: clip.ruta, segundo: 3, datos: "" })).toBe(`${base} 3,0 s (2).png`);
+  });
+});
