@@ -60,9 +60,10 @@ void teamspeak_conectado(apoyo::AplicacionPrueba& a) {
 }
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
-// build, what to wait for after it). A key differs from its command where one command is recorded in two situations (after a
-// ":") or read again after the actions (after a "@"). The commands run in this order on one
-// machine, reads first: the preview's test plays the actions in the same order on its own state.
+// build, what to wait for after it). A key differs from its command where one command is recorded
+// in two situations (after a ":") or again later, a read after the actions or an action undone
+// (after a "@"). The commands run in this order on one machine, reads first: the preview's test
+// plays the actions in the same order on its own state.
 enum class Situacion { normal, tienda, windows };
 struct Muestra {
     const char* clave;
@@ -210,6 +211,13 @@ const Muestra kMuestras[] = {
     {"sugerencia_enviar", "sugerencia_enviar", R"({"tipo":"sugerencia","texto":"Un tema más oscuro","contacto":"","idioma":"es"})"},
     // A nickname for the benchmark board, a loopback stand-in that takes it.
     {"bench_apodo_cambiar", "bench_apodo_cambiar", R"({"apodo":"  Red   Fox!! "})"},
+    // The fixture game's saves (escribir_partidas): its folder opened, then a second slot made,
+    // named, left and removed.
+    {"savevyr_abrir_ruta", "savevyr_abrir_ruta", R"({"id":"steam:1245620","ruta":"/home/jugador/C/Users/jugador/AppData/Roaming/EldenRing"})"},
+    {"huecos_cambiar", "huecos_cambiar", R"({"id":"steam:1245620","n":2,"modo":"vacio"})"},
+    {"huecos_renombrar", "huecos_renombrar", R"({"id":"steam:1245620","n":2,"nombre":"Mago puro"})"},
+    {"huecos_cambiar@de_vuelta", "huecos_cambiar", R"({"id":"steam:1245620","n":1,"modo":"cargar"})"},
+    {"huecos_borrar", "huecos_borrar", R"({"id":"steam:1245620","n":2})"},
     // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
     // still of it saved, a cut of it exported; the others renamed, shown in their folder and
     // sent to the trash.
@@ -321,6 +329,14 @@ constexpr const char* kClipsListados[] = {
     "Elden Ring/Elden Ring 2026-12-08 18-05-30.mkv",
     "Counter-Strike 2/As con la AWP.mkv",
 };
+
+// The fixture game's saves, in a folder the user added to it.
+void escribir_partidas(plataforma::prueba::Maquina& maquina) {
+    const fs::path elden = maquina.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing");
+    apoyo::escribir(elden / "ER0000.sl2", std::string(64 * 1024, 'e'));
+    const Json manuales = {{"steam:1245620", Json::array({elden.string()})}};
+    apoyo::escribir(*nucleo::carpeta_datos() / "savevyr.json", nucleo::json::escribir(Json{{"manuales", manuales}}));
+}
 
 void escribir_clips(plataforma::prueba::Maquina& maquina, const fs::path& grabado) {
     const fs::path carpeta = maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr";
@@ -480,6 +496,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         nucleo::tomar_danados();
         escribir_biblioteca(maquina);
         escribir_clips(maquina, temporal / "clip.mkv");
+        escribir_partidas(maquina);
         // The outside services the actions reach, on loopback.
         apoyo::TeamSpeakFalso::Estado ts;
         ts.claves = {"7QX2-ABCD-EFGH"};

@@ -74,8 +74,8 @@ const VARIADAS: Record<string, string> = {
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
-// The command of a recording's key: "cmd:situation" is another situation, "cmd@when" a read again
-// after the actions.
+// The command of a recording's key: "cmd:situation" is another situation, "cmd@when" the command
+// again later (a read after the actions, an action undone).
 const comandoDe = (clave: string) => clave.split(/[:@]/)[0];
 
 // The arguments a recording was made with.
