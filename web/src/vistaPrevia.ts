@@ -51,7 +51,7 @@ import MUESTRAS from "./muestras.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { OpcionesLanzar } from "./formas.gen";
+import type { Copia, OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -268,10 +268,11 @@ function resumenEjemplo() {
   };
 }
 
-const copiasEjemplo = [
-  { archivo: "2026-12-01_18-04-11.zip", fecha: AHORA_EJEMPLO - 5 * DIA, motivo: "al_cerrar", tamano: 21_000_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
-  { archivo: "2026-11-28_21-40-02.zip", fecha: AHORA_EJEMPLO - 8 * DIA, motivo: "manual", tamano: 20_500_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: true, danada: false },
-  { archivo: "2026-11-20_12-00-00.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
+// Named as the native side names a copy: its local time and why it was made.
+const copiasEjemplo: Copia[] = [
+  { archivo: "2026-12-01 18-04-11 al cerrar.zip", fecha: AHORA_EJEMPLO - 5 * DIA, motivo: "al_cerrar", tamano: 21_000_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
+  { archivo: "2026-11-28 21-40-02 manual.zip", fecha: AHORA_EJEMPLO - 8 * DIA, motivo: "manual", tamano: 20_500_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: true, danada: false },
+  { archivo: "2026-11-20 12-00-00 al cerrar.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
 ];
 
 const ubicacionesEjemplo = [
@@ -758,9 +759,17 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   savevyr_resumen: () => resumenEjemplo(),
+  // The copy joins the game's list, named from the page's local time as the native side names it.
   savevyr_respaldar: (a) => {
     if (a.id === "steam:730") throw "No se pudo hacer la copia: el disco está lleno";
-    return { ...copiasEjemplo[0], archivo: "nueva.zip", fecha: Math.floor(Date.now() / 1000), motivo: "manual" };
+    const ahora = new Date();
+    const dos = (n: number) => String(n).padStart(2, "0");
+    const base = `${ahora.getFullYear()}-${dos(ahora.getMonth() + 1)}-${dos(ahora.getDate())} ${dos(ahora.getHours())}-${dos(ahora.getMinutes())}-${dos(ahora.getSeconds())} manual`;
+    let archivo = `${base}.zip`;
+    for (let k = 2; copiasEjemplo.some((c) => c.archivo === archivo); k++) archivo = `${base} (${k}).zip`;
+    const copia: Copia = { ...copiasEjemplo[0], archivo, fecha: Math.floor(ahora.getTime() / 1000), motivo: "manual", fijada: false, danada: false };
+    copiasEjemplo.unshift(copia);
+    return { ...copia };
   },
   savevyr_exportar: (a) => {
     if (escenario("cancelar")) return null;
