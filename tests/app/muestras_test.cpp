@@ -300,6 +300,17 @@ const Muestra kMuestras[] = {
     {"diskvyr_abrir", "diskvyr_abrir", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
     {"chat_abrir_enlace", "chat_abrir_enlace", R"({"url":"https://vornelle.com"})"},
     {"portada_propia_quitar", "portada_propia_quitar", R"({"id":"steam:570"})"},
+    // Last of the actions, as they open windows and views: the store's page of a video format (only
+    // noted), the chat's windows and options, a chat's sign-out, the chat taken out of the main
+    // window, the extras of the light mode, and the page's fault reports, sent to the backend.
+    {"replay_abrir_extension", "replay_abrir_extension", R"({"formato":"AV1"})"},
+    {"potato_plus_extras", "potato_plus_extras", R"({"extras":["replay","horas","otro"]})"},
+    {"fallo_interfaz", "fallo_interfaz", R"({"mensaje":"x is undefined","donde":"biblioteca","pila":"at Biblioteca biblioteca.tsx:1:1"})"},
+    {"fallo_pantalla", "fallo_pantalla", R"({"pantalla":"biblioteca"})"},
+    {"chat_cerrar_sesion", "chat_cerrar_sesion", R"({"servicio":"steam"})"},
+    {"chat_acoplar", "chat_acoplar", R"({"acoplado":false})"},
+    {"abrir_opciones_chat", "abrir_opciones_chat", "{}"},
+    {"abrir_chats", "abrir_chats", R"({"servicio":"discord"})"},
     // Reads again after the actions: what the native side kept of them, which the preview's own
     // state must show alike.
     {"conector_ajustes@cambiados", "conector_ajustes", "{}"},

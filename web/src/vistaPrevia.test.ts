@@ -173,6 +173,13 @@ describe("preview actions the native side refuses or rewrites", () => {
     expect(await manejadoresEjemplo.idioma_pedido({})).toBe("otro: Euskera");
   });
 
+  it("keep the light mode's known extras in their own order, leaving out any other", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    expect(await manejadoresEjemplo.potato_plus_extras({ extras: ["replay", "horas", "otro"] })).toBeNull();
+    expect(((await manejadoresEjemplo.general_estado({})) as { plus_extras: string[] }).plus_extras).toEqual(["horas", "replay"]);
+  });
+
   it("name a second still of the same second apart from the first", async () => {
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");

@@ -719,7 +719,12 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   potato_plus_entrar: nulo,
   potato_al_jugar: nulo,
   potato_al_iniciar: nulo,
-  potato_plus_extras: nulo,
+  // The known extras the call names, in their own order; any other is left out.
+  potato_plus_extras: (a) => {
+    const pedidos = Array.isArray(a.extras) ? a.extras : [];
+    general.plus_extras = MUESTRAS.general_estado.plus_extras.filter((e) => pedidos.includes(e));
+    return null;
+  },
   aviso_remoto: nulo,
   hw_estado: () => structuredClone(MUESTRAS.hw_estado),
   hw_refrescar: nulo,
