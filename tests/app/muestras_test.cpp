@@ -302,7 +302,8 @@ const Muestra kMuestras[] = {
     {"portada_propia_quitar", "portada_propia_quitar", R"({"id":"steam:570"})"},
     // Last of the actions, as they open windows and views: the store's page of a video format (only
     // noted), the chat's windows and options, a chat's sign-out, the chat taken out of the main
-    // window, the extras of the light mode, and the page's fault reports, sent to the backend.
+    // window, the extras of the light mode, the page's fault reports, sent to the backend, and the
+    // chat view just opened, closed again.
     {"replay_abrir_extension", "replay_abrir_extension", R"({"formato":"AV1"})"},
     {"potato_plus_extras", "potato_plus_extras", R"({"extras":["replay","horas","otro"]})"},
     {"fallo_interfaz", "fallo_interfaz", R"({"mensaje":"x is undefined","donde":"biblioteca","pila":"at Biblioteca biblioteca.tsx:1:1"})"},
@@ -311,6 +312,7 @@ const Muestra kMuestras[] = {
     {"chat_acoplar", "chat_acoplar", R"({"acoplado":false})"},
     {"abrir_opciones_chat", "abrir_opciones_chat", "{}"},
     {"abrir_chats", "abrir_chats", R"({"servicio":"discord"})"},
+    {"chat_cerrar", "chat_cerrar", R"({"servicio":"discord"})"},
     // Reads again after the actions: what the native side kept of them, which the preview's own
     // state must show alike.
     {"conector_ajustes@cambiados", "conector_ajustes", "{}"},
