@@ -49,14 +49,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Some actions leave work running that the next ones rely on: they wait for it here.
-void teamspeak_conectado(apoyo::AplicacionPrueba& a) {
-    EXPECT_TRUE(apoyo::esperar_hasta(
+// The fixture machine and the outside services it reaches, for the steps between recordings.
+struct Alrededor {
+    plataforma::prueba::Maquina& maquina;
+    apoyo::TeamSpeakFalso& teamspeak;
+};
+
+Json estado_teamspeak(apoyo::AplicacionPrueba& a) {
+    return nucleo::json::analizar(a.llamar("ts_estado", Json::object()).json).valor_o(Json());
+}
+
+// Once the link is up, two friends write in the channel: a web link and a file of the client's own.
+// The page is told of them together a moment later.
+void teamspeak_conectado(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    ASSERT_TRUE(apoyo::esperar_hasta(
         [&] {
-            const Json e = nucleo::json::analizar(a.llamar("ts_estado", Json::object()).json).valor_o(Json());
+            const Json e = estado_teamspeak(a);
             return e.is_object() && e.value("estado", "") == "conectado";
         },
         std::chrono::seconds(30)));
+    al.teamspeak.avisar("notifytextmessage schandlerid=1 targetmode=2 msg=Mirad\\s[URL]https:\\/\\/vornelle.com\\/parche[\\/URL] invokerid=2 invokername=Luis");
+    al.teamspeak.avisar("notifytextmessage schandlerid=1 targetmode=2 msg=Y\\sesto\\s[URL=ts3file:\\/\\/servidor\\/archivo]el\\smapa[\\/URL] invokerid=3 invokername=Marta");
+    ASSERT_TRUE(al.maquina.reloj().aguardar_esperas_de(std::chrono::milliseconds(350), 1, std::chrono::seconds(30)));
+    al.maquina.reloj().avanzar(std::chrono::milliseconds(350));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_teamspeak(a)["mensajes"].size() == 2; }, std::chrono::seconds(30)));
 }
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
@@ -70,7 +86,7 @@ struct Muestra {
     const char* comando;
     const char* argumentos;
     Situacion situacion = Situacion::normal;
-    void (*despues)(apoyo::AplicacionPrueba&) = nullptr;
+    void (*despues)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
 };
 const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
@@ -203,6 +219,7 @@ const Muestra kMuestras[] = {
     // TeamSpeak's client, a loopback stand-in with the key the link is given: the link starts,
     // then its switches and a channel message go through it (before the chat options switch it off).
     {"ts_iniciar", "ts_iniciar", R"({"clave":"7QX2-ABCD-EFGH"})", Situacion::normal, teamspeak_conectado},
+    {"ts_estado:conectado", "ts_estado", "{}"},
     {"ts_micro", "ts_micro", R"({"silenciado":true})"},
     {"ts_cascos", "ts_cascos", R"({"silenciados":false})"},
     {"ts_enviar", "ts_enviar", R"({"texto":"¡Vamos!"})"},
@@ -513,7 +530,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         // The outside services the actions reach, on loopback.
         apoyo::TeamSpeakFalso::Estado ts;
         ts.claves = {"7QX2-ABCD-EFGH"};
-        ts.usuarios = {{"Luis", "2", true, false}, {"Marta", "3", false, false}};
+        ts.usuarios = {{"Luis", "2", true, false}, {"Marta", "3", false, false}, {"Pau", "4", false, false}};
+        ts.cascos = true;
         apoyo::TeamSpeakFalso teamspeak(ts);
         maquina.variable("KESTRUN_TS_PUERTO", std::to_string(teamspeak.puerto()));
         apoyo::ServidorHttp backend;
@@ -522,6 +540,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
+        Alrededor alrededor{maquina, teamspeak};
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -541,7 +560,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
                 if (Json args = Json::parse(m.argumentos); !args.empty()) argumentos[m.clave] = std::move(args);
-                if (m.despues) m.despues(a);
+                if (m.despues) m.despues(a, alrededor);
             }
         }
     }

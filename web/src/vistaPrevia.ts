@@ -300,25 +300,12 @@ const chat = {
   cargados: escenario("conectado") ? ["discord"] : [],
 };
 
+// TeamSpeak connected is the fixture machine's client as recorded: on a server with three friends in
+// the channel, two of whom wrote (a web link, a file of the client's own), its speakers muted.
 function estadoTs() {
   if (escenario("sinclave")) return { estado: "sin_clave" };
   if (!escenario("teamspeak")) return { estado: "sin_teamspeak" };
-  return {
-    estado: "conectado",
-    servidor: "ts.vornelle.gg",
-    canal: "Escuadra 1",
-    usuarios: [
-      { nombre: "Ana", hablando: true, yo: true },
-      ...["Luis", "Marta", "Pau", "Iker", "Noa", "Sara", "Leo"].map((nombre) => ({ nombre, hablando: false })),
-    ],
-    mensajes: [
-      { n: 1, autor: "Luis", texto: "Mirad [URL]https://vornelle.com/parche[/URL]" },
-      { n: 2, autor: "Marta", texto: "Y esto [URL=ts3file://servidor/archivo]el mapa[/URL]" },
-      { n: 3, autor: "Ana", texto: "¡Vamos!", propio: true },
-    ],
-    micro_silenciado: false,
-    cascos_silenciados: true,
-  };
+  return structuredClone(MUESTRAS["ts_estado:conectado"]);
 }
 
 // The characters of the Ankama sample game and one session waiting for its server.
