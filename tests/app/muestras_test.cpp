@@ -76,10 +76,10 @@ void teamspeak_conectado(apoyo::AplicacionPrueba& a, Alrededor& al) {
 }
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
-// build, what to wait for after it). A key differs from its command where one command is recorded
-// in two situations (after a ":") or again later, a read after the actions or an action undone
-// (after a "@"). The commands run in this order on one machine, reads first: the preview's test
-// plays the actions in the same order on its own state.
+// build, the step between it and the next). A key differs from its command where one command is
+// recorded in two situations (after a ":") or again later, a read after the actions or an action
+// undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
+// test plays the actions in the same order on its own state.
 enum class Situacion { normal, tienda, windows };
 struct Muestra {
     const char* clave;
