@@ -20,6 +20,10 @@ namespace apoyo {
 struct ClipGrabado {
     double segundos = 2;
     std::uint32_t ancho = 64, alto = 48, fps = 30;
+    std::uint32_t segundos_por_clave = 1;  // seconds between key frames
+    // Still stripes instead of stripes that brighten until they wrap: the encoder sees no change of
+    // scene and keeps to the key frames asked for, however long the clip.
+    bool sin_cortes = false;
     // One audio track per tone, a sine of that many hertz on both sides; its name beside it.
     std::vector<double> tonos = {440};
     std::vector<std::string> nombres = {"Juego"};
@@ -28,7 +32,7 @@ struct ClipGrabado {
     bool mkv = true;
 };
 
-// H.264 with a key frame each second, moving stripes so every frame differs; AAC in 20 ms blocks.
+// H.264 with a key frame every `segundos_por_clave`, moving stripes so every frame differs; AAC in 20 ms blocks.
 inline nucleo::Resultado<void> grabar_clip(const std::filesystem::path& ruta, const ClipGrabado& g) {
     namespace co = replay::codificador;
     namespace ed = replay::editor;
@@ -50,9 +54,10 @@ inline nucleo::Resultado<void> grabar_clip(const std::filesystem::path& ruta, co
     const int cuadros = static_cast<int>(std::lround(g.segundos * g.fps));
     for (int i = 0; i < cuadros; ++i) {
         for (std::size_t k = 0; k < y.size(); ++k)
-            y[k] = static_cast<std::uint8_t>(((k % g.ancho) + static_cast<std::size_t>(i) * 3) & 0xFF);
+            y[k] = g.sin_cortes ? static_cast<std::uint8_t>((k % g.ancho) * 2)
+                                : static_cast<std::uint8_t>(((k % g.ancho) + static_cast<std::size_t>(i) * 3) & 0xFF);
         co::CuadroNv12 c{i * S / g.fps, S / g.fps, y.data(), static_cast<int>(g.ancho), uv.data(),
-                         static_cast<int>(g.ancho), i % static_cast<int>(g.fps) == 0};
+                         static_cast<int>(g.ancho), i % static_cast<int>(g.fps * g.segundos_por_clave) == 0};
         if (auto r = ed::procesar_muestra(*e, c, *almacen, celda); !r) return r.error();
     }
     ed::cerrar_codificador(*e);

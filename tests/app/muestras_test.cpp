@@ -7,6 +7,7 @@
 // The checked-in files must equal a fresh recording; KESTRUN_GRABAR_MUESTRAS=1 writes them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,10 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/bench_forzado.hpp"
+#include "apoyo/clip_grabado.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/servidor_http.hpp"
+#include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
@@ -44,16 +49,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The fixture machine and the outside services it reaches, for the steps between recordings.
+struct Alrededor {
+    plataforma::prueba::Maquina& maquina;
+    apoyo::TeamSpeakFalso& teamspeak;
+};
+
+Json estado_teamspeak(apoyo::AplicacionPrueba& a) {
+    return nucleo::json::analizar(a.llamar("ts_estado", Json::object()).json).valor_o(Json());
+}
+
+// Once the link is up, two friends write in the channel: a web link and a file of the client's own.
+// The page is told of them together a moment later.
+void teamspeak_conectado(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            const Json e = estado_teamspeak(a);
+            return e.is_object() && e.value("estado", "") == "conectado";
+        },
+        std::chrono::seconds(30)));
+    al.teamspeak.avisar("notifytextmessage schandlerid=1 targetmode=2 msg=Mirad\\s[URL]https:\\/\\/vornelle.com\\/parche[\\/URL] invokerid=2 invokername=Luis");
+    al.teamspeak.avisar("notifytextmessage schandlerid=1 targetmode=2 msg=Y\\sesto\\s[URL=ts3file:\\/\\/servidor\\/archivo]el\\smapa[\\/URL] invokerid=3 invokername=Marta");
+    ASSERT_TRUE(al.maquina.reloj().aguardar_esperas_de(std::chrono::milliseconds(350), 1, std::chrono::seconds(30)));
+    al.maquina.reloj().avanzar(std::chrono::milliseconds(350));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_teamspeak(a)["mensajes"].size() == 2; }, std::chrono::seconds(30)));
+}
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
-// build). A key differs from its command where one command is recorded in two situations (after a
-// ":") or read again after the actions (after a "@"). The commands run in this order on one
-// machine, reads first: the preview's test plays the actions in the same order on its own state.
+// build, the step between it and the next). A key differs from its command where one command is
+// recorded in two situations (after a ":") or again later, a read after the actions or an action
+// undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
+// test plays the actions in the same order on its own state.
 enum class Situacion { normal, tienda, windows };
 struct Muestra {
     const char* clave;
     const char* comando;
     const char* argumentos;
     Situacion situacion = Situacion::normal;
+    void (*despues)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
 };
 const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
@@ -183,6 +216,36 @@ const Muestra kMuestras[] = {
     {"opciones_lanzar_cpu", "opciones_lanzar_cpu", R"({"id":"steam:1245620","cpu":{"prioridad":"alta","hilos":[]}})"},
     {"graficos_perfil_borrar", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Alto"})"},
     {"informe_cambiar", "informe_cambiar", R"({"partida":false,"semanal":true})"},
+    // TeamSpeak's client, a loopback stand-in with the key the link is given: the link starts,
+    // then its switches and a channel message go through it (before the chat options switch it off).
+    {"ts_iniciar", "ts_iniciar", R"({"clave":"7QX2-ABCD-EFGH"})", Situacion::normal, teamspeak_conectado},
+    {"ts_estado:conectado", "ts_estado", "{}"},
+    {"ts_micro", "ts_micro", R"({"silenciado":true})"},
+    {"ts_cascos", "ts_cascos", R"({"silenciados":false})"},
+    {"ts_enviar", "ts_enviar", R"({"texto":"¡Vamos!"})"},
+    // What the backend, a loopback stand-in, takes: a language request, then a suggestion.
+    {"idioma_pedir", "idioma_pedir", R"({"pedido":"otro: Euskera","idioma":"es"})"},
+    {"sugerencia_enviar", "sugerencia_enviar", R"({"tipo":"sugerencia","texto":"Un tema más oscuro","contacto":"","idioma":"es"})"},
+    // A nickname for the benchmark board, a loopback stand-in that takes it.
+    {"bench_apodo_cambiar", "bench_apodo_cambiar", R"({"apodo":"  Red   Fox!! "})"},
+    // The fixture game's saves (escribir_partidas): its folder opened, then a second slot made,
+    // named, left and removed.
+    {"savevyr_abrir_ruta", "savevyr_abrir_ruta", R"({"id":"steam:1245620","ruta":"/home/jugador/C/Users/jugador/AppData/Roaming/EldenRing"})"},
+    {"huecos_cambiar", "huecos_cambiar", R"({"id":"steam:1245620","n":2,"modo":"vacio"})"},
+    {"huecos_renombrar", "huecos_renombrar", R"({"id":"steam:1245620","n":2,"nombre":"Mago puro"})"},
+    {"huecos_cambiar@de_vuelta", "huecos_cambiar", R"({"id":"steam:1245620","n":1,"modo":"cargar"})"},
+    {"huecos_borrar", "huecos_borrar", R"({"id":"steam:1245620","n":2})"},
+    // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
+    // still of it saved, a cut of it exported; the others renamed, shown in their folder and
+    // sent to the trash.
+    {"replay_abrir_clip", "replay_abrir_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv"})"},
+    {"replay_guardar_imagen", "replay_guardar_imagen",
+     R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv","segundo":12.5,"datos":"iVBORw0KGgo="})"},
+    {"replay_exportar", "replay_exportar",
+     R"({"exportar":{"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv","desde":15,"hasta":20,"pistas":[{"activa":true,"volumen":1},{"activa":false,"volumen":1}],"juntar":false,"vertical":null}})"},
+    {"replay_renombrar", "replay_renombrar", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Counter-Strike 2/As con la AWP.mkv","nombre":"Jefe final"})"},
+    {"replay_mostrar_clip", "replay_mostrar_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Clips/Malenia a la primera.mp4"})"},
+    {"replay_borrar_clip", "replay_borrar_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-08 18-05-30.mkv"})"},
     // Switches whose answer is nothing: what they change is read back by the reads above.
     {"general_cambiar", "general_cambiar", R"({"bandeja":true,"conWindows":false})"},
     {"savevyr_cambiar", "savevyr_cambiar", R"({"alCerrar":true,"config":true})"},
@@ -254,6 +317,19 @@ const Muestra kMuestras[] = {
     {"diskvyr_abrir", "diskvyr_abrir", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
     {"chat_abrir_enlace", "chat_abrir_enlace", R"({"url":"https://vornelle.com"})"},
     {"portada_propia_quitar", "portada_propia_quitar", R"({"id":"steam:570"})"},
+    // Last of the actions, as they open windows and views: the store's page of a video format (only
+    // noted), the chat's windows and options, a chat's sign-out, the chat taken out of the main
+    // window, the extras of the light mode, the page's fault reports, sent to the backend, and the
+    // chat view just opened, closed again.
+    {"replay_abrir_extension", "replay_abrir_extension", R"({"formato":"AV1"})"},
+    {"potato_plus_extras", "potato_plus_extras", R"({"extras":["replay","horas","otro"]})"},
+    {"fallo_interfaz", "fallo_interfaz", R"({"mensaje":"x is undefined","donde":"biblioteca","pila":"at Biblioteca biblioteca.tsx:1:1"})"},
+    {"fallo_pantalla", "fallo_pantalla", R"({"pantalla":"biblioteca"})"},
+    {"chat_cerrar_sesion", "chat_cerrar_sesion", R"({"servicio":"steam"})"},
+    {"chat_acoplar", "chat_acoplar", R"({"acoplado":false})"},
+    {"abrir_opciones_chat", "abrir_opciones_chat", "{}"},
+    {"abrir_chats", "abrir_chats", R"({"servicio":"discord"})"},
+    {"chat_cerrar", "chat_cerrar", R"({"servicio":"discord"})"},
     // Reads again after the actions: what the native side kept of them, which the preview's own
     // state must show alike.
     {"conector_ajustes@cambiados", "conector_ajustes", "{}"},
@@ -271,7 +347,40 @@ const Muestra kMuestras[] = {
     {"caja_dia@guardado", "caja_dia", "{}"},
     {"caja_memoria@guardada", "caja_memoria", "{}"},
     {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
+    {"idioma_pedido@pedido", "idioma_pedido", "{}"},
+    {"bench_apodo@cambiado", "bench_apodo", "{}"},
 };
+
+// The clips in the fixture machine's recordings folder, by path inside it: the one recorded
+// (30 s, two tracks, a key frame every 3 s, two markers) and three files the library only lists.
+constexpr const char* kClipGrabado = "Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
+constexpr const char* kClipsListados[] = {
+    "Elden Ring/Clips/Malenia a la primera.mp4",
+    "Elden Ring/Elden Ring 2026-12-08 18-05-30.mkv",
+    "Counter-Strike 2/As con la AWP.mkv",
+};
+
+// The fixture game's saves, in a folder the user added to it.
+void escribir_partidas(plataforma::prueba::Maquina& maquina) {
+    const fs::path elden = maquina.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing");
+    apoyo::escribir(elden / "ER0000.sl2", std::string(64 * 1024, 'e'));
+    const Json manuales = {{"steam:1245620", Json::array({elden.string()})}};
+    apoyo::escribir(*nucleo::carpeta_datos() / "savevyr.json", nucleo::json::escribir(Json{{"manuales", manuales}}));
+}
+
+void escribir_clips(plataforma::prueba::Maquina& maquina, const fs::path& grabado) {
+    const fs::path carpeta = maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr";
+    fs::create_directories((carpeta / kClipGrabado).parent_path());
+    fs::copy_file(grabado, carpeta / kClipGrabado);
+    apoyo::escribir(fs::path(carpeta / kClipGrabado).replace_extension("marcas"), "[7.5,18]");
+    for (const char* c : kClipsListados) {
+        fs::create_directories((carpeta / c).parent_path());
+        apoyo::escribir(carpeta / c, "clip");
+    }
+    // Fixed times: the list's dates come from the files.
+    for (const auto& e : fs::recursive_directory_iterator(carpeta))
+        fs::last_write_time(e.path(), fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::sys_days{std::chrono::December / 13 / 2026})));
+}
 
 // The fixture library: a Steam client with three installed games, the ids the preview's own
 // library uses for them.
@@ -393,6 +502,15 @@ void comparar_o_grabar(const std::string& nombre, const Json& grabado) {
 
 TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_su_declaracion) {
     idioma::poner_idioma("es");
+    // Made once, before the host's encoders are replaced by the listing's stand-ins.
+    apoyo::CarpetaTemporal temporal;
+    apoyo::ClipGrabado clip;
+    clip.segundos = 30;
+    clip.segundos_por_clave = 3;
+    clip.sin_cortes = true;
+    clip.tonos = {440, 660};
+    clip.nombres = {"Juego", "Micro"};
+    ASSERT_TRUE(apoyo::grabar_clip(temporal / "clip.mkv", clip).ok());
     EquipoDeLasMuestras equipo;
     Json grabadas = Json::object();
     // The arguments each recording was made with, where it took any: the preview's test calls
@@ -407,6 +525,22 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         // Files other tests of this process set aside are not this fresh machine's.
         nucleo::tomar_danados();
         escribir_biblioteca(maquina);
+        escribir_clips(maquina, temporal / "clip.mkv");
+        escribir_partidas(maquina);
+        // The outside services the actions reach, on loopback.
+        apoyo::TeamSpeakFalso::Estado ts;
+        ts.claves = {"7QX2-ABCD-EFGH"};
+        ts.usuarios = {{"Luis", "2", true, false}, {"Marta", "3", false, false}, {"Pau", "4", false, false}};
+        ts.cascos = true;
+        apoyo::TeamSpeakFalso teamspeak(ts);
+        maquina.variable("KESTRUN_TS_PUERTO", std::to_string(teamspeak.puerto()));
+        apoyo::ServidorHttp backend;
+        backend.prefijo("POST", "/rest/v1/", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{201, {}, ""}; });
+        maquina.variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
+        apoyo::ServidorHttp tablon;
+        tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
+        maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
+        Alrededor alrededor{maquina, teamspeak};
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -426,6 +560,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
                 if (Json args = Json::parse(m.argumentos); !args.empty()) argumentos[m.clave] = std::move(args);
+                if (m.despues) m.despues(a, alrededor);
             }
         }
     }

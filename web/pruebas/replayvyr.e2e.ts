@@ -227,7 +227,7 @@ describe("the clip library", () => {
 
   itEditor("opens the last clip from the recorder page's card", async () => {
     const pagina = await abrirGrabador("?editor");
-    const ultimo = "/home/jugador/Vídeos/Vornelle Kestrun/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
+    const ultimo = "/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
     await pagina.locator('[data-accion="ver-y-editar"]').click();
     await pagina.locator(`.clip-entrada.clip-elegido[data-ruta="${ultimo}"]`).waitFor();
     await pagina.locator(`.clip-abierto[data-ruta="${ultimo}"]`).waitFor();
@@ -292,7 +292,7 @@ describe("the clip library", () => {
     expect(await recorte.textContent()).toBe("Recorte: 0:00.0 – 0:30.0 (0:30.0)");
     const desde = pagina.locator('[data-control="desde"]');
     await deslizar(desde, 12.3);
-    await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:10.0 – 0:30.0 (0:20.0)");
+    await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:12.0 – 0:30.0 (0:18.0)");
     await deslizar(desde, 14.9995);
     await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:15.0 – 0:30.0 (0:15.0)");
     // The end keeps half a second after the start.

@@ -42,7 +42,7 @@ const DATOS = NATIVO
   : {
       filas: [ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"],
       recordatorio: "Elden Ring · Disco Elysium",
-      copia: "2026-12-01_18-04-11.zip",
+      copia: "2026-12-01 18-04-11 al cerrar.zip",
       todos: [ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"],
       exportadas: /^6 copias \(119 MB\) copiadas a /,
       dia: "2026-12-06",

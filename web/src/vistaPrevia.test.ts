@@ -74,8 +74,8 @@ const VARIADAS: Record<string, string> = {
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
-// The command of a recording's key: "cmd:situation" is another situation, "cmd@when" a read again
-// after the actions.
+// The command of a recording's key: "cmd:situation" is another situation, "cmd@when" the command
+// again later (a read after the actions, an action undone).
 const comandoDe = (clave: string) => clave.split(/[:@]/)[0];
 
 // The arguments a recording was made with.
@@ -138,5 +138,54 @@ describe("preview samples", () => {
     const sinDeclarar = conEjemplo.filter((c) => !Object.hasOwn(FORMAS_COMANDOS, c));
     // Every command the preview answers is declared, so its sample is checked above.
     expect(sinDeclarar).toEqual([]);
+  });
+});
+
+describe("preview actions the native side refuses or rewrites", () => {
+  it.each([
+    ["  Red   Fox!! ", "Red Fox"],
+    ["?!", ""],
+    ["Zoë Łukasz", "Zoë Łukasz"],
+    ["a_b-c.d 42", "a_b-c.d 42"],
+    ["abcdefghijklmnopqrs tuvw", "abcdefghijklmnopqrs"],
+  ])("keep the nickname %j as %j", async (dado, guardado) => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    expect(await manejadoresEjemplo.bench_apodo_cambiar({ apodo: dado })).toBe(guardado);
+    expect(await manejadoresEjemplo.bench_apodo({})).toBe(guardado);
+  });
+
+  it("refuse a one-letter nickname and keep the one before", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    await manejadoresEjemplo.bench_apodo_cambiar({ apodo: "Ana" });
+    expect(() => manejadoresEjemplo.bench_apodo_cambiar({ apodo: " R! " })).toThrow();
+    expect(await manejadoresEjemplo.bench_apodo({})).toBe("Ana");
+  });
+
+  it("send a language request once, and refuse one too short to read", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    expect(() => manejadoresEjemplo.idioma_pedir({ pedido: " x ", idioma: "es" })).toThrow("texto corto");
+    expect(await manejadoresEjemplo.idioma_pedido({})).toBe("");
+    expect(await manejadoresEjemplo.idioma_pedir({ pedido: " otro: Euskera ", idioma: "es" })).toBeNull();
+    expect(() => manejadoresEjemplo.idioma_pedir({ pedido: "otro: Gallego", idioma: "es" })).toThrow("ya pedido");
+    expect(await manejadoresEjemplo.idioma_pedido({})).toBe("otro: Euskera");
+  });
+
+  it("keep the light mode's known extras in their own order, leaving out any other", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    expect(await manejadoresEjemplo.potato_plus_extras({ extras: ["replay", "horas", "otro"] })).toBeNull();
+    expect(((await manejadoresEjemplo.general_estado({})) as { plus_extras: string[] }).plus_extras).toEqual(["horas", "replay"]);
+  });
+
+  it("name a second still of the same second apart from the first", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    const [clip] = (await manejadoresEjemplo.replay_clips({})) as { ruta: string }[];
+    const base = clip.ruta.replace(/\.[^./]+$/, "");
+    expect(await manejadoresEjemplo.replay_guardar_imagen({ ruta: clip.ruta, segundo: 3, datos: "" })).toBe(`${base} 3,0 s.png`);
+    expect(await manejadoresEjemplo.replay_guardar_imagen({ ruta: clip.ruta, segundo: 3, datos: "" })).toBe(`${base} 3,0 s (2).png`);
   });
 });

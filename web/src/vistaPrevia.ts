@@ -51,7 +51,7 @@ import MUESTRAS from "./muestras.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { OpcionesLanzar } from "./formas.gen";
+import type { Copia, OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -268,10 +268,11 @@ function resumenEjemplo() {
   };
 }
 
-const copiasEjemplo = [
-  { archivo: "2026-12-01_18-04-11.zip", fecha: AHORA_EJEMPLO - 5 * DIA, motivo: "al_cerrar", tamano: 21_000_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
-  { archivo: "2026-11-28_21-40-02.zip", fecha: AHORA_EJEMPLO - 8 * DIA, motivo: "manual", tamano: 20_500_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: true, danada: false },
-  { archivo: "2026-11-20_12-00-00.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
+// Named as the native side names a copy: its local time and why it was made.
+const copiasEjemplo: Copia[] = [
+  { archivo: "2026-12-01 18-04-11 al cerrar.zip", fecha: AHORA_EJEMPLO - 5 * DIA, motivo: "al_cerrar", tamano: 21_000_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
+  { archivo: "2026-11-28 21-40-02 manual.zip", fecha: AHORA_EJEMPLO - 8 * DIA, motivo: "manual", tamano: 20_500_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: true, danada: false },
+  { archivo: "2026-11-20 12-00-00 al cerrar.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
 ];
 
 const ubicacionesEjemplo = [
@@ -299,25 +300,12 @@ const chat = {
   cargados: escenario("conectado") ? ["discord"] : [],
 };
 
+// TeamSpeak connected is the fixture machine's client as recorded: on a server with three friends in
+// the channel, two of whom wrote (a web link, a file of the client's own), its speakers muted.
 function estadoTs() {
   if (escenario("sinclave")) return { estado: "sin_clave" };
   if (!escenario("teamspeak")) return { estado: "sin_teamspeak" };
-  return {
-    estado: "conectado",
-    servidor: "ts.vornelle.gg",
-    canal: "Escuadra 1",
-    usuarios: [
-      { nombre: "Ana", hablando: true, yo: true },
-      ...["Luis", "Marta", "Pau", "Iker", "Noa", "Sara", "Leo"].map((nombre) => ({ nombre, hablando: false })),
-    ],
-    mensajes: [
-      { n: 1, autor: "Luis", texto: "Mirad [URL]https://vornelle.com/parche[/URL]" },
-      { n: 2, autor: "Marta", texto: "Y esto [URL=ts3file://servidor/archivo]el mapa[/URL]" },
-      { n: 3, autor: "Ana", texto: "¡Vamos!", propio: true },
-    ],
-    micro_silenciado: false,
-    cascos_silenciados: true,
-  };
+  return structuredClone(MUESTRAS["ts_estado:conectado"]);
 }
 
 // The characters of the Ankama sample game and one session waiting for its server.
@@ -373,6 +361,9 @@ function moverEjemplo(a: Record<string, unknown>) {
   personajesEjemplo[String(a.juego)] = resto;
   return structuredClone(personajesEjemplo);
 }
+
+// The language asked for from this installation, kept once sent.
+let idiomaPedidoEjemplo: string = MUESTRAS.idioma_pedido;
 
 const fallarSiEscenario = () => {
   if (escenario("limite")) throw "limite";
@@ -547,9 +538,21 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     ),
   version_app: () => VERSION_EJEMPLO,
   idioma_cambiar: nulo,
-  idioma_pedido: () => (escenario("pedido") ? "otro: Euskera" : structuredClone(MUESTRAS.idioma_pedido)),
-  idioma_pedir: fallarSiEscenario,
-  sugerencia_enviar: fallarSiEscenario,
+  idioma_pedido: () => (escenario("pedido") ? "otro: Euskera" : idiomaPedidoEjemplo),
+  // As the native side: a language is asked for once, and a text too short to read is not sent.
+  idioma_pedir: (a) => {
+    fallarSiEscenario();
+    const pedido = [...String(a.pedido ?? "").trim()].slice(0, 70).join("");
+    if ([...pedido].length < 2) throw "texto corto";
+    if (idiomaPedidoEjemplo !== "" || escenario("pedido")) throw "ya pedido";
+    idiomaPedidoEjemplo = pedido;
+    return null;
+  },
+  sugerencia_enviar: (a) => {
+    fallarSiEscenario();
+    if ([...String(a.texto ?? "").trim()].length < 3) throw "texto corto";
+    return null;
+  },
   abrir_web: nulo,
   abrir_datos: nulo,
   listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
@@ -703,7 +706,12 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   potato_plus_entrar: nulo,
   potato_al_jugar: nulo,
   potato_al_iniciar: nulo,
-  potato_plus_extras: nulo,
+  // The known extras the call names, in their own order; any other is left out.
+  potato_plus_extras: (a) => {
+    const pedidos = Array.isArray(a.extras) ? a.extras : [];
+    general.plus_extras = MUESTRAS.general_estado.plus_extras.filter((e) => pedidos.includes(e));
+    return null;
+  },
   aviso_remoto: nulo,
   hw_estado: () => structuredClone(MUESTRAS.hw_estado),
   hw_refrescar: nulo,
@@ -743,9 +751,17 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   savevyr_resumen: () => resumenEjemplo(),
+  // The copy joins the game's list, named from the page's local time as the native side names it.
   savevyr_respaldar: (a) => {
     if (a.id === "steam:730") throw "No se pudo hacer la copia: el disco está lleno";
-    return { ...copiasEjemplo[0], archivo: "nueva.zip", fecha: Math.floor(Date.now() / 1000), motivo: "manual" };
+    const ahora = new Date();
+    const dos = (n: number) => String(n).padStart(2, "0");
+    const base = `${ahora.getFullYear()}-${dos(ahora.getMonth() + 1)}-${dos(ahora.getDate())} ${dos(ahora.getHours())}-${dos(ahora.getMinutes())}-${dos(ahora.getSeconds())} manual`;
+    let archivo = `${base}.zip`;
+    for (let k = 2; copiasEjemplo.some((c) => c.archivo === archivo); k++) archivo = `${base} (${k}).zip`;
+    const copia: Copia = { ...copiasEjemplo[0], archivo, fecha: Math.floor(ahora.getTime() / 1000), motivo: "manual", fijada: false, danada: false };
+    copiasEjemplo.unshift(copia);
+    return { ...copia };
   },
   savevyr_exportar: (a) => {
     if (escenario("cancelar")) return null;

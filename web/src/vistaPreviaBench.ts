@@ -14,6 +14,21 @@ const soloEnLaApp = (): never => {
   throw traducir("Las pruebas solo se pueden pasar en la aplicación.");
 };
 const nulo = () => null;
+
+// The nickname as the native side keeps it: letters, digits, spaces, "-", "." and "_", the spaces
+// run together, at most 20 characters, none trailing. Nothing left clears it.
+let apodoEjemplo: string = MUESTRAS.bench_apodo;
+function limpiarApodo(texto: string) {
+  const unido: string[] = [];
+  for (const c of texto) {
+    if (!/[\p{Alphabetic}\p{Nd}\p{Nl}\p{No} ._-]/u.test(c)) continue;
+    if (c === " " && (unido.length === 0 || unido[unido.length - 1] === " ")) continue;
+    unido.push(c);
+  }
+  unido.splice(20);
+  while (unido[unido.length - 1] === " ") unido.pop();
+  return unido.join("");
+}
 // Removing or labelling a run of a history that holds none leaves it as it was.
 const historialLab = () => structuredClone(MUESTRAS.benchlab_historial);
 const historialEstres = () => structuredClone(MUESTRAS.estres_historial);
@@ -105,8 +120,13 @@ export const manejadoresBench: Record<string, Manejador> = {
     hilos: MUESTRAS.estres_capacidades.hilos,
     hilos_quitados: 0,
   }),
-  bench_apodo: () => MUESTRAS.bench_apodo,
-  bench_apodo_cambiar: soloEnLaApp,
+  bench_apodo: () => apodoEjemplo,
+  bench_apodo_cambiar: (a) => {
+    const apodo = limpiarApodo(String(a.apodo ?? ""));
+    if (apodo !== "" && [...apodo].length < 2) throw traducir("El apodo debe tener entre 2 y 20 letras");
+    apodoEjemplo = apodo;
+    return apodo;
+  },
   bench_comunidad: () => structuredClone(MUESTRAS.bench_comunidad),
   bench_guardar_imagen: nulo,
   bench_limites: () => structuredClone(limites),

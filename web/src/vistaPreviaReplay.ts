@@ -16,7 +16,9 @@ import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
-const CARPETA = "/home/jugador/Vídeos/Vornelle Kestrun";
+// The recordings folder of the fixture machine the answers were recorded on, whose clips the
+// recorded actions name.
+const CARPETA: string = MUESTRAS.replay_estado.carpeta;
 
 // The settings of a fresh install as the native side answers them, with instant replay on so the
 // page shows its figures.
@@ -163,6 +165,18 @@ function buscarClip(ruta: unknown) {
   return c;
 }
 
+// The stills saved beside the clips, so a second one of the same second gets its own name.
+const imagenes = new Set<string>();
+
+/** The still's name as the native side gives it: the clip's, the second to a tenth with a comma. */
+function rutaImagen(clip: string, segundo: number) {
+  const base = `${clip.replace(/\.[^./]+$/, "")} ${Math.max(0, segundo || 0).toFixed(1).replace(".", ",")} s`;
+  let ruta = `${base}.png`;
+  for (let n = 2; imagenes.has(ruta); n++) ruta = `${base} (${n}).png`;
+  imagenes.add(ruta);
+  return ruta;
+}
+
 export const manejadoresReplay: Record<string, Manejador> = {
   replay_estado: () => estadoEjemplo(),
   replay_calcular: (a) => calculoEjemplo((a.ajustes ?? {}) as Record<string, unknown>, Number(a.segundos) || 30),
@@ -204,19 +218,10 @@ export const manejadoresReplay: Record<string, Manejador> = {
   nube_clips_desconectar: () => null,
   replay_clips: () => structuredClone(listaClips()),
   replay_clips_en_nube: () => [...nombresEnNube()],
+  // Every clip opens as the fixture machine's recorded one: 30 s, two tracks, a key frame every 3 s.
   replay_abrir_clip: (a) => {
     const c = buscarClip(a.ruta);
-    return {
-      ruta: c.ruta,
-      duracion: 30,
-      claves: [0, 5, 10, 15, 20, 25],
-      pistas: [{ nombre: "Juego" }, { nombre: "Micro" }],
-      ancho: 2560,
-      alto: 1440,
-      codec: "H.264",
-      marcas: [7.5, 18],
-      enlace: c.enlace,
-    };
+    return { ...structuredClone(MUESTRAS.replay_abrir_clip), ruta: c.ruta, enlace: c.enlace };
   },
   replay_exportar: (a) => {
     const exportar = a.exportar as { ruta: string; desde: number; hasta: number; vertical?: number | null };
@@ -256,10 +261,7 @@ export const manejadoresReplay: Record<string, Manejador> = {
     c.subido = false;
     return null;
   },
-  replay_guardar_imagen: (a) => {
-    const c = buscarClip(a.ruta);
-    return c.ruta.replace(/\.[^./]+$/, ` ${Math.floor(Number(a.segundo) || 0)}s.png`);
-  },
+  replay_guardar_imagen: (a) => rutaImagen(buscarClip(a.ruta).ruta, Number(a.segundo)),
   replay_subir_clip: (a) => {
     const c = buscarClip(a.ruta);
     if (!escenario("clipsnube")) throw traducir("No hay ninguna nube conectada");
