@@ -24,6 +24,7 @@
 #include "apoyo/pulse_privado.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/aplicacion.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/abiertos.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
@@ -159,8 +160,8 @@ protected:
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         return nucleo::json::analizar(r.json).valor_o(Json());
     }
-    bool abierta() const {
-        const auto l = emuvyr::sesiones_abiertas();
+    bool abierta() {
+        const auto l = emuvyr::sesiones_abiertas((*a)->emuvyr());
         return std::find(l.begin(), l.end(), e.id_mario) != l.end();
     }
     // The size RetroArch's log gives for the state it saves to the player's slot.
