@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "carpeta.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
 #include "emuvyr/partidas/estados.hpp"
 #include "objetivo.hpp"
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     escribir(carpeta / ".respaldo" / "indice.json", fuzz::texto(datos, largo));
     fs::create_directories(estados);
     const std::vector<std::string> lugares = {savevyr::rutas::normalizar_ruta(estados.string())};
-    (void)emuvyr::partidas::respaldar_estado(carpeta, {}, "emuvyr:nes:0", lugares);
+    emuvyr::Estado area;
+    (void)emuvyr::partidas::respaldar_estado(area, carpeta, {}, "emuvyr:nes:0", lugares);
     FUZZ_EXIGIR(leer(raiz / "secreto") == "secreto");
     FUZZ_EXIGIR(leer(raiz / "emu" / "retroarch.cfg") == "cfg");
     // Only the states folder and the game's own folders may have gained anything.

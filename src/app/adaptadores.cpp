@@ -1,6 +1,7 @@
 #include "app/adaptadores.hpp"
 
 #include "emuvyr/abiertos.hpp"
+#include "emuvyr/estado_area.hpp"
 
 #include "hw/estado.hpp"
 #include "hw/whea.hpp"
@@ -125,7 +126,7 @@ nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
 
 void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(hilo)); }
 
-bool SesionesDeEmuladores::sesion_emulador() { return !emuvyr::sesiones_abiertas().empty(); }
+bool SesionesDeEmuladores::sesion_emulador() { return !emuvyr::sesiones_abiertas(*emuvyr_).empty(); }
 
 bool HilosDeLaAplicacion::arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
     return hilos_.arrancar(nombre, std::move(cuerpo));

@@ -63,6 +63,9 @@ struct Respaldos;
 namespace savevyr::observar {
 class Aprendizaje;
 }
+namespace emuvyr {
+struct Estado;
+}
 namespace sesiones {
 struct Estado;
 }
@@ -384,8 +387,11 @@ private:
 // The emulator area's open sessions: the updater waits while one is.
 class SesionesDeEmuladores final : public actualizar::SesionEmulador, public puente::DeArea {
 public:
-    SesionesDeEmuladores() : DeArea("emuvyr") {}
+    explicit SesionesDeEmuladores(std::shared_ptr<emuvyr::Estado> emuvyr) : DeArea("emuvyr"), emuvyr_(std::move(emuvyr)) {}
     bool sesion_emulador() override;
+
+private:
+    std::shared_ptr<emuvyr::Estado> emuvyr_;
 };
 
 // The shell's file and folder pickers (app/).

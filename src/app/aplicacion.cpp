@@ -24,6 +24,7 @@
 #include "graficos/sesion/perfiles_sesion.hpp"
 #include "nube/graficos/graficos_compartidos.hpp"
 #include "hw/actualizar.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "hw/estado.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
@@ -202,6 +203,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       contexto_(std::move(contexto)),
       opciones_(std::move(opciones)),
       despachador_(std::make_unique<puente::Despachador>()),
+      emuvyr_(std::make_shared<emuvyr::Estado>()),
       biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
       estado_biblioteca_(std::make_shared<biblioteca::Estado>()),
       horas_(std::make_shared<horas::Horas>()),
@@ -222,6 +224,9 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     bench_ = std::make_shared<bench::Estado>();
     hw_ = std::make_shared<hw::Estado>();
     descubiertos_ = std::make_shared<savevyr::observar::RegistroDescubiertos>();
+    // The emulator area's caches reach its scan and its save states from the first call on.
+    vecinos_emuvyr_->estado = emuvyr_;
+    estados_emuvyr_->emuvyr = emuvyr_;
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -404,6 +409,7 @@ void Aplicacion::conectar_areas() {
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
     emuvyr::comunidad::Vecinos v_com;
+    v_com.estado = emuvyr_;
     v_com.biblioteca = biblioteca_;
     v_com.tablon = c.anotar("emuvyr/partidas", "tablon",
                             std::shared_ptr<emuvyr::comunidad::Tablon>(std::make_shared<fixvyr::TablonDeFixvyr>()));
@@ -419,7 +425,7 @@ void Aplicacion::conectar_areas() {
     v_cat.rutas = std::make_shared<adaptadores::MetricasCompartidas>();
     v_cat.prueba = prueba_bench_;
     v_cat.servidor = servidor;
-    v_cat.emulados = std::make_shared<emuvyr::comunidad::Registros>();
+    v_cat.emulados = std::make_shared<emuvyr::comunidad::Registros>(emuvyr_);
     v_cat.hilos = hilos_app_;
     v_cat.equipo = std::make_shared<hw::adaptadores::RefrescoDelEquipo>(vecinos_hw());
     v_cat.contribuciones = suplentes_.contribuir;
@@ -589,7 +595,7 @@ void Aplicacion::conectar_actualizador() {
     s.biblioteca = biblioteca_;
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;
-    v.emulador = std::make_shared<adaptadores::SesionesDeEmuladores>();
+    v.emulador = std::make_shared<adaptadores::SesionesDeEmuladores>(emuvyr_);
     v.prueba = prueba_bench_;
     v.grabacion = grabador_;
     v.directo = grabador_;

@@ -65,6 +65,7 @@ namespace horas {
 struct Horas;
 }
 namespace emuvyr {
+struct Estado;
 struct Vecinos;
 namespace adaptadores {
 class JuegosEmulados;
@@ -209,6 +210,8 @@ public:
     bench::Estado& bench() { return *bench_; }
     // The hardware area: the cached profile, the refresh's lock, the connector watch's memory.
     hw::Estado& hw() { return *hw_; }
+    // The emulator area: its settings, searches, sessions, detections, identifiers and names.
+    emuvyr::Estado& emuvyr() { return *emuvyr_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
@@ -281,9 +284,11 @@ private:
     std::unique_ptr<puente::Despachador> despachador_;
     puente::Conexiones conexiones_;
     sin_construir::Suplentes suplentes_;
+    // The emulator area's state (built first: the emulator save rules below read its serials).
+    std::shared_ptr<emuvyr::Estado> emuvyr_;
     // Where emulated games keep their saves: the save engine's two emulator capabilities.
     std::shared_ptr<emuvyr::partidas::RutasDelEmulador> rutas_emulador_ =
-        std::make_shared<emuvyr::partidas::RutasDelEmulador>();
+        std::make_shared<emuvyr::partidas::RutasDelEmulador>(emuvyr_);
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     std::shared_ptr<hw::Estado> hw_;

@@ -9,7 +9,7 @@
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/movidos.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -69,15 +69,6 @@ void quitar_abierto(std::vector<Abierto>& registros, std::uint32_t pid, const st
 
 namespace {
 
-// The sessions this application watches, and this run's start.
-struct Sesiones {
-    nucleo::Cerrojo<std::vector<std::string>> abiertas;
-    std::once_flag arrancado;
-    std::mutex m_arranque;
-    std::optional<std::uint64_t> arranque;
-};
-Sesiones& sesiones() { return nucleo::contexto().pieza<Sesiones>(); }
-
 std::uint64_t ahora() { return static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc())); }
 
 // Read, change and write the file under its one lock; a failed write is dropped (the next change
@@ -92,13 +83,13 @@ void cambiar_archivo(F&& cambio) {
     (void)nucleo::escribir_atomico(*ruta, escribir_abiertos(registros));
 }
 
-void anadir_a_lista(const std::string& id) {
-    auto g = sesiones().abiertas.bloquear();
+void anadir_a_lista(Estado& e, const std::string& id) {
+    auto g = e.sesiones.abiertas.bloquear();
     if (!g.envenenado()) g->push_back(id);
 }
 
-void quitar_de_lista(const std::string& id) {
-    auto g = sesiones().abiertas.bloquear();
+void quitar_de_lista(Estado& e, const std::string& id) {
+    auto g = e.sesiones.abiertas.bloquear();
     if (g.envenenado()) return;
     if (auto it = std::find(g->begin(), g->end(), id); it != g->end()) g->erase(it);
 }
@@ -134,20 +125,22 @@ bool dormir(std::stop_token parada, std::chrono::seconds s) { return nucleo::rel
 
 }  // namespace
 
-std::vector<std::string> sesiones_abiertas() {
-    auto g = sesiones().abiertas.bloquear();
+std::vector<std::string> sesiones_abiertas(Estado& e) {
+    auto g = e.sesiones.abiertas.bloquear();
     if (g.envenenado()) return {};
     return *g;
 }
 
-std::uint64_t arranque_propio() {
-    auto& s = sesiones();
+std::uint64_t arranque_propio(Estado& e) {
+    auto& s = e.sesiones;
     std::lock_guard g(s.m_arranque);
     if (!s.arranque) s.arranque = ahora();
     return *s.arranque;
 }
 
-bool de_esta_corrida(const Abierto& a) { return a.sesion == plataforma::pid_propio() && a.arranque == arranque_propio(); }
+bool de_esta_corrida(Estado& e, const Abierto& a) {
+    return a.sesion == plataforma::pid_propio() && a.arranque == arranque_propio(e);
+}
 
 void refrescar_sesion(std::uint32_t pid) {
     const auto t = ahora();
@@ -164,7 +157,7 @@ void refrescar_sesion(std::uint32_t pid) {
 
 void cerrar_sesion(const App& app, const biblioteca::Juego& juego, std::uint32_t pid, std::uint64_t inicio,
                    std::uint64_t fin, bool en_lista) {
-    if (en_lista) quitar_de_lista(juego.id);
+    if (en_lista) quitar_de_lista(*app->estado, juego.id);
     cambiar_archivo([&](std::vector<Abierto>& r) {
         quitar_abierto(r, pid, juego.id);
         return true;
@@ -212,11 +205,11 @@ void retomar_sesion(const App& app, const Abierto& a, std::stop_token parada) {
     std::uint64_t fin = a.visto;
     bool en_lista = false;
     if (biblioteca::proceso_vivo(a.pid, a.exe)) {
-        anadir_a_lista(a.id);
+        anadir_a_lista(*app->estado, a.id);
         en_lista = true;
         for (std::uint64_t despertar = 1; biblioteca::proceso_vivo(a.pid, a.exe); ++despertar) {
             if (!dormir(parada, 15s)) {
-                quitar_de_lista(a.id);
+                quitar_de_lista(*app->estado, a.id);
                 return;
             }
             if (despertar % 4 == 0) refrescar_sesion(a.pid);
@@ -230,7 +223,7 @@ nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& juego) {
     auto* e = std::get_if<biblioteca::Ejecutable>(&juego.lanzador);
     if (!e) return nucleo::fallo_traducible("No se encuentra el emulador de este juego", {});
 
-    const auto abiertas = sesiones_abiertas();
+    const auto abiertas = sesiones_abiertas(*app->estado);
     if (std::find(abiertas.begin(), abiertas.end(), juego.id) != abiertas.end()) {
         std::optional<Abierto> ultimo;
         if (const auto ruta = ruta_abiertos()) {
@@ -258,8 +251,8 @@ nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& juego) {
     if (!pid) return pid.error();
 
     const std::uint64_t inicio = ahora();
-    anadir_a_lista(juego.id);
-    Abierto a{juego.id, *pid, e->ruta.string(), inicio, inicio, plataforma::pid_propio(), arranque_propio()};
+    anadir_a_lista(*app->estado, juego.id);
+    Abierto a{juego.id, *pid, e->ruta.string(), inicio, inicio, plataforma::pid_propio(), arranque_propio(*app->estado)};
     cambiar_archivo([&](std::vector<Abierto>& r) {
         r.push_back(a);
         return true;
@@ -272,11 +265,11 @@ nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& juego) {
 }
 
 void arrancar(const App& app) {
-    std::call_once(sesiones().arrancado, [&] {
+    std::call_once(app->estado->sesiones.arrancado, [&] {
         std::vector<Abierto> ajenos;
         cambiar_archivo([&](std::vector<Abierto>& r) {
             for (const auto& a : r)
-                if (!de_esta_corrida(a)) ajenos.push_back(a);
+                if (!de_esta_corrida(*app->estado, a)) ajenos.push_back(a);
             // Written back unchanged; a missing file is not created for nothing.
             return !r.empty();
         });
@@ -285,8 +278,9 @@ void arrancar(const App& app) {
                 nucleo::diag("emuvyr", "sin vigilante para la sesión retomada de {}", a.id);
         if (app->procesos) {
             auto procesos = app->procesos;
-            (void)app->hilos->arrancar("emuvyr-aprender",
-                                       [procesos](std::stop_token parada) { aprender_emuladores(*procesos, parada); });
+            (void)app->hilos->arrancar("emuvyr-aprender", [procesos, e = app->estado](std::stop_token parada) {
+                aprender_emuladores(*e, *procesos, parada);
+            });
         }
     });
 }

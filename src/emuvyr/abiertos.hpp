@@ -21,6 +21,7 @@ struct Juego;
 
 namespace emuvyr {
 
+struct Estado;
 struct Vecinos;
 using App = std::shared_ptr<const Vecinos>;
 
@@ -52,12 +53,12 @@ std::string escribir_abiertos(const std::vector<Abierto>& registros);
 void quitar_abierto(std::vector<Abierto>& registros, std::uint32_t pid, const std::string& id);
 
 // The ids of the emulated games whose emulator is watched now (one per session).
-std::vector<std::string> sesiones_abiertas();
+std::vector<std::string> sesiones_abiertas(Estado& e);
 
 // This run's start, as its records carry it.
-std::uint64_t arranque_propio();
+std::uint64_t arranque_propio(Estado& e);
 // Whether a record was written by this very run.
-bool de_esta_corrida(const Abierto& a);
+bool de_esta_corrida(Estado& e, const Abierto& a);
 
 void refrescar_sesion(std::uint32_t pid);
 // Ends a session: drops the id from the open list (when `en_lista`) and the record from the file;

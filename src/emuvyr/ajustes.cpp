@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "emuvyr/emuladores.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -43,14 +43,6 @@ void from_json(const Json& j, Ajustes& a) {
 
 namespace {
 
-// The application's copy of the file, behind the one settings lock.
-struct CacheAjustes {
-    std::mutex m;
-    std::optional<Ajustes> valor;
-};
-
-CacheAjustes& cache_ajustes() { return nucleo::contexto().pieza<CacheAjustes>(); }
-
 // With the lock held.
 const Ajustes& cargado(CacheAjustes& c) {
     if (!c.valor) {
@@ -74,31 +66,31 @@ void escribir(CacheAjustes& c, const Ajustes& a) {
 
 std::optional<fs::path> ruta_ajustes() { return nucleo::ruta_datos(kArchivoAjustes); }
 
-Ajustes leer_ajustes() {
-    auto& c = cache_ajustes();
+Ajustes leer_ajustes(Estado& e) {
+    auto& c = e.ajustes;
     std::lock_guard g(c.m);
     return cargado(c);
 }
 
-void guardar_ajustes(const Ajustes& a) {
+void guardar_ajustes(Estado& e, const Ajustes& a) {
     {
-        auto& c = cache_ajustes();
+        auto& c = e.ajustes;
         std::lock_guard g(c.m);
         escribir(c, a);
     }
-    vaciar_busqueda();
+    vaciar_busqueda(e);
 }
 
-Ajustes cambiar_ajustes(const std::function<void(Ajustes&)>& cambio) {
+Ajustes cambiar_ajustes(Estado& e, const std::function<void(Ajustes&)>& cambio) {
     Ajustes nuevo;
     {
-        auto& c = cache_ajustes();
+        auto& c = e.ajustes;
         std::lock_guard g(c.m);
         nuevo = cargado(c);
         cambio(nuevo);
         escribir(c, nuevo);
     }
-    vaciar_busqueda();
+    vaciar_busqueda(e);
     return nuevo;
 }
 

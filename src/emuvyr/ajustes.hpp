@@ -15,6 +15,8 @@ namespace emuvyr {
 
 namespace fs = std::filesystem;
 
+struct Estado;
+
 inline constexpr const char* kArchivoAjustes = "emuvyr.json";
 
 // Automatic save states of one game; both keys are required.
@@ -42,16 +44,17 @@ void from_json(const Json& j, Ajustes& a);
 std::optional<fs::path> ruta_ajustes();
 
 // A copy of the settings: read from disk on the first call of the application (a missing file
-// gives defaults; an unreadable one is remembered, a damaged one set aside), then from the cache.
-Ajustes leer_ajustes();
+// gives defaults; an unreadable one is remembered, a damaged one set aside), then from the cache
+// in the area's state.
+Ajustes leer_ajustes(Estado& e);
 
 // Writes the whole record and makes it the cached one; the last emulator search is dropped so
 // the next one sees the new settings. A failed write is only logged: the running application
 // keeps the new values.
-void guardar_ajustes(const Ajustes& a);
+void guardar_ajustes(Estado& e, const Ajustes& a);
 
 // Reads, changes and writes under the settings lock, so two changes made at once (a command and
 // the learning loop) never lose each other. Returns the record as written.
-Ajustes cambiar_ajustes(const std::function<void(Ajustes&)>& cambio);
+Ajustes cambiar_ajustes(Estado& e, const std::function<void(Ajustes&)>& cambio);
 
 }  // namespace emuvyr

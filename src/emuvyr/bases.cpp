@@ -10,11 +10,11 @@
 
 #include "emuvyr/huellas.hpp"
 #include "emuvyr/archivos_datos.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/identificadores.hpp"
 #include "emuvyr/region.hpp"
 #include "emuvyr_config.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -50,34 +50,12 @@ constexpr FuenteDat kFuentes[] = {
     {"gamegear", "no-intro", "Sega - Game Gear"},
 };
 
-struct CacheBases {
-    std::mutex m;
-    std::map<std::string, std::shared_ptr<const BaseDat>> mapa;
-};
-CacheBases& cache_bases() { return nucleo::contexto().pieza<CacheBases>(); }
-
-struct MapaNombres {
-    std::mutex m;
-    bool cargado = false;
-    std::map<std::string, Hallado> mapa;
-};
-MapaNombres& mapa() { return nucleo::contexto().pieza<MapaNombres>(); }
-
 // Under the map's lock.
 void cargar(MapaNombres& n) {
     if (n.cargado) return;
     n.cargado = true;
     if (const auto ruta = ruta_nombres()) n.mapa = leer_base(*ruta);
 }
-
-struct HiloNombres {
-    std::atomic<bool> activo{false};
-    std::mutex m;
-    std::condition_variable cv;
-    bool corriendo = false;  // until the body has returned, event sent
-    nucleo::Hilo hilo;
-};
-HiloNombres& hilo() { return nucleo::contexto().pieza<HiloNombres>(); }
 
 std::string_view recortar_ascii(std::string_view s) {
     const auto es = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -123,6 +101,7 @@ std::optional<std::uint64_t> fecha_de(const fs::path& ruta) {
 
 // What one run remembers: the DAT files whose download failed, never asked again in the run.
 struct Corrida {
+    Estado& estado;
     std::set<std::string> fallidas;
     std::set<std::string> sin_listas;  // systems none of whose lists could be read: not looked at again
     std::stop_token parada;
@@ -160,14 +139,14 @@ void poner_al_dia(const FuenteDat& f, const fs::path& local, Corrida& corrida) {
         corrida.fallidas.insert(nombre);
         return;
     }
-    auto& c = cache_bases();
+    auto& c = corrida.estado.bases;
     std::lock_guard g(c.m);
     c.mapa.clear();
 }
 
 std::shared_ptr<const BaseDat> indice_de(const std::string& sistema, Corrida& corrida) {
     {
-        auto& c = cache_bases();
+        auto& c = corrida.estado.bases;
         std::lock_guard g(c.m);
         if (auto it = c.mapa.find(sistema); it != c.mapa.end()) return it->second;
     }
@@ -191,7 +170,7 @@ std::shared_ptr<const BaseDat> indice_de(const std::string& sistema, Corrida& co
         corrida.sin_listas.insert(sistema);
         return nullptr;
     }
-    auto& c = cache_bases();
+    auto& c = corrida.estado.bases;
     std::lock_guard g(c.m);
     c.mapa[sistema] = indice;
     return indice;
@@ -381,8 +360,8 @@ std::map<std::string, Hallado> leer_base(const fs::path& ruta) {
     return nucleo::cargar_registro<std::map<std::string, Hallado>>(ruta).valor;
 }
 
-std::optional<std::string> base_nombres(const std::string& id) {
-    auto& n = mapa();
+std::optional<std::string> base_nombres(Estado& e, const std::string& id) {
+    auto& n = e.nombres;
     std::lock_guard g(n.m);
     cargar(n);
     const auto it = n.mapa.find(id);
@@ -390,16 +369,16 @@ std::optional<std::string> base_nombres(const std::string& id) {
     return it->second.nombre;
 }
 
-std::map<std::string, Hallado> mapa_nombres() {
-    auto& n = mapa();
+std::map<std::string, Hallado> mapa_nombres(Estado& e) {
+    auto& n = e.nombres;
     std::lock_guard g(n.m);
     cargar(n);
     return n.mapa;
 }
 
-void hilo_nombres(const std::vector<RefJuego>& juegos, std::stop_token parada) {
-    const auto identidades = identificar(juegos);
-    Corrida corrida;
+void hilo_nombres(Estado& est, const std::vector<RefJuego>& juegos, std::stop_token parada) {
+    const auto identidades = identificar(est, juegos);
+    Corrida corrida{est, {}, {}, {}};
     corrida.parada = parada;
     bool alguno = false;
     for (const auto& j : juegos) {
@@ -424,13 +403,13 @@ void hilo_nombres(const std::vector<RefJuego>& juegos, std::stop_token parada) {
         }
         h.por_serie = por_serie;
         h.v = 1;
-        auto& n = mapa();
+        auto& n = est.nombres;
         std::lock_guard g(n.m);
         cargar(n);
         n.mapa[j.id] = std::move(h);
     }
     {
-        auto& n = mapa();
+        auto& n = est.nombres;
         std::lock_guard g(n.m);
         cargar(n);
         if (const auto ruta = ruta_nombres()) {
@@ -440,13 +419,13 @@ void hilo_nombres(const std::vector<RefJuego>& juegos, std::stop_token parada) {
                 nucleo::diag("emuvyr", "{} sin guardar: {}", kArchivoNombres, r.mensaje());
         }
     }
-    hilo().activo.store(false);
+    est.hilo_nombres.activo.store(false);
     if (alguno) nucleo::emitir("emuvyr_nombres", Json(nullptr));
 }
 
-bool arrancar_nombres(std::vector<RefJuego> juegos) {
+bool arrancar_nombres(Estado& e, std::vector<RefJuego> juegos) {
     if (juegos.empty()) return false;
-    auto& h = hilo();
+    auto& h = e.hilo_nombres;
     if (h.activo.exchange(true)) return false;
     nucleo::Hilo anterior;
     {
@@ -457,8 +436,8 @@ bool arrancar_nombres(std::vector<RefJuego> juegos) {
     anterior.parar();
     std::lock_guard g(h.m);
     h.corriendo = true;
-    h.hilo = nucleo::Hilo("emuvyr-nombres", [juegos = std::move(juegos)](std::stop_token parada) {
-        auto& yo = hilo();
+    h.hilo = nucleo::Hilo("emuvyr-nombres", [&e, juegos = std::move(juegos)](std::stop_token parada) {
+        auto& yo = e.hilo_nombres;
         struct AlSalir {
             HiloNombres& h;
             ~AlSalir() {
@@ -470,15 +449,15 @@ bool arrancar_nombres(std::vector<RefJuego> juegos) {
                 h.cv.notify_all();
             }
         } al_salir{yo};
-        hilo_nombres(juegos, parada);
+        hilo_nombres(e, juegos, parada);
     });
     return true;
 }
 
-bool hilo_activo() { return hilo().activo.load(); }
+bool hilo_activo(Estado& e) { return e.hilo_nombres.activo.load(); }
 
-bool esperar_nombres(std::chrono::milliseconds limite) {
-    auto& h = hilo();
+bool esperar_nombres(Estado& e, std::chrono::milliseconds limite) {
+    auto& h = e.hilo_nombres;
     std::unique_lock l(h.m);
     return h.cv.wait_for(l, limite, [&] { return !h.corriendo; });
 }

@@ -71,18 +71,18 @@ void from_json(const Json& j, Hallado& h);
 // The file's records by the common reader rule (a damaged file is set aside).
 std::map<std::string, Hallado> leer_base(const std::filesystem::path& ruta);
 // The official name of a game id, or nothing.
-std::optional<std::string> base_nombres(const std::string& id);
+std::optional<std::string> base_nombres(Estado& e, const std::string& id);
 // The names map as it is now (loaded on first use).
-std::map<std::string, Hallado> mapa_nombres();
+std::map<std::string, Hallado> mapa_nombres(Estado& e);
 
 // One run over the list: identify, index each system's DATs, match, store, write, and send
 // "emuvyr_nombres" when a game got a name. Blocking; `parada` ends it between games.
-void hilo_nombres(const std::vector<RefJuego>& juegos, std::stop_token parada = {});
+void hilo_nombres(Estado& e, const std::vector<RefJuego>& juegos, std::stop_token parada = {});
 // Starts that run on the thread "emuvyr-nombres" unless the list is empty or a run is going on;
-// true when it started.
-bool arrancar_nombres(std::vector<RefJuego> juegos);
-bool hilo_activo();
+// true when it started. The thread is the state's own: `e` joins it when it goes.
+bool arrancar_nombres(Estado& e, std::vector<RefJuego> juegos);
+bool hilo_activo(Estado& e);
 // Waits at most `limite` for a started run to end; false when it still runs.
-bool esperar_nombres(std::chrono::milliseconds limite);
+bool esperar_nombres(Estado& e, std::chrono::milliseconds limite);
 
 }  // namespace emuvyr::nombres

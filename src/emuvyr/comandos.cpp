@@ -11,13 +11,13 @@
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/estado.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/mando.hpp"
 #include "emuvyr/region.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "idioma/idioma.hpp"
 #include "emuvyr/emuladores.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -28,14 +28,14 @@
 
 namespace emuvyr {
 
-nucleo::Resultado<bool> anadir_carpeta(DialogoCarpeta& dialogo) {
+nucleo::Resultado<bool> anadir_carpeta(Estado& e, DialogoCarpeta& dialogo) {
     auto elegida = dialogo.elegir_carpeta(idioma::traducir("Carpeta con tus juegos de consola"), "");
     if (!elegida) return elegida.error();
     if (!*elegida) return false;
     const std::string texto = **elegida;
     std::error_code ec;
     if (texto.empty() || !fs::is_directory(fs::path(texto), ec)) return nucleo::fallo(idioma::traducir("No se encuentra la carpeta"));
-    cambiar_ajustes([&](Ajustes& a) {
+    cambiar_ajustes(e, [&](Ajustes& a) {
         for (const auto& c : a.carpetas)
             if (nucleo::texto::iguales_sin_mayusculas_ascii(c, texto)) return;
         a.carpetas.push_back(texto);
@@ -43,42 +43,42 @@ nucleo::Resultado<bool> anadir_carpeta(DialogoCarpeta& dialogo) {
     return true;
 }
 
-void quitar_carpeta(const std::string& ruta) {
-    cambiar_ajustes([&](Ajustes& a) {
+void quitar_carpeta(Estado& e, const std::string& ruta) {
+    cambiar_ajustes(e, [&](Ajustes& a) {
         std::erase_if(a.carpetas, [&](const std::string& c) { return nucleo::texto::iguales_sin_mayusculas_ascii(c, ruta); });
     });
 }
 
-nucleo::Resultado<bool> anadir_emulador(DialogoCarpeta& dialogo) {
+nucleo::Resultado<bool> anadir_emulador(Estado& e, DialogoCarpeta& dialogo) {
     auto elegido = dialogo.elegir_archivo(idioma::traducir("Elige el ejecutable (.exe) del emulador"), idioma::traducir("Emulador"), "exe");
     if (!elegido) return elegido.error();
     if (!*elegido) return false;
     const std::string texto = **elegido;
     if (texto.empty() || !emulador_por_exe(fs::path(texto))) return nucleo::fallo(idioma::traducir("Ese programa no es un emulador que Emuvyr conozca"));
-    cambiar_ajustes([&](Ajustes& a) {
-        for (const auto& e : a.emuladores)
-            if (nucleo::texto::iguales_sin_mayusculas_ascii(e, texto)) return;
+    cambiar_ajustes(e, [&](Ajustes& a) {
+        for (const auto& x : a.emuladores)
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(x, texto)) return;
         a.emuladores.push_back(texto);
     });
     return true;
 }
 
-void quitar_emulador(const std::string& exe) {
-    cambiar_ajustes([&](Ajustes& a) {
+void quitar_emulador(Estado& est, const std::string& exe) {
+    cambiar_ajustes(est, [&](Ajustes& a) {
         std::erase_if(a.emuladores, [&](const std::string& e) { return nucleo::texto::iguales_sin_mayusculas_ascii(e, exe); });
     });
 }
 
-nucleo::Resultado<void> elegir(const std::string& consola, const std::string& emulador) {
+nucleo::Resultado<void> elegir(Estado& e, const std::string& consola, const std::string& emulador) {
     if (!sistema_por_id(consola) || !emulador_por_id(emulador)) return nucleo::fallo("?");
-    cambiar_ajustes([&](Ajustes& a) { a.elegidos[consola] = emulador; });
+    cambiar_ajustes(e, [&](Ajustes& a) { a.elegidos[consola] = emulador; });
     return nucleo::hecho();
 }
 
-nucleo::Resultado<void> elegir_nucleo(const std::string& consola, const std::string& nucleo) {
+nucleo::Resultado<void> elegir_nucleo(Estado& e, const std::string& consola, const std::string& nucleo) {
     const auto* s = sistema_por_id(consola);
     if (!s || std::find(s->nucleos.begin(), s->nucleos.end(), nucleo) == s->nucleos.end()) return nucleo::fallo("?");
-    cambiar_ajustes([&](Ajustes& a) { a.nucleos[consola] = nucleo; });
+    cambiar_ajustes(e, [&](Ajustes& a) { a.nucleos[consola] = nucleo; });
     return nucleo::hecho();
 }
 
@@ -89,15 +89,15 @@ nucleo::Resultado<void> abrir_web(const std::string& id) {
     return plataforma::acciones()->abrir(*e->web);
 }
 
-void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada) {
+void aprender_emuladores(Estado& e, ProcesosRecientes& procesos, std::stop_token parada) {
     std::set<plataforma::Pid> vistos;
     while (nucleo::reloj::esperar(parada, std::chrono::seconds(10))) {
-        if (auto lista = procesos.procesos_recientes(30)) (void)aprender_de(*lista, vistos);
+        if (auto lista = procesos.procesos_recientes(30)) (void)aprender_de(e, *lista, vistos);
     }
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
-    if (!v->dialogo || !v->biblioteca || !v->horas || !v->copia || !v->hilos || !v->antes_de_lanzar || !v->carpetas)
+    if (!v->estado || !v->dialogo || !v->biblioteca || !v->horas || !v->copia || !v->hilos || !v->antes_de_lanzar || !v->carpetas)
         throw std::logic_error("the emulator front end needs its neighbours");
     auto dialogo = c.anotar("emuvyr", "dialogo_carpeta", v->dialogo);
     if (v->procesos) (void)c.anotar("emuvyr", "procesos_recientes", v->procesos);
@@ -105,15 +105,16 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
     (void)c.anotar("emuvyr", "hilos", v->hilos);
     (void)c.anotar("emuvyr", "antes_de_lanzar", v->antes_de_lanzar);
     (void)c.anotar("emuvyr", "carpetas_ajustes", v->carpetas);
+    const std::shared_ptr<Estado> e = v->estado;
     // Sessions recorded from here on carry this run's start.
-    (void)arranque_propio();
-    d.asincrono("emuvyr_anadir_carpeta", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto r = anadir_carpeta(*dialogo);
+    (void)arranque_propio(*e);
+    d.asincrono("emuvyr_anadir_carpeta", [e, dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = anadir_carpeta(*e, *dialogo);
         if (!r) return r.error();
         return Json(*r);
     });
-    d.asincrono("emuvyr_anadir_emulador", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto r = anadir_emulador(*dialogo);
+    d.asincrono("emuvyr_anadir_emulador", [e, dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = anadir_emulador(*e, *dialogo);
         if (!r) return r.error();
         return Json(*r);
     });
@@ -121,28 +122,28 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
         auto buscar = ll.argumento<bool>("buscar");
         if (!buscar) return buscar.error();
         arrancar(v);
-        return Json(estado(*buscar));
+        return Json(estado(*v->estado, *buscar));
     });
-    d.sincrono("emuvyr_quitar_emulador", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("emuvyr_quitar_emulador", [e](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto exe = ll.argumento<std::string>("exe");
         if (!exe) return exe.error();
-        quitar_emulador(*exe);
+        quitar_emulador(*e, *exe);
         return Json(nullptr);
     });
-    d.sincrono("emuvyr_elegir", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("emuvyr_elegir", [e](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto consola = ll.argumento<std::string>("consola");
         if (!consola) return consola.error();
         auto emulador = ll.argumento<std::string>("emulador");
         if (!emulador) return emulador.error();
-        if (auto r = elegir(*consola, *emulador); !r) return r.error();
+        if (auto r = elegir(*e, *consola, *emulador); !r) return r.error();
         return Json(nullptr);
     });
-    d.sincrono("emuvyr_elegir_nucleo", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("emuvyr_elegir_nucleo", [e](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto consola = ll.argumento<std::string>("consola");
         if (!consola) return consola.error();
         auto nucleo = ll.argumento<std::string>("nucleo");
         if (!nucleo) return nucleo.error();
-        if (auto r = elegir_nucleo(*consola, *nucleo); !r) return r.error();
+        if (auto r = elegir_nucleo(*e, *consola, *nucleo); !r) return r.error();
         return Json(nullptr);
     });
     d.sincrono("emuvyr_web", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
@@ -161,7 +162,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
     d.asincrono("emuvyr_regiones", [v](puente::Llamada&) -> nucleo::Resultado<Json> {
         // The games are copied out under the library's lock; identification runs without it.
         auto juegos = v->biblioteca->copia().value_or(std::vector<biblioteca::Juego>{});
-        const auto regiones = region::detectar(juegos);
+        const auto regiones = region::detectar(*v->estado, juegos);
         Json salida = Json::object();
         for (const auto& j : juegos) {
             if (j.tienda != biblioteca::Tienda::emuvyr) continue;
@@ -170,10 +171,10 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
         }
         return salida;
     });
-    d.sincrono("emuvyr_quitar_carpeta", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("emuvyr_quitar_carpeta", [e](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto ruta = ll.argumento<std::string>("ruta");
         if (!ruta) return ruta.error();
-        quitar_carpeta(*ruta);
+        quitar_carpeta(*e, *ruta);
         return Json(nullptr);
     });
 }

@@ -21,8 +21,11 @@ class Despachador;
 
 namespace emuvyr {
 
+struct Estado;
+
 // What the area is lent; the scan and the emulator sessions carry it as the application's handle.
 struct Vecinos {
+    std::shared_ptr<Estado> estado;  // the area's own caches, one per application
     std::shared_ptr<DialogoCarpeta> dialogo;
     std::shared_ptr<ProcesosRecientes> procesos;  // learning emulators from running programs
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
@@ -38,18 +41,18 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
 
 // The work behind the folder commands. Adding: false when the picker was closed; the folder is
 // appended unless it is there already (ASCII letter case ignored).
-nucleo::Resultado<bool> anadir_carpeta(DialogoCarpeta& dialogo);
-void quitar_carpeta(const std::string& ruta);
+nucleo::Resultado<bool> anadir_carpeta(Estado& e, DialogoCarpeta& dialogo);
+void quitar_carpeta(Estado& e, const std::string& ruta);
 // Adding an emulator: false when the picker was closed; a program no known emulator claims is
 // refused.
 // The learning loop: every 10 seconds, the programs of a process list younger than 30 seconds.
-void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada);
+void aprender_emuladores(Estado& e, ProcesosRecientes& procesos, std::stop_token parada);
 
-nucleo::Resultado<bool> anadir_emulador(DialogoCarpeta& dialogo);
-void quitar_emulador(const std::string& exe);
+nucleo::Resultado<bool> anadir_emulador(Estado& e, DialogoCarpeta& dialogo);
+void quitar_emulador(Estado& e, const std::string& exe);
 // Choices per console; "?" for an unknown console, emulator or core.
-nucleo::Resultado<void> elegir(const std::string& consola, const std::string& emulador);
-nucleo::Resultado<void> elegir_nucleo(const std::string& consola, const std::string& nucleo);
+nucleo::Resultado<void> elegir(Estado& e, const std::string& consola, const std::string& emulador);
+nucleo::Resultado<void> elegir_nucleo(Estado& e, const std::string& consola, const std::string& nucleo);
 // Opens a known emulator's download page; "?" for no such emulator or page.
 nucleo::Resultado<void> abrir_web(const std::string& id);
 

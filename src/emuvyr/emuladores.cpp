@@ -2,35 +2,24 @@
 
 #include <mutex>
 
-#include "nucleo/contexto.hpp"
+#include "emuvyr/estado_area.hpp"
 
 namespace emuvyr {
 
-namespace {
-
-struct CacheBusqueda {
-    std::mutex m;
-    std::optional<std::vector<EmuladorInstalado>> lista;
-};
-
-CacheBusqueda& cache_busqueda() { return nucleo::contexto().pieza<CacheBusqueda>(); }
-
-}  // namespace
-
-std::optional<std::vector<EmuladorInstalado>> busqueda_guardada() {
-    auto& c = cache_busqueda();
+std::optional<std::vector<EmuladorInstalado>> busqueda_guardada(Estado& e) {
+    auto& c = e.busqueda;
     std::lock_guard g(c.m);
     return c.lista;
 }
 
-void guardar_busqueda(std::vector<EmuladorInstalado> lista) {
-    auto& c = cache_busqueda();
+void guardar_busqueda(Estado& e, std::vector<EmuladorInstalado> lista) {
+    auto& c = e.busqueda;
     std::lock_guard g(c.m);
     c.lista = std::move(lista);
 }
 
-void vaciar_busqueda() {
-    auto& c = cache_busqueda();
+void vaciar_busqueda(Estado& e) {
+    auto& c = e.busqueda;
     std::lock_guard g(c.m);
     c.lista.reset();
 }

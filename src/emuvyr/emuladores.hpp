@@ -20,10 +20,12 @@ struct EmuladorInstalado {
     bool operator==(const EmuladorInstalado&) const = default;
 };
 
+struct Estado;
+
 // The cached result of the last search; nothing when none is kept.
-std::optional<std::vector<EmuladorInstalado>> busqueda_guardada();
-void guardar_busqueda(std::vector<EmuladorInstalado> lista);
-void vaciar_busqueda();
+std::optional<std::vector<EmuladorInstalado>> busqueda_guardada(Estado& e);
+void guardar_busqueda(Estado& e, std::vector<EmuladorInstalado> lista);
+void vaciar_busqueda(Estado& e);
 
 }  // namespace emuvyr
 
@@ -33,7 +35,7 @@ struct EmuladorConocido;
 
 // The user's emulators, then those found on disk and those learned from running programs, each
 // once. With `forzar` false the cached result is answered when there is one.
-std::vector<EmuladorInstalado> buscar_emuladores(bool forzar);
+std::vector<EmuladorInstalado> buscar_emuladores(Estado& e, bool forzar);
 
 // One folder of the search: its executables, and its sub-folders while `profundidad` is above 0.
 // `vistos` holds the canonical paths already taken.
@@ -72,6 +74,6 @@ namespace emuvyr {
 // are added to the learned list, unless the search finds them already or another of the same
 // emulator beside them. The change goes through the settings lock, so a folder or emulator the
 // user adds meanwhile is kept. True when something was learned.
-bool aprender_de(const std::vector<plataforma::Proceso>& procesos, std::set<plataforma::Pid>& vistos);
+bool aprender_de(Estado& e, const std::vector<plataforma::Proceso>& procesos, std::set<plataforma::Pid>& vistos);
 
 }  // namespace emuvyr

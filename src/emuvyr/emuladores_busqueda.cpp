@@ -211,10 +211,10 @@ std::vector<std::string> consolas_de_retroarch(const std::string& exe) {
     return out;
 }
 
-std::vector<EmuladorInstalado> buscar_emuladores(bool forzar) {
+std::vector<EmuladorInstalado> buscar_emuladores(Estado& e, bool forzar) {
     if (!forzar)
-        if (auto guardada = busqueda_guardada()) return *guardada;
-    const Ajustes ajustes = leer_ajustes();
+        if (auto guardada = busqueda_guardada(e)) return *guardada;
+    const Ajustes ajustes = leer_ajustes(e);
     std::vector<std::string> vistos;
     std::vector<EmuladorInstalado> resultado;
     for (const auto& ruta : ajustes.emuladores) {
@@ -238,7 +238,7 @@ std::vector<EmuladorInstalado> buscar_emuladores(bool forzar) {
         hallados.push_back({ruta, fila});
     }
     for (const auto& h : hallados) resultado.push_back(instalado(h.exe, *h.fila, false));
-    guardar_busqueda(resultado);
+    guardar_busqueda(e, resultado);
     return resultado;
 }
 
@@ -278,7 +278,7 @@ std::optional<std::string> nucleo_elegido(const EmuladorInstalado& e, std::strin
 
 namespace emuvyr {
 
-bool aprender_de(const std::vector<plataforma::Proceso>& procesos, std::set<plataforma::Pid>& vistos) {
+bool aprender_de(Estado& e, const std::vector<plataforma::Proceso>& procesos, std::set<plataforma::Pid>& vistos) {
     std::set<plataforma::Pid> ahora;
     for (const auto& p : procesos) ahora.insert(p.pid);
     std::erase_if(vistos, [&](plataforma::Pid pid) { return !ahora.contains(pid); });
@@ -288,9 +288,9 @@ bool aprender_de(const std::vector<plataforma::Proceso>& procesos, std::set<plat
         if (emulador_verificado(*p.ruta)) candidatos.push_back(*p.ruta);
     }
     if (candidatos.empty()) return false;
-    const auto hallados = buscar_emuladores(false);
+    const auto hallados = buscar_emuladores(e, false);
     bool anadido = false;
-    (void)cambiar_ajustes([&](Ajustes& a) {
+    (void)cambiar_ajustes(e, [&](Ajustes& a) {
         for (const auto& c : candidatos) {
             if (!es_archivo(c)) continue;
             const std::string clave = clave_de(c);
@@ -307,7 +307,7 @@ bool aprender_de(const std::vector<plataforma::Proceso>& procesos, std::set<plat
         }
         if (anadido) std::erase_if(a.aprendidos, [](const std::string& t) { return !es_archivo(fs::path(t)); });
     });
-    if (anadido) (void)buscar_emuladores(true);
+    if (anadido) (void)buscar_emuladores(e, true);
     return anadido;
 }
 

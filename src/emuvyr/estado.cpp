@@ -49,7 +49,7 @@ void to_json(Json& j, const Conocido& c) {
     j["consolas"] = c.consolas;
 }
 
-void to_json(Json& j, const Estado& e) {
+void to_json(Json& j, const Pagina& e) {
     j = Json::object();
     j["carpetas"] = e.carpetas;
     j["instalados"] = e.instalados;
@@ -58,17 +58,17 @@ void to_json(Json& j, const Estado& e) {
     j["sin_emulador"] = e.sin_emulador;
 }
 
-Estado estado(bool buscar) {
-    Estado e;
-    Ajustes ajustes = leer_ajustes();
-    e.instalados = buscar_emuladores(buscar);
-    movidos::leer_cache();
+Pagina estado(Estado& area, bool buscar) {
+    Pagina e;
+    Ajustes ajustes = leer_ajustes(area);
+    e.instalados = buscar_emuladores(area, buscar);
+    movidos::leer_cache(area);
     std::unordered_set<std::string> contados;
     std::unordered_map<std::string, std::uint64_t> juegos;
     for (const auto& carpeta : ajustes.carpetas)
-        for (const auto& j : juegos_en_carpeta(fs::path(carpeta)))
+        for (const auto& j : juegos_en_carpeta(area, fs::path(carpeta)))
             if (contados.insert(nucleo::texto::minusculas(j.ruta)).second) ++juegos[j.sistema];
-    movidos::guardar_cache();
+    movidos::guardar_cache(area);
 
     e.consolas.reserve(sistemas().size());
     for (const auto& s : sistemas()) {

@@ -11,6 +11,8 @@
 
 namespace emuvyr {
 
+struct Estado;
+
 struct EstadoConsola {
     std::string id;
     std::string nombre;
@@ -29,7 +31,7 @@ struct Conocido {
     std::vector<std::string> consolas;
 };
 
-struct Estado {
+struct Pagina {
     std::vector<std::string> carpetas;
     std::vector<EmuladorInstalado> instalados;
     std::vector<EstadoConsola> consolas;
@@ -40,9 +42,9 @@ struct Estado {
 void to_json(Json& j, const EmuladorInstalado& e);
 void to_json(Json& j, const EstadoConsola& c);
 void to_json(Json& j, const Conocido& c);
-void to_json(Json& j, const Estado& e);
+void to_json(Json& j, const Pagina& e);
 
 // Blocks while it walks the game folders; `buscar` searches the machine for emulators again.
-Estado estado(bool buscar);
+Pagina estado(Estado& area, bool buscar);
 
 }  // namespace emuvyr

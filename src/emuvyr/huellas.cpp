@@ -28,15 +28,15 @@ bool tiene_huellas(std::string_view sistema) {
     return std::find(std::begin(kConHuellas), std::end(kConHuellas), sistema) != std::end(kConHuellas);
 }
 
-std::optional<std::string> serie_de_juego(std::string_view sistema, const std::filesystem::path& ruta) {
+std::optional<std::string> serie_de_juego(CacheIdentificadores& series, std::string_view sistema, const std::filesystem::path& ruta) {
     if (sistema == "gc_wii") {
         auto c = discos::leer_cabecera(ruta);
         if (!c) return std::nullopt;
         return c->id;
     }
     if (sistema == "wiiu") return partidas::leer_title_id(ruta);
-    if (sistema == "ps1" || sistema == "ps2") return partidas::serie_playstation(ruta);
-    if (sistema == "psp") return partidas::serie_psp(ruta);
+    if (sistema == "ps1" || sistema == "ps2") return partidas::serie_playstation(series, ruta);
+    if (sistema == "psp") return partidas::serie_psp(series, ruta);
     return std::nullopt;
 }
 

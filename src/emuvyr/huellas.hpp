@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace emuvyr {
+class CacheIdentificadores;
+}
+
 namespace emuvyr::nombres {
 
 struct Huellas {
@@ -16,8 +20,9 @@ struct Huellas {
     bool operator==(const Huellas&) const = default;
 };
 
-// gc_wii, wiiu, ps1, ps2 and psp carry serials; every other system gives nothing.
-std::optional<std::string> serie_de_juego(std::string_view sistema, const std::filesystem::path& ruta);
+// gc_wii, wiiu, ps1, ps2 and psp carry serials; every other system gives nothing. `series` keeps
+// the discs' serials between calls.
+std::optional<std::string> serie_de_juego(CacheIdentificadores& series, std::string_view sistema, const std::filesystem::path& ruta);
 
 // For the eleven cartridge systems; nothing for the others or an unreadable ROM.
 std::optional<Huellas> huellas(std::string_view sistema, const std::filesystem::path& ruta);

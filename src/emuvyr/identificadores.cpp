@@ -1,7 +1,6 @@
 #include "emuvyr/identificadores.hpp"
 
 #include "emuvyr/discos.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -23,16 +22,6 @@ void CacheIdentificadores::guardar(const std::string& clave, partidas::TamanoFec
     e = Entrada{tf, std::move(valor)};
 }
 
-namespace {
-
-struct PiezaCache {
-    CacheIdentificadores cache;
-};
-
-}  // namespace
-
-CacheIdentificadores& cache_identificadores() { return nucleo::contexto().pieza<PiezaCache>().cache; }
-
 }  // namespace emuvyr
 
 namespace emuvyr::partidas {
@@ -53,10 +42,9 @@ std::string_view recortar_ascii(std::string_view s) {
 // Through the cache: the size and time are the data file's, so editing a cue sheet keeps the
 // entry and replacing the image drops it.
 template <class Leer>
-std::optional<std::string> con_cache(std::string_view tipo, const fs::path& ruta, Leer&& leer) {
+std::optional<std::string> con_cache(CacheIdentificadores& cache, std::string_view tipo, const fs::path& ruta, Leer&& leer) {
     const auto tf = tamano_y_fecha(ruta);
     if (!tf) return leer();
-    auto& cache = cache_identificadores();
     const std::string clave = clave_cache(tipo, ruta);
     if (auto r = cache.buscar(clave, *tf)) return *r;
     auto valor = leer();
@@ -106,8 +94,8 @@ std::optional<std::string> serie_de_system_cnf(const fs::path& ruta) {
     return serie_de_cnf(std::string_view(reinterpret_cast<const char*>(cnf->data()), cnf->size()));
 }
 
-std::optional<std::string> serie_playstation(const fs::path& ruta) {
-    return con_cache("ps", ruta, [&] { return serie_de_system_cnf(ruta); });
+std::optional<std::string> serie_playstation(CacheIdentificadores& cache, const fs::path& ruta) {
+    return con_cache(cache, "ps", ruta, [&] { return serie_de_system_cnf(ruta); });
 }
 
 std::optional<std::string_view> texto_entre(std::string_view texto, std::string_view inicio, std::string_view fin) {
@@ -144,8 +132,8 @@ std::optional<std::string> leer_title_id(const fs::path& rpx) {
     return title_id_de_meta(*texto);
 }
 
-std::optional<std::string> serie_psp(const fs::path& ruta) {
-    return con_cache("psp", ruta, [&] { return discos::leer_umd_data(ruta); });
+std::optional<std::string> serie_psp(CacheIdentificadores& cache, const fs::path& ruta) {
+    return con_cache(cache, "psp", ruta, [&] { return discos::leer_umd_data(ruta); });
 }
 
 std::function<bool(std::string_view)> filtro_serie(std::string serie) {

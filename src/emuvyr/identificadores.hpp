@@ -37,9 +37,6 @@ private:
     std::map<std::string, Entrada> mapa_;
 };
 
-// The application's cache (it lives in the application's context, one per application).
-CacheIdentificadores& cache_identificadores();
-
 }  // namespace emuvyr
 
 namespace emuvyr::partidas {
@@ -55,7 +52,7 @@ std::optional<std::string> serie_de_cnf(std::string_view cnf);
 // Of the disc behind the game file (a .cue or .m3u leads to its data file), read now.
 std::optional<std::string> serie_de_system_cnf(const fs::path& ruta);
 // The same through the cache.
-std::optional<std::string> serie_playstation(const fs::path& ruta);
+std::optional<std::string> serie_playstation(CacheIdentificadores& cache, const fs::path& ruta);
 
 // The text between the first start marker and the first end marker after it.
 std::optional<std::string_view> texto_entre(std::string_view texto, std::string_view inicio, std::string_view fin);
@@ -65,7 +62,7 @@ std::optional<std::string> title_id_de_meta(std::string_view xml);
 std::optional<std::string> leer_title_id(const fs::path& rpx);
 
 // The PSP serial through the cache, under its own kind.
-std::optional<std::string> serie_psp(const fs::path& ruta);
+std::optional<std::string> serie_psp(CacheIdentificadores& cache, const fs::path& ruta);
 
 // Save file names of a PSP game: ones that begin with the serial, and ones that begin with the
 // serial and "_".

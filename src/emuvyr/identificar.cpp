@@ -9,8 +9,8 @@
 #include "emuvyr/nombres.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/identificadores.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -21,14 +21,6 @@ namespace emuvyr::nombres {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CacheClaves {
-    std::mutex m;
-    bool cargada = false;
-    std::map<std::string, Guardada> mapa;
-};
-
-CacheClaves& cache() { return nucleo::contexto().pieza<CacheClaves>(); }
 
 // Under the cache's lock. A file that cannot be used is left where it is; the next write sets it
 // aside before replacing it.
@@ -67,12 +59,12 @@ bool vigente(const Guardada& g, const partidas::TamanoFecha& tf) {
     return true;
 }
 
-Guardada calcular(const Pendiente& p) {
+Guardada calcular(CacheIdentificadores& series, const Pendiente& p) {
     Guardada g;
     g.bytes = p.tf.bytes;
     g.fecha = p.tf.fecha;
     g.v = 1;
-    g.serie = serie_de_juego(p.sistema, p.ruta);
+    g.serie = serie_de_juego(series, p.sistema, p.ruta);
     std::optional<std::string> hash;
     if (!g.serie) {
         if (auto h = huellas(p.sistema, p.ruta)) {
@@ -132,8 +124,8 @@ std::optional<std::string> sistema_de_id(std::string_view id) {
     return std::string(id.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
 }
 
-std::map<std::string, Identidad> identificar(const std::vector<RefJuego>& juegos) {
-    auto& c = cache();
+std::map<std::string, Identidad> identificar(Estado& e, const std::vector<RefJuego>& juegos) {
+    auto& c = e.claves;
     std::vector<Pendiente> pendientes, con_serie;
     std::vector<std::string> series_de;  // the cached serial of each con_serie game
     {
@@ -161,16 +153,16 @@ std::map<std::string, Identidad> identificar(const std::vector<RefJuego>& juegos
         if (!propio || *propio != p.tf) continue;
         const auto datos = partidas::tamano_y_fecha(p.ruta);
         if (!datos) continue;
-        cache_identificadores().guardar(partidas::clave_cache(p.sistema == "psp" ? "psp" : "ps", p.ruta), *datos, series_de[i], true);
+        e.identificadores.guardar(partidas::clave_cache(p.sistema == "psp" ? "psp" : "ps", p.ruta), *datos, series_de[i], true);
     }
     std::vector<std::pair<std::string, Guardada>> calculadas;
     calculadas.reserve(pendientes.size());
-    for (const auto& p : pendientes) calculadas.emplace_back(p.id, calcular(p));
+    for (const auto& p : pendientes) calculadas.emplace_back(p.id, calcular(e.identificadores, p));
 
     std::map<std::string, Identidad> respuesta;
     {
         std::lock_guard g(c.m);
-        for (auto& [id, e] : calculadas) c.mapa[id] = std::move(e);
+        for (auto& [id, g] : calculadas) c.mapa[id] = std::move(g);
         if (!calculadas.empty()) guardar(c);
         for (const auto& j : juegos)
             if (const auto it = c.mapa.find(j.id); it != c.mapa.end())
@@ -178,7 +170,7 @@ std::map<std::string, Identidad> identificar(const std::vector<RefJuego>& juegos
     }
     for (auto& [id, ident] : respuesta) {
         if (!ident.clave || ident.clave->find(":n:") == std::string::npos) continue;
-        const auto oficial = base_nombres(id);
+        const auto oficial = base_nombres(e, id);
         if (!oficial) continue;
         if (const auto sistema = sistema_de_id(id))
             ident.clave = clave_juego(*sistema, nombre_de_archivo(fs::path(*oficial + ".x")), std::nullopt, std::nullopt);
@@ -186,8 +178,8 @@ std::map<std::string, Identidad> identificar(const std::vector<RefJuego>& juegos
     return respuesta;
 }
 
-std::map<std::string, Guardada> cache_claves() {
-    auto& c = cache();
+std::map<std::string, Guardada> cache_claves(Estado& e) {
+    auto& c = e.claves;
     std::lock_guard g(c.m);
     cargar(c);
     return c.mapa;

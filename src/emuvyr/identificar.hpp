@@ -12,6 +12,10 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace emuvyr {
+struct Estado;
+}
+
 namespace emuvyr::nombres {
 
 // A library game: its id ("emuvyr:<system>:<12 hex>") and its file.
@@ -55,9 +59,9 @@ std::optional<std::string> sistema_de_id(std::string_view id);
 
 // Identifies the batch, recomputing only games whose file changed; answers every game the cache
 // knows after the call. A name-based key is refined with the official name when one is known.
-std::map<std::string, Identidad> identificar(const std::vector<RefJuego>& juegos);
+std::map<std::string, Identidad> identificar(Estado& e, const std::vector<RefJuego>& juegos);
 
 // The cache as it is now, loading it first (the moved-file check reads it).
-std::map<std::string, Guardada> cache_claves();
+std::map<std::string, Guardada> cache_claves(Estado& e);
 
 }  // namespace emuvyr::nombres

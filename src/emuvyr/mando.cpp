@@ -188,9 +188,9 @@ nucleo::Resultado<void> deshacer_uno(const EmuladorInstalado& e, const fs::path&
     return nucleo::hecho();
 }
 
-std::vector<EstadoMando> informe(CarpetasAjustes& carpetas, const std::set<std::string>& abiertos) {
+std::vector<EstadoMando> informe(Estado& est, CarpetasAjustes& carpetas, const std::set<std::string>& abiertos) {
     std::vector<EstadoMando> lista;
-    for (const auto& e : emuladores_para_mando())
+    for (const auto& e : emuladores_para_mando(est))
         lista.push_back({e.id, e.nombre, situacion_mando(carpetas, e, carpeta_de(e), abiertos), e.id == "dolphin"});
     return lista;
 }
@@ -205,9 +205,9 @@ void to_json(Json& j, const EstadoMando& e) {
     j["solo_xinput"] = e.solo_xinput;
 }
 
-std::vector<EmuladorInstalado> emuladores_para_mando() {
+std::vector<EmuladorInstalado> emuladores_para_mando(Estado& est) {
     std::vector<EmuladorInstalado> lista;
-    for (auto& e : buscar_emuladores(false))
+    for (auto& e : buscar_emuladores(est, false))
         if (std::none_of(lista.begin(), lista.end(), [&](const EmuladorInstalado& o) { return o.id == e.id; }))
             lista.push_back(std::move(e));
     return lista;
@@ -255,13 +255,13 @@ bool conservar_linea_pad(std::string_view linea) {
     });
 }
 
-std::vector<EstadoMando> estado_mandos(const Vecinos& v) { return informe(*v.carpetas, abiertos_ahora()); }
+std::vector<EstadoMando> estado_mandos(const Vecinos& v) { return informe(*v.estado, *v.carpetas, abiertos_ahora()); }
 
 nucleo::Resultado<std::vector<EstadoMando>> configurar_mandos(const Vecinos& v, const std::optional<std::string>& accion) {
     const auto abiertos = abiertos_ahora();
     const bool configurar = accion == "configurar";
     if (configurar || accion == "deshacer") {
-        for (const auto& e : emuladores_para_mando()) {
+        for (const auto& e : emuladores_para_mando(*v.estado)) {
             const auto carpeta = carpeta_de(e);
             const auto ini = ini_de_mando(*v.carpetas, e, carpeta);
             if (!ini) continue;
@@ -277,7 +277,7 @@ nucleo::Resultado<std::vector<EstadoMando>> configurar_mandos(const Vecinos& v, 
             }
         }
     }
-    return informe(*v.carpetas, abiertos);
+    return informe(*v.estado, *v.carpetas, abiertos);
 }
 
 }  // namespace emuvyr

@@ -35,7 +35,7 @@ nucleo::Resultado<std::vector<EstadoMando>> configurar_mandos(const Vecinos& v, 
 std::vector<EstadoMando> estado_mandos(const Vecinos& v);
 
 // The last search's emulators, the first installation of each id, in search order.
-std::vector<EmuladorInstalado> emuladores_para_mando();
+std::vector<EmuladorInstalado> emuladores_para_mando(Estado& e);
 // The ids of the known emulators among the processes, each once.
 std::set<std::string> emuladores_abiertos(const std::vector<plataforma::Proceso>& procesos);
 

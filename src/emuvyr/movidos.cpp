@@ -13,14 +13,15 @@
 #include "emuvyr/abiertos.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/bases.hpp"
+#include "emuvyr/conectar.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/huellas.hpp"
 #include "emuvyr/identificar.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "emuvyr_config.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
@@ -153,7 +154,7 @@ std::uint64_t diferencia(std::uint64_t a, std::uint64_t b) { return a > b ? a - 
 
 // A pair that shares system, size and name is the same game when its content says so, or, with
 // nothing to tell by content, when its time is the same give or take 2 s, or an hour off.
-bool verificar(const std::string& id, const Ficha& antigua, const JuegoEncontrado& archivo,
+bool verificar(CacheIdentificadores& series, const std::string& id, const Ficha& antigua, const JuegoEncontrado& archivo,
                const std::map<std::string, nombres::Guardada>& claves) {
     auto it = claves.find(id);
     if (it != claves.end()) {
@@ -161,7 +162,7 @@ bool verificar(const std::string& id, const Ficha& antigua, const JuegoEncontrad
         const bool igual = g.bytes == archivo.bytes && g.fecha == archivo.fecha;
         if (g.serie) {
             if (igual) return true;
-            auto serie = nombres::serie_de_juego(archivo.sistema, fs::path(archivo.ruta));
+            auto serie = nombres::serie_de_juego(series, archivo.sistema, fs::path(archivo.ruta));
             return serie && *serie == *g.serie;
         }
         if (g.clave && g.clave->find(":h:") != std::string::npos) {
@@ -187,7 +188,7 @@ void mover(Ficha& f, const std::string& nueva) {
 
 }  // namespace
 
-std::vector<std::string> asignar_ids(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos,
+std::vector<std::string> asignar_ids(CacheIdentificadores& series, TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos,
                                      const std::map<std::string, nombres::Guardada>& claves,
                                      std::string (*huella_de)(std::string_view)) {
     std::vector<std::string> ids(archivos.size());
@@ -231,7 +232,7 @@ std::vector<std::string> asignar_ids(TablaIds& tabla, const std::vector<JuegoEnc
                 if (por_archivo[i] != 1 || por_huerfana[h] != 1) continue;
                 const std::string& id = huerfanas[h];
                 Ficha& f = tabla.at(id);
-                if (!verificar(id, f, archivos[i], claves)) continue;
+                if (!verificar(series, id, f, archivos[i], claves)) continue;
                 mover(f, archivos[i].ruta);
                 ids[i] = id;
                 reclamadas.insert(id);
@@ -313,21 +314,6 @@ std::vector<Movido> tabla_movidos(const TablaIds& tabla) {
 
 namespace {
 
-// The id table and its lock, held through the assignment, the write and the table rebuild.
-struct EstadoIds {
-    std::mutex m;
-    bool cargada = false;
-    TablaIds tabla;
-};
-EstadoIds& estado_ids() { return nucleo::contexto().pieza<EstadoIds>(); }
-
-// Read by the save areas at any time; swapped whole by a scan.
-struct EstadoMovidos {
-    std::shared_mutex m;
-    std::vector<Movido> lista;
-};
-EstadoMovidos& estado_movidos() { return nucleo::contexto().pieza<EstadoMovidos>(); }
-
 void cargar(EstadoIds& e) {
     if (e.cargada) return;
     e.cargada = true;
@@ -345,20 +331,20 @@ void cargar(EstadoIds& e) {
 
 }  // namespace
 
-void reconstruir_movidos(const TablaIds& tabla) {
+void reconstruir_movidos(Estado& e, const TablaIds& tabla) {
     auto lista = tabla_movidos(tabla);
-    auto& m = estado_movidos();
+    auto& m = e.movidos;
     std::unique_lock g(m.m);
     m.lista = std::move(lista);
 }
 
-std::optional<std::string> ruta_movida(const std::string& id, const std::string& ruta) {
+std::optional<std::string> ruta_movida(Estado& est, const std::string& id, const std::string& ruta) {
     auto carpeta = carpeta_de(ruta);
     const std::string nombre = nombre_de(ruta);
     if (!carpeta || nombre.empty()) return std::nullopt;
     const std::string norm = normalizar_carpeta(*carpeta);
     const std::string nombre_min = nucleo::texto::minusculas(nombre);
-    auto& e = estado_movidos();
+    auto& e = est.movidos;
     std::shared_lock g(e.m);
     for (const auto& m : e.lista) {
         if (m.clave != id || m.carpeta_antes != norm || !nombre_min.starts_with(m.prefijo)) continue;
@@ -400,8 +386,8 @@ std::string direccion_portada(const std::string& sistema, const std::string& nom
     return host_portadas() + codificar_url(sistema) + "/Named_Boxarts/" + codificar_url(limpio) + ".png";
 }
 
-TablaIds tabla_ids() {
-    auto& e = estado_ids();
+TablaIds tabla_ids(Estado& est) {
+    auto& e = est.ids;
     std::lock_guard g(e.m);
     return e.tabla;
 }
@@ -410,8 +396,8 @@ namespace {
 
 // Names and covers found earlier; the games still to name go to the names thread.
 // `escaneados` holds each game's file as the walk just saw it, in the same order.
-void pasada_nombres(std::vector<biblioteca::Juego>& juegos, const std::vector<Escaneado>& escaneados) {
-    const auto mapa = nombres::mapa_nombres();
+void pasada_nombres(Estado& est, std::vector<biblioteca::Juego>& juegos, const std::vector<Escaneado>& escaneados) {
+    const auto mapa = nombres::mapa_nombres(est);
     std::vector<nombres::RefJuego> cola;
     // Per system, not per game: whether it has lists at all, and their date (a look at a file).
     struct Listas {
@@ -445,21 +431,22 @@ void pasada_nombres(std::vector<biblioteca::Juego>& juegos, const std::vector<Es
             cola.push_back({j.id, j.id_tienda});
         }
     }
-    if (!cola.empty()) (void)nombres::arrancar_nombres(std::move(cola));
+    if (!cola.empty()) (void)nombres::arrancar_nombres(est, std::move(cola));
 }
 
 }  // namespace
 
 std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& app) {
     arrancar(app);
-    const Ajustes ajustes = leer_ajustes();
+    Estado& est = *app->estado;
+    const Ajustes ajustes = leer_ajustes(est);
     if (ajustes.carpetas.empty()) return {};
-    const auto instalados = buscar_emuladores(false);
-    leer_cache();
+    const auto instalados = buscar_emuladores(est, false);
+    leer_cache(est);
     std::vector<Escaneado> escaneados;
     std::unordered_set<std::string> vistos;
     for (const auto& carpeta : ajustes.carpetas)
-        for (auto& j : juegos_en_carpeta(fs::path(carpeta))) {
+        for (auto& j : juegos_en_carpeta(est, fs::path(carpeta))) {
             if (!vistos.insert(nucleo::texto::minusculas(j.ruta)).second) continue;
             auto e = emulador_para_consola(j.sistema, ajustes, instalados);
             if (!e) continue;
@@ -473,19 +460,19 @@ std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& ap
     std::map<std::string, nombres::Guardada> claves;
     std::vector<std::string> ids;
     {
-        auto& e = estado_ids();
+        auto& e = est.ids;
         std::lock_guard g(e.m);
         cargar(e);
         const std::uint64_t ahora = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
-        claves = nombres::cache_claves();
-        ids = asignar_ids(e.tabla, archivos, claves);
+        claves = nombres::cache_claves(est);
+        ids = asignar_ids(est.identificadores, e.tabla, archivos, claves);
         const bool guardadas = guardar_fichas(e.tabla, archivos, ids, ahora);
         const bool podadas = podar(e.tabla, archivos, ids, ahora) > 0;
         if (guardadas || podadas)
             if (auto ruta = ruta_ids())
                 if (auto r = nucleo::escribir_atomico(*ruta, escribir_ids(e.tabla)); !r)
                     nucleo::diag("emuvyr", "{} sin guardar: {}", kArchivoIds, r.mensaje());
-        reconstruir_movidos(e.tabla);
+        reconstruir_movidos(est, e.tabla);
     }
 
     std::vector<biblioteca::Juego> juegos;
@@ -508,8 +495,8 @@ std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& ap
         j.lanzador = biblioteca::Ejecutable{exe, c->second, argumentos(s.emulador, s.juego, ajustes)};
         juegos.push_back(std::move(j));
     }
-    guardar_cache();
-    pasada_nombres(juegos, escaneados);
+    guardar_cache(est);
+    pasada_nombres(est, juegos, escaneados);
     return juegos;
 }
 

@@ -26,7 +26,9 @@ struct Juego;
 namespace emuvyr {
 
 struct Ajustes;
+struct Estado;
 struct Vecinos;
+class CacheIdentificadores;
 
 namespace nombres {
 struct Guardada;
@@ -97,9 +99,9 @@ bool mismo_archivo(const std::string& id, const Ficha& huerfana, const JuegoEnco
 
 // The id of each file, in order: by path, then by a recognised move (the old path goes first in
 // `antes`), then a new one from the path's hash ("#1", "#2"… on a collision). `claves` is the
-// identification cache, the witness of a move whose time changed. `huella_de` hashes the path
+// identification cache, the witness of a move whose time changed; `series` keeps the serials read. `huella_de` hashes the path
 // texts (tests force collisions through it).
-std::vector<std::string> asignar_ids(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos,
+std::vector<std::string> asignar_ids(CacheIdentificadores& series, TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos,
                                      const std::map<std::string, nombres::Guardada>& claves,
                                      std::string (*huella_de)(std::string_view) = huella);
 // Writes each file's entry unless it is unchanged and seen less than a day ago; true when any was.
@@ -120,10 +122,10 @@ struct Movido {
 };
 std::vector<Movido> tabla_movidos(const TablaIds& tabla);
 // Replaces the moved-file table with the one the id table gives (the last step of a scan).
-void reconstruir_movidos(const TablaIds& tabla);
+void reconstruir_movidos(Estado& e, const TablaIds& tabla);
 // Where a file that sat beside the game's former place is now; nothing when no move covers it.
 // Nothing before the first scan with game folders.
-std::optional<std::string> ruta_movida(const std::string& id, const std::string& ruta);
+std::optional<std::string> ruta_movida(Estado& e, const std::string& id, const std::string& ruta);
 
 // The emulator's arguments for the file.
 std::vector<std::string> argumentos(const EmuladorInstalado& e, const JuegoEncontrado& archivo, const Ajustes& ajustes);
@@ -134,6 +136,6 @@ std::string direccion_portada(const std::string& sistema, const std::string& nom
 std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& app);
 
 // The id table as it is now (loaded by the first scan with a folder).
-TablaIds tabla_ids();
+TablaIds tabla_ids(Estado& e);
 
 }  // namespace emuvyr::movidos

@@ -32,7 +32,7 @@ std::string leer_lista(const fs::path& ruta) {
 
 std::string titulo_de_archivo(std::string_view raiz_nombre) { return nombres::limpiar_nombre(raiz_nombre); }
 
-void recorrer_carpeta(const fs::path& carpeta, const fs::path& raiz, unsigned profundidad, std::uint64_t& contados,
+void recorrer_carpeta(Estado& est, const fs::path& carpeta, const fs::path& raiz, unsigned profundidad, std::uint64_t& contados,
                       std::vector<JuegoEncontrado>& out) {
     namespace archivos = plataforma::archivos;
     // One listing gives each entry's type, size and date from the folder itself: a rescan of a
@@ -43,7 +43,7 @@ void recorrer_carpeta(const fs::path& carpeta, const fs::path& raiz, unsigned pr
     for (const auto& e : *listado) {
         if (contados > kArchivosMaximos) return;
         if (e.tipo == archivos::Tipo::carpeta) {
-            if (profundidad > 0) recorrer_carpeta(carpeta / e.nombre, raiz, profundidad - 1, contados, out);
+            if (profundidad > 0) recorrer_carpeta(est, carpeta / e.nombre, raiz, profundidad - 1, contados, out);
             continue;
         }
         // Links are never followed, and neither are devices or pipes.
@@ -69,7 +69,7 @@ void recorrer_carpeta(const fs::path& carpeta, const fs::path& raiz, unsigned pr
         const fs::path a = carpeta / e->nombre;
         if (!ocultos.empty() && ocultos.contains(nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(e->nombre))))
             continue;
-        const auto sistema = detectar_sistema(a, raiz);
+        const auto sistema = detectar_sistema(est, a, raiz);
         if (!sistema) continue;
         JuegoEncontrado j;
         j.ruta = nucleo::utf8::con_sustitucion(a.string());
@@ -82,10 +82,10 @@ void recorrer_carpeta(const fs::path& carpeta, const fs::path& raiz, unsigned pr
     }
 }
 
-std::vector<JuegoEncontrado> juegos_en_carpeta(const fs::path& carpeta) {
+std::vector<JuegoEncontrado> juegos_en_carpeta(Estado& est, const fs::path& carpeta) {
     std::vector<JuegoEncontrado> out;
     std::uint64_t contados = 0;
-    recorrer_carpeta(carpeta, carpeta, kProfundidadJuegos, contados, out);
+    recorrer_carpeta(est, carpeta, carpeta, kProfundidadJuegos, contados, out);
     std::vector<std::pair<std::string, std::size_t>> claves;
     claves.reserve(out.size());
     for (std::size_t i = 0; i < out.size(); ++i) claves.emplace_back(nucleo::texto::minusculas(out[i].nombre), i);

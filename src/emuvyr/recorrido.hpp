@@ -19,15 +19,17 @@ struct JuegoEncontrado {
     bool operator==(const JuegoEncontrado&) const = default;
 };
 
+struct Estado;
+
 inline constexpr unsigned kProfundidadJuegos = 4;
 inline constexpr std::uint64_t kArchivosMaximos = 20000;
 
 // Walks the folder (links never followed, discs a playlist lists hidden) and sorts by title, equal
 // titles in walk order. Never fails: an unreadable folder gives nothing.
-std::vector<JuegoEncontrado> juegos_en_carpeta(const fs::path& carpeta);
+std::vector<JuegoEncontrado> juegos_en_carpeta(Estado& e, const fs::path& carpeta);
 
 // One level of the walk; `contados` is shared by all levels and stops the walk past the limit.
-void recorrer_carpeta(const fs::path& carpeta, const fs::path& raiz, unsigned profundidad, std::uint64_t& contados,
+void recorrer_carpeta(Estado& e, const fs::path& carpeta, const fs::path& raiz, unsigned profundidad, std::uint64_t& contados,
                       std::vector<JuegoEncontrado>& out);
 
 std::string titulo_de_archivo(std::string_view raiz_nombre);

@@ -98,11 +98,11 @@ std::optional<std::string> region_de_serie(sv sistema, sv serie) {
     return std::nullopt;
 }
 
-std::map<std::string, std::string> detectar(const std::vector<biblioteca::Juego>& juegos) {
+std::map<std::string, std::string> detectar(Estado& e, const std::vector<biblioteca::Juego>& juegos) {
     std::vector<nombres::RefJuego> refs;
     for (const auto& j : juegos)
         if (j.tienda == biblioteca::Tienda::emuvyr) refs.push_back({j.id, j.id_tienda});
-    const auto identidades = nombres::identificar(refs);
+    const auto identidades = nombres::identificar(e, refs);
     std::map<std::string, std::string> regiones;
     for (const auto& r : refs) {
         const auto sistema = nombres::sistema_de_id(r.id);
@@ -112,7 +112,7 @@ std::map<std::string, std::string> detectar(const std::vector<biblioteca::Juego>
             codigo = region_de_serie(*sistema, *it->second.serie);
         if (!codigo) codigo = region_de_texto(std::filesystem::path(r.ruta).stem().string());
         if (!codigo)
-            if (auto oficial = nombres::base_nombres(r.id)) codigo = region_de_texto(*oficial);
+            if (auto oficial = nombres::base_nombres(e, r.id)) codigo = region_de_texto(*oficial);
         if (codigo) regiones[r.id] = std::move(*codigo);
     }
     return regiones;

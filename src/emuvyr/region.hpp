@@ -11,6 +11,10 @@ namespace biblioteca {
 struct Juego;
 }
 
+namespace emuvyr {
+struct Estado;
+}
+
 namespace emuvyr::region {
 
 // The code of one word of a tag list (trimmed, ASCII letters lower-cased), or nothing.
@@ -24,6 +28,6 @@ std::optional<std::string> region_de_serie(std::string_view sistema, std::string
 
 // The region of each emulated game of the list whose region can be told: from its serial, else
 // from its file name's tags, else from its official name's. Games without one are absent.
-std::map<std::string, std::string> detectar(const std::vector<biblioteca::Juego>& juegos);
+std::map<std::string, std::string> detectar(Estado& e, const std::vector<biblioteca::Juego>& juegos);
 
 }  // namespace emuvyr::region

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "emuvyr/discos.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/nombres.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -150,23 +150,14 @@ std::optional<sv> pista_sin_memoria(const fs::path& ruta, const fs::path& raiz) 
     return std::nullopt;
 }
 
-struct CacheDeteccion {
-    std::mutex m;
-    bool cargada = false;
-    bool cambiada = false;
-    std::map<std::string, Vista> mapa;
-};
-
-CacheDeteccion& cache_sistemas() { return nucleo::contexto().pieza<CacheDeteccion>(); }
-
 // The content check through the cache: nothing outside when the file's size and time cannot be
 // read; inside, the check's answer (null when it told nothing).
 template <class F>
-std::optional<std::optional<std::string>> con_cache(const fs::path& ruta, F&& comprobar) {
+std::optional<std::optional<std::string>> con_cache(Estado& e, const fs::path& ruta, F&& comprobar) {
     const auto tf = partidas::tamano_y_fecha_propios(ruta);
     if (!tf) return std::nullopt;
     const std::string clave = nucleo::texto::minusculas(ruta.string());
-    auto& c = cache_sistemas();
+    auto& c = e.deteccion;
     {
         std::lock_guard g(c.m);
         if (auto it = c.mapa.find(clave); it != c.mapa.end()) {
@@ -221,12 +212,12 @@ bool pista_encaja(sv pista, sv extension) {
     return gb(pista) && gb(extension);
 }
 
-std::optional<sv> sistema_de_pbp(const fs::path& ruta) {
-    auto r = con_cache(ruta, [&] { return pbp_sin_cache(ruta); });
+std::optional<sv> sistema_de_pbp(Estado& e, const fs::path& ruta) {
+    auto r = con_cache(e, ruta, [&] { return pbp_sin_cache(ruta); });
     return r ? id_estatico(*r) : std::nullopt;
 }
 
-std::optional<sv> detectar_sistema(const fs::path& ruta, const fs::path& raiz) {
+std::optional<sv> detectar_sistema(Estado& est, const fs::path& ruta, const fs::path& raiz) {
     if (!ruta.has_extension()) return std::nullopt;
     const std::string ext = extension_de(ruta);
     if (!contiene(kCompartidas, ext) && !por_extension(ext)) return std::nullopt;
@@ -234,18 +225,18 @@ std::optional<sv> detectar_sistema(const fs::path& ruta, const fs::path& raiz) {
 
     if (ext == "bin") return std::nullopt;  // reached through its .cue only
     if (ext == "iso") {
-        auto r = con_cache(ruta, [&] { return sondear(discos::imagen_plana(discos::fuente_de_archivo(ruta)), false); });
+        auto r = con_cache(est, ruta, [&] { return sondear(discos::imagen_plana(discos::fuente_de_archivo(ruta)), false); });
         if (!r) return pista;
         if (auto s = id_estatico(*r)) return s;
         return pista;
     }
     if (ext == "chd") {
         if (es_una(pista, {"ps1", "ps2", "psp"})) return pista;
-        auto r = con_cache(ruta, [&] { return sondear(discos::imagen_chd(discos::fuente_de_archivo(ruta)), false); });
+        auto r = con_cache(est, ruta, [&] { return sondear(discos::imagen_chd(discos::fuente_de_archivo(ruta)), false); });
         return r ? id_estatico(*r) : std::nullopt;
     }
     if (ext == "cso") {
-        auto r = con_cache(ruta, [&] { return sondear(discos::imagen_cso(discos::fuente_de_archivo(ruta)), false); });
+        auto r = con_cache(est, ruta, [&] { return sondear(discos::imagen_cso(discos::fuente_de_archivo(ruta)), false); });
         if (r) {
             auto s = id_estatico(*r);
             if (es_una(s, {"psp", "ps2"})) return s;
@@ -254,7 +245,7 @@ std::optional<sv> detectar_sistema(const fs::path& ruta, const fs::path& raiz) {
     }
     if (ext == "cue" || ext == "m3u") {
         const bool pista_ps = es_una(pista, {"ps1", "ps2"});
-        auto r = con_cache(ruta, [&]() -> std::optional<std::string> {
+        auto r = con_cache(est, ruta, [&]() -> std::optional<std::string> {
             const fs::path datos = partidas::archivo_de_datos(ruta);
             const std::string e = extension_de(datos);
             if (datos == ruta || e == "cue" || e == "m3u") return std::nullopt;
@@ -267,11 +258,11 @@ std::optional<sv> detectar_sistema(const fs::path& ruta, const fs::path& raiz) {
         return pista_ps ? pista : std::nullopt;
     }
     if (ext == "pbp") {
-        if (auto s = sistema_de_pbp(ruta)) return s;
+        if (auto s = sistema_de_pbp(est, ruta)) return s;
         return es_una(pista, {"ps1", "psp"}) ? pista : std::nullopt;
     }
     if (ext == "zip" || ext == "7z") {
-        auto r = con_cache(ruta, [&]() -> std::optional<std::string> {
+        auto r = con_cache(est, ruta, [&]() -> std::optional<std::string> {
             auto unico = nombres::leer_de_archivo(ruta);
             if (!unico) return std::nullopt;
             return extension_de(fs::path(unico->nombre));
@@ -310,8 +301,8 @@ void from_json(const Json& j, Vista& v) {
 
 namespace movidos {
 
-void leer_cache() {
-    auto& c = cache_sistemas();
+void leer_cache(Estado& e) {
+    auto& c = e.deteccion;
     std::lock_guard g(c.m);
     if (c.cargada) return;
     c.cargada = true;
@@ -322,8 +313,8 @@ void leer_cache() {
     for (auto& [clave, v] : leido.valor) c.mapa.emplace(clave, std::move(v));
 }
 
-void guardar_cache() {
-    auto& c = cache_sistemas();
+void guardar_cache(Estado& e) {
+    auto& c = e.deteccion;
     std::lock_guard g(c.m);
     if (!c.cambiada) return;
     const auto ruta = ruta_consolas();
@@ -339,8 +330,8 @@ void guardar_cache() {
 
 }  // namespace movidos
 
-std::map<std::string, Vista> cache_deteccion() {
-    auto& c = cache_sistemas();
+std::map<std::string, Vista> cache_deteccion(Estado& e) {
+    auto& c = e.deteccion;
     std::lock_guard g(c.m);
     return c.mapa;
 }

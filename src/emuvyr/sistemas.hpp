@@ -14,6 +14,8 @@
 
 namespace emuvyr {
 
+struct Estado;
+
 namespace fs = std::filesystem;
 
 struct Sistema {
@@ -33,10 +35,10 @@ bool pista_encaja(std::string_view pista, std::string_view extension);
 
 // ps1 when the DATA.PSAR part holds a packed PlayStation disc, psp for any other PBP, nothing
 // for a file that is not one. Through the detection cache.
-std::optional<std::string_view> sistema_de_pbp(const fs::path& ruta);
+std::optional<std::string_view> sistema_de_pbp(Estado& e, const fs::path& ruta);
 
 // The game file's system, or nothing; `raiz` is the scanned folder that holds it. Never fails.
-std::optional<std::string_view> detectar_sistema(const fs::path& ruta, const fs::path& raiz);
+std::optional<std::string_view> detectar_sistema(Estado& e, const fs::path& ruta, const fs::path& raiz);
 
 inline constexpr const char* kArchivoConsolas = "emuvyr_consolas.json";
 std::optional<fs::path> ruta_consolas();
@@ -54,12 +56,12 @@ void from_json(const Json& j, Vista& v);
 
 namespace movidos {
 // Loads emuvyr_consolas.json into the detection cache once (a damaged file is set aside).
-void leer_cache();
+void leer_cache(Estado& e);
 // Writes the cache when a detection changed it since it was loaded or saved.
-void guardar_cache();
+void guardar_cache(Estado& e);
 }  // namespace movidos
 
 // The cache as it is now (lower-cased path → entry), for tests and the scan.
-std::map<std::string, Vista> cache_deteccion();
+std::map<std::string, Vista> cache_deteccion(Estado& e);
 
 }  // namespace emuvyr

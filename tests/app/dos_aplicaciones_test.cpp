@@ -2,6 +2,7 @@
 // real start-up: each keeps its own events, runtime, network state, data files and caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,8 @@
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
+#include "emuvyr/emuladores.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
@@ -263,6 +266,46 @@ TEST_F(DosAplicaciones, los_juegos_descubiertos_son_de_cada_una) {
     // A's record is kept: the file written now is not read again.
     apoyo::escribir(datos_a / "descubiertos.json", "{}");
     EXPECT_EQ(pendientes(*a), 1u);
+}
+
+TEST_F(DosAplicaciones, los_ajustes_y_la_busqueda_de_emuladores_son_de_cada_una) {
+    apoyo::escribir(datos_a / "emuvyr.json", R"({"carpetas":["/juegos/a"]})");
+    apoyo::escribir(datos_b / "emuvyr.json", R"({"carpetas":["/juegos/b"]})");
+    auto estado = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("emuvyr_estado", {{"buscar", false}});
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? *j : Json::object();
+    };
+    auto con_mesen = [](const Json& e) {
+        const Json instalados = e.value("instalados", Json::array());
+        return std::any_of(instalados.begin(), instalados.end(),
+                           [](const Json& i) { return i.is_object() && i.value("exe", "") == "/x/mesen"; });
+    };
+    // Each reads its own settings file into its own cache.
+    EXPECT_EQ(estado(*a)["carpetas"], Json::array({"/juegos/a"}));
+    EXPECT_EQ(estado(*b)["carpetas"], Json::array({"/juegos/b"}));
+
+    // Changed from a thread that works for B, A's cached settings and last emulator search are
+    // what A's command answers; B's answer stays its own.
+    como(*b, [&] {
+        auto& e = (*a)->emuvyr();
+        {
+            std::lock_guard g(e.ajustes.m);
+            ASSERT_TRUE(e.ajustes.valor);
+            e.ajustes.valor->carpetas = {"/cambiada/en/a"};
+        }
+        emuvyr::guardar_busqueda(e, {{"/x/mesen", {"nes"}, "0.9", "mesen", "Mesen", false}});
+    });
+    const Json de_a = estado(*a), de_b = estado(*b);
+    EXPECT_EQ(de_a["carpetas"], Json::array({"/cambiada/en/a"}));
+    EXPECT_TRUE(con_mesen(de_a));
+    EXPECT_EQ(de_b["carpetas"], Json::array({"/juegos/b"}));
+    EXPECT_FALSE(con_mesen(de_b));
+    const auto busqueda_b = emuvyr::busqueda_guardada((*b)->emuvyr());
+    ASSERT_TRUE(busqueda_b);  // the search B's own command made
+    EXPECT_TRUE(std::none_of(busqueda_b->begin(), busqueda_b->end(),
+                             [](const emuvyr::EmuladorInstalado& i) { return i.exe == "/x/mesen"; }));
 }
 
 }  // namespace

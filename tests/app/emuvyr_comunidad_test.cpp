@@ -9,6 +9,7 @@
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/emuladores.hpp"
 #include "idioma/idioma.hpp"
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
         idioma::poner_idioma("es");
         (*a)->biblioteca().reemplazar(juegos);
-        emuvyr::guardar_busqueda({{"/x/mesen", {"nes"}, "0.9", "mesen", "Mesen", false}});
+        emuvyr::guardar_busqueda((*a)->emuvyr(), {{"/x/mesen", {"nes"}, "0.9", "mesen", "Mesen", false}});
     }
     void TearDown() override {
         a.reset();

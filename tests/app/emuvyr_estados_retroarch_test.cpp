@@ -24,6 +24,7 @@
 #include "apoyo/pulse_privado.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/aplicacion.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/abiertos.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
@@ -159,8 +160,8 @@ protected:
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         return nucleo::json::analizar(r.json).valor_o(Json());
     }
-    bool abierta() const {
-        const auto l = emuvyr::sesiones_abiertas();
+    bool abierta() {
+        const auto l = emuvyr::sesiones_abiertas((*a)->emuvyr());
         return std::find(l.begin(), l.end(), e.id_mario) != l.end();
     }
     // The size RetroArch's log gives for the state it saves to the player's slot.
@@ -248,11 +249,15 @@ TEST_F(EstadosRetroarch, el_hilo_pide_el_estado_por_red_y_se_guarda_lista_y_vuel
     EXPECT_EQ(apoyo::leer(e.estado), "estado-ra");
     EXPECT_EQ(plataforma::archivos::detalles(e.estado)->escrito_ns, kTiempoRanura);
 
-    // Listed, with how RetroArch was made to save.
-    const Json lista = ok("emuvyr_estados", {{"id", e.id_mario}});
+    // Listed, with how RetroArch was made to save. The pass notes the attempt once the capture has
+    // returned, a moment after the marker goes.
+    Json lista;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        lista = ok("emuvyr_estados", {{"id", e.id_mario}});
+        return lista["ultimo"] != nullptr;
+    }, 30s)) << diagnostico();
     EXPECT_EQ(lista["como"], "red");
     EXPECT_EQ(lista["error"], nullptr);
-    EXPECT_NE(lista["ultimo"], nullptr);
     ASSERT_EQ(lista["lista"].size(), 1u);
     EXPECT_EQ(lista["lista"][0]["nombre"], autos[0]);
 

@@ -10,6 +10,7 @@
 #include "apoyo/juegos_emulados.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/aplicacion.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
 #include "emuvyr/partidas/estados.hpp"
@@ -66,7 +67,7 @@ TEST_F(EstadosEmulados, los_tres_comandos_por_el_despachador) {
               idioma::traducir("No se encuentra el juego {id}", {{"id", "emuvyr:nes:nada"}}));
 
     EXPECT_TRUE(ok("emuvyr_estados_ajustar", {{"id", e.id_mario}, {"cada", 15}, {"maximo", 3}}).is_null());
-    EXPECT_EQ(emuvyr::leer_ajustes().auto_.at(e.id_mario), (emuvyr::Auto{15, 3}));
+    EXPECT_EQ(emuvyr::leer_ajustes((*a)->emuvyr()).auto_.at(e.id_mario), (emuvyr::Auto{15, 3}));
     EXPECT_EQ(a->error("emuvyr_estados_ajustar", {{"id", e.id_mario}, {"cada", 20}, {"maximo", 3}}), "?");
     EXPECT_FALSE(a->despachar("emuvyr_estados_ajustar", {{"id", e.id_mario}, {"cada", -1}, {"maximo", 3}}).exito);
 

@@ -10,6 +10,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/bases.hpp"
 #include "emuvyr/recorrido.hpp"
@@ -276,15 +277,15 @@ TEST_F(CarpetasEmuvyr, los_nombres_oficiales_desde_las_bases_de_juegos) {
 
     auto pasada = [&] {
         std::vector<emuvyr::nombres::RefJuego> lista;
-        for (const auto& carpeta : emuvyr::leer_ajustes().carpetas)
-            for (const auto& j : emuvyr::juegos_en_carpeta(carpeta))
+        for (const auto& carpeta : emuvyr::leer_ajustes((*a)->emuvyr()).carpetas)
+            for (const auto& j : emuvyr::juegos_en_carpeta((*a)->emuvyr(), carpeta))
                 lista.push_back({fmt::format("emuvyr:{}:{:012x}", j.sistema, lista.size()), j.ruta});
         std::atomic<int> avisos{0};
         nucleo::Suscripcion s([&](const std::string& n, const Json& c) {
             if (n == "emuvyr_nombres" && c.is_null()) ++avisos;
         });
-        EXPECT_TRUE(emuvyr::nombres::arrancar_nombres(lista));
-        EXPECT_TRUE(emuvyr::nombres::esperar_nombres(std::chrono::seconds(120)));
+        EXPECT_TRUE(emuvyr::nombres::arrancar_nombres((*a)->emuvyr(), lista));
+        EXPECT_TRUE(emuvyr::nombres::esperar_nombres((*a)->emuvyr(), std::chrono::seconds(120)));
         return std::make_pair(lista, avisos.load());
     };
     const auto [lista, avisos] = pasada();
@@ -294,7 +295,7 @@ TEST_F(CarpetasEmuvyr, los_nombres_oficiales_desde_las_bases_de_juegos) {
     const Json guardado = *nucleo::json::analizar(apoyo::leer(datos / "emuvyr_nombres.json"));
     EXPECT_EQ(guardado.size(), 2u);
     std::map<std::string, std::optional<std::string>> nombres;
-    for (const auto& r : lista) nombres[r.ruta] = emuvyr::nombres::base_nombres(r.id);
+    for (const auto& r : lista) nombres[r.ruta] = emuvyr::nombres::base_nombres((*a)->emuvyr(), r.id);
     EXPECT_EQ(nombres[(juegos / "nes" / "legend of hero.nes").string()], "Legend of Hero, The (USA)");
     EXPECT_EQ(nombres[(juegos / "Puzzle (Germany).gb").string()], "Puzzle (Europe)");
     EXPECT_EQ(nombres[(juegos / "Sin base.3ds").string()], std::nullopt);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
@@ -68,11 +69,12 @@ protected:
     void SetUp() override {
         m.variable("KESTRUN_FIXVYR_URL", servidor.url("/rest/v1/"));
         m.variable("KESTRUN_FIXVYR_CLAVE", kClaveTablon);
+        v.estado = apoyo::estado_emuvyr_compartido();
         v.biblioteca = std::make_shared<biblioteca::Biblioteca>();
         v.tablon = std::make_shared<fixvyr::TablonDeFixvyr>();
         v.usuario = usuario;
         v.puntuar = puntos;
-        emuvyr::guardar_busqueda({});
+        emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {});
     }
 
     fs::path datos() const { return *nucleo::carpeta_datos(); }

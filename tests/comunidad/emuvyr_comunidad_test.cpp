@@ -3,6 +3,8 @@
 // batches, the board's errors as sentences, and the community records of exact games.
 #include <gtest/gtest.h>
 
+#include "apoyo/estado_emuvyr.hpp"
+
 #include <chrono>
 
 #include "comunidad_apoyo.hpp"
@@ -65,8 +67,8 @@ TEST_F(Tablon, el_juego_sin_clave_no_llama_y_el_reconocido_trae_sus_informes) {
     // The user picked FCEUX for the NES: it comes first, the others keep their order, each once.
     emuvyr::Ajustes a;
     a.elegidos["nes"] = "fceux";
-    emuvyr::guardar_ajustes(a);
-    emuvyr::guardar_busqueda({{"/x/mesen", {"nes", "snes"}, "0.9", "mesen", "Mesen", false},
+    emuvyr::guardar_ajustes(apoyo::estado_emuvyr(), a);
+    emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {{"/x/mesen", {"nes", "snes"}, "0.9", "mesen", "Mesen", false},
                               {"/x/pcsx2", {"ps2"}, std::nullopt, "pcsx2", "PCSX2", false},
                               {"/x/fceux", {"nes"}, std::nullopt, "fceux", "FCEUX", false},
                               {"/y/mesen", {"nes"}, "1.0", "mesen", "Mesen", false}});
@@ -108,7 +110,7 @@ TEST_F(Tablon, el_juego_sin_clave_no_llama_y_el_reconocido_trae_sus_informes) {
 }
 
 TEST_F(Tablon, opinar_manda_su_cuerpo_en_orden_con_los_cortes) {
-    emuvyr::guardar_busqueda({{"/x/pcsx2", {"ps2"}, string(40, 'v'), "pcsx2", "PCSX2", false}});
+    emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {{"/x/pcsx2", {"ps2"}, string(40, 'v'), "pcsx2", "PCSX2", false}});
     const string largo(200, 'N');
     const auto j = juego("emuvyr:ps2:0001", "ps2:s:SLUS-20312", "Carrera (USA) " + largo, "SLUS-20312");
     const auto sin_consola = juego("sinconsola", "ps2:s:X");
@@ -228,7 +230,7 @@ private:
 };
 
 TEST_F(Tablon, un_tablon_que_no_contesta_a_tiempo_es_falta_de_conexion) {
-    emuvyr::guardar_busqueda({{"/x/mesen", {"nes"}, "0.9", "mesen", "Mesen", false}});
+    emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {{"/x/mesen", {"nes"}, "0.9", "mesen", "Mesen", false}});
     const auto j = juego("emuvyr:nes:0001", "nes:h:abc", "Juego (USA)");
     fijar_juegos();
     auto plazo = std::make_shared<TablonConPlazo>();
@@ -332,7 +334,7 @@ TEST_F(Tablon, registros_solo_de_juegos_exactos_en_orden) {
     otro.tienda = biblioteca::Tienda::steam;
     fijar_juegos();
     const auto lista = std::vector<biblioteca::Juego>{hash, otro, titulo, serie, sin_nombre};
-    const auto datos = c::datos_juego(lista);
+    const auto datos = c::datos_juego(apoyo::estado_emuvyr(), lista);
     ASSERT_EQ(datos.size(), 2u);
     EXPECT_EQ(nucleo::json::escribir(datos.at(serie.id)),
               R"({"juego":"Carrera Turbo","launcher":"emuvyr","id_tienda":"ps2:s:SLUS-20312","install_dir":"","main_exe":"",)"
@@ -341,7 +343,7 @@ TEST_F(Tablon, registros_solo_de_juegos_exactos_en_orden) {
     EXPECT_EQ(datos.at(hash.id)["official_name"], largo.substr(0, 150));
     EXPECT_EQ(datos.at(hash.id)["serial"], "");
     // The catalogue gets them in the order it asked.
-    const auto registros = c::Registros().registros_emulados(lista);
+    const auto registros = c::Registros(apoyo::estado_emuvyr_compartido()).registros_emulados(lista);
     ASSERT_EQ(registros.size(), 2u);
     EXPECT_EQ(registros[0]["id_tienda"], "nes:h:abcdef");
     EXPECT_EQ(registros[1]["id_tienda"], "ps2:s:SLUS-20312");

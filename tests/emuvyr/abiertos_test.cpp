@@ -9,6 +9,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/zona_horaria.hpp"
@@ -158,7 +159,11 @@ protected:
     std::shared_ptr<Hilos> hilos = std::make_shared<Hilos>();
     std::shared_ptr<Ventanas> ventanas = std::make_shared<Ventanas>();
     std::shared_ptr<Antes> antes = std::make_shared<Antes>(m);
-    std::shared_ptr<emuvyr::Vecinos> app = std::make_shared<emuvyr::Vecinos>();
+    std::shared_ptr<emuvyr::Vecinos> app = [] {
+        auto v = std::make_shared<emuvyr::Vecinos>();
+        v->estado = apoyo::estado_emuvyr_compartido();
+        return v;
+    }();
 };
 
 TEST_F(Sesiones, el_archivo_de_sesiones_y_sus_reglas) {
@@ -218,10 +223,10 @@ TEST_F(Sesiones, lanzar_vigilar_traer_al_frente_y_cerrar) {
     EXPECT_EQ(orden.programa, emu);
     EXPECT_EQ(orden.argumentos, (std::vector<std::string>{"-L", "nestopia", rom.string()}));
     EXPECT_FALSE(orden.separado);
-    EXPECT_EQ(emuvyr::sesiones_abiertas(), (std::vector<std::string>{juego.id}));
+    EXPECT_EQ(emuvyr::sesiones_abiertas(apoyo::estado_emuvyr()), (std::vector<std::string>{juego.id}));
     ASSERT_EQ(en_archivo().size(), 1u);
     EXPECT_EQ(en_archivo()[0], (emuvyr::Abierto{juego.id, 4242, emu.string(), inicio, inicio, plataforma::pid_propio(),
-                                               emuvyr::arranque_propio()}));
+                                               emuvyr::arranque_propio(apoyo::estado_emuvyr())}));
 
     // A second start brings the emulator's own window forward and records nothing.
     ventanas->lista = {{4242, false, u"oculta", std::nullopt, false, false, 1},
@@ -241,7 +246,7 @@ TEST_F(Sesiones, lanzar_vigilar_traer_al_frente_y_cerrar) {
     m.procesos().finalizar(4242);
     m.reloj().avanzar(15s);
     ASSERT_TRUE(hilos->terminados());
-    EXPECT_TRUE(emuvyr::sesiones_abiertas().empty());
+    EXPECT_TRUE(emuvyr::sesiones_abiertas(apoyo::estado_emuvyr()).empty());
     EXPECT_TRUE(en_archivo().empty());
     EXPECT_EQ(horas_de(juego.id).segundos, 75u);
     EXPECT_EQ(copias->lista(), (std::vector<std::pair<std::string, std::uint64_t>>{{juego.id, 75}}));
@@ -256,7 +261,7 @@ TEST_F(Sesiones, lanzar_sin_emulador_ni_archivo_falla_sin_dejar_nada) {
     apoyo::escribir(rom, "x");
     m.procesos().fallar_al_iniciar("no arranca");
     EXPECT_EQ(emuvyr::lanzar(app, juego).mensaje(), "no arranca");
-    EXPECT_TRUE(emuvyr::sesiones_abiertas().empty());
+    EXPECT_TRUE(emuvyr::sesiones_abiertas(apoyo::estado_emuvyr()).empty());
     EXPECT_FALSE(fs::exists(datos / "emuvyr_abiertos.json"));
 }
 
@@ -269,14 +274,14 @@ TEST_F(Sesiones, un_reinicio_con_el_emulador_abierto_lo_adopta_y_cuenta_todo) {
     pasar(15s);
     // Watching again before the emulator ends.
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(15s));
-    EXPECT_EQ(emuvyr::sesiones_abiertas(), (std::vector<std::string>{juego.id}));
+    EXPECT_EQ(emuvyr::sesiones_abiertas(apoyo::estado_emuvyr()), (std::vector<std::string>{juego.id}));
     m.procesos().finalizar(5000);
     m.reloj().avanzar(15s);
     ASSERT_TRUE(hilos->terminados());
     EXPECT_EQ(horas_de(juego.id).segundos, 630u);
     EXPECT_EQ(copias->lista().size(), 1u);
     EXPECT_TRUE(en_archivo().empty());
-    EXPECT_TRUE(emuvyr::sesiones_abiertas().empty());
+    EXPECT_TRUE(emuvyr::sesiones_abiertas(apoyo::estado_emuvyr()).empty());
     // The start-up runs once.
     emuvyr::arrancar(app);
     EXPECT_EQ(std::count(hilos->nombres.begin(), hilos->nombres.end(), "emuvyr-retomar"), 1);
@@ -290,6 +295,7 @@ TEST_F(Sesiones, un_reinicio_con_el_emulador_ya_cerrado_cuenta_hasta_visto) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
         apoyo::contexto_nuevo();
+        app->estado = apoyo::estado_emuvyr_compartido();  // the new run's state
         fs::remove(datos / "horas.json");
         *app->horas->mapa.bloquear() = {};
         poner_en_biblioteca();
@@ -301,7 +307,7 @@ TEST_F(Sesiones, un_reinicio_con_el_emulador_ya_cerrado_cuenta_hasta_visto) {
         EXPECT_EQ(horas_de(juego.id).segundos, 300u);
         EXPECT_EQ(horas_de(juego.id).ultima_vez, inicio + 300);
         EXPECT_TRUE(en_archivo().empty());
-        EXPECT_TRUE(emuvyr::sesiones_abiertas().empty());
+        EXPECT_TRUE(emuvyr::sesiones_abiertas(apoyo::estado_emuvyr()).empty());
     }
     EXPECT_EQ(copias->lista().size(), 2u);
 }
@@ -319,6 +325,7 @@ TEST_F(Sesiones, una_sesion_adoptada_cuyo_juego_ya_no_esta) {
 
     // Once it has ended: the time up to visto is credited, without a copy, and the record goes.
     apoyo::contexto_nuevo();
+    app->estado = apoyo::estado_emuvyr_compartido();  // the new run's state
     m.procesos().finalizar(5002);
     emuvyr::arrancar(app);
     for (int i = 0; i < 24; ++i) pasar(5s);
@@ -334,8 +341,8 @@ TEST_F(Sesiones, un_registro_es_de_esta_corrida_solo_si_coinciden_proceso_y_arra
     const auto propio = plataforma::pid_propio();
     // The same process id as an earlier run that started at another moment (after a reboot), and
     // one record of this very run.
-    escribir_abiertos({{juego.id, 6000, emu.string(), inicio, inicio + 200, propio, emuvyr::arranque_propio() - 3600},
-                       {"emuvyr:nes:propio", 6001, emu.string(), inicio, inicio, propio, emuvyr::arranque_propio()}});
+    escribir_abiertos({{juego.id, 6000, emu.string(), inicio, inicio + 200, propio, emuvyr::arranque_propio(apoyo::estado_emuvyr()) - 3600},
+                       {"emuvyr:nes:propio", 6001, emu.string(), inicio, inicio, propio, emuvyr::arranque_propio(apoyo::estado_emuvyr())}});
     emuvyr::arrancar(app);
     ASSERT_TRUE(hilos->terminados());
     EXPECT_EQ(horas_de(juego.id).segundos, 200u);

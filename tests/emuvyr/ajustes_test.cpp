@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/emuladores.hpp"
 #include "nucleo/contexto.hpp"
@@ -58,7 +59,7 @@ TEST(AjustesEmuvyr, lectura) {
         nucleo::Ambito ambito(nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno()));
         fs::create_directories(archivo().parent_path());
         if (c.texto) apoyo::escribir(archivo(), *c.texto);
-        EXPECT_EQ(emuvyr::leer_ajustes(), c.esperado);
+        EXPECT_EQ(emuvyr::leer_ajustes(apoyo::estado_emuvyr()), c.esperado);
         EXPECT_EQ(apartado(), c.apartado);
         EXPECT_EQ(fs::exists(archivo()), c.texto && !c.apartado);
     }
@@ -68,10 +69,10 @@ TEST(AjustesEmuvyr, tras_un_archivo_danado_se_escriben_las_seis_claves_en_orden)
     plataforma::prueba::Maquina m;
     fs::create_directories(archivo().parent_path());
     apoyo::escribir(archivo(), R"({"consolas":1,"auto":{"x":{"cada":15}}})");
-    auto a = emuvyr::leer_ajustes();
+    auto a = emuvyr::leer_ajustes(apoyo::estado_emuvyr());
     EXPECT_TRUE(apartado());
     a.carpetas.push_back("/j");
-    emuvyr::guardar_ajustes(a);
+    emuvyr::guardar_ajustes(apoyo::estado_emuvyr(), a);
     EXPECT_EQ(apoyo::leer(archivo()),
               "{\n  \"carpetas\": [\n    \"/j\"\n  ],\n  \"emuladores\": [],\n  \"aprendidos\": [],\n"
               "  \"elegidos\": {},\n  \"auto\": {},\n  \"nucleos\": {}\n}");
@@ -81,7 +82,7 @@ TEST(AjustesEmuvyr, una_clave_de_mas_se_pierde_al_escribir) {
     plataforma::prueba::Maquina m;
     fs::create_directories(archivo().parent_path());
     apoyo::escribir(archivo(), R"({"consolas":["x"],"carpetas":["a"]})");
-    (void)emuvyr::cambiar_ajustes([](emuvyr::Ajustes&) {});
+    (void)emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [](emuvyr::Ajustes&) {});
     const auto texto = apoyo::leer(archivo());
     EXPECT_EQ(texto.find("consolas"), std::string::npos);
     EXPECT_NE(texto.find("\"a\""), std::string::npos);
@@ -91,21 +92,21 @@ TEST(AjustesEmuvyr, el_archivo_se_lee_una_vez_y_cada_lector_tiene_su_copia) {
     plataforma::prueba::Maquina m;
     fs::create_directories(archivo().parent_path());
     apoyo::escribir(archivo(), R"({"carpetas":["a"]})");
-    auto copia = emuvyr::leer_ajustes();
+    auto copia = emuvyr::leer_ajustes(apoyo::estado_emuvyr());
     copia.carpetas.push_back("b");
     apoyo::escribir(archivo(), R"({"carpetas":["c"]})");
-    EXPECT_EQ(emuvyr::leer_ajustes().carpetas, std::vector<std::string>{"a"});
+    EXPECT_EQ(emuvyr::leer_ajustes(apoyo::estado_emuvyr()).carpetas, std::vector<std::string>{"a"});
 }
 
 TEST(AjustesEmuvyr, escribir_vacia_la_busqueda_de_emuladores) {
     plataforma::prueba::Maquina m;
-    emuvyr::guardar_busqueda({emuvyr::EmuladorInstalado{"/usr/bin/retroarch", {"snes"}, std::nullopt, "retroarch", "RetroArch", false}});
-    ASSERT_TRUE(emuvyr::busqueda_guardada());
-    emuvyr::guardar_ajustes({});
-    EXPECT_FALSE(emuvyr::busqueda_guardada());
-    emuvyr::guardar_busqueda({});
-    (void)emuvyr::cambiar_ajustes([](emuvyr::Ajustes& a) { a.carpetas.push_back("x"); });
-    EXPECT_FALSE(emuvyr::busqueda_guardada());
+    emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {emuvyr::EmuladorInstalado{"/usr/bin/retroarch", {"snes"}, std::nullopt, "retroarch", "RetroArch", false}});
+    ASSERT_TRUE(emuvyr::busqueda_guardada(apoyo::estado_emuvyr()));
+    emuvyr::guardar_ajustes(apoyo::estado_emuvyr(), {});
+    EXPECT_FALSE(emuvyr::busqueda_guardada(apoyo::estado_emuvyr()));
+    emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {});
+    (void)emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [](emuvyr::Ajustes& a) { a.carpetas.push_back("x"); });
+    EXPECT_FALSE(emuvyr::busqueda_guardada(apoyo::estado_emuvyr()));
 }
 
 TEST(AjustesEmuvyr, cambios_a_la_vez_no_se_pierden) {
@@ -116,17 +117,17 @@ TEST(AjustesEmuvyr, cambios_a_la_vez_no_se_pierden) {
     for (int i = 0; i < kHilos; ++i)
         hilos.emplace_back([i, ctx] {
             nucleo::Ambito a(ctx);
-            (void)emuvyr::cambiar_ajustes([i](emuvyr::Ajustes& x) {
+            (void)emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [i](emuvyr::Ajustes& x) {
                 if (i % 2) x.carpetas.push_back("c" + std::to_string(i));
                 else x.aprendidos.push_back("a" + std::to_string(i));
             });
         });
     for (auto& h : hilos) h.join();
-    const auto en_cache = emuvyr::leer_ajustes();
+    const auto en_cache = emuvyr::leer_ajustes(apoyo::estado_emuvyr());
     EXPECT_EQ(en_cache.carpetas.size() + en_cache.aprendidos.size(), std::size_t{kHilos});
     // The file holds the same as the cache: a fresh application reads it.
     nucleo::Ambito otra(nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno()));
-    EXPECT_EQ(emuvyr::leer_ajustes(), en_cache);
+    EXPECT_EQ(emuvyr::leer_ajustes(apoyo::estado_emuvyr()), en_cache);
 }
 
 }  // namespace prueba_ajustes_emuvyr

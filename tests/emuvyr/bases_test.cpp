@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
@@ -151,20 +152,20 @@ TEST_F(Nombres, un_mes_de_vida_y_la_descarga_que_falla_deja_el_archivo_viejo) {
     local("nes-0.dat", viejo, 29);
     servir("no-intro/Nintendo%20-%20Nintendo%20Entertainment%20System", "caido", 503);
     const auto a = juego("Aventura (USA).nes", "xyz");
-    n::hilo_nombres({{"emuvyr:nes:a", a.string()}});
+    n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:nes:a", a.string()}});
     EXPECT_EQ(s.cuantas(), 0u);
-    EXPECT_EQ(n::base_nombres("emuvyr:nes:a"), "Aventura (USA)");
+    EXPECT_EQ(n::base_nombres(apoyo::estado_emuvyr(), "emuvyr:nes:a"), "Aventura (USA)");
 
     // A time in the future is not trusted either.
     edad("nes-0.dat", -2);
     reiniciar();
-    n::hilo_nombres({{"emuvyr:nes:a", a.string()}});
+    n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:nes:a", a.string()}});
     EXPECT_EQ(s.cuantas(), 1u);
 
     s.olvidar_peticiones();
     edad("nes-0.dat", 30);
     reiniciar();
-    n::hilo_nombres({{"emuvyr:nes:a", a.string()}});
+    n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:nes:a", a.string()}});
     EXPECT_EQ(s.cuantas(), 1u);
     EXPECT_EQ(apoyo::leer(bd() / "nes-0.dat"), viejo);
     EXPECT_EQ(archivo().at("emuvyr:nes:a").nombre, "Aventura (USA)");
@@ -184,18 +185,18 @@ TEST_F(Nombres, cuerpos_cortos_paginas_y_cuerpos_enormes_no_tocan_el_archivo) {
         local("gb-0.dat", viejo, 40);
         servir("no-intro/Nintendo%20-%20Game%20Boy", cuerpo);
         s.olvidar_peticiones();
-        n::hilo_nombres({{"emuvyr:gb:a", a.string()}});
+        n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:gb:a", a.string()}});
         EXPECT_EQ(s.cuantas(), 1u) << que;
         EXPECT_EQ(apoyo::leer(bd() / "gb-0.dat"), viejo) << que;
         EXPECT_EQ(apoyo::entradas(bd()), (std::vector<string>{"gb-0.dat"})) << que;
-        EXPECT_EQ(n::base_nombres("emuvyr:gb:a"), "Viejo (USA)") << que;
+        EXPECT_EQ(n::base_nombres(apoyo::estado_emuvyr(), "emuvyr:gb:a"), "Viejo (USA)") << que;
     }
     // A good body replaces the file and the index is built again from it.
     reiniciar();
     local("gb-0.dat", viejo, 40);
     servir("no-intro/Nintendo%20-%20Game%20Boy", dat("Nintendo - Game Boy", juego_dat("Viejo (USA) (Rev 1)", "")));
-    n::hilo_nombres({{"emuvyr:gb:a", a.string()}});
-    EXPECT_EQ(n::base_nombres("emuvyr:gb:a"), "Viejo (USA) (Rev 1)");
+    n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:gb:a", a.string()}});
+    EXPECT_EQ(n::base_nombres(apoyo::estado_emuvyr(), "emuvyr:gb:a"), "Viejo (USA) (Rev 1)");
     EXPECT_EQ(n::fecha_lista("gb"), static_cast<std::uint64_t>(fs::file_time_type::clock::to_sys(fs::last_write_time(bd() / "gb-0.dat")).time_since_epoch() / std::chrono::seconds(1)));
 }
 
@@ -213,7 +214,7 @@ TEST_F(Nombres, wii_por_serie_cartucho_por_crc_y_el_3ds_se_salta) {
           dat("Nintendo - Nintendo Entertainment System",
               juego_dat("Por CRC (Japan)", fmt::format("\trom ( name \"x.nes\" size 4112 crc {:08X} )\n", n::crc32(rom.substr(16))))),
           1);
-    n::hilo_nombres({{"emuvyr:gc_wii:w", wii.string()}, {"emuvyr:nes:n", nes.string()}, {"emuvyr:3ds:t", tres.string()}});
+    n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:gc_wii:w", wii.string()}, {"emuvyr:nes:n", nes.string()}, {"emuvyr:3ds:t", tres.string()}});
     const auto h = archivo();
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h.at("emuvyr:gc_wii:w").nombre, "Mario Kart Wii (USA)");
@@ -235,12 +236,12 @@ TEST_F(Nombres, por_titulo_con_su_region_y_sin_nombre_no_hay_evento) {
           1);
     const auto p = juego("Puzzle (Germany).sfc", "a");
     const auto r = juego("Rompe (USA).sfc", "b");
-    n::hilo_nombres({{"emuvyr:snes:r", r.string()}});
+    n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:snes:r", r.string()}});
     EXPECT_EQ(eventos(), 0);
     EXPECT_EQ(archivo().at("emuvyr:snes:r"), (n::Hallado{1, archivo().at("emuvyr:snes:r").fecha, n::fecha_lista("snes"), std::nullopt, std::nullopt, false, 1}));
     // A game whose file is gone is still named by the title of its path.
-    n::hilo_nombres({{"emuvyr:snes:p", p.string()}, {"emuvyr:snes:ido", (m.raiz() / "Puzzle (USA).sfc").string()}});
-    EXPECT_EQ(n::base_nombres("emuvyr:snes:p"), "Puzzle (Europe)");
+    n::hilo_nombres(apoyo::estado_emuvyr(), {{"emuvyr:snes:p", p.string()}, {"emuvyr:snes:ido", (m.raiz() / "Puzzle (USA).sfc").string()}});
+    EXPECT_EQ(n::base_nombres(apoyo::estado_emuvyr(), "emuvyr:snes:p"), "Puzzle (Europe)");
     EXPECT_EQ(eventos(), 1);
     EXPECT_EQ(archivo().size(), 3u);
     EXPECT_EQ(archivo().at("emuvyr:snes:ido"), (n::Hallado{0, 0, n::fecha_lista("snes"), "Puzzle (USA)", "Nintendo - Super Nintendo Entertainment System", false, 1}));
@@ -250,34 +251,34 @@ TEST_F(Nombres, sin_red_ni_archivo_cada_base_se_pide_una_vez_por_pasada) {
     servir("no-intro/Nintendo%20-%20Game%20Boy%20Advance", "caido", 503);
     std::vector<n::RefJuego> lista;
     for (int i = 0; i < 5; ++i) lista.push_back({fmt::format("emuvyr:gba:{}", i), juego(fmt::format("J{}.gba", i), "x").string()});
-    n::hilo_nombres(lista);
+    n::hilo_nombres(apoyo::estado_emuvyr(), lista);
     EXPECT_EQ(s.cuantas(), 1u);
     EXPECT_TRUE(archivo().empty());
     // The next pass asks again.
     reiniciar();
-    n::hilo_nombres(lista);
+    n::hilo_nombres(apoyo::estado_emuvyr(), lista);
     EXPECT_EQ(s.cuantas(), 2u);
 }
 
 TEST_F(Nombres, un_segundo_arranque_mientras_corre_no_hace_nada) {
     s.estancar("GET", string(kRuta) + "no-intro/Nintendo%20-%20Game%20Boy%20Color.dat", std::chrono::milliseconds(1500));
     const auto a = juego("A.gbc", "x");
-    EXPECT_FALSE(n::arrancar_nombres({}));
-    ASSERT_TRUE(n::arrancar_nombres({{"emuvyr:gbc:a", a.string()}}));
-    EXPECT_TRUE(n::hilo_activo());
-    EXPECT_FALSE(n::arrancar_nombres({{"emuvyr:gbc:a", a.string()}}));
+    EXPECT_FALSE(n::arrancar_nombres(apoyo::estado_emuvyr(), {}));
+    ASSERT_TRUE(n::arrancar_nombres(apoyo::estado_emuvyr(), {{"emuvyr:gbc:a", a.string()}}));
+    EXPECT_TRUE(n::hilo_activo(apoyo::estado_emuvyr()));
+    EXPECT_FALSE(n::arrancar_nombres(apoyo::estado_emuvyr(), {{"emuvyr:gbc:a", a.string()}}));
     ASSERT_TRUE(s.esperar_peticiones(1));
-    ASSERT_TRUE(n::esperar_nombres(std::chrono::seconds(120)));
-    EXPECT_FALSE(n::hilo_activo());
+    ASSERT_TRUE(n::esperar_nombres(apoyo::estado_emuvyr(), std::chrono::seconds(120)));
+    EXPECT_FALSE(n::hilo_activo(apoyo::estado_emuvyr()));
     EXPECT_EQ(s.cuantas(), 1u);
     // Once it ended, a new run starts.
-    EXPECT_TRUE(n::arrancar_nombres({{"emuvyr:gbc:a", a.string()}}));
-    ASSERT_TRUE(n::esperar_nombres(std::chrono::seconds(120)));
+    EXPECT_TRUE(n::arrancar_nombres(apoyo::estado_emuvyr(), {{"emuvyr:gbc:a", a.string()}}));
+    ASSERT_TRUE(n::esperar_nombres(apoyo::estado_emuvyr(), std::chrono::seconds(120)));
 }
 
 TEST_F(Nombres, un_archivo_de_nombres_danado_se_aparta) {
     apoyo::escribir(datos() / "emuvyr_nombres.json", "{roto");
-    EXPECT_FALSE(n::base_nombres("x"));
+    EXPECT_FALSE(n::base_nombres(apoyo::estado_emuvyr(), "x"));
     bool apartado = false;
     for (const auto& e : apoyo::entradas(datos())) apartado |= e.rfind("emuvyr_nombres.json.", 0) == 0;
     EXPECT_TRUE(apartado);

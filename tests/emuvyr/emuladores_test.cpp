@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/emuladores.hpp"
@@ -164,7 +165,7 @@ TEST_F(Busqueda, carpetas_de_programas_unidades_y_preferido_por_carpeta) {
     exe(d / "Lejos/Cemu/cemu.exe", {});
     fs::create_directory_symlink(d / "Lejos", pf / "Enlace");      // links are never followed
 
-    const auto r = emuvyr::buscar_emuladores(true);
+    const auto r = emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), true);
     auto nombres = ejes(r);
     std::sort(nombres.begin(), nombres.end());
     EXPECT_EQ(nombres, (std::vector<std::string>{
@@ -181,7 +182,7 @@ TEST_F(Busqueda, carpetas_de_programas_unidades_y_preferido_por_carpeta) {
         if (e.id == "retroarch") EXPECT_EQ(e.consolas, std::vector<std::string>{"snes"});
         if (e.id == "mgba") EXPECT_EQ(e.consolas, (std::vector<std::string>{"gba", "gbc", "gb"}));
     }
-    EXPECT_EQ(emuvyr::busqueda_guardada(), r);
+    EXPECT_EQ(emuvyr::busqueda_guardada(apoyo::estado_emuvyr()), r);
 }
 
 TEST_F(Busqueda, entradas_de_desinstalacion_en_ambas_vistas_y_del_usuario) {
@@ -196,7 +197,7 @@ TEST_F(Busqueda, entradas_de_desinstalacion_en_ambas_vistas_y_del_usuario) {
       "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ryu": {"DisplayName": "Ryujinx", "InstallLocation": "E:\\Apps\\Ryu"},
       "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\notas": {"DisplayName": "Notepad", "InstallLocation": "E:\\Apps\\Notas"}
     })J");
-    auto nombres = ejes(emuvyr::buscar_emuladores(true));
+    auto nombres = ejes(emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), true));
     std::sort(nombres.begin(), nombres.end());
     EXPECT_EQ(nombres, (std::vector<std::string>{"E/Apps/Lime/sub/lime3ds.exe", "E/Apps/Melon/melonDS.exe", "E/Apps/Ryu/ryujinx.exe"}));
 }
@@ -207,24 +208,24 @@ TEST_F(Busqueda, los_propios_del_usuario_y_los_aprendidos) {
     const auto sin_textos = exe(otro / "a/retroarch.exe", {});
     const auto con_textos = exe(otro / "b/retroarch.exe", con("RetroArch"));
     const auto falta = otro / "no/ppssppwindows64.exe";
-    emuvyr::guardar_ajustes([&] {
+    emuvyr::guardar_ajustes(apoyo::estado_emuvyr(), [&] {
         emuvyr::Ajustes a;
         a.emuladores = {cemu.string(), falta.string(), (otro / "notas.exe").string()};
         a.aprendidos = {sin_textos.string(), con_textos.string(), cemu.string()};
         return a;
     }());
-    const auto r = emuvyr::buscar_emuladores(false);
+    const auto r = emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), false);
     ASSERT_EQ(ejes(r), (std::vector<std::string>{"otro/cemu.exe", "otro/b/retroarch.exe"}));
     EXPECT_TRUE(r[0].a_mano);
     EXPECT_FALSE(r[1].a_mano);
     EXPECT_TRUE(r[1].consolas.empty());  // no cores
-    EXPECT_EQ(emuvyr::leer_ajustes().emuladores.size(), 3u);  // a missing file stays in the settings
+    EXPECT_EQ(emuvyr::leer_ajustes(apoyo::estado_emuvyr()).emuladores.size(), 3u);  // a missing file stays in the settings
 
     // Unforced: the cached list, until the settings change.
     exe(m.carpeta(plataforma::Carpeta::programfiles) / "Dolphin/Dolphin.exe", {});
-    EXPECT_EQ(emuvyr::buscar_emuladores(false), r);
-    (void)emuvyr::cambiar_ajustes([](emuvyr::Ajustes&) {});
-    EXPECT_EQ(emuvyr::buscar_emuladores(false).size(), 3u);
+    EXPECT_EQ(emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), false), r);
+    (void)emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [](emuvyr::Ajustes&) {});
+    EXPECT_EQ(emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), false).size(), 3u);
 }
 
 TEST_F(Busqueda, nucleos_del_programa_del_anfitrion) {
@@ -246,7 +247,7 @@ TEST_F(Busqueda, aprender_de_los_programas_en_marcha) {
     const auto sin_textos = exe(otro / "a/cemu.exe", {});
     const auto instalado = exe(m.carpeta(plataforma::Carpeta::programfiles) / "Dolphin/Dolphin.exe", con("Dolphin"));
     const auto al_lado = exe(m.carpeta(plataforma::Carpeta::programfiles) / "Dolphin/dolphin.exe.old", con("Dolphin"));
-    (void)emuvyr::cambiar_ajustes([](emuvyr::Ajustes& a) { a.carpetas = {"/juegos"}; });
+    (void)emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [](emuvyr::Ajustes& a) { a.carpetas = {"/juegos"}; });
     auto proceso = [](plataforma::Pid pid, fs::path ruta) {
         plataforma::Proceso p;
         p.pid = pid;
@@ -255,20 +256,20 @@ TEST_F(Busqueda, aprender_de_los_programas_en_marcha) {
     };
     std::set<plataforma::Pid> vistos;
     const std::vector<plataforma::Proceso> procesos = {proceso(1, sin_textos), proceso(2, instalado), proceso(3, con_textos), proceso(4, al_lado)};
-    EXPECT_TRUE(emuvyr::aprender_de(procesos, vistos));
-    const auto a = emuvyr::leer_ajustes();
+    EXPECT_TRUE(emuvyr::aprender_de(apoyo::estado_emuvyr(), procesos, vistos));
+    const auto a = emuvyr::leer_ajustes(apoyo::estado_emuvyr());
     EXPECT_EQ(a.aprendidos, std::vector<std::string>{con_textos.string()});
     EXPECT_EQ(a.carpetas, std::vector<std::string>{"/juegos"});  // the user's own change is kept
-    EXPECT_EQ(emuvyr::busqueda_guardada()->size(), 2u);          // searched again with the new entry
+    EXPECT_EQ(emuvyr::busqueda_guardada(apoyo::estado_emuvyr())->size(), 2u);          // searched again with the new entry
 
     // Seen processes are not examined again; a pid that went away and came back is.
     fs::remove(con_textos);
-    EXPECT_FALSE(emuvyr::aprender_de(procesos, vistos));
+    EXPECT_FALSE(emuvyr::aprender_de(apoyo::estado_emuvyr(), procesos, vistos));
     exe(con_textos, con("RetroArch"));
-    EXPECT_FALSE(emuvyr::aprender_de({}, vistos));
+    EXPECT_FALSE(emuvyr::aprender_de(apoyo::estado_emuvyr(), {}, vistos));
     EXPECT_TRUE(vistos.empty());
-    EXPECT_FALSE(emuvyr::aprender_de(procesos, vistos));  // already learned
-    EXPECT_EQ(emuvyr::leer_ajustes().aprendidos.size(), 1u);
+    EXPECT_FALSE(emuvyr::aprender_de(apoyo::estado_emuvyr(), procesos, vistos));  // already learned
+    EXPECT_EQ(emuvyr::leer_ajustes(apoyo::estado_emuvyr()).aprendidos.size(), 1u);
 }
 
 emuvyr::EmuladorInstalado inst(std::string id, std::vector<std::string> consolas, std::string exe = "/x") {

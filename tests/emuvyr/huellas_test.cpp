@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/discos.hpp"
 #include "emuvyr/identificadores.hpp"
@@ -159,7 +160,7 @@ TEST_F(Huellas, un_zip_con_una_rom_de_70_mb_no_da_nada) {
 
 TEST_F(Huellas, sistemas_sin_serie_o_sin_huellas) {
     const auto rom = archivo("j.nes", azar(1000, 5));
-    EXPECT_FALSE(n::serie_de_juego("nes", rom));
+    EXPECT_FALSE(n::serie_de_juego(apoyo::estado_emuvyr().identificadores, "nes", rom));
     for (const char* s : {"gc_wii", "wiiu", "ps1", "ps2", "psp", "switch"}) EXPECT_FALSE(n::huellas(s, rom)) << s;
     for (const char* s : {"nes", "snes", "n64", "gb", "gbc", "gba", "nds", "3ds", "megadrive", "mastersystem", "gamegear"})
         EXPECT_TRUE(n::huellas(s, rom)) << s;
@@ -207,7 +208,7 @@ TEST_F(Huellas, cabeceras_de_gamecube_y_wii_por_contenedor) {
     for (const auto& c : casos) {
         const auto p = archivo(c.nombre, c.datos);
         EXPECT_EQ(emuvyr::discos::leer_cabecera(p), c.esperada) << c.nombre;
-        EXPECT_EQ(n::serie_de_juego("gc_wii", p), c.esperada ? std::optional<std::string>(c.esperada->id) : std::nullopt) << c.nombre;
+        EXPECT_EQ(n::serie_de_juego(apoyo::estado_emuvyr().identificadores, "gc_wii", p), c.esperada ? std::optional<std::string>(c.esperada->id) : std::nullopt) << c.nombre;
     }
 }
 
@@ -233,12 +234,12 @@ TEST(SerieDeCnf, la_linea_boot) {
 
 TEST_F(Huellas, serie_playstation_del_disco_y_por_su_hoja_cue) {
     const fs::path iso = prueba_emuvyr::hacer_iso(m.raiz() / "ps2.iso", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\SLUS_203.12;1\r\n"}});
-    EXPECT_EQ(n::serie_de_juego("ps2", iso), "SLUS-20312");
+    EXPECT_EQ(n::serie_de_juego(apoyo::estado_emuvyr().identificadores, "ps2", iso), "SLUS-20312");
     const fs::path iso1 = prueba_emuvyr::hacer_iso(m.raiz() / "ps1.iso", {{"SYSTEM.CNF", "BOOT = cdrom:\\SCES_001.23;1\n"}});
     const fs::path bin = prueba_emuvyr::hacer_bin(iso1, m.raiz() / "Juego.bin", 2);
     const fs::path cue = prueba_emuvyr::hacer_cue(bin, m.raiz() / "Juego.cue");
-    EXPECT_EQ(n::serie_de_juego("ps1", cue), "SCES-00123");
-    EXPECT_FALSE(n::serie_de_juego("ps1", prueba_emuvyr::hacer_iso(m.raiz() / "sin.iso", {{"OTRO.TXT", "x"}})));
+    EXPECT_EQ(n::serie_de_juego(apoyo::estado_emuvyr().identificadores, "ps1", cue), "SCES-00123");
+    EXPECT_FALSE(n::serie_de_juego(apoyo::estado_emuvyr().identificadores, "ps1", prueba_emuvyr::hacer_iso(m.raiz() / "sin.iso", {{"OTRO.TXT", "x"}})));
 }
 
 TEST_F(Huellas, psp_sin_umd_data_se_recuerda_hasta_que_cambia_el_archivo) {
@@ -255,16 +256,16 @@ TEST_F(Huellas, psp_sin_umd_data_se_recuerda_hasta_que_cambia_el_archivo) {
         fs::last_write_time(juego, hora);
     };
     poner(sin);
-    EXPECT_FALSE(emuvyr::partidas::serie_psp(juego));
+    EXPECT_FALSE(emuvyr::partidas::serie_psp(apoyo::estado_emuvyr().identificadores, juego));
     poner(con);
-    EXPECT_FALSE(emuvyr::partidas::serie_psp(juego));  // the failure is remembered: same size and time
+    EXPECT_FALSE(emuvyr::partidas::serie_psp(apoyo::estado_emuvyr().identificadores, juego));  // the failure is remembered: same size and time
     fs::last_write_time(juego, hora + std::chrono::seconds(2));
-    EXPECT_EQ(emuvyr::partidas::serie_psp(juego), "ULUS10041");
+    EXPECT_EQ(emuvyr::partidas::serie_psp(apoyo::estado_emuvyr().identificadores, juego), "ULUS10041");
     poner(otra);
     fs::last_write_time(juego, hora + std::chrono::seconds(2));
-    EXPECT_EQ(emuvyr::partidas::serie_psp(juego), "ULUS10041");  // same size and time: kept
+    EXPECT_EQ(emuvyr::partidas::serie_psp(apoyo::estado_emuvyr().identificadores, juego), "ULUS10041");  // same size and time: kept
     fs::last_write_time(juego, hora + std::chrono::seconds(5));
-    EXPECT_EQ(n::serie_de_juego("psp", juego), "ULJM05000");
+    EXPECT_EQ(n::serie_de_juego(apoyo::estado_emuvyr().identificadores, "psp", juego), "ULJM05000");
     EXPECT_EQ(emuvyr::discos::leer_umd_data(con), "ULUS10041");
 }
 
@@ -282,7 +283,7 @@ TEST_F(Huellas, title_id_de_wii_u) {
     apoyo::escribir(rpx, "x");
     apoyo::escribir(m.raiz() / "Juego" / "meta" / "meta.xml",
                     "<?xml?><menu><title_id type=\"hexBinary\" length=\"8\"> 00050000101C9500 </title_id></menu>");
-    EXPECT_EQ(n::serie_de_juego("wiiu", rpx), "00050000101c9500");
+    EXPECT_EQ(n::serie_de_juego(apoyo::estado_emuvyr().identificadores, "wiiu", rpx), "00050000101c9500");
     apoyo::escribir(m.raiz() / "Juego" / "code" / "juego.txt", "x");
     EXPECT_FALSE(emuvyr::partidas::leer_title_id(m.raiz() / "Juego" / "code" / "juego.txt"));
     EXPECT_FALSE(emuvyr::partidas::title_id_de_meta("<title_id>0005</title_id>"));

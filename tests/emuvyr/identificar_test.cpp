@@ -7,6 +7,7 @@
 #include <chrono>
 #include <random>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/bases.hpp"
 #include "emuvyr/archivos_datos.hpp"
@@ -79,7 +80,7 @@ TEST_F(Identificar, cartucho_por_hash_disco_por_serie_y_otro_por_titulo) {
     const auto nes = juego("Aventura (USA).nes", string(4096, '\x42'));
     const auto iso = prueba_emuvyr::hacer_iso(m.raiz() / "juegos" / "Carrera.iso", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\SLUS_203.12;1\n"}});
     const auto nsp = juego("Star Quest VII [v0].nsp", "x");
-    const auto r = n::identificar({{"emuvyr:nes:000000000001", nes.string()},
+    const auto r = n::identificar(apoyo::estado_emuvyr(), {{"emuvyr:nes:000000000001", nes.string()},
                                    {"emuvyr:ps2:000000000002", iso.string()},
                                    {"emuvyr:switch:000000000003", nsp.string()},
                                    {"sin-sistema", nsp.string()},
@@ -111,7 +112,7 @@ TEST_F(Identificar, entradas_viejas_se_recalculan_y_las_vigentes_no) {
                  "\"emuvyr:switch:d\":{" + t(d) + ",\"clave\":\"switch:n:viejo\",\"v\":1}}");
     // Touched: same size, a new time.
     fs::last_write_time(d, fs::last_write_time(d) + std::chrono::seconds(10));
-    const auto r = n::identificar({{"emuvyr:switch:a", a.string()}, {"emuvyr:switch:b", b.string()},
+    const auto r = n::identificar(apoyo::estado_emuvyr(), {{"emuvyr:switch:a", a.string()}, {"emuvyr:switch:b", b.string()},
                                    {"emuvyr:nes:c", c.string()}, {"emuvyr:switch:d", d.string()}});
     EXPECT_EQ(r.at("emuvyr:switch:a").clave, "switch:n:alfa");
     EXPECT_EQ(r.at("emuvyr:switch:b").clave, "switch:n:viejo");
@@ -131,7 +132,7 @@ TEST_F(Identificar, un_cue_se_compara_con_la_hoja_y_no_con_sus_datos) {
         return fmt::format("{{\"bytes\":{},\"fecha\":{},\"clave\":\"ps1:s:GUARDADA\",\"serie\":\"GUARDADA\",\"v\":1}}", x.bytes, x.fecha);
     };
     poner_claves("{\"emuvyr:ps1:hoja\":" + entrada(hoja) + ",\"emuvyr:ps1:datos\":" + entrada(datos) + "}");
-    const auto r = n::identificar({{"emuvyr:ps1:hoja", cue.string()}, {"emuvyr:ps1:datos", otra.string()}});
+    const auto r = n::identificar(apoyo::estado_emuvyr(), {{"emuvyr:ps1:hoja", cue.string()}, {"emuvyr:ps1:datos", otra.string()}});
     EXPECT_EQ(r.at("emuvyr:ps1:hoja").serie, "GUARDADA");
     EXPECT_EQ(r.at("emuvyr:ps1:datos").serie, "SCES-00123");
 }
@@ -142,17 +143,17 @@ TEST_F(Identificar, la_serie_guardada_siembra_la_memoria_de_series) {
     const auto x = tf(iso);
     poner_claves(fmt::format("{{\"emuvyr:ps2:m\":{{\"bytes\":{},\"fecha\":{},\"clave\":\"ps2:s:SLUS-99999\",\"serie\":\"SLUS-99999\",\"v\":1}}}}",
                              x.bytes, x.fecha));
-    EXPECT_FALSE(emuvyr::partidas::serie_playstation(iso));
-    (void)n::identificar({{"emuvyr:ps2:m", iso.string()}});
-    EXPECT_EQ(emuvyr::partidas::serie_playstation(iso), "SLUS-99999");
+    EXPECT_FALSE(emuvyr::partidas::serie_playstation(apoyo::estado_emuvyr().identificadores, iso));
+    (void)n::identificar(apoyo::estado_emuvyr(), {{"emuvyr:ps2:m", iso.string()}});
+    EXPECT_EQ(emuvyr::partidas::serie_playstation(apoyo::estado_emuvyr().identificadores, iso), "SLUS-99999");
 }
 
 TEST_F(Identificar, una_lista_vacia_no_escribe_y_un_archivo_danado_se_aparta_al_escribir) {
     poner_claves("{no es json");
-    EXPECT_TRUE(n::identificar({}).empty());
+    EXPECT_TRUE(n::identificar(apoyo::estado_emuvyr(), {}).empty());
     EXPECT_EQ(apoyo::leer(claves()), "{no es json");
     const auto a = juego("Alfa.nsp", "a");
-    (void)n::identificar({{"emuvyr:switch:a", a.string()}});
+    (void)n::identificar(apoyo::estado_emuvyr(), {{"emuvyr:switch:a", a.string()}});
     EXPECT_EQ(archivo().size(), 1u);
     bool apartado = false;
     for (const auto& e : apoyo::entradas(datos())) apartado |= e.rfind("emuvyr_claves.json.", 0) == 0;
@@ -163,7 +164,7 @@ TEST_F(Identificar, el_nombre_oficial_se_responde_pero_no_se_guarda) {
     const auto a = juego("Mi copia.nsp", "a");
     apoyo::escribir(datos() / "emuvyr_nombres.json",
                     R"j({"emuvyr:switch:a":{"bytes":1,"fecha":1,"lista":0,"nombre":"The Official Game (USA)","sistema":"X","por_serie":false,"v":1}})j");
-    const auto r = n::identificar({{"emuvyr:switch:a", a.string()}});
+    const auto r = n::identificar(apoyo::estado_emuvyr(), {{"emuvyr:switch:a", a.string()}});
     EXPECT_EQ(r.at("emuvyr:switch:a").clave, "switch:n:theofficialgame");
     EXPECT_EQ(archivo()["emuvyr:switch:a"]["clave"], "switch:n:micopia");
 }

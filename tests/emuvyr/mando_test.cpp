@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/capacidades.hpp"
 #include "emuvyr/conectar.hpp"
@@ -99,9 +100,9 @@ protected:
             e.exe = (m.raiz() / exe).string();
             lista.push_back(e);
         }
-        emuvyr::guardar_busqueda(lista);
+        emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), lista);
     }
-    void TearDown() override { emuvyr::vaciar_busqueda(); }
+    void TearDown() override { emuvyr::vaciar_busqueda(apoyo::estado_emuvyr()); }
 
     std::map<std::string, SituacionMando> situaciones() {
         std::map<std::string, SituacionMando> s;
@@ -113,7 +114,11 @@ protected:
     }
 
     plataforma::prueba::Maquina m;
-    emuvyr::Vecinos v;
+    emuvyr::Vecinos v = [] {
+        emuvyr::Vecinos x;
+        x.estado = apoyo::estado_emuvyr_compartido();
+        return x;
+    }();
     fs::path pcsx2 = m.raiz() / "pcsx2/inis/PCSX2.ini";
     fs::path duck = m.raiz() / "duck/settings.ini";
     fs::path dolphin = m.raiz() / "dolphin/Config/GCPadNew.ini";

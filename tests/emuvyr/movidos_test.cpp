@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -40,16 +41,16 @@ JuegoEncontrado archivo(std::string ruta, std::string sistema, std::uint64_t byt
 
 std::vector<std::string> ids_de(mv::TablaIds& t, const std::vector<JuegoEncontrado>& a,
                                 const std::map<std::string, emuvyr::nombres::Guardada>& claves = {}) {
-    return mv::asignar_ids(t, a, claves);
+    return mv::asignar_ids(apoyo::estado_emuvyr().identificadores, t, a, claves);
 }
 
 // One scan step as the scan runs it: assign, store, prune and rebuild the moved-file table.
 std::vector<std::string> pasar(mv::TablaIds& t, const std::vector<JuegoEncontrado>& a, std::uint64_t ahora,
                                const std::map<std::string, emuvyr::nombres::Guardada>& claves = {}) {
-    auto ids = mv::asignar_ids(t, a, claves);
+    auto ids = mv::asignar_ids(apoyo::estado_emuvyr().identificadores, t, a, claves);
     mv::guardar_fichas(t, a, ids, ahora);
     mv::podar(t, a, ids, ahora);
-    mv::reconstruir_movidos(t);
+    mv::reconstruir_movidos(apoyo::estado_emuvyr(), t);
     return ids;
 }
 
@@ -124,14 +125,14 @@ TEST(Movidos, los_ids_no_dependen_de_la_tabla_salvo_en_una_colision) {
         return p == std::string_view::npos ? "000000000000" : "00000000000" + std::string(texto.substr(p + 1));
     };
     mv::TablaIds c;
-    const auto ids = mv::asignar_ids(c, a, {}, colision);
+    const auto ids = mv::asignar_ids(apoyo::estado_emuvyr().identificadores, c, a, {}, colision);
     EXPECT_EQ(ids, (std::vector<std::string>{"emuvyr:gba:000000000000", "emuvyr:gba:000000000001"}));
     // An entry under the plain id for another path keeps that id taken.
     mv::TablaIds ocupada{{"emuvyr:gba:000000000000", mv::Ficha{"/otra.gba", 1, 1, 1, {}}}};
-    EXPECT_EQ(mv::asignar_ids(ocupada, {a[1]}, {}, colision), (std::vector<std::string>{"emuvyr:gba:000000000001"}));
+    EXPECT_EQ(mv::asignar_ids(apoyo::estado_emuvyr().identificadores, ocupada, {a[1]}, {}, colision), (std::vector<std::string>{"emuvyr:gba:000000000001"}));
     // …unless it is this very path, in any letter case.
     mv::TablaIds propia{{"emuvyr:gba:000000000000", mv::Ficha{"/ROMS/B.GBA", 1, 1, 1, {}}}};
-    EXPECT_EQ(mv::asignar_ids(propia, {a[1]}, {}, colision), (std::vector<std::string>{"emuvyr:gba:000000000000"}));
+    EXPECT_EQ(mv::asignar_ids(apoyo::estado_emuvyr().identificadores, propia, {a[1]}, {}, colision), (std::vector<std::string>{"emuvyr:gba:000000000000"}));
 }
 
 TEST(Movidos, visto_se_reescribe_a_las_24_horas_y_lo_no_visto_se_olvida_al_ano) {
@@ -158,8 +159,8 @@ TEST(Movidos, visto_se_reescribe_a_las_24_horas_y_lo_no_visto_se_olvida_al_ano) 
 }
 
 TEST(Movidos, el_ejemplo_de_d_a_e_con_ruta_movida) {
-    mv::reconstruir_movidos({});
-    EXPECT_FALSE(mv::ruta_movida("x", "D:\\Juegos\\PS2\\Game (USA).srm"));
+    mv::reconstruir_movidos(apoyo::estado_emuvyr(), {});
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), "x", "D:\\Juegos\\PS2\\Game (USA).srm"));
     mv::TablaIds t;
     const auto antes = pasar(t, {archivo("D:\\Juegos\\PS2\\Game (USA).iso", "ps2", 700, 5000)}, 1);
     const auto despues = pasar(t, {archivo("E:\\PS2\\Game (USA).iso", "ps2", 700, 5000)}, 2);
@@ -167,12 +168,12 @@ TEST(Movidos, el_ejemplo_de_d_a_e_con_ruta_movida) {
     const std::string id = antes[0];
     EXPECT_EQ(t.at(id).ruta, "E:\\PS2\\Game (USA).iso");
     EXPECT_EQ(t.at(id).antes, (std::vector<std::string>{"D:\\Juegos\\PS2\\Game (USA).iso"}));
-    EXPECT_EQ(mv::ruta_movida(id, "D:\\Juegos\\PS2\\Game (USA).srm"), "E:\\PS2\\Game (USA).srm");
-    EXPECT_EQ(mv::ruta_movida(id, "d:\\juegos\\ps2\\GAME (usa).1.sav"), "E:\\PS2\\GAME (usa).1.sav");
-    EXPECT_FALSE(mv::ruta_movida(id, "D:\\Juegos\\PS2\\Other.srm"));
-    EXPECT_FALSE(mv::ruta_movida(id, "D:\\Juegos\\PS2\\Game (USA) (2).srm"));
-    EXPECT_FALSE(mv::ruta_movida("emuvyr:ps2:otro", "D:\\Juegos\\PS2\\Game (USA).srm"));
-    EXPECT_FALSE(mv::ruta_movida(id, "Game (USA).srm"));
+    EXPECT_EQ(mv::ruta_movida(apoyo::estado_emuvyr(), id, "D:\\Juegos\\PS2\\Game (USA).srm"), "E:\\PS2\\Game (USA).srm");
+    EXPECT_EQ(mv::ruta_movida(apoyo::estado_emuvyr(), id, "d:\\juegos\\ps2\\GAME (usa).1.sav"), "E:\\PS2\\GAME (usa).1.sav");
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), id, "D:\\Juegos\\PS2\\Other.srm"));
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), id, "D:\\Juegos\\PS2\\Game (USA) (2).srm"));
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), "emuvyr:ps2:otro", "D:\\Juegos\\PS2\\Game (USA).srm"));
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), id, "Game (USA).srm"));
 }
 
 TEST(Movidos, desfase_de_una_hora_y_testigo_de_contenido) {
@@ -253,21 +254,21 @@ TEST(Movidos, de_a_a_b_a_c_seis_mudanzas_y_vuelta_atras) {
     const std::string id = pasar(t, {archivo("/A/g.gba", "gba", 5, 50)}, 1)[0];
     ASSERT_EQ(pasar(t, {archivo("/B/g.gba", "gba", 5, 50)}, 2)[0], id);
     ASSERT_EQ(pasar(t, {archivo("/C/g.gba", "gba", 5, 50)}, 3)[0], id);
-    EXPECT_EQ(mv::ruta_movida(id, "/A/g.srm"), "/C/g.srm");
-    EXPECT_EQ(mv::ruta_movida(id, "/B/g.state1"), "/C/g.state1");
-    EXPECT_FALSE(mv::ruta_movida(id, "/C/g.srm"));  // already where the game is
+    EXPECT_EQ(mv::ruta_movida(apoyo::estado_emuvyr(), id, "/A/g.srm"), "/C/g.srm");
+    EXPECT_EQ(mv::ruta_movida(apoyo::estado_emuvyr(), id, "/B/g.state1"), "/C/g.state1");
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), id, "/C/g.srm"));  // already where the game is
 
     for (const char* c : {"/D/g.gba", "/E/g.gba", "/F/g.gba", "/G/g.gba"}) ASSERT_EQ(pasar(t, {archivo(c, "gba", 5, 50)}, 4)[0], id);
     // Six moves: A fell out of the five former places.
     EXPECT_EQ(t.at(id).antes, (std::vector<std::string>{"/F/g.gba", "/E/g.gba", "/D/g.gba", "/C/g.gba", "/B/g.gba"}));
-    EXPECT_FALSE(mv::ruta_movida(id, "/A/g.srm"));
-    EXPECT_EQ(mv::ruta_movida(id, "/B/g.srm"), "/G/g.srm");
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), id, "/A/g.srm"));
+    EXPECT_EQ(mv::ruta_movida(apoyo::estado_emuvyr(), id, "/B/g.srm"), "/G/g.srm");
 
     // Back to D: D is current again, so nothing redirects away from it.
     ASSERT_EQ(pasar(t, {archivo("/D/g.gba", "gba", 5, 50)}, 5)[0], id);
     EXPECT_EQ(t.at(id).antes, (std::vector<std::string>{"/G/g.gba", "/F/g.gba", "/E/g.gba", "/C/g.gba", "/B/g.gba"}));
-    EXPECT_FALSE(mv::ruta_movida(id, "/D/g.srm"));
-    EXPECT_EQ(mv::ruta_movida(id, "/G/g.srm"), "/D/g.srm");
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), id, "/D/g.srm"));
+    EXPECT_EQ(mv::ruta_movida(apoyo::estado_emuvyr(), id, "/G/g.srm"), "/D/g.srm");
 }
 
 TEST(Movidos, argumentos_por_modo_y_nucleo) {
@@ -308,13 +309,13 @@ protected:
         app->biblioteca = std::make_shared<biblioteca::Biblioteca>();
     }
     void TearDown() override {
-        EXPECT_TRUE(emuvyr::nombres::esperar_nombres(std::chrono::seconds(60)));
+        EXPECT_TRUE(emuvyr::nombres::esperar_nombres(apoyo::estado_emuvyr(), std::chrono::seconds(60)));
         emuvyr::fijar_carpetas_anfitrion(std::nullopt);
     }
     void carpetas(std::vector<std::string> c) {
         emuvyr::Ajustes a;
         a.carpetas = std::move(c);
-        emuvyr::guardar_ajustes(a);
+        emuvyr::guardar_ajustes(apoyo::estado_emuvyr(), a);
     }
     std::vector<biblioteca::Juego> escanear() { return mv::escanear(app); }
     static std::vector<std::string> ids(const std::vector<biblioteca::Juego>& l) {
@@ -332,13 +333,17 @@ protected:
     plataforma::prueba::Maquina m;
     fs::path datos = *nucleo::carpeta_datos();
     fs::path juegos = m.raiz() / "Juegos";
-    std::shared_ptr<emuvyr::Vecinos> app = std::make_shared<emuvyr::Vecinos>();
+    std::shared_ptr<emuvyr::Vecinos> app = [] {
+        auto v = std::make_shared<emuvyr::Vecinos>();
+        v->estado = apoyo::estado_emuvyr_compartido();
+        return v;
+    }();
 };
 
 TEST_F(Escaneo, sin_carpetas_no_hay_nada_ni_se_escribe) {
     EXPECT_TRUE(escanear().empty());
     EXPECT_FALSE(fs::exists(datos / "emuvyr_ids.json"));
-    EXPECT_FALSE(mv::ruta_movida("emuvyr:gba:x", "/a/b.srm"));
+    EXPECT_FALSE(mv::ruta_movida(apoyo::estado_emuvyr(), "emuvyr:gba:x", "/a/b.srm"));
 }
 
 TEST_F(Escaneo, carpetas_repetidas_o_anidadas_dan_cada_archivo_una_vez) {
@@ -389,6 +394,7 @@ TEST_F(Escaneo, un_reescaneo_sin_cambios_no_escribe_y_el_archivo_perdido_da_los_
     // A new run whose id file is gone.
     fs::remove(datos / "emuvyr_ids.json");
     apoyo::contexto_nuevo();
+    app->estado = apoyo::estado_emuvyr_compartido();  // the new run's state
     EXPECT_EQ(ids(escanear()), primero);
 }
 
@@ -397,15 +403,15 @@ TEST_F(Escaneo, sin_emulador_no_hay_id_y_la_entrada_vieja_espera_un_ano) {
     carpetas({juegos.string()});
     const auto id = ids(escanear()).at(0);
     fs::remove(m.raiz() / "usr/bin/mgba-qt");
-    emuvyr::vaciar_busqueda();
+    emuvyr::vaciar_busqueda(apoyo::estado_emuvyr());
     EXPECT_TRUE(escanear().empty());
-    ASSERT_TRUE(mv::tabla_ids().count(id));
+    ASSERT_TRUE(mv::tabla_ids(apoyo::estado_emuvyr()).count(id));
     m.reloj().avanzar(std::chrono::hours(24 * 365) - std::chrono::seconds(1));
     (void)escanear();
-    EXPECT_TRUE(mv::tabla_ids().count(id));
+    EXPECT_TRUE(mv::tabla_ids(apoyo::estado_emuvyr()).count(id));
     m.reloj().avanzar(std::chrono::seconds(1));
     (void)escanear();
-    EXPECT_FALSE(mv::tabla_ids().count(id));
+    EXPECT_FALSE(mv::tabla_ids(apoyo::estado_emuvyr()).count(id));
     EXPECT_EQ(*mv::leer_ids(apoyo::leer(datos / "emuvyr_ids.json")), mv::TablaIds{});
 }
 
@@ -426,7 +432,7 @@ TEST_F(Escaneo, nombre_y_portada_de_un_hallado_por_serie_aunque_se_toque_el_arch
     apoyo::escribir(rom, "rom");
     carpetas({juegos.string()});
     const auto id = ids(escanear()).at(0);
-    ASSERT_TRUE(emuvyr::nombres::esperar_nombres(std::chrono::seconds(60)));
+    ASSERT_TRUE(emuvyr::nombres::esperar_nombres(apoyo::estado_emuvyr(), std::chrono::seconds(60)));
     // A name found by serial holds after the file was touched.
     emuvyr::nombres::Hallado h;
     h.nombre = "Pac-Man: Championship (USA)";
@@ -435,6 +441,7 @@ TEST_F(Escaneo, nombre_y_portada_de_un_hallado_por_serie_aunque_se_toque_el_arch
     h.bytes = 1;
     apoyo::escribir(datos / "emuvyr_nombres.json", nucleo::json::escribir(Json::object({{id, Json(h)}})));
     apoyo::contexto_nuevo();
+    app->estado = apoyo::estado_emuvyr_compartido();  // the new run's state
     apoyo::escribir(rom, "touched");
     const auto l = escanear();
     ASSERT_EQ(l.size(), 1u);
@@ -442,7 +449,7 @@ TEST_F(Escaneo, nombre_y_portada_de_un_hallado_por_serie_aunque_se_toque_el_arch
     ASSERT_TRUE(l[0].portada);
     EXPECT_TRUE(l[0].portada->ends_with("/Nintendo%20-%20Game%20Boy%20Advance/Named_Boxarts/Pac-Man_%20Championship%20(USA).png"))
         << *l[0].portada;
-    EXPECT_FALSE(emuvyr::nombres::hilo_activo());  // nothing left to name
+    EXPECT_FALSE(emuvyr::nombres::hilo_activo(apoyo::estado_emuvyr()));  // nothing left to name
 }
 
 }  // namespace prueba_movidos_emuvyr

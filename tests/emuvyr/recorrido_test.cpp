@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/nombres.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -48,7 +49,7 @@ TEST_F(Recorrido, una_lista_oculta_sus_discos_y_el_resultado_va_por_titulo) {
     archivo("psx/Game.m3u", "# discs\r\nGame (Disc 1).cue\r\n\r\n  sub\\GAME (DISC 2).CUE  \n");
     archivo("Super Mario World (USA) [!].sfc", std::string(1024, '\0'));
     archivo("notas.txt");
-    const auto l = emuvyr::juegos_en_carpeta(raiz());
+    const auto l = emuvyr::juegos_en_carpeta(apoyo::estado_emuvyr(), raiz());
     ASSERT_EQ(nombres(l), (std::vector<std::string>{"Game", "Super Mario World"}));
     EXPECT_EQ(l[0].ruta, (raiz() / "psx/Game.m3u").string());
     EXPECT_EQ(l[1].sistema, "snes");
@@ -62,8 +63,8 @@ TEST_F(Recorrido, cuatro_niveles_si_cinco_no_y_los_enlaces_no_se_siguen) {
     apoyo::escribir(m.raiz() / "otra/Ajeno.nes", "x");
     fs::create_directory_symlink(m.raiz() / "otra", raiz() / "enlace");
     fs::create_symlink(m.raiz() / "otra/Ajeno.nes", raiz() / "Enlace.nes");
-    EXPECT_EQ(nombres(emuvyr::juegos_en_carpeta(raiz())), std::vector<std::string>{"Cuatro"});
-    EXPECT_TRUE(emuvyr::juegos_en_carpeta(m.raiz() / "no-existe").empty());
+    EXPECT_EQ(nombres(emuvyr::juegos_en_carpeta(apoyo::estado_emuvyr(), raiz())), std::vector<std::string>{"Cuatro"});
+    EXPECT_TRUE(emuvyr::juegos_en_carpeta(apoyo::estado_emuvyr(), m.raiz() / "no-existe").empty());
 }
 
 TEST_F(Recorrido, orden_estable_sin_mayusculas) {
@@ -73,9 +74,9 @@ TEST_F(Recorrido, orden_estable_sin_mayusculas) {
     archivo("1/2/3/a.nes");
     std::vector<emuvyr::JuegoEncontrado> l;
     std::uint64_t n = 0;
-    emuvyr::recorrer_carpeta(raiz(), raiz(), 4, n, l);
+    emuvyr::recorrer_carpeta(apoyo::estado_emuvyr(), raiz(), raiz(), 4, n, l);
     ASSERT_EQ(nombres(l), (std::vector<std::string>{"a", "A", "b"}));  // depth first
-    const auto ordenados = emuvyr::juegos_en_carpeta(raiz());
+    const auto ordenados = emuvyr::juegos_en_carpeta(apoyo::estado_emuvyr(), raiz());
     EXPECT_EQ(nombres(ordenados), (std::vector<std::string>{"a", "A", "b"}));  // equal titles keep walk order
 }
 
@@ -85,12 +86,12 @@ TEST_F(Recorrido, como_mucho_veinte_mil_archivos_en_orden_de_recorrido) {
     for (int i = 0; i < 20000; ++i) archivo("r" + std::to_string(i) + ".nes");
     std::vector<emuvyr::JuegoEncontrado> l;
     std::uint64_t n = 0;
-    emuvyr::recorrer_carpeta(raiz(), raiz(), 4, n, l);
+    emuvyr::recorrer_carpeta(apoyo::estado_emuvyr(), raiz(), raiz(), 4, n, l);
     EXPECT_EQ(l.size(), 20000u);
     std::size_t de_sub = 0;
     for (const auto& j : l) de_sub += j.nombre.starts_with("s");
     EXPECT_EQ(de_sub, 5000u);
-    EXPECT_EQ(emuvyr::juegos_en_carpeta(raiz()).size(), 20000u);
+    EXPECT_EQ(emuvyr::juegos_en_carpeta(apoyo::estado_emuvyr(), raiz()).size(), 20000u);
 }
 
 }  // namespace prueba_recorrido_emuvyr

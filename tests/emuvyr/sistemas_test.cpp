@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/nombres.hpp"
 #include "emuvyr/archivos_datos.hpp"
@@ -75,7 +76,7 @@ protected:
         if (!ejecutar("cd " + comillas(origen) + " && " + orden)) throw std::runtime_error("archiver failed");
         return p;
     }
-    std::optional<std::string_view> detectar(const fs::path& p) { return emuvyr::detectar_sistema(p, raiz); }
+    std::optional<std::string_view> detectar(const fs::path& p) { return emuvyr::detectar_sistema(apoyo::estado_emuvyr(), p, raiz); }
 };
 
 TEST_F(Deteccion, por_extension_y_carpetas) {
@@ -107,12 +108,12 @@ TEST_F(Deteccion, por_extension_y_carpetas) {
     const fs::path gbc = t / "GBC";
     fs::create_directories(gbc);
     apoyo::escribir(gbc / "juego.gb", "x");
-    EXPECT_EQ(emuvyr::detectar_sistema(gbc / "juego.gb", gbc), std::optional<std::string_view>("gb"));
+    EXPECT_EQ(emuvyr::detectar_sistema(apoyo::estado_emuvyr(), gbc / "juego.gb", gbc), std::optional<std::string_view>("gb"));
     // The folder's hint is remembered between files of one folder, never across roots or folders.
     const auto en_gbc = archivo("GBC/otro.gb");
     const auto en_gb = archivo("GB/otro.gbc");
     EXPECT_EQ(detectar(en_gbc), std::optional<std::string_view>("gbc"));
-    EXPECT_EQ(emuvyr::detectar_sistema(en_gbc, raiz / "GBC"), std::optional<std::string_view>("gb"));
+    EXPECT_EQ(emuvyr::detectar_sistema(apoyo::estado_emuvyr(), en_gbc, raiz / "GBC"), std::optional<std::string_view>("gb"));
     EXPECT_EQ(detectar(en_gbc), std::optional<std::string_view>("gbc"));
     EXPECT_EQ(detectar(en_gb), std::optional<std::string_view>("gb"));
     EXPECT_EQ(detectar(archivo("otro.gb")), std::optional<std::string_view>("gb"));
@@ -249,7 +250,7 @@ TEST_F(Deteccion, la_cache_vale_mientras_el_archivo_no_cambia) {
     const auto juego = copia(ps2, "juego.iso");
     EXPECT_EQ(detectar(juego), std::optional<std::string_view>("ps2"));
     const auto clave = nucleo::texto::minusculas(juego.string());
-    auto cache = emuvyr::cache_deteccion();
+    auto cache = emuvyr::cache_deteccion(apoyo::estado_emuvyr());
     ASSERT_TRUE(cache.count(clave));
     EXPECT_EQ(cache[clave].dato, std::optional<std::string>("ps2"));
     EXPECT_EQ(cache[clave].v, 1u);
@@ -257,27 +258,27 @@ TEST_F(Deteccion, la_cache_vale_mientras_el_archivo_no_cambia) {
     copia(psp, "juego.iso");
     EXPECT_EQ(detectar(juego), std::optional<std::string_view>("psp"));
     // Saved and read back by a new application: the entry still holds while the file is the same.
-    emuvyr::movidos::guardar_cache();
+    emuvyr::movidos::guardar_cache(apoyo::estado_emuvyr());
     const auto texto = apoyo::leer(*emuvyr::ruta_consolas());
     EXPECT_NE(texto.find("\"dato\":\"psp\",\"v\":1}"), std::string::npos) << texto;
     {
         nucleo::Ambito otra(nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno()));
-        emuvyr::movidos::leer_cache();
-        EXPECT_EQ(emuvyr::cache_deteccion().at(clave).dato, std::optional<std::string>("psp"));
+        emuvyr::movidos::leer_cache(apoyo::estado_emuvyr());
+        EXPECT_EQ(emuvyr::cache_deteccion(apoyo::estado_emuvyr()).at(clave).dato, std::optional<std::string>("psp"));
     }
     // An entry of another version is ignored: a file saying gc_wii for this disc changes nothing.
-    auto e = emuvyr::cache_deteccion().at(clave);
+    auto e = emuvyr::cache_deteccion(apoyo::estado_emuvyr()).at(clave);
     std::string falsa = "{\"" + clave + "\":{\"bytes\":" + std::to_string(e.bytes) + ",\"fecha\":" + std::to_string(e.fecha) +
                         ",\"dato\":\"gc_wii\",\"v\":0}}";
     apoyo::escribir(*emuvyr::ruta_consolas(), falsa);
     nucleo::Ambito otra(nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno()));
-    emuvyr::movidos::leer_cache();
+    emuvyr::movidos::leer_cache(apoyo::estado_emuvyr());
     EXPECT_EQ(detectar(juego), std::optional<std::string_view>("psp"));
     // The same entry with v 1 is trusted: the disc is not read again.
     falsa.replace(falsa.find("\"v\":0"), 5, "\"v\":1");
     apoyo::escribir(*emuvyr::ruta_consolas(), falsa);
     nucleo::Ambito tercera(nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno()));
-    emuvyr::movidos::leer_cache();
+    emuvyr::movidos::leer_cache(apoyo::estado_emuvyr());
     EXPECT_EQ(detectar(juego), std::optional<std::string_view>("gc_wii"));
 }
 

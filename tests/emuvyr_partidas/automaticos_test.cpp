@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/estado_emuvyr.hpp"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -71,7 +73,7 @@ protected:
         plataforma::fijar_lista_ventanas(nullptr);
     }
     void ajustar(std::uint32_t cada, std::uint64_t maximo) {
-        emuvyr::cambiar_ajustes([&](emuvyr::Ajustes& a) { a.auto_[juego.id] = {cada, maximo}; });
+        emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [&](emuvyr::Ajustes& a) { a.auto_[juego.id] = {cada, maximo}; });
     }
     // One pass on a thread of its own; each wait of a check is let through at once, with
     // `al_avanzar` run before every step of the clock.
@@ -253,7 +255,7 @@ TEST_F(Automaticos, por_red_se_manda_la_orden_de_retroarch) {
 class Recuperacion : public Automaticos {
 protected:
     void cortar(std::uint64_t fecha) {
-        ASSERT_TRUE(p::respaldar_archivos(carpeta(), p::datos_estado(juego)));
+        ASSERT_TRUE(p::respaldar_archivos(carpeta(), p::datos_estado(apoyo::estado_emuvyr(), juego)));
         apoyo::escribir(p::ruta_en_curso(carpeta()), R"({"fecha":)" + std::to_string(fecha) + "}");
     }
     static void fijar_segundos(const fs::path& ruta, std::int64_t s) {
@@ -277,7 +279,7 @@ TEST_F(Recuperacion, toma_lo_escrito_cerca_de_la_fecha_y_devuelve_lo_del_jugador
         apoyo::escribir(emu / "states" / c.nombre, c.nombre);
         fijar_segundos(emu / "states" / c.nombre, f + c.desfase);
     }
-    ASSERT_TRUE(p::respaldar_estado(carpeta(), p::datos_estado(juego), juego.id, p::lugares_permitidos(juego)));
+    ASSERT_TRUE(p::respaldar_estado(apoyo::estado_emuvyr(), carpeta(), p::datos_estado(apoyo::estado_emuvyr(), juego), juego.id, p::lugares_permitidos(apoyo::estado_emuvyr(), juego)));
     const fs::path copia = carpeta() / ("auto-" + std::to_string(f));
     EXPECT_EQ(leer(copia / "zelda.state1"), "automatico");
     for (const auto& c : casos) {
@@ -319,7 +321,7 @@ TEST_F(Recuperacion, marcas_danadas_se_borran_sin_tocar_nada) {
         cortar(0);
         apoyo::escribir(p::ruta_en_curso(carpeta()), malo);
         apoyo::escribir(slot, "cambiado");
-        ASSERT_TRUE(p::respaldar_estado(carpeta(), p::datos_estado(juego), juego.id, p::lugares_permitidos(juego)));
+        ASSERT_TRUE(p::respaldar_estado(apoyo::estado_emuvyr(), carpeta(), p::datos_estado(apoyo::estado_emuvyr(), juego), juego.id, p::lugares_permitidos(apoyo::estado_emuvyr(), juego)));
         EXPECT_TRUE(sin_marca()) << malo;
         EXPECT_EQ(leer(slot), "cambiado");
     }
@@ -347,7 +349,7 @@ TEST_F(Recuperacion, un_indice_plantado_no_lee_ni_escribe_fuera) {
     Json indice = Json::object();
     indice["archivos"] = archivos;
     apoyo::escribir(dir / p::kIndiceRespaldo, nucleo::json::escribir(indice));
-    ASSERT_TRUE(p::respaldar_estado(carpeta(), p::datos_estado(juego), juego.id, p::lugares_permitidos(juego)));
+    ASSERT_TRUE(p::respaldar_estado(apoyo::estado_emuvyr(), carpeta(), p::datos_estado(apoyo::estado_emuvyr(), juego), juego.id, p::lugares_permitidos(apoyo::estado_emuvyr(), juego)));
     EXPECT_FALSE(fs::exists(emu / "states" / "zelda.state7"));
     EXPECT_FALSE(fs::exists(emu / "states" / "zelda.state8"));
     EXPECT_FALSE(fs::exists(fuera));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/imagenes.hpp"
@@ -75,24 +76,24 @@ TEST_F(ComoGuardar, por_emulador_sin_ajustes_y_sin_identificar) {
     // The binding is there, but without a serial the state file cannot be found.
     apoyo::escribir(m.carpeta(plataforma::Carpeta::perfil) / "Documents" / "PCSX2" / "inis" / "PCSX2.ini",
                     "[Hotkeys]\nSaveStateToSlot = Keyboard/F5\n");
-    EXPECT_EQ(p::como_guardar_estado(juego(pcsx2, sin_serie)), std::nullopt);
-    EXPECT_EQ(p::como_guardar_estado(juego(pcsx2, ps2())), p::ComoGuardar(p::Teclas{{116}}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(pcsx2, sin_serie)), std::nullopt);
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(pcsx2, ps2())), p::ComoGuardar(p::Teclas{{116}}));
     fs::remove_all(m.carpeta(plataforma::Carpeta::perfil) / "Documents" / "PCSX2");
-    EXPECT_EQ(p::como_guardar_estado(juego(pcsx2, ps2())), p::ComoGuardar(p::Teclas{{112}}));
-    EXPECT_EQ(p::como_guardar_estado(juego(emulador("DuckStation", "duckstation-qt.exe"), ps2())), p::ComoGuardar(p::Teclas{{113}}));
-    EXPECT_EQ(p::como_guardar_estado(juego(emulador("PPSSPP", "PPSSPPWindows64.exe"), umd)), p::ComoGuardar(p::Teclas{{113}}));
-    EXPECT_EQ(p::como_guardar_estado(juego(emulador("PPSSPP", "PPSSPPWindows64.exe"), rom)), std::nullopt);
-    EXPECT_EQ(p::como_guardar_estado(juego(emulador("mGBA", "mGBA.exe"), rom)), p::ComoGuardar(p::Teclas{{16, 112}}));
-    EXPECT_EQ(p::como_guardar_estado(juego(emulador("melonDS", "melonDS.exe"), rom)), p::ComoGuardar(p::Teclas{{16, 112}}));
-    EXPECT_EQ(p::como_guardar_estado(juego(emulador("Dolphin", "Dolphin.exe"), rom)), std::nullopt);
-    EXPECT_EQ(p::como_guardar_estado(juego(emulador("RPCS3", "rpcs3.exe"), rom)), std::nullopt);
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(pcsx2, ps2())), p::ComoGuardar(p::Teclas{{112}}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(emulador("DuckStation", "duckstation-qt.exe"), ps2())), p::ComoGuardar(p::Teclas{{113}}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(emulador("PPSSPP", "PPSSPPWindows64.exe"), umd)), p::ComoGuardar(p::Teclas{{113}}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(emulador("PPSSPP", "PPSSPPWindows64.exe"), rom)), std::nullopt);
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(emulador("mGBA", "mGBA.exe"), rom)), p::ComoGuardar(p::Teclas{{16, 112}}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(emulador("melonDS", "melonDS.exe"), rom)), p::ComoGuardar(p::Teclas{{16, 112}}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(emulador("Dolphin", "Dolphin.exe"), rom)), std::nullopt);
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(emulador("RPCS3", "rpcs3.exe"), rom)), std::nullopt);
     const fs::path psp = emulador("PPSSPP", "PPSSPPWindows64.exe");
     apoyo::escribir(psp.parent_path() / "memstick" / "PSP" / "SYSTEM" / "controls.ini", "[ControlMapping]\nSave State = 10-19,1-135\n");
-    EXPECT_EQ(p::como_guardar_estado(juego(psp, umd)), p::ComoGuardar(p::Teclas{{116}}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(psp, umd)), p::ComoGuardar(p::Teclas{{116}}));
     const fs::path duck = emulador("DuckStation", "duckstation-qt.exe");
     apoyo::escribir(duck.parent_path() / "portable.txt", "");
     apoyo::escribir(duck.parent_path() / "settings.ini", "[Hotkeys]\nSaveSelectedSaveState = Pad0/Select & Keyboard/F2\n");
-    EXPECT_EQ(p::como_guardar_estado(juego(duck, ps2())), std::nullopt);
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(duck, ps2())), std::nullopt);
 }
 
 TEST_F(ComoGuardar, retroarch_red_o_tecla) {
@@ -116,12 +117,12 @@ TEST_F(ComoGuardar, retroarch_red_o_tecla) {
     };
     for (const auto& c : casos) {
         apoyo::escribir(ra.parent_path() / "retroarch.cfg", c.cfg);
-        EXPECT_EQ(p::como_guardar_estado(juego(ra, rom)), c.esperado) << c.cfg;
+        EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego(ra, rom)), c.esperado) << c.cfg;
     }
     // The host's RetroArch reads $XDG_CONFIG_HOME/retroarch/retroarch.cfg.
     apoyo::escribir(m.carpeta(plataforma::Carpeta::appdata) / "retroarch" / "retroarch.cfg",
                     "network_cmd_enable = \"true\"\nnetwork_cmd_port = \"55400\"\n");
-    EXPECT_EQ(p::como_guardar_estado(juego("/usr/bin/retroarch", rom)), p::ComoGuardar(p::Red{55400}));
+    EXPECT_EQ(p::como_guardar_estado(apoyo::estado_emuvyr().identificadores, juego("/usr/bin/retroarch", rom)), p::ComoGuardar(p::Red{55400}));
 }
 
 }  // namespace prueba_como_guardar

@@ -5,6 +5,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/imagenes.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -40,7 +41,7 @@ TEST(RutasDelEmulador, partidas_sin_estados_tarjetas_compartidas_y_duckstation) 
     j.lanzador = biblioteca::Ejecutable{exe, exe.parent_path(), {}};
 
     auto sesiones = std::make_shared<SesionesFijas>();
-    emuvyr::partidas::RutasDelEmulador r;
+    emuvyr::partidas::RutasDelEmulador r(std::make_shared<emuvyr::Estado>());
     r.prestar_sesiones(sesiones);
     const auto bd = r.carpetas_emulador(j);
     EXPECT_EQ(bd.partidas, (std::vector<fs::path>{propia, comun}));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "apoyo/capacidades.hpp"
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/ajustes.hpp"
@@ -87,7 +88,11 @@ protected:
     fs::path exe = emu / "retroarch.exe";
     fs::path rom = m.unidad('C') / "Juegos" / "NES" / "Zelda.nes";
     biblioteca::Juego juego;
-    std::shared_ptr<p::Estados> e = std::make_shared<p::Estados>();
+    std::shared_ptr<p::Estados> e = [] {
+        auto x = std::make_shared<p::Estados>();
+        x->emuvyr = apoyo::estado_emuvyr_compartido();
+        return x;
+    }();
 };
 
 }  // namespace prueba_estados

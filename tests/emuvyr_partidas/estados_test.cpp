@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/estado_emuvyr.hpp"
+
 #include "emuvyr_partidas/estados_apoyo.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -56,13 +58,13 @@ TEST(Como, nombres_de_teclas) {
 }
 
 TEST_F(ConEstados, como_por_teclas_o_por_red) {
-    EXPECT_EQ(p::texto_como(juego), "F2");  // RetroArch's default save-state key
+    EXPECT_EQ(p::texto_como(apoyo::estado_emuvyr(), juego), "F2");  // RetroArch's default save-state key
     cfg("input_save_state = \"f1\"\n");
-    EXPECT_EQ(p::texto_como(juego), "F1");
+    EXPECT_EQ(p::texto_como(apoyo::estado_emuvyr(), juego), "F1");
     cfg("network_cmd_enable = \"true\"\nnetwork_cmd_port = \"55400\"\n");
-    EXPECT_EQ(p::texto_como(juego), "red");
+    EXPECT_EQ(p::texto_como(apoyo::estado_emuvyr(), juego), "red");
     cfg("input_save_state = \"kp_enter\"\n");
-    EXPECT_EQ(p::texto_como(juego), std::nullopt);
+    EXPECT_EQ(p::texto_como(apoyo::estado_emuvyr(), juego), std::nullopt);
 }
 
 TEST_F(ConEstados, un_juego_sin_carpeta_de_estados) {
@@ -230,10 +232,10 @@ TEST_F(ConEstados, ajustes_aceptados) {
     };
     for (const auto& c : casos) {
         cfg(c.con_forma ? "" : "input_save_state = \"nul\"\n");
-        emuvyr::cambiar_ajustes([](emuvyr::Ajustes& a) { a.auto_.clear(); });
-        auto r = p::ajustar_estados(juego, c.cada, c.maximo);
+        emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [](emuvyr::Ajustes& a) { a.auto_.clear(); });
+        auto r = p::ajustar_estados(apoyo::estado_emuvyr(), juego, c.cada, c.maximo);
         EXPECT_EQ(r.ok(), c.aceptado) << c.cada << " " << c.maximo;
-        const auto a = emuvyr::leer_ajustes().auto_;
+        const auto a = emuvyr::leer_ajustes(apoyo::estado_emuvyr()).auto_;
         if (c.aceptado) {
             ASSERT_EQ(a.count(juego.id), 1u);
             EXPECT_EQ(a.at(juego.id), (emuvyr::Auto{c.cada, c.maximo}));

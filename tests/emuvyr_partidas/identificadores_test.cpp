@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/imagenes.hpp"
@@ -92,24 +93,24 @@ TEST(CacheIdentificadores, un_disco_se_abre_una_vez_por_version_del_archivo) {
     };
     // A disc served from the cache answers what was read first, although its bytes changed.
     poner(a, 0);
-    EXPECT_EQ(p::serie_playstation(cue), "SLUS-20312");
+    EXPECT_EQ(p::serie_playstation(apoyo::estado_emuvyr().identificadores, cue), "SLUS-20312");
     poner(b, 0);
-    EXPECT_EQ(p::serie_playstation(cue), "SLUS-20312");
+    EXPECT_EQ(p::serie_playstation(apoyo::estado_emuvyr().identificadores, cue), "SLUS-20312");
     EXPECT_EQ(p::serie_de_system_cnf(cue), "SLES-50000");  // the uncached read
     // A new date (the same size) reads it again.
     poner(b, 5);
-    EXPECT_EQ(p::serie_playstation(cue), "SLES-50000");
+    EXPECT_EQ(p::serie_playstation(apoyo::estado_emuvyr().identificadores, cue), "SLES-50000");
     // A disc without a serial is remembered as such until its file changes.
     poner(sin, 10);
-    EXPECT_EQ(p::serie_playstation(cue), std::nullopt);
+    EXPECT_EQ(p::serie_playstation(apoyo::estado_emuvyr().identificadores, cue), std::nullopt);
     poner(a, 10);
-    EXPECT_EQ(p::serie_playstation(cue), std::nullopt);
+    EXPECT_EQ(p::serie_playstation(apoyo::estado_emuvyr().identificadores, cue), std::nullopt);
     poner(a, 11);
-    EXPECT_EQ(p::serie_playstation(cue), "SLUS-20312");
+    EXPECT_EQ(p::serie_playstation(apoyo::estado_emuvyr().identificadores, cue), "SLUS-20312");
     // Editing the sheet leaves the entry: its size and date are the data file's.
     apoyo::escribir(cue, "REM otra\nFILE \"Juego.iso\" BINARY\n");
     poner(b, 11);
-    EXPECT_EQ(p::serie_playstation(cue), "SLUS-20312");
+    EXPECT_EQ(p::serie_playstation(apoyo::estado_emuvyr().identificadores, cue), "SLUS-20312");
 }
 
 }  // namespace prueba_identificadores_partidas

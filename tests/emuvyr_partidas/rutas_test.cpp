@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/partidas/datos.hpp"
@@ -66,7 +67,7 @@ TEST_F(Rutas, sin_reglas_enlace_o_desconocido_dan_cuatro_listas_vacias) {
     enlace.lanzador = biblioteca::Enlace{"retroarch://jugar"};
     casos.push_back(enlace);
     for (const auto& j : casos) {
-        const auto r = p::rutas_partida(j);
+        const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, j);
         EXPECT_TRUE(r.propias.empty() && r.compartidas.empty() && r.permitidas.empty() && r.estados.empty()) << j.id;
     }
 }
@@ -81,7 +82,7 @@ TEST_F(Rutas, pcsx2_ranuras_tarjetas_de_carpeta_y_estados) {
     archivo(docs / "sstates" / "SLUS-20312 (ABCD1234).00.p2s");
     archivo(docs / "sstates" / "SLUS-20312 (ABCD1234).01.p2s.backup");
     archivo(docs / "sstates" / "SLUS-99999 (ABCD1234).00.p2s");
-    const auto r = p::rutas_partida(juego(exe, iso_ps2("Juego.iso", "SLUS_203.12")));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, iso_ps2("Juego.iso", "SLUS_203.12")));
     const std::string d = "C/Users/jugador/Documents/PCSX2/";
     EXPECT_EQ(rel(r.compartidas), (std::vector<std::string>{d + "memcards/Mcd002.ps2"}));  // slot 1 off, slot 2 by default
     EXPECT_EQ(rel(r.propias), (std::vector<std::string>{d + "sstates/SLUS-20312 (ABCD1234).00.p2s",
@@ -97,12 +98,12 @@ TEST_F(Rutas, pcsx2_tarjeta_de_carpeta_con_y_sin_serie) {
     const fs::path tarjeta = exe.parent_path() / "memcards" / "Carpeta.ps2";
     archivo(tarjeta / "BASLUS-20312GAME" / "datos");
     archivo(tarjeta / "BESLES-50000OTRO" / "datos");
-    const auto con = p::rutas_partida(juego(exe, iso_ps2("Con.iso", "SLUS_203.12")));
+    const auto con = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, iso_ps2("Con.iso", "SLUS_203.12")));
     EXPECT_EQ(con.propias, (std::vector<fs::path>{tarjeta / "BASLUS-20312GAME"}));
     EXPECT_TRUE(con.compartidas.empty());
     EXPECT_NE(std::find(con.permitidas.begin(), con.permitidas.end(), tarjeta), con.permitidas.end());
     // Without a readable serial the whole card is shared and nothing of it is the game's own.
-    const auto sin = p::rutas_partida(juego(exe, prueba_emuvyr::hacer_iso(juegos() / "Sin.iso", {{"OTRO.TXT", "x"}})));
+    const auto sin = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, prueba_emuvyr::hacer_iso(juegos() / "Sin.iso", {{"OTRO.TXT", "x"}})));
     EXPECT_TRUE(sin.propias.empty());
     EXPECT_EQ(sin.compartidas, (std::vector<fs::path>{tarjeta}));
     EXPECT_EQ(std::find(sin.permitidas.begin(), sin.permitidas.end(), tarjeta), sin.permitidas.end());
@@ -116,7 +117,7 @@ TEST_F(Rutas, valores_con_letra_de_unidad_pasan_por_la_tabla_de_unidades) {
             "[MemoryCards]\nDirectory = C:\\Tarjetas\nCard1Type = Shared\nCard1Path = C:\\Otras\\comun.mcd\n"
             "Card2Type = Shared\nCard2Path = D:\\comun.mcd\n[Folders]\nSaveStates = C:\\Estados\n");
     archivo(m.unidad('C') / "Otras" / "comun.mcd");
-    const auto r = p::rutas_partida(juego(exe, archivo(juegos() / "x.iso")));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, archivo(juegos() / "x.iso")));
     EXPECT_EQ(rel(r.compartidas), (std::vector<std::string>{"C/Otras/comun.mcd"}));
     EXPECT_EQ(rel(r.permitidas), (std::vector<std::string>{"C/Estados", "C/Tarjetas"}));
 }
@@ -133,7 +134,7 @@ TEST_F(Rutas, duckstation_tarjetas_por_titulo_o_serie_y_compartidas) {
     archivo(datos / "savestates" / "SCUS-94426_1.sav");
     archivo(datos / "savestates" / "SCUS-94426_resume.sav");
     const fs::path iso = prueba_emuvyr::hacer_iso(juegos() / "ctr.iso", {{"SYSTEM.CNF", "BOOT = cdrom:\\SCUS_944.26;1\n"}});
-    const auto r = p::rutas_partida(juego(exe, iso, "Crash Team Racing"));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, iso, "Crash Team Racing"));
     const std::string d = "C/Users/jugador/Documents/DuckStation/";
     EXPECT_EQ(rel(r.propias), (std::vector<std::string>{d + "memcards/Crash Team Racing_1.mcd", d + "memcards/SCUS-94426.mcd",
                                                         d + "savestates/SCUS-94426_1.sav", d + "savestates/SCUS-94426_resume.sav"}));
@@ -163,7 +164,7 @@ TEST_F(Rutas, dolphin_wii_con_el_id_tal_como_se_lee_y_gamecube) {
     archivo(usuario / "Wii" / "title" / "00010000" / "524d4350" / "data" / "banner.bin");
     archivo(usuario / "StateSaves" / "RMCP01.s01");
     archivo(usuario / "StateSaves" / "GALE01.s01");
-    const auto rw = p::rutas_partida(juego(exe, wii));
+    const auto rw = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, wii));
     EXPECT_EQ(textos(rw.propias, usuario), (std::vector<std::string>{"StateSaves/RMCP01.s01", "Wii/title/00010000/524d4350"}));
     EXPECT_EQ(textos(rw.estados, usuario), (std::vector<std::string>{"StateSaves/RMCP01.s01"}));
     EXPECT_EQ(textos(rw.permitidas, usuario), (std::vector<std::string>{"StateSaves", "Wii/title/00010000/524d4350"}));
@@ -173,13 +174,13 @@ TEST_F(Rutas, dolphin_wii_con_el_id_tal_como_se_lee_y_gamecube) {
     archivo(usuario / "GC" / "USA" / "Card A" / "01-GALE-SuperSmashBros0110290334.gci");
     // Slot A a folder card (not "1") and GCI files found: the raw cards are not the game's.
     archivo(usuario / "Config" / "Dolphin.ini", "[Core]\nSlotA = 8\n");
-    const auto r1 = p::rutas_partida(juego(exe, gc));
+    const auto r1 = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, gc));
     EXPECT_EQ(textos(r1.propias, usuario),
               (std::vector<std::string>{"GC/USA/Card A/01-GALE-SuperSmashBros0110290334.gci", "StateSaves/GALE01.s01"}));
     EXPECT_TRUE(r1.compartidas.empty());
     archivo(usuario / "Config" / "Dolphin.ini", "[Core]\nSlotA = 1\n");
-    EXPECT_EQ(textos(p::rutas_partida(juego(exe, gc)).compartidas, usuario), (std::vector<std::string>{"GC/MemoryCardA.USA.raw"}));
-    EXPECT_TRUE(p::rutas_partida(juego(exe, archivo(juegos() / "nada.iso", std::string(100, 'z')))).permitidas.empty());
+    EXPECT_EQ(textos(p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, gc)).compartidas, usuario), (std::vector<std::string>{"GC/MemoryCardA.USA.raw"}));
+    EXPECT_TRUE(p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, archivo(juegos() / "nada.iso", std::string(100, 'z')))).permitidas.empty());
 }
 
 TEST_F(Rutas, ppsspp_por_serie_y_cemu_por_title_id) {
@@ -189,7 +190,7 @@ TEST_F(Rutas, ppsspp_por_serie_y_cemu_por_title_id) {
     archivo(memstick / "PSP" / "SAVEDATA" / "ULES00000DATA00" / "PARAM.SFO");
     archivo(memstick / "PSP" / "PPSSPP_STATE" / "ULUS10041_1.00_0.ppst");
     const fs::path umd = prueba_emuvyr::hacer_iso(juegos() / "psp.iso", {{"UMD_DATA.BIN", "ULUS-10041|0001|G"}}, "PSP GAME");
-    const auto rp = p::rutas_partida(juego(psp_exe, umd));
+    const auto rp = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(psp_exe, umd));
     EXPECT_EQ(textos(rp.propias, memstick / "PSP"), (std::vector<std::string>{"PPSSPP_STATE/ULUS10041_1.00_0.ppst", "SAVEDATA/ULUS10041DATA00"}));
     EXPECT_EQ(textos(rp.estados, memstick / "PSP"), (std::vector<std::string>{"PPSSPP_STATE/ULUS10041_1.00_0.ppst"}));
 
@@ -199,11 +200,11 @@ TEST_F(Rutas, ppsspp_por_serie_y_cemu_por_title_id) {
     const fs::path mlc = m.raiz() / "mlc";
     archivo(cemu.parent_path() / "settings.xml", "<content><mlc_path> " + mlc.string() + " </mlc_path></content>");
     const fs::path guardado = mlc / "usr" / "save" / "00050000" / "10101c00";
-    const auto r0 = p::rutas_partida(juego(cemu, rpx));
+    const auto r0 = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(cemu, rpx));
     EXPECT_TRUE(r0.propias.empty());
     EXPECT_EQ(r0.permitidas, (std::vector<fs::path>{guardado}));
     fs::create_directories(guardado);
-    const auto r1 = p::rutas_partida(juego(cemu, rpx));
+    const auto r1 = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(cemu, rpx));
     EXPECT_EQ(r1.propias, (std::vector<fs::path>{guardado}));
     EXPECT_TRUE(r1.estados.empty());
 }
@@ -213,7 +214,7 @@ TEST_F(Rutas, mgba_sin_ajustes_once_candidatos_y_melonds_con_carpeta) {
     const fs::path rom = archivo(juegos() / "GBA" / "Metroid Fusion.gba");
     archivo(juegos() / "GBA" / "metroid fusion.sav");
     archivo(juegos() / "GBA" / "Metroid Fusion.ss1");
-    const auto r = p::rutas_partida(juego(exe, rom));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, rom));
     EXPECT_EQ(r.permitidas.size(), 11u);
     for (const auto& x : r.permitidas) EXPECT_EQ(x.parent_path(), rom.parent_path()) << x;
     // A candidate is found whatever the letters the emulator wrote it with.
@@ -225,7 +226,7 @@ TEST_F(Rutas, mgba_sin_ajustes_once_candidatos_y_melonds_con_carpeta) {
     const fs::path nds = archivo(juegos() / "NDS" / "Juego.nds");
     archivo(melon.parent_path() / "partidas" / "juego.sav");
     archivo(juegos() / "NDS" / "juego.ml3");
-    const auto rm = p::rutas_partida(juego(melon, nds));
+    const auto rm = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(melon, nds));
     EXPECT_EQ(rm.propias, (std::vector<fs::path>{melon.parent_path() / "partidas" / "juego.sav", juegos() / "NDS" / "juego.ml3"}));
     EXPECT_EQ(rm.estados, (std::vector<fs::path>{juegos() / "NDS" / "juego.ml3"}));
     EXPECT_EQ(rm.permitidas.size(), 9u);
@@ -263,7 +264,7 @@ TEST_F(Rutas, retroarch_carpetas_por_defecto_junto_al_juego_y_relativas) {
     };
     for (const auto& c : casos) {
         archivo(carpeta / "retroarch.cfg", c.cfg);
-        const auto r = p::rutas_partida(juego(exe, rom));
+        const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, rom));
         EXPECT_EQ(textos(r.propias, m.unidad('C')), c.propias) << c.cfg;
         std::size_t en_contenido = 0;
         std::vector<std::string> carpetas;
@@ -284,13 +285,13 @@ TEST_F(Rutas, retroarch_instalado_en_el_anfitrion_lee_su_carpeta_xdg) {
     const fs::path rom = archivo(juegos() / "NES" / "Mario.nes");
     archivo(p::casa() / "partidas-ra" / "mario.srm");
     archivo(config / "states" / "mario.state1");
-    const auto r = p::rutas_partida(juego("/usr/bin/retroarch", rom));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego("/usr/bin/retroarch", rom));
     EXPECT_EQ(r.propias, (std::vector<fs::path>{config / "states" / "mario.state1", p::casa() / "partidas-ra" / "mario.srm"}));
     EXPECT_EQ(r.permitidas, (std::vector<fs::path>{config / "states", p::casa() / "partidas-ra"}));
     // A portable RetroArch (its own retroarch.cfg) still reads its own folder, wherever it lies.
     const fs::path portable = emulador("RetroArch", "retroarch");
     archivo(portable.parent_path() / "retroarch.cfg", "");
-    const auto rp = p::rutas_partida(juego(portable, rom));
+    const auto rp = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(portable, rom));
     EXPECT_EQ(rp.permitidas, (std::vector<fs::path>{portable.parent_path() / "saves", portable.parent_path() / "states"}));
 }
 
@@ -315,7 +316,7 @@ TEST_F(Rutas, carpetas_de_datos_del_anfitrion) {
     archivo(config / "mgba" / "config.ini", "[ports.qt]\nsavegamePath = " + (m.raiz() / "gba-saves").string() + "\n");
     const fs::path rom = archivo(juegos() / "a.gba");
     archivo(m.raiz() / "gba-saves" / "a.sav");
-    EXPECT_EQ(p::rutas_partida(juego("/usr/games/mgba-qt", rom)).propias, (std::vector<fs::path>{m.raiz() / "gba-saves" / "a.sav"}));
+    EXPECT_EQ(p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego("/usr/games/mgba-qt", rom)).propias, (std::vector<fs::path>{m.raiz() / "gba-saves" / "a.sav"}));
 }
 
 TEST_F(Rutas, mayusculas_un_solo_listado_y_compartida_antes_que_propia) {
@@ -326,7 +327,7 @@ TEST_F(Rutas, mayusculas_un_solo_listado_y_compartida_antes_que_propia) {
             "[MemoryCards]\nDirectory = tarjetas\nCard1Type = Shared\nCard1Path = juego_1.mcd\n"
             "[Folders]\nSaveStates = Tarjetas\n");
     archivo(exe.parent_path() / "tarjetas" / "juego_1.mcd");
-    const auto r = p::rutas_partida(juego(exe, archivo(juegos() / "juego.cue"), "Juego"));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, archivo(juegos() / "juego.cue"), "Juego"));
     EXPECT_TRUE(r.propias.empty());
     EXPECT_EQ(r.compartidas, (std::vector<fs::path>{exe.parent_path() / "tarjetas" / "juego_1.mcd"}));
     EXPECT_EQ(r.permitidas.size(), 1u);  // "Tarjetas" and "tarjetas" once
@@ -340,7 +341,7 @@ TEST_F(Rutas, solo_los_archivos_que_existen_al_final_son_estados) {
     const fs::path tarjeta = exe.parent_path() / "memcards" / "Carpeta.ps2";
     archivo(tarjeta / "BASLUS-20312.p2s" / "datos");
     const fs::path estado = archivo(exe.parent_path() / "sstates" / "SLUS-20312 (1).00.p2s");
-    const auto r = p::rutas_partida(juego(exe, iso_ps2("Juego.iso", "SLUS_203.12")));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, iso_ps2("Juego.iso", "SLUS_203.12")));
     EXPECT_EQ(r.propias, (std::vector<fs::path>{tarjeta / "BASLUS-20312.p2s", estado}));
     EXPECT_EQ(r.estados, (std::vector<fs::path>{estado}));
 }
@@ -354,7 +355,7 @@ TEST_F(Rutas, una_carpeta_de_ajustes_protegida_no_se_permite_ni_se_busca) {
     const fs::path estado = archivo(exe.parent_path() / "states" / "juego.state1");
     for (const std::string& valor : {std::string("/"), std::string("C:\\"), casa.string(), std::string("..\\..")}) {
         archivo(exe.parent_path() / "retroarch.cfg", "savefile_directory = \"" + valor + "\"\n");
-        const auto r = p::rutas_partida(juego(exe, rom));
+        const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(exe, rom));
         EXPECT_EQ(r.permitidas, (std::vector<fs::path>{exe.parent_path() / "states"})) << valor;
         EXPECT_EQ(r.propias, (std::vector<fs::path>{estado})) << valor;
     }
@@ -363,7 +364,7 @@ TEST_F(Rutas, una_carpeta_de_ajustes_protegida_no_se_permite_ni_se_busca) {
     archivo(pcsx2.parent_path() / "portable.txt");
     archivo(pcsx2.parent_path() / "inis" / "PCSX2.ini", "[Folders]\nMemoryCards = " + casa.string() + "\n");
     archivo(casa / "Mcd001.ps2");
-    const auto r = p::rutas_partida(juego(pcsx2, archivo(juegos() / "x.iso")));
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(pcsx2, archivo(juegos() / "x.iso")));
     EXPECT_TRUE(r.compartidas.empty());
     EXPECT_EQ(r.permitidas, (std::vector<fs::path>{pcsx2.parent_path() / "sstates"}));
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/esperar.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
 #include "emuvyr_partidas/estados_apoyo.hpp"
@@ -92,7 +93,7 @@ protected:
         juego.nombre = "Juego";
         juego.lanzador = biblioteca::Ejecutable{mgba, mgba.parent_path(), {}};
         e->biblioteca->reemplazar({juego});
-        emuvyr::cambiar_ajustes([&](emuvyr::Ajustes& a) { a.auto_[juego.id] = {15, 3}; });
+        emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [&](emuvyr::Ajustes& a) { a.auto_[juego.id] = {15, 3}; });
     }
     void TearDown() override {
         plataforma::fijar_teclado(nullptr);

@@ -6,6 +6,7 @@
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/abiertos.hpp"
 #include "emuvyr/conectar.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/movidos.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/procesos.hpp"
@@ -28,11 +29,12 @@ nucleo::Resultado<void> JuegosEmulados::lanzar_emulado(const biblioteca::Juego& 
 }
 
 std::optional<std::string> JuegosEmulados::ruta_movida(const std::string& id, const std::string& original) {
-    return movidos::ruta_movida(id, original);
+    auto v = v_.lock();
+    return v ? movidos::ruta_movida(*v->estado, id, original) : std::nullopt;
 }
 
 bool JuegosEmulados::emulador_abierto(const biblioteca::Juego& j) {
-    const auto abiertas = sesiones_abiertas();
+    const auto abiertas = sesiones_emulador();
     if (std::find(abiertas.begin(), abiertas.end(), j.id) != abiertas.end()) return true;
     // Started outside the library, the emulator may still be writing the game's saves.
     const auto* e = std::get_if<biblioteca::Ejecutable>(&j.lanzador);
@@ -45,6 +47,9 @@ bool JuegosEmulados::emulador_abierto(const biblioteca::Juego& j) {
 
 savevyr::RutasEmulador JuegosEmulados::rutas_emulador(const biblioteca::Juego& j) { return rutas_->rutas_emulador(j); }
 
-std::vector<std::string> JuegosEmulados::sesiones_emulador() { return sesiones_abiertas(); }
+std::vector<std::string> JuegosEmulados::sesiones_emulador() {
+    auto v = v_.lock();
+    return v ? sesiones_abiertas(*v->estado) : std::vector<std::string>{};
+}
 
 }  // namespace emuvyr::adaptadores

@@ -15,6 +15,7 @@
 #include "emuvyr/abiertos.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/movidos.hpp"
 #include "emuvyr/partidas/como_guardar.hpp"
 #include "emuvyr/partidas/estados.hpp"
@@ -129,7 +130,9 @@ Instantanea datos_de(const std::vector<fs::path>& archivos) {
     return r;
 }
 
-Instantanea datos_estado(const biblioteca::Juego& juego) { return datos_de(rutas_partida(juego).estados); }
+Instantanea datos_estado(emuvyr::Estado& area, const biblioteca::Juego& juego) {
+    return datos_de(rutas_partida(area.identificadores, juego).estados);
+}
 
 fs::path ruta_en_curso(const fs::path& carpeta_estados) { return respaldo(carpeta_estados) / kEnCurso; }
 
@@ -185,7 +188,7 @@ nucleo::Resultado<void> respaldar_archivos(const fs::path& carpeta, const Instan
     return nucleo::hecho();
 }
 
-nucleo::Resultado<void> respaldar_estado(const fs::path& carpeta, const Instantanea& s, const std::string& id,
+nucleo::Resultado<void> respaldar_estado(emuvyr::Estado& area, const fs::path& carpeta, const Instantanea& s, const std::string& id,
                                          const std::vector<std::string>& lugares) {
     const fs::path marca = ruta_en_curso(carpeta);
     auto texto = nucleo::leer_archivo(marca, 4096);
@@ -207,7 +210,7 @@ nucleo::Resultado<void> respaldar_estado(const fs::path& carpeta, const Instanta
     std::map<std::string, Respaldo> indice;
     for (auto& [clave, e] : savevyr::copias::leer_indice(dir).archivos) {
         if (!nombre_respaldo_valido(e.copia)) continue;
-        std::string ruta = movidos::ruta_movida(id, e.original).value_or(e.original);
+        std::string ruta = movidos::ruta_movida(area, id, e.original).value_or(e.original);
         if (!ruta_permitida(lugares, ruta)) continue;
         indice[clave_respaldo(ruta)] = Respaldo{ruta, {e.tamano, static_cast<std::int64_t>(e.escrito_ns)}, e.copia};
     }
@@ -249,7 +252,8 @@ void recuperar_antes_de_lanzar(Estados& e, const biblioteca::Juego& juego) {
     const auto carpeta = carpeta_estados(e, juego);
     if (!arch::existe(ruta_en_curso(carpeta))) return;
     auto cerrojo = e.cerrojo_estados.bloquear();
-    if (auto r = respaldar_estado(carpeta, datos_estado(juego), juego.id, lugares_permitidos(juego)); !r)
+    auto& area = *e.emuvyr;
+    if (auto r = respaldar_estado(area, carpeta, datos_estado(area, juego), juego.id, lugares_permitidos(area, juego)); !r)
         nucleo::diag("emuvyr", "estado a medias de {} sin recuperar: {}", juego.id, r.mensaje());
 }
 
@@ -291,12 +295,13 @@ Intento fallo_de(const nucleo::Fallo& f) { return {false, f.mensaje}; }
 // One capture of one game, under the save-state lock.
 Intento capturar(Estados& e, const biblioteca::Juego& juego, const ComoGuardar& como, std::string_view emulador,
                  std::stop_token parada) {
+    auto& area = *e.emuvyr;
     const auto carpeta = carpeta_estados(e, juego);
-    const auto lugares = lugares_permitidos(juego);
+    const auto lugares = lugares_permitidos(area, juego);
     if (arch::existe(ruta_en_curso(carpeta)))
-        if (auto r = respaldar_estado(carpeta, datos_estado(juego), juego.id, lugares); !r) return fallo_de(r.error());
+        if (auto r = respaldar_estado(area, carpeta, datos_estado(area, juego), juego.id, lugares); !r) return fallo_de(r.error());
 
-    const Instantanea s0 = datos_estado(juego);
+    const Instantanea s0 = datos_estado(area, juego);
     if (auto r = respaldar_archivos(carpeta, s0); !r) return fallo_de(r.error());
 
     if (const auto* red = std::get_if<Red>(&como)) {
@@ -318,7 +323,7 @@ Intento capturar(Estados& e, const biblioteca::Juego& juego, const ComoGuardar& 
     for (int i = 0; i < kComprobaciones && !asentado; ++i) {
         // A stop leaves the marker: the next pass or launch finishes the capture.
         if (!nucleo::reloj::esperar(parada, kEntreComprobaciones)) return {true, std::nullopt};
-        s = datos_estado(juego);
+        s = datos_estado(area, juego);
         nuevos = cambiados(s0, s);
         asentado = !nuevos.empty() && previa && *previa == s;
         previa = s;
@@ -353,7 +358,7 @@ Intento capturar(Estados& e, const biblioteca::Juego& juego, const ComoGuardar& 
         if (auto r = devolver(carpeta, ruta, it->second); !r) return fallo_de(r.error());
     }
     borrar(ruta_en_curso(carpeta));
-    const auto ajustes = emuvyr::leer_ajustes();
+    const auto ajustes = emuvyr::leer_ajustes(area);
     std::uint64_t maximo = kMaximoDefecto;
     if (auto it = ajustes.auto_.find(juego.id); it != ajustes.auto_.end()) maximo = it->second.maximo;
     podar_estados(carpeta, "auto-", static_cast<std::size_t>(maximo));
@@ -372,7 +377,7 @@ void pasada_estados(Estados& e, const std::vector<std::string>& abiertas, std::m
         return std::find(abiertas.begin(), abiertas.end(), t.first) == abiertas.end();
     });
     if (abiertas.empty()) return;
-    const auto ajustes = emuvyr::leer_ajustes();
+    const auto ajustes = emuvyr::leer_ajustes(*e.emuvyr);
     for (const auto& id : abiertas) {
         if (parada.stop_requested()) return;
         std::uint32_t cada = 0;
@@ -385,7 +390,7 @@ void pasada_estados(Estados& e, const std::vector<std::string>& abiertas, std::m
             anotar_ultimo(e, id, std::move(error));
             temporizadores[id] = ahora_ms();
         };
-        const auto como = como_guardar_estado(*juego);
+        const auto como = como_guardar_estado(e.emuvyr->identificadores, *juego);
         if (!como) {
             anotar(texto_no_ha_guardado());
             continue;
@@ -404,7 +409,7 @@ void pasada_estados(Estados& e, const std::vector<std::string>& abiertas, std::m
 
 void estados_automaticos(std::shared_ptr<Estados> e, std::stop_token parada) {
     std::map<std::string, std::int64_t> temporizadores;
-    while (nucleo::reloj::esperar(parada, kEntrePasadas)) pasada_estados(*e, sesiones_abiertas(), temporizadores, parada);
+    while (nucleo::reloj::esperar(parada, kEntrePasadas)) pasada_estados(*e, sesiones_abiertas(*e->emuvyr), temporizadores, parada);
 }
 
 }  // namespace emuvyr::partidas

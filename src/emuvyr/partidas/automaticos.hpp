@@ -21,6 +21,10 @@ namespace biblioteca {
 struct Juego;
 }
 
+namespace emuvyr {
+struct Estado;
+}
+
 namespace emuvyr::partidas {
 
 namespace fs = std::filesystem;
@@ -44,7 +48,7 @@ struct DatoEstado {
 };
 // The game's state files by path text; files whose details cannot be read are left out.
 using Instantanea = std::map<std::string, DatoEstado>;
-Instantanea datos_estado(const biblioteca::Juego& juego);
+Instantanea datos_estado(emuvyr::Estado& area, const biblioteca::Juego& juego);
 Instantanea datos_de(const std::vector<fs::path>& archivos);
 
 fs::path ruta_en_curso(const fs::path& carpeta_estados);
@@ -64,7 +68,7 @@ bool nombre_respaldo_valido(std::string_view nombre);
 // Finishes or undoes a capture cut short: files written around the marker's time become its
 // "auto-" copy and the player's files come back from ".respaldo". Only backups named as this
 // system names them are read, and only to places the game's states may be (`lugares`).
-[[nodiscard]] nucleo::Resultado<void> respaldar_estado(const fs::path& carpeta_estados, const Instantanea& s,
+[[nodiscard]] nucleo::Resultado<void> respaldar_estado(emuvyr::Estado& area, const fs::path& carpeta_estados, const Instantanea& s,
                                                        const std::string& id, const std::vector<std::string>& lugares);
 // The same for a game of the library, with a fresh snapshot, under the save-state lock: what the
 // launcher runs before it starts the emulator. Does nothing without a marker.

@@ -90,7 +90,7 @@ std::optional<std::uint16_t> tecla_ppsspp(std::string_view atajo) {
     }
 }
 
-std::optional<ComoGuardar> como_guardar_estado(const biblioteca::Juego& juego) {
+std::optional<ComoGuardar> como_guardar_estado(CacheIdentificadores& ids, const biblioteca::Juego& juego) {
     const auto* exe = std::get_if<biblioteca::Ejecutable>(&juego.lanzador);
     if (!exe || exe->ruta.empty() || !exe->ruta.has_parent_path()) return std::nullopt;
     const auto* conocido = emulador_por_exe(exe->ruta);
@@ -105,17 +105,17 @@ std::optional<ComoGuardar> como_guardar_estado(const biblioteca::Juego& juego) {
         return Teclas{{16, 112}};
     }
     if (id == "pcsx2") {
-        if (!serie_playstation(archivo)) return std::nullopt;
+        if (!serie_playstation(ids, archivo)) return std::nullopt;
         const std::string ini = leer_ajustes(carpeta_pcsx2(emulador) / "inis" / "PCSX2.ini");
         return teclas(teclas_de_atajo(valor_ini(ini, "Hotkeys", "SaveStateToSlot").value_or("Keyboard/F1")));
     }
     if (id == "duckstation") {
-        if (!serie_playstation(archivo)) return std::nullopt;
+        if (!serie_playstation(ids, archivo)) return std::nullopt;
         const std::string ini = leer_ajustes(carpeta_duckstation(emulador) / "settings.ini");
         return teclas(teclas_de_atajo(valor_ini(ini, "Hotkeys", "SaveSelectedSaveState").value_or("Keyboard/F2")));
     }
     if (id == "ppsspp") {
-        if (!serie_psp(archivo)) return std::nullopt;
+        if (!serie_psp(ids, archivo)) return std::nullopt;
         const std::string ini = leer_ajustes(carpeta_ppsspp(emulador) / "PSP" / "SYSTEM" / "controls.ini");
         const auto t = tecla_ppsspp(valor_ini(ini, "ControlMapping", "Save State").value_or("1-132"));
         if (!t) return std::nullopt;

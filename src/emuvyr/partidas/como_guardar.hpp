@@ -12,6 +12,10 @@ namespace biblioteca {
 struct Juego;
 }
 
+namespace emuvyr {
+class CacheIdentificadores;
+}
+
 namespace emuvyr::partidas {
 
 // Press these virtual keys down in this order, then release them in reverse.
@@ -28,7 +32,8 @@ using ComoGuardar = std::variant<Teclas, Red>;
 
 // Nothing when the game's emulator cannot be made to save (unknown emulator, unidentified game,
 // a binding outside the key tables).
-std::optional<ComoGuardar> como_guardar_estado(const biblioteca::Juego& juego);
+// `ids` keeps the discs' serials between calls.
+std::optional<ComoGuardar> como_guardar_estado(CacheIdentificadores& ids, const biblioteca::Juego& juego);
 
 // "Keyboard/Shift & Keyboard/F1" gives [16, 112]; any part that is not a known keyboard key: none.
 std::optional<std::vector<std::uint16_t>> teclas_de_atajo(std::string_view atajo);

@@ -40,15 +40,15 @@ std::vector<biblioteca::Juego> emulados(const std::vector<biblioteca::Juego>& ju
     return r;
 }
 
-std::map<std::string, nombres::Identidad> identificar_todos(const std::vector<biblioteca::Juego>& juegos) {
+std::map<std::string, nombres::Identidad> identificar_todos(Estado& e, const std::vector<biblioteca::Juego>& juegos) {
     std::vector<nombres::RefJuego> refs;
     refs.reserve(juegos.size());
     for (const auto& j : juegos) refs.push_back({j.id, j.id_tienda});
-    return nombres::identificar(refs);
+    return nombres::identificar(e, refs);
 }
 
-std::optional<std::string> clave_de(const biblioteca::Juego& juego) {
-    auto claves = claves_de_juegos({juego});
+std::optional<std::string> clave_de(Estado& e, const biblioteca::Juego& juego) {
+    auto claves = claves_de_juegos(e, {juego});
     auto it = claves.find(juego.id);
     if (it == claves.end()) return std::nullopt;
     return it->second;
@@ -115,11 +115,11 @@ void to_json(Json& j, const EmuladorDisponible& e) {
     j["version"] = e.version ? Json(*e.version) : Json(nullptr);
 }
 
-std::map<std::string, std::string> claves_de_juegos(const std::vector<biblioteca::Juego>& juegos) {
+std::map<std::string, std::string> claves_de_juegos(Estado& e, const std::vector<biblioteca::Juego>& juegos) {
     auto propios = emulados(juegos);
     std::map<std::string, std::string> r;
     if (propios.empty()) return r;
-    auto ids = identificar_todos(propios);
+    auto ids = identificar_todos(e, propios);
     for (auto& [id, identidad] : ids)
         if (identidad.clave) r.emplace(id, std::move(*identidad.clave));
     // Only the games asked for: the identification also answers others it knows.
@@ -142,12 +142,12 @@ PuntosEquipo puntos_equipo(const Vecinos& v) {
     return p;
 }
 
-std::vector<EmuladorDisponible> emuladores_para(std::string_view consola) {
+std::vector<EmuladorDisponible> emuladores_para(Estado& est, std::string_view consola) {
     std::vector<EmuladorDisponible> lista;
     if (consola.empty()) return lista;
-    auto instalados = busqueda_guardada();
-    if (!instalados) instalados = buscar_emuladores(false);
-    const auto ajustes = leer_ajustes();
+    auto instalados = busqueda_guardada(est);
+    if (!instalados) instalados = buscar_emuladores(est, false);
+    const auto ajustes = leer_ajustes(est);
     for (const auto& e : *instalados) {
         if (std::find(e.consolas.begin(), e.consolas.end(), consola) == e.consolas.end()) continue;
         if (std::any_of(lista.begin(), lista.end(), [&](const auto& d) { return d.id == e.id; })) continue;
@@ -196,10 +196,10 @@ nucleo::Resultado<Json> llamar(const Vecinos& v, std::string_view procedimiento,
 }
 
 nucleo::Resultado<Json> consultar_juego(const Vecinos& v, const biblioteca::Juego& juego) {
-    auto emuladores = emuladores_para(consola_de_id(juego.id));
+    auto emuladores = emuladores_para(*v.estado, consola_de_id(juego.id));
     const bool compartir = v.usuario->con_hardware();
     Json salida = Json::object();
-    auto clave = clave_de(juego);
+    auto clave = clave_de(*v.estado, juego);
     if (!clave) {
         salida["reconocido"] = false;
         salida["opiniones"] = Json::array();
@@ -226,15 +226,15 @@ nucleo::Resultado<Json> consultar_juego(const Vecinos& v, const biblioteca::Jueg
 nucleo::Resultado<Json> opinar(const Vecinos& v, const biblioteca::Juego& juego, std::string_view emulador,
                                std::int64_t va, std::string_view ajustes, std::string_view idioma) {
     const auto consola = consola_de_id(juego.id);
-    auto lista = emuladores_para(consola);
+    auto lista = emuladores_para(*v.estado, consola);
     auto e = std::find_if(lista.begin(), lista.end(), [&](const auto& d) { return d.id == emulador; });
     if (e == lista.end()) return nucleo::fallo(idioma::traducir("Ese emulador no puede abrir este juego"));
-    auto clave = clave_de(juego);
+    auto clave = clave_de(*v.estado, juego);
     if (!clave) return nucleo::fallo(idioma::traducir("Este juego no se puede reconocer"));
-    const auto regiones = region::detectar({juego});
+    const auto regiones = region::detectar(*v.estado, {juego});
     auto r = regiones.find(juego.id);
     const std::string region_juego = r == regiones.end() ? std::string() : r->second;
-    const auto nombre = nombres::base_nombres(juego.id);
+    const auto nombre = nombres::base_nombres(*v.estado, juego.id);
     PuntosEquipo puntos;
     if (v.usuario->con_hardware()) puntos = puntos_equipo(v);
 
@@ -283,7 +283,7 @@ void fundir_resumen(Json& fundido, const Json& respuesta) {
 }
 
 Json resumen(const Vecinos& v, const std::vector<biblioteca::Juego>& juegos) {
-    const auto claves = claves_de_juegos(juegos);
+    const auto claves = claves_de_juegos(*v.estado, juegos);
     std::set<std::string> distintas;
     for (const auto& [id, clave] : claves) distintas.insert(clave);
     const std::vector<std::string> orden(distintas.begin(), distintas.end());
@@ -365,18 +365,18 @@ std::string limpiar_juego(std::string_view nombre_oficial) {
     return unir_palabras(sin);
 }
 
-std::map<std::string, Json> datos_juego(const std::vector<biblioteca::Juego>& juegos) {
+std::map<std::string, Json> datos_juego(Estado& e, const std::vector<biblioteca::Juego>& juegos) {
     std::map<std::string, Json> r;
     auto propios = emulados(juegos);
     if (propios.empty()) return r;
-    const auto ids = identificar_todos(propios);
-    const auto regiones = region::detectar(propios);
+    const auto ids = identificar_todos(e, propios);
+    const auto regiones = region::detectar(e, propios);
     for (const auto& j : propios) {
         auto id = ids.find(j.id);
         if (id == ids.end() || !id->second.clave) continue;
         const auto& clave = *id->second.clave;
         if (clave.find(":s:") == std::string::npos && clave.find(":h:") == std::string::npos) continue;
-        auto nombre = nombres::base_nombres(j.id);
+        auto nombre = nombres::base_nombres(e, j.id);
         if (!nombre) continue;
         auto consola = segunda_pieza(j.id);
         if (!consola) continue;
@@ -397,10 +397,10 @@ std::map<std::string, Json> datos_juego(const std::vector<biblioteca::Juego>& ju
     return r;
 }
 
-Registros::Registros() : DeArea("emuvyr/partidas") {}
+Registros::Registros(std::shared_ptr<Estado> estado) : DeArea("emuvyr/partidas"), estado_(std::move(estado)) {}
 
 std::vector<Json> Registros::registros_emulados(const std::vector<biblioteca::Juego>& juegos) {
-    auto datos = datos_juego(juegos);
+    auto datos = datos_juego(*estado_, juegos);
     std::vector<Json> r;
     for (const auto& j : juegos)
         if (auto it = datos.find(j.id); it != datos.end()) {

@@ -25,6 +25,10 @@ namespace puente {
 class Despachador;
 }
 
+namespace emuvyr {
+struct Estado;
+}
+
 namespace emuvyr::comunidad {
 
 // The outcome of one board call: the answer, an error answer's body, or no answer at all.
@@ -61,6 +65,7 @@ public:
 };
 
 struct Vecinos {
+    std::shared_ptr<Estado> estado;  // the emulator area's caches: searches, settings, identities, names
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<Tablon> tablon;
     std::shared_ptr<Usuario> usuario;
@@ -88,12 +93,12 @@ struct PuntosEquipo {
 };
 
 // Game id → community key, for the emulated games that have one.
-std::map<std::string, std::string> claves_de_juegos(const std::vector<biblioteca::Juego>& juegos);
+std::map<std::string, std::string> claves_de_juegos(Estado& e, const std::vector<biblioteca::Juego>& juegos);
 // The console of a game id: its second ":" piece, or the empty text.
 std::string consola_de_id(std::string_view id);
 PuntosEquipo puntos_equipo(const Vecinos& v);
 // The installed emulators that open the console, the one chosen for it first.
-std::vector<EmuladorDisponible> emuladores_para(std::string_view consola);
+std::vector<EmuladorDisponible> emuladores_para(Estado& e, std::string_view consola);
 // How this PC (scores g, c) compares with the PCs of the reports.
 EnTuPc en_tu_pc(const Json& opiniones, double g, double c);
 
@@ -114,7 +119,7 @@ void fundir_resumen(Json& fundido, const Json& respuesta);
 // The name the records carry: no extension, no bracketed parts, "_" as spaces, single spaces.
 std::string limpiar_juego(std::string_view nombre_oficial);
 // Game id → contribution record of every exactly identified emulated game.
-std::map<std::string, Json> datos_juego(const std::vector<biblioteca::Juego>& juegos);
+std::map<std::string, Json> datos_juego(Estado& e, const std::vector<biblioteca::Juego>& juegos);
 
 void registrar(puente::Despachador& d, Vecinos v);
 

@@ -9,15 +9,16 @@
 #include "emuvyr/partidas/estados.hpp"
 #include "emuvyr/partidas/datos.hpp"
 #include "emuvyr/partidas/rutas.hpp"
+#include "emuvyr/estado_area.hpp"
 
 namespace emuvyr::partidas {
 
-RutasDelEmulador::RutasDelEmulador() : DeArea("emuvyr/partidas") {}
+RutasDelEmulador::RutasDelEmulador(std::shared_ptr<emuvyr::Estado> area) : DeArea("emuvyr/partidas"), area_(std::move(area)) {}
 
 void RutasDelEmulador::prestar_sesiones(std::weak_ptr<savevyr::Emuladores> sesiones) { sesiones_ = std::move(sesiones); }
 
 savevyr::bd::CarpetasEmulador RutasDelEmulador::carpetas_emulador(const biblioteca::Juego& j) {
-    auto r = rutas_partida(j);
+    auto r = rutas_partida(area_->identificadores, j);
     savevyr::bd::CarpetasEmulador c;
     for (auto& p : r.propias)
         if (std::find(r.estados.begin(), r.estados.end(), p) == r.estados.end()) c.partidas.push_back(p);
@@ -27,7 +28,7 @@ savevyr::bd::CarpetasEmulador RutasDelEmulador::carpetas_emulador(const bibliote
 }
 
 savevyr::RutasEmulador RutasDelEmulador::rutas_emulador(const biblioteca::Juego& j) {
-    auto r = rutas_partida(j);
+    auto r = rutas_partida(area_->identificadores, j);
     savevyr::RutasEmulador e;
     e.tarjetas = std::move(r.compartidas);
     e.carpetas = std::move(r.permitidas);

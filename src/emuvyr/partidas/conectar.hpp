@@ -11,6 +11,10 @@
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/juego/capacidades.hpp"
 
+namespace emuvyr {
+struct Estado;
+}
+
 namespace emuvyr::partidas {
 
 namespace fs = std::filesystem;
@@ -26,7 +30,8 @@ class RutasDelEmulador final : public savevyr::Emuladores,
                                public emuvyr::CarpetasAjustes,
                                public puente::DeArea {
 public:
-    RutasDelEmulador();
+    // `area` holds the serials the save rules read from the discs.
+    explicit RutasDelEmulador(std::shared_ptr<emuvyr::Estado> area);
     // The emulator area's session answers. Held weakly: that area asks this object for the save
     // folders, so a strong hold each way would keep both alive for ever.
     void prestar_sesiones(std::weak_ptr<savevyr::Emuladores> sesiones);
@@ -37,6 +42,7 @@ public:
     std::optional<fs::path> carpeta_ajustes(std::string_view id, const fs::path& carpeta) override;
 
 private:
+    std::shared_ptr<emuvyr::Estado> area_;
     std::weak_ptr<savevyr::Emuladores> sesiones_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/ajustes.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/movidos.hpp"
 #include "emuvyr/partidas/como_guardar.hpp"
 #include "emuvyr/partidas/rutas.hpp"
@@ -207,8 +208,8 @@ std::string nombre_tecla(std::uint16_t vk) {
     return s;
 }
 
-std::optional<std::string> texto_como(const biblioteca::Juego& juego) {
-    auto como = como_guardar_estado(juego);
+std::optional<std::string> texto_como(emuvyr::Estado& area, const biblioteca::Juego& juego) {
+    auto como = como_guardar_estado(area.identificadores, juego);
     if (!como) return std::nullopt;
     if (std::holds_alternative<Red>(*como)) return std::string("red");
     std::string s;
@@ -226,7 +227,7 @@ void anotar_ultimo(Estados& e, const std::string& id, std::optional<std::string>
 
 Json estados_de_juego(Estados& e, const biblioteca::Juego& juego) {
     Json r = Json::object();
-    auto como = texto_como(juego);
+    auto como = texto_como(*e.emuvyr, juego);
     r["como"] = como ? Json(*como) : Json(nullptr);
     std::optional<UltimoEstado> ultimo;
     {
@@ -234,7 +235,7 @@ Json estados_de_juego(Estados& e, const biblioteca::Juego& juego) {
         if (!g.envenenado())
             if (auto it = g->find(juego.id); it != g->end()) ultimo = it->second;
     }
-    const auto ajustes = emuvyr::leer_ajustes();
+    const auto ajustes = emuvyr::leer_ajustes(*e.emuvyr);
     Auto a{0, kMaximoDefecto};
     if (auto it = ajustes.auto_.find(juego.id); it != ajustes.auto_.end()) a = it->second;
     r["auto"] = a;
@@ -244,8 +245,8 @@ Json estados_de_juego(Estados& e, const biblioteca::Juego& juego) {
     return r;
 }
 
-std::vector<std::string> lugares_permitidos(const biblioteca::Juego& juego) {
-    const auto rutas = rutas_partida(juego);
+std::vector<std::string> lugares_permitidos(emuvyr::Estado& area, const biblioteca::Juego& juego) {
+    const auto rutas = rutas_partida(area.identificadores, juego);
     savevyr::seguro::Raices r;
     for (const auto& p : rutas.permitidas) savevyr::seguro::anadir_raiz(r, p.string());
     for (const auto& p : rutas.propias) savevyr::seguro::anadir_raiz(r, p.string());
@@ -270,9 +271,9 @@ nucleo::Resultado<void> poner_estado(Estados& e, const biblioteca::Juego& juego,
     // where they are now.
     const auto fuentes = archivos_de_copia(copia, meta->rutas);
     std::vector<std::string> destinos;
-    for (const auto& r : meta->rutas) destinos.push_back(movidos::ruta_movida(juego.id, r).value_or(r));
+    for (const auto& r : meta->rutas) destinos.push_back(movidos::ruta_movida(*e.emuvyr, juego.id, r).value_or(r));
 
-    const auto lugares = lugares_permitidos(juego);
+    const auto lugares = lugares_permitidos(*e.emuvyr, juego);
     for (const auto& d : destinos)
         if (!ruta_permitida(lugares, d))
             return nucleo::fallo_traducible("Este estado no es de las carpetas de estados de este juego: no se pone.", {});
@@ -295,14 +296,14 @@ nucleo::Resultado<void> poner_estado(Estados& e, const biblioteca::Juego& juego,
     return nucleo::hecho();
 }
 
-nucleo::Resultado<void> ajustar_estados(const biblioteca::Juego& juego, std::uint32_t cada, std::uint64_t maximo) {
+nucleo::Resultado<void> ajustar_estados(emuvyr::Estado& area, const biblioteca::Juego& juego, std::uint32_t cada, std::uint64_t maximo) {
     const bool maximo_valido = maximo == 3 || maximo == 5 || maximo == 10;
     bool valido = false;
     if (maximo_valido && cada == 0) valido = true;
     else if (maximo_valido && (cada == 15 || cada == 30 || cada == 45 || cada == 60))
-        valido = como_guardar_estado(juego).has_value();
+        valido = como_guardar_estado(area.identificadores, juego).has_value();
     if (!valido) return nucleo::fallo("?");
-    (void)cambiar_ajustes([&](Ajustes& a) { a.auto_[juego.id] = Auto{cada, maximo}; });
+    (void)cambiar_ajustes(area, [&](Ajustes& a) { a.auto_[juego.id] = Auto{cada, maximo}; });
     return nucleo::hecho();
 }
 
@@ -333,7 +334,7 @@ void conectar_estados(puente::Despachador& d, std::shared_ptr<Estados> e) {
         if (!maximo) return maximo.error();
         auto j = savevyr::juego_de_biblioteca(*e->biblioteca, *id);
         if (!j) return j.error();
-        if (auto r = ajustar_estados(*j, *cada, *maximo); !r) return r.error();
+        if (auto r = ajustar_estados(*e->emuvyr, *j, *cada, *maximo); !r) return r.error();
         return Json(nullptr);
     });
 }

@@ -27,6 +27,9 @@ class Despachador;
 namespace savevyr {
 class Estado;
 }
+namespace emuvyr {
+struct Estado;
+}
 
 namespace emuvyr::partidas {
 
@@ -72,6 +75,7 @@ struct UltimoEstado {
 // The area's running state: the last automatic attempt per game (memory only), the one lock that
 // keeps a put-back, a capture and the launch-time recovery apart, and where the save backups are.
 struct Estados {
+    std::shared_ptr<emuvyr::Estado> emuvyr;  // the front end's caches: settings, identifiers, moved files
     std::shared_ptr<savevyr::Estado> savevyr;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     nucleo::Cerrojo<std::map<std::string, UltimoEstado>> ultimos;
@@ -90,7 +94,7 @@ std::vector<EntradaEstado> listar_copias(const fs::path& carpeta);
 
 // How the game's emulator is made to save, as the user reads it: "red", or the keys joined by
 // " + "; nothing when it cannot be made to.
-std::optional<std::string> texto_como(const biblioteca::Juego& juego);
+std::optional<std::string> texto_como(emuvyr::Estado& area, const biblioteca::Juego& juego);
 std::string nombre_tecla(std::uint16_t vk);
 
 void anotar_ultimo(Estados& e, const std::string& id, std::optional<std::string> error);
@@ -99,7 +103,7 @@ void anotar_ultimo(Estados& e, const std::string& id, std::optional<std::string>
 Json estados_de_juego(Estados& e, const biblioteca::Juego& juego);
 // Puts the copy `nombre` back, with a safety copy of the files it replaces.
 [[nodiscard]] nucleo::Resultado<void> poner_estado(Estados& e, const biblioteca::Juego& juego, const std::string& nombre);
-[[nodiscard]] nucleo::Resultado<void> ajustar_estados(const biblioteca::Juego& juego, std::uint32_t cada,
+[[nodiscard]] nucleo::Resultado<void> ajustar_estados(emuvyr::Estado& area, const biblioteca::Juego& juego, std::uint32_t cada,
                                                        std::uint64_t maximo);
 
 // The first folder `prefijo`+N with N ≥ `fecha` that does not exist; `fecha` becomes N.
@@ -109,7 +113,7 @@ fs::path copia_libre(const fs::path& carpeta, std::string_view prefijo, std::uin
                                                     const std::vector<std::string>& rutas);
 
 // The allowed places of a game's state files, normalised.
-std::vector<std::string> lugares_permitidos(const biblioteca::Juego& juego);
+std::vector<std::string> lugares_permitidos(emuvyr::Estado& area, const biblioteca::Juego& juego);
 // Absolute, inside the allowed places, not a sensitive file.
 bool ruta_permitida(const std::vector<std::string>& lugares, const std::string& ruta);
 

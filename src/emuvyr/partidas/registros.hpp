@@ -1,17 +1,25 @@
 #pragma once
 // The community records of emulated games, as the game catalogue's contribution pass asks for them.
+#include <memory>
 #include <vector>
 
 #include "biblioteca/juegos/capacidades.hpp"
 #include "puente/conexiones.hpp"
+
+namespace emuvyr {
+struct Estado;
+}
 
 namespace emuvyr::comunidad {
 
 // In the order of the games asked about, one record per exactly identified game.
 class Registros final : public catalogo::Emulados, public puente::DeArea {
 public:
-    Registros();
+    explicit Registros(std::shared_ptr<Estado> estado);
     std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>& juegos) override;
+
+private:
+    std::shared_ptr<Estado> estado_;
 };
 
 }  // namespace emuvyr::comunidad

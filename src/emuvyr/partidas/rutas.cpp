@@ -51,6 +51,7 @@ struct Juego {
     fs::path contenido;  // the folder that holds it
     fs::path emulador;   // the emulator folder
     std::string nombre;
+    CacheIdentificadores* ids = nullptr;  // the serials read before
 };
 
 void regla_pcsx2(const Juego& j, RutasPartida& r) {
@@ -59,7 +60,7 @@ void regla_pcsx2(const Juego& j, RutasPartida& r) {
     const fs::path tarjetas = carpeta_de_ini(ini, datos, "MemoryCards", "memcards");
     const fs::path estados = carpeta_de_ini(ini, datos, "Savestates", "sstates");
     std::optional<std::string> serie;
-    if (auto s = serie_playstation(j.archivo)) serie = en_minusculas(*s);
+    if (auto s = serie_playstation(*j.ids, j.archivo)) serie = en_minusculas(*s);
     for (const auto& [activa, archivo, defecto] : {std::array<const char*, 3>{"Slot1_Enable", "Slot1_Filename", "Mcd001.ps2"},
                                                   std::array<const char*, 3>{"Slot2_Enable", "Slot2_Filename", "Mcd002.ps2"}}) {
         if (auto v = valor_ini(ini, "MemoryCards", activa); v && nucleo::texto::iguales_sin_mayusculas_ascii(*v, "false"))
@@ -97,7 +98,7 @@ void regla_duckstation(const Juego& j, RutasPartida& r) {
     if (tarjetas.empty()) tarjetas = carpeta_de_ini(ini, datos, "MemoryCards", "memcards");
     const fs::path estados = carpeta_de_ini(ini, datos, "SaveStates", "savestates");
     std::optional<std::string> serie;
-    if (auto s = serie_playstation(j.archivo)) serie = en_minusculas(*s);
+    if (auto s = serie_playstation(*j.ids, j.archivo)) serie = en_minusculas(*s);
     const std::string titulo = solo_letras_y_cifras(j.nombre);
     anadir(r.propias, buscar_archivos(tarjetas, 0, [&](const std::string& n) {
                if (!acaba(n, ".mcd")) return false;
@@ -158,7 +159,7 @@ void regla_dolphin(const Juego& j, RutasPartida& r) {
 }
 
 void regla_ppsspp(const Juego& j, RutasPartida& r) {
-    const auto s = serie_psp(j.archivo);
+    const auto s = serie_psp(*j.ids, j.archivo);
     if (!s) return;
     const std::string serie = en_minusculas(*s);
     const fs::path psp = carpeta_ppsspp(j.emulador) / "PSP";
@@ -337,7 +338,7 @@ void anadir_candidatos(RutasPartida& r, const fs::path& carpeta, const std::vect
     }
 }
 
-RutasPartida rutas_partida(const biblioteca::Juego& juego) {
+RutasPartida rutas_partida(CacheIdentificadores& ids, const biblioteca::Juego& juego) {
     RutasPartida r;
     const auto* exe = std::get_if<biblioteca::Ejecutable>(&juego.lanzador);
     if (!exe || exe->ruta.empty() || !exe->ruta.has_parent_path()) return r;
@@ -349,6 +350,7 @@ RutasPartida rutas_partida(const biblioteca::Juego& juego) {
     j.emulador = exe->ruta.parent_path();
     j.contenido = j.archivo.has_parent_path() ? j.archivo.parent_path() : j.emulador;
     j.nombre = juego.nombre;
+    j.ids = &ids;
     const auto protegidas = seguro::Protegidas::de_esta_maquina();
 
     if (id == "pcsx2") regla_pcsx2(j, r);

@@ -9,6 +9,10 @@ namespace biblioteca {
 struct Juego;
 }
 
+namespace emuvyr {
+class CacheIdentificadores;
+}
+
 namespace emuvyr::partidas {
 
 namespace fs = std::filesystem;
@@ -22,7 +26,8 @@ struct RutasPartida {
 
 // Never fails. A game whose launcher is no executable, or whose executable no emulator with save
 // rules claims, gets four empty lists.
-RutasPartida rutas_partida(const biblioteca::Juego& juego);
+// `ids` keeps the discs' serials between calls.
+RutasPartida rutas_partida(CacheIdentificadores& ids, const biblioteca::Juego& juego);
 
 // Adds folder / name to `permitidas` for each name, and to `propias` when it is an existing file.
 void anadir_candidatos(RutasPartida& r, const fs::path& carpeta, const std::vector<std::string>& nombres);
