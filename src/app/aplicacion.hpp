@@ -87,6 +87,9 @@ struct Estado;
 class JuegosEnMarcha;
 class Vigilante;
 }
+namespace replay {
+struct Grabador;
+}
 namespace replay::clips_local {
 class Servidor;
 }
@@ -208,6 +211,9 @@ public:
     // The hardware area: the cached profile, the refresh's lock, the connector watch's memory.
     hw::Estado& hw() { return *hw_; }
 
+    // The recorder area: its status, its order channel, the live stream's state and its threads.
+    replay::Grabador& grabador() { return *estado_grabador_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -285,6 +291,10 @@ private:
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     std::shared_ptr<hw::Estado> hw_;
+
+    // The recorder's state; before the members whose threads use it, so it ends after them.
+    std::shared_ptr<replay::Grabador> estado_grabador_;
+
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

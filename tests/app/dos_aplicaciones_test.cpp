@@ -23,6 +23,8 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "replay/directo/chat_vivo.hpp"
+#include "replay/estado.hpp"
 
 namespace {
 
@@ -224,6 +226,34 @@ TEST_F(DosAplicaciones, el_perfil_del_equipo_y_el_vigia_del_conector_son_de_cada
     EXPECT_FALSE(conector::leer_ajustes(*(*a)->hw().conector).activo);
     EXPECT_TRUE(conector::leer_ajustes(*(*b)->hw().conector).activo);
     EXPECT_EQ(b->llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
+}
+
+TEST_F(DosAplicaciones, el_estado_del_grabador_es_de_cada_una) {
+    // A level written into A's recorder from a thread working for B is what A's page reads, and
+    // B's page still reads silence.
+    como(*b, [&] { (*a)->grabador().niveles_audio[1].store(5'000); });
+    EXPECT_EQ(a->llamar("replay_niveles").json, "[0.0,0.5,0.0,0.0]");
+    EXPECT_EQ(b->llamar("replay_niveles").json, "[0.0,0.0,0.0,0.0]");
+
+    // A command of one reaches only its own recorder: the volume, and the stream's test alert
+    // (registered by the live area, not the recorder's page).
+    ASSERT_TRUE(a->llamar("replay_volumen", {{"fuente", 2}, {"porcentaje", 150}}).exito);
+    EXPECT_EQ((*a)->grabador().volumenes_audio[2].load(), 150u);
+    EXPECT_EQ((*b)->grabador().volumenes_audio[2].load(), 100u);
+    ASSERT_TRUE(b->llamar("replay_directo_alerta_probar").exito);
+    EXPECT_TRUE((*a)->grabador().cola_alertas.bloquear()->esperando.empty());
+    EXPECT_EQ((*b)->grabador().cola_alertas.bloquear()->esperando.size(), 1u);
+
+    // A live chat line kept by A's chat connections is in A's chat box only.
+    como(*b, [&] { replay::chat::guardar_mensaje((*a)->grabador(), {"twitch", "ana", "", "hola", {}}); });
+    auto mensajes = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("replay_directo_chat");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? (*j)["mensajes"].size() : 99u;
+    };
+    EXPECT_EQ(mensajes(*a), 1u);
+    EXPECT_EQ(mensajes(*b), 0u);
 }
 
 }  // namespace
