@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"

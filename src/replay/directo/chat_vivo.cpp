@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
