@@ -272,16 +272,16 @@ fps::EstadoPrincipal PrincipalParaHud::principal() {
 }
 
 void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) {
-    replay::iniciar();
-    auto receptor = replay::tomar_receptor();
+    replay::iniciar(*g_);
+    auto receptor = replay::tomar_receptor(*g_);
     if (!receptor || control_ || !biblioteca_) return;
     // The receiving end moves into the thread; the body is held in a copyable wrapper.
     auto r = std::make_shared<std::optional<replay::Receptor>>(std::move(receptor));
-    control_.emplace("replayvyr", [r, biblioteca = biblioteca_](std::stop_token) {
-        replay::hilo_control(std::move(**r), biblioteca, replay::capturas_del_grabador());
+    control_.emplace("replayvyr", [g = g_, r, biblioteca = biblioteca_](std::stop_token) {
+        replay::hilo_control(*g, std::move(**r), biblioteca, replay::capturas_del_grabador(*g));
     });
-    teclas_.emplace("replayvyr-tecla", [](std::stop_token parada) {
-        replay::teclas::Teclas t(replay::grabador(), plataforma::teclas_globales_aparte(), plataforma::entrada_global(),
+    teclas_.emplace("replayvyr-tecla", [g = g_](std::stop_token parada) {
+        replay::teclas::Teclas t(*g, plataforma::teclas_globales_aparte(), plataforma::entrada_global(),
                                  plataforma::mandos());
         t.correr(parada);
     });
@@ -292,7 +292,7 @@ void GrabadorDeLaAplicacion::parar() {
     teclas_.reset();
     if (!control_) return;
     auto respuesta = std::make_shared<replay::Respuesta>();
-    replay::enviar_orden(replay::grabador(), replay::orden::Salir{respuesta});
+    replay::enviar_orden(*g_, replay::orden::Salir{respuesta});
     {
         std::unique_lock l(respuesta->m);
         if (!respuesta->cv.wait_for(l, std::chrono::seconds(5), [&] { return respuesta->respondida; }))
@@ -302,15 +302,15 @@ void GrabadorDeLaAplicacion::parar() {
 }
 
 void GrabadorDeLaAplicacion::silencio_tv(Aplicacion&, const std::filesystem::path& datos) {
-    replay::audio::recuperar_salida(replay::grabador(), datos);
+    replay::audio::recuperar_salida(*g_, datos);
 }
 
-bool GrabadorDeLaAplicacion::en_directo() { return replay::grabador().directo_activo.load(); }
+bool GrabadorDeLaAplicacion::en_directo() { return g_->directo_activo.load(); }
 
-bool GrabadorDeLaAplicacion::grabando() { return replay::copiar_estado(replay::grabador()).grabacion.has_value(); }
+bool GrabadorDeLaAplicacion::grabando() { return replay::copiar_estado(*g_).grabacion.has_value(); }
 
 void GrabadorDeLaAplicacion::avisar_grabador(const std::vector<std::string>& en_marcha) {
-    replay::enviar_orden(replay::grabador(), replay::orden::Juegos{en_marcha});
+    replay::enviar_orden(*g_, replay::orden::Juegos{en_marcha});
 }
 
 nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_carpeta(const std::string& titulo,

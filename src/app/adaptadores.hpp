@@ -405,7 +405,7 @@ class GrabadorDeLaAplicacion final : public preparar::Replay,
                                      public sesiones::Grabador,
                                      public puente::DeArea {
 public:
-    GrabadorDeLaAplicacion() : DeArea("replay") {}
+    explicit GrabadorDeLaAplicacion(std::shared_ptr<replay::Grabador> g) : DeArea("replay"), g_(std::move(g)) {}
     void iniciar_replay(Aplicacion& app) override;
     void silencio_tv(Aplicacion& app, const std::filesystem::path& datos) override;
     bool grabando() override;
@@ -418,6 +418,7 @@ public:
     void usar_biblioteca(std::shared_ptr<replay::BibliotecaGrabador> b) { biblioteca_ = std::move(b); }
 
 private:
+    std::shared_ptr<replay::Grabador> g_;
     std::shared_ptr<replay::BibliotecaGrabador> biblioteca_;
     std::optional<nucleo::Hilo> control_;
     std::optional<nucleo::Hilo> teclas_;  // "replayvyr-tecla"

@@ -26,6 +26,7 @@
 #include "hw/actualizar.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "hw/estado.hpp"
+#include "replay/estado.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
 #include "hud/hall_directo.hpp"
@@ -227,6 +228,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // The emulator area's caches reach its scan and its save states from the first call on.
     vecinos_emuvyr_->estado = emuvyr_;
     estados_emuvyr_->emuvyr = emuvyr_;
+    estado_grabador_ = std::make_shared<replay::Grabador>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -287,7 +289,7 @@ void Aplicacion::conectar_areas() {
     maquina_hw_ = hw::maquina_del_sistema();
     sensores_hw_ = sensores_instalar::servicio_sensores();
     hilos_app_ = std::make_shared<adaptadores::HilosDeLaAplicacion>(hilos_);
-    grabador_ = std::make_shared<adaptadores::GrabadorDeLaAplicacion>();
+    grabador_ = std::make_shared<adaptadores::GrabadorDeLaAplicacion>(estado_grabador_);
     // The Discord presence: its thread starts with the set-up's table, the watcher and the switch
     // wake it.
     presencia_ = std::make_shared<discord::Presencia>(
@@ -323,7 +325,7 @@ void Aplicacion::conectar_areas() {
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
                                  std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), suplentes_.hud,
-                                 std::make_shared<replay::adaptadores::ReplayDelJuego>()});
+                                 std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_)});
 
     configuracion::Vecinos v_conf;
     v_conf.biblioteca = biblioteca_;
@@ -537,7 +539,7 @@ void Aplicacion::conectar_areas() {
         gpu_extra::Origen{});
     {
         auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>();
-        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(), en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
+        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
                        std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
                        std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
@@ -547,7 +549,7 @@ void Aplicacion::conectar_areas() {
                       red::Vecinos{hw_, c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
                                                                              std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_))),
                                    c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(prueba_bench_)),
-                                   c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(std::make_shared<replay::adaptadores::DirectoDelGrabador>()))});
+                                   c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_)))});
         red::registrar_comandos(d);
     }
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
@@ -561,7 +563,7 @@ void Aplicacion::conectar_areas() {
     v_nube.servicios.grafica = grafica_equipo;
     v_nube.graficos = graficos_compartidos;
     sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
-    chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
+    chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this), estado_grabador_});
     // What the set-up routine and the return from potato mode need of the chats.
     auto chats_app = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
     vecindario_.pasos.chats = c.anotar("app", "chats_al_iniciar", std::shared_ptr<preparar::Chats>(chats_app));
@@ -571,8 +573,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(),
-                                          std::make_shared<replay::chat::CapaDelChat>()});
+    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(),
+                                          std::make_shared<replay::chat::CapaDelChat>(*estado_grabador_)});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));
     arrancadores_["discord"] = [this](const hilos::Fila& f) {

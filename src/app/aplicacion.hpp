@@ -88,6 +88,9 @@ struct Estado;
 class JuegosEnMarcha;
 class Vigilante;
 }
+namespace replay {
+struct Grabador;
+}
 namespace replay::clips_local {
 class Servidor;
 }
@@ -213,6 +216,9 @@ public:
     // The emulator area: its settings, searches, sessions, detections, identifiers and names.
     emuvyr::Estado& emuvyr() { return *emuvyr_; }
 
+    // The recorder area: its status, its order channel, the live stream's state and its threads.
+    replay::Grabador& grabador() { return *estado_grabador_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -292,6 +298,10 @@ private:
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     std::shared_ptr<hw::Estado> hw_;
+
+    // The recorder's state; before the members whose threads use it, so it ends after them.
+    std::shared_ptr<replay::Grabador> estado_grabador_;
+
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

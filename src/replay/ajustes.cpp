@@ -141,7 +141,7 @@ Ajustes normalizar(Ajustes a) {
     return a;
 }
 
-Resultado<Ajustes> guardar_ajustes(Ajustes a) {
+Resultado<Ajustes> guardar_ajustes(Grabador& g, Ajustes a) {
     a = normalizar(std::move(a));
     auto ruta = ruta_ajustes();
     if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
@@ -150,7 +150,6 @@ Resultado<Ajustes> guardar_ajustes(Ajustes a) {
     if (ec) return nucleo::fallo(ec.message());
     if (!nucleo::escribir_atomico(*ruta, escribir_ajustes(a))) return nucleo::fallo_traducible("no se pudo guardar", {});
 
-    Grabador& g = grabador();
     poner_hud_fuera_de_captura(g, !a.hud_en_grabacion);
     if (!a.audio_micro) g.micro_silenciado.store(false);
     for (std::size_t i = 0; i < 4; ++i) g.volumenes_audio[i].store(std::min<std::uint32_t>(a.volumen[i], 200));

@@ -16,6 +16,8 @@
 
 namespace replay {
 
+struct Grabador;
+
 using nucleo::Resultado;
 namespace fs = std::filesystem;
 
@@ -90,7 +92,7 @@ std::string escribir_ajustes(const Ajustes& a);
 
 // Normalises (buffer 5 to 7200 s, per-game lengths of 5 s or more, 30 or 60 fps, volumes up to
 // 200, a refused folder dropped), writes the file and applies the change to the recorder.
-Resultado<Ajustes> guardar_ajustes(Ajustes a);
+Resultado<Ajustes> guardar_ajustes(Grabador& g, Ajustes a);
 // The normalisation alone.
 Ajustes normalizar(Ajustes a);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -20,17 +19,10 @@ constexpr std::size_t kMaxNombre = 40;
 
 bool es_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-struct Cola {
-    nucleo::Cerrojo<ColaAlertas> c;
-};
-
 }  // namespace
 
-nucleo::Cerrojo<ColaAlertas>& cola_alertas() { return nucleo::contexto().pieza<Cola>().c; }
-
-ajustes::Alertas ajustes_alertas() {
+ajustes::Alertas ajustes_alertas(Grabador& g) {
     ajustes::Alertas r;
-    auto& g = grabador();
     if (!g.directo_activo.load()) return r;
     auto e = g.escenas_directo.bloquear();
     if (e.envenenado() || !*e) return r;
@@ -52,13 +44,13 @@ std::string limpiar_nombre(std::string_view nombre) {
     return std::string(nucleo::texto::recortar(r));
 }
 
-void encolar(Alerta a) {
+void encolar(Grabador& g, Alerta a) {
     // The settings are read before the queue's lock, never both at once.
-    const auto ajustes = ajustes_alertas();
+    const auto ajustes = ajustes_alertas(g);
     if (a.tipo == seguidor ? !ajustes.seguidores : !ajustes.suscripciones) return;
     a.nombre = limpiar_nombre(a.nombre);
 
-    auto cola = cola_alertas().bloquear();
+    auto cola = g.cola_alertas.bloquear();
     if (cola.envenenado()) return;
     if (!a.id.empty()) {
         for (const auto& id : cola->recientes)
@@ -87,10 +79,10 @@ void encolar(Alerta a) {
     cola->esperando.push_back(std::move(a));
 }
 
-void vaciar_cola() {
-    auto cola = cola_alertas().bloquear();
+void vaciar_cola(Grabador& g) {
+    auto cola = g.cola_alertas.bloquear();
     // A fresh stream starts from a clean queue even after a holder failed.
-    if (cola.envenenado()) cola_alertas().sanar();
+    if (cola.envenenado()) g.cola_alertas.sanar();
     auto& c = *cola;
     c.esperando.clear();
     c.en_pantalla.reset();
@@ -114,7 +106,7 @@ std::string titulo_alerta(const Alerta& a) {
     }
 }
 
-std::optional<Mostrada> texto_alerta(const directo::Escenas& escenas) {
+std::optional<Mostrada> texto_alerta(Grabador& g, const directo::Escenas& escenas) {
     const auto con_alertas = [](const std::vector<directo::Escena>& lista) {
         return std::any_of(lista.begin(), lista.end(), [](const directo::Escena& e) {
             return std::any_of(e.capas.begin(), e.capas.end(), [](const directo::CapaEscena& c) { return c.tipo == "alertas" && c.on; });
@@ -124,7 +116,7 @@ std::optional<Mostrada> texto_alerta(const directo::Escenas& escenas) {
     const auto d = std::clamp<std::uint32_t>(escenas.alertas_segundos, 3, 20);
     const auto ahora = nucleo::reloj::monotono();
 
-    auto cola = cola_alertas().bloquear();
+    auto cola = g.cola_alertas.bloquear();
     if (cola.envenenado()) return std::nullopt;
     auto& c = *cola;
     if (c.en_pantalla && ahora - c.desde >= std::chrono::seconds(d)) c.en_pantalla.reset();
@@ -144,8 +136,8 @@ std::optional<Mostrada> texto_alerta(const directo::Escenas& escenas) {
     return m;
 }
 
-void poner_prueba() {
-    auto cola = cola_alertas().bloquear();
+void poner_prueba(Grabador& g) {
+    auto cola = g.cola_alertas.bloquear();
     if (cola.envenenado()) return;
     Alerta a;
     a.nombre = "Kestrun";

@@ -17,6 +17,10 @@ namespace replay::directo {
 struct Escenas;
 }
 
+namespace replay {
+struct Grabador;
+}
+
 namespace replay::alertas {
 
 enum TipoAlerta : std::uint8_t { seguidor = 0, suscripcion = 1, renovacion = 2, regalo = 3 };
@@ -44,20 +48,17 @@ struct ColaAlertas {
     std::chrono::steady_clock::time_point desde{};  // when it went on screen
 };
 
-// The application's queue.
-nucleo::Cerrojo<ColaAlertas>& cola_alertas();
-
 // The alert settings of the live stream in progress; the defaults when none is live.
-ajustes::Alertas ajustes_alertas();
+ajustes::Alertas ajustes_alertas(Grabador& g);
 
 // The intake. Never fails towards its caller: what does not pass is dropped.
-void encolar(Alerta a);
+void encolar(Grabador& g, Alerta a);
 
 // The name as shown: control characters out, at most 40 characters, no white space around.
 std::string limpiar_nombre(std::string_view nombre);
 
 // A fresh start: waiting alerts, recent ids and announced followers all forgotten.
-void vaciar_cola();
+void vaciar_cola(Grabador& g);
 
 // What the video draws for the alert on screen.
 struct Mostrada {
@@ -69,12 +70,12 @@ struct Mostrada {
 };
 // Called for every frame the video composes: the alert to draw now, or none. Alerts wait in the
 // queue while no scene has an alerts layer switched on; each stays `segundos` (3 … 20) on screen.
-std::optional<Mostrada> texto_alerta(const directo::Escenas& escenas);
+std::optional<Mostrada> texto_alerta(Grabador& g, const directo::Escenas& escenas);
 // The title of an alert, in the interface's language.
 std::string titulo_alerta(const Alerta& a);
 
 // Puts the next of the three test alerts (a Twitch follow, a Kick subscription, a Twitch gift of
 // 5) straight into the queue, past the intake's rules.
-void poner_prueba();
+void poner_prueba(Grabador& g);
 
 }  // namespace replay::alertas

@@ -111,8 +111,8 @@ std::uint32_t bitrate_de_ajustes(const Ajustes& a, std::uint32_t ancho, std::uin
     return a_u32(v * f);
 }
 
-bool captura_del_escritorio() {
-    auto e = grabador().estado.bloquear();
+bool captura_del_escritorio(Grabador& g) {
+    auto e = g.estado.bloquear();
     return !e.envenenado() && *e && (*e)->grabando && (*e)->grabando->juego.empty();
 }
 
@@ -158,10 +158,10 @@ Json escribir_calculo(const CalculoGrabador& c) {
     return j;
 }
 
-PaginaGrabador estado_pagina(Procesador& procesador, SeccionesHud& secciones) {
+PaginaGrabador estado_pagina(Grabador& g, Procesador& procesador, SeccionesHud& secciones) {
     PaginaGrabador p;
     p.ajustes = leer_ajustes();
-    p.calculo = calcular(p.ajustes, p.ajustes.segundos, captura_del_escritorio());
+    p.calculo = calcular(p.ajustes, p.ajustes.segundos, captura_del_escritorio(g));
     p.carpeta = nucleo::utf8::con_sustitucion(carpeta_grabaciones(p.ajustes).string());
     for (auto& [id, nombre] : tvvyr::codecs_de_codificador(codificador_elegido(p.ajustes.codificador)))
         p.formatos.push_back({id, nombre});
@@ -172,7 +172,7 @@ PaginaGrabador estado_pagina(Procesador& procesador, SeccionesHud& secciones) {
         p.sitios.push_back(std::move(s));
     }
     p.hud = hud::seccion_replay(secciones.secciones_hud()).datos;
-    p.estado = copiar_estado(grabador());
+    p.estado = copiar_estado(g);
     return p;
 }
 

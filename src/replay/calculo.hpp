@@ -75,8 +75,8 @@ std::uint32_t bitrate_de_ajustes(const Ajustes& a, std::uint32_t ancho, std::uin
 // has no track for the rest of the PC.
 CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos, bool escritorio = false);
 // Whether the running capture is the desktop's.
-bool captura_del_escritorio();
+bool captura_del_escritorio(Grabador& g);
 
-PaginaGrabador estado_pagina(Procesador& procesador, SeccionesHud& hud);
+PaginaGrabador estado_pagina(Grabador& g, Procesador& procesador, SeccionesHud& hud);
 
 }  // namespace replay

@@ -34,6 +34,8 @@ constexpr auto kReintento = 4000ms;
 constexpr auto kSondeo = 300ms;
 constexpr auto kSinImagenes = 8000ms;
 
+}  // namespace
+
 struct EntradaCamara {
     std::string nombre;
     std::optional<std::string> error;
@@ -42,8 +44,8 @@ struct EntradaCamara {
     std::shared_ptr<const FotoCamara> imagen;
 };
 
-// The application's camera list. Its threads get the list itself and do not keep the application
-// alive: the list stops and waits for them when the application ends.
+// Its threads get the list itself and do not keep the application alive: the list stops and waits
+// for them when the recorder's state ends.
 struct ListaCamaras {
     std::mutex m;
     std::vector<EntradaCamara> entradas;
@@ -60,7 +62,9 @@ struct ListaCamaras {
     }
 };
 
-ListaCamaras& lista() { return nucleo::contexto().pieza<ListaCamaras>(); }
+std::shared_ptr<ListaCamaras> crear_lista_camaras() { return std::make_shared<ListaCamaras>(); }
+
+namespace {
 
 EntradaCamara* buscar(ListaCamaras& l, const std::string& nombre, std::uint64_t id) {
     for (auto& e : l.entradas)
@@ -326,8 +330,7 @@ std::string mensaje_error_camara(const FalloCamara& f) {
     return idioma::traducir("No se puede encender la cámara: puede que otro programa la esté usando") + " (" + f.texto + ")";
 }
 
-std::shared_ptr<const FotoCamara> pedir_camara(const std::string& nombre) {
-    auto& l = lista();
+std::shared_ptr<const FotoCamara> pedir_camara(ListaCamaras& l, const std::string& nombre) {
     std::lock_guard g(l.m);
     const auto ahora = nucleo::reloj::monotono();
     std::erase_if(l.entradas, [&](const EntradaCamara& e) { return ahora - e.pedida >= kCaducada; });
@@ -350,11 +353,10 @@ std::shared_ptr<const FotoCamara> pedir_camara(const std::string& nombre) {
     return nullptr;
 }
 
-void reprobar_camaras() { ++lista().reintentos; }
+void reprobar_camaras(ListaCamaras& l) { ++l.reintentos; }
 
-std::vector<std::pair<std::string, std::string>> errores_camaras() {
+std::vector<std::pair<std::string, std::string>> errores_camaras(ListaCamaras& l) {
     std::vector<std::pair<std::string, std::string>> r;
-    auto& l = lista();
     std::lock_guard g(l.m);
     const auto ahora = nucleo::reloj::monotono();
     for (const auto& e : l.entradas)
@@ -362,9 +364,8 @@ std::vector<std::pair<std::string, std::string>> errores_camaras() {
     return r;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> camaras_en_lista() {
+std::vector<std::pair<std::string, std::uint64_t>> camaras_en_lista(ListaCamaras& l) {
     std::vector<std::pair<std::string, std::uint64_t>> r;
-    auto& l = lista();
     std::lock_guard g(l.m);
     for (const auto& e : l.entradas) r.emplace_back(e.nombre, e.id);
     return r;

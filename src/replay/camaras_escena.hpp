@@ -32,18 +32,22 @@ bool convertir_cuadro(const plataforma::CuadroCamara& c, std::vector<std::uint8_
 // The words the user reads for a device's failure (translated).
 std::string mensaje_error_camara(const plataforma::FalloCamara& f);
 
+// The recorder's cameras: their entries, the threads that read them, and their retry counter.
+struct ListaCamaras;
+std::shared_ptr<ListaCamaras> crear_lista_camaras();
+
 // Asked by the video thread for every camera element it draws, once per frame: keeps the camera
 // running and gives its newest frame, if any.
-std::shared_ptr<const FotoCamara> pedir_camara(const std::string& nombre);
+std::shared_ptr<const FotoCamara> pedir_camara(ListaCamaras& l, const std::string& nombre);
 
 // The user's "try again": cameras waiting to retry try at once.
-void reprobar_camaras();
+void reprobar_camaras(ListaCamaras& l);
 
 // The cameras requested less than 1.5 s ago that have a failure to show: (id, text).
-std::vector<std::pair<std::string, std::string>> errores_camaras();
+std::vector<std::pair<std::string, std::string>> errores_camaras(ListaCamaras& l);
 
 // What the camera list holds now, (id, entry number) oldest first, wanted or not: an entry stays
 // until a request finds it 6 s old or more.
-std::vector<std::pair<std::string, std::uint64_t>> camaras_en_lista();
+std::vector<std::pair<std::string, std::uint64_t>> camaras_en_lista(ListaCamaras& l);
 
 }  // namespace replay::escena

@@ -180,14 +180,14 @@ std::vector<ClipEnCarpeta> listar_clips(const fs::path& carpeta, NubeClips& nube
     return r;
 }
 
-std::vector<std::string> clips_escribiendose() {
+std::vector<std::string> clips_escribiendose(Grabador& grabador) {
     std::vector<std::string> r;
     {
-        auto g = grabador().estado.bloquear();
+        auto g = grabador.estado.bloquear();
         if (*g && (*g)->grabacion) r.push_back((*g)->grabacion->ruta);
     }
     // The stream's recording is written in the same folder tree.
-    auto d = grabador().grabacion_estado.bloquear();
+    auto d = grabador.grabacion_estado.bloquear();
     if (!d.envenenado() && *d && !(*d)->ruta.empty()) r.push_back((*d)->ruta);
     return r;
 }

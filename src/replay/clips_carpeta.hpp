@@ -15,6 +15,8 @@
 
 namespace replay {
 
+struct Grabador;
+
 namespace fs = std::filesystem;
 
 // The recordings folder of the current settings, read afresh on every call so that a changed
@@ -55,7 +57,7 @@ std::optional<std::string> leer_enlace(const fs::path& clip);
 std::vector<ClipEnCarpeta> listar_clips(const fs::path& carpeta, NubeClips& nube,
                                         const std::vector<std::string>& escribiendose);
 // The recording being written now, which the listing leaves out.
-std::vector<std::string> clips_escribiendose();
+std::vector<std::string> clips_escribiendose(Grabador& g);
 
 // Gives the clip `clip` (already checked) the name `nombre` made safe, keeping its extension;
 // its markers, link and cloud name follow it. The new path, or why not.

@@ -386,12 +386,11 @@ const char* etiqueta_de(Codec c) {
 
 // The frame to the live outputs of the encoder's quality, after the header of the current
 // output description; a frame that cannot give a header yet goes nowhere.
-void publicar_directo(EstadoCodificador& e, const AVPacket& p) {
+void publicar_directo(Grabador& g, EstadoCodificador& e, const AVPacket& p) {
     if (p.size <= 0) return;
     const std::span<const std::uint8_t> cuadro(p.data, static_cast<std::size_t>(p.size));
     const bool clave = (p.flags & AV_PKT_FLAG_KEY) != 0;
     const auto codec = static_cast<mkv::CodecVideo>(e.codec);
-    Grabador& g = grabador();
     if (!e.cabecera_enviada) {
         std::span<const std::uint8_t> global;
         if (e.descripcion.size() > 16) global = std::span(e.descripcion).subspan(16);
@@ -448,7 +447,7 @@ nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almace
     seguir_descripcion(e, celda);
     if (!e.sin_almacen && (!e.directo || e.tambien_almacen))
         guardar_salida_video(*p, e.duracion_cuadro, e.descripcion, almacen, celda);
-    if (e.directo) publicar_directo(e, *p);
+    if (e.directo) publicar_directo(*e.grabador, e, *p);
     return true;
 }
 

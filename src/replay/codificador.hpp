@@ -19,6 +19,10 @@ struct AVAudioFifo;
 struct AVFrame;
 struct AVPacket;
 
+namespace replay {
+struct Grabador;
+}
+
 namespace replay::codificador {
 
 enum class Codec { H264 = 0, Hevc = 1, Av1 = 2 };
@@ -93,6 +97,7 @@ struct EstadoCodificador {
     // A live encoder: its output goes to the running outputs of this quality, and into the store
     // too while it feeds it.
     std::optional<directo::CalidadPedida> directo;
+    Grabador* grabador = nullptr;  // whose live outputs; set with `directo`
     bool tambien_almacen = false;
     // The live outputs got the header of the current output description.
     bool cabecera_enviada = false;

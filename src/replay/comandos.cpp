@@ -28,8 +28,8 @@ Json nivel(std::uint32_t bruto) {
     return Json(std::stod(fmt::format("{}", v)));
 }
 
-Resultado<Json> orden_nula(OrdenGrabador o) {
-    enviar_orden(grabador(), std::move(o));
+Resultado<Json> orden_nula(Grabador& g, OrdenGrabador o) {
+    enviar_orden(g, std::move(o));
     return Json(nullptr);
 }
 
@@ -39,59 +39,60 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto procesador = c.anotar("replay", "procesador", v.procesador);
     auto hud = c.anotar("replay", "secciones_hud", v.hud);
     auto dialogo = c.anotar("replay", "dialogo_carpeta", v.dialogo);
-    if (auto cc = grabador().capa_chat.bloquear(); !cc.envenenado()) *cc = v.chat;
-    conectar_clips(d, c.anotar("replay", "nube_clips", v.nube));
-    conectar_directo(d, dialogo);
+    const std::shared_ptr<Grabador> g = v.grabador;
+    if (auto cc = g->capa_chat.bloquear(); !cc.envenenado()) *cc = v.chat;
+    conectar_clips(d, g, c.anotar("replay", "nube_clips", v.nube));
+    conectar_directo(d, g, dialogo);
 
-    auto pagina = [procesador, hud]() -> Json { return escribir_pagina(estado_pagina(*procesador, *hud)); };
+    auto pagina = [g, procesador, hud]() -> Json { return escribir_pagina(estado_pagina(*g, *procesador, *hud)); };
 
     d.sincrono("replay_estado", [pagina](Llamada&) -> Resultado<Json> { return pagina(); });
 
-    d.sincrono("replay_guardar", [pagina](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_guardar", [g, pagina](Llamada& ll) -> Resultado<Json> {
         auto valor = ll.argumento<Json>("ajustes");
         if (!valor) return valor.error();
         auto a = ajustes_del_argumento(*valor, ll.comando());
         if (!a) return a.error();
-        auto r = guardar_ajustes(std::move(*a));
+        auto r = guardar_ajustes(*g, std::move(*a));
         if (!r) return r.error();
         return pagina();
     });
 
-    d.sincrono("replay_calcular", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_calcular", [g](Llamada& ll) -> Resultado<Json> {
         auto valor = ll.argumento<Json>("ajustes");
         if (!valor) return valor.error();
         auto segundos = ll.argumento<std::uint32_t>("segundos");
         if (!segundos) return segundos.error();
         auto a = ajustes_del_argumento(*valor, ll.comando());
         if (!a) return a.error();
-        return escribir_calculo(calcular(*a, *segundos, captura_del_escritorio()));
+        return escribir_calculo(calcular(*a, *segundos, captura_del_escritorio(*g)));
     });
 
-    d.sincrono("replay_volumen", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_volumen", [g](Llamada& ll) -> Resultado<Json> {
         auto fuente = ll.argumento<std::uint64_t>("fuente");
         if (!fuente) return fuente.error();
         auto porcentaje = ll.argumento<std::uint32_t>("porcentaje");
         if (!porcentaje) return porcentaje.error();
-        if (*fuente <= 3) grabador().volumenes_audio[*fuente].store(std::min<std::uint32_t>(*porcentaje, 200));
+        if (*fuente <= 3) g->volumenes_audio[*fuente].store(std::min<std::uint32_t>(*porcentaje, 200));
         return Json(nullptr);
     });
 
-    d.sincrono("replay_niveles", [](Llamada&) -> Resultado<Json> {
+    d.sincrono("replay_niveles", [g](Llamada&) -> Resultado<Json> {
         Json r = Json::array();
-        for (auto& n : grabador().niveles_audio) r.push_back(nivel(n.exchange(0)));
+        for (auto& n : g->niveles_audio) r.push_back(nivel(n.exchange(0)));
         return r;
     });
 
     // Polled while the user holds the combination to learn: one read of the pads per call.
     d.sincrono("replay_mando_botones", [](Llamada&) -> Resultado<Json> { return Json(botones_de_todos()); });
 
-    d.sincrono("replay_clip_ya", [](Llamada&) { return orden_nula(orden::ClipYa{}); });
-    d.sincrono("replay_grabar", [](Llamada&) { return orden_nula(orden::Grabar{}); });
-    d.sincrono("replay_pausar", [](Llamada&) { return orden_nula(orden::Pausar{}); });
-    d.sincrono("replay_probar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_clip_ya", [g](Llamada&) { return orden_nula(*g, orden::ClipYa{}); });
+    d.sincrono("replay_grabar", [g](Llamada&) { return orden_nula(*g, orden::Grabar{}); });
+    d.sincrono("replay_pausar", [g](Llamada&) { return orden_nula(*g, orden::Pausar{}); });
+    d.sincrono("replay_probar", [g](Llamada& ll) -> Resultado<Json> {
         auto activo = ll.argumento<bool>("activo");
         if (!activo) return activo.error();
-        return orden_nula(orden::Probar{*activo});
+        return orden_nula(*g, orden::Probar{*activo});
     });
 
     // Opening a decoder takes a moment: off the page's thread.

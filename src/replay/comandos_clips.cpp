@@ -29,10 +29,10 @@ Resultado<Json> nulo_o(nucleo::Resultado<void> r) {
 
 }  // namespace
 
-void conectar_clips(puente::Despachador& d, std::shared_ptr<NubeClips> nube) {
-    d.sincrono("replay_clips", [nube](Llamada&) -> Resultado<Json> {
+void conectar_clips(puente::Despachador& d, std::shared_ptr<Grabador> g, std::shared_ptr<NubeClips> nube) {
+    d.sincrono("replay_clips", [g, nube](Llamada&) -> Resultado<Json> {
         Json r = Json::array();
-        for (const auto& c : listar_clips(carpeta_de_clips(), *nube, clips_escribiendose())) r.push_back(escribir_clip(c));
+        for (const auto& c : listar_clips(carpeta_de_clips(), *nube, clips_escribiendose(*g))) r.push_back(escribir_clip(c));
         return r;
     });
 

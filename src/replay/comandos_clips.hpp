@@ -10,6 +10,8 @@ class Despachador;
 
 namespace replay {
 
-void conectar_clips(puente::Despachador& d, std::shared_ptr<NubeClips> nube);
+struct Grabador;
+
+void conectar_clips(puente::Despachador& d, std::shared_ptr<Grabador> g, std::shared_ptr<NubeClips> nube);
 
 }  // namespace replay

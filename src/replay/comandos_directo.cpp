@@ -33,38 +33,38 @@ std::vector<DestinoAconsejado> aconsejados(const DirectoPreparado& p) {
 
 }  // namespace
 
-void conectar_directo(puente::Despachador& d, std::shared_ptr<DialogoCarpeta> dialogo) {
-    d.sincrono("replay_directo_ajustes", [](Llamada&) -> Resultado<Json> { return Json(chat::preparar_directo()); });
+void conectar_directo(puente::Despachador& d, std::shared_ptr<Grabador> g, std::shared_ptr<DialogoCarpeta> dialogo) {
+    d.sincrono("replay_directo_ajustes", [g](Llamada&) -> Resultado<Json> { return Json(chat::preparar_directo(*g)); });
 
-    d.sincrono("replay_directo_elegir", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_elegir", [g](Llamada& ll) -> Resultado<Json> {
         auto ids = ll.argumento<std::vector<std::string>>("plataformas");
         if (!ids) return ids.error();
-        auto p = elegir_plataformas(*ids);
+        auto p = elegir_plataformas(*g, *ids);
         if (!p) return p.error();
         return Json(*p);
     });
 
-    d.sincrono("replay_directo_recomendar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_recomendar", [g](Llamada& ll) -> Resultado<Json> {
         auto subida = ll.argumento<double>("subida");
         if (!subida) return subida.error();
-        const auto destinos = aconsejados(chat::preparar_directo());
+        const auto destinos = aconsejados(chat::preparar_directo(*g));
         return Json(recomendar(*subida, destinos));
     });
 
-    d.sincrono("replay_directo_escenas", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_escenas", [g](Llamada& ll) -> Resultado<Json> {
         auto escenas = ll.argumento<ajustes::Escenas>("escenas");
         if (!escenas) return escenas.error();
-        auto p = escena::guardar_escenas(grabador(), *escenas);
+        auto p = escena::guardar_escenas(*g, *escenas);
         if (!p) return p.error();
         return Json(*p);
     });
 
-    d.sincrono("replay_directo_general", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_general", [g](Llamada& ll) -> Resultado<Json> {
         auto valor = ll.argumento<Json>("general");
         if (!valor) return valor.error();
         auto general = leer_general(*valor);
         if (!general) return nucleo::fallo(puente::texto_argumento_invalido("general", ll.comando(), general.mensaje()));
-        auto p = guardar_general(grabador(), *general);
+        auto p = guardar_general(*g, *general);
         if (!p) return p.error();
         return Json(*p);
     });
@@ -80,10 +80,10 @@ void conectar_directo(puente::Despachador& d, std::shared_ptr<DialogoCarpeta> di
         return Json(basic ? escena::colecciones_obs(*basic) : std::vector<escena::ColeccionObs>{});
     });
 
-    d.asincrono("replay_directo_obs_importar", [](Llamada& ll) -> Resultado<Json> {
+    d.asincrono("replay_directo_obs_importar", [g](Llamada& ll) -> Resultado<Json> {
         auto archivo = ll.argumento<std::string>("archivo");
         if (!archivo) return archivo.error();
-        auto r = escena::importar_obs(grabador(), *archivo);
+        auto r = escena::importar_obs(*g, *archivo);
         if (!r) return r.error();
         return Json(*r);
     });

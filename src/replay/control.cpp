@@ -27,10 +27,14 @@ constexpr std::int64_t kPeticionRemotaMs = 10'000;
 
 class DelGrabador final : public Capturas {
 public:
+    explicit DelGrabador(Grabador& g) : g_(g) {}
     nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar(const ArranqueCaptura& a,
                                                                 std::shared_ptr<ObjetivoCaptura> objetivo) override {
-        return arrancar_grabador(a, std::move(objetivo));
+        return arrancar_grabador(g_, a, std::move(objetivo));
     }
+
+private:
+    Grabador& g_;
 };
 
 std::string minusculas_ascii(std::string_view t) {
@@ -150,7 +154,7 @@ void hilo_datos(Grabador& g, std::shared_ptr<CeldasVideo> celdas, std::string ju
     avisar_interfaz();
 }
 
-std::shared_ptr<Capturas> capturas_del_grabador() { return std::make_shared<DelGrabador>(); }
+std::shared_ptr<Capturas> capturas_del_grabador(Grabador& g) { return std::make_shared<DelGrabador>(g); }
 
 std::string carpeta_comparable(std::string_view carpeta) {
     std::string r = minusculas_ascii(carpeta);
@@ -618,8 +622,8 @@ std::optional<std::string> Control::objetivo_capturado() const {
 bool Control::en_gracia() const { return activa_ && activa_->perdida; }
 std::uint32_t Control::segundos_capturados() const { return activa_ ? activa_->segundos : 0; }
 
-void hilo_control(Receptor receptor, std::shared_ptr<BibliotecaGrabador> biblioteca, std::shared_ptr<Capturas> capturas) {
-    Control c(std::move(biblioteca), std::move(capturas), grabador());
+void hilo_control(Grabador& g, Receptor receptor, std::shared_ptr<BibliotecaGrabador> biblioteca, std::shared_ptr<Capturas> capturas) {
+    Control c(std::move(biblioteca), std::move(capturas), g);
     for (;;) {
         auto o = receptor.recibir_durante(c.espera());
         if (o.cerrado) return;

@@ -44,7 +44,7 @@ public:
     virtual nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar(const ArranqueCaptura& a,
                                                                         std::shared_ptr<ObjetivoCaptura> objetivo) = 0;
 };
-std::shared_ptr<Capturas> capturas_del_grabador();
+std::shared_ptr<Capturas> capturas_del_grabador(Grabador& g);
 
 // A game's install folder as its processes' paths are compared with it: forward slashes, lower
 // case, one trailing slash.
@@ -140,6 +140,6 @@ private:
 };
 
 // The thread body ("replayvyr"): runs until `Salir` or until every sender is gone.
-void hilo_control(Receptor receptor, std::shared_ptr<BibliotecaGrabador> biblioteca, std::shared_ptr<Capturas> capturas);
+void hilo_control(Grabador& g, Receptor receptor, std::shared_ptr<BibliotecaGrabador> biblioteca, std::shared_ptr<Capturas> capturas);
 
 }  // namespace replay

@@ -30,7 +30,7 @@ nucleo::Resultado<DirectoPreparado> guardar_general(Grabador& g, const ajustes::
         return {};
     });
     if (!escrito) return escrito.error();
-    return chat::preparar_directo();
+    return chat::preparar_directo(g);
 }
 
 }  // namespace replay

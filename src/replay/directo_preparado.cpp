@@ -84,23 +84,23 @@ DirectoPreparado preparar(const ajustes::Guardado& g) {
     return r;
 }
 
-Resultado<DirectoPreparado> elegir_plataformas(const std::vector<std::string>& ids) {
+Resultado<DirectoPreparado> elegir_plataformas(Grabador& grabador, const std::vector<std::string>& ids) {
     auto r = ajustes::cambiar_directo([&](ajustes::Guardado& g) -> Resultado<void> {
         g.elegidas = plataformas_elegidas(ids);
         return nucleo::hecho();
     });
     if (!r) return r.error();
-    return chat::preparar_directo();
+    return chat::preparar_directo(grabador);
 }
 
 }  // namespace replay
 
 namespace replay::chat {
 
-DirectoPreparado preparar_directo() {
+DirectoPreparado preparar_directo(Grabador& g) {
     auto r = preparar(ajustes::leer_directo());
     // What the page is shown is what the running parts use.
-    aplicar_escenas(grabador(), r.escenas);
+    aplicar_escenas(g, r.escenas);
     return r;
 }
 

@@ -10,6 +10,8 @@
 
 namespace replay {
 
+struct Grabador;
+
 struct DestinoPreparado {
     std::string id;
     std::string nombre;
@@ -45,7 +47,7 @@ DirectoPreparado preparar(const ajustes::Guardado& g);
 std::vector<std::string> plataformas_elegidas(const std::vector<std::string>& ids);
 
 // Stores the chosen platforms (unknown and repeated ids dropped) and gives the new set-up.
-Resultado<DirectoPreparado> elegir_plataformas(const std::vector<std::string>& ids);
+Resultado<DirectoPreparado> elegir_plataformas(Grabador& g, const std::vector<std::string>& ids);
 
 }  // namespace replay
 
@@ -53,6 +55,6 @@ namespace replay::chat {
 
 // The set-up built from the streaming settings file; never fails (a missing or damaged file
 // gives the defaults). Its scene set is put in use on the way (aplicar_escenas).
-DirectoPreparado preparar_directo();
+DirectoPreparado preparar_directo(Grabador& g);
 
 }  // namespace replay::chat

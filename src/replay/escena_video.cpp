@@ -148,7 +148,7 @@ void Escenario::preparar_extras(Grabador& g) {
     if (chat) extras_.chat = chat->capa_chat();
     std::optional<directo::Escenas> set;
     if (auto e = g.escenas_directo.bloquear(); !e.envenenado()) set = *e;
-    if (set) extras_.alerta = alertas::texto_alerta(*set);
+    if (set) extras_.alerta = alertas::texto_alerta(g, *set);
     extras_.repeticion = repeticion::imagen_actual(g);
     extras_listos_ = true;
 }
@@ -180,7 +180,7 @@ nucleo::Resultado<std::optional<const escena::Lienzo*>> Escenario::pintura(Graba
         pedir(s->definicion.fondo_imagen);
         for (const auto& el : s->definicion.elementos) {
             if (el.on && el.tipo == "imagen") pedir(el.imagen);
-            if (el.on && el.tipo == "camara" && !el.camara.empty()) x.camaras[el.camara] = escena::pedir_camara(el.camara);
+            if (el.on && el.tipo == "camara" && !el.camara.empty()) x.camaras[el.camara] = escena::pedir_camara(*g.camaras, el.camara);
         }
         if (con_cuenta(s->definicion))
             x.cuenta_desde_ms = escena::inicio_cuenta(g, d.escena, d.escena == audio::escena_actual(g), x.ahora_ms);

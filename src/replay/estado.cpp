@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "replay/camaras_escena.hpp"
 
 namespace replay {
 
@@ -62,6 +62,8 @@ void Canal::cerrar_receptor() {
 
 Emisor::Emisor(std::shared_ptr<Canal> c) : c_(c), cierre_(std::make_shared<Cierre>(std::move(c))) {}
 
+Grabador::Grabador() : camaras(escena::crear_lista_camaras()) {}
+
 Grabador::~Grabador() {
     if (auto s = salidas_directo.bloquear(); !s.envenenado()) {
         for (const auto& salida : *s) salida->terminada->store(true);
@@ -69,8 +71,6 @@ Grabador::~Grabador() {
     }
     if (auto r = grabacion_directo.bloquear(); !r.envenenado() && r->canal) r->canal->cerrar();
 }
-
-Grabador& grabador() { return nucleo::contexto().pieza<Grabador>(); }
 
 void poner_hud_fuera_de_captura(Grabador& g, bool fuera) {
     if (g.hud_fuera_de_captura.exchange(fuera) != fuera) g.cambios_hud_fuera.fetch_add(1);

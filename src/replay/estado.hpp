@@ -1,7 +1,7 @@
 #pragma once
 // The recorder's shared state: the status record the page polls, the orders the control thread
 // takes one at a time through one unbounded channel, and the flags other areas set without an
-// order. One instance per application context.
+// order. Each application owns one and hands it to the code that needs it.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -21,6 +21,8 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/tareas.hpp"
+#include "replay/alertas.hpp"
+#include "replay/conexiones_vivo.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/imagen_escena.hpp"
 
@@ -30,6 +32,9 @@ class CapaChat;
 struct RelevoCaptura;
 namespace teclas {
 class Cola;
+}
+namespace escena {
+struct ListaCamaras;
 }
 
 struct EstadoCaptura {
@@ -288,6 +293,13 @@ struct Grabador {
     nucleo::Cerrojo<directo::CambioEscena> cambio_escena;
     // Moved by the user's "try again": scenes that failed to draw are tried again.
     std::atomic<std::uint64_t> reintentos_escena{0};
+    // The live chat's and the alert connections' state, and a counter the user's "try again" moves:
+    // the connections waiting to reconnect stop waiting when it changes.
+    chat::PiezasChat chat_vivo;
+    alertas::PiezasAlertas alertas_vivo;
+    std::atomic<std::uint64_t> reintentos_conexion{0};
+    // The stream alerts waiting for the screen and the one on it.
+    nucleo::Cerrojo<alertas::ColaAlertas> cola_alertas;
     // The live chat's lines for the scenes' chat boxes; none leaves those boxes empty.
     nucleo::Cerrojo<std::shared_ptr<CapaChat>> capa_chat;
     // The scene preview: the scene last asked for and when (ms since 1970), and the newest
@@ -299,17 +311,17 @@ struct Grabador {
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
     // The keys' thread's queue while that thread runs.
     nucleo::Cerrojo<std::shared_ptr<teclas::Cola>> cola_teclas;
+    // The cameras the scenes show, with the threads that read them.
+    std::shared_ptr<escena::ListaCamaras> camaras;
     // The live outputs' and the stream recording's threads, and the stream replay's; last, so
     // they end before the rest (the replay's first).
     nucleo::Cerrojo<std::vector<nucleo::Hilo>> hilos_directo;
     HiloGuardado hilo_repeticion;
 
+    Grabador();
     // Ends what is still live first, so that the stream's threads find nothing to wait for.
     ~Grabador();
 };
-
-// The current application context's recorder.
-Grabador& grabador();
 
 // Sets hud_fuera_de_captura; a real change moves its change counter.
 void poner_hud_fuera_de_captura(Grabador& g, bool fuera);

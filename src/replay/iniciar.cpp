@@ -20,10 +20,9 @@ void quitar_temporal(const fs::path& carpeta) {
     else fs::remove(temporal, ec);
 }
 
-void iniciar() {
+void iniciar(Grabador& g) {
     if (auto ruta = nucleo::ruta_datos(kArchivoRegistro)) instalar_ruta_registro(*ruta);
     Ajustes a = leer_ajustes();
-    Grabador& g = grabador();
     poner_hud_fuera_de_captura(g, !a.hud_en_grabacion);
     quitar_temporal(carpeta_grabaciones(a));
 
@@ -38,8 +37,8 @@ void iniciar() {
     if (!guardia.envenenado()) guardia->emplace(canal);
 }
 
-std::optional<Receptor> tomar_receptor() {
-    auto guardia = grabador().receptor.bloquear();
+std::optional<Receptor> tomar_receptor(Grabador& g) {
+    auto guardia = g.receptor.bloquear();
     if (guardia.envenenado() || !*guardia) return std::nullopt;
     std::optional<Receptor> r = std::move(*guardia);
     guardia->reset();

@@ -63,6 +63,7 @@ std::string cortar(std::string t) {
 
 }  // namespace
 
+// Kept in the calling thread's application: see registro.hpp.
 Registro& registro() { return nucleo::contexto().pieza<Registro>(); }
 
 std::string limpiar_linea(std::string_view texto) {

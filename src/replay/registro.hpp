@@ -30,7 +30,10 @@ struct Registro {
     nucleo::Cerrojo<std::optional<fs::path>> ruta;  // set once per context
 };
 
-// The current application context's log.
+// The current application context's log. It stays reached through the calling thread's application:
+// the recorder's log is written from about thirty deep helpers (codec choice, audio mixing, clip and
+// recording writers, keys, cameras, live outputs) that each work for one application on its own
+// threads; handing it down would widen every one of their signatures for nothing the state gains.
 Registro& registro();
 
 // Appends one line (time stamp, blank, the text made one line, the home folder, stream keys and

@@ -40,7 +40,7 @@ void parar_captura(CapturaEnMarcha& c) {
     c.hilos.clear();
 }
 
-nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const ArranqueCaptura& a,
+nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(Grabador& g, const ArranqueCaptura& a,
                                                                      std::shared_ptr<ObjetivoCaptura> objetivo) {
     if (a.peticion.fps == 0) return nucleo::fallo("petición de captura sin fotogramas por segundo");
     if (!objetivo) return nucleo::fallo("petición de captura sin objetivo");
@@ -79,7 +79,7 @@ nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const Arra
     au.cola = h->audio_tv;
     au.retraso = a.peticion.tv ? 1'000'000 : 2'500'000;
     au.inicio = inicio;
-    au.grabador = &grabador();
+    au.grabador = &g;
 
     Vigilancia v;
     v.fuentes = std::move(buffers);
@@ -92,12 +92,13 @@ nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const Arra
     v.escritorio = a.escritorio;
     v.micro_limpio = a.micro_limpio;
     v.grabador = a.peticion.grabador;
+    v.estado_grabador = &g;
 
     // The threads that did start are stopped and joined when a later one cannot start, so a
     // failed start leaves nothing running.
     try {
-        h->hilos.emplace_back("replayvyr-video", [p = a.peticion, c = h->celdas](std::stop_token) {
-            video::hilo_video(p, c);
+        h->hilos.emplace_back("replayvyr-video", [&g, p = a.peticion, c = h->celdas](std::stop_token) {
+            video::hilo_video(g, p, c);
         });
         if (!au.pistas.empty())
             h->hilos.emplace_back("replayvyr-audio", [au = std::move(au)](std::stop_token) { audio::hilo_audio(au); });
@@ -166,7 +167,7 @@ void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, con
     for (const auto& [plataforma, id] : directo::salidas_de(g, calidad)) avisar_directo_parado(g, plataforma, id, motivo);
 }
 
-nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida& c, const PeticionCaptura& p,
+nucleo::Resultado<CodificadorDirecto> crear_directo(Grabador& g, const directo::CalidadPedida& c, const PeticionCaptura& p,
                                                     std::uint32_t fuente_ancho, std::uint32_t fuente_alto) {
     auto [ancho, alto] = tamano_salida(c.resolucion, fuente_ancho, fuente_alto);
     if (c.vertical) std::swap(ancho, alto);
@@ -183,6 +184,7 @@ nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida
         if (e) {
             CodificadorDirecto d{std::move(*e), c, ancho, alto, a.fps, codec};
             d.enc.directo = c;
+            d.enc.grabador = &g;
             return d;
         }
         error = e.mensaje();
@@ -368,9 +370,8 @@ std::optional<Fin> esperar_relevo(const PeticionCaptura& p, const std::shared_pt
 }
 
 // One run: set-up, then passes until a stop, a failure or a TV capture giving way.
-Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
+Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     CeldasVideo& c = *celdas;
-    Grabador& g = grabador();
     if (auto fin = esperar_relevo(p, celdas, g)) return *fin;
     std::optional<codificador::EstadoCodificador> enc;
     for (;;) {
@@ -541,7 +542,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             const auto pedidas = directo::calidades_pedidas(g);
             quitar_salidas_sobrantes(directos, pedidas);
             for (const auto& q : calidades_nuevas(pedidas, directos)) {
-                auto d = crear_directo(q, p, fuente_ancho, fuente_alto);
+                auto d = crear_directo(g, q, p, fuente_ancho, fuente_alto);
                 if (d) directos.push_back(std::move(*d));
                 else avisar_video_parado(g, q, idioma::traducir("La gráfica no deja comprimir el vídeo del directo") + " (" + d.mensaje() + ")");
             }
@@ -711,12 +712,12 @@ void rendirse(CeldasVideo& c, const std::string& error) {
 
 }  // namespace
 
-void hilo_video(PeticionCaptura p, std::shared_ptr<CeldasVideo> c) {
+void hilo_video(Grabador& g, PeticionCaptura p, std::shared_ptr<CeldasVideo> c) {
     Reintentos r{p.codec, p.bitrate, 0};
     for (;;) {
         p.codec = r.codec;
         p.bitrate = r.bitrate;
-        const Fin fin = capturar(p, c);
+        const Fin fin = capturar(g, p, c);
         r.codec = p.codec;
         r.bitrate = p.bitrate;
         if (fin.tipo == Fin::Parada) return;

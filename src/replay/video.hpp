@@ -106,7 +106,7 @@ class ObjetivoCaptura;
 // Starts the capture of the target's monitor: the video thread, the audio thread when there are
 // sources, and the watchdog that feeds the sources and follows the target. Dropping the handle
 // stops them all.
-nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const ArranqueCaptura& a,
+nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(Grabador& g, const ArranqueCaptura& a,
                                                                      std::shared_ptr<ObjetivoCaptura> objetivo);
 // Sets the stop flag and joins the threads in start order; a second call does nothing.
 void parar_captura(CapturaEnMarcha& c);
@@ -138,7 +138,7 @@ void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, con
 // A live encoder for `c` from a capture of `fuente_ancho`×`fuente_alto` whose own request is
 // `p`: the codecs tried from the quality's, each failure but H.264's logged. The last error when
 // none starts.
-nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida& c, const PeticionCaptura& p,
+nucleo::Resultado<CodificadorDirecto> crear_directo(Grabador& g, const directo::CalidadPedida& c, const PeticionCaptura& p,
                                                     std::uint32_t fuente_ancho, std::uint32_t fuente_alto);
 
 // Which encoder feeds the replay store while the stream runs: the recording encoder, or the live
@@ -176,6 +176,6 @@ void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate);
 void seguir_bitrate_tv(codificador::EstadoCodificador& e, std::uint32_t& actual, std::uint32_t pedido);
 
 // The thread body: runs captures until stopped, restarting after failures.
-void hilo_video(PeticionCaptura peticion, std::shared_ptr<CeldasVideo> celdas);
+void hilo_video(Grabador& g, PeticionCaptura peticion, std::shared_ptr<CeldasVideo> celdas);
 
 }  // namespace replay::video

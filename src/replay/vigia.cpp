@@ -245,7 +245,7 @@ void conservar_sesiones(FuenteVigilada& f, const std::vector<std::uint32_t>& pid
 class Vigia {
 public:
     Vigia(Vigilancia v, std::stop_token parada)
-        : v_(std::move(v)), parada_(std::move(parada)), g_(grabador()),
+        : v_(std::move(v)), parada_(std::move(parada)), g_(*v_.estado_grabador),
           sonido_(v_.sonido ? v_.sonido : plataforma::sonido()) {
         pid_juego_ = v_.primera.pid;
         encontrado_ = v_.primera.encontrado;

@@ -132,6 +132,7 @@ struct Vigilancia {
     bool escritorio = false;
     bool micro_limpio = false;
     bool grabador = false;
+    Grabador* estado_grabador = nullptr;  // the recorder whose status and notices it writes
     std::shared_ptr<plataforma::Sonido> sonido;  // nullptr: the host's
 };
 

@@ -702,7 +702,7 @@ TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
     monitores->fijar({MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true),
                       MonitoresFalsos::monitor(1920, 0, 1280, 720, 1.0, 0, false)});
     arrancar();
-    replay::grabador().monitor_reclamado = replay::clave_monitor({1920, 0, 1280, 720});
+    (*a)->grabador().monitor_reclamado = replay::clave_monitor({1920, 0, 1280, 720});
     Json escenas = Json(replay::ajustes::Escenas{});
     escenas["version"] = 2;
     escenas["chat"]["en_pantalla"] = true;

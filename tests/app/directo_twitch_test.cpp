@@ -175,7 +175,7 @@ protected:
     }
     std::vector<std::string> hilos_en_marcha() {
         std::vector<std::string> r;
-        auto l = replay::grabador().hilos_directo.bloquear();
+        auto l = (*a)->grabador().hilos_directo.bloquear();
         for (const auto& h : *l)
             if (h.en_marcha()) r.push_back(h.nombre());
         return r;
@@ -240,7 +240,7 @@ TEST_F(DirectoTwitch, un_directo_a_twitch_cuenta_espectadores_guarda_el_pico_y_t
     replay::alertas::Alerta llegada;
     ASSERT_TRUE(apoyo::esperar_hasta(
         [&] {
-            auto c = replay::alertas::cola_alertas().bloquear();
+            auto c = (*a)->grabador().cola_alertas.bloquear();
             if (std::find(c->recientes.begin(), c->recientes.end(), "twitch:n1") == c->recientes.end()) return false;
             // The clock stands still: the alert waits in the queue or is the one on screen.
             llegada = c->esperando.empty() ? c->en_pantalla.value_or(replay::alertas::Alerta{}) : c->esperando.front();
@@ -292,7 +292,7 @@ TEST_F(DirectoTwitch, un_directo_a_twitch_cuenta_espectadores_guarda_el_pico_y_t
         },
         30s))
         << ::testing::PrintToString(hilos_en_marcha());
-    EXPECT_TRUE(replay::alertas::alertas_en_marcha().empty());
+    EXPECT_TRUE(replay::alertas::alertas_en_marcha((*a)->grabador()).empty());
     EXPECT_EQ(ok("replay_directo_estado")["alertas"], Json::array());
     EXPECT_TRUE(receptor.esperar_fin(60s));
     EXPECT_GT(fs::file_size(recibido), 0u) << apoyo::leer(carpeta / "ffmpeg.salida");

@@ -27,6 +27,8 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "replay/directo/chat_vivo.hpp"
+#include "replay/estado.hpp"
 #include "savevyr/bd/base.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/reglas.hpp"
@@ -306,6 +308,34 @@ TEST_F(DosAplicaciones, los_ajustes_y_la_busqueda_de_emuladores_son_de_cada_una)
     ASSERT_TRUE(busqueda_b);  // the search B's own command made
     EXPECT_TRUE(std::none_of(busqueda_b->begin(), busqueda_b->end(),
                              [](const emuvyr::EmuladorInstalado& i) { return i.exe == "/x/mesen"; }));
+}
+
+TEST_F(DosAplicaciones, el_estado_del_grabador_es_de_cada_una) {
+    // A level written into A's recorder from a thread working for B is what A's page reads, and
+    // B's page still reads silence.
+    como(*b, [&] { (*a)->grabador().niveles_audio[1].store(5'000); });
+    EXPECT_EQ(a->llamar("replay_niveles").json, "[0.0,0.5,0.0,0.0]");
+    EXPECT_EQ(b->llamar("replay_niveles").json, "[0.0,0.0,0.0,0.0]");
+
+    // A command of one reaches only its own recorder: the volume, and the stream's test alert
+    // (registered by the live area, not the recorder's page).
+    ASSERT_TRUE(a->llamar("replay_volumen", {{"fuente", 2}, {"porcentaje", 150}}).exito);
+    EXPECT_EQ((*a)->grabador().volumenes_audio[2].load(), 150u);
+    EXPECT_EQ((*b)->grabador().volumenes_audio[2].load(), 100u);
+    ASSERT_TRUE(b->llamar("replay_directo_alerta_probar").exito);
+    EXPECT_TRUE((*a)->grabador().cola_alertas.bloquear()->esperando.empty());
+    EXPECT_EQ((*b)->grabador().cola_alertas.bloquear()->esperando.size(), 1u);
+
+    // A live chat line kept by A's chat connections is in A's chat box only.
+    como(*b, [&] { replay::chat::guardar_mensaje((*a)->grabador(), {"twitch", "ana", "", "hola", {}}); });
+    auto mensajes = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("replay_directo_chat");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? (*j)["mensajes"].size() : 99u;
+    };
+    EXPECT_EQ(mensajes(*a), 1u);
+    EXPECT_EQ(mensajes(*b), 0u);
 }
 
 }  // namespace

@@ -231,9 +231,9 @@ TEST_F(ComandosFps, la_subida_del_directo_se_mide_y_se_niega_en_directo) {
     maquina.variable("KESTRUN_RED_CA", servidor.ca().string());
     a.emplace();
 
-    replay::grabador().directo_activo = true;
+    (*a)->grabador().directo_activo = true;
     auto en_directo = a->despachar("replay_directo_medir_subida");
-    replay::grabador().directo_activo = false;
+    (*a)->grabador().directo_activo = false;
     ASSERT_FALSE(en_directo.exito);
     EXPECT_EQ(en_directo.error, "Para el directo antes de medir la subida.");
     EXPECT_EQ(servidor.subidos(), 0u);

@@ -15,6 +15,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/alertas.hpp"
+#include "replay/estado.hpp"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(KickArranque, sin_servicio_de_intercambio_la_tarjeta_no_esta_disponible) 
 
 TEST_F(KickArranque, probar_la_alerta_tres_veces_deja_las_tres_de_prueba_en_la_cola) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ok("replay_directo_alerta_probar").is_null());
-    const auto cola = replay::alertas::cola_alertas().bloquear()->esperando;
+    const auto cola = (*a)->grabador().cola_alertas.bloquear()->esperando;
     ASSERT_EQ(cola.size(), 3u);
     EXPECT_EQ(cola[0].plataforma, "twitch");
     EXPECT_EQ(cola[0].tipo, replay::alertas::seguidor);

@@ -71,10 +71,10 @@ struct Grabado {
     double video = 0;
     double sonido = 0;
 };
-std::optional<Grabado> grabado() {
+std::optional<Grabado> grabado(replay::Grabador& grabador) {
     std::shared_ptr<replay::MedidaAlmacen> medida;
     {
-        auto s = replay::grabador().almacen_actual.bloquear();
+        auto s = grabador.almacen_actual.bloquear();
         if (s.envenenado()) return std::nullopt;
         medida = *s;
     }
@@ -105,12 +105,12 @@ std::optional<Grabado> grabado() {
 // Waits, looking a few times a second, until the store satisfies `cond`; the machine may be
 // loaded, so the limit is far beyond what an idle one needs.
 template <class F>
-std::optional<Grabado> esperar_grabado(F&& cond, std::chrono::seconds limite = std::chrono::seconds(180)) {
+std::optional<Grabado> esperar_grabado(replay::Grabador& grabador, F&& cond, std::chrono::seconds limite = std::chrono::seconds(180)) {
     std::optional<Grabado> ultimo;
     apoyo::esperar_hasta(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ultimo = grabado();
+            ultimo = grabado(grabador);
             return ultimo && cond(*ultimo);
         },
         limite);
@@ -252,7 +252,7 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
     // sound.
     auto clip = [&](std::size_t avisos_antes, const void* antes) -> std::optional<std::pair<fs::path, int>> {
         const auto listo =
-            esperar_grabado([&](const Grabado& g) { return g.cual != antes && g.video >= 5 && g.sonido >= 5; });
+            esperar_grabado((*a)->grabador(), [&](const Grabado& g) { return g.cual != antes && g.video >= 5 && g.sonido >= 5; });
         EXPECT_TRUE(listo) << "the capture never held five seconds";
         if (!listo) return std::nullopt;
         EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
@@ -272,7 +272,7 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
 
     // Another container restarts the capture with the new settings: the next clip comes from the
     // new capture's store.
-    const auto primero = grabado();
+    const auto primero = grabado((*a)->grabador());
     ASSERT_TRUE(primero);
     ajustes["contenedor"] = "mp4";
     ok("replay_guardar", {{"ajustes", ajustes}});
@@ -359,15 +359,15 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
     // key send it.
     // Its steps are timed by the video the capture has taken, not by the wall clock: 3 s recorded,
     // 5 s paused, 3 s more, the marker, 1 s more.
-    const auto segundo = grabado();
+    const auto segundo = grabado((*a)->grabador());
     ASSERT_TRUE(segundo);
     ajustes["contenedor"] = "mkv";
     ok("replay_guardar", {{"ajustes", ajustes}});
-    ASSERT_TRUE(esperar_grabado([&](const Grabado& g) { return g.cual != segundo->cual && g.video >= 2; }))
+    ASSERT_TRUE(esperar_grabado((*a)->grabador(), [&](const Grabado& g) { return g.cual != segundo->cual && g.video >= 2; }))
         << estado().dump();
-    auto fin_video = [] { return grabado().value_or(Grabado{}).fin_video; };
+    auto fin_video = [&] { return grabado((*a)->grabador()).value_or(Grabado{}).fin_video; };
     auto video_hasta = [&](double hasta) {
-        return esperar_grabado([&](const Grabado& g) { return g.fin_video >= hasta; }).has_value();
+        return esperar_grabado((*a)->grabador(), [&](const Grabado& g) { return g.fin_video >= hasta; }).has_value();
     };
     const auto antes = avisos->mostradas().size();
     const double inicio = fin_video();
@@ -390,7 +390,7 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
     EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
     ASSERT_TRUE(pausada(false)) << estado().dump();
     ASSERT_TRUE(video_hasta(fin_video() + 3));
-    replay::enviar_orden(replay::grabador(), replay::orden::Marcar{});
+    replay::enviar_orden((*a)->grabador(), replay::orden::Marcar{});
     ASSERT_TRUE(video_hasta(fin_video() + 1));
     // The video the capture took from the order to record until the order to stop.
     const double transcurrido = fin_video() - inicio;

@@ -116,7 +116,7 @@ TEST_F(Grabador, el_arranque_quita_la_carpeta_temporal_sin_seguir_enlaces_y_abre
 
     // The control thread took the receiving end at start-up, and it acts on the page's orders:
     // test mode captures the desktop with a buffer, and turning it off stops the capture.
-    EXPECT_FALSE(replay::tomar_receptor());
+    EXPECT_FALSE(replay::tomar_receptor((*a)->grabador()));
     // A clip order with nothing captured tells the user why no clip was saved.
     auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
     plataforma::fijar_notificaciones(avisos);
@@ -187,7 +187,7 @@ TEST_F(Grabador, guardar_normaliza_escribe_y_contesta_la_pagina) {
     EXPECT_EQ(e["calculo"]["segundos"], 5);
     EXPECT_EQ(e["formatos"], Json::parse(R"([{"id":"h264","codificador":"libx264"}])"));
     EXPECT_EQ(*nucleo::json::analizar(apoyo::leer(datos / replay::kArchivoAjustes)), e["ajustes"]);
-    EXPECT_EQ(replay::grabador().volumenes_audio[0].load(), 200u);
+    EXPECT_EQ((*a)->grabador().volumenes_audio[0].load(), 200u);
     EXPECT_EQ(ok("replay_estado"), e);
 
     // A bad value is refused with the bridge's text and nothing is saved.
@@ -232,7 +232,7 @@ TEST_F(Grabador, calcular_no_escribe_nada_y_topa_los_segundos) {
 
 TEST_F(Grabador, volumen_y_niveles) {
     arrancar();
-    auto& g = replay::grabador();
+    auto& g = (*a)->grabador();
     EXPECT_EQ(ok("replay_volumen", {{"fuente", 4}, {"porcentaje", 10}}), Json(nullptr));
     for (auto& v : g.volumenes_audio) EXPECT_EQ(v.load(), 100u);
     EXPECT_EQ(ok("replay_volumen", {{"fuente", 2}, {"porcentaje", 250}}), Json(nullptr));
@@ -354,7 +354,7 @@ TEST_F(Grabador, el_estado_cuenta_los_bytes_del_almacen_en_marcha) {
     ASSERT_TRUE(bytes && *bytes > 0);
     EXPECT_TRUE(fs::is_regular_file(grabaciones / ".temporal" / "trozo_1.bin"));
 
-    auto& g = replay::grabador();
+    auto& g = (*a)->grabador();
     {
         auto e = g.estado.bloquear();
         e->emplace();
@@ -443,7 +443,7 @@ TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_e
     EXPECT_EQ(vista["escenas"]["propias"][0]["elementos"].size(), 1u);
     EXPECT_EQ(replay::ajustes::leer_directo().escenas.propias.at(0).id, "ma");
     {
-        auto uso = replay::grabador().escenas_directo.bloquear();
+        auto uso = (*a)->grabador().escenas_directo.bloquear();
         ASSERT_TRUE(*uso);
         EXPECT_EQ((*uso)->propias.at(0).nombre, "ma");
     }
@@ -504,7 +504,7 @@ TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_e
     EXPECT_FLOAT_EQ(charla.elementos[0].x, 0.5f);  // on the profile's 1280 by 720 canvas
     EXPECT_EQ(guardado.orden.back(), guardado.propias[2].id);
     {
-        auto uso = replay::grabador().escenas_directo.bloquear();
+        auto uso = (*a)->grabador().escenas_directo.bloquear();
         EXPECT_EQ((*uso)->propias.size(), 3u);
     }
     std::size_t copias = 0;
@@ -519,7 +519,7 @@ TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_e
     auto falta = a->llamar("replay_directo_obs_importar", {{"archivo", "Otra.json"}});
     EXPECT_EQ(falta.error, "No se ha podido leer esa colección de OBS.");
     EXPECT_EQ(replay::ajustes::leer_directo().escenas, guardado);
-    *replay::grabador().escenas_directo.bloquear() = std::nullopt;
+    *(*a)->grabador().escenas_directo.bloquear() = std::nullopt;
 }
 
 namespace {
@@ -555,9 +555,9 @@ TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_rea
 
     ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
     ok("replay_directo_alerta_probar");
-    ASSERT_EQ(replay::alertas::cola_alertas().bloquear()->esperando.size(), 1u);
+    ASSERT_EQ((*a)->grabador().cola_alertas.bloquear()->esperando.size(), 1u);
     EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
-    EXPECT_TRUE(replay::alertas::cola_alertas().bloquear()->esperando.empty()) << "a fresh stream starts with no alert";
+    EXPECT_TRUE((*a)->grabador().cola_alertas.bloquear()->esperando.empty()) << "a fresh stream starts with no alert";
     Json e = ok("replay_directo_estado");
     EXPECT_EQ(e["activo"], Json(true));
     ASSERT_EQ(e["destinos"].size(), 1u);
@@ -565,18 +565,18 @@ TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_rea
     EXPECT_EQ(e["destinos"][0]["fase"], Json("conectando"));
     EXPECT_EQ(e["destinos"][0]["mbps"], Json(4.0));
     EXPECT_EQ(e.dump().find("live_clave_secreta"), std::string::npos);
-    EXPECT_TRUE(replay::grabador().directo_activo.load());
+    EXPECT_TRUE((*a)->grabador().directo_activo.load());
     // The stream's scenes are in use whole, for the video thread to draw; a scene that fails to
     // draw is reported by its name.
     EXPECT_EQ(e["tapado"], Json(false));
     EXPECT_EQ(e["escenas_rotas"], Json::array());
-    const auto juego = replay::video::escena_en_uso(replay::grabador(), "juego");
+    const auto juego = replay::video::escena_en_uso((*a)->grabador(), "juego");
     ASSERT_TRUE(juego);
     ASSERT_FALSE(juego->definicion.elementos.empty());
     EXPECT_EQ(juego->definicion.elementos[0].tipo, "pantalla");
-    replay::video::publicar_escenas_fallidas(replay::grabador(), {"vuelvo"});
+    replay::video::publicar_escenas_fallidas((*a)->grabador(), {"vuelvo"});
     EXPECT_EQ(ok("replay_directo_estado")["escenas_rotas"], Json::array({"Ahora vuelvo"}));
-    replay::video::publicar_escenas_fallidas(replay::grabador(), {});
+    replay::video::publicar_escenas_fallidas((*a)->grabador(), {});
 
     ok("replay_directo_parar", {{"plataforma", "kick"}});
     EXPECT_EQ(ok("replay_directo_estado")["activo"], Json(true));
@@ -625,13 +625,13 @@ TEST_F(Grabador, el_chat_del_directo_conecta_por_el_arranque_real_y_acaba_con_el
     escenas["chat"]["twitch"] = "ana";
     escenas["chat"]["kick"] = "luna";
     ok("replay_directo_escenas", {{"escenas", escenas}});
-    EXPECT_TRUE(replay::chat::chats_en_marcha().empty()) << "no stream yet: no chat";
+    EXPECT_TRUE(replay::chat::chats_en_marcha((*a)->grabador()).empty()) << "no stream yet: no chat";
     ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
     ok("replay_directo_empezar", {{"plataformas", {"otro"}}});
 
-    const auto textos = [] {
+    const auto textos = [this] {
         std::vector<std::string> r;
-        for (const auto& x : *replay::chat::mensajes_chat().bloquear()) r.push_back(x.plataforma + " " + x.autor + ": " + x.texto);
+        for (const auto& x : *replay::chat::mensajes_chat((*a)->grabador()).bloquear()) r.push_back(x.plataforma + " " + x.autor + ": " + x.texto);
         std::sort(r.begin(), r.end());
         return r;
     };
@@ -654,9 +654,9 @@ TEST_F(Grabador, el_chat_del_directo_conecta_por_el_arranque_real_y_acaba_con_el
     EXPECT_EQ(ok("replay_directo_estado")["chat"][0]["conectado"], Json(false));
 
     ok("replay_directo_parar_ya", {{"plataforma", nullptr}});
-    const auto hilos_de_chat = [] {
+    const auto hilos_de_chat = [this] {
         int n = 0;
-        auto l = replay::grabador().hilos_directo.bloquear();
+        auto l = (*a)->grabador().hilos_directo.bloquear();
         for (const auto& h : *l) n += h.en_marcha() && h.nombre().starts_with("replayvyr-chat-");
         return n;
     };
@@ -664,7 +664,7 @@ TEST_F(Grabador, el_chat_del_directo_conecta_por_el_arranque_real_y_acaba_con_el
         if (m.reloj().esperando() > 0) m.reloj().avanzar(250ms);
         return hilos_de_chat() == 0;
     }, 30s));
-    EXPECT_TRUE(replay::chat::chats_en_marcha().empty());
+    EXPECT_TRUE(replay::chat::chats_en_marcha((*a)->grabador()).empty());
     EXPECT_EQ(ok("replay_directo_estado")["chat"], Json::array());
 }
 

@@ -42,7 +42,7 @@ TEST_F(SonidoTvArranque, una_marca_que_quedo_devuelve_el_sonido_y_se_borra) {
     EXPECT_FALSE(fs::exists(datos / "tvvyr_silencio.marca"));
 
     // The marker's path is set for this run: muting for the TV writes it again.
-    replay::audio::silenciar_pc(replay::grabador(), true);
+    replay::audio::silenciar_pc((*a)->grabador(), true);
     EXPECT_EQ(apoyo::leer(datos / "tvvyr_silencio.marca"), "1");
 }
 

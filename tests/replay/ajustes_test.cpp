@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -111,7 +112,7 @@ TEST(AjustesReplay, las_claves_desconocidas_desaparecen_al_guardar) {
     Ajustes a = replay::leer_ajustes();
     EXPECT_TRUE(a.activo);
     EXPECT_EQ(a.segundos, 45u);
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     const std::string texto = apoyo::leer(ruta_archivo());
     EXPECT_EQ(texto.find("antigua"), std::string::npos);
     EXPECT_EQ(replay::leer_ajustes(), a);
@@ -177,7 +178,7 @@ TEST(AjustesReplay, guardar_normaliza_los_valores) {
         plataforma::prueba::Maquina maquina;
         Ajustes a;
         c.cambiar(a);
-        auto r = replay::guardar_ajustes(a);
+        auto r = replay::guardar_ajustes(apoyo::grabador(), a);
         ASSERT_TRUE(r) << r.mensaje();
         c.comprobar(*r);
         // What was answered is what the file holds.
@@ -188,14 +189,14 @@ TEST(AjustesReplay, guardar_normaliza_los_valores) {
 
 TEST(AjustesReplay, guardar_aplica_el_cambio_al_grabador) {
     plataforma::prueba::Maquina maquina;
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     g.micro_silenciado = true;
     const auto cambios = g.cambios_hud_fuera.load();
     Ajustes a;
     a.audio_micro = false;
     a.hud_en_grabacion = false;
     a.volumen = {300, 50, 200, 7};
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     EXPECT_FALSE(g.micro_silenciado);
     EXPECT_FALSE(replay::copiar_estado(g).micro_silenciado);
     EXPECT_TRUE(g.hud_fuera_de_captura);
@@ -204,12 +205,12 @@ TEST(AjustesReplay, guardar_aplica_el_cambio_al_grabador) {
     EXPECT_EQ(g.volumenes_audio[1].load(), 50u);
     EXPECT_EQ(g.volumenes_audio[3].load(), 7u);
     // The same flag again is no change.
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     EXPECT_EQ(g.cambios_hud_fuera.load(), cambios + 1);
     // The microphone on keeps a mute.
     g.micro_silenciado = true;
     a.audio_micro = true;
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     EXPECT_TRUE(g.micro_silenciado);
 }
 
@@ -220,7 +221,7 @@ TEST(AjustesReplay, un_archivo_danado_se_aparta_antes_de_que_el_primer_guardado_
     EXPECT_EQ(replay::leer_ajustes(), replay::ajustes_por_defecto());
     // Reading moved nothing.
     EXPECT_EQ(apoyo::entradas(ruta_archivo().parent_path()), std::vector<std::string>{"replayvyr.json"});
-    ASSERT_TRUE(replay::guardar_ajustes(Ajustes{}));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), Ajustes{}));
     bool apartado = false;
     for (const auto& e : fs::directory_iterator(ruta_archivo().parent_path()))
         if (e.path().filename().string().rfind("replayvyr.json.", 0) == 0) {
@@ -235,8 +236,8 @@ TEST(AjustesReplay, un_guardado_fallido_deja_el_archivo_y_el_grabador_como_estab
     plataforma::prueba::Maquina maquina;
     Ajustes antes;
     antes.segundos = 60;
-    ASSERT_TRUE(replay::guardar_ajustes(antes));
-    auto& g = replay::grabador();
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), antes));
+    auto& g = apoyo::grabador();
     g.micro_silenciado = true;
     const auto cambios = g.cambios_hud_fuera.load();
     plataforma::prueba::fijar_renombrar(
@@ -245,7 +246,7 @@ TEST(AjustesReplay, un_guardado_fallido_deja_el_archivo_y_el_grabador_como_estab
     despues.audio_micro = false;
     despues.hud_en_grabacion = !antes.hud_en_grabacion;
     despues.volumen = {1, 1, 1, 1};
-    auto r = replay::guardar_ajustes(despues);
+    auto r = replay::guardar_ajustes(apoyo::grabador(), despues);
     plataforma::prueba::fijar_renombrar(nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "no se pudo guardar");

@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdio>
 #include <thread>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/pulse_privado.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/almacen.hpp"
@@ -388,7 +389,7 @@ TEST_F(SonidoReal, una_captura_graba_el_micro_en_su_pista_y_la_del_juego_sigue_e
     a.peticion.qp_constante = true;
     a.fuentes = {0, 2};
     a.segundos = 30;
-    auto h = replay::arrancar_grabador(a, std::make_shared<Fijo>());
+    auto h = replay::arrancar_grabador(apoyo::grabador(), a, std::make_shared<Fijo>());
     ASSERT_TRUE(h.ok()) << h.mensaje();
     std::vector<std::string> hilos;
     for (const auto& hilo : (*h)->hilos) hilos.push_back(hilo.nombre());
@@ -523,7 +524,7 @@ TEST_F(SonidoReal, un_clip_de_una_captura_real_lo_leen_ffprobe_y_mkvinfo) {
     a.peticion.qp_constante = true;
     a.fuentes = {0, 2};
     a.segundos = 30;
-    auto h = replay::arrancar_grabador(a, std::make_shared<Fijo>());
+    auto h = replay::arrancar_grabador(apoyo::grabador(), a, std::make_shared<Fijo>());
     ASSERT_TRUE(h.ok()) << h.mensaje();
     {
         MicroDeTubo micro(servidor.fifo_micro(), 750, 0.3f, 3000ms);

@@ -239,18 +239,19 @@ protected:
         }
         return true;
     }
-    static std::optional<std::string> error_de(const std::string& id) {
-        for (const auto& [n, e] : errores_camaras())
+    std::optional<std::string> error_de(const std::string& id) {
+        for (const auto& [n, e] : errores_camaras(*lista))
             if (n == id) return e;
         return std::nullopt;
     }
     std::shared_ptr<plataforma::prueba::CamarasFalsas> falsas = std::make_shared<plataforma::prueba::CamarasFalsas>();
+    std::shared_ptr<replay::escena::ListaCamaras> lista = replay::escena::crear_lista_camaras();
 };
 
 TEST_F(CamaraEnEscena, da_sus_cuadros_y_se_cierra_cuando_nadie_la_pide) {
     auto g = camara("/dev/video-fija-1");
     std::shared_ptr<const FotoCamara> foto;
-    ASSERT_TRUE(esperar([&] { return (foto = pedir_camara("/dev/video-fija-1")) && foto->numero >= 2; }, 5s));
+    ASSERT_TRUE(esperar([&] { return (foto = pedir_camara(*lista, "/dev/video-fija-1")) && foto->numero >= 2; }, 5s));
     // The best-scored format was taken, and the frames come in its size, white.
     {
         std::lock_guard l(g->m);
@@ -273,7 +274,7 @@ TEST_F(CamaraEnEscena, los_cuadros_cortos_no_llegan_a_la_escena) {
         g->cuadros = {std::vector<std::uint8_t>(9, 0), yuyv_de(4, 2, 16, 128, 128, 8)};
     }
     std::shared_ptr<const FotoCamara> foto;
-    ASSERT_TRUE(esperar([&] { return (foto = pedir_camara("/dev/video-fija-2")) && foto->numero >= 3; }, 5s));
+    ASSERT_TRUE(esperar([&] { return (foto = pedir_camara(*lista, "/dev/video-fija-2")) && foto->numero >= 3; }, 5s));
     // Only the whole black frame ever made it: every published frame is black.
     EXPECT_EQ(foto->pixeles.size(), 4u * 2 * 4);
     EXPECT_EQ(foto->pixeles[0], 0);
@@ -282,8 +283,8 @@ TEST_F(CamaraEnEscena, los_cuadros_cortos_no_llegan_a_la_escena) {
 
 TEST_F(CamaraEnEscena, un_id_fuera_de_la_lista_no_se_abre_nunca) {
     for (const std::string id : {"/etc/passwd", "../../dev/video0", "/dev/video-no-listada"}) {
-        ASSERT_FALSE(pedir_camara(id));
-        ASSERT_TRUE(esperar([&] { pedir_camara(id); return error_de(id).has_value(); }, 5s)) << id;
+        ASSERT_FALSE(pedir_camara(*lista, id));
+        ASSERT_TRUE(esperar([&] { pedir_camara(*lista, id); return error_de(id).has_value(); }, 5s)) << id;
         EXPECT_EQ(error_de(id)->rfind("No se puede encender la cámara: puede que otro programa la esté usando (", 0), 0u)
             << *error_de(id);
     }
@@ -292,19 +293,19 @@ TEST_F(CamaraEnEscena, un_id_fuera_de_la_lista_no_se_abre_nunca) {
 
 TEST_F(CamaraEnEscena, desenchufada_mientras_captura_lo_dice_y_vuelve_a_probar) {
     auto g = camara("/dev/video-fija-3");
-    ASSERT_TRUE(esperar([&] { return pedir_camara("/dev/video-fija-3") != nullptr; }, 5s));
+    ASSERT_TRUE(esperar([&] { return pedir_camara(*lista, "/dev/video-fija-3") != nullptr; }, 5s));
     {
         std::lock_guard l(g->m);
         g->fallo_lectura = plataforma::FalloCamara{CausaCamara::Desconectada, "No such device"};
     }
-    ASSERT_TRUE(esperar([&] { pedir_camara("/dev/video-fija-3"); return error_de("/dev/video-fija-3").has_value(); }, 5s));
+    ASSERT_TRUE(esperar([&] { pedir_camara(*lista, "/dev/video-fija-3"); return error_de("/dev/video-fija-3").has_value(); }, 5s));
     EXPECT_EQ(*error_de("/dev/video-fija-3"), "Se ha desconectado la cámara");
     // Plugged in again: the next attempt (within 4 s) clears the error.
     {
         std::lock_guard l(g->m);
         g->fallo_lectura.reset();
     }
-    ASSERT_TRUE(esperar([&] { pedir_camara("/dev/video-fija-3"); return !error_de("/dev/video-fija-3"); }, 8s));
+    ASSERT_TRUE(esperar([&] { pedir_camara(*lista, "/dev/video-fija-3"); return !error_de("/dev/video-fija-3"); }, 8s));
     EXPECT_GE(g->aperturas.load(), 2);
 }
 
@@ -325,7 +326,7 @@ TEST_F(CamaraEnEscena, ocupada_o_denegada_lo_dice_y_reintenta_cada_cuatro_segund
     for (const auto& c : casos) {
         auto g = camara(c.id);
         g->fallo_apertura = plataforma::FalloCamara{c.causa, c.causa == CausaCamara::Ocupada ? "Device or resource busy" : "Permission denied"};
-        pedir_camara(c.id);
+        pedir_camara(*lista, c.id);
         ASSERT_TRUE(esperar([&] { return error_de(c.id).has_value(); }, 5s));
         EXPECT_EQ(*error_de(c.id), c.texto);
         EXPECT_EQ(g->aperturas.load(), 1);
@@ -334,7 +335,7 @@ TEST_F(CamaraEnEscena, ocupada_o_denegada_lo_dice_y_reintenta_cada_cuatro_segund
             ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));
             if (i == 13) EXPECT_EQ(g->aperturas.load(), 1);
             reloj->avanzar(300ms);
-            pedir_camara(c.id);
+            pedir_camara(*lista, c.id);
         }
         ASSERT_TRUE(esperar([&] { return g->aperturas.load() == 2; }, 5s));
         // Nobody asks any more: the thread ends at its next look.
@@ -349,16 +350,16 @@ TEST_F(CamaraEnEscena, dos_peticiones_seguidas_comparten_hilo_y_tras_1_5_s_hay_o
     nucleo::reloj::RelojFalso reloj;
     auto g = camara("/dev/video-compartida");
     g->fallo_apertura = plataforma::FalloCamara{CausaCamara::Ocupada, "Device or resource busy"};
-    pedir_camara("/dev/video-compartida");
+    pedir_camara(*lista, "/dev/video-compartida");
     ASSERT_TRUE(esperar([&] { return g->aperturas.load() == 1; }, 5s));
     ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));
     reloj->avanzar(1000ms);
-    pedir_camara("/dev/video-compartida");  // a second layer within 1.5 s: same entry, same thread
+    pedir_camara(*lista, "/dev/video-compartida");  // a second layer within 1.5 s: same entry, same thread
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(g->aperturas.load(), 1);
     ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));
     reloj->avanzar(1600ms);
-    pedir_camara("/dev/video-compartida");  // back after 1.5 s: a new entry and thread
+    pedir_camara(*lista, "/dev/video-compartida");  // back after 1.5 s: a new entry and thread
     ASSERT_TRUE(esperar([&] { return g->aperturas.load() == 2; }, 5s));
     // The old thread saw its entry gone and ended: only the new one waits.
     ASSERT_TRUE(esperar([&] { return reloj->esperando() == 1; }, 5s));
@@ -370,8 +371,8 @@ TEST_F(CamaraEnEscena, dos_peticiones_seguidas_comparten_hilo_y_tras_1_5_s_hay_o
 // whole seconds old: 5.9 s is still 5.
 TEST_F(CamaraEnEscena, una_camara_sin_usar_se_suelta_en_la_siguiente_apertura_desde_los_6_s) {
     nucleo::reloj::RelojFalso reloj;
-    const auto en_lista = [](const std::string& id) {
-        const auto l = camaras_en_lista();
+    const auto en_lista = [this](const std::string& id) {
+        const auto l = camaras_en_lista(*lista);
         return std::any_of(l.begin(), l.end(), [&](const auto& e) { return e.first == id; });
     };
     struct Caso {
@@ -386,7 +387,7 @@ TEST_F(CamaraEnEscena, una_camara_sin_usar_se_suelta_en_la_siguiente_apertura_de
         const std::string nueva = "/dev/video-nueva-" + std::to_string(n++);
         auto g = camara(vieja);
         auto otra = camara(nueva);
-        pedir_camara(vieja);
+        pedir_camara(*lista, vieja);
         ASSERT_TRUE(esperar([&] { return g->abiertas.load() == 1; }, 10s));
         ASSERT_TRUE(reloj->aguardar_esperas_de(300ms, 1, 10s));  // its watchdog
         reloj->avanzar(c.sin_usar);
@@ -394,13 +395,13 @@ TEST_F(CamaraEnEscena, una_camara_sin_usar_se_suelta_en_la_siguiente_apertura_de
         // an opening ever takes an entry out of the list.
         ASSERT_TRUE(esperar([&] { return g->abiertas.load() == 0 && reloj->esperando() == 0; }, 10s));
         EXPECT_TRUE(en_lista(vieja));
-        pedir_camara(nueva);
+        pedir_camara(*lista, nueva);
         EXPECT_EQ(en_lista(vieja), c.sigue);
         EXPECT_TRUE(en_lista(nueva));
         if (c.sigue) {
             // A tenth of a second on, the next request (the new camera again) lets it go.
             reloj->avanzar(100ms);
-            pedir_camara(nueva);
+            pedir_camara(*lista, nueva);
             EXPECT_FALSE(en_lista(vieja));
         }
         // The released camera was never opened again.

@@ -9,6 +9,7 @@ extern "C" {
 #include <cstdlib>
 #include <filesystem>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/esperar.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/cerrojo.hpp"
@@ -546,11 +547,11 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
     pintar(320, 0, 320, 240, 0xE02020);
     ASSERT_EQ(orden("xdotool mousemove 630 230"), 0);
     auto objetivo = std::make_shared<MonitorMovil>(monitor("DER"));
-    auto h = replay::arrancar_grabador(arranque(), objetivo);
+    auto h = replay::arrancar_grabador(apoyo::grabador(), arranque(), objetivo);
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->bytes_muestras().value_or(0) > 0; }));
-    EXPECT_EQ(replay::grabador().monitor_reclamado.load(), replay::clave_monitor(monitor("DER")));
+    EXPECT_EQ(apoyo::grabador().monitor_reclamado.load(), replay::clave_monitor(monitor("DER")));
     // A few frames, however long a loaded machine takes to record them.
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 3; }));
     {
@@ -577,7 +578,7 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
     }));
     EXPECT_EQ(c->almacen->cerrojo.bloquear()->epoca, 0u);  // a switch is no restart
     h->reset();
-    EXPECT_EQ(replay::grabador().monitor_reclamado.load(), 0u);
+    EXPECT_EQ(apoyo::grabador().monitor_reclamado.load(), 0u);
 }
 
 // The host's copies, with a switch that makes the live one report its access lost.
@@ -612,7 +613,7 @@ TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia
     pintar(320, 0, 320, 240, 0x2020E0);
     auto cortable = std::make_shared<CapturaCortable>();
     plataforma::fijar_captura_pantalla(cortable);
-    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
+    auto h = replay::arrancar_grabador(apoyo::grabador(), arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }));
@@ -651,7 +652,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     plataforma::fijar_captura_pantalla(sin);
     auto a = arranque(Codec::Hevc);
     a.peticion.bitrate = 6'000'000;
-    auto h = replay::arrancar_grabador(a, fijo({0, 0, 320, 240}));
+    auto h = replay::arrancar_grabador(apoyo::grabador(), a, fijo({0, 0, 320, 240}));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
@@ -667,7 +668,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
 TEST(CapturaHilo, sin_fuentes_de_sonido_no_hay_hilo_de_audio_ni_pistas) {
     auto sin = std::make_shared<SinPantalla>();
     plataforma::fijar_captura_pantalla(sin);
-    auto h = replay::arrancar_grabador(arranque(), fijo({0, 0, 320, 240}));
+    auto h = replay::arrancar_grabador(apoyo::grabador(), arranque(), fijo({0, 0, 320, 240}));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     std::vector<std::string> hilos;
     for (const auto& hilo : (*h)->hilos) hilos.push_back(hilo.nombre());
@@ -682,7 +683,7 @@ TEST(CapturaHilo, sin_fuentes_de_sonido_no_hay_hilo_de_audio_ni_pistas) {
 TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
     auto a = arranque();
     a.peticion.fps = 0;
-    EXPECT_FALSE(replay::arrancar_grabador(a, fijo({0, 0, 320, 240})).ok());
+    EXPECT_FALSE(replay::arrancar_grabador(apoyo::grabador(), a, fijo({0, 0, 320, 240})).ok());
 }
 
 
@@ -700,11 +701,11 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     pintar(320, 0, 320, 240, 0xE02020);
     auto contada = std::make_shared<CapturaContada>();
     plataforma::fijar_captura_pantalla(contada);
-    auto grab = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
+    auto grab = replay::arrancar_grabador(apoyo::grabador(), arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(grab.ok()) << grab.mensaje();
     // The recorder claims its monitor before it makes its copy of the screen.
     ASSERT_TRUE(apoyo::esperar_hasta(
-        [&] { return replay::grabador().monitor_reclamado.load() != 0 && contada->hechas.load() > 0; }));
+        [&] { return apoyo::grabador().monitor_reclamado.load() != 0 && contada->hechas.load() > 0; }));
     ASSERT_EQ(contada->hechas.load(), 1);
 
     auto a = arranque();
@@ -713,7 +714,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     a.peticion.ancho = 160;
     a.peticion.alto = 120;
     a.peticion.fps = 15;
-    auto tv = replay::arrancar_grabador(a, fijo(monitor("DER")));
+    auto tv = replay::arrancar_grabador(apoyo::grabador(), a, fijo(monitor("DER")));
     ASSERT_TRUE(tv.ok()) << tv.mensaje();
     auto ctv = (*tv)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() >= 5; }));
@@ -743,7 +744,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return contada->hechas.load() == 2; }));
     const auto antes = ctv->almacen->cerrojo.bloquear()->muestras.size();
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() > antes + 3; }));
-    EXPECT_FALSE(replay::grabador().relevo.bloquear()->operator bool());
+    EXPECT_FALSE(apoyo::grabador().relevo.bloquear()->operator bool());
     tv->reset();
     plataforma::fijar_captura_pantalla(nullptr);
 }
@@ -952,12 +953,12 @@ Visto decodificar_h264(const di::Cabecera& cabecera, const std::vector<di::Video
 
 TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_cierra_cuando_se_van) {
     pintar(320, 0, 320, 240, 0x2020E0);
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     const auto q = calidad("120", 800'000, 15);  // 320×240 scaled to 160×120
     auto uno = std::make_shared<Recogida>(), dos = std::make_shared<Recogida>();
     di::anadir_salida(g, salida("twitch", 1, q, uno));
     di::anadir_salida(g, salida("kick", 2, q, dos));
-    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
+    auto h = replay::arrancar_grabador(apoyo::grabador(), arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return uno->videos().size() >= 10; }));
     {

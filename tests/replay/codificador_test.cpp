@@ -9,6 +9,7 @@ extern "C" {
 #include <deque>
 #include <optional>
 
+#include "apoyo/grabador.hpp"
 #include "plataforma/codificadores.hpp"
 #include "replay/codificador.hpp"
 #include "replay/directo_registro.hpp"
@@ -286,7 +287,7 @@ TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
         return c;
     };
     const auto q720 = calidad("720"), q1080 = calidad("1080");
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     auto de720 = std::make_shared<Recogida>(), otra720 = std::make_shared<Recogida>(), de1080 = std::make_shared<Recogida>();
     auto salida = [](std::uint64_t id, di::CalidadPedida c, std::shared_ptr<Recogida> r) {
         return prueba_replay::salida_a("twitch", id, std::move(c), r);
@@ -314,6 +315,7 @@ TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
         m->bytes = h264_clave();
         auto e = co::con_motor("guion", std::move(motor), kSeg / 30);
         e.directo = c.directo;
+        e.grabador = &g;
         e.tambien_almacen = c.tambien_almacen;
         auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
         co::CeldaCompartida celda;
@@ -493,7 +495,7 @@ TEST(Codificador, un_cambio_de_formato_vacia_la_descripcion_y_manda_otra_cabecer
     namespace di = replay::directo;
     di::CalidadPedida q;
     q.resolucion = "720";
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     auto r = std::make_shared<Recogida>();
     *g.salidas_directo.bloquear() = {prueba_replay::salida_a("twitch", 1, q, r)};
     auto motor = std::make_unique<MotorGuionado>(8);
@@ -501,6 +503,7 @@ TEST(Codificador, un_cambio_de_formato_vacia_la_descripcion_y_manda_otra_cabecer
     m->bytes = h264_clave();
     auto e = co::con_motor("guion", std::move(motor), kSeg / 30);
     e.directo = q;
+    e.grabador = &g;
     e.tambien_almacen = true;
     e.ancho = 1280;
     e.alto = 720;

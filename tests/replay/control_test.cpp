@@ -17,6 +17,7 @@
 #include "replay/almacen.hpp"
 #include "replay/carpeta.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "apoyo/grabador.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
@@ -68,7 +69,7 @@ protected:
         a.segundos = 60;
         a.por_juego["b"] = 20'000;
         a.audio_discord = false;
-        ASSERT_TRUE(replay::guardar_ajustes(a));
+        ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     }
     replay::Control& control() {
         if (!c_) c_.emplace(std::make_shared<BibliotecaFija>(), capturas_, *g_);
@@ -224,7 +225,7 @@ TEST_F(ControlGrabador, un_ajuste_cambiado_reinicia_la_captura) {
     control().orden(replay::orden::Juegos{{"a"}});
     replay::Ajustes a = replay::leer_ajustes();
     a.fps = 30;
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     control().orden(replay::orden::AjustesCambiados{});
     ASSERT_EQ(capturas_->pedidas.size(), 2u);
     EXPECT_EQ(capturas_->pedidas[1].peticion.fps, 30u);
@@ -308,7 +309,7 @@ TEST_F(ControlGrabador, salir_para_la_captura_y_responde) {
     auto canal = std::make_shared<replay::Canal>();
     replay::Emisor emisor(canal);
     std::thread hilo(apoyo::en_este_contexto(
-        [&] { replay::hilo_control(replay::Receptor(canal), std::make_shared<BibliotecaFija>(), capturas_); }));
+        [&] { replay::hilo_control(apoyo::grabador(), replay::Receptor(canal), std::make_shared<BibliotecaFija>(), capturas_); }));
     emisor.enviar(replay::orden::Juegos{{"a"}});
     auto r = std::make_shared<replay::Respuesta>();
     emisor.enviar(replay::orden::Salir{r});
@@ -513,7 +514,7 @@ TEST_F(GrabacionDelControl, los_juegos_que_siempre_se_graban_y_los_que_el_usuari
         a.grabar_siempre = true;
         a.grabar_siempre_juegos = {"x", "b", "a"};
         a.audio_discord = false;
-        ASSERT_TRUE(replay::guardar_ajustes(a));
+        ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     }
     // "x" runs but is not a library game; "a" is always recorded but not running yet.
     control().orden(replay::orden::Juegos{{"x", "b"}});

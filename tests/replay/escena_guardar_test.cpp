@@ -5,6 +5,7 @@
 #include <deque>
 #include <thread>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "nucleo/datos.hpp"
@@ -71,7 +72,7 @@ protected:
 
     plataforma::prueba::Maquina maquina;
     nucleo::reloj::RelojFalso reloj;
-    replay::Grabador& g = replay::grabador();
+    replay::Grabador& g = apoyo::grabador();
 };
 
 // A JPEG that fills exactly `bytes` (what follows the end marker is not part of the picture).
@@ -235,7 +236,7 @@ TEST_F(EscenasGuardadas, aplicar_un_conjunto_igual_no_cuenta_cambio_pero_revisa_
         s.escenas = otra;
         return nucleo::hecho();
     }));
-    const auto preparado = replay::chat::preparar_directo();
+    const auto preparado = replay::chat::preparar_directo(apoyo::grabador());
     EXPECT_EQ(g.cambios_escenas.load(), cambios + 2);
     EXPECT_EQ(revisiones, 3);
     ASSERT_TRUE(en_uso());

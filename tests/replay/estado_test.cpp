@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "apoyo/grabador.hpp"
 #include "nucleo/json.hpp"
 #include "replay/estado.hpp"
 
@@ -32,7 +33,7 @@ TEST(EstadoReplay, el_canal_sigue_abierto_mientras_viva_un_emisor) {
 }
 
 TEST(EstadoReplay, la_copia_rellena_las_cifras_en_vivo) {
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     // A capture without a buffer shows no "grabando"; the recording is there.
     replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) {
         e.grabacion = replay::EstadoGrabacion{"Juego", "/clips/x.mkv"};
@@ -66,7 +67,7 @@ TEST(EstadoReplay, la_copia_rellena_las_cifras_en_vivo) {
 }
 
 TEST(EstadoReplay, un_cerrojo_envenenado_da_una_copia_de_serie_y_los_escritores_se_la_saltan) {
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.error = "fallo"; });
     g.estado.bloquear().envenenar();
     replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.ultimo_clip = "x"; });
@@ -87,7 +88,7 @@ TEST(EstadoReplay, escribir_estado_pone_nulo_donde_no_hay_numero) {
 }
 
 TEST(EstadoReplay, pedir_captura_con_el_mismo_valor_no_envia_nada) {
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     auto canal = std::make_shared<replay::Canal>();
     replay::Receptor receptor(canal);
     *g.emisor.bloquear() = replay::Emisor(canal);

@@ -3,6 +3,7 @@
 // pictures from it.
 #include <gtest/gtest.h>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -142,7 +143,7 @@ protected:
     }
 
     plataforma::prueba::Maquina maquina;
-    replay::Grabador& g = replay::grabador();
+    replay::Grabador& g = apoyo::grabador();
 };
 
 TEST_F(RegistroImagenes, solo_las_de_la_carpeta_una_vez_y_se_van_las_que_ya_no_se_usan) {

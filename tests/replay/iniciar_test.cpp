@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/despacho.hpp"
 #include "apoyo/temporal.hpp"
 #include "plataforma/entorno.hpp"
@@ -65,7 +66,7 @@ protected:
 
     ArranqueReplay() {
         auto p = std::make_shared<SinPerfil>();
-        replay::conectar(d, conexiones, replay::Vecinos{p, p, dialogo, std::make_shared<SinNube>(), nullptr});
+        replay::conectar(d, conexiones, replay::Vecinos{apoyo::grabador_compartido(), p, p, dialogo, std::make_shared<SinNube>(), nullptr});
     }
 
     fs::path grabaciones() { return replay::carpeta_grabaciones(replay::leer_ajustes()); }
@@ -76,7 +77,7 @@ TEST_F(ArranqueReplay, la_carpeta_temporal_de_una_sesion_anterior_desaparece) {
     apoyo::escribir(temporal / "trozo_1.bin", "x");
     apoyo::escribir(temporal / "dentro" / "trozo_2.bin", "y");
     apoyo::escribir(grabaciones() / "Juego" / "clip.mkv", "clip");
-    replay::iniciar();
+    replay::iniciar(apoyo::grabador());
     EXPECT_FALSE(fs::exists(fs::symlink_status(temporal)));
     EXPECT_EQ(apoyo::leer(grabaciones() / "Juego" / "clip.mkv"), "clip");
 }
@@ -113,8 +114,8 @@ TEST_F(ArranqueReplay, un_enlace_temporal_se_quita_como_enlace_sin_tocar_lo_que_
 }
 
 TEST_F(ArranqueReplay, la_bandera_del_hud_sigue_a_los_ajustes) {
-    auto& g = replay::grabador();
-    replay::iniciar();
+    auto& g = apoyo::grabador();
+    replay::iniciar(apoyo::grabador());
     EXPECT_FALSE(g.hud_fuera_de_captura);
     const auto cambios = g.cambios_hud_fuera.load();
     replay::Ajustes a;
@@ -122,7 +123,7 @@ TEST_F(ArranqueReplay, la_bandera_del_hud_sigue_a_los_ajustes) {
     const fs::path ruta = *replay::ruta_ajustes();
     fs::create_directories(ruta.parent_path());
     apoyo::escribir(ruta, replay::escribir_ajustes(a));
-    replay::iniciar();
+    replay::iniciar(apoyo::grabador());
     EXPECT_TRUE(g.hud_fuera_de_captura);
     EXPECT_EQ(g.cambios_hud_fuera.load(), cambios + 1);
 }
@@ -131,7 +132,7 @@ TEST_F(ArranqueReplay, instala_el_registro_con_sus_ultimas_lineas) {
     const fs::path ruta = *nucleo::ruta_datos(replay::kArchivoRegistro);
     fs::create_directories(ruta.parent_path());
     apoyo::escribir(ruta, "2025-01-01 10:00:00 una\n\n2025-01-01 10:00:01 dos");
-    replay::iniciar();
+    replay::iniciar(apoyo::grabador());
     EXPECT_EQ(llamar("replay_registro").json, Json("2025-01-01 10:00:00 una\n2025-01-01 10:00:01 dos\n").dump());
     replay::registrar("tres");
     EXPECT_NE(apoyo::leer(ruta).find(" tres\n"), std::string::npos);
@@ -161,26 +162,26 @@ std::vector<std::string> recibidas(replay::Receptor& r) {
 TEST_F(ArranqueReplay, las_ordenes_de_la_pagina_llegan_al_canal_en_su_orden) {
     // Before the start-up there is no channel: the order is lost, the answer is still null.
     EXPECT_EQ(llamar("replay_clip_ya").json, "null");
-    EXPECT_FALSE(replay::tomar_receptor());
-    replay::iniciar();
-    auto receptor = replay::tomar_receptor();
+    EXPECT_FALSE(replay::tomar_receptor(apoyo::grabador()));
+    replay::iniciar(apoyo::grabador());
+    auto receptor = replay::tomar_receptor(apoyo::grabador());
     ASSERT_TRUE(receptor);
-    EXPECT_FALSE(replay::tomar_receptor());
+    EXPECT_FALSE(replay::tomar_receptor(apoyo::grabador()));
     for (const char* c : {"replay_clip_ya", "replay_grabar", "replay_pausar"}) EXPECT_EQ(llamar(c).json, "null");
     EXPECT_EQ(llamar("replay_probar", {{"activo", true}}).json, "null");
     EXPECT_EQ(llamar("replay_probar", {{"activo", false}}).json, "null");
-    ASSERT_TRUE(replay::guardar_ajustes(replay::Ajustes{}));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), replay::Ajustes{}));
     EXPECT_EQ(recibidas(*receptor),
               (std::vector<std::string>{"ClipYa", "Grabar", "Pausar", "Probar(si)", "Probar(no)", "AjustesCambiados"}));
     EXPECT_NE(error("replay_probar", {{"activo", "si"}}), "");
 }
 
 TEST_F(ArranqueReplay, un_segundo_arranque_cambia_de_canal_y_el_anterior_ya_no_recibe) {
-    replay::iniciar();
-    auto primero = replay::tomar_receptor();
+    replay::iniciar(apoyo::grabador());
+    auto primero = replay::tomar_receptor(apoyo::grabador());
     ASSERT_TRUE(primero);
-    replay::iniciar();
-    auto segundo = replay::tomar_receptor();
+    replay::iniciar(apoyo::grabador());
+    auto segundo = replay::tomar_receptor(apoyo::grabador());
     ASSERT_TRUE(segundo);
     llamar("replay_grabar");
     EXPECT_TRUE(recibidas(*primero).empty());

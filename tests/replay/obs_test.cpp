@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/entorno.hpp"
@@ -351,7 +352,7 @@ TEST(ObsColecciones, solo_colecciones_legibles_por_su_nombre_sin_mayusculas) {
 
 TEST(ObsImportar, con_quince_escenas_entra_la_primera_y_las_otras_dos_se_anotan) {
     plataforma::prueba::Maquina maquina;
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     replay::ajustes::Escenas e;
     e.version = 2;
     for (int i = 0; i < 15; ++i) {

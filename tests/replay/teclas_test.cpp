@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/pad_virtual.hpp"
@@ -101,7 +102,7 @@ protected:
 
     plataforma::prueba::Maquina maquina_;
     nucleo::reloj::RelojFalso reloj_;
-    replay::Grabador& g_ = replay::grabador();  // the one a settings save tells
+    replay::Grabador& g_ = apoyo::grabador();  // the one a settings save tells
     std::shared_ptr<replay::Canal> canal_ = std::make_shared<replay::Canal>();
     replay::Receptor receptor_{canal_};
     std::shared_ptr<plataforma::prueba::TeclasFalsas> atajos_ = std::make_shared<plataforma::prueba::TeclasFalsas>();
@@ -125,7 +126,7 @@ TEST_F(TeclasGrabador, las_seis_teclas_libres_se_toman_y_una_ocupada_se_publica_
     atajos_->ocupados.insert({1, kF9});
     auto a = replay::leer_ajustes();
     a.tecla_marca = {0, 0, ""};
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     teclas().registrar_teclas();
     e = estado();
     EXPECT_TRUE(e.tecla_grabar_ocupada);
@@ -248,7 +249,7 @@ TEST(SondeoMando, la_combinacion_cuenta_al_completarse_en_cada_mando) {
 TEST_F(TeclasGrabador, un_gatillo_a_127_no_guarda_y_a_128_si) {
     auto a = replay::leer_ajustes();
     a.clip_mando = 0x0400;  // the left trigger
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     plataforma::EstadoMando pad;
     pad.gatillo_izquierdo = 127;
     mandos_->poner({pad});
@@ -274,7 +275,7 @@ TEST_F(TeclasGrabador, sin_combinacion_el_mando_no_se_sondea_hasta_que_se_guarda
     EXPECT_FALSE(reloj_->aguardar_esperas_de(1000ms, 1, 300ms));
     auto a = replay::leer_ajustes();
     a.clip_mando = 0x0400;  // the left trigger
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     ASSERT_TRUE(reloj_->aguardar_esperas_de(30ms)) << "a saved combination starts the polling at once";
     pad.gatillo_izquierdo = 200;
     mandos_->poner({pad});
@@ -286,7 +287,7 @@ TEST_F(TeclasGrabador, sin_combinacion_el_mando_no_se_sondea_hasta_que_se_guarda
 TEST_F(TeclasGrabador, un_mando_virtual_de_sdl_que_completa_la_combinacion_guarda_un_clip) {
     auto a = replay::leer_ajustes();
     a.clip_mando = 0x1000 | 0x0800;  // A and the right trigger
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     mandos_.reset();
     t_.emplace(g_, atajos_, entrada_, plataforma::mandos_sdl());
     apoyo::PadVirtual pad;
@@ -310,7 +311,7 @@ TEST_F(TeclasGrabador, guardar_los_ajustes_vuelve_a_tomar_las_teclas) {
     arrancar();
     auto a = replay::leer_ajustes();
     a.tecla = {2, 'K', "Ctrl + K"};
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     const std::pair<std::uint32_t, std::uint32_t> nueva{2, 'K'};
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return atajos_->tomados()[kIdAcciones] == nueva; }, 30s));
 }
@@ -331,7 +332,7 @@ TEST_F(TeclasGrabador, la_tecla_del_micro_silencia_y_avisa_al_volver) {
         SCOPED_TRACE(::testing::Message() << c.micro << c.silenciado_antes);
         auto a = replay::leer_ajustes();
         a.audio_micro = c.micro;
-        ASSERT_TRUE(replay::guardar_ajustes(a));
+        ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
         g_.micro_silenciado = c.silenciado_antes;
         *g_.aviso.bloquear() = {};
         replay::aviso_micro(g_);

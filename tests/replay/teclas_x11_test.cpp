@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "nucleo/reloj.hpp"
@@ -127,7 +128,7 @@ protected:
 
     plataforma::prueba::Maquina maquina_;
     nucleo::reloj::RelojFalso reloj_;
-    replay::Grabador& g_ = replay::grabador();
+    replay::Grabador& g_ = apoyo::grabador();
     std::shared_ptr<replay::Canal> canal_ = std::make_shared<replay::Canal>();
     replay::Receptor receptor_{canal_};
     std::optional<apoyo_x11::Xvfb> x_;
@@ -140,7 +141,7 @@ protected:
 TEST_F(TeclasX11Grabador, alt_f10_da_un_clip_aunque_lo_vean_el_atajo_y_los_eventos_y_el_boton_9_otro) {
     auto a = replay::leer_ajustes();
     a.clip_raton = 2;  // the forward side button, X's button 9
-    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
     arrancar();
     EXPECT_FALSE(replay::copiar_estado(g_).tecla_ocupada);
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 
@@ -140,13 +141,14 @@ class BucleVigia : public ::testing::Test {
 protected:
     void SetUp() override {
         idioma::poner_idioma("es");
-        auto& g = replay::grabador();
+        auto& g = apoyo::grabador();
         *g.aviso.bloquear() = {};
         *g.estado.bloquear() = std::nullopt;
         celdas_ = std::make_shared<replay::CeldasVideo>();
         celdas_->almacen = replay::almacen::compartir(*replay::almacen::crear(std::nullopt, 10'000'000));
         v_.parar = std::make_shared<std::atomic<bool>>(false);
         v_.celdas = celdas_;
+        v_.estado_grabador = &g;
     }
     void TearDown() override {
         if (hilo_.joinable()) {
@@ -167,9 +169,9 @@ protected:
             ASSERT_TRUE(reloj_->aguardar_esperas_de(100ms));
         }
     }
-    static std::optional<std::string> aviso() { return replay::grabador().aviso.bloquear()->texto; }
+    static std::optional<std::string> aviso() { return apoyo::grabador().aviso.bloquear()->texto; }
     static std::optional<std::string> error() {
-        auto e = replay::grabador().estado.bloquear();
+        auto e = apoyo::grabador().estado.bloquear();
         return *e ? (*e)->error : std::nullopt;
     }
 
@@ -267,7 +269,7 @@ TEST_F(BucleVigia, cada_error_nuevo_de_la_captura_se_avisa_una_vez_y_llega_al_es
     EXPECT_EQ(aviso(), "Replayvyr se ha parado: lo vuelvo a encender");
     EXPECT_EQ(error(), "La captura de pantalla se ha parado: la vuelvo a encender (se perdió el acceso a la pantalla)");
 
-    *replay::grabador().aviso.bloquear() = {};
+    *apoyo::grabador().aviso.bloquear() = {};
     tics(10);
     EXPECT_EQ(aviso(), std::nullopt) << "the same error again is no news";
     celdas_->estado.bloquear()->ultimo_error = "sin pantalla";
@@ -289,7 +291,7 @@ TEST_F(BucleVigia, un_error_del_almacen_en_disco_se_avisa_una_sola_vez) {
     tics(10);
     EXPECT_EQ(aviso(), "No puedo seguir guardando lo último en el disco (disco lleno)");
     EXPECT_EQ(error(), "No puedo seguir guardando lo último en el disco (disco lleno)");
-    *replay::grabador().aviso.bloquear() = {};
+    *apoyo::grabador().aviso.bloquear() = {};
     celdas_->almacen->cerrojo.bloquear()->error = "otro";
     tics(60);
     EXPECT_EQ(aviso(), std::nullopt);

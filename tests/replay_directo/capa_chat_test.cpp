@@ -1,6 +1,7 @@
 // The chat box's lines: what each part of the user's filter hides, the labels and colours the
 // scene drawing gets, the shared list kept while nothing changes, and replay_directo_chat through
 // the same filter.
+#include "apoyo/grabador.hpp"
 #include "replay/directo/capa_chat.hpp"
 
 #include <gtest/gtest.h>
@@ -91,12 +92,12 @@ TEST(FiltroCapaChat, colores_de_autor) {
 class CapaChat : public ::testing::Test {
 protected:
     nucleo::Ambito ambito{nucleo::Contexto::crear()};
-    ch::CapaDelChat capa;
+    ch::CapaDelChat capa{apoyo::grabador()};
 
     void poner(const replay::ajustes::Chat& chat) {
         replay::directo::Escenas e;
         e.chat = chat;
-        *replay::grabador().escenas_directo.bloquear() = e;
+        *apoyo::grabador().escenas_directo.bloquear() = e;
     }
 };
 
@@ -105,9 +106,9 @@ TEST_F(CapaChat, etiqueta_color_y_la_misma_lista_sin_mensajes_nuevos) {
     chat.etiquetas = {{"kick", "K"}};
     chat.filtro.comandos = true;
     poner(chat);
-    ch::guardar_mensaje(msg("ana", "hola", "kick", "#00FF00"));
-    ch::guardar_mensaje(msg("bea", "!orden", "twitch"));
-    ch::guardar_mensaje(msg("eva", "qué tal", "twitch", "azul"));
+    ch::guardar_mensaje(apoyo::grabador(), msg("ana", "hola", "kick", "#00FF00"));
+    ch::guardar_mensaje(apoyo::grabador(), msg("bea", "!orden", "twitch"));
+    ch::guardar_mensaje(apoyo::grabador(), msg("eva", "qué tal", "twitch", "azul"));
 
     auto primera = capa.capa_chat();
     ASSERT_EQ(primera->size(), 2u);
@@ -117,7 +118,7 @@ TEST_F(CapaChat, etiqueta_color_y_la_misma_lista_sin_mensajes_nuevos) {
     EXPECT_EQ((*primera)[1].color, 0u);
     EXPECT_EQ(capa.capa_chat().get(), primera.get());
 
-    ch::guardar_mensaje(msg("ivo", "nuevo"));
+    ch::guardar_mensaje(apoyo::grabador(), msg("ivo", "nuevo"));
     auto segunda = capa.capa_chat();
     EXPECT_NE(segunda.get(), primera.get());
     EXPECT_EQ(segunda->size(), 3u);
@@ -129,14 +130,14 @@ TEST_F(CapaChat, etiqueta_color_y_la_misma_lista_sin_mensajes_nuevos) {
 }
 
 TEST_F(CapaChat, sin_escenas_todo_pasa_y_un_directo_nuevo_vacia_la_lista) {
-    ch::guardar_mensaje(msg("Nightbot", "!hola"));
+    ch::guardar_mensaje(apoyo::grabador(), msg("Nightbot", "!hola"));
     EXPECT_EQ(capa.capa_chat()->size(), 1u);
-    ch::vaciar_mensajes();
+    ch::vaciar_mensajes(apoyo::grabador());
     EXPECT_TRUE(capa.capa_chat()->empty());
 }
 
 TEST_F(CapaChat, replay_directo_chat_usa_el_mismo_filtro) {
-    auto vacio = replay::directo::chat_directo();
+    auto vacio = replay::directo::chat_directo(apoyo::grabador());
     EXPECT_TRUE(vacio["chat"].is_null());
     EXPECT_EQ(vacio["mensajes"], Json::array());
 
@@ -144,10 +145,10 @@ TEST_F(CapaChat, replay_directo_chat_usa_el_mismo_filtro) {
     chat.twitch = "canal";
     chat.filtro.palabras = "spoiler";
     poner(chat);
-    ch::guardar_mensaje(msg("ana", "SPOILER alert", "twitch", "#FF0000"));
-    ch::guardar_mensaje(msg("bea", "spoilers", "kick", "#00FF00"));
-    auto j = replay::directo::chat_directo();
-    EXPECT_EQ(j["version"].get<std::uint64_t>(), ch::cambios_chat());
+    ch::guardar_mensaje(apoyo::grabador(), msg("ana", "SPOILER alert", "twitch", "#FF0000"));
+    ch::guardar_mensaje(apoyo::grabador(), msg("bea", "spoilers", "kick", "#00FF00"));
+    auto j = replay::directo::chat_directo(apoyo::grabador());
+    EXPECT_EQ(j["version"].get<std::uint64_t>(), ch::cambios_chat(apoyo::grabador()));
     EXPECT_EQ(j["mensajes"], Json::parse(R"([{"plataforma":"kick","autor":"bea","color":"#00FF00","texto":"spoilers"}])"));
     EXPECT_EQ(j["chat"]["twitch"], "canal");
     EXPECT_EQ(j["chat"]["filtro"]["palabras"], "spoiler");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
@@ -56,7 +57,7 @@ TEST(DirectoDesdeLaCaptura, el_codificador_en_vivo_llega_a_ffmpeg_y_vuelve_tras_
     plataforma::fijar_notificaciones(avisos);
     apoyo::CarpetaTemporal carpeta;
 
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     CalidadPedida q;
     q.formato = "h264";
     q.resolucion = "240";
@@ -101,7 +102,7 @@ TEST(DirectoDesdeLaCaptura, el_codificador_en_vivo_llega_a_ffmpeg_y_vuelve_tras_
     a.peticion.grabador = true;
     a.peticion.codec = replay::codificador::Codec::H264;
     a.segundos = 30;
-    auto captura = replay::arrancar_grabador(a, std::make_shared<PantallaFija>());
+    auto captura = replay::arrancar_grabador(apoyo::grabador(), a, std::make_shared<PantallaFija>());
     ASSERT_TRUE(captura.ok()) << captura.mensaje();
 
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return estadisticas->enviadas.load() >= 45; }));

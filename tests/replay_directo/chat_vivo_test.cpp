@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/kick_falso.hpp"
 #include "apoyo/twitch_falso.hpp"
@@ -111,25 +112,25 @@ TEST(EventosKick, la_sala_es_un_id_entero_no_negativo) {
 class ColaChat : public ::testing::Test {
 protected:
     nucleo::Ambito ambito{nucleo::Contexto::crear()};
-    std::deque<ch::MensajeChat> mensajes() { return *ch::mensajes_chat().bloquear(); }
+    std::deque<ch::MensajeChat> mensajes() { return *ch::mensajes_chat(apoyo::grabador()).bloquear(); }
 };
 
 TEST_F(ColaChat, limpia_recorta_y_guarda_los_ultimos_60) {
-    const auto antes = ch::cambios_chat();
-    ch::guardar_mensaje({"twitch", "a", "", "\x01\x02\t\n\xC2\x85", {}});
-    ch::guardar_mensaje({"twitch", "a", "", "   ", {}});
+    const auto antes = ch::cambios_chat(apoyo::grabador());
+    ch::guardar_mensaje(apoyo::grabador(), {"twitch", "a", "", "\x01\x02\t\n\xC2\x85", {}});
+    ch::guardar_mensaje(apoyo::grabador(), {"twitch", "a", "", "   ", {}});
     EXPECT_TRUE(mensajes().empty());
-    EXPECT_EQ(ch::cambios_chat(), antes + 2);  // every attempt moves the counter
+    EXPECT_EQ(ch::cambios_chat(apoyo::grabador()), antes + 2);  // every attempt moves the counter
 
-    ch::guardar_mensaje({"kick", std::string(50, 'n'), "#fff", "ho\x07la", {}});
+    ch::guardar_mensaje(apoyo::grabador(), {"kick", std::string(50, 'n'), "#fff", "ho\x07la", {}});
     ASSERT_EQ(mensajes().size(), 1u);
     EXPECT_EQ(mensajes()[0].autor, std::string(40, 'n'));
     EXPECT_EQ(mensajes()[0].texto, "hola");
 
-    ch::guardar_mensaje({"kick", "ñ", "", std::string(400, 'x'), {}});
+    ch::guardar_mensaje(apoyo::grabador(), {"kick", "ñ", "", std::string(400, 'x'), {}});
     EXPECT_EQ(mensajes().back().texto.size(), 300u);
 
-    for (int i = 0; i < 60; ++i) ch::guardar_mensaje({"twitch", "b", "", "m" + std::to_string(i), {}});
+    for (int i = 0; i < 60; ++i) ch::guardar_mensaje(apoyo::grabador(), {"twitch", "b", "", "m" + std::to_string(i), {}});
     const auto q = mensajes();
     ASSERT_EQ(q.size(), 60u);
     EXPECT_EQ(q.front().texto, "m0");
@@ -216,7 +217,7 @@ replay::directo::Escenas escenas_chat(bool capa_chat, bool capa_alertas, std::st
 class Pedidos : public ::testing::Test {
 protected:
     nucleo::Ambito ambito{nucleo::Contexto::crear()};
-    replay::Grabador& g = replay::grabador();
+    replay::Grabador& g = apoyo::grabador();
     void poner(std::optional<replay::directo::Escenas> e) { *g.escenas_directo.bloquear() = std::move(e); }
     void salida(const std::string& plataforma) {
         auto s = std::make_shared<replay::directo::SalidaDirecto>();
@@ -228,34 +229,34 @@ protected:
 TEST_F(Pedidos, el_chat_se_pide_por_la_ventana_o_por_una_capa_en_directo_o_en_prueba) {
     using V = std::vector<ch::Par>;
     poner(std::nullopt);
-    EXPECT_TRUE(ch::chats_pedidos().empty());
+    EXPECT_TRUE(ch::chats_pedidos(apoyo::grabador()).empty());
     poner(escenas_chat(true, false, "ana", "luna"));
-    EXPECT_EQ(ch::chats_pedidos(), V{});  // a layer, but no stream and no preview
+    EXPECT_EQ(ch::chats_pedidos(apoyo::grabador()), V{});  // a layer, but no stream and no preview
     g.probando_directo = true;
-    EXPECT_EQ(ch::chats_pedidos(), (V{{"twitch", "ana"}, {"kick", "luna"}}));
+    EXPECT_EQ(ch::chats_pedidos(apoyo::grabador()), (V{{"twitch", "ana"}, {"kick", "luna"}}));
     g.probando_directo = false;
     g.directo_activo = true;
-    EXPECT_EQ(ch::chats_pedidos(), (V{{"twitch", "ana"}, {"kick", "luna"}}));
+    EXPECT_EQ(ch::chats_pedidos(apoyo::grabador()), (V{{"twitch", "ana"}, {"kick", "luna"}}));
     poner(escenas_chat(false, false, "ana", "luna"));
-    EXPECT_EQ(ch::chats_pedidos(), V{});  // the layer is off
+    EXPECT_EQ(ch::chats_pedidos(apoyo::grabador()), V{});  // the layer is off
     g.directo_activo = false;
     poner(escenas_chat(false, false, "", "luna", true));
-    EXPECT_EQ(ch::chats_pedidos(), (V{{"kick", "luna"}}));  // the window alone; only Kick set
-    EXPECT_TRUE(ch::sigue_pedido("kick", "luna"));
-    EXPECT_FALSE(ch::sigue_pedido("kick", "Luna"));
-    EXPECT_FALSE(ch::sigue_pedido("twitch", "luna"));
+    EXPECT_EQ(ch::chats_pedidos(apoyo::grabador()), (V{{"kick", "luna"}}));  // the window alone; only Kick set
+    EXPECT_TRUE(ch::sigue_pedido(apoyo::grabador(), "kick", "luna"));
+    EXPECT_FALSE(ch::sigue_pedido(apoyo::grabador(), "kick", "Luna"));
+    EXPECT_FALSE(ch::sigue_pedido(apoyo::grabador(), "twitch", "luna"));
 }
 
 TEST_F(Pedidos, las_alertas_piden_directo_salida_de_la_plataforma_y_capa) {
     poner(escenas_chat(false, true, "", ""));
-    EXPECT_FALSE(al::alertas_pedidas("kick"));
+    EXPECT_FALSE(al::alertas_pedidas(apoyo::grabador(), "kick"));
     g.directo_activo = true;
-    EXPECT_FALSE(al::alertas_pedidas("kick"));
+    EXPECT_FALSE(al::alertas_pedidas(apoyo::grabador(), "kick"));
     salida("kick");
-    EXPECT_TRUE(al::alertas_pedidas("kick"));
-    EXPECT_FALSE(al::alertas_pedidas("twitch"));
+    EXPECT_TRUE(al::alertas_pedidas(apoyo::grabador(), "kick"));
+    EXPECT_FALSE(al::alertas_pedidas(apoyo::grabador(), "twitch"));
     poner(escenas_chat(false, false, "", ""));
-    EXPECT_FALSE(al::alertas_pedidas("kick"));
+    EXPECT_FALSE(al::alertas_pedidas(apoyo::grabador(), "kick"));
     g.directo_activo = false;
     g.salidas_directo.bloquear()->clear();
 }
@@ -281,7 +282,7 @@ protected:
         apagar();
         idioma::poner_idioma(idioma_antes);
     }
-    replay::Grabador& g() { return replay::grabador(); }
+    replay::Grabador& g() { return apoyo::grabador(); }
     void poner(std::optional<replay::directo::Escenas> e) { *g().escenas_directo.bloquear() = std::move(e); }
     // Nothing wanted any more: every thread ends by itself, within a second of real time.
     void apagar() {
@@ -291,17 +292,17 @@ protected:
         // A thread waiting to retry looks again at each step of the (fake) clock.
         EXPECT_TRUE(apoyo::esperar_hasta([&] {
             if (maquina.reloj().esperando() > 0) maquina.reloj().avanzar(250ms);
-            return ch::chats_en_marcha().empty() && al::alertas_en_marcha().empty();
+            return ch::chats_en_marcha(apoyo::grabador()).empty() && al::alertas_en_marcha(apoyo::grabador()).empty();
         }, 20s));
     }
     std::optional<ch::EstadoChat> estado(const std::string& plataforma) {
-        for (const auto& e : ch::estados_chat())
+        for (const auto& e : ch::estados_chat(apoyo::grabador()))
             if (e.plataforma == plataforma) return e;
         return std::nullopt;
     }
     std::vector<std::string> textos() {
         std::vector<std::string> r;
-        for (const auto& m : *ch::mensajes_chat().bloquear()) r.push_back(m.autor + ": " + m.texto);
+        for (const auto& m : *ch::mensajes_chat(apoyo::grabador()).bloquear()) r.push_back(m.autor + ": " + m.texto);
         return r;
     }
 };
@@ -344,14 +345,14 @@ TEST_F(ConexionesChat, twitch_lee_contesta_el_ping_y_tras_un_corte_espera_y_vuel
     });
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_IRC", "irc.twitch.test:" + std::to_string(servidor.puerto()));
     poner(escenas_chat(false, false, "ana", "", true));
-    ch::sincronizar_chats();
-    ch::sincronizar_chats();  // twice in a row: one thread
-    EXPECT_EQ(ch::chats_en_marcha(), (std::vector<ch::Par>{{"twitch", "ana"}}));
+    ch::sincronizar_chats(apoyo::grabador());
+    ch::sincronizar_chats(apoyo::grabador());  // twice in a row: one thread
+    EXPECT_EQ(ch::chats_en_marcha(apoyo::grabador()), (std::vector<ch::Par>{{"twitch", "ana"}}));
 
     // The server closes after the pong: the state shows the cut and the thread waits 2 s.
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return textos().size() >= 2 && estado("twitch") && estado("twitch")->error; }, 20s));
     EXPECT_EQ(textos(), (std::vector<std::string>{"Ana Maria: hola 1", "pepe: baila"}));
-    EXPECT_EQ(ch::mensajes_chat().bloquear()->front().color, "#FF0000");
+    EXPECT_EQ(ch::mensajes_chat(apoyo::grabador()).bloquear()->front().color, "#FF0000");
     EXPECT_EQ(estado("twitch")->error, "Se ha cortado");
     EXPECT_FALSE(estado("twitch")->conectado);
     {
@@ -370,13 +371,13 @@ TEST_F(ConexionesChat, twitch_lee_contesta_el_ping_y_tras_un_corte_espera_y_vuel
     // A changed channel: the old thread ends and its state goes; the new pair starts.
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("twitch") && estado("twitch")->error; }, 20s));
     poner(escenas_chat(false, false, "otra", "", true));
-    ch::sincronizar_chats();
-    const auto estados = ch::estados_chat();
+    ch::sincronizar_chats(apoyo::grabador());
+    const auto estados = ch::estados_chat(apoyo::grabador());
     ASSERT_EQ(estados.size(), 1u);
     EXPECT_EQ(estados[0].canal, "otra");
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
         if (maquina.reloj().esperando() > 0) maquina.reloj().avanzar(250ms);
-        return ch::chats_en_marcha() == std::vector<ch::Par>{{"twitch", "otra"}};
+        return ch::chats_en_marcha(apoyo::grabador()) == std::vector<ch::Par>{{"twitch", "otra"}};
     }, 20s));
     apagar();
 }
@@ -397,7 +398,7 @@ TEST_F(ConexionesChat, una_linea_sin_fin_corta_y_seis_minutos_de_silencio_tambie
     });
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_IRC", "irc.twitch.test:" + std::to_string(servidor.puerto()));
     poner(escenas_chat(false, false, "ana", "", true));
-    ch::sincronizar_chats();
+    ch::sincronizar_chats(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("twitch") && estado("twitch")->error; }, 20s));
     EXPECT_EQ(estado("twitch")->error, "Se ha cortado");
     ASSERT_TRUE(maquina.reloj().aguardar_esperas(1, 20s));
@@ -418,7 +419,7 @@ TEST_F(ConexionesChat, kick_sin_canal_espera_2_4_8_y_volver_a_probar_corta_la_es
     web.responder("GET", "/api/v2/channels/nadie/chatroom", 404, R"({"message":"Not found"})");
     maquina.entorno().fijar_variable("KESTRUN_KICK_WEB", web.base());
     poner(escenas_chat(false, false, "", "nadie", true));
-    ch::sincronizar_chats();
+    ch::sincronizar_chats(apoyo::grabador());
     const auto intentos = [&] { return web.peticiones().size(); };
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("kick") && estado("kick")->error; }, 20s));
     EXPECT_EQ(estado("kick")->error, "Kick no encuentra el canal «nadie».");
@@ -437,7 +438,7 @@ TEST_F(ConexionesChat, kick_sin_canal_espera_2_4_8_y_volver_a_probar_corta_la_es
     // Now a 16 s wait: "try again" ends it at once.
     const auto antes = intentos();
     ASSERT_TRUE(maquina.reloj().aguardar_esperas(1, 20s));
-    replay::directo::reprobar();
+    replay::directo::reprobar(apoyo::grabador());
     maquina.reloj().avanzar(250ms);  // the wait looks at the counter at its next step
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return intentos() == antes + 1; }, 20s));
 }
@@ -464,7 +465,7 @@ TEST_F(ConexionesChat, kick_se_une_a_la_sala_y_guarda_los_mensajes) {
     maquina.entorno().fijar_variable("KESTRUN_KICK_PUSHER", "ws.pusher.test:" + std::to_string(pusher.puerto()));
     maquina.entorno().fijar_variable("KESTRUN_KICK_ORIGEN", "https://kick.test");
     poner(escenas_chat(false, false, "", "luna", true));
-    ch::sincronizar_chats();
+    ch::sincronizar_chats(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !textos().empty(); }, 20s));
     EXPECT_EQ(textos(), std::vector<std::string>{"luna: hola KEKW [emote:2:roto"});
     ASSERT_TRUE(estado("kick"));
@@ -491,12 +492,12 @@ TEST_F(ConexionesChat, una_conexion_sin_hilo_sale_de_la_lista_y_la_siguiente_vue
     poner(escenas_chat(false, false, "", "nadie", true));
     // The recorder's thread list refuses every new thread, as when the system refuses one.
     g().hilos_directo.bloquear().envenenar();
-    ch::sincronizar_chats();
-    EXPECT_TRUE(ch::chats_en_marcha().empty()) << "a connection with no thread is not left as running";
+    ch::sincronizar_chats(apoyo::grabador());
+    EXPECT_TRUE(ch::chats_en_marcha(apoyo::grabador()).empty()) << "a connection with no thread is not left as running";
     EXPECT_FALSE(estado("kick"));
     g().hilos_directo.sanar();
-    ch::sincronizar_chats();
-    EXPECT_EQ(ch::chats_en_marcha().size(), 1u);
+    ch::sincronizar_chats(apoyo::grabador());
+    EXPECT_EQ(ch::chats_en_marcha(apoyo::grabador()).size(), 1u);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("kick") && estado("kick")->error; }, 20s));
     EXPECT_EQ(web.peticiones().size(), 1u);
     apagar();
@@ -517,7 +518,7 @@ TEST_F(ConexionesChat, un_mensaje_de_kick_de_mas_de_64_kib_corta_la_conexion) {
     maquina.entorno().fijar_variable("KESTRUN_KICK_PUSHER", "ws.pusher.test:" + std::to_string(pusher.puerto()));
     maquina.entorno().fijar_variable("KESTRUN_KICK_ORIGEN", "https://kick.test");
     poner(escenas_chat(false, false, "", "luna", true));
-    ch::sincronizar_chats();
+    ch::sincronizar_chats(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("kick") && estado("kick")->error; }, 20s));
     EXPECT_EQ(estado("kick")->error, "Se ha cortado");
     EXPECT_TRUE(textos().empty()) << "nothing of the oversized message is kept";
@@ -544,7 +545,7 @@ protected:
         g().directo_activo = true;
     }
     std::optional<al::EstadoAlertas> estado_alertas() {
-        for (const auto& e : al::estados_alertas())
+        for (const auto& e : al::estados_alertas(apoyo::grabador()))
             if (e.plataforma == "kick") return e;
         return std::nullopt;
     }
@@ -567,11 +568,11 @@ TEST_F(AlertasKick, solo_pide_las_suscripciones_que_faltan_y_el_relevo_trae_las_
     kick.cambiar([](apoyo::KickFalso& k) { k.suscritos = {"channel.followed", "channel.subscription.renewal"}; });
     maquina.entorno().fijar_variable("KESTRUN_KICK_INTERCAMBIO", "https://relevo.kick.test:" + std::to_string(relevo.puerto()));
     en_directo();
-    al::lanzar_alertas();
-    al::lanzar_alertas();
-    EXPECT_EQ(al::alertas_en_marcha(), std::vector<std::string>{"kick"});
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !al::cola_alertas().bloquear()->esperando.empty(); }, 20s));
-    const auto alerta = al::cola_alertas().bloquear()->esperando.front();
+    al::lanzar_alertas(apoyo::grabador());
+    al::lanzar_alertas(apoyo::grabador());
+    EXPECT_EQ(al::alertas_en_marcha(apoyo::grabador()), std::vector<std::string>{"kick"});
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !apoyo::grabador().cola_alertas.bloquear()->esperando.empty(); }, 20s));
+    const auto alerta = apoyo::grabador().cola_alertas.bloquear()->esperando.front();
     EXPECT_EQ(alerta, (al::Alerta{"kick:r1", "kick", "", "", 1, al::regalo}));
     EXPECT_TRUE(estado_alertas() && estado_alertas()->conectado);
     const auto posts = kick.peticiones("/public/v1/events/subscriptions");
@@ -588,7 +589,7 @@ TEST_F(AlertasKick, solo_pide_las_suscripciones_que_faltan_y_el_relevo_trae_las_
     }
     // The stream ends: the thread withdraws the four subscriptions and goes.
     apagar();
-    EXPECT_TRUE(al::estados_alertas().empty());
+    EXPECT_TRUE(al::estados_alertas(apoyo::grabador()).empty());
     bool borrado = false;
     for (const auto& p : kick.peticiones("/public/v1/events/subscriptions"))
         if (p.metodo == "DELETE") borrado = p.consulta == "id=s0&id=s1&id=s2&id=s3";
@@ -608,7 +609,7 @@ TEST_F(AlertasKick, con_todas_suscritas_no_hay_post_y_un_cierre_espera_2_4_8) {
     });
     maquina.entorno().fijar_variable("KESTRUN_KICK_INTERCAMBIO", "https://relevo.kick.test:" + std::to_string(relevo.puerto()));
     en_directo();
-    al::lanzar_alertas();
+    al::lanzar_alertas(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
     EXPECT_EQ(estado_alertas()->error, "Se ha cortado");
     for (const auto espera : {2s, 4s, 8s}) {
@@ -637,10 +638,10 @@ TEST_F(AlertasKick, parar_durante_el_saludo_del_relevo_acaba_sin_esperar) {
     });
     maquina.entorno().fijar_variable("KESTRUN_KICK_INTERCAMBIO", "https://relevo.kick.test:" + std::to_string(relevo.puerto()));
     en_directo();
-    al::lanzar_alertas();
+    al::lanzar_alertas(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return dentro.load(); }, 20s));
     poner(std::nullopt);  // no alerts layer any more
-    ASSERT_TRUE(apoyo::esperar_hasta([] { return al::alertas_en_marcha().empty(); }, 20s));
+    ASSERT_TRUE(apoyo::esperar_hasta([] { return al::alertas_en_marcha(apoyo::grabador()).empty(); }, 20s));
     EXPECT_EQ(maquina.reloj().esperando(), 0);
     soltar = true;
 }
@@ -648,7 +649,7 @@ TEST_F(AlertasKick, parar_durante_el_saludo_del_relevo_acaba_sin_esperar) {
 TEST_F(AlertasKick, sin_cuenta_lo_dice_el_estado) {
     replay::kick::borrar_cuenta();
     en_directo();
-    al::lanzar_alertas();
+    al::lanzar_alertas(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
     EXPECT_EQ(estado_alertas()->error, "Inicia sesión con Kick para ver sus alertas.");
 }
@@ -674,7 +675,7 @@ protected:
         g().directo_activo = true;
     }
     std::optional<al::EstadoAlertas> estado_alertas() {
-        for (const auto& e : al::estados_alertas())
+        for (const auto& e : al::estados_alertas(apoyo::grabador()))
             if (e.plataforma == "twitch") return e;
         return std::nullopt;
     }
@@ -699,9 +700,9 @@ TEST_F(AlertasTwitch, la_sesion_crea_las_cuatro_suscripciones_un_409_vale_y_las_
     });
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_EVENTSUB", "wss://eventsub.twitch.test:" + std::to_string(eventsub.puerto()) + "/ws");
     en_directo();
-    al::lanzar_alertas();
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !al::cola_alertas().bloquear()->esperando.empty() && estado_alertas() && estado_alertas()->conectado; }, 20s));
-    EXPECT_EQ(al::cola_alertas().bloquear()->esperando.front(), (al::Alerta{"twitch:n1", "twitch", "Ana", "7", 1, al::seguidor}));
+    al::lanzar_alertas(apoyo::grabador());
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !apoyo::grabador().cola_alertas.bloquear()->esperando.empty() && estado_alertas() && estado_alertas()->conectado; }, 20s));
+    EXPECT_EQ(apoyo::grabador().cola_alertas.bloquear()->esperando.front(), (al::Alerta{"twitch:n1", "twitch", "Ana", "7", 1, al::seguidor}));
     std::vector<std::string> tipos;
     for (const auto& p : twitch.peticiones("/helix/eventsub/subscriptions")) {
         const auto j = Json::parse(p.cuerpo);
@@ -722,7 +723,7 @@ TEST_F(AlertasTwitch, sin_el_permiso_de_suscripciones_no_conecta) {
     twitch.cambiar([](apoyo::TwitchFalso& t) { t.validado = R"({"login":"ana_tw","user_id":"4242","scopes":["moderator:read:followers"]})"; });
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_EVENTSUB", "wss://eventsub.twitch.test:1/ws");
     en_directo();
-    al::lanzar_alertas();
+    al::lanzar_alertas(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
     EXPECT_EQ(estado_alertas()->error, "Vuelve a iniciar sesión con Twitch para dar permiso a las alertas.");
     EXPECT_FALSE(estado_alertas()->conectado);
@@ -760,10 +761,10 @@ TEST_F(AlertasTwitch, una_peticion_de_reconexion_pasa_a_la_segunda_direccion_sin
     });
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_EVENTSUB", "wss://eventsub.twitch.test:" + std::to_string(primera.puerto()) + "/ws");
     en_directo();
-    al::lanzar_alertas();
+    al::lanzar_alertas(apoyo::grabador());
     const auto ids = [] {
         std::vector<std::string> r;
-        for (const auto& a : al::cola_alertas().bloquear()->esperando) r.push_back(a.id);
+        for (const auto& a : apoyo::grabador().cola_alertas.bloquear()->esperando) r.push_back(a.id);
         std::sort(r.begin(), r.end());
         return r;
     };

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -102,7 +103,7 @@ protected:
 
     void SetUp() override { fs::create_directories(*nucleo::carpeta_datos()); }
 
-    std::unique_ptr<chats::Chats> nuevos() { return std::make_unique<chats::Chats>(shell, ventanas); }
+    std::unique_ptr<chats::Chats> nuevos() { return std::make_unique<chats::Chats>(shell, ventanas, apoyo::grabador_compartido()); }
     fs::path ruta_chat() { return *nucleo::ruta_datos("chat.json"); }
     void escribir_chat(const std::string& texto) { std::ofstream(ruta_chat(), std::ios::binary) << texto; }
 };
@@ -251,10 +252,10 @@ TEST(ChatsConectar, anota_la_capacidad_de_ventanas_y_registra_los_comandos) {
     auto shell = std::make_shared<ShellMinimo>();
     puente::Despachador d;
     puente::Conexiones c;
-    auto hechos = chats::conectar(d, c, chats::Vecinos{shell, std::make_shared<VentanasPrueba>(shell)});
+    auto hechos = chats::conectar(d, c, chats::Vecinos{shell, std::make_shared<VentanasPrueba>(shell), apoyo::grabador_compartido()});
     ASSERT_TRUE(hechos);
     EXPECT_EQ(c.lista(), (std::vector<puente::Conexion>{{"replay/directo", "ventanas", "prueba", false}}));
-    EXPECT_THROW(chats::conectar(d, c, chats::Vecinos{shell, nullptr}), std::logic_error);
+    EXPECT_THROW(chats::conectar(d, c, chats::Vecinos{shell, nullptr, apoyo::grabador_compartido()}), std::logic_error);
 }
 
 TEST(ChatsReglas, zonas_de_barra_y_servicio) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
@@ -159,7 +160,7 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     e.pausa = "vuelvo";
     e.privacidad = true;
     e.version = 2;
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     replay::chat::aplicar_escenas(g, replay::escena::normalizar_escenas(e));
     *g.escena_directo.bloquear() = "juego";
     g.directo_activo = true;
@@ -202,7 +203,7 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     a.peticion.grabador = true;
     a.peticion.codec = replay::codificador::Codec::H264;
     a.segundos = 30;
-    auto captura = replay::arrancar_grabador(a, std::make_shared<PantallaFija>());
+    auto captura = replay::arrancar_grabador(apoyo::grabador(), a, std::make_shared<PantallaFija>());
     ASSERT_TRUE(captura.ok()) << captura.mensaje();
 
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return estadisticas->enviadas.load() >= 90; }));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/esperar.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
@@ -104,12 +105,12 @@ protected:
     plataforma::prueba::NombresLocales nombres;
     plataforma::prueba::AutoridadDePrueba confianza{prueba_tls::autoridad().pem};
 
-    std::deque<al::Alerta> esperando() { return al::cola_alertas().bloquear()->esperando; }
+    std::deque<al::Alerta> esperando() { return apoyo::grabador().cola_alertas.bloquear()->esperando; }
 
     // Reads steps until one brings something other than "nothing new" (bounded in real time).
     al::LecturaEventSub leer_hasta_algo(replay::chat::ConexionWebSocket& w) {
         for (int i = 0; i < 100; ++i) {
-            auto l = al::leer_eventsub(w);
+            auto l = al::leer_eventsub(apoyo::grabador(), w);
             if (!std::holds_alternative<al::NadaNuevo>(l)) return l;
         }
         return al::NadaNuevo{};
@@ -134,7 +135,7 @@ TEST_F(EventSub, el_ping_se_contesta_antes_de_seguir_y_las_notificaciones_van_a_
     w->espera = 25;
     EXPECT_EQ(leer_hasta_algo(*w), al::LecturaEventSub(al::Bienvenida{"S1", 10}));
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
-        (void)al::leer_eventsub(*w);
+        (void)al::leer_eventsub(apoyo::grabador(), *w);
         return !esperando().empty();
     }, 20s));
     const auto cola = esperando();
@@ -184,7 +185,7 @@ protected:
         e.alertas_segundos = segundos;
         return e;
     }
-    void poner(al::Alerta a) { al::cola_alertas().bloquear()->esperando.push_back(std::move(a)); }
+    void poner(al::Alerta a) { apoyo::grabador().cola_alertas.bloquear()->esperando.push_back(std::move(a)); }
 };
 
 TEST_F(AlertaEnPantalla, se_queda_entre_3_y_20_segundos_con_fundido) {
@@ -196,33 +197,33 @@ TEST_F(AlertaEnPantalla, se_queda_entre_3_y_20_segundos_con_fundido) {
         poner({"twitch:a", "twitch", "Ana", "7", 1, al::seguidor});
         poner({"twitch:b", "twitch", "", "", 3, al::regalo});
         const auto e = escenas(c.segundos);
-        auto m = al::texto_alerta(e);
+        auto m = al::texto_alerta(apoyo::grabador(), e);
         ASSERT_TRUE(m);
         EXPECT_EQ(m->titulo, "Nuevo seguidor");
         EXPECT_EQ(m->nombre, "Ana");
         EXPECT_EQ(m->opacidad, 0.0);
         reloj->avanzar(125ms);
-        EXPECT_DOUBLE_EQ(al::texto_alerta(e)->opacidad, 0.5);
+        EXPECT_DOUBLE_EQ(al::texto_alerta(apoyo::grabador(), e)->opacidad, 0.5);
         reloj->avanzar(c.dura - 125ms - 1ms);
-        m = al::texto_alerta(e);
+        m = al::texto_alerta(apoyo::grabador(), e);
         ASSERT_TRUE(m);
         EXPECT_EQ(m->titulo, "Nuevo seguidor") << c.segundos;
         reloj->avanzar(1ms);
-        m = al::texto_alerta(e);
+        m = al::texto_alerta(apoyo::grabador(), e);
         ASSERT_TRUE(m);
         EXPECT_EQ(m->titulo, "3 suscripciones regaladas") << c.segundos;
         EXPECT_EQ(m->nombre, "Anónimo");
         reloj->avanzar(c.dura);
-        EXPECT_FALSE(al::texto_alerta(e));
+        EXPECT_FALSE(al::texto_alerta(apoyo::grabador(), e));
     }
 }
 
 TEST_F(AlertaEnPantalla, sin_capa_de_alertas_encendida_esperan_en_la_cola) {
     poner({"twitch:a", "twitch", "Ana", "7", 1, al::seguidor});
-    EXPECT_FALSE(al::texto_alerta(escenas(6, false)));
-    EXPECT_FALSE(al::texto_alerta(replay::directo::Escenas{}));
-    EXPECT_EQ(al::cola_alertas().bloquear()->esperando.size(), 1u);
-    EXPECT_TRUE(al::texto_alerta(escenas(6)));
+    EXPECT_FALSE(al::texto_alerta(apoyo::grabador(), escenas(6, false)));
+    EXPECT_FALSE(al::texto_alerta(apoyo::grabador(), replay::directo::Escenas{}));
+    EXPECT_EQ(apoyo::grabador().cola_alertas.bloquear()->esperando.size(), 1u);
+    EXPECT_TRUE(al::texto_alerta(apoyo::grabador(), escenas(6)));
 }
 
 TEST(Espectadores, la_cifra_nueva_se_anota_y_el_pico_se_queda_con_la_mayor) {

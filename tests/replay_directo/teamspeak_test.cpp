@@ -17,6 +17,7 @@
 #include <asio/streambuf.hpp>
 #include <asio/write.hpp>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "nucleo/datos.hpp"
@@ -188,7 +189,7 @@ public:
         maquina.variable("KESTRUN_TS_PUERTO", std::to_string(ts->puerto()));
     }
     teamspeak::TeamSpeak& iniciar(std::optional<std::string> clave = std::nullopt) {
-        if (!chats) chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>());
+        if (!chats) chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>(), apoyo::grabador_compartido());
         EXPECT_TRUE(chats->teamspeak().iniciar(std::move(clave)).ok());
         return chats->teamspeak();
     }
@@ -226,7 +227,7 @@ apoyo::TeamSpeakFalso::Estado con_clave(std::string clave) {
 }
 
 TEST_F(TeamSpeak, antes_de_iniciar_no_hay_estado_ni_enlace) {
-    chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>());
+    chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>(), apoyo::grabador_compartido());
     auto& t = chats->teamspeak();
     EXPECT_FALSE(t.estado());
     EXPECT_EQ(t.enviar("hola").mensaje(), "TeamSpeak no está conectado");
@@ -286,7 +287,7 @@ TEST_F(TeamSpeak, estados_sin_conexion) {
          [](TeamSpeak& t) {
              t.cliente(con_clave("OTRA"));
              t.clave_en_ini("VIEJA");
-             t.chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>());
+             t.chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>(), apoyo::grabador_compartido());
              auto a = t.chats->leer_ajustes();
              a.ts_clave = "VIEJA";
              ASSERT_TRUE(t.chats->guardar_ajustes(a));
@@ -413,7 +414,7 @@ TEST_F(TeamSpeak, un_mensaje_en_la_espera_tras_un_fallo_se_contesta_al_momento) 
 TEST_F(TeamSpeak, apagado_en_los_ajustes_no_arranca_y_lo_anuncia) {
     cliente(con_clave("K"));
     clave_en_ini("K");
-    chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>());
+    chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>(), apoyo::grabador_compartido());
     ASSERT_TRUE(chats->aplicar_interruptores(true, false, false).ok());
     EXPECT_EQ(evento(1)["estado"], "desactivado");
     EXPECT_EQ(chats->teamspeak().estado()->estado, "desactivado");

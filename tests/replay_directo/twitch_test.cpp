@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "apoyo/grabador.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/twitch_falso.hpp"
 #include "idioma/idioma.hpp"
@@ -411,10 +412,10 @@ TEST_F(Twitch, la_sesion_pide_la_clave_una_vez_por_minuto_y_volver_a_probar_la_p
     (void)twitch::estado_con_sesion();
     EXPECT_EQ(falso.peticiones("/helix/streams/key").size(), 1u);
 
-    replay::directo::reprobar();
+    replay::directo::reprobar(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return avisos_dados() == 2; }, 20s));
     EXPECT_EQ(falso.peticiones("/helix/streams/key").size(), 2u);
-    EXPECT_EQ(replay::directo::reintento(), 1u);
+    EXPECT_EQ(replay::directo::reintento(apoyo::grabador()), 1u);
 
     maquina.reloj().avanzar(60s);
     falso.cambiar([](auto& t) { t.clave = "{}"; });
@@ -441,7 +442,7 @@ TEST_F(Twitch, los_espectadores_salen_del_canal_y_uno_apagado_no_da_cifra) {
 
 TEST_F(Twitch, el_hilo_de_espectadores_anota_cada_30_segundos_y_guarda_el_pico) {
     cuenta({"acceso-uno", "renovar-uno"});
-    auto& g = replay::grabador();
+    auto& g = apoyo::grabador();
     using Entrada = nucleo::Cerrojo<replay::directo::EstadoDestino>;
     const auto entrada = [&](const char* plataforma, const char* fase) {
         auto d = std::make_shared<Entrada>();

@@ -17,11 +17,11 @@ nucleo::Resultado<void> ReplayDelJuego::guardar_duracion_replay(const std::strin
     auto a = replay::leer_ajustes();
     if (segundos) a.por_juego[id] = *segundos;
     else a.por_juego.erase(id);
-    auto r = replay::guardar_ajustes(std::move(a));
+    auto r = replay::guardar_ajustes(*g_, std::move(a));
     if (!r) return r.error();
     return {};
 }
 
-bool DirectoDelGrabador::directo_activo() { return replay::grabador().directo_activo.load(); }
+bool DirectoDelGrabador::directo_activo() { return g_->directo_activo.load(); }
 
 }  // namespace replay::adaptadores

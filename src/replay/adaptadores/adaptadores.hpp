@@ -14,21 +14,31 @@
 #include "graficos/sesion/capacidades.hpp"
 #include "puente/conexiones.hpp"
 
+namespace replay {
+struct Grabador;
+}
+
 namespace replay::adaptadores {
 
 // A game's own instant-replay length in the recorder's settings.
 class ReplayDelJuego final : public perfiles_sesion::DuracionReplay, public puente::DeArea {
 public:
-    ReplayDelJuego() : DeArea("replay") {}
+    explicit ReplayDelJuego(std::shared_ptr<Grabador> g) : DeArea("replay"), g_(std::move(g)) {}
     Duracion duracion_replay(const std::string& id) override;
     nucleo::Resultado<void> guardar_duracion_replay(const std::string& id, std::optional<std::uint32_t> segundos) override;
+
+private:
+    std::shared_ptr<Grabador> g_;
 };
 
 // Whether the recorder is streaming now, for the checks that must not run during a stream.
 class DirectoDelGrabador final : public fps::Directo, public puente::DeArea {
 public:
-    DirectoDelGrabador() : DeArea("replay") {}
+    explicit DirectoDelGrabador(std::shared_ptr<Grabador> g) : DeArea("replay"), g_(std::move(g)) {}
     bool directo_activo() override;
+
+private:
+    std::shared_ptr<Grabador> g_;
 };
 
 }  // namespace replay::adaptadores

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -40,12 +39,6 @@ constexpr const char* kTwitchCaducada = "La sesión de Twitch ha caducado: vuelv
 constexpr const char* kTwitchPermiso = "Vuelve a iniciar sesión con Twitch para dar permiso a las alertas.";
 constexpr const char* kTwitchNo = "Twitch no ha dejado recibir las alertas.";
 
-struct PiezasAlertas {
-    nucleo::Cerrojo<std::vector<EstadoAlertas>> estados;
-    std::mutex m_en_marcha;
-    std::vector<std::string> en_marcha;
-};
-PiezasAlertas& piezas_alertas() { return nucleo::contexto().pieza<PiezasAlertas>(); }
 
 std::string corte_alertas() { return idioma::traducir("Se ha cortado"); }
 
@@ -58,8 +51,8 @@ void anotar_alertas(const std::string& linea) {
     registrar(linea);
 }
 
-bool hay_capa_alertas() {
-    auto e = grabador().escenas_directo.bloquear();
+bool hay_capa_alertas(Grabador& g) {
+    auto e = g.escenas_directo.bloquear();
     if (e.envenenado() || !*e) return false;
     for (const auto* lista : {&(*e)->propias, &(*e)->copias})
         for (const auto& s : *lista)
@@ -110,7 +103,7 @@ void retirar_kick() {
     if (!consulta.empty()) (void)pedir_kick("DELETE", direccion_suscripciones() + consulta, par->access);
 }
 
-std::optional<std::string> intento_kick(const std::function<bool()>& sigue) {
+std::optional<std::string> intento_kick(Grabador& g, const std::function<bool()>& sigue) {
     const auto cuenta = kick::leer_cuenta();
     auto par = kick::leer_tokens(cuenta.tokens);
     if (!par) return idioma::traducir(kSinKickAlertas);
@@ -145,7 +138,7 @@ std::optional<std::string> intento_kick(const std::function<bool()>& sigue) {
     auto w = chat::abrir_websocket_en(destino->first, destino->second, "/alertas", sigue,
                                       "Authorization: Bearer " + par->access + "\r\n");
     if (!w) return w.mensaje();
-    poner_estado("kick", true, std::nullopt);
+    poner_estado(g, "kick", true, std::nullopt);
     auto ping = nucleo::reloj::monotono();
     auto ultimo = ping;
     std::array<std::uint8_t, kBloqueRelevo> trozo{};
@@ -180,7 +173,7 @@ std::optional<std::string> intento_kick(const std::function<bool()>& sigue) {
             }
             if (trama.opcode != 0x1) continue;
             if (auto a = leer_relevo({reinterpret_cast<const char*>(trama.datos.data()), trama.datos.size()}))
-                encolar(std::move(*a));
+                encolar(g, std::move(*a));
         }
     }
     return std::nullopt;
@@ -231,7 +224,7 @@ std::optional<std::string> crear_suscripciones(const std::string& sesion, const 
     return std::nullopt;
 }
 
-std::optional<std::string> intento_twitch(const std::function<bool()>& sigue) {
+std::optional<std::string> intento_twitch(Grabador& g, const std::function<bool()>& sigue) {
     const auto cuenta = twitch::leer_cuenta();
     auto par = twitch::leer_tokens(cuenta.tokens);
     if (!par) return idioma::traducir(kSinTwitchAlertas);
@@ -261,7 +254,7 @@ std::optional<std::string> intento_twitch(const std::function<bool()>& sigue) {
     if (!w) return w.mensaje();
     bool creadas = false;
     while (sigue()) {
-        auto l = leer_eventsub(*w);
+        auto l = leer_eventsub(g, *w);
         if (std::holds_alternative<NadaNuevo>(l)) continue;
         if (auto* c = std::get_if<Corte>(&l)) return c->texto;
         if (auto* b = std::get_if<Bienvenida>(&l)) {
@@ -270,7 +263,7 @@ std::optional<std::string> intento_twitch(const std::function<bool()>& sigue) {
                 if (auto e = crear_suscripciones(b->sesion, cuenta.id, par->access)) return e;
                 creadas = true;
             }
-            poner_estado("twitch", true, std::nullopt);
+            poner_estado(g, "twitch", true, std::nullopt);
             continue;
         }
         const auto url = std::get<Reconectar>(l).url;
@@ -279,11 +272,11 @@ std::optional<std::string> intento_twitch(const std::function<bool()>& sigue) {
         const auto hasta = nucleo::reloj::monotono() + kPlazoReconexion;
         bool cambiada = false;
         while (sigue() && nucleo::reloj::monotono() < hasta) {
-            auto ln = leer_eventsub(*nueva);
+            auto ln = leer_eventsub(g, *nueva);
             if (auto* b = std::get_if<Bienvenida>(&ln)) {
                 nueva->espera = b->segundos + 15;
                 // What the old connection already delivered still counts before it goes.
-                (void)leer_eventsub(*w);
+                (void)leer_eventsub(g, *w);
                 w->conexion->apagar();
                 *w = std::move(*nueva);
                 cambiada = true;
@@ -292,7 +285,7 @@ std::optional<std::string> intento_twitch(const std::function<bool()>& sigue) {
             if (auto* c = std::get_if<Corte>(&ln)) return c->texto;
             if (std::holds_alternative<Reconectar>(ln)) return corte_alertas();
             // The old connection still counts until the new one welcomes us; its end is ignored.
-            (void)leer_eventsub(*w);
+            (void)leer_eventsub(g, *w);
         }
         if (!cambiada) return sigue() ? corte_alertas() : std::string();
     }
@@ -301,26 +294,26 @@ std::optional<std::string> intento_twitch(const std::function<bool()>& sigue) {
 
 // ---- the thread ---------------------------------------------------------------------------------
 
-void escuchar(const std::string& plataforma) {
-    const auto sigue = [&] { return !chat::terminando() && alertas_pedidas(plataforma); };
+void escuchar(Grabador& g, const std::string& plataforma) {
+    const auto sigue = [&] { return !chat::terminando() && alertas_pedidas(g, plataforma); };
     auto espera = chat::kPrimeraEspera;
     while (sigue()) {
         const auto inicio = nucleo::reloj::monotono();
-        const auto error = plataforma == "twitch" ? intento_twitch(sigue) : intento_kick(sigue);
+        const auto error = plataforma == "twitch" ? intento_twitch(g, sigue) : intento_kick(g, sigue);
         if (!sigue()) return;
         if (nucleo::reloj::monotono() - inicio > 30s) espera = chat::kPrimeraEspera;
         const std::string texto = error && !error->empty() ? *error : corte_alertas();
         anotar_alertas("alertas de " + plataforma + ": " + texto);
-        poner_estado(plataforma, false, texto);
-        const auto generacion = directo::reintento();
+        poner_estado(g, plataforma, false, texto);
+        const auto generacion = directo::reintento(g);
         const auto hasta = nucleo::reloj::monotono() + espera;
         espera = chat::siguiente_espera(espera);
-        chat::esperar_reintento(hasta, generacion, sigue);
+        chat::esperar_reintento(g, hasta, generacion, sigue);
     }
 }
 
-void quitar(const std::string& plataforma) {
-    auto& p = piezas_alertas();
+void quitar(Grabador& g, const std::string& plataforma) {
+    auto& p = g.alertas_vivo;
     {
         std::lock_guard g(p.m_en_marcha);
         std::erase(p.en_marcha, plataforma);
@@ -329,11 +322,11 @@ void quitar(const std::string& plataforma) {
         std::erase_if(*e, [&](const EstadoAlertas& x) { return x.plataforma == plataforma; });
 }
 
-void hilo_alertas(const std::string& plataforma) {
-    escuchar(plataforma);
+void hilo_alertas(Grabador& g, const std::string& plataforma) {
+    escuchar(g, plataforma);
     if (plataforma == "kick") retirar_kick();
-    quitar(plataforma);
-    if (!chat::terminando()) lanzar_alertas();
+    quitar(g, plataforma);
+    if (!chat::terminando()) lanzar_alertas(g);
 }
 
 const Json* objeto_de(const Json& j, const char* clave) {
@@ -346,14 +339,14 @@ const Json* objeto_de(const Json& j, const char* clave) {
 
 // ---- state and wanted ---------------------------------------------------------------------------
 
-std::vector<EstadoAlertas> estados_alertas() {
-    auto e = piezas_alertas().estados.bloquear();
+std::vector<EstadoAlertas> estados_alertas(Grabador& g) {
+    auto e = g.alertas_vivo.estados.bloquear();
     if (e.envenenado()) return {};
     return *e;
 }
 
-void poner_estado(const std::string& plataforma, bool conectado, std::optional<std::string> error) {
-    auto e = piezas_alertas().estados.bloquear();
+void poner_estado(Grabador& g, const std::string& plataforma, bool conectado, std::optional<std::string> error) {
+    auto e = g.alertas_vivo.estados.bloquear();
     if (e.envenenado()) return;
     for (auto& x : *e)
         if (x.plataforma == plataforma) {
@@ -363,27 +356,26 @@ void poner_estado(const std::string& plataforma, bool conectado, std::optional<s
         }
 }
 
-bool alertas_pedidas(const std::string& plataforma) {
-    auto& g = grabador();
+bool alertas_pedidas(Grabador& g, const std::string& plataforma) {
     if (!g.directo_activo.load()) return false;
     bool salida = false;
     if (auto s = g.salidas_directo.bloquear(); !s.envenenado())
         salida = std::any_of(s->begin(), s->end(), [&](const auto& x) { return x->plataforma == plataforma; });
-    return salida && hay_capa_alertas();
+    return salida && hay_capa_alertas(g);
 }
 
-void lanzar_alertas() {
-    auto& p = piezas_alertas();
+void lanzar_alertas(Grabador& gr) {
+    auto& p = gr.alertas_vivo;
     std::lock_guard g(p.m_en_marcha);
     for (const std::string plataforma : {"twitch", "kick"}) {
-        if (!alertas_pedidas(plataforma)) continue;
+        if (!alertas_pedidas(gr, plataforma)) continue;
         if (std::find(p.en_marcha.begin(), p.en_marcha.end(), plataforma) != p.en_marcha.end()) continue;
         p.en_marcha.push_back(plataforma);
         if (auto e = p.estados.bloquear(); !e.envenenado()) {
             std::erase_if(*e, [&](const EstadoAlertas& x) { return x.plataforma == plataforma; });
             e->push_back({plataforma, false, std::nullopt});
         }
-        if (!chat::lanzar_conexion("replayvyr-alertas-" + plataforma, [plataforma](std::stop_token) { hilo_alertas(plataforma); })) {
+        if (!chat::lanzar_conexion(gr, "replayvyr-alertas-" + plataforma, [&gr, plataforma](std::stop_token) { hilo_alertas(gr, plataforma); })) {
             // Off the lists, so the next call tries again.
             nucleo::diag("replayvyr", "alertas de {}: no se pudo crear el hilo", plataforma);
             std::erase(p.en_marcha, plataforma);
@@ -393,8 +385,8 @@ void lanzar_alertas() {
     }
 }
 
-std::vector<std::string> alertas_en_marcha() {
-    auto& p = piezas_alertas();
+std::vector<std::string> alertas_en_marcha(Grabador& grabador) {
+    auto& p = grabador.alertas_vivo;
     std::lock_guard g(p.m_en_marcha);
     return p.en_marcha;
 }

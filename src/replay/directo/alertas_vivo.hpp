@@ -12,24 +12,18 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "replay/alertas.hpp"
+#include "replay/conexiones_vivo.hpp"
 
 namespace replay::alertas {
 
-struct EstadoAlertas {
-    std::string plataforma;
-    bool conectado = false;
-    std::optional<std::string> error;
-    bool operator==(const EstadoAlertas&) const = default;
-};
-
-std::vector<EstadoAlertas> estados_alertas();
-void poner_estado(const std::string& plataforma, bool conectado, std::optional<std::string> error);
+std::vector<EstadoAlertas> estados_alertas(Grabador& g);
+void poner_estado(Grabador& g, const std::string& plataforma, bool conectado, std::optional<std::string> error);
 
 // Live, an output to that platform, and an "alertas" layer switched on in some scene.
-bool alertas_pedidas(const std::string& plataforma);
+bool alertas_pedidas(Grabador& g, const std::string& plataforma);
 // Starts the thread of every platform whose alerts are wanted and have none.
-void lanzar_alertas();
-std::vector<std::string> alertas_en_marcha();
+void lanzar_alertas(Grabador& g);
+std::vector<std::string> alertas_en_marcha(Grabador& g);
 
 // The four Kick events the application subscribes to, in order.
 inline constexpr const char* kEventosKick[] = {"channel.followed", "channel.subscription.new",

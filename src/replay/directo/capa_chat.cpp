@@ -127,23 +127,23 @@ std::optional<std::uint32_t> leer_color(std::string_view t) {
     return v;
 }
 
-std::optional<ajustes::Chat> ajustes_capa() {
-    auto e = grabador().escenas_directo.bloquear();
+std::optional<ajustes::Chat> ajustes_capa(Grabador& g) {
+    auto e = g.escenas_directo.bloquear();
     if (e.envenenado() || !*e) return std::nullopt;
     return (*e)->chat;
 }
 
-ListaCapaChat capa_chat(CacheCapa& cache) {
-    const auto chat = ajustes_capa().value_or(ajustes::Chat{});
+ListaCapaChat capa_chat(Grabador& grabador, CacheCapa& cache) {
+    const auto chat = ajustes_capa(grabador).value_or(ajustes::Chat{});
     // Read before the copy: a message added meanwhile moves it again and is picked up next frame.
-    const auto cambios = cambios_chat();
+    const auto cambios = cambios_chat(grabador);
     {
         std::lock_guard g(cache.m);
         if (cache.lista && cache.filtro == chat.filtro && cache.etiquetas == chat.etiquetas && cache.cambios == cambios)
             return cache.lista;
     }
     std::vector<MensajeChat> copia;
-    if (auto q = mensajes_chat().bloquear(); !q.envenenado()) copia.assign(q->begin(), q->end());
+    if (auto q = mensajes_chat(grabador).bloquear(); !q.envenenado()) copia.assign(q->begin(), q->end());
     auto lista = std::make_shared<std::vector<MensajeCapa>>();
     for (auto& m : filtrar(copia, chat.filtro)) {
         MensajeCapa c;

@@ -16,6 +16,10 @@
 #include "replay/directo/chat_vivo.hpp"
 #include "replay/directo_ajustes.hpp"
 
+namespace replay {
+struct Grabador;
+}
+
 namespace replay::chat {
 
 // Whether a word (already lower-cased and stripped of the punctuation around it) is a link.
@@ -28,7 +32,7 @@ std::vector<MensajeChat> filtrar(const std::vector<MensajeChat>& mensajes, const
 std::optional<std::uint32_t> leer_color(std::string_view texto);
 
 // The chat box settings of the scene set in force; nothing before one was applied.
-std::optional<ajustes::Chat> ajustes_capa();
+std::optional<ajustes::Chat> ajustes_capa(Grabador& g);
 
 // The last list built, with what it was built from.
 struct CacheCapa {
@@ -40,15 +44,17 @@ struct CacheCapa {
 };
 
 // The chat box's lines; the same shared list while neither the messages nor the filter moved.
-ListaCapaChat capa_chat(CacheCapa& cache);
+ListaCapaChat capa_chat(Grabador& g, CacheCapa& cache);
 
 // The chat box as the recorder's scene drawing asks for it.
 class CapaDelChat final : public replay::CapaChat, public puente::DeArea {
 public:
-    CapaDelChat() : DeArea("replay/directo") {}
-    ListaCapaChat capa_chat() override { return chat::capa_chat(cache_); }
+    // The recorder holds this object: a reference back, not an owner.
+    explicit CapaDelChat(Grabador& g) : DeArea("replay/directo"), g_(g) {}
+    ListaCapaChat capa_chat() override { return chat::capa_chat(g_, cache_); }
 
 private:
+    Grabador& g_;
     CacheCapa cache_;
 };
 

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -38,14 +37,6 @@ constexpr auto kAttemptLargo = 30s;
 constexpr const char* kPasswordAnonima = "QUARTZFENL";
 constexpr const char* kAgenteKick = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) VornelleKestrun";
 
-struct PiezasChat {
-    nucleo::Cerrojo<std::deque<MensajeChat>> mensajes;
-    std::atomic<std::uint64_t> cambios{0};
-    nucleo::Cerrojo<std::vector<EstadoChat>> estados;
-    std::mutex m_en_marcha;
-    std::vector<Par> en_marcha;
-};
-PiezasChat& piezas_chat() { return nucleo::contexto().pieza<PiezasChat>(); }
 
 thread_local std::stop_token parada_actual;
 
@@ -72,7 +63,7 @@ struct FinIntento {
     std::optional<std::string> error;
 };
 
-FinIntento intento_twitch(const std::string& canal, const std::function<bool()>& sigue) {
+FinIntento intento_twitch(Grabador& g, const std::string& canal, const std::function<bool()>& sigue) {
     const auto destino = host_y_puerto(direccion_irc(), 6697);
     if (!destino) return {texto_cortado()};
     auto c = conectar_tls(destino->first, destino->second);
@@ -109,13 +100,13 @@ FinIntento intento_twitch(const std::string& canal, const std::function<bool()>&
                     break;
                 }
                 case TipoLinea::unido:
-                    poner_estado_chat("twitch", canal, true, std::nullopt);
+                    poner_estado_chat(g, "twitch", canal, true, std::nullopt);
                     break;
                 case TipoLinea::rechazo:
                     return {linea};
                 case TipoLinea::mensaje:
                     leida.mensaje.instante = nucleo::reloj::monotono();
-                    guardar_mensaje(std::move(leida.mensaje));
+                    guardar_mensaje(g, std::move(leida.mensaje));
                     break;
                 case TipoLinea::otra:
                     break;
@@ -127,7 +118,7 @@ FinIntento intento_twitch(const std::string& canal, const std::function<bool()>&
     return {};
 }
 
-FinIntento intento_kick(const std::string& canal, const std::function<bool()>& sigue) {
+FinIntento intento_kick(Grabador& g, const std::string& canal, const std::function<bool()>& sigue) {
     const auto no_encontrado = [&] { return idioma::traducir("Kick no encuentra el canal «{canal}».", {{"canal", canal}}); };
     auto p = kick::peticion("GET", web_kick() + "/api/v2/channels/" + nucleo::http::codificar(canal) + "/chatroom");
     p.cabeceras.emplace_back("User-Agent", kAgenteKick);
@@ -182,7 +173,7 @@ FinIntento intento_kick(const std::string& canal, const std::function<bool()>& s
             auto ev = leer_evento_kick(texto_de_bytes(trama.datos));
             switch (ev.tipo) {
                 case TipoEventoKick::unido:
-                    poner_estado_chat("kick", canal, true, std::nullopt);
+                    poner_estado_chat(g, "kick", canal, true, std::nullopt);
                     break;
                 case TipoEventoKick::error:
                     return {ev.error};
@@ -192,7 +183,7 @@ FinIntento intento_kick(const std::string& canal, const std::function<bool()>& s
                     break;
                 case TipoEventoKick::mensaje:
                     ev.mensaje.instante = nucleo::reloj::monotono();
-                    guardar_mensaje(std::move(ev.mensaje));
+                    guardar_mensaje(g, std::move(ev.mensaje));
                     break;
                 case TipoEventoKick::otro:
                     break;
@@ -202,29 +193,29 @@ FinIntento intento_kick(const std::string& canal, const std::function<bool()>& s
     return {};
 }
 
-void conexion_chat(const std::string& plataforma, const std::string& canal) {
+void conexion_chat(Grabador& g, const std::string& plataforma, const std::string& canal) {
     if (plataforma != "twitch" && plataforma != "kick") return;
-    const auto sigue = [&] { return sigue_pedido(plataforma, canal); };
+    const auto sigue = [&] { return sigue_pedido(g, plataforma, canal); };
     auto espera = kPrimeraEspera;
     while (sigue()) {
         const auto inicio = nucleo::reloj::monotono();
-        const auto fin = plataforma == "twitch" ? intento_twitch(canal, sigue) : intento_kick(canal, sigue);
+        const auto fin = plataforma == "twitch" ? intento_twitch(g, canal, sigue) : intento_kick(g, canal, sigue);
         if (!sigue()) return;
         if (nucleo::reloj::monotono() - inicio > kAttemptLargo) espera = kPrimeraEspera;
         const std::string error = fin.error.value_or(texto_cortado());
         const std::string linea = "chat de " + plataforma + ": " + error;
         nucleo::diag("replayvyr", "{}", linea);
         registrar(linea);
-        poner_estado_chat(plataforma, canal, false, error);
-        const auto generacion = directo::reintento();
+        poner_estado_chat(g, plataforma, canal, false, error);
+        const auto generacion = directo::reintento(g);
         const auto hasta = nucleo::reloj::monotono() + espera;
         espera = siguiente_espera(espera);
-        esperar_reintento(hasta, generacion, sigue);
+        esperar_reintento(g, hasta, generacion, sigue);
     }
 }
 
-void quitar_de_listas(const std::string& plataforma, const std::string& canal) {
-    auto& p = piezas_chat();
+void quitar_de_listas(Grabador& g, const std::string& plataforma, const std::string& canal) {
+    auto& p = g.chat_vivo;
     {
         std::lock_guard g(p.m_en_marcha);
         std::erase(p.en_marcha, Par{plataforma, canal});
@@ -233,9 +224,9 @@ void quitar_de_listas(const std::string& plataforma, const std::string& canal) {
         std::erase_if(*e, [&](const EstadoChat& x) { return x.plataforma == plataforma && x.canal == canal; });
 }
 
-void hilo_chat(const std::string& plataforma, const std::string& canal) {
-    conexion_chat(plataforma, canal);
-    quitar_de_listas(plataforma, canal);
+void hilo_chat(Grabador& g, const std::string& plataforma, const std::string& canal) {
+    conexion_chat(g, plataforma, canal);
+    quitar_de_listas(g, plataforma, canal);
 }
 
 bool hay_capa(const directo::Escenas& e, std::string_view tipo) {
@@ -246,8 +237,8 @@ bool hay_capa(const directo::Escenas& e, std::string_view tipo) {
     return false;
 }
 
-std::optional<directo::Escenas> escenas_en_uso() {
-    auto e = grabador().escenas_directo.bloquear();
+std::optional<directo::Escenas> escenas_en_uso(Grabador& g) {
+    auto e = g.escenas_directo.bloquear();
     if (e.envenenado()) return std::nullopt;
     return *e;
 }
@@ -256,8 +247,8 @@ std::optional<directo::Escenas> escenas_en_uso() {
 
 // ---- the queue ----------------------------------------------------------------------------------
 
-nucleo::Cerrojo<std::deque<MensajeChat>>& mensajes_chat() { return piezas_chat().mensajes; }
-std::uint64_t cambios_chat() { return piezas_chat().cambios.load(); }
+nucleo::Cerrojo<std::deque<MensajeChat>>& mensajes_chat(Grabador& g) { return g.chat_vivo.mensajes; }
+std::uint64_t cambios_chat(Grabador& g) { return g.chat_vivo.cambios.load(); }
 
 std::string sin_control(std::string_view texto, std::size_t tope) {
     const std::string valido = nucleo::utf8::con_sustitucion(texto);
@@ -273,8 +264,8 @@ std::string sin_control(std::string_view texto, std::size_t tope) {
     return r;
 }
 
-void guardar_mensaje(MensajeChat m) {
-    auto& p = piezas_chat();
+void guardar_mensaje(Grabador& g, MensajeChat m) {
+    auto& p = g.chat_vivo;
     m.texto = sin_control(m.texto, kMaxTexto);
     const auto u = nucleo::utf8::a_u32(m.texto);
     const bool vacio = std::all_of(u.begin(), u.end(), [](char32_t c) { return nucleo::utf8::es_espacio(c); });
@@ -288,8 +279,8 @@ void guardar_mensaje(MensajeChat m) {
     p.cambios.fetch_add(1);
 }
 
-void vaciar_mensajes() {
-    auto& p = piezas_chat();
+void vaciar_mensajes(Grabador& g) {
+    auto& p = g.chat_vivo;
     if (auto q = p.mensajes.bloquear(); !q.envenenado()) q->clear();
     p.cambios.fetch_add(1);
 }
@@ -434,15 +425,15 @@ std::optional<std::uint64_t> sala_de_respuesta(const Json& cuerpo) {
 
 // ---- state --------------------------------------------------------------------------------------
 
-std::vector<EstadoChat> estados_chat() {
-    auto e = piezas_chat().estados.bloquear();
+std::vector<EstadoChat> estados_chat(Grabador& g) {
+    auto e = g.chat_vivo.estados.bloquear();
     if (e.envenenado()) return {};
     return *e;
 }
 
-void poner_estado_chat(const std::string& plataforma, const std::string& canal, bool conectado,
+void poner_estado_chat(Grabador& g, const std::string& plataforma, const std::string& canal, bool conectado,
                        std::optional<std::string> error) {
-    auto e = piezas_chat().estados.bloquear();
+    auto e = g.chat_vivo.estados.bloquear();
     if (e.envenenado()) return;
     for (auto& x : *e)
         if (x.plataforma == plataforma && x.canal == canal) {
@@ -454,35 +445,35 @@ void poner_estado_chat(const std::string& plataforma, const std::string& canal, 
 
 // ---- wanted connections -------------------------------------------------------------------------
 
-bool chat_necesario() {
-    const auto e = escenas_en_uso();
+bool chat_necesario(Grabador& g) {
+    const auto e = escenas_en_uso(g);
     if (!e) return false;
     if (e->chat_en_pantalla) return true;
     if (!hay_capa(*e, "chat")) return false;
-    if (grabador().directo_activo.load()) return true;
-    return grabador().probando_directo.load();
+    if (g.directo_activo.load()) return true;
+    return g.probando_directo.load();
 }
 
-std::vector<Par> chats_pedidos() {
+std::vector<Par> chats_pedidos(Grabador& g) {
     std::vector<Par> r;
-    if (!chat_necesario()) return r;
-    const auto e = escenas_en_uso();
+    if (!chat_necesario(g)) return r;
+    const auto e = escenas_en_uso(g);
     if (!e) return r;
     if (!e->chat_twitch.empty()) r.emplace_back("twitch", e->chat_twitch);
     if (!e->chat_kick.empty()) r.emplace_back("kick", e->chat_kick);
     return r;
 }
 
-bool sigue_pedido(const std::string& plataforma, const std::string& canal) {
+bool sigue_pedido(Grabador& g, const std::string& plataforma, const std::string& canal) {
     if (terminando()) return false;
-    const auto pedidos = chats_pedidos();
+    const auto pedidos = chats_pedidos(g);
     return std::find(pedidos.begin(), pedidos.end(), Par{plataforma, canal}) != pedidos.end();
 }
 
-void sincronizar_chats() {
-    if (!escenas_en_uso()) return;
-    const auto pedidos = chats_pedidos();
-    auto& p = piezas_chat();
+void sincronizar_chats(Grabador& gr) {
+    if (!escenas_en_uso(gr)) return;
+    const auto pedidos = chats_pedidos(gr);
+    auto& p = gr.chat_vivo;
     if (auto e = p.estados.bloquear(); !e.envenenado())
         std::erase_if(*e, [&](const EstadoChat& x) {
             return std::find(pedidos.begin(), pedidos.end(), Par{x.plataforma, x.canal}) == pedidos.end();
@@ -492,8 +483,8 @@ void sincronizar_chats() {
         if (std::find(p.en_marcha.begin(), p.en_marcha.end(), par) != p.en_marcha.end()) continue;
         p.en_marcha.push_back(par);
         if (auto e = p.estados.bloquear(); !e.envenenado()) e->push_back({par.first, par.second, std::nullopt, false});
-        const bool lanzado = lanzar_conexion("replayvyr-chat-" + par.first,
-                                             [par](std::stop_token) { hilo_chat(par.first, par.second); });
+        const bool lanzado = lanzar_conexion(gr, "replayvyr-chat-" + par.first,
+                                             [&gr, par](std::stop_token) { hilo_chat(gr, par.first, par.second); });
         if (!lanzado) {
             // Off the lists, so the next synchronisation tries again.
             nucleo::diag("replayvyr", "chat de {}: no se pudo crear el hilo", par.first);
@@ -504,8 +495,8 @@ void sincronizar_chats() {
     }
 }
 
-std::vector<Par> chats_en_marcha() {
-    auto& p = piezas_chat();
+std::vector<Par> chats_en_marcha(Grabador& grabador) {
+    auto& p = grabador.chat_vivo;
     std::lock_guard g(p.m_en_marcha);
     return p.en_marcha;
 }
@@ -514,9 +505,9 @@ std::vector<Par> chats_en_marcha() {
 
 std::chrono::seconds siguiente_espera(std::chrono::seconds w) { return std::min<std::chrono::seconds>(w * 2, 60s); }
 
-void esperar_reintento(nucleo::reloj::Mono::time_point hasta, std::uint64_t generacion,
+void esperar_reintento(Grabador& g, nucleo::reloj::Mono::time_point hasta, std::uint64_t generacion,
                        const std::function<bool()>& sigue) {
-    while (sigue() && directo::reintento() == generacion) {
+    while (sigue() && directo::reintento(g) == generacion) {
         const auto ahora = nucleo::reloj::monotono();
         if (ahora >= hasta) return;
         const auto paso = std::min<std::chrono::milliseconds>(
@@ -525,8 +516,8 @@ void esperar_reintento(nucleo::reloj::Mono::time_point hasta, std::uint64_t gene
     }
 }
 
-bool lanzar_conexion(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
-    auto l = grabador().hilos_directo.bloquear();
+bool lanzar_conexion(Grabador& g, const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
+    auto l = g.hilos_directo.bloquear();
     if (l.envenenado()) return false;
     std::erase_if(*l, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
     try {

@@ -3,11 +3,13 @@
 // stream, the preview test or the chat window needs it: one thread per wanted channel, the queue
 // of the last messages that the chat box, the chat window and the phone read, and a small state
 // per connection for the streaming page. Nothing is ever sent to the chat.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -18,25 +20,13 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
+#include "replay/conexiones_vivo.hpp"
+
+namespace replay {
+struct Grabador;
+}
 
 namespace replay::chat {
-
-struct MensajeChat {
-    std::string plataforma;  // "twitch" or "kick"
-    std::string autor;       // at most 40 characters
-    std::string color;       // as the platform gives it; empty when none
-    std::string texto;       // at most 300 characters, no control characters
-    nucleo::reloj::Mono::time_point instante{};
-    bool operator==(const MensajeChat&) const = default;
-};
-
-struct EstadoChat {
-    std::string plataforma;
-    std::string canal;
-    std::optional<std::string> error;  // what ended the last attempt
-    bool conectado = false;            // the platform confirmed the join
-    bool operator==(const EstadoChat&) const = default;
-};
 
 inline constexpr std::size_t kMaxMensajes = 60;
 inline constexpr std::size_t kMaxAutor = 40;
@@ -46,15 +36,15 @@ inline constexpr std::size_t kMaxTexto = 300;
 inline constexpr std::size_t kTopeMensaje = 64 * 1024;
 
 // The recent messages, oldest first, and the counter that moves after every append attempt.
-nucleo::Cerrojo<std::deque<MensajeChat>>& mensajes_chat();
-std::uint64_t cambios_chat();
+nucleo::Cerrojo<std::deque<MensajeChat>>& mensajes_chat(Grabador& g);
+std::uint64_t cambios_chat(Grabador& g);
 
 // Control characters (below U+0020 and U+007F … U+009F) out, at most `tope` characters left.
 std::string sin_control(std::string_view texto, std::size_t tope);
 // Cleans the message and appends it; a text of nothing but white space is dropped.
-void guardar_mensaje(MensajeChat m);
+void guardar_mensaje(Grabador& g, MensajeChat m);
 // A fresh stream starts with no messages of the last one.
-void vaciar_mensajes();
+void vaciar_mensajes(Grabador& g);
 
 // ---- Twitch chat (IRC) ---------------------------------------------------------------------------
 
@@ -87,34 +77,32 @@ std::optional<std::uint64_t> sala_de_respuesta(const Json& cuerpo);
 
 // ---- the connections' state ---------------------------------------------------------------------
 
-std::vector<EstadoChat> estados_chat();
+std::vector<EstadoChat> estados_chat(Grabador& g);
 // Sets `conectado` and `error` of the first entry of that pair; nothing without one.
-void poner_estado_chat(const std::string& plataforma, const std::string& canal, bool conectado,
+void poner_estado_chat(Grabador& g, const std::string& plataforma, const std::string& canal, bool conectado,
                        std::optional<std::string> error);
 
 // ---- when each connection runs ------------------------------------------------------------------
 
-using Par = std::pair<std::string, std::string>;  // platform, channel
-
-bool chat_necesario();
-std::vector<Par> chats_pedidos();
-bool sigue_pedido(const std::string& plataforma, const std::string& canal);
+bool chat_necesario(Grabador& g);
+std::vector<Par> chats_pedidos(Grabador& g);
+bool sigue_pedido(Grabador& g, const std::string& plataforma, const std::string& canal);
 // Starts the thread of every wanted pair that has none and drops the state of unwanted pairs.
-void sincronizar_chats();
+void sincronizar_chats(Grabador& g);
 // The pairs whose thread runs.
-std::vector<Par> chats_en_marcha();
+std::vector<Par> chats_en_marcha(Grabador& g);
 
 // The retry ladder: 2, 4, 8, 16, 32, then 60 s.
 inline constexpr std::chrono::seconds kPrimeraEspera{2};
 std::chrono::seconds siguiente_espera(std::chrono::seconds w);
 // Waits until `hasta` in steps of at most 250 ms; ends early when `sigue` turns false or "try
 // again" moves the retry counter away from `generacion`.
-void esperar_reintento(nucleo::reloj::Mono::time_point hasta, std::uint64_t generacion,
+void esperar_reintento(Grabador& g, nucleo::reloj::Mono::time_point hasta, std::uint64_t generacion,
                        const std::function<bool()>& sigue);
 
 // Starts a named connection thread (kept and joined when the application ends); false when the
 // system refuses it.
-bool lanzar_conexion(const std::string& nombre, std::function<void(std::stop_token)> cuerpo);
+bool lanzar_conexion(Grabador& g, const std::string& nombre, std::function<void(std::stop_token)> cuerpo);
 // Whether the application is ending (the threads' stop was requested).
 bool terminando();
 

@@ -125,9 +125,10 @@ struct Chats::Estado {
     std::atomic<bool> creando_directo{false};
 };
 
-Chats::Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas)
+Chats::Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas, std::shared_ptr<replay::Grabador> grabador)
     : shell_(std::move(shell)),
       ventanas_(std::move(ventanas)),
+      grabador_(std::move(grabador)),
       e_(std::make_unique<Estado>()),
       ts_(std::make_unique<teamspeak::TeamSpeak>(*this)) {}
 
@@ -756,7 +757,7 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
         [this]() -> Resultado<void> {
             puente::Shell& shell = *shell_;
             if (shell.existe_ventana(kVentanaDirecto)) return nucleo::hecho();
-            const auto m = monitor_del_chat(plataforma::monitores()->lista(), replay::grabador().monitor_reclamado.load());
+            const auto m = monitor_del_chat(plataforma::monitores()->lista(), grabador_->monitor_reclamado.load());
             puente::ConfigVentana c;
             if (m) {
                 c = ventana_directo(*m);
@@ -776,7 +777,7 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
 
 void Chats::sincronizar_ventana_directo() {
     bool querida = false;
-    if (auto e = replay::grabador().escenas_directo.bloquear(); !e.envenenado() && *e) querida = (*e)->chat_en_pantalla;
+    if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) querida = (*e)->chat_en_pantalla;
     if (!querida) {
         std::weak_ptr<bool> vivo = e_->vivo;
         shell_->en_hilo_principal([this, vivo] {
@@ -788,7 +789,7 @@ void Chats::sincronizar_ventana_directo() {
     }
     if (e_->creando_directo.exchange(true)) return;
     std::weak_ptr<Chats> yo = weak_from_this();
-    const bool lanzado = replay::chat::lanzar_conexion("replayvyr-ventana-chat", [yo](std::stop_token parada) {
+    const bool lanzado = replay::chat::lanzar_conexion(*grabador_, "replayvyr-ventana-chat", [yo](std::stop_token parada) {
         auto c = yo.lock();
         if (!c) return;
         (void)c->abrir_ventana_directo(parada);
@@ -800,12 +801,12 @@ void Chats::sincronizar_ventana_directo() {
 // ---- commands -------------------------------------------------------------------------------------
 
 std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
-    auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas));
-    replay::directo::conectar_sesion(d, [debil = std::weak_ptr<Chats>(chats)] {
+    auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas), v.grabador);
+    replay::directo::conectar_sesion(d, v.grabador, [debil = std::weak_ptr<Chats>(chats)] {
         if (auto ch = debil.lock()) ch->sincronizar_ventana_directo();
     });
-    replay::kick::conectar(d);
-    replay::twitch::conectar(d);
+    replay::kick::conectar(d, v.grabador);
+    replay::twitch::conectar(d, v.grabador);
     using puente::Llamada;
     d.asincrono("chat_cerrar_sesion", [chats](Llamada& ll) -> Resultado<Json> {
         auto servicio = ll.argumento<std::string>("servicio");

@@ -33,6 +33,9 @@ class TeamSpeak;
 namespace plataforma {
 struct Monitor;
 }
+namespace replay {
+struct Grabador;
+}
 
 namespace chats {
 
@@ -107,8 +110,8 @@ puente::ConfigVentana ventana_directo(const plataforma::Monitor& m);
 // The chat windows' state and operations; one per application object.
 class Chats : public std::enable_shared_from_this<Chats> {
 public:
-    // The shell and the windows' maker belong to the application, which outlives this object.
-    Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas);
+    // The shell, the windows' maker and the recorder belong to the application, which outlives this object.
+    Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas, std::shared_ptr<replay::Grabador> grabador);
     ~Chats();
     Chats(const Chats&) = delete;
     Chats& operator=(const Chats&) = delete;
@@ -179,6 +182,7 @@ private:
 
     std::shared_ptr<puente::Shell> shell_;
     std::shared_ptr<Ventanas> ventanas_;
+    std::shared_ptr<replay::Grabador> grabador_;
     std::unique_ptr<Estado> e_;
     // Last, so its threads (which read the settings) end before the rest goes.
     std::unique_ptr<teamspeak::TeamSpeak> ts_;
@@ -188,6 +192,7 @@ private:
 struct Vecinos {
     std::shared_ptr<puente::Shell> shell;
     std::shared_ptr<Ventanas> ventanas;
+    std::shared_ptr<replay::Grabador> grabador;
 };
 
 // Builds the chat windows' object and registers the chat commands on it. The application lends

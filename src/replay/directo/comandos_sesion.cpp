@@ -107,15 +107,15 @@ Json estado_directo(Grabador& g) {
     j["tapado"] = video::escena_con_pantalla(g);
     j["probando"] = g.probando_directo.load() && g.captura_pedida.load();
     Json camaras = Json::array();
-    for (const auto& [id, error] : escena::errores_camaras()) camaras.push_back(Json::array({id, error}));
+    for (const auto& [id, error] : escena::errores_camaras(*g.camaras)) camaras.push_back(Json::array({id, error}));
     j["camara_errores"] = std::move(camaras);
     j["escenas_rotas"] = video::nombres_de_escenas(g, video::escenas_fallidas(g));
     Json chats = Json::array();
-    for (const auto& c : chat::estados_chat())
+    for (const auto& c : chat::estados_chat(g))
         chats.push_back({{"plataforma", c.plataforma}, {"canal", c.canal}, {"conectado", c.conectado}, {"error", texto_o_nulo(c.error)}});
     j["chat"] = std::move(chats);
     Json alertas = Json::array();
-    for (const auto& a : alertas::estados_alertas())
+    for (const auto& a : alertas::estados_alertas(g))
         alertas.push_back({{"plataforma", a.plataforma}, {"conectado", a.conectado}, {"error", texto_o_nulo(a.error)}});
     j["alertas"] = std::move(alertas);
     j["cambios"] = g.cambios_escena.load();
@@ -132,12 +132,12 @@ Json estado_directo(Grabador& g) {
     return j;
 }
 
-Json chat_directo() {
+Json chat_directo(Grabador& g) {
     // The version first: a message added after it is answered now and counted again next time.
-    const auto version = chat::cambios_chat();
+    const auto version = chat::cambios_chat(g);
     std::vector<chat::MensajeChat> copia;
-    if (auto q = chat::mensajes_chat().bloquear(); !q.envenenado()) copia.assign(q->begin(), q->end());
-    const auto ajustes = chat::ajustes_capa();
+    if (auto q = chat::mensajes_chat(g).bloquear(); !q.envenenado()) copia.assign(q->begin(), q->end());
+    const auto ajustes = chat::ajustes_capa(g);
     Json mensajes = Json::array();
     for (const auto& m : chat::filtrar(copia, ajustes ? ajustes->filtro : ajustes::FiltroChat{}))
         mensajes.push_back({{"plataforma", m.plataforma}, {"autor", m.autor}, {"color", m.color}, {"texto", m.texto}});
@@ -148,51 +148,52 @@ Json chat_directo() {
     return j;
 }
 
-void conectar_sesion(puente::Despachador& d, std::function<void()> ventana_chat) {
-    if (auto h = grabador().sincronizar_conexiones.bloquear(); !h.envenenado()) *h = [ventana_chat = std::move(ventana_chat)] {
-        chat::sincronizar_chats();
-        alertas::lanzar_alertas();
+void conectar_sesion(puente::Despachador& d, std::shared_ptr<Grabador> grabador, std::function<void()> ventana_chat) {
+    // The recorder keeps this hook: a plain pointer back, not an owner.
+    if (auto h = grabador->sincronizar_conexiones.bloquear(); !h.envenenado()) *h = [g = grabador.get(), ventana_chat = std::move(ventana_chat)] {
+        chat::sincronizar_chats(*g);
+        alertas::lanzar_alertas(*g);
         ventana_chat();
     };
-    d.sincrono("replay_directo_empezar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_empezar", [grabador](Llamada& ll) -> Resultado<Json> {
         auto ids = ll.argumento<std::vector<std::string>>("plataformas");
         if (!ids) return ids.error();
-        auto r = empezar(grabador(), *ids);
+        auto r = empezar(*grabador, *ids);
         if (!r) return r.error();
         return Json(nullptr);
     });
     for (const auto& [comando, ya] : {std::pair{"replay_directo_parar", false}, std::pair{"replay_directo_parar_ya", true}}) {
-        d.sincrono(comando, [ya = ya](Llamada& ll) -> Resultado<Json> {
+        d.sincrono(comando, [grabador, ya = ya](Llamada& ll) -> Resultado<Json> {
             auto p = ll.opcional<std::string>("plataforma");
             if (!p) return p.error();
-            parar(grabador(), *p, ya);
+            parar(*grabador, *p, ya);
             return Json(nullptr);
         });
     }
-    d.sincrono("replay_directo_chat", [](Llamada&) -> Resultado<Json> { return chat_directo(); });
-    d.sincrono("replay_directo_estado", [](Llamada&) -> Resultado<Json> { return estado_directo(grabador()); });
-    d.sincrono("replay_directo_previa", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_chat", [grabador](Llamada&) -> Resultado<Json> { return chat_directo(*grabador); });
+    d.sincrono("replay_directo_estado", [grabador](Llamada&) -> Resultado<Json> { return estado_directo(*grabador); });
+    d.sincrono("replay_directo_previa", [grabador](Llamada& ll) -> Resultado<Json> {
         auto escena = ll.opcional<std::string>("escena");
         if (!escena) return escena.error();
-        const auto foto = video::pedir_previa(grabador(), *escena);
+        const auto foto = video::pedir_previa(*grabador, *escena);
         return foto ? Json(*foto) : Json(nullptr);
     });
-    d.sincrono("replay_directo_probar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_probar", [grabador](Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        auto& g = grabador();
+        auto& g = *grabador;
         // The test captures without a game and runs the scenes' chat connections as if live.
         g.probando_directo = *si;
         pedir_captura(g, *si);
         sincronizar_conexiones(g);
         return estado_directo(g);
     });
-    d.sincrono("replay_directo_escena", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("replay_directo_escena", [grabador](Llamada& ll) -> Resultado<Json> {
         auto escena = ll.argumento<std::string>("escena");
         if (!escena) return escena.error();
-        auto r = cambiar_escena(grabador(), *escena);
+        auto r = cambiar_escena(*grabador, *escena);
         if (!r) return r.error();
-        return estado_directo(grabador());
+        return estado_directo(*grabador);
     });
     d.sincrono("replay_directo_guardar", [](Llamada& ll) -> Resultado<Json> {
         auto plataforma = ll.argumento<std::string>("plataforma");

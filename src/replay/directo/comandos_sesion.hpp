@@ -1,6 +1,7 @@
 #pragma once
 // The stream's own commands: start, stops, status, scene and one destination's save.
 #include <functional>
+#include <memory>
 
 #include "nucleo/json_fwd.hpp"
 
@@ -19,10 +20,10 @@ Json estado_directo(Grabador& g);
 
 // replay_directo_chat: the messages' version, the messages the chat box filter lets through, and
 // the chat box settings in force (null before a scene set was applied).
-Json chat_directo();
+Json chat_directo(Grabador& g);
 
 // `ventana_chat`: runs after the chat and alert connections follow a new scene set, for the live
 // chat window, which the chat windows' object owns.
-void conectar_sesion(puente::Despachador& d, std::function<void()> ventana_chat);
+void conectar_sesion(puente::Despachador& d, std::shared_ptr<Grabador> g, std::function<void()> ventana_chat);
 
 }  // namespace replay::directo

@@ -92,7 +92,7 @@ MensajeEventSub leer_mensaje_eventsub(std::string_view bytes) {
     return m;
 }
 
-LecturaEventSub leer_eventsub(chat::ConexionWebSocket& c) {
+LecturaEventSub leer_eventsub(Grabador& g, chat::ConexionWebSocket& c) {
     std::array<std::uint8_t, kLectura> bufer;
     const auto l = c.conexion->leer(bufer);
     if (l.error && !chat::es_espera(*l.error)) return Corte{l.error->texto};
@@ -114,7 +114,7 @@ LecturaEventSub leer_eventsub(chat::ConexionWebSocket& c) {
             case 0x1: {
                 auto m = leer_mensaje_eventsub(
                     std::string_view(reinterpret_cast<const char*>(trama.datos.data()), trama.datos.size()));
-                if (m.alerta) encolar(std::move(*m.alerta));
+                if (m.alerta) encolar(g, std::move(*m.alerta));
                 if (!std::holds_alternative<NadaNuevo>(m.lectura)) return m.lectura;
                 break;
             }

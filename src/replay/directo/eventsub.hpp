@@ -40,6 +40,6 @@ MensajeEventSub leer_mensaje_eventsub(std::string_view texto);
 
 // One step on the connection: a read of what arrived (the silence limit is the connection's
 // `espera`), then every complete frame. Notifications go to the intake as they are read.
-LecturaEventSub leer_eventsub(chat::ConexionWebSocket& c);
+LecturaEventSub leer_eventsub(Grabador& g, chat::ConexionWebSocket& c);
 
 }  // namespace replay::alertas

@@ -598,10 +598,10 @@ void conectar_login(puente::Despachador& d, std::string_view plataforma, Login l
     d.sincrono(base, [l](Llamada&) -> Resultado<Json> { return Json(l.estado()); });
 }
 
-void conectar(puente::Despachador& d) {
+void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g) {
     conectar_login(d, "kick", {entrar, salir, cancelar, abrir_enlace, estado_con_clave});
-    d.sincrono("replay_directo_alerta_probar", [](puente::Llamada&) -> Resultado<Json> {
-        alertas::poner_prueba();
+    d.sincrono("replay_directo_alerta_probar", [g](puente::Llamada&) -> Resultado<Json> {
+        alertas::poner_prueba(*g);
         return Json(nullptr);
     });
 }

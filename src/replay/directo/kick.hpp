@@ -27,6 +27,10 @@ namespace puente {
 class Despachador;
 }
 
+namespace replay {
+struct Grabador;
+}
+
 namespace replay::kick {
 
 using nucleo::Resultado;
@@ -155,6 +159,6 @@ void olvidar_clave_pedida();
 EstadoLogin estado_con_clave();
 
 // The commands of the streaming page for Kick.
-void conectar(puente::Despachador& d);
+void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g);
 
 }  // namespace replay::kick

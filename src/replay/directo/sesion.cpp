@@ -307,8 +307,8 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
     if (en_marcha.empty()) {
         if (auto n = g.escena_directo.bloquear(); !n.envenenado()) n->clear();
         chat::aplicar_escenas(g, escenas);
-        alertas::vaciar_cola();
-        chat::vaciar_mensajes();
+        alertas::vaciar_cola(g);
+        chat::vaciar_mensajes(g);
         if (auto l = g.destinos_directo.bloquear(); !l.envenenado()) l->clear();
         g.directo_desde->store(0);
         if (auto r = g.resumen_directo.bloquear(); !r.envenenado()) r->reset();
@@ -364,8 +364,8 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
 
     if (en_marcha.empty() && general.grabar_directo && g.directo_activo.load()) empezar_grabacion(g);
     if (g.directo_activo.load()) lanzar_espectadores(g);
-    chat::sincronizar_chats();
-    alertas::lanzar_alertas();
+    chat::sincronizar_chats(g);
+    alertas::lanzar_alertas(g);
     avisar_interfaz();
     enviar_orden(g, orden::Revisar{});
     return {};

@@ -352,10 +352,10 @@ void olvidar_sesion() {
 
 // ---- commands -----------------------------------------------------------------------------------
 
-void conectar(puente::Despachador& d) {
+void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g) {
     kick::conectar_login(d, "twitch", {empezar_login, cerrar_sesion, cancelar, abrir_enlace, estado_con_sesion});
-    d.sincrono("replay_directo_reprobar", [](puente::Llamada&) -> Resultado<Json> {
-        directo::reprobar();
+    d.sincrono("replay_directo_reprobar", [g](puente::Llamada&) -> Resultado<Json> {
+        directo::reprobar(*g);
         return Json(nullptr);
     });
 }
@@ -364,19 +364,13 @@ void conectar(puente::Despachador& d) {
 
 namespace replay::directo {
 
-namespace {
-struct Reintento {
-    std::atomic<std::uint64_t> n{0};
-};
-}  // namespace
+std::uint64_t reintento(Grabador& g) { return g.reintentos_conexion.load(); }
 
-std::uint64_t reintento() { return nucleo::contexto().pieza<Reintento>().n.load(); }
-
-void reprobar() {
+void reprobar(Grabador& g) {
     registrar("volver a probar (lo ha pedido el usuario)");
-    ++nucleo::contexto().pieza<Reintento>().n;
-    ++grabador().reintentos_escena;
-    escena::reprobar_camaras();
+    ++g.reintentos_conexion;
+    ++g.reintentos_escena;
+    escena::reprobar_camaras(*g.camaras);
     twitch::olvidar_sesion();
     (void)twitch::estado_con_sesion();
     kick::olvidar_clave_pedida();

@@ -7,6 +7,7 @@
 // Tokens, device codes and the stream key never reach a log line, an event or a page.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@
 
 namespace puente {
 class Despachador;
+}
+namespace replay {
+struct Grabador;
 }
 
 namespace replay::twitch {
@@ -121,7 +125,7 @@ void olvidar_sesion();
 std::optional<std::uint32_t> pedir_espectadores();
 
 // The commands of the streaming page for Twitch, and "try again".
-void conectar(puente::Despachador& d);
+void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g);
 
 }  // namespace replay::twitch
 
@@ -129,7 +133,7 @@ namespace replay::directo {
 
 // Moved by "try again": the chat and alert connections waiting to reconnect cut the wait short
 // when it changes.
-std::uint64_t reintento();
-void reprobar();
+std::uint64_t reintento(Grabador& g);
+void reprobar(Grabador& g);
 
 }  // namespace replay::directo
