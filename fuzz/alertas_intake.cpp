@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <string>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "objetivo.hpp"
 #include "replay/alertas.hpp"
+#include "replay/estado.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     namespace al = replay::alertas;
-    nucleo::Ambito ambito(nucleo::Contexto::crear());
+    replay::Grabador g;
     // Each event: one byte of kind and platform, one of id, one of user, then a name up to a zero.
     std::size_t i = 0;
     while (i + 3 <= largo) {
@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         const auto fin = std::find(datos + i, datos + largo, std::uint8_t{0});
         a.nombre.assign(reinterpret_cast<const char*>(datos + i), static_cast<std::size_t>(fin - (datos + i)));
         i = static_cast<std::size_t>(fin - datos) + 1;
-        al::encolar(std::move(a));
+        al::encolar(g, std::move(a));
     }
-    auto c = al::cola_alertas().bloquear();
+    auto c = g.cola_alertas.bloquear();
     FUZZ_EXIGIR(c->esperando.size() <= al::kMaxEsperando);
     FUZZ_EXIGIR(c->recientes.size() <= al::kMaxRecientes);
     for (const auto& a : c->esperando) {

@@ -3,9 +3,9 @@
 // fuzz-enlaza: kestrun_replay_directo
 #include <string>
 
-#include "nucleo/contexto.hpp"
 #include "objetivo.hpp"
 #include "replay/directo/chat_vivo.hpp"
+#include "replay/estado.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     namespace ch = replay::chat;
@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     if (l.tipo == ch::TipoLinea::mensaje) {
         FUZZ_EXIGIR(l.mensaje.plataforma == "twitch");
         FUZZ_EXIGIR(l.mensaje.texto.size() <= linea.size());
-        nucleo::Ambito ambito(nucleo::Contexto::crear());
-        ch::guardar_mensaje(l.mensaje);
-        auto q = ch::mensajes_chat().bloquear();
+        replay::Grabador g;
+        ch::guardar_mensaje(g, l.mensaje);
+        auto q = ch::mensajes_chat(g).bloquear();
         FUZZ_EXIGIR(q->size() <= 1);
         for (const auto& m : *q) FUZZ_EXIGIR(m.texto.size() <= 4 * ch::kMaxTexto && m.autor.size() <= 4 * ch::kMaxAutor);
     }
