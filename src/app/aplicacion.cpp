@@ -112,6 +112,7 @@
 #include "savevyr/observar/descubiertos.hpp"
 #include "savevyr/observar/juegos.hpp"
 #include "tiendas/conectar.hpp"
+#include "tiendas/estado.hpp"
 #include "fichas/imagenes.hpp"
 #include "fichas/personajes_escaneo.hpp"
 #include "app/esquemas.hpp"
@@ -219,6 +220,8 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     esquemas_ = opciones_.esquemas ? opciones_.esquemas : std::make_shared<esquemas::Esquemas>(nucleo_);
     bench_ = std::make_shared<bench::Estado>();
     hw_ = std::make_shared<hw::Estado>();
+
+    tiendas_ = std::make_shared<tiendas::Estado>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -372,7 +375,7 @@ void Aplicacion::conectar_areas() {
     auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
     auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>(hw_);
-    v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+    v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>(tiendas_);
     v_bib->emulados = emulados_;
     v_bib->emulador = emulados_;
     v_bib->graficos = perfiles_juego_;
@@ -465,7 +468,8 @@ void Aplicacion::conectar_areas() {
     });
     replay::editor::conectar(d, sonido_clips);
     tiendas::conectar(d, c,
-                      diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
+                      diskvyr::Vecinos{tiendas_->disco, biblioteca_,
+                                       std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
                                        juegos_en_marcha_, prueba_bench_});
 
     graficos_editar::conectar(d, c, v_graficos);

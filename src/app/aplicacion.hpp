@@ -57,6 +57,9 @@ class Maquina;
 struct Vecinos;
 struct Estado;
 }  // namespace hw
+namespace tiendas {
+struct Estado;
+}
 namespace biblioteca {
 class Biblioteca;
 struct Estado;
@@ -208,6 +211,9 @@ public:
     // The hardware area: the cached profile, the refresh's lock, the connector watch's memory.
     hw::Estado& hw() { return *hw_; }
 
+    // The stores area: the scanners' caches, the Game Pass list and the disk page's measuring run.
+    tiendas::Estado& tiendas() { return *tiendas_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -285,6 +291,8 @@ private:
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     std::shared_ptr<hw::Estado> hw_;
+
+    std::shared_ptr<tiendas::Estado> tiendas_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

@@ -23,6 +23,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 
 namespace {
 
@@ -224,6 +225,33 @@ TEST_F(DosAplicaciones, el_perfil_del_equipo_y_el_vigia_del_conector_son_de_cada
     EXPECT_FALSE(conector::leer_ajustes(*(*a)->hw().conector).activo);
     EXPECT_TRUE(conector::leer_ajustes(*(*b)->hw().conector).activo);
     EXPECT_EQ(b->llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
+}
+
+TEST_F(DosAplicaciones, la_lista_de_game_pass_y_la_medicion_del_disco_son_de_cada_una) {
+    // A's stores state changed from a thread working for B: what A's commands answer, never B's.
+    como(*b, [&] { *(*a)->tiendas().game_pass.bloquear() = {"xbox:9HALO"}; });
+    EXPECT_EQ(a->llamar("xbox_game_pass").json, R"(["xbox:9HALO"])");
+    EXPECT_EQ(b->llamar("xbox_game_pass").json, "[]");
+
+    auto midiendo = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("diskvyr_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() && j->value("midiendo", false);
+    };
+    como(*b, [&] { (*a)->tiendas().disco->midiendo = true; });
+    EXPECT_TRUE(midiendo(*a));
+    EXPECT_FALSE(midiendo(*b));
+    auto r = a->llamar("diskvyr_medir");
+    EXPECT_FALSE(r.exito) << "A's run is under way";
+    EXPECT_NE(r.error.find("midiendo"), std::string::npos) << r.error;
+    EXPECT_TRUE(b->llamar("diskvyr_medir").exito) << "B has no run under way";
+
+    // Stopping B's run leaves A's alone.
+    ASSERT_TRUE(b->llamar("diskvyr_parar", {{"dentro", false}}).exito);
+    EXPECT_FALSE((*a)->tiendas().disco->parar_pedido);
+    EXPECT_TRUE((*b)->tiendas().disco->parar_pedido);
+    (*a)->tiendas().disco->midiendo = false;
 }
 
 }  // namespace

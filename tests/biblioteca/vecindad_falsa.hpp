@@ -63,6 +63,7 @@ public:
     }
 
     std::vector<Juego> escanear_tiendas() override { return escaneo; }
+    std::optional<std::vector<std::string>> lista_game_pass() override { return std::vector<std::string>{}; }
     std::vector<Juego> juegos_emulados() override { return emulados; }
     nucleo::Resultado<void> lanzar_emulado(const Juego& j) override {
         std::lock_guard g(mu);

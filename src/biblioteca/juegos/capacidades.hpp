@@ -86,6 +86,9 @@ class Tiendas {
 public:
     virtual ~Tiendas() = default;
     virtual std::vector<Juego> escanear_tiendas() = 0;
+    // The ids of the owned games that come through Game Pass as the last scan found them;
+    // nothing when they cannot be read.
+    virtual std::optional<std::vector<std::string>> lista_game_pass() = 0;
 };
 
 // The emulated games of the emulator area.

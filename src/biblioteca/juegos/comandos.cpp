@@ -228,9 +228,9 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         return puente::nulo(iniciar_juego(*v, nucleo::carpeta_datos(), *juego));
     });
 
-    d.sincrono("xbox_game_pass", [](puente::Llamada&) -> Resultado<Json> {
+    d.sincrono("xbox_game_pass", [v](puente::Llamada&) -> Resultado<Json> {
         Json r = Json::array();
-        if (auto lista = tiendas::lista_game_pass())
+        if (auto lista = v->tiendas->lista_game_pass())
             for (const auto& id : *lista) r.push_back(id);
         return r;
     });

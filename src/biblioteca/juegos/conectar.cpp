@@ -5,6 +5,7 @@
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/juegos/escanear.hpp"
 #include "biblioteca/juegos/estado.hpp"
+#include "tiendas/xbox_biblioteca.hpp"
 
 namespace biblioteca {
 
@@ -16,7 +17,13 @@ std::vector<Juego> OcultosDelListado::ocultos_instalados() {
     return g.envenenado() ? std::vector<Juego>{} : *g;
 }
 
-std::vector<Juego> EscanerTiendas::escanear_tiendas() { return biblioteca::escanear_tiendas(); }
+EscanerTiendas::EscanerTiendas(std::shared_ptr<tiendas::Estado> estado) : DeArea("tiendas"), estado_(std::move(estado)) {
+    if (!estado_) throw std::logic_error("the store scan needs the stores' state");
+}
+
+std::vector<Juego> EscanerTiendas::escanear_tiendas() { return biblioteca::escanear_tiendas(*estado_); }
+
+std::optional<std::vector<std::string>> EscanerTiendas::lista_game_pass() { return tiendas::lista_game_pass(*estado_); }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
     if (!v->biblioteca || !v->horas || !v->estado) throw std::logic_error("the library needs its state");
