@@ -60,6 +60,9 @@ struct Estado;
 namespace tiendas {
 struct Estado;
 }
+namespace fichas {
+struct Estado;
+}
 namespace biblioteca {
 class Biblioteca;
 struct Estado;
@@ -213,6 +216,8 @@ public:
 
     // The stores area: the scanners' caches, the Game Pass list and the disk page's measuring run.
     tiendas::Estado& tiendas() { return *tiendas_; }
+    // The game info cards: the store cards, covers, images, characters and requirements caches.
+    fichas::Estado& fichas() { return *fichas_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
@@ -293,6 +298,7 @@ private:
     std::shared_ptr<hw::Estado> hw_;
 
     std::shared_ptr<tiendas::Estado> tiendas_;
+    std::shared_ptr<fichas::Estado> fichas_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

@@ -13,6 +13,7 @@
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
+#include "fichas/estado.hpp"
 #include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
@@ -252,6 +253,27 @@ TEST_F(DosAplicaciones, la_lista_de_game_pass_y_la_medicion_del_disco_son_de_cad
     EXPECT_FALSE((*a)->tiendas().disco->parar_pedido);
     EXPECT_TRUE((*b)->tiendas().disco->parar_pedido);
     (*a)->tiendas().disco->midiendo = false;
+}
+
+TEST_F(DosAplicaciones, los_personajes_y_la_cache_de_requisitos_son_de_cada_una) {
+    // Both stores loaded from their own (empty) folders first.
+    EXPECT_EQ(a->llamar("personajes_juegos").json, "{}");
+    EXPECT_EQ(b->llamar("personajes_juegos").json, "{}");
+    // A's character store changed from a thread working for B.
+    como(*b, [&] {
+        auto g = (*a)->fichas().personajes->bloquear();
+        personajes::Personaje p;
+        p.nombre = "Kelvar";
+        p.clase = "Warden";
+        p.segundos = 60;
+        g->personajes["ankama:dofus"] = {p};
+    });
+    EXPECT_NE(a->llamar("personajes_juegos").json.find("Kelvar"), std::string::npos);
+    EXPECT_EQ(b->llamar("personajes_juegos").json, "{}");
+
+    como(*b, [&] { requisitos::cache_requisitos((*a)->fichas())->mapa["steam:570"].fecha = 5; });
+    EXPECT_EQ(como(*a, [&] { return requisitos::cache_requisitos((*b)->fichas())->mapa.size(); }), 0u);
+    EXPECT_EQ(requisitos::cache_requisitos((*a)->fichas())->mapa.count("steam:570"), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/juegos/estado.hpp"
+#include "fichas/estado.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace biblioteca::prueba {
@@ -115,6 +116,7 @@ inline void poner(Vecinos& v, const std::shared_ptr<Vecindad>& f) {
     v.requisitos = f;
     v.entorno = f;
     v.hilos = f;
+    v.fichas = std::make_shared<fichas::Estado>();
 }
 
 }  // namespace biblioteca::prueba

@@ -26,7 +26,7 @@ std::vector<Juego> EscanerTiendas::escanear_tiendas() { return biblioteca::escan
 std::optional<std::vector<std::string>> EscanerTiendas::lista_game_pass() { return tiendas::lista_game_pass(*estado_); }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
-    if (!v->biblioteca || !v->horas || !v->estado) throw std::logic_error("the library needs its state");
+    if (!v->biblioteca || !v->horas || !v->estado || !v->fichas) throw std::logic_error("the library needs its state");
     constexpr const char* kArea = "biblioteca/juegos";
     c.anotar(kArea, "escanear_tiendas", v->tiendas);
     c.anotar(kArea, "juegos_emulados", v->emulados);
