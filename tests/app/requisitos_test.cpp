@@ -51,8 +51,10 @@ TEST(RequisitosApp, un_listado_llena_la_cache_desde_las_tiendas_y_avisa) {
 
     apoyo::AplicacionPrueba::Config c;
     c.equipo = std::make_shared<EquipoFijo>();
-    c.comparacion = std::make_shared<ComparacionFija>();
+    auto comparacion = std::make_shared<ComparacionFija>();
+    c.comparacion = comparacion;
     apoyo::AplicacionPrueba a(c);
+    comparacion->fichas = &a->fichas();
     con_ventana(a);
     std::atomic<int> avisos = 0;
     nucleo::Suscripcion sus([&](const std::string& nombre, const Json&) {
