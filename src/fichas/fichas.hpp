@@ -1,8 +1,8 @@
 #pragma once
 // Game cards: the Steam store's facts about a game (description, developers, publishers, genres,
 // release date, Metacritic score), fetched once per game and language and kept in "fichas.json"
-// in the data folder. The file is held parsed in one process-wide table; every call may come from
-// any blocking thread.
+// in the data folder. The file is held parsed in one table per application (its cards state); every
+// call may come from any blocking thread.
 #include <cstdint>
 #include <filesystem>
 #include <map>
