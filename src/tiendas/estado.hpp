@@ -1,6 +1,7 @@
 #pragma once
 // The stores area's state: one per application object, which owns it and hands it to the code
-// that needs it (the disk page's commands, the library scan's store steps, the Game Pass list).
+// that needs it (the disk page's commands, the library scan's store steps, the Game Pass list,
+// the Steam games the account may not own).
 // Two applications in one process never share any of it.
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "tiendas/desinstalables.hpp"
 #include "tiendas/diskvyr.hpp"
 #include "tiendas/gog.hpp"
+#include "tiendas/steam.hpp"
 #include "tiendas/ubisoft.hpp"
 
 namespace plataforma {
@@ -37,6 +39,15 @@ struct CacheDesinstalables {
     // another machine) is never answered from the old one.
     std::weak_ptr<plataforma::Registro> origen;
     std::vector<EntradaDesinstalar> lista;
+};
+
+// Play time per app of the Steam account's localconfig.vdf, as last read.
+struct CacheMinutosSteam {
+    bool hay = false;
+    std::filesystem::path ruta;
+    std::filesystem::file_time_type modificado;
+    std::uintmax_t tamano = 0;
+    steam::Minutos tabla;
 };
 
 struct CacheGalaxy {
@@ -61,6 +72,7 @@ struct Estado {
     std::shared_ptr<diskvyr::Medicion> disco = std::make_shared<diskvyr::Medicion>();
     // A thread that fails inside leaves these usable: at worst a stale reading is answered.
     nucleo::Cerrojo<CacheDesinstalables> desinstalables;
+    nucleo::Cerrojo<CacheMinutosSteam> minutos_steam;
     nucleo::Cerrojo<CacheGalaxy> galaxy;
     nucleo::Cerrojo<CacheNombresUbisoft> nombres_ubisoft;
     nucleo::Cerrojo<CachePropiosXbox> propios_xbox;

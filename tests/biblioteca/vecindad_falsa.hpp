@@ -65,6 +65,10 @@ public:
 
     std::vector<Juego> escanear_tiendas() override { return escaneo; }
     std::optional<std::vector<std::string>> lista_game_pass() override { return std::vector<std::string>{}; }
+    tiendas::steam::Dudosos juegos_dudosos(Biblioteca&, const std::optional<std::filesystem::path>&,
+                                           const tiendas::steam::FuentesDudosos&) override {
+        return {};
+    }
     std::vector<Juego> juegos_emulados() override { return emulados; }
     nucleo::Resultado<void> lanzar_emulado(const Juego& j) override {
         std::lock_guard g(mu);

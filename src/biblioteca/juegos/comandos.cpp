@@ -252,7 +252,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         tiendas::steam::FuentesDudosos f;
         f.envio_activado = supabase::estado_envio().activado;
         f.servidor = v->servidor;
-        return Json(tiendas::steam::juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
+        return Json(v->tiendas->juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
     });
 
     d.sincrono("sueltos_estado", [v](puente::Llamada&) -> Resultado<Json> {

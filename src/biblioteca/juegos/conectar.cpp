@@ -5,6 +5,7 @@
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/juegos/escanear.hpp"
 #include "biblioteca/juegos/estado.hpp"
+#include "tiendas/steam_cuenta.hpp"
 #include "tiendas/xbox_biblioteca.hpp"
 
 namespace biblioteca {
@@ -24,6 +25,12 @@ EscanerTiendas::EscanerTiendas(std::shared_ptr<tiendas::Estado> estado) : DeArea
 std::vector<Juego> EscanerTiendas::escanear_tiendas() { return biblioteca::escanear_tiendas(*estado_); }
 
 std::optional<std::vector<std::string>> EscanerTiendas::lista_game_pass() { return tiendas::lista_game_pass(*estado_); }
+
+tiendas::steam::Dudosos EscanerTiendas::juegos_dudosos(Biblioteca& biblioteca,
+                                                       const std::optional<std::filesystem::path>& carpeta_datos,
+                                                       const tiendas::steam::FuentesDudosos& fuentes) {
+    return tiendas::steam::juegos_dudosos(*estado_, biblioteca, carpeta_datos, fuentes);
+}
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
     if (!v->biblioteca || !v->horas || !v->estado || !v->fichas) throw std::logic_error("the library needs its state");

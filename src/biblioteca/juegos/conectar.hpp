@@ -29,6 +29,8 @@ public:
     explicit EscanerTiendas(std::shared_ptr<tiendas::Estado> estado);
     std::vector<Juego> escanear_tiendas() override;
     std::optional<std::vector<std::string>> lista_game_pass() override;
+    tiendas::steam::Dudosos juegos_dudosos(Biblioteca& biblioteca, const std::optional<std::filesystem::path>& carpeta_datos,
+                                           const tiendas::steam::FuentesDudosos& fuentes) override;
 
 private:
     std::shared_ptr<tiendas::Estado> estado_;
