@@ -1,6 +1,7 @@
 // Request paths of the "imagenes" scheme: any bytes give no source address or one on a listed
 // host that cannot climb out of it.
 // fuzz-enlaza: kestrun_fichas
+#include "fichas/estado.hpp"
 #include "fichas/imagenes.hpp"
 #include "objetivo.hpp"
 
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         FUZZ_EXIGIR(imagenes::url_de_ruta(camino.substr(7), consulta) == url);
     }
     // Without a data folder nothing is ever served, whatever the path.
-    FUZZ_EXIGIR(imagenes::atender(t, consulta, std::nullopt).estado == 404);
+    fichas::Estado estado;
+    FUZZ_EXIGIR(imagenes::atender(estado, t, consulta, std::nullopt).estado == 404);
     if (imagenes::id_valido(t)) FUZZ_EXIGIR(!t.empty() && t.size() <= 100 && t.find('/') == std::string_view::npos);
     return 0;
 }

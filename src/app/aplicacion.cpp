@@ -50,6 +50,7 @@
 #include "supabase/adaptadores/adaptadores.hpp"
 #include "tiendas/adaptadores/adaptadores.hpp"
 #include "fichas/capacidades.hpp"
+#include "fichas/estado.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -115,6 +116,7 @@
 #include "savevyr/observar/descubiertos.hpp"
 #include "savevyr/observar/juegos.hpp"
 #include "tiendas/conectar.hpp"
+#include "tiendas/estado.hpp"
 #include "fichas/imagenes.hpp"
 #include "fichas/personajes_escaneo.hpp"
 #include "app/esquemas.hpp"
@@ -229,6 +231,8 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     vecinos_emuvyr_->estado = emuvyr_;
     estados_emuvyr_->emuvyr = emuvyr_;
     estado_grabador_ = std::make_shared<replay::Grabador>();
+    tiendas_ = std::make_shared<tiendas::Estado>();
+    fichas_ = std::make_shared<fichas::Estado>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -330,6 +334,7 @@ void Aplicacion::conectar_areas() {
     configuracion::Vecinos v_conf;
     v_conf.biblioteca = biblioteca_;
     v_conf.horas = horas_;
+    v_conf.personajes = fichas_->personajes;
     v_conf.shell = std::make_shared<ShellDeAjustes>(*this);
     v_conf.presencia = despertar_presencia_;
     v_conf.contribucion = suplentes_.contribuir;
@@ -350,7 +355,7 @@ void Aplicacion::conectar_areas() {
     savevyr::conectar(d, c, std::move(v_save), savevyr::VecinosRevision{juegos_en_marcha_, prueba_bench_});
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
-    v_fechas->requisitos = std::make_shared<fichas::adaptadores::RequisitosGuardados>();
+    v_fechas->requisitos = std::make_shared<fichas::adaptadores::RequisitosGuardados>(fichas_);
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
         d, c, savevyr::bd_vornelle::Vecinos{tablas_bd_, juegos_en_marcha_, prueba_bench_, std::nullopt}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
@@ -382,7 +387,7 @@ void Aplicacion::conectar_areas() {
     auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
     auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>(hw_);
-    v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+    v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>(tiendas_);
     v_bib->emulados = emulados_;
     v_bib->emulador = emulados_;
     v_bib->graficos = perfiles_juego_;
@@ -390,8 +395,11 @@ void Aplicacion::conectar_areas() {
     v_bib->servidor = servidor;
     v_bib->contribuir = suplentes_.contribuir;
     v_bib->dialogos = dialogos;
-    v_bib->requisitos = std::make_shared<fichas::adaptadores::TrabajoRequisitos>(c.anotar("fichas", "buscar_portada", std::shared_ptr<requisitos::Portadas>(std::make_shared<fichas::adaptadores::PortadasPorNombre>())));
+    v_bib->requisitos = std::make_shared<fichas::adaptadores::TrabajoRequisitos>(
+        fichas_, c.anotar("fichas", "buscar_portada",
+                          std::shared_ptr<requisitos::Portadas>(std::make_shared<fichas::adaptadores::PortadasPorNombre>(fichas_))));
     v_bib->hilos = hilos_app_;
+    v_bib->fichas = fichas_;
     v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
     vecinos_emuvyr_->dialogo = dialogos;
@@ -407,7 +415,7 @@ void Aplicacion::conectar_areas() {
     emuvyr::conectar(d, c, vecinos_emuvyr_);
     emuvyr::partidas::conectar_estados(d, estados_emuvyr_);
     emuvyr::partidas::conectar(c, *rutas_emulador_, emulados_);
-    requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
+    requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad, fichas_};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
     emuvyr::comunidad::Vecinos v_com;
@@ -435,6 +443,7 @@ void Aplicacion::conectar_areas() {
     catalogo_ = catalogo::conectar(c, std::move(v_cat));
 
     personajes::Vecinos v_pj;
+    v_pj.escaneo.almacen = fichas_->personajes;
     v_pj.escaneo.biblioteca = biblioteca_;
     v_pj.escaneo.procesos = std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_);
     v_pj.escaneo.ventanas = plataforma::lista_ventanas();
@@ -459,9 +468,9 @@ void Aplicacion::conectar_areas() {
     descubrir_ = savevyr::observar::conectar_descubrir(d, c, std::move(v_desc));
     iconos::registrar_comandos(d, biblioteca_);
     // The web views' store images, deal pictures and free-games images come from game data's caches.
-    esquemas_->fijar_proveedor_imagenes([](std::optional<std::filesystem::path> datos, esquemas::Peticion p,
-                                          esquemas::Responder responder) {
-        auto a = imagenes::atender(p.ruta, p.consulta, datos);
+    esquemas_->fijar_proveedor_imagenes([estado = fichas_](std::optional<std::filesystem::path> datos, esquemas::Peticion p,
+                                                           esquemas::Responder responder) {
+        auto a = imagenes::atender(*estado, p.ruta, p.consulta, datos);
         esquemas::RespuestaEsquema r;
         r.estado = a.estado;
         r.cabeceras = std::move(a.cabeceras);
@@ -477,7 +486,8 @@ void Aplicacion::conectar_areas() {
     });
     replay::editor::conectar(d, sonido_clips);
     tiendas::conectar(d, c,
-                      diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
+                      diskvyr::Vecinos{tiendas_->disco, biblioteca_,
+                                       std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
                                        juegos_en_marcha_, prueba_bench_});
 
     graficos_editar::conectar(d, c, v_graficos);
@@ -558,6 +568,7 @@ void Aplicacion::conectar_areas() {
         d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
+    v_nube.servicios.aplicar.personajes = fichas_->personajes.get();
     v_nube.servicios.aplicar.graficos = graficos_compartidos;
     v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
     v_nube.servicios.grafica = grafica_equipo;

@@ -57,6 +57,12 @@ class Maquina;
 struct Vecinos;
 struct Estado;
 }  // namespace hw
+namespace tiendas {
+struct Estado;
+}
+namespace fichas {
+struct Estado;
+}
 namespace biblioteca {
 class Biblioteca;
 struct Estado;
@@ -219,6 +225,11 @@ public:
     // The recorder area: its status, its order channel, the live stream's state and its threads.
     replay::Grabador& grabador() { return *estado_grabador_; }
 
+    // The stores area: the scanners' caches, the Game Pass list and the disk page's measuring run.
+    tiendas::Estado& tiendas() { return *tiendas_; }
+    // The game info cards: the store cards, covers, images, characters and requirements caches.
+    fichas::Estado& fichas() { return *fichas_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -302,6 +313,8 @@ private:
     // The recorder's state; before the members whose threads use it, so it ends after them.
     std::shared_ptr<replay::Grabador> estado_grabador_;
 
+    std::shared_ptr<tiendas::Estado> tiendas_;
+    std::shared_ptr<fichas::Estado> fichas_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

@@ -29,6 +29,9 @@ class Despachador;
 namespace horas {
 struct Horas;
 }
+namespace personajes {
+struct Almacen;
+}
 
 namespace configuracion {
 
@@ -149,6 +152,8 @@ struct Vecinos {
     std::shared_ptr<Descubiertos> descubiertos;
     std::shared_ptr<Graficos> graficos;
     std::shared_ptr<LectoresDatos> lectores;
+    // The characters' store; without one an imported history leaves the characters out.
+    std::shared_ptr<personajes::Almacen> personajes;
 };
 
 // The settings backup: the user picks a file, the copy is written to it or read from it and

@@ -437,6 +437,7 @@ Resultado<Json> importar_copia(const Vecinos& v) {
     if (!copia) return copia.error();
     Servicios s;
     s.horas = v.horas.get();
+    s.personajes = v.personajes.get();
     s.graficos = v.graficos;
     s.lectores = v.lectores;
     auto aplicada = aplicar_importada(*copia, s);

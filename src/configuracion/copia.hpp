@@ -22,6 +22,9 @@
 namespace horas {
 struct Horas;
 }
+namespace personajes {
+struct Almacen;
+}
 
 namespace configuracion {
 
@@ -79,8 +82,10 @@ Json historial_local();
 // `base` with every history file of `entrante` merged into it.
 Json unir_historiales(const Json& base, const Json& entrante);
 // Merges an incoming history map into this PC's files (and the play-time state when given);
-// writes a file only when its merged content differs. Failures are logged, never returned.
-void aplicar_historial(const Json& mapa, horas::Horas* horas);
+// writes a file only when its merged content differs. The characters go through their store,
+// whose lock the characters thread writes under: without one they are left out. Failures are
+// logged, never returned.
+void aplicar_historial(const Json& mapa, horas::Horas* horas, personajes::Almacen* personajes);
 // The merged content of one history file, or nothing for another name or a wrong-kind value.
 std::optional<Json> fusionar_archivo(std::string_view nombre, const std::optional<Json>& local, const Json& entrante);
 // Merges one character into another in place (larger seconds wins; maxima of the counters).
@@ -111,6 +116,7 @@ std::shared_ptr<LectoresDatos> sin_lectores();
 // What applying a copy needs besides the data folder.
 struct Servicios {
     horas::Horas* horas = nullptr;  // the managed play-time state, when there is one
+    personajes::Almacen* personajes = nullptr;  // the characters' store, when there is one
     Procesadores procesadores = procesadores_logicos;
     // The graphics area takes its pending entries; required (std::logic_error otherwise).
     std::shared_ptr<Graficos> graficos;

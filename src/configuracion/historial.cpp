@@ -179,8 +179,8 @@ void aplicar_horas(const fs::path& datos, const Json& entrante, horas::Horas* es
 // Through the characters' store and under its lock: the characters thread keeps the file in
 // memory and writes it whole, so a merge written beside it would be lost at its next write, and
 // a round's hours would be lost under a merge that read the file before it.
-void aplicar_personajes(const Json& entrante) {
-    auto g = personajes::bloquear();
+void aplicar_personajes(personajes::Almacen& almacen, const Json& entrante) {
+    auto g = almacen.bloquear();
     personajes::asegurar_cargado(*g);
     const Json local = personajes::mapa_json(g->personajes);
     auto fusionado = fusionar_archivo("personajes.json", std::optional<Json>(local), entrante);
@@ -360,7 +360,7 @@ void quitar_borradas(Json& lista, const std::vector<std::uint64_t>& borradas) {
     lista = std::move(r);
 }
 
-void aplicar_historial(const Json& mapa, horas::Horas* estado) {
+void aplicar_historial(const Json& mapa, horas::Horas* estado, personajes::Almacen* almacen) {
     if (!mapa.is_object()) return;
     auto datos = nucleo::carpeta_datos();
     for (const auto& nombre : kHistorial) {
@@ -371,8 +371,8 @@ void aplicar_historial(const Json& mapa, horas::Horas* estado) {
         try {
             const fs::path carpeta = datos ? *datos : estado->ruta.parent_path();
             if (nombre == "horas.json") aplicar_horas(carpeta, *it, estado);
-            else if (nombre == "personajes.json") aplicar_personajes(*it);
-            else aplicar_resultados(carpeta, nombre, *it);
+            else if (nombre != "personajes.json") aplicar_resultados(carpeta, nombre, *it);
+            else if (almacen) aplicar_personajes(*almacen, *it);
         } catch (const std::exception& e) {
             nucleo::diag("configuracion", "{} no se pudo juntar: {}", nombre, e.what());
         }

@@ -69,6 +69,8 @@ namespace requisitos {
 struct Vecinos {
     std::shared_ptr<Equipo> equipo;
     std::shared_ptr<comunidad::Comparacion> comparacion;
+    // The application's cards state, which holds the requirements cache.
+    std::shared_ptr<fichas::Estado> estado;
 };
 
 // The levels of every cached game for this PC: game id → level. Empty without a hardware record.

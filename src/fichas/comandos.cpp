@@ -1,4 +1,7 @@
 #include "fichas/capacidades.hpp"
+
+#include <stdexcept>
+
 #include "fichas/modelos/puntuar.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
@@ -15,7 +18,7 @@ Json niveles(Vecinos& v) {
     perfil.cpu = puntuar_cpu_equipo(hw->cpu_modelo);
     perfil.ram_gb = hw->ram_gb;
     perfil.vram_gb = hw->gpu_vram_gb;
-    auto g = cache_requisitos();
+    auto g = cache_requisitos(*v.estado);
     // The map's keys are unique: appended without the object's search per key.
     for (const auto& [id, e] : g->mapa)
         if (e.fecha != 0) nucleo::json::anadir_nueva(r, id, v.comparacion->veredicto_requisitos(perfil, e));
@@ -33,6 +36,7 @@ Json detalle(Vecinos& v, const std::string& id) {
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+    if (!v.estado) throw std::logic_error("the requirements need the cards' state");
     constexpr const char* kArea = "fichas";
     c.anotar(kArea, "equipo", v.equipo);
     c.anotar(kArea, "comparar_requisitos", v.comparacion);

@@ -6,8 +6,8 @@
 
 #include <fmt/core.h>
 
+#include "fichas/estado.hpp"
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -29,29 +29,6 @@ constexpr auto kTiempoPeticion = 8s;
 constexpr std::size_t kRespuestaMaxima = 8u << 20;
 constexpr const char* kTiendaSteam = "https://store.steampowered.com";
 
-struct Tabla {
-    std::optional<fs::path> ruta;  // the file the map was loaded from
-    Fichas fichas;
-};
-
-// A thread that fails inside leaves these usable: the poisoned mark is never consulted.
-nucleo::Cerrojo<Tabla>& tabla() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaTabla : nucleo::Cerrojo<Tabla> {};
-    return nucleo::contexto().pieza<PiezaTabla>();
-}
-// Keys the store answered without data for during this run: not asked again until a restart.
-nucleo::Cerrojo<std::set<std::string>>& sin_datos() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaSinDatos : nucleo::Cerrojo<std::set<std::string>> {};
-    return nucleo::contexto().pieza<PiezaSinDatos>();
-}
-// Set once a refresh of an old card fails: from then on old cards are served without asking.
-std::atomic<bool>& sin_conexion() {
-    struct SinConexion : std::atomic<bool> {};
-    return nucleo::contexto().pieza<SinConexion>();
-}
-
 // A file that cannot be parsed is set aside (the next write then starts a new one beside it) and
 // counts as no cards; one that cannot be read is remembered, so the next write moves it aside first.
 Fichas cargar(const fs::path& ruta) {
@@ -65,7 +42,7 @@ Fichas cargar(const fs::path& ruta) {
     return std::move(*f);
 }
 
-Fichas& fichas_de(nucleo::Cerrojo<Tabla>::Guardia& g, const fs::path& ruta) {
+Fichas& fichas_de(nucleo::Cerrojo<TablaFichas>::Guardia& g, const fs::path& ruta) {
     if (!g->ruta || *g->ruta != ruta) {
         g->fichas = cargar(ruta);
         g->ruta = ruta;
@@ -73,17 +50,17 @@ Fichas& fichas_de(nucleo::Cerrojo<Tabla>::Guardia& g, const fs::path& ruta) {
     return g->fichas;
 }
 
-std::optional<DatosTienda> guardada(const fs::path& ruta, const std::string& k) {
-    auto g = tabla().bloquear();
+std::optional<DatosTienda> guardada(Estado& estado, const fs::path& ruta, const std::string& k) {
+    auto g = estado.fichas.bloquear();
     auto& f = fichas_de(g, ruta);
     if (auto it = f.find(k); it != f.end()) return it->second;
     return std::nullopt;
 }
 
-void guardar(const fs::path& ruta, const std::string& k, const DatosTienda& ficha) {
+void guardar(Estado& estado, const fs::path& ruta, const std::string& k, const DatosTienda& ficha) {
     // The file's own lock keeps the rewrites one at a time; the table's lock is taken inside it.
     std::lock_guard escritura(nucleo::cerrojo_archivo(ruta));
-    auto g = tabla().bloquear();
+    auto g = estado.fichas.bloquear();
     auto& f = fichas_de(g, ruta);
     f.insert_or_assign(k, ficha);
     // A failed write keeps the card in memory; escribir_atomico has already said why.
@@ -123,20 +100,21 @@ std::string base_tienda() {
     return base;
 }
 
-std::optional<DatosTienda> ficha_steam(const fs::path& ruta, std::string_view texto_appid, std::stop_token parada) {
+std::optional<DatosTienda> ficha_steam(Estado& estado, const fs::path& ruta, std::string_view texto_appid,
+                                       std::stop_token parada) {
     const auto appid = appid_valido(texto_appid);
     if (!appid) return std::nullopt;
     const auto [codigo, idioma_tienda] = idioma_steam();
     const std::string k = clave(*appid);
 
-    std::optional<DatosTienda> vieja = guardada(ruta, k);
+    std::optional<DatosTienda> vieja = guardada(estado, ruta, k);
     if (vieja) {
         const auto ahora = nucleo::reloj::segundos_utc();
         const std::uint64_t edad =
             ahora > 0 && static_cast<std::uint64_t>(ahora) > vieja->guardado ? static_cast<std::uint64_t>(ahora) - vieja->guardado : 0;
-        if (edad <= kEdadMaxima || sin_conexion().load()) return vieja;
+        if (edad <= kEdadMaxima || estado.sin_conexion.load()) return vieja;
     }
-    if (sin_datos().bloquear()->contains(k)) return std::nullopt;
+    if (estado.sin_datos.bloquear()->contains(k)) return std::nullopt;
 
     nucleo::http::Peticion p;
     p.url = fmt::format("{}/api/appdetails?appids={}&l={}&cc={}", base_tienda(), *appid, idioma_tienda,
@@ -151,33 +129,33 @@ std::optional<DatosTienda> ficha_steam(const fs::path& ruta, std::string_view te
     if (r && r->estado < 400) leida = leer_respuesta(r->cuerpo, *appid, static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc())));
     switch (leida.tipo) {
         case Respuesta::no_json:
-            if (vieja) sin_conexion().store(true);
+            if (vieja) estado.sin_conexion.store(true);
             return vieja;
         case Respuesta::sin_datos:
-            sin_datos().bloquear()->insert(k);
+            estado.sin_datos.bloquear()->insert(k);
             return vieja;
         case Respuesta::ficha:
             break;
     }
-    guardar(ruta, k, leida.ficha);
+    guardar(estado, ruta, k, leida.ficha);
     return std::move(leida.ficha);
 }
 
-std::optional<std::vector<std::string>> generos_de_ficha(const fs::path& ruta, std::string_view texto_appid) {
+std::optional<std::vector<std::string>> generos_de_ficha(Estado& estado, const fs::path& ruta, std::string_view texto_appid) {
     const auto appid = appid_valido(texto_appid);
     if (!appid) return std::nullopt;
-    auto g = tabla().bloquear();
+    auto g = estado.fichas.bloquear();
     auto& f = fichas_de(g, ruta);
     auto it = f.find(clave(*appid));
     if (it == f.end() || it->second.generos.empty()) return std::nullopt;
     return it->second.generos;
 }
 
-MapaGeneros generos_guardados(const fs::path& carpeta_datos, const std::vector<std::string>& appids) {
+MapaGeneros generos_guardados(Estado& estado, const fs::path& carpeta_datos, const std::vector<std::string>& appids) {
     MapaGeneros r;
     const auto ruta = carpeta_datos / kArchivo;
     for (const auto& id : appids)
-        if (auto g = generos_de_ficha(ruta, id)) r.insert_or_assign(id, std::move(*g));
+        if (auto g = generos_de_ficha(estado, ruta, id)) r.insert_or_assign(id, std::move(*g));
     return r;
 }
 
@@ -187,34 +165,35 @@ Json mapa_generos_json(const MapaGeneros& m) {
     return j;
 }
 
-bool ya_intentada(const std::string& k) { return sin_datos().bloquear()->contains(k); }
+bool ya_intentada(Estado& estado, const std::string& k) { return estado.sin_datos.bloquear()->contains(k); }
 
-std::vector<std::string> appids_sin_ficha(const fs::path& ruta, const std::vector<std::string>& appids) {
+std::vector<std::string> appids_sin_ficha(Estado& estado, const fs::path& ruta, const std::vector<std::string>& appids) {
     std::vector<std::string> faltan;
     std::set<std::string> vistas;
-    auto g = tabla().bloquear();
+    auto g = estado.fichas.bloquear();
     auto& f = fichas_de(g, ruta);
     for (const auto& id : appids) {
         auto appid = appid_valido(id);
         if (!appid) continue;
         auto k = clave(*appid);
         // The no-data set has its own lock, taken after the table's and never the other way.
-        if (f.contains(k) || ya_intentada(k) || !vistas.insert(k).second) continue;
+        if (f.contains(k) || ya_intentada(estado, k) || !vistas.insert(k).second) continue;
         faltan.push_back(id);
     }
     return faltan;
 }
 
-void hilo_fichas(const fs::path& carpeta_datos, const std::vector<std::string>& appids, std::stop_token parada) {
+void hilo_fichas(Estado& estado, const fs::path& carpeta_datos, const std::vector<std::string>& appids,
+                 std::stop_token parada) {
     const auto ruta = carpeta_datos / kArchivo;
-    const auto faltan = appids_sin_ficha(ruta, appids);
+    const auto faltan = appids_sin_ficha(estado, ruta, appids);
 
     std::size_t obtenidas = 0;
     for (std::size_t i = 0; i < faltan.size(); ++i) {
         if (parada.stop_requested()) return;
-        if (ficha_steam(ruta, faltan[i], parada)) ++obtenidas;
+        if (ficha_steam(estado, ruta, faltan[i], parada)) ++obtenidas;
         if (obtenidas > 0 && (obtenidas % 10 == 0 || i + 1 == faltan.size()))
-            nucleo::emitir("generos_guardados", mapa_generos_json(generos_guardados(carpeta_datos, appids)));
+            nucleo::emitir("generos_guardados", mapa_generos_json(generos_guardados(estado, carpeta_datos, appids)));
         // The store limits how fast one machine may ask.
         if (!nucleo::reloj::esperar(parada, kEntreFichas)) return;
     }

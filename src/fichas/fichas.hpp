@@ -1,8 +1,8 @@
 #pragma once
 // Game cards: the Steam store's facts about a game (description, developers, publishers, genres,
 // release date, Metacritic score), fetched once per game and language and kept in "fichas.json"
-// in the data folder. The file is held parsed in one process-wide table; every call may come from
-// any blocking thread.
+// in the data folder. The file is held parsed in one table per application (its cards state); every
+// call may come from any blocking thread.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,6 +17,8 @@
 #include "nucleo/resultado.hpp"
 
 namespace fichas {
+
+struct Estado;
 
 namespace fs = std::filesystem;
 
@@ -49,25 +51,27 @@ std::string clave(std::uint32_t appid);
 // The card of a game in the current language: the stored one while it is younger than 120 days,
 // else fetched from the store and stored. Nothing for an invalid id or when the store has none.
 // Blocking; a stop requested on `parada` cuts the request short.
-std::optional<DatosTienda> ficha_steam(const fs::path& ruta, std::string_view appid, std::stop_token parada = {});
+std::optional<DatosTienda> ficha_steam(Estado& estado, const fs::path& ruta, std::string_view appid,
+                                       std::stop_token parada = {});
 
 // The genres of the stored card in the current language; nothing without a card or genres. No request.
-std::optional<std::vector<std::string>> generos_de_ficha(const fs::path& ruta, std::string_view appid);
+std::optional<std::vector<std::string>> generos_de_ficha(Estado& estado, const fs::path& ruta, std::string_view appid);
 
 // App id → stored genres, for the ids that have some (keys as given).
-MapaGeneros generos_guardados(const fs::path& carpeta_datos, const std::vector<std::string>& appids);
+MapaGeneros generos_guardados(Estado& estado, const fs::path& carpeta_datos, const std::vector<std::string>& appids);
 Json mapa_generos_json(const MapaGeneros& m);
 
 // Whether the store answered without data for this card key during this run.
-bool ya_intentada(const std::string& k);
+bool ya_intentada(Estado& estado, const std::string& k);
 // The ids (valid ones, each key once, in order) without a stored card in this language that the
 // store has not already answered without data for.
-std::vector<std::string> appids_sin_ficha(const fs::path& ruta, const std::vector<std::string>& appids);
+std::vector<std::string> appids_sin_ficha(Estado& estado, const fs::path& ruta, const std::vector<std::string>& appids);
 
 // The card-completion pass: fetches, one every 1.5 s, the cards the given ids lack, and sends
 // "generos_guardados" with the genre map of all of them after every tenth card got and after the
 // last id. Ends early when a stop is requested.
-void hilo_fichas(const fs::path& carpeta_datos, const std::vector<std::string>& appids, std::stop_token parada);
+void hilo_fichas(Estado& estado, const fs::path& carpeta_datos, const std::vector<std::string>& appids,
+                 std::stop_token parada);
 
 // ---- the readers and writers of outside text ----------------------------------------------
 

@@ -6,8 +6,8 @@
 
 #include <fmt/core.h>
 
+#include "fichas/estado.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
@@ -45,15 +45,6 @@ constexpr std::int64_t kSinUso = 604'800;
 // A temporary file this young may still be a write of the scheme's in progress.
 constexpr std::int64_t kTemporalViejo = 60;
 constexpr const char* kMarca = ".reducidas1";
-
-struct Estado {
-    nucleo::Cerrojo<std::set<std::string, std::less<>>> fallidas;
-    nucleo::Cerrojo<std::optional<std::uint64_t>> escrito_tarjetas;
-};
-Estado& estado() {
-    struct PiezaImagenes : Estado {};
-    return nucleo::contexto().pieza<PiezaImagenes>();
-}
 
 bool en(std::string_view h, const auto& lista) { return std::find(lista.begin(), lista.end(), h) != lista.end(); }
 
@@ -121,7 +112,8 @@ nucleo::http::Peticion peticion(std::string_view url, std::chrono::seconds tiemp
 
 std::string hex_de_sha(std::string_view datos, std::size_t digitos) { return nucleo::http::sha256(datos).substr(0, digitos); }
 
-Respuesta atender_imagen(std::string_view ruta, std::optional<std::string_view> consulta, const fs::path& datos) {
+Respuesta atender_imagen(fichas::Estado& estado, std::string_view ruta, std::optional<std::string_view> consulta,
+                         const fs::path& datos) {
     bool mini = false;
     if (ruta.size() > 6 && ruta.starts_with("/_mini/")) {
         mini = true;
@@ -139,8 +131,8 @@ Respuesta atender_imagen(std::string_view ruta, std::optional<std::string_view> 
     if (auto g = leer_guardada(completa)) {
         bytes = std::move(g->bytes);
     } else {
-        if (fallo_conocido(*url)) return no_encontrada();
-        auto d = descargar(*url);
+        if (fallo_conocido(estado, *url)) return no_encontrada();
+        auto d = descargar(estado, *url);
         if (d.tipo != Descarga::imagen) return no_encontrada();
         bytes = std::move(d.bytes);
         std::error_code ec;
@@ -158,9 +150,9 @@ Respuesta atender_imagen(std::string_view ruta, std::optional<std::string_view> 
     return servir(std::move(bytes));
 }
 
-void anotar_tarjeta(const fs::path& carpeta, std::uint64_t escrito) {
+void anotar_tarjeta(fichas::Estado& estado, const fs::path& carpeta, std::uint64_t escrito) {
     {
-        auto g = estado().escrito_tarjetas.bloquear();
+        auto g = estado.escrito_tarjetas.bloquear();
         if (*g && **g + escrito < kEntrePodas) {
             **g += escrito;
             return;
@@ -170,7 +162,8 @@ void anotar_tarjeta(const fs::path& carpeta, std::uint64_t escrito) {
     podar_tarjetas(carpeta);
 }
 
-Respuesta atender_tarjeta(std::string_view resto, std::optional<std::string_view> consulta, const fs::path& datos) {
+Respuesta atender_tarjeta(fichas::Estado& estado, std::string_view resto, std::optional<std::string_view> consulta,
+                          const fs::path& datos) {
     if (resto.find('\\') != std::string_view::npos) return no_encontrada();
     std::string_view host;
     for (std::size_t i = 0, n = 0;; ++n) {
@@ -212,7 +205,7 @@ Respuesta atender_tarjeta(std::string_view resto, std::optional<std::string_view
     else if (*tipo == "image/gif") ext = "gif";
     std::error_code ec;
     fs::create_directories(carpeta, ec);
-    if (nucleo::escribir_atomico(carpeta / fmt::format("{}.{}", k, ext), bytes)) anotar_tarjeta(carpeta, bytes.size());
+    if (nucleo::escribir_atomico(carpeta / fmt::format("{}.{}", k, ext), bytes)) anotar_tarjeta(estado, carpeta, bytes.size());
     return servir(std::move(bytes));
 }
 
@@ -233,12 +226,12 @@ Respuesta atender_gratis(std::string_view resto, const fs::path& datos) {
 
 }  // namespace
 
-Respuesta atender(std::string_view ruta, std::optional<std::string_view> consulta,
+Respuesta atender(fichas::Estado& estado, std::string_view ruta, std::optional<std::string_view> consulta,
                   const std::optional<fs::path>& carpeta_datos) {
     if (!carpeta_datos) return no_encontrada();
     if (ruta.size() >= 9 && ruta.starts_with("/_gratis/")) return atender_gratis(ruta.substr(9), *carpeta_datos);
-    if (ruta.size() >= 9 && ruta.starts_with("/_tienda/")) return atender_tarjeta(ruta.substr(9), consulta, *carpeta_datos);
-    return atender_imagen(ruta, consulta, *carpeta_datos);
+    if (ruta.size() >= 9 && ruta.starts_with("/_tienda/")) return atender_tarjeta(estado, ruta.substr(9), consulta, *carpeta_datos);
+    return atender_imagen(estado, ruta, consulta, *carpeta_datos);
 }
 
 bool id_valido(std::string_view id) {
@@ -273,9 +266,11 @@ std::optional<Guardada> leer_guardada(const fs::path& ruta) {
     return Guardada{std::move(*b), std::move(*tipo)};
 }
 
-bool fallo_conocido(std::string_view url) { return estado().fallidas.bloquear()->contains(url); }
+bool fallo_conocido(fichas::Estado& estado, std::string_view url) {
+    return estado.imagenes_fallidas.bloquear()->contains(url);
+}
 
-Descargada descargar(std::string_view url) {
+Descargada descargar(fichas::Estado& estado, std::string_view url) {
     std::vector<std::string> candidatas;
     constexpr std::string_view k2x = "/library_600x900_2x.jpg";
     if (url.ends_with(k2x))
@@ -303,7 +298,7 @@ Descargada descargar(std::string_view url) {
         return {Descarga::imagen, std::move(*reducida)};
     }
     if (!duradera) return {};
-    estado().fallidas.bloquear()->insert(std::string(url));
+    estado.imagenes_fallidas.bloquear()->insert(std::string(url));
     return {Descarga::duradera, {}};
 }
 
@@ -339,7 +334,8 @@ void podar_tarjetas(const fs::path& carpeta) {
     }
 }
 
-void hilo_portadas(const fs::path& carpeta_datos, const std::vector<std::string>& urls, std::stop_token parada) {
+void hilo_portadas(fichas::Estado& estado, const fs::path& carpeta_datos, const std::vector<std::string>& urls,
+                   std::stop_token parada) {
     const auto carpeta = carpeta_datos / "imagenes";
     std::error_code ec;
     fs::create_directories(carpeta, ec);
@@ -376,8 +372,8 @@ void hilo_portadas(const fs::path& carpeta_datos, const std::vector<std::string>
             }
             continue;
         }
-        if (fallo_conocido(d)) continue;
-        auto r = descargar(d);
+        if (fallo_conocido(estado, d)) continue;
+        auto r = descargar(estado, d);
         switch (r.tipo) {
             case Descarga::imagen:
                 // Unwritten, the image is fetched again at the next pass.

@@ -15,6 +15,10 @@
 
 #include "biblioteca/imagenes.hpp"
 
+namespace fichas {
+struct Estado;
+}
+
 namespace imagenes {
 
 namespace fs = std::filesystem;
@@ -27,7 +31,7 @@ struct Respuesta {
 
 // The whole answer to one request: `ruta` as written in the address (starting with "/", escapes
 // untouched), `consulta` the text after "?" (empty or none adds nothing). Blocking.
-Respuesta atender(std::string_view ruta, std::optional<std::string_view> consulta,
+Respuesta atender(fichas::Estado& estado, std::string_view ruta, std::optional<std::string_view> consulta,
                   const std::optional<fs::path>& carpeta_datos);
 
 // A free-games entry id: 1 to 100 of a-z, 0-9 and "-".
@@ -48,7 +52,7 @@ struct Guardada {
 std::optional<Guardada> leer_guardada(const fs::path& ruta);
 
 // Whether the address failed for good in this run.
-bool fallo_conocido(std::string_view url);
+bool fallo_conocido(fichas::Estado& estado, std::string_view url);
 
 enum class Descarga { imagen, pasajera, duradera };
 struct Descargada {
@@ -57,14 +61,15 @@ struct Descargada {
 };
 // The image of a store address. A lasting failure (4xx, too big, not an image) is remembered
 // until restart; a passing one (no answer, 5xx) leaves no trace.
-Descargada descargar(std::string_view url);
+Descargada descargar(fichas::Estado& estado, std::string_view url);
 
 // Keeps the deals pictures' folder at most 200 MiB: over that, oldest first down to 180 MiB.
 void podar_tarjetas(const fs::path& carpeta);
 
 // Fills the store-image cache for the library's cover and background addresses; deletes cached
 // files no game uses. Stops after five passing failures in a row, or when asked.
-void hilo_portadas(const fs::path& carpeta_datos, const std::vector<std::string>& urls, std::stop_token parada = {});
+void hilo_portadas(fichas::Estado& estado, const fs::path& carpeta_datos, const std::vector<std::string>& urls,
+                   std::stop_token parada = {});
 
 // The first of name.jpg, .png, .webp, .gif, .avif that exists in the folder.
 std::optional<fs::path> buscar_imagen_guardada(const fs::path& carpeta, std::string_view nombre);

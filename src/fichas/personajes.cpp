@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
@@ -73,9 +72,6 @@ Json mapa_json(const Mapa& m) {
 
 namespace {
 
-// One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-struct PiezaEstado : nucleo::Cerrojo<Estado> {};
-
 Json sesiones_json(const std::vector<Sesion>& s) {
     Json r = Json::array();
     for (const auto& x : s) r.push_back(x);
@@ -83,8 +79,6 @@ Json sesiones_json(const std::vector<Sesion>& s) {
 }
 
 }  // namespace
-
-nucleo::Cerrojo<Estado>::Guardia bloquear() { return nucleo::contexto().pieza<PiezaEstado>().bloquear(); }
 
 std::optional<fs::path> ruta_personajes() { return nucleo::ruta_datos(kArchivoPersonajes); }
 std::optional<fs::path> ruta_sesiones() { return nucleo::ruta_datos(kArchivoSesiones); }
@@ -285,14 +279,14 @@ nucleo::Resultado<std::string> validar_servidor(std::string_view nombre) {
     return nucleo::utf8::a_utf8(t);
 }
 
-Json juegos() {
-    auto g = bloquear();
+Json juegos(Almacen& almacen) {
+    auto g = almacen.bloquear();
     asegurar_cargado(*g);
     return mapa_json(g->personajes);
 }
 
-Json preguntas() {
-    auto g = bloquear();
+Json preguntas(Almacen& almacen) {
+    auto g = almacen.bloquear();
     asegurar_cargado(*g);
     Json r = Json::array();
     for (const auto& s : *g->sesiones)
@@ -300,8 +294,8 @@ Json preguntas() {
     return r;
 }
 
-nucleo::Resultado<void> asignar(std::uint64_t id, const std::string& juego, const Json& servidores) {
-    auto g = bloquear();
+nucleo::Resultado<void> asignar(Almacen& almacen, std::uint64_t id, const std::string& juego, const Json& servidores) {
+    auto g = almacen.bloquear();
     asegurar_cargado(*g);
     auto& sesiones = *g->sesiones;
     auto it = std::find_if(sesiones.begin(), sesiones.end(),
@@ -325,11 +319,11 @@ nucleo::Resultado<void> asignar(std::uint64_t id, const std::string& juego, cons
     return nucleo::hecho();
 }
 
-nucleo::Resultado<Json> mover(const Movimiento& m) {
+nucleo::Resultado<Json> mover(Almacen& almacen, const Movimiento& m) {
     auto hacia_ok = validar_servidor(m.hacia);
     if (!hacia_ok) return hacia_ok.error();
     const std::string hacia = std::move(*hacia_ok);
-    auto g = bloquear();
+    auto g = almacen.bloquear();
     asegurar_cargado(*g);
     auto lista_it = g->personajes.find(m.juego);
     if (lista_it == g->personajes.end()) return nucleo::fallo(kYaNoEsta);

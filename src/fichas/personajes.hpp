@@ -66,8 +66,9 @@ struct Estado {
     std::optional<fs::file_time_type> fecha;      // of personajes.json when last read or written
 };
 
-// The store of the calling thread's application. A holder that failed leaves it as it was.
-nucleo::Cerrojo<Estado>::Guardia bloquear();
+// The store of one application, owned by its cards state and handed to the character commands,
+// the scan and the settings merge. A holder that failed leaves it as it was.
+struct Almacen : nucleo::Cerrojo<Estado> {};
 
 std::optional<fs::path> ruta_personajes();
 std::optional<fs::path> ruta_sesiones();
@@ -105,15 +106,15 @@ Cierre cerrar_sesiones(Estado& e, const std::set<std::string>& en_marcha);
 nucleo::Resultado<std::string> validar_servidor(std::string_view nombre);
 
 Json mapa_json(const Mapa& m);
-Json juegos();
-Json preguntas();
-nucleo::Resultado<void> asignar(std::uint64_t id, const std::string& juego, const Json& servidores);
+Json juegos(Almacen& almacen);
+Json preguntas(Almacen& almacen);
+nucleo::Resultado<void> asignar(Almacen& almacen, std::uint64_t id, const std::string& juego, const Json& servidores);
 
 struct Movimiento {
     std::string juego, nombre, clase, desde, hacia;
     std::optional<std::vector<std::string>> dias;  // nothing: every hour
 };
-nucleo::Resultado<Json> mover(const Movimiento& m);
+nucleo::Resultado<Json> mover(Almacen& almacen, const Movimiento& m);
 
 // ---- public servers and proposals ------------------------------------------------------------
 

@@ -77,7 +77,7 @@ void anotar_ventana(Anotadas& a, const plataforma::VentanaSuperior& v) {
 }
 
 Escaneo::Escaneo(VecinosEscaneo v) : v_(std::move(v)) {
-    if (!v_.biblioteca || !v_.procesos || !v_.ventanas) throw std::logic_error("the character scan needs every neighbour");
+    if (!v_.almacen || !v_.biblioteca || !v_.procesos || !v_.ventanas) throw std::logic_error("the character scan needs every neighbour");
     inicio_previo_ = ultimo_guardado_ = reloj::monotono();
 }
 
@@ -126,7 +126,7 @@ std::optional<std::uint32_t> Escaneo::ronda() {
 
     std::optional<std::uint32_t> preguntas;
     {
-        auto g = bloquear();
+        auto g = v_.almacen->bloquear();
         asegurar_cargado(*g);
         auto& sesiones = *g->sesiones;
         for (const auto& a : vistos) {
@@ -215,27 +215,28 @@ bool proponer_servidor(Vecinos& v, std::string_view juego, std::string_view nomb
 
 std::shared_ptr<Escaneo> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     constexpr const char* kArea = "fichas";
-    if (!v.escaneo.procesos || !v.contribucion || !v.hilos)
+    if (!v.escaneo.almacen || !v.escaneo.procesos || !v.contribucion || !v.hilos)
         throw std::logic_error("the character commands need every neighbour");
     c.anotar(kArea, "procesos_recientes_personajes", v.escaneo.procesos);
     c.anotar(kArea, "contribucion_servidores", v.contribucion);
     c.anotar(kArea, "hilos_personajes", v.hilos);
     auto escaneo = std::make_shared<Escaneo>(v.escaneo);
+    const std::shared_ptr<Almacen> almacen = v.escaneo.almacen;
     auto compartidos = std::make_shared<Vecinos>(std::move(v));
 
-    d.sincrono("personajes_juegos", [](puente::Llamada&) -> nucleo::Resultado<Json> { return juegos(); });
-    d.sincrono("personajes_preguntas", [](puente::Llamada&) -> nucleo::Resultado<Json> { return preguntas(); });
-    d.sincrono("personajes_asignar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("personajes_juegos", [almacen](puente::Llamada&) -> nucleo::Resultado<Json> { return juegos(*almacen); });
+    d.sincrono("personajes_preguntas", [almacen](puente::Llamada&) -> nucleo::Resultado<Json> { return preguntas(*almacen); });
+    d.sincrono("personajes_asignar", [almacen](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto id = ll.argumento<std::uint64_t>("id");
         if (!id) return id.error();
         auto juego = ll.argumento<std::string>("juego");
         if (!juego) return juego.error();
         auto servidores = ll.argumento<Json>("servidores");
         if (!servidores) return servidores.error();
-        if (auto r = asignar(*id, *juego, *servidores); !r) return r.error();
+        if (auto r = asignar(*almacen, *id, *juego, *servidores); !r) return r.error();
         return Json(nullptr);
     });
-    d.sincrono("personajes_mover", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("personajes_mover", [almacen](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         Movimiento m;
         for (auto [clave, campo] : {std::pair{"juego", &m.juego}, std::pair{"nombre", &m.nombre},
                                     std::pair{"clase", &m.clase}, std::pair{"desde", &m.desde},
@@ -247,7 +248,7 @@ std::shared_ptr<Escaneo> conectar(puente::Despachador& d, puente::Conexiones& c,
         auto dias = ll.opcional<std::vector<std::string>>("dias");
         if (!dias) return dias.error();
         m.dias = std::move(*dias);
-        return mover(m);
+        return mover(*almacen, m);
     });
     d.sincrono("personajes_servidores_publicos", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto juego = ll.argumento<std::string>("juego");

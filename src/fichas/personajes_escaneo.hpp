@@ -33,6 +33,8 @@ class Despachador;
 
 namespace personajes {
 
+struct Almacen;
+
 // The process list the game-session watcher published, when it is at most `edad` seconds old.
 class ProcesosRecientes {
 public:
@@ -77,6 +79,7 @@ struct Anotadas {
 void anotar_ventana(Anotadas& a, const plataforma::VentanaSuperior& v);
 
 struct VecinosEscaneo {
+    std::shared_ptr<Almacen> almacen;  // the application's characters and sessions
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<ProcesosRecientes> procesos;
     std::shared_ptr<plataforma::ListaVentanas> ventanas;

@@ -6,10 +6,10 @@
 #include <fmt/core.h>
 
 #include "emuvyr/nombres.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/fichas.hpp"
 #include "fichas/modelos/marcas.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -46,27 +46,6 @@ constexpr std::array<std::string_view, 10> kAcompanantes = {
     "content", "dlc", "soundtrack", "pack", "season pass", "expansion", "bundle", "artbook", "upgrade", "demo",
 };
 
-// The one copy of the file's map shared by every caller of the run.
-struct Tabla {
-    std::optional<fs::path> ruta;
-    Mapa mapa;
-};
-nucleo::Cerrojo<Tabla>& tabla() {
-    struct PiezaTabla : nucleo::Cerrojo<Tabla> {};
-    return nucleo::contexto().pieza<PiezaTabla>();
-}
-
-struct Busquedas {
-    std::mutex ultima_cerrojo;
-    std::optional<nucleo::reloj::Mono::time_point> ultima;
-    std::atomic<std::uint32_t> fallos_seguidos{0};
-    std::atomic<std::int64_t> pausa_hasta{0};
-};
-Busquedas& busquedas() {
-    struct PiezaBusquedas : Busquedas {};
-    return nucleo::contexto().pieza<PiezaBusquedas>();
-}
-
 Mapa cargar(const fs::path& ruta) {
     auto b = nucleo::leer_bytes(ruta);
     if (b.estado != nucleo::Carga::leido) return {};
@@ -78,7 +57,7 @@ Mapa cargar(const fs::path& ruta) {
     return std::move(*m);
 }
 
-Mapa& mapa_de(nucleo::Cerrojo<Tabla>::Guardia& g, const fs::path& ruta) {
+Mapa& mapa_de(nucleo::Cerrojo<fichas::TablaPortadas>::Guardia& g, const fs::path& ruta) {
     if (!g->ruta || *g->ruta != ruta) {
         g->mapa = cargar(ruta);
         g->ruta = ruta;
@@ -177,16 +156,14 @@ std::optional<std::uint32_t> id_de(const Json& e) {
     return static_cast<std::uint32_t>(v);
 }
 
-void contar_fallo() {
-    auto& b = busquedas();
+void contar_fallo(fichas::BusquedasPortadas& b) {
     if (b.fallos_seguidos.fetch_add(1) >= 3) {
         b.fallos_seguidos.store(0);
         b.pausa_hasta.store(nucleo::reloj::segundos_utc() + kPausa);
     }
 }
 
-void espaciar() {
-    auto& b = busquedas();
+void espaciar(fichas::BusquedasPortadas& b) {
     std::lock_guard g(b.ultima_cerrojo);
     const auto t = nucleo::reloj::monotono();
     if (b.ultima && t - *b.ultima < kEntreBusquedas)
@@ -241,18 +218,19 @@ std::string escribir_mapa(const Mapa& m) {
     return nucleo::json::escribir(j, nucleo::json::Formato::compacto);
 }
 
-Cache leer_cache(const fs::path& carpeta_datos) {
+Cache leer_cache(fichas::Estado& estado, const fs::path& carpeta_datos) {
     Cache c;
     c.ruta = carpeta_datos / kArchivo;
     std::lock_guard archivo(nucleo::cerrojo_archivo(c.ruta));
-    auto g = tabla().bloquear();
+    auto g = estado.portadas.bloquear();
     c.mapa = mapa_de(g, c.ruta);
     return c;
 }
 
-nucleo::Resultado<void> escribir_cache(Cache& c, const std::string& k, std::optional<Entrada> entrada) {
+nucleo::Resultado<void> escribir_cache(fichas::Estado& estado, Cache& c, const std::string& k,
+                                       std::optional<Entrada> entrada) {
     std::lock_guard archivo(nucleo::cerrojo_archivo(c.ruta));
-    auto g = tabla().bloquear();
+    auto g = estado.portadas.bloquear();
     auto& m = mapa_de(g, c.ruta);
     if (entrada) m.insert_or_assign(k, std::move(*entrada));
     std::error_code ec;
@@ -375,7 +353,7 @@ Busqueda buscar_en_tienda(std::string_view termino, std::string_view clave_nombr
     return leer_busqueda(r->cuerpo, clave_nombre, nombre);
 }
 
-Busqueda buscar_portada(Cache& cache, std::string_view nombre) {
+Busqueda buscar_portada(fichas::Estado& estado, Cache& cache, std::string_view nombre) {
     const auto k = clave(nombre);
     if (k.empty()) return {};
     if (auto it = cache.mapa.find(k); it != cache.mapa.end()) {
@@ -389,19 +367,19 @@ Busqueda buscar_portada(Cache& cache, std::string_view nombre) {
             return {};
         }
     }
-    if (nucleo::reloj::segundos_utc() < busquedas().pausa_hasta.load()) return {Hallazgo::no_disponible, 0};
-    espaciar();
+    if (nucleo::reloj::segundos_utc() < estado.busquedas.pausa_hasta.load()) return {Hallazgo::no_disponible, 0};
+    espaciar(estado.busquedas);
 
     auto fin = [&](Busqueda b) -> Busqueda {
         if (b.tipo == Hallazgo::no_disponible) {
-            contar_fallo();
+            contar_fallo(estado.busquedas);
             return b;
         }
-        busquedas().fallos_seguidos.store(0);
+        estado.busquedas.fallos_seguidos.store(0);
         Entrada e;
         if (b.tipo == Hallazgo::encontrado) e.appid = b.appid;
         e.fecha = ahora();
-        (void)escribir_cache(cache, k, std::move(e));
+        (void)escribir_cache(estado, cache, k, std::move(e));
         return b;
     };
 
@@ -567,12 +545,12 @@ std::optional<std::uint32_t> appid_de_carpeta(const fs::path& carpeta) {
     return std::nullopt;
 }
 
-std::map<std::string, Par> completar(const fs::path& carpeta_datos, const std::vector<Pedido>& juegos) {
-    auto cache = leer_cache(carpeta_datos);
+std::map<std::string, Par> completar(fichas::Estado& estado, const fs::path& carpeta_datos, const std::vector<Pedido>& juegos) {
+    auto cache = leer_cache(estado, carpeta_datos);
     std::map<std::string, Par> r;
     for (const auto& j : juegos) {
         std::optional<Par> par;
-        auto b = buscar_portada(cache, j.nombre);
+        auto b = buscar_portada(estado, cache, j.nombre);
         if (b.tipo == Hallazgo::encontrado) {
             const auto k = clave(j.nombre);
             auto it = cache.mapa.find(k);
@@ -582,7 +560,7 @@ std::map<std::string, Par> completar(const fs::path& carpeta_datos, const std::v
                 if (it != cache.mapa.end()) {
                     Entrada e = it->second;
                     e.imagenes = *t;
-                    (void)escribir_cache(cache, k, std::move(e));
+                    (void)escribir_cache(estado, cache, k, std::move(e));
                 }
                 par = imagenes_cdn_steam(b.appid, *t);
             } else {

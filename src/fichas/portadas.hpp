@@ -15,6 +15,10 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace fichas {
+struct Estado;
+}
+
 namespace portadas {
 
 namespace fs = std::filesystem;
@@ -34,7 +38,7 @@ void to_json(Json& j, const Entrada& e);
 using Mapa = std::map<std::string, Entrada>;
 
 // The file's map as this caller last saw it. Changes go through escribir_cache, which merges
-// them into the one process-wide copy under the file's lock, so two callers working at the same
+// them into the application's one copy under the file's lock, so two callers working at the same
 // time never drop each other's answers.
 struct Cache {
     fs::path ruta;
@@ -46,10 +50,11 @@ nucleo::Resultado<Mapa> leer_mapa(std::string_view bytes);
 std::string escribir_mapa(const Mapa& m);
 
 // The cache of the data folder; a missing, unreadable or damaged file gives an empty map.
-Cache leer_cache(const fs::path& carpeta_datos);
+Cache leer_cache(fichas::Estado& estado, const fs::path& carpeta_datos);
 // Puts `entrada` under `clave` (nothing: leaves the file's entry as it is) and writes the file;
 // the caller's map then holds every entry the file holds.
-nucleo::Resultado<void> escribir_cache(Cache& c, const std::string& clave, std::optional<Entrada> entrada);
+nucleo::Resultado<void> escribir_cache(fichas::Estado& estado, Cache& c, const std::string& clave,
+                                       std::optional<Entrada> entrada);
 
 // The name's letters and digits (any script), lower-cased, joined: "thewitcher3wildhunt".
 std::string clave(std::string_view nombre);
@@ -65,8 +70,8 @@ struct Busqueda {
 };
 
 // The app id of a game name: from the cache, else from up to four store searches (spaced 250 ms
-// apart process-wide, paused 600 s after four failures in a row). Blocking.
-Busqueda buscar_portada(Cache& cache, std::string_view nombre);
+// apart in one application, paused 600 s after four failures in a row). Blocking.
+Busqueda buscar_portada(fichas::Estado& estado, Cache& cache, std::string_view nombre);
 
 // One store search for `termino`, recognising the result by `clave_nombre` and `nombre`;
 // `no_disponible` when the store could not be asked.
@@ -93,7 +98,8 @@ struct Pedido {
     std::optional<std::string> carpeta;
 };
 // Game id → image pair, for the games an id could be found for. Blocking.
-std::map<std::string, Par> completar(const fs::path& carpeta_datos, const std::vector<Pedido>& juegos);
+std::map<std::string, Par> completar(fichas::Estado& estado, const fs::path& carpeta_datos,
+                                     const std::vector<Pedido>& juegos);
 
 // The Steam web API's address (KESTRUN_API_STEAM_URL overrides it), without a trailing "/".
 std::string base_api();

@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 
+#include "fichas/estado.hpp"
 #include "fichas/fichas.hpp"
 #include "fichas/modelos/puntuar.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -121,9 +121,6 @@ std::optional<fs::path> ruta_requisitos() { return nucleo::ruta_datos(kArchivo);
 
 namespace {
 
-// One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-struct PiezaCache : nucleo::Cerrojo<Cache> {};
-
 // A file that cannot be read is remembered, so the next save sets it aside before writing; one
 // that does not parse is set aside now. Either way the cache starts empty and is not read again.
 void cargar(Cache& c) {
@@ -144,13 +141,13 @@ void cargar(Cache& c) {
 
 }  // namespace
 
-nucleo::Cerrojo<Cache>::Guardia cache_requisitos() {
-    auto g = nucleo::contexto().pieza<PiezaCache>().bloquear();
+nucleo::Cerrojo<Cache>::Guardia cache_requisitos(fichas::Estado& estado) {
+    auto g = estado.requisitos.bloquear();
     cargar(*g);
     return g;
 }
 
-void guardar_requisitos() {
+void guardar_requisitos(fichas::Estado& estado) {
     auto ruta = ruta_requisitos();
     if (!ruta) return;
     // The file's own lock keeps two saves in the order of their snapshots; the cache's lock is
@@ -158,7 +155,7 @@ void guardar_requisitos() {
     std::lock_guard escritura(nucleo::cerrojo_archivo(*ruta));
     std::string texto;
     {
-        auto g = cache_requisitos();
+        auto g = cache_requisitos(estado);
         texto = escribir_requisitos(g->mapa);
     }
     // A failed write keeps the cache in memory; escribir_atomico has already said why.

@@ -15,6 +15,10 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace fichas {
+struct Estado;
+}
+
 namespace requisitos {
 
 // One requirement set, reduced to what is compared with this PC plus the texts shown to the user.
@@ -48,6 +52,10 @@ struct Entrada {
 
 }  // namespace comunidad
 
+namespace fichas {
+struct Estado;
+}
+
 namespace requisitos {
 
 namespace fs = std::filesystem;
@@ -70,17 +78,17 @@ std::string escribir_requisitos(const Mapa& mapa);
 // Adds `clave` to `objeto`: null without a set, else the set's object.
 void escribir_req(Json& objeto, std::string_view clave, const std::optional<Req>& req);
 
-// The process-wide cache. Loaded from the file by its first user: a missing, unreadable or
+// The application's cache. Loaded from the file by its first user: a missing, unreadable or
 // damaged file gives an empty cache (a damaged one is set aside first), and it is never read
 // again. Hold the guard only for short local work: no request or file write under it.
 struct Cache {
     Mapa mapa;
     bool cargado = false;
 };
-nucleo::Cerrojo<Cache>::Guardia cache_requisitos();
+nucleo::Cerrojo<Cache>::Guardia cache_requisitos(fichas::Estado& estado);
 
 // Writes the whole cache to the file. A failure is left for the next save.
-void guardar_requisitos();
+void guardar_requisitos(fichas::Estado& estado);
 
 // ---- a store's requirement text ---------------------------------------------------------------
 

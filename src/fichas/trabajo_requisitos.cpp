@@ -24,8 +24,8 @@ constexpr auto kPausa = 1600ms;
 constexpr auto kTrasFalloPortada = 5s;
 constexpr auto kTrasFalloSteam = 60s;
 
-void guardar_y_avisar() {
-    guardar_requisitos();
+void guardar_y_avisar(fichas::Estado& estado) {
+    guardar_requisitos(estado);
     nucleo::emitir("requisitos", nullptr);
 }
 
@@ -36,8 +36,8 @@ struct Resuelto {
     std::optional<std::uint64_t> salida;
 };
 
-void guardar_juego(const std::string& id, Resuelto r, std::uint64_t ahora) {
-    auto g = cache_requisitos();
+void guardar_juego(fichas::Estado& estado, const std::string& id, Resuelto r, std::uint64_t ahora) {
+    auto g = cache_requisitos(estado);
     comunidad::Entrada nueva;
     auto it = g->mapa.find(id);
     if (!r.minimo && !r.recomendado && it != g->mapa.end()) {
@@ -73,12 +73,13 @@ Decision clasificar(const comunidad::Entrada* e, std::uint64_t ahora) {
     return Decision::al_dia;
 }
 
-FinPasada tarea_requisitos(const std::vector<biblioteca::Juego>& juegos, Portadas& portadas, std::stop_token parada) {
+FinPasada tarea_requisitos(fichas::Estado& estado, const std::vector<biblioteca::Juego>& juegos, Portadas& portadas,
+                           std::stop_token parada) {
     const std::uint64_t ahora = segundos_ahora();
     std::vector<const biblioteca::Juego*> traer;
     std::vector<std::pair<std::uint64_t, const biblioteca::Juego*>> refrescar;
     {
-        auto g = cache_requisitos();
+        auto g = cache_requisitos(estado);
         for (const auto& j : juegos) {
             auto it = g->mapa.find(j.id);
             const comunidad::Entrada* e = it == g->mapa.end() ? nullptr : &it->second;
@@ -150,12 +151,12 @@ FinPasada tarea_requisitos(const std::vector<biblioteca::Juego>& juegos, Portada
             }
         }
 
-        guardar_juego(j->id, std::move(r), segundos_ahora());
-        if (++guardados % kGuardarCada == 0) guardar_y_avisar();
+        guardar_juego(estado, j->id, std::move(r), segundos_ahora());
+        if (++guardados % kGuardarCada == 0) guardar_y_avisar(estado);
         nucleo::reloj::esperar(parada, kPausa);
     }
 
-    guardar_y_avisar();
+    guardar_y_avisar(estado);
     return por_fallos ? FinPasada::por_fallos : FinPasada::completa;
 }
 

@@ -38,6 +38,7 @@ Decision clasificar(const comunidad::Entrada* entrada, std::uint64_t ahora);
 enum class FinPasada { completa, por_fallos };
 // One pass over a listing. Blocking and paced on the application clock; a stop ends it after the
 // save. `por_fallos`: three failures in a row to reach the stores ended it.
-FinPasada tarea_requisitos(const std::vector<biblioteca::Juego>& juegos, Portadas& portadas, std::stop_token parada = {});
+FinPasada tarea_requisitos(fichas::Estado& estado, const std::vector<biblioteca::Juego>& juegos, Portadas& portadas,
+                           std::stop_token parada = {});
 
 }  // namespace requisitos

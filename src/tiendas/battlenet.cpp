@@ -111,8 +111,8 @@ std::vector<Juego> juegos(const std::vector<EntradaDesinstalar>& entradas, const
 
 namespace tiendas {
 
-std::vector<biblioteca::Juego> escanear_battlenet(const lanzador::BuscarPrograma& buscar) {
-    return battlenet::juegos(leer_desinstalables(), buscar);
+std::vector<biblioteca::Juego> escanear_battlenet(Estado& estado, const lanzador::BuscarPrograma& buscar) {
+    return battlenet::juegos(leer_desinstalables(estado), buscar);
 }
 
 }  // namespace tiendas

@@ -26,5 +26,5 @@ std::vector<biblioteca::Juego> juegos(const std::vector<EntradaDesinstalar>& ent
 
 namespace tiendas {
 // The installed-games scan's Battle.net step: the games of leer_desinstalables().
-std::vector<biblioteca::Juego> escanear_battlenet(const lanzador::BuscarPrograma& buscar);
+std::vector<biblioteca::Juego> escanear_battlenet(Estado& estado, const lanzador::BuscarPrograma& buscar);
 }  // namespace tiendas

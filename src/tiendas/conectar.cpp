@@ -1,6 +1,7 @@
 #include "tiendas/conectar.hpp"
 
 #include <memory>
+#include <stdexcept>
 
 #include "tiendas/diskvyr_comandos.hpp"
 #include "tiendas/proton.hpp"
@@ -9,6 +10,7 @@
 namespace tiendas {
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, diskvyr::Vecinos disco) {
+    if (!disco.medicion) throw std::logic_error("the disk page needs its measuring state");
     c.anotar("tiendas", "ocultos_instalados", disco.ocultos);
     c.anotar("tiendas", "juego_abierto", disco.juego);
     c.anotar("tiendas", "prueba_en_curso", disco.prueba);

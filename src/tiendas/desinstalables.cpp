@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/registro.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/lanzador_archivos.hpp"
 
 namespace tiendas {
@@ -18,20 +18,6 @@ namespace {
 constexpr std::string_view kClave = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr std::string_view kValores[] = {"DisplayName", "Publisher", "UninstallString", "InstallLocation"};
 constexpr auto kVida = std::chrono::seconds(8);
-
-struct Cache {
-    std::optional<nucleo::reloj::Mono::time_point> leido;
-    // A reading belongs to the registry it came from: a registry swapped in (a test's fixture,
-    // another machine) is never answered from the old one.
-    std::weak_ptr<plataforma::Registro> origen;
-    std::vector<EntradaDesinstalar> lista;
-};
-
-nucleo::Cerrojo<Cache>& cache() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCache : nucleo::Cerrojo<Cache> {};
-    return nucleo::contexto().pieza<PiezaCache>();
-}
 
 std::vector<EntradaDesinstalar> leer_registro() {
     std::vector<EntradaDesinstalar> lista;
@@ -51,10 +37,10 @@ std::vector<EntradaDesinstalar> leer_registro() {
 }  // namespace
 }  // namespace desinstalables_detalle
 
-std::vector<EntradaDesinstalar> leer_desinstalables() {
+std::vector<EntradaDesinstalar> leer_desinstalables(Estado& estado) {
     namespace d = desinstalables_detalle;
     // A holder that failed left at worst a stale list: it is used all the same.
-    auto g = d::cache().bloquear();
+    auto g = estado.desinstalables.bloquear();
     auto registro = plataforma::registro();
     const auto ahora = nucleo::reloj::monotono();
     if (g->leido && g->origen.lock() == registro &&

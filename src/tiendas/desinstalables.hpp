@@ -8,12 +8,14 @@
 
 namespace tiendas {
 
+struct Estado;
+
 // One subkey: of "DisplayName", "Publisher", "UninstallString" and "InstallLocation", those
 // present as text, in that order (possibly none).
 using EntradaDesinstalar = std::vector<std::pair<std::string, std::string>>;
 
 // Every subkey of the 64-bit view, then of the 32-bit view, in enumeration order. Read again
 // when the last reading is 8 whole seconds old (monotonic clock) or came from another registry.
-std::vector<EntradaDesinstalar> leer_desinstalables();
+std::vector<EntradaDesinstalar> leer_desinstalables(Estado& estado);
 
 }  // namespace tiendas

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/identidad.hpp"
@@ -214,18 +213,6 @@ std::uint64_t u64(const Json& o, const char* clave, bool exigido) {
 }
 
 }  // namespace
-
-std::atomic<bool>& midiendo() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaMidiendo : std::atomic<bool> {};
-    return nucleo::contexto().pieza<PiezaMidiendo>();
-}
-
-std::atomic<bool>& parar_pedido() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaPararPedido : std::atomic<bool> {};
-    return nucleo::contexto().pieza<PiezaPararPedido>();
-}
 
 std::string ruta_comparable(std::string_view ruta) { return nucleo::identidad::clave_ruta_disco(ruta); }
 
@@ -529,7 +516,7 @@ EstadoDisco estado(const std::vector<Juego>& juegos, const Vecinos& v) {
         }
         e.discos.push_back(u);
     }
-    e.midiendo = midiendo().load();
+    e.midiendo = v.medicion->midiendo.load();
     return e;
 }
 

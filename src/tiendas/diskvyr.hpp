@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 #include "tiendas/capacidades.hpp"
@@ -82,17 +83,22 @@ std::string escribir_medidas(const Medidas& m);
 // The table a text holds; the failure says why the text is not one.
 nucleo::Resultado<Medidas> medidas_de_texto(std::string_view texto);
 
-// What the disk page asks of other areas; every entry is required.
+// The disk page's one measuring run and its listing of a folder's contents: one per application.
+struct Medicion {
+    std::atomic<bool> midiendo{false};
+    std::atomic<bool> parar_pedido{false};
+    // The stop flag of the folder listing under way; a new listing stops the old one.
+    nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>> contenido;
+};
+
+// What the disk page asks of other areas, and its own run's state; every entry is required.
 struct Vecinos {
+    std::shared_ptr<Medicion> medicion;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<OcultosInstalados> ocultos;
     std::shared_ptr<JuegoAbierto> juego;
     std::shared_ptr<PruebaEnCurso> prueba;
 };
-
-// The flags of the one measuring run of the process.
-std::atomic<bool>& midiendo();
-std::atomic<bool>& parar_pedido();
 
 // Backslashes as "/", lower case (full Unicode), one final "/". Folders are the same when their
 // forms are equal; one lies inside another when its form starts with the other's.

@@ -54,13 +54,13 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         return puente::nulo(abrir(*juegos, *ruta));
     });
 
-    d.sincrono("diskvyr_parar", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("diskvyr_parar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto dentro = ll.opcional<bool>("dentro");
         if (!dentro) return dentro.error();
         if (dentro->value_or(false))
-            parar_contenido();
+            parar_contenido(*v->medicion);
         else
-            parar_pedido() = true;
+            v->medicion->parar_pedido = true;
         return Json(nullptr);
     });
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
@@ -145,14 +144,12 @@ struct Reparto {
 // Clears the run flag on every way out of a run, a failing thread included.
 class Midiendo {
 public:
-    ~Midiendo() { midiendo().store(false); }
-};
+    explicit Midiendo(std::atomic<bool>& bandera) : bandera_(bandera) {}
+    ~Midiendo() { bandera_.store(false); }
 
-nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>>& ranura_contenido() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaRanuraContenido : nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>> {};
-    return nucleo::contexto().pieza<PiezaRanuraContenido>();
-}
+private:
+    std::atomic<bool>& bandera_;
+};
 
 bool unidad_presente(const std::string& letra) {
     return !letra.empty() && plataforma::unidades()->tipo(letra[0]) != plataforma::TipoUnidad::sin_raiz;
@@ -206,9 +203,10 @@ bool disco_giratorio(std::string_view disco) {
 }
 
 nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vecinos& v, const Recorrido& recorrido) {
-    if (midiendo().exchange(true)) return nucleo::fallo_traducible("Diskvyr ya está midiendo", {});
-    Midiendo bandera;
-    parar_pedido() = false;
+    Medicion& m = *v.medicion;
+    if (m.midiendo.exchange(true)) return nucleo::fallo_traducible("Diskvyr ya está midiendo", {});
+    Midiendo bandera(m.midiendo);
+    m.parar_pedido = false;
 
     const EstadoDisco antes = estado(juegos, v);
     auto reparto = std::make_unique<Reparto>();
@@ -224,7 +222,7 @@ nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vec
     for (const auto& ruta : r.rutas) r.discos.push_back(letra_unidad(ruta_real(ruta)));
     for (const auto& d : std::set<std::string>(r.discos.begin(), r.discos.end()))
         if (!d.empty() && disco_giratorio(d)) r.giratorios.insert(d);
-    r.parar = &parar_pedido();
+    r.parar = &m.parar_pedido;
     r.recorrido = recorrido;
     r.en_pausa = [&v] { return v.juego->juego_abierto() || v.prueba->prueba_en_curso(); };
 
@@ -270,7 +268,7 @@ nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vec
     }
     // Unwritten measures are only measured again; escribir_atomico has logged why.
     if (auto ruta = nucleo::ruta_datos(kArchivo)) (void)nucleo::escribir_atomico(*ruta, escribir_medidas(tabla));
-    midiendo() = false;
+    m.midiendo = false;
     nucleo::emitir("diskvyr", Json{{"hechos", n}, {"total", n}, {"fin", true}});
     return estado(juegos, v);
 }
@@ -301,7 +299,7 @@ std::vector<EntradaCarpeta> contenido(const std::string& ruta, const Vecinos& v)
     }
     auto parar = std::make_shared<std::atomic<bool>>(false);
     {
-        auto g = ranura_contenido().bloquear();
+        auto g = v.medicion->contenido.bloquear();
         if (*g) *(*g) = true;
         *g = parar;
     }
@@ -331,7 +329,7 @@ std::vector<EntradaCarpeta> contenido(const std::string& ruta, const Vecinos& v)
     const auto fallo = r.correr("diskvyr_dentro");
     const bool cancelado = r.parar_hilos.load() && !fallo;
     {
-        auto g = ranura_contenido().bloquear();
+        auto g = v.medicion->contenido.bloquear();
         if (*g == parar) g->reset();
     }
     if (cancelado || fallo) return {};
@@ -341,8 +339,8 @@ std::vector<EntradaCarpeta> contenido(const std::string& ruta, const Vecinos& v)
     return lista;
 }
 
-void parar_contenido() {
-    auto g = ranura_contenido().bloquear();
+void parar_contenido(Medicion& medicion) {
+    auto g = medicion.contenido.bloquear();
     if (g.envenenado()) return;
     if (*g) *(*g) = true;
 }

@@ -57,6 +57,6 @@ Json entradas_json(const std::vector<EntradaCarpeta>& e);
 // The items of a folder measured one by one, largest first; empty when a newer run or
 // parar_contenido stopped it. The caller has checked that the folder is a library's.
 std::vector<EntradaCarpeta> contenido(const std::string& ruta, const Vecinos& v);
-void parar_contenido();
+void parar_contenido(Medicion& medicion);
 
 }  // namespace diskvyr

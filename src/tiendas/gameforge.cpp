@@ -113,10 +113,10 @@ std::optional<fs::path> leer_gameforge() {
     return std::nullopt;
 }
 
-std::vector<biblioteca::Juego> escanear_gameforge() {
+std::vector<biblioteca::Juego> escanear_gameforge(Estado& estado) {
     auto cliente = leer_gameforge();
     if (!cliente) return {};
-    return gameforge::juegos(leer_desinstalables(), *cliente);
+    return gameforge::juegos(leer_desinstalables(estado), *cliente);
 }
 
 }  // namespace tiendas

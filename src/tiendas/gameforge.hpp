@@ -16,7 +16,7 @@ namespace tiendas {
 std::optional<fs::path> leer_gameforge();
 
 // The installed-games scan's Gameforge step: nothing without the client.
-std::vector<biblioteca::Juego> escanear_gameforge();
+std::vector<biblioteca::Juego> escanear_gameforge(Estado& estado);
 
 namespace gameforge {
 

@@ -4,7 +4,6 @@
 
 #include <cctype>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/fechas.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json.hpp"
@@ -13,6 +12,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/texto_tienda.hpp"
 
 namespace tiendas {
@@ -77,20 +77,6 @@ std::optional<std::string> texto_opcional(const std::optional<Json>& j, std::str
     return it->get<std::string>();
 }
 
-// ---- cache --------------------------------------------------------------------------------
-
-struct CacheGalaxy {
-    fs::path ruta;
-    std::int64_t sello = 0;
-    std::shared_ptr<const DatosGalaxy> datos;
-};
-
-nucleo::Cerrojo<CacheGalaxy>& cache_galaxy() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCacheGalaxy : nucleo::Cerrojo<CacheGalaxy> {};
-    return nucleo::contexto().pieza<PiezaCacheGalaxy>();
-}
-
 std::optional<fs::path> local(std::string_view texto) {
     auto r = plataforma::ruta_local(texto);
     if (!r) return std::nullopt;
@@ -126,10 +112,10 @@ std::optional<Tienda> tienda_de_plataforma(std::string_view p) {
     return std::nullopt;
 }
 
-std::shared_ptr<const DatosGalaxy> datos_actuales() {
+std::shared_ptr<const DatosGalaxy> datos_actuales(Estado& estado) {
     auto ruta = ruta_galaxy_db();
     if (!ruta) return nullptr;
-    return datos_galaxy(*ruta);
+    return datos_galaxy(estado, *ruta);
 }
 
 }  // namespace
@@ -251,21 +237,21 @@ nucleo::Resultado<DatosGalaxy> leer_galaxy(const fs::path& ruta) {
     return d;
 }
 
-std::shared_ptr<const DatosGalaxy> datos_galaxy(const fs::path& ruta) {
+std::shared_ptr<const DatosGalaxy> datos_galaxy(Estado& estado, const fs::path& ruta) {
     auto sello = sello_archivo(ruta);
     if (!sello) return nullptr;
     fs::path wal = ruta;
     wal += "-wal";
     if (auto s = sello_archivo(wal); s && *s > *sello) sello = s;
     // Held for the whole reading, so the database is read by one thread at a time.
-    auto g = cache_galaxy().bloquear();
+    auto g = estado.galaxy.bloquear();
     if (g->datos && g->ruta == ruta && g->sello == *sello) return g->datos;
     auto leidos = leer_galaxy(ruta);
     *g = CacheGalaxy{ruta, *sello, std::make_shared<const DatosGalaxy>(leidos ? std::move(*leidos) : DatosGalaxy{})};
     return g->datos;
 }
 
-std::vector<Juego> leer_gog() {
+std::vector<Juego> leer_gog(Estado& estado) {
     std::vector<Juego> juegos;
     auto raiz = plataforma::registro()->abrir(plataforma::Raiz::hklm, "SOFTWARE\\WOW6432Node\\GOG.com\\Games");
     if (!raiz) return juegos;
@@ -300,7 +286,7 @@ std::vector<Juego> leer_gog() {
         juegos.push_back(std::move(j));
     }
     for (auto& j : juegos) {
-        auto datos = datos_actuales();
+        auto datos = datos_actuales(estado);
         if (!datos) continue;
         for (const auto& g : datos->juegos) {
             if (g.plataforma != "gog" || g.id != j.id_tienda) continue;
@@ -314,9 +300,9 @@ std::vector<Juego> leer_gog() {
     return juegos;
 }
 
-std::vector<Juego> leer_gog_galaxy() {
+std::vector<Juego> leer_gog_galaxy(Estado& estado) {
     std::vector<Juego> juegos;
-    auto datos = datos_actuales();
+    auto datos = datos_actuales(estado);
     if (!datos) return juegos;
     for (const auto& g : datos->juegos) {
         auto tienda = tienda_de_plataforma(g.plataforma);

@@ -37,8 +37,10 @@ struct DatosGalaxy {
     std::map<std::string, JuegoGalaxyTiempo> tiempos;  // every release key with play data, all platforms
 };
 
-std::vector<biblioteca::Juego> leer_gog();
-std::vector<biblioteca::Juego> leer_gog_galaxy();
+struct Estado;
+
+std::vector<biblioteca::Juego> leer_gog(Estado& estado);
+std::vector<biblioteca::Juego> leer_gog_galaxy(Estado& estado);
 
 // ProgramData\GOG.com\Galaxy\storage\galaxy-2.0.db; nothing without ProgramData.
 std::optional<std::filesystem::path> ruta_galaxy_db();
@@ -48,7 +50,7 @@ nucleo::Resultado<DatosGalaxy> leer_galaxy(const std::filesystem::path& ruta);
 
 // The database's data, read again only when the file or its "-wal" beside it changes; nothing
 // when the file's time cannot be read. A failed reading is kept like a good one.
-std::shared_ptr<const DatosGalaxy> datos_galaxy(const std::filesystem::path& ruta);
+std::shared_ptr<const DatosGalaxy> datos_galaxy(Estado& estado, const std::filesystem::path& ruta);
 
 // A last-played text as UTC seconds: "%Y-%m-%d %H:%M:%S" as UTC, else (spaces turned into "T")
 // an RFC 3339 date and time with its offset. Negative results count as 0.

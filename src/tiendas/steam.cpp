@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "nucleo/contexto.hpp"
+#include "tiendas/estado.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/utf8.hpp"
@@ -91,21 +92,7 @@ std::optional<std::uint64_t> minutos_de(const Minutos& m, const std::string& app
     return it->second;
 }
 
-// ---- process-wide caches ------------------------------------------------------------------
-
-struct CacheMinutos {
-    bool hay = false;
-    fs::path ruta;
-    fs::file_time_type modificado;
-    std::uintmax_t tamano = 0;
-    Minutos tabla;
-};
-
-nucleo::Cerrojo<CacheMinutos>& cache_minutos() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCacheMinutos : nucleo::Cerrojo<CacheMinutos> {};
-    return nucleo::contexto().pieza<PiezaCacheMinutos>();
-}
+// ---- caches reached through the calling thread's application ----------------------------------
 
 struct CacheApps {
     std::optional<fs::file_time_type> modificado;
@@ -200,9 +187,9 @@ std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path&
     return j;
 }
 
-Minutos minutos_de_cuenta(const fs::path& carpeta) {
+Minutos minutos_de_cuenta(Estado& estado, const fs::path& carpeta) {
     auto cuenta = usuarios_steam(carpeta);
-    return cuenta ? minutos_localconfig(carpeta, *cuenta) : Minutos{};
+    return cuenta ? minutos_localconfig(estado, carpeta, *cuenta) : Minutos{};
 }
 
 }  // namespace
@@ -301,7 +288,7 @@ std::optional<std::uint32_t> usuarios_steam(const fs::path& carpeta) {
     return std::nullopt;
 }
 
-Minutos minutos_localconfig(const fs::path& carpeta, std::uint32_t cuenta) {
+Minutos minutos_localconfig(Estado& estado, const fs::path& carpeta, std::uint32_t cuenta) {
     const fs::path ruta = carpeta / "userdata" / std::to_string(cuenta) / "config" / "localconfig.vdf";
     std::error_code ec;
     auto modificado = fs::last_write_time(ruta, ec);
@@ -310,7 +297,7 @@ Minutos minutos_localconfig(const fs::path& carpeta, std::uint32_t cuenta) {
     if (ec) return {};
 
     // The lock is held while the file is read so two scans never parse it twice.
-    auto g = cache_minutos().bloquear();
+    auto g = estado.minutos_steam.bloquear();
     if (g->hay && g->ruta == ruta && g->modificado == modificado && g->tamano == tamano) return g->tabla;
 
     Minutos tabla;
@@ -323,15 +310,15 @@ Minutos minutos_localconfig(const fs::path& carpeta, std::uint32_t cuenta) {
             if (auto m = nucleo::texto::leer_u64(*t)) tabla.insert_or_assign(h.clave, *m);
         }
     }
-    *g = CacheMinutos{true, ruta, modificado, tamano, tabla};
+    *g = CacheMinutosSteam{true, ruta, modificado, tamano, tabla};
     return tabla;
 }
 
-std::vector<Juego> leer_biblioteca() {
+std::vector<Juego> leer_biblioteca(Estado& estado) {
     std::vector<Juego> juegos;
     auto carpeta = carpeta_steam();
     if (!carpeta) return juegos;
-    const Minutos minutos = minutos_de_cuenta(*carpeta);
+    const Minutos minutos = minutos_de_cuenta(estado, *carpeta);
     const auto tabla = tabla_apps(*carpeta);
     const EnCache en_cache = carpetas_en_cache(*carpeta);
     for (const auto& biblio : bibliotecas_steam(*carpeta)) {
@@ -345,11 +332,11 @@ std::vector<Juego> leer_biblioteca() {
     return juegos;
 }
 
-std::vector<Juego> leer_cuentas_y_juegos() {
+std::vector<Juego> leer_cuentas_y_juegos(Estado& estado) {
     std::vector<Juego> juegos;
     auto carpeta = carpeta_steam();
     if (!carpeta) return juegos;
-    const Minutos minutos = minutos_de_cuenta(*carpeta);
+    const Minutos minutos = minutos_de_cuenta(estado, *carpeta);
     for (const auto& app : info_app(*carpeta))
         if (auto j = juego_de_cuenta(app, *carpeta, minutos)) juegos.push_back(std::move(*j));
     return juegos;

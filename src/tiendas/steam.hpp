@@ -16,6 +16,10 @@
 #include "biblioteca/biblioteca.hpp"
 #include "tiendas/appinfo.hpp"
 
+namespace tiendas {
+struct Estado;
+}
+
 namespace tiendas::steam {
 
 namespace fs = std::filesystem;
@@ -60,10 +64,10 @@ std::optional<Localconfig> leer_localconfig(const fs::directory_entry& entrada);
 // App id text → minutes played, from the account's localconfig.vdf; re-read only when the
 // file's path, modification time or size change.
 using Minutos = std::unordered_map<std::string, std::uint64_t>;
-Minutos minutos_localconfig(const fs::path& carpeta, std::uint32_t cuenta);
+Minutos minutos_localconfig(Estado& estado, const fs::path& carpeta, std::uint32_t cuenta);
 
-std::vector<biblioteca::Juego> leer_biblioteca();
-std::vector<biblioteca::Juego> leer_cuentas_y_juegos();
+std::vector<biblioteca::Juego> leer_biblioteca(Estado& estado);
+std::vector<biblioteca::Juego> leer_cuentas_y_juegos(Estado& estado);
 
 // The app cache's table, parsed once per modification of appinfo.vdf for the whole program;
 // nothing when the file's metadata cannot be read. A file that does not parse gives an empty table.

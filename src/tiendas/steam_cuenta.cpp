@@ -105,7 +105,7 @@ std::vector<std::uint32_t> apps_de_respuesta(const Json& apps) {
     return v;
 }
 
-Dudosos juegos_dudosos(biblioteca::Biblioteca& biblioteca, const std::optional<fs::path>& carpeta_datos,
+Dudosos juegos_dudosos(Estado& estado, biblioteca::Biblioteca& biblioteca, const std::optional<fs::path>& carpeta_datos,
                        const FuentesDudosos& fuentes) {
     std::vector<biblioteca::Juego> juegos = biblioteca.copia().value_or(std::vector<biblioteca::Juego>{});
 
@@ -115,7 +115,7 @@ Dudosos juegos_dudosos(biblioteca::Biblioteca& biblioteca, const std::optional<f
     if (!cuenta) return {};
 
     std::unordered_set<std::string> jugados;
-    for (const auto& [id, minutos] : minutos_localconfig(*carpeta, *cuenta))
+    for (const auto& [id, minutos] : minutos_localconfig(estado, *carpeta, *cuenta))
         if (minutos > 0) jugados.insert(id);
 
     const auto ruta = ruta_propios(carpeta_datos);

@@ -13,6 +13,10 @@
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/json_fwd.hpp"
 
+namespace tiendas {
+struct Estado;
+}
+
 namespace tiendas::steam {
 
 namespace fs = std::filesystem;
@@ -55,7 +59,7 @@ std::optional<fs::path> ruta_propios(const std::optional<fs::path>& carpeta_dato
 // The non-negative integers of an answer's "apps", each cut to its low 32 bits.
 std::vector<std::uint32_t> apps_de_respuesta(const Json& apps);
 
-Dudosos juegos_dudosos(biblioteca::Biblioteca& biblioteca, const std::optional<fs::path>& carpeta_datos,
+Dudosos juegos_dudosos(Estado& estado, biblioteca::Biblioteca& biblioteca, const std::optional<fs::path>& carpeta_datos,
                        const FuentesDudosos& fuentes);
 
 }  // namespace tiendas::steam

@@ -1,12 +1,12 @@
 #include "tiendas/ubisoft.hpp"
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/texto_tienda.hpp"
 
 namespace tiendas {
@@ -32,23 +32,7 @@ bool leer_varint(std::string_view b, std::size_t& pos, std::uint64_t& v) {
     return false;  // more than ten bytes: not a 64-bit varint
 }
 
-struct Huella {
-    fs::path ruta;
-    std::optional<std::int64_t> sello;
-    bool operator==(const Huella&) const = default;
-};
-
-struct CacheNombres {
-    bool hay = false;
-    std::vector<Huella> huella;
-    std::vector<NombreUbisoft> lista;
-};
-
-nucleo::Cerrojo<CacheNombres>& cache_nombres() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCacheNombres : nucleo::Cerrojo<CacheNombres> {};
-    return nucleo::contexto().pieza<PiezaCacheNombres>();
-}
+using Huella = HuellaArchivo;
 
 std::vector<fs::path> archivos_propiedad(const fs::path& carpeta) {
     std::vector<fs::path> r;
@@ -239,10 +223,10 @@ std::vector<fs::path> carpetas_ubisoft() {
     return r;
 }
 
-std::vector<NombreUbisoft> nombres_ubisoft() {
+std::vector<NombreUbisoft> nombres_ubisoft(Estado& estado) {
     auto huella = huella_actual(carpetas_ubisoft());
     // Held while the list is rebuilt, so only one thread rebuilds at a time.
-    auto g = cache_nombres().bloquear();
+    auto g = estado.nombres_ubisoft.bloquear();
     if (g->hay && g->huella == huella) return g->lista;
 
     std::map<std::uint64_t, std::string> nombres;
@@ -263,11 +247,11 @@ std::vector<NombreUbisoft> nombres_ubisoft() {
         if (it == nombres.end()) continue;
         lista.push_back({id, it->second});
     }
-    *g = CacheNombres{true, std::move(huella), lista};
+    *g = CacheNombresUbisoft{true, std::move(huella), lista};
     return lista;
 }
 
-std::vector<Juego> leer_ubisoft() {
+std::vector<Juego> leer_ubisoft(Estado& estado) {
     std::vector<Juego> juegos;
     auto raiz = plataforma::registro()->abrir(plataforma::Raiz::hklm, "SOFTWARE\\WOW6432Node\\Ubisoft\\Launcher\\Installs");
     if (!raiz) return juegos;
@@ -281,7 +265,7 @@ std::vector<Juego> leer_ubisoft() {
         if (!carpeta || !fs::is_directory(*carpeta, ec)) continue;
         std::optional<std::string> nombre;
         if (auto id = como_producto(sub)) {
-            for (const auto& n : nombres_ubisoft()) {
+            for (const auto& n : nombres_ubisoft(estado)) {
                 if (n.producto != *id) continue;
                 nombre = n.nombre;
                 break;
@@ -304,9 +288,9 @@ std::vector<Juego> leer_ubisoft() {
     return juegos;
 }
 
-std::vector<Juego> juego_ubisoft() {
+std::vector<Juego> juego_ubisoft(Estado& estado) {
     std::vector<Juego> juegos;
-    for (const auto& n : nombres_ubisoft()) juegos.push_back(juego_propio(n));
+    for (const auto& n : nombres_ubisoft(estado)) juegos.push_back(juego_propio(n));
     return juegos;
 }
 

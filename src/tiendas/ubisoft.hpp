@@ -29,11 +29,13 @@ struct CampoProtobuf {
 // are not a valid message.
 std::optional<std::vector<CampoProtobuf>> campos_protobuf(std::string_view bytes);
 
-std::vector<biblioteca::Juego> leer_ubisoft();
-std::vector<biblioteca::Juego> juego_ubisoft();
+struct Estado;
+
+std::vector<biblioteca::Juego> leer_ubisoft(Estado& estado);
+std::vector<biblioteca::Juego> juego_ubisoft(Estado& estado);
 std::vector<std::filesystem::path> carpetas_ubisoft();
 // The owned products that have a name, read again only when a cache file changes.
-std::vector<NombreUbisoft> nombres_ubisoft();
+std::vector<NombreUbisoft> nombres_ubisoft(Estado& estado);
 
 // The pieces of the cache files, for the scanner and its fuzz target.
 // A product's settings text → its name; nothing for add-ons and products without one.

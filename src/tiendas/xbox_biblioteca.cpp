@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "nucleo/contexto.hpp"
+#include "tiendas/estado.hpp"
 #include "nucleo/fechas.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/identidad.hpp"
@@ -26,12 +26,6 @@ using biblioteca::Enlace;
 using biblioteca::Juego;
 using biblioteca::Tienda;
 
-nucleo::Cerrojo<std::vector<std::string>>& game_pass() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaGamePass : nucleo::Cerrojo<std::vector<std::string>> {};
-    return nucleo::contexto().pieza<PiezaGamePass>();
-}
-
 }  // namespace
 
 std::string id_xbox(const PropioXbox& p) { return "xbox:" + (p.paquete ? *p.paquete : p.producto); }
@@ -40,8 +34,8 @@ std::string clave_nombre(std::string_view texto) { return nucleo::identidad::nor
 
 std::string clave_titulo(std::string_view titulo) { return clave_nombre(xbox_biblioteca::limpiar_titulo(titulo)); }
 
-std::optional<std::vector<std::string>> lista_game_pass() {
-    auto g = game_pass().bloquear();
+std::optional<std::vector<std::string>> lista_game_pass(Estado& estado) {
+    auto g = estado.game_pass.bloquear();
     if (g.envenenado()) return std::nullopt;
     return *g;
 }
@@ -86,23 +80,7 @@ std::optional<Json> json_de(std::string_view t) {
     return std::move(*j);
 }
 
-struct Huella {
-    fs::path ruta;
-    std::optional<std::int64_t> sello;
-    auto operator<=>(const Huella&) const = default;
-};
-
-struct CachePropios {
-    bool hay = false;
-    std::vector<Huella> huella;
-    std::vector<Juego> juegos;
-};
-
-nucleo::Cerrojo<CachePropios>& cache_propios() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCachePropios : nucleo::Cerrojo<CachePropios> {};
-    return nucleo::contexto().pieza<PiezaCachePropios>();
-}
+using Huella = HuellaArchivo;
 
 struct Rutas {
     fs::path tienda;
@@ -192,7 +170,7 @@ DatosApp leer_app(const fs::path& ruta) {
 
 bool contiene(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-std::vector<Juego> construir(const Rutas& r) {
+std::vector<Juego> construir(Estado& estado, const Rutas& r) {
     const std::int64_t ahora = nucleo::reloj::segundos_utc();
     std::vector<std::vector<Derecho>> listas;
     std::map<std::string, std::string> titulos;
@@ -274,7 +252,7 @@ std::vector<Juego> construir(const Rutas& r) {
     }
 
     {
-        auto g = game_pass().bloquear();
+        auto g = estado.game_pass.bloquear();
         if (!g.envenenado()) {
             g->clear();
             for (const auto& p : propios)
@@ -372,18 +350,18 @@ void titulos_de_texto(std::string_view texto_archivo, std::map<std::string, std:
     }
 }
 
-std::vector<Juego> leer_propios() {
+std::vector<Juego> leer_propios(Estado& estado) {
     auto r = rutas();
     if (!r) return {};
     auto huella = huella_actual(*r);
     {
-        auto g = cache_propios().bloquear();
+        auto g = estado.propios_xbox.bloquear();
         if (g->hay && g->huella == huella) return g->juegos;
     }
     // Built without the lock: two scans at once may both build, and the later store wins.
-    auto juegos = construir(*r);
-    auto g = cache_propios().bloquear();
-    *g = CachePropios{true, std::move(huella), juegos};
+    auto juegos = construir(estado, *r);
+    auto g = estado.propios_xbox.bloquear();
+    *g = CachePropiosXbox{true, std::move(huella), juegos};
     return juegos;
 }
 

@@ -13,6 +13,8 @@
 
 namespace tiendas {
 
+struct Estado;
+
 struct PropioXbox {
     std::string producto;
     std::string titulo;
@@ -28,7 +30,7 @@ std::string clave_titulo(std::string_view titulo);
 std::string clave_nombre(std::string_view texto);
 
 // The ids of the owned games that come through Game Pass; nothing when its lock is unusable.
-std::optional<std::vector<std::string>> lista_game_pass();
+std::optional<std::vector<std::string>> lista_game_pass(Estado& estado);
 
 }  // namespace tiendas
 
@@ -53,6 +55,6 @@ std::optional<std::vector<Derecho>> derechos_de_texto(std::string_view texto, st
 void titulos_de_texto(std::string_view texto, std::map<std::string, std::string>& titulos);
 
 // The owned games, reusing the last result while no cache file changed.
-std::vector<biblioteca::Juego> leer_propios();
+std::vector<biblioteca::Juego> leer_propios(Estado& estado);
 
 }  // namespace tiendas::xbox_biblioteca

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fichas/capacidades.hpp"
+#include "fichas/estado.hpp"
 #include "puente/conexiones.hpp"
 
 namespace apoyo {
@@ -22,6 +23,8 @@ public:
 class ComparacionFija final : public comunidad::Comparacion, public puente::DeArea {
 public:
     ComparacionFija() : DeArea("comunidad") {}
+    // The application whose requirements cache a detail reads; set once the application exists.
+    fichas::Estado* fichas = nullptr;
     std::optional<std::uint32_t> puntuar_pieza(const std::string&) override { return 20000; }
     std::optional<std::uint32_t> puntuar_cpu(const std::string&) override { return 20000; }
     std::string veredicto_requisitos(const comunidad::PerfilEquipo& p, const comunidad::Entrada& e) override {
@@ -31,7 +34,8 @@ public:
         return "no";
     }
     std::optional<comunidad::Detalle> comparar_requisitos(const std::string& id) override {
-        auto g = requisitos::cache_requisitos();
+        if (!fichas) return std::nullopt;
+        auto g = requisitos::cache_requisitos(*fichas);
         auto it = g->mapa.find(id);
         if (it == g->mapa.end()) return std::nullopt;
         return comunidad::Detalle{veredicto_requisitos({std::nullopt, std::nullopt, 16.0f, 12.0f}, it->second), it->second.minimo,

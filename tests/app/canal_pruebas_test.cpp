@@ -121,6 +121,7 @@
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
 #include "contribuir/ajustes.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/requisitos.hpp"
 #include "fps/bateria.hpp"
 #include "fps/permiso.hpp"
@@ -1037,11 +1038,12 @@ void guardar_requisitos_fijos(std::uint64_t ahora) {
                     requisitos::escribir_requisitos({{"steam:570", dota}, {"steam:730", cs2}, {"steam:1245620", elden}, {"steam:431960", wallpaper}}));
 }
 
-nucleo::Resultado<Json> paso_requisitos(plataforma::prueba::Maquina& m, const std::string& que, const Json& cuerpo) {
+nucleo::Resultado<Json> paso_requisitos(plataforma::prueba::Maquina& m, fichas::Estado& fichas, const std::string& que,
+                                        const Json& cuerpo) {
     if (que != "requisitos" || !cuerpo.contains("id") || !cuerpo["id"].is_string() || !cuerpo.contains("minimo_gb") ||
         !cuerpo["minimo_gb"].is_number())
         return nucleo::fallo("unknown fixture step");
-    auto g = requisitos::cache_requisitos();
+    auto g = requisitos::cache_requisitos(fichas);
     auto& e = g->mapa[cuerpo["id"].get<std::string>()];
     e.minimo = req_de(cuerpo["minimo_gb"].get<float>(), "", "");
     e.fecha = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
@@ -1339,12 +1341,14 @@ TEST(CanalPruebas, servir) {
 
     {
         apoyo::AplicacionPrueba::Config config;
+        const auto comparacion = std::make_shared<apoyo::ComparacionFija>();
         if (con_requisitos) {
             config.equipo = std::make_shared<apoyo::EquipoFijo>();
-            config.comparacion = std::make_shared<apoyo::ComparacionFija>();
+            config.comparacion = comparacion;
         }
         apoyo::AplicacionPrueba a(std::move(config));
         ASSERT_TRUE(a.aplicacion);
+        comparacion->fichas = &a->fichas();
         if (sitios) {
             a->contexto().configuracion.actualizador.pubkey = sitios->claves_paquete.publica_base64();
             sitios->publicar(a->contexto().configuracion.version);
@@ -1396,7 +1400,7 @@ TEST(CanalPruebas, servir) {
         // A machine that could not be made is not served: the walk fails on the missing channel.
         if (::testing::Test::HasFatalFailure()) return;
         if (con_requisitos) {
-            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, que, cuerpo); });
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, a->fichas(), que, cuerpo); });
         } else if (nube) {
             apoyo::servir_canal(a, maquina, [](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
                 if (que != "archivo") return nucleo::fallo("unknown fixture step");

@@ -17,6 +17,7 @@
 #include "app/ventana_principal.hpp"
 #include "emuvyr/emuladores.hpp"
 #include "emuvyr/estado_area.hpp"
+#include "fichas/estado.hpp"
 #include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
@@ -33,6 +34,7 @@
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/reglas.hpp"
 #include "savevyr/bd/tablas.hpp"
+#include "tiendas/estado.hpp"
 
 namespace {
 
@@ -336,6 +338,54 @@ TEST_F(DosAplicaciones, el_estado_del_grabador_es_de_cada_una) {
     };
     EXPECT_EQ(mensajes(*a), 1u);
     EXPECT_EQ(mensajes(*b), 0u);
+}
+
+TEST_F(DosAplicaciones, la_lista_de_game_pass_y_la_medicion_del_disco_son_de_cada_una) {
+    // A's stores state changed from a thread working for B: what A's commands answer, never B's.
+    como(*b, [&] { *(*a)->tiendas().game_pass.bloquear() = {"xbox:9HALO"}; });
+    EXPECT_EQ(a->llamar("xbox_game_pass").json, R"(["xbox:9HALO"])");
+    EXPECT_EQ(b->llamar("xbox_game_pass").json, "[]");
+
+    auto midiendo = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("diskvyr_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() && j->value("midiendo", false);
+    };
+    como(*b, [&] { (*a)->tiendas().disco->midiendo = true; });
+    EXPECT_TRUE(midiendo(*a));
+    EXPECT_FALSE(midiendo(*b));
+    auto r = a->llamar("diskvyr_medir");
+    EXPECT_FALSE(r.exito) << "A's run is under way";
+    EXPECT_NE(r.error.find("midiendo"), std::string::npos) << r.error;
+    EXPECT_TRUE(b->llamar("diskvyr_medir").exito) << "B has no run under way";
+
+    // Stopping B's run leaves A's alone.
+    ASSERT_TRUE(b->llamar("diskvyr_parar", {{"dentro", false}}).exito);
+    EXPECT_FALSE((*a)->tiendas().disco->parar_pedido);
+    EXPECT_TRUE((*b)->tiendas().disco->parar_pedido);
+    (*a)->tiendas().disco->midiendo = false;
+}
+
+TEST_F(DosAplicaciones, los_personajes_y_la_cache_de_requisitos_son_de_cada_una) {
+    // Both stores loaded from their own (empty) folders first.
+    EXPECT_EQ(a->llamar("personajes_juegos").json, "{}");
+    EXPECT_EQ(b->llamar("personajes_juegos").json, "{}");
+    // A's character store changed from a thread working for B.
+    como(*b, [&] {
+        auto g = (*a)->fichas().personajes->bloquear();
+        personajes::Personaje p;
+        p.nombre = "Kelvar";
+        p.clase = "Warden";
+        p.segundos = 60;
+        g->personajes["ankama:dofus"] = {p};
+    });
+    EXPECT_NE(a->llamar("personajes_juegos").json.find("Kelvar"), std::string::npos);
+    EXPECT_EQ(b->llamar("personajes_juegos").json, "{}");
+
+    como(*b, [&] { requisitos::cache_requisitos((*a)->fichas())->mapa["steam:570"].fecha = 5; });
+    EXPECT_EQ(como(*a, [&] { return requisitos::cache_requisitos((*b)->fichas())->mapa.size(); }), 0u);
+    EXPECT_EQ(requisitos::cache_requisitos((*a)->fichas())->mapa.count("steam:570"), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/personajes.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -92,7 +93,7 @@ TEST(Personajes, partida_y_pregunta) {
         return false;
     };
     auto primer_personaje = [&]() -> std::optional<personajes::Personaje> {
-        auto g = personajes::bloquear();
+        auto g = a->fichas().personajes->bloquear();
         if (!g->sesiones || g->sesiones->empty() || g->sesiones->front().personajes.empty()) return std::nullopt;
         return g->sesiones->front().personajes.front();
     };

@@ -51,8 +51,10 @@ TEST(RequisitosApp, un_listado_llena_la_cache_desde_las_tiendas_y_avisa) {
 
     apoyo::AplicacionPrueba::Config c;
     c.equipo = std::make_shared<EquipoFijo>();
-    c.comparacion = std::make_shared<ComparacionFija>();
+    auto comparacion = std::make_shared<ComparacionFija>();
+    c.comparacion = comparacion;
     apoyo::AplicacionPrueba a(c);
+    comparacion->fichas = &a->fichas();
     con_ventana(a);
     std::atomic<int> avisos = 0;
     nucleo::Suscripcion sus([&](const std::string& nombre, const Json&) {
@@ -132,17 +134,15 @@ TEST(RequisitosApp, una_memoria_no_finita_se_escribe_null) {
     e.fecha = 5;
     e.minimo = requisitos::Req{std::numeric_limits<float>::infinity(), 100, std::nullopt, std::nanf(""), "g", "c"};
     apoyo::escribir(*nucleo::ruta_datos("requisitos.json"), requisitos::escribir_requisitos({{"steam:1", e}}));
-    {
-        auto g = requisitos::cache_requisitos();
-        g->mapa["steam:1"] = e;
-    }
     apoyo::AplicacionPrueba::Config c;
     c.equipo = std::make_shared<EquipoFijo>();
-    c.comparacion = std::make_shared<ComparacionFija>();
+    auto comparacion = std::make_shared<ComparacionFija>();
+    c.comparacion = comparacion;
     apoyo::AplicacionPrueba a(c);
+    comparacion->fichas = &a->fichas();
     con_ventana(a);
     {
-        auto g = requisitos::cache_requisitos();
+        auto g = requisitos::cache_requisitos(a->fichas());
         g->mapa["steam:1"] = e;
     }
     auto d = json_de(a.llamar("requisitos_detalle", {{"id", "steam:1"}}));

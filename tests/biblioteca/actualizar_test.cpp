@@ -18,6 +18,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 #include "vecindad_falsa.hpp"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(Actualizar, horas_de_ambos_no_se_mueven) {
     v.estado = std::make_shared<biblioteca::Estado>();
     v.horas = h;
     biblioteca::prueba::poner(v, std::make_shared<biblioteca::prueba::Vecindad>());
-    v.tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+    v.tiendas = std::make_shared<biblioteca::EscanerTiendas>(std::make_shared<tiendas::Estado>());
     auto juegos = biblioteca::actualizar_biblioteca(v, t.datos);
     EXPECT_EQ(apoyo::leer(t.datos / "horas.json"), antes);
     EXPECT_EQ(h->mapa.bloquear()->count("sinlauncher:zeta"), 1u);
@@ -55,7 +56,7 @@ TEST(Actualizar, clasificados_y_mostrar_y_emulados) {
     v.horas = std::make_shared<horas::Horas>();
     auto f = std::make_shared<biblioteca::prueba::Vecindad>();
     biblioteca::prueba::poner(v, f);
-    v.tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+    v.tiendas = std::make_shared<biblioteca::EscanerTiendas>(std::make_shared<tiendas::Estado>());
     *v.estado->clasificados.bloquear() = clasificados::Guardado{{{"steam:20", clasificados::Marca{}}}, {"steam:30"}};
     Juego emu;
     emu.id = "emuvyr:a";
@@ -104,7 +105,8 @@ TEST(Actualizar, orden_y_duplicados_del_escaneo) {
 
 TEST(Actualizar, sin_tiendas_lista_vacia) {
     prueba::Maquina m;
-    EXPECT_TRUE(biblioteca::escanear_tiendas().empty());
+    tiendas::Estado estado;
+    EXPECT_TRUE(biblioteca::escanear_tiendas(estado).empty());
 }
 
 }  // namespace

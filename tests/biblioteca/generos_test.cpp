@@ -14,6 +14,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "biblioteca/juegos/generos.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/fichas.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
@@ -133,6 +134,7 @@ TEST_F(Generos, guardados_responde_lo_que_hay) {
 TEST_F(Generos, guardados_sin_archivo_o_danado_deja_fuera) {
     EXPECT_EQ(llamar("generos_guardados", {{"appids", ids({"10"})}}).json, "{}");
     nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
+    v->fichas = std::make_shared<fichas::Estado>();
     apoyo::escribir(ruta, "{\"10\":{\"generos\":[\"Acción\"]}");
     EXPECT_EQ(llamar("generos_guardados", {{"appids", ids({"10"})}}).json, "{}");
 }
@@ -188,6 +190,7 @@ TEST_F(Generos, aviso_solo_con_alguna_ficha_conseguida) {
     for (const auto& c : casos) {
         // A fresh run of the program, heard as the one before.
         nucleo::Ambito nueva(nucleo::Contexto::crear());
+        v->fichas = std::make_shared<fichas::Estado>();
         nucleo::Suscripcion oyente{[this](const std::string& nombre, const Json& carga) { oir(nombre, carga); }};
         {
             std::lock_guard g(mu);

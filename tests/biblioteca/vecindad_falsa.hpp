@@ -11,6 +11,7 @@
 
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/juegos/estado.hpp"
+#include "fichas/estado.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace biblioteca::prueba {
@@ -63,6 +64,11 @@ public:
     }
 
     std::vector<Juego> escanear_tiendas() override { return escaneo; }
+    std::optional<std::vector<std::string>> lista_game_pass() override { return std::vector<std::string>{}; }
+    tiendas::steam::Dudosos juegos_dudosos(Biblioteca&, const std::optional<std::filesystem::path>&,
+                                           const tiendas::steam::FuentesDudosos&) override {
+        return {};
+    }
     std::vector<Juego> juegos_emulados() override { return emulados; }
     nucleo::Resultado<void> lanzar_emulado(const Juego& j) override {
         std::lock_guard g(mu);
@@ -114,6 +120,7 @@ inline void poner(Vecinos& v, const std::shared_ptr<Vecindad>& f) {
     v.requisitos = f;
     v.entorno = f;
     v.hilos = f;
+    v.fichas = std::make_shared<fichas::Estado>();
 }
 
 }  // namespace biblioteca::prueba

@@ -156,13 +156,14 @@ TEST_F(Historial, aplicar_el_historial_propio_no_escribe_nada) {
     poner("bench.json", R"([{"fecha":9},{"fecha":3}])");
     poner("benchlab.json", R"([{"fecha":4}])");
     const auto antes = foto();
+    personajes::Almacen almacen;
     auto estado = std::make_shared<horas::Horas>();
     estado->ruta = datos() / "horas.json";
     *estado->mapa.bloquear() = horas::leer_horas(estado->ruta);
 
-    configuracion::aplicar_historial(configuracion::historial_local()["archivos"], estado.get());
+    configuracion::aplicar_historial(configuracion::historial_local()["archivos"], estado.get(), &almacen);
     EXPECT_EQ(foto(), antes);
-    configuracion::aplicar_historial(configuracion::historial_local()["archivos"], nullptr);
+    configuracion::aplicar_historial(configuracion::historial_local()["archivos"], nullptr, &almacen);
     EXPECT_EQ(foto(), antes);
 }
 
@@ -178,7 +179,7 @@ TEST_F(Historial, aplicar_escribe_lo_nuevo_y_respeta_lo_borrado) {
 
     configuracion::aplicar_historial(J(R"({"aimvyr.json":[{"fecha":2},{"fecha":3}],"benchlab.json":[{"fecha":7},{"fecha":8}],
         "horas.json":{"j":{"segundos":50,"ultima_vez":1,"sesiones":1},"k":{"segundos":1,"ultima_vez":1,"sesiones":1}}})"),
-                                     estado.get());
+                                     estado.get(), nullptr);
     EXPECT_EQ(compacto(en_disco("aimvyr.json")), R"([{"fecha":1},{"fecha":3,"enviada":true}])");
     EXPECT_EQ(compacto(en_disco("benchlab.json")), R"([{"fecha":8,"enviada":true}])");
     EXPECT_EQ(en_disco("horas.json")["j"]["segundos"], 50);
@@ -189,8 +190,9 @@ TEST_F(Historial, aplicar_escribe_lo_nuevo_y_respeta_lo_borrado) {
 // under its lock, so neither the round's hours nor the merged characters are lost.
 TEST_F(Historial, personajes_se_juntan_en_el_almacen) {
     poner("personajes.json", R"({"g":[{"nombre":"A","clase":"m","servidor":"s","segundos":10,"ultima_vez":9,"sesiones":5}]})");
+    personajes::Almacen almacen;
     {
-        auto g = personajes::bloquear();
+        auto g = almacen.bloquear();
         personajes::asegurar_cargado(*g);
         g->personajes["g"][0].segundos = 40;  // a round's hours, not written yet
         personajes::Sesion abierta;
@@ -200,13 +202,13 @@ TEST_F(Historial, personajes_se_juntan_en_el_almacen) {
     }
     configuracion::aplicar_historial(
         J(R"({"personajes.json":{"g":[{"nombre":"B","clase":"c","servidor":"s","segundos":7,"ultima_vez":1,"sesiones":1}]}})"),
-        nullptr);
+        nullptr, &almacen);
     const auto en_archivo = personajes::leer_personajes(datos() / "personajes.json");
     ASSERT_EQ(en_archivo.at("g").size(), 2u);
     EXPECT_EQ(en_archivo.at("g")[0].segundos, 40u);
     EXPECT_EQ(en_archivo.at("g")[1].nombre, "B");
     EXPECT_EQ(personajes::leer_sesiones(datos() / "personajes_sesiones.json").size(), 1u);
-    auto g = personajes::bloquear();
+    auto g = almacen.bloquear();
     personajes::asegurar_cargado(*g);
     EXPECT_EQ(g->personajes.at("g").size(), 2u);
     EXPECT_EQ(g->personajes.at("g")[0].segundos, 40u);
@@ -216,15 +218,16 @@ TEST_F(Historial, lo_que_no_se_puede_leer_de_vuelta_no_cambia_nada) {
     poner("horas.json", R"({"j":{"segundos":5,"ultima_vez":1,"sesiones":1,"exes":[]}})");
     poner("personajes.json", R"({"g":[]})");
     const auto antes = foto();
+    personajes::Almacen almacen;
     configuracion::aplicar_historial(J(R"({"horas.json":{"k":{"segundos":1,"ultima_vez":1,"sesiones":4294967296}},
         "personajes.json":{"g":[{"nombre":"A","clase":"m","ultima_vez":1,"sesiones":1}]},"bench.json":{"no":"lista"}})"),
-                                     nullptr);
+                                     nullptr, &almacen);
     EXPECT_EQ(foto(), antes);
 }
 
 TEST_F(Historial, un_bench_ilegible_se_aparta_antes_de_escribir_encima) {
     poner("bench.json", "[roto");
-    configuracion::aplicar_historial(J(R"({"bench.json":[{"fecha":1}]})"), nullptr);
+    configuracion::aplicar_historial(J(R"({"bench.json":[{"fecha":1}]})"), nullptr, nullptr);
     EXPECT_EQ(compacto(en_disco("bench.json")), R"([{"fecha":1,"enviada":true}])");
     bool apartado = false;
     for (const auto& n : apoyo::entradas(datos())) apartado = apartado || n.rfind("bench.json.dañado-", 0) == 0;

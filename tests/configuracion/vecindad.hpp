@@ -10,6 +10,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "configuracion/configuracion.hpp"
+#include "fichas/personajes.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
 
@@ -46,7 +47,7 @@ public:
     // Every capability from one set of answers, over this library.
     static configuracion::Vecinos vecinos(std::shared_ptr<Respuestas> r, std::shared_ptr<biblioteca::Biblioteca> b) {
         auto v = std::make_shared<Vecindad>(std::move(r));
-        return {std::move(b), nullptr, v, v, v, v, v, v, v, v, v};
+        return {std::move(b), nullptr, v, v, v, v, v, v, v, v, v, std::make_shared<personajes::Almacen>()};
     }
 
     void actualizar_menu_bandeja() override { hacer(r_->actualizar_menu_bandeja); }

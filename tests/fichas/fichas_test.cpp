@@ -9,6 +9,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/fichas.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
@@ -195,6 +196,7 @@ TEST(FichasTexto, clave_e_idioma_de_la_tienda) {
 class FichasTienda : public testing::Test {
 protected:
     prueba::Maquina m;
+    fichas::Estado estado;
     apoyo::TiendaSteamFalsa tienda;
     fs::path ruta;
 
@@ -235,10 +237,11 @@ TEST_F(FichasTienda, trae_la_ficha_en_el_idioma_y_la_guarda) {
     tienda.ficha(570, apoyo::TiendaSteamFalsa::datos({"Acción"}, "<b>Dota</b> &amp; más"));
     for (const auto& c : casos) {
         nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
+        fichas::Estado ejecucion;
         fs::remove(ruta);
         idioma::poner_idioma(c.interfaz);
         const auto antes = tienda.cuantas();
-        auto f = fichas::ficha_steam(ruta, "570");
+        auto f = fichas::ficha_steam(ejecucion, ruta, "570");
         ASSERT_TRUE(f) << c.interfaz;
         EXPECT_EQ(f->descripcion, "Dota & más");
         EXPECT_EQ(f->guardado, ahora());
@@ -249,7 +252,7 @@ TEST_F(FichasTienda, trae_la_ficha_en_el_idioma_y_la_guarda) {
         ASSERT_TRUE(guardadas.contains(c.clave)) << c.interfaz;
         EXPECT_EQ(guardadas[c.clave].generos, (std::vector<std::string>{"Acción"}));
         // Fresh now: asked again, it comes from the table without a request.
-        EXPECT_TRUE(fichas::ficha_steam(ruta, "570"));
+        EXPECT_TRUE(fichas::ficha_steam(ejecucion, ruta, "570"));
         EXPECT_EQ(tienda.cuantas(), antes + 1) << c.interfaz;
     }
 }
@@ -262,9 +265,10 @@ TEST_F(FichasTienda, edad_de_120_dias) {
     tienda.ficha(10, apoyo::TiendaSteamFalsa::datos({"Nueva"}));
     for (const auto& c : casos) {
         nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
+        fichas::Estado ejecucion;
         poner_archivo({{"10", guardada({"Vieja"}, static_cast<std::uint64_t>(static_cast<std::int64_t>(ahora()) - c.edad))}});
         const auto antes = tienda.cuantas();
-        auto f = fichas::ficha_steam(ruta, "10");
+        auto f = fichas::ficha_steam(ejecucion, ruta, "10");
         ASSERT_TRUE(f) << c.edad;
         EXPECT_EQ(tienda.cuantas(), antes + (c.pide ? 1 : 0)) << c.edad;
         EXPECT_EQ(f->generos.front(), c.pide ? "Nueva" : "Vieja") << c.edad;
@@ -278,16 +282,16 @@ TEST_F(FichasTienda, sin_datos_no_guarda_ni_vuelve_a_preguntar) {
     poner_archivo({{"30", guardada({"Vieja"}, ahora() - 20'000'000)}});
     const auto bytes = apoyo::leer(ruta);
 
-    EXPECT_FALSE(fichas::ficha_steam(ruta, "20"));
+    EXPECT_FALSE(fichas::ficha_steam(estado, ruta, "20"));
     // An old card is still given the one time the store says it has nothing...
-    auto vieja = fichas::ficha_steam(ruta, "30");
+    auto vieja = fichas::ficha_steam(estado, ruta, "30");
     ASSERT_TRUE(vieja);
     EXPECT_EQ(vieja->generos.front(), "Vieja");
     EXPECT_EQ(tienda.cuantas(), 2u);
     EXPECT_EQ(apoyo::leer(ruta), bytes);
     // ...and from then on neither game is asked for in this run, old card or not.
-    EXPECT_FALSE(fichas::ficha_steam(ruta, "20"));
-    EXPECT_FALSE(fichas::ficha_steam(ruta, "30"));
+    EXPECT_FALSE(fichas::ficha_steam(estado, ruta, "20"));
+    EXPECT_FALSE(fichas::ficha_steam(estado, ruta, "30"));
     EXPECT_EQ(tienda.cuantas(), 2u);
 }
 
@@ -297,16 +301,16 @@ TEST_F(FichasTienda, refresco_fallido_pasa_a_sin_conexion) {
     tienda.poner(1, {503, {}, "{}"});
     tienda.ficha(3, apoyo::TiendaSteamFalsa::datos({"Tres"}));
 
-    auto f = fichas::ficha_steam(ruta, "1");
+    auto f = fichas::ficha_steam(estado, ruta, "1");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->generos.front(), "Uno");
     EXPECT_EQ(tienda.cuantas(), 1u);
     // Every other old card now comes without asking; a game with no card is still asked for.
-    auto dos = fichas::ficha_steam(ruta, "2");
+    auto dos = fichas::ficha_steam(estado, ruta, "2");
     ASSERT_TRUE(dos);
     EXPECT_EQ(dos->guardado, vieja);
     EXPECT_EQ(tienda.cuantas(), 1u);
-    EXPECT_TRUE(fichas::ficha_steam(ruta, "3"));
+    EXPECT_TRUE(fichas::ficha_steam(estado, ruta, "3"));
     EXPECT_EQ(tienda.cuantas(), 2u);
 }
 
@@ -321,16 +325,17 @@ TEST_F(FichasTienda, fallos_de_la_tienda_no_escriben) {
     };
     for (const auto& c : casos) {
         nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
+        fichas::Estado ejecucion;
         tienda.poner(40, c.respuesta);
-        EXPECT_FALSE(fichas::ficha_steam(ruta, "40")) << c.respuesta.estado << c.respuesta.cuerpo;
+        EXPECT_FALSE(fichas::ficha_steam(ejecucion, ruta, "40")) << c.respuesta.estado << c.respuesta.cuerpo;
         EXPECT_FALSE(fs::exists(ruta));
     }
 }
 
 TEST_F(FichasTienda, appid_invalido_no_sale_a_la_red) {
     for (const char* id : {"+570", "", "57a", "4294967296", "570&l=x", "../x"}) {
-        EXPECT_FALSE(fichas::ficha_steam(ruta, id)) << id;
-        EXPECT_FALSE(fichas::generos_de_ficha(ruta, id)) << id;
+        EXPECT_FALSE(fichas::ficha_steam(estado, ruta, id)) << id;
+        EXPECT_FALSE(fichas::generos_de_ficha(estado, ruta, id)) << id;
     }
     EXPECT_EQ(tienda.cuantas(), 0u);
     EXPECT_FALSE(fs::exists(ruta));
@@ -339,10 +344,10 @@ TEST_F(FichasTienda, appid_invalido_no_sale_a_la_red) {
 TEST_F(FichasTienda, archivo_danado_cuenta_como_vacio_y_se_aparta) {
     const std::string danado = R"({"570":{"generos":["Acción"],"metacritic":"85"}})";
     apoyo::escribir(ruta, danado);
-    EXPECT_FALSE(fichas::generos_de_ficha(ruta, "570"));
+    EXPECT_FALSE(fichas::generos_de_ficha(estado, ruta, "570"));
 
     tienda.ficha(570, apoyo::TiendaSteamFalsa::datos({"Estrategia"}));
-    ASSERT_TRUE(fichas::ficha_steam(ruta, "570"));
+    ASSERT_TRUE(fichas::ficha_steam(estado, ruta, "570"));
     EXPECT_EQ(tienda.cuantas(), 1u);
     EXPECT_EQ(archivo().size(), 1u);
     // The user's old file sits beside the new one, untouched.
@@ -359,12 +364,12 @@ TEST_F(FichasTienda, generos_de_la_ficha_guardada) {
     poner_archivo({{"1", guardada({"Acción", "Rol"}, ahora())},
                    {"2", guardada({}, ahora())},
                    {"en:3", guardada({"Action"}, ahora())}});
-    EXPECT_EQ(fichas::generos_de_ficha(ruta, "1"), (std::vector<std::string>{"Acción", "Rol"}));
-    EXPECT_FALSE(fichas::generos_de_ficha(ruta, "2"));
-    EXPECT_FALSE(fichas::generos_de_ficha(ruta, "3"));
+    EXPECT_EQ(fichas::generos_de_ficha(estado, ruta, "1"), (std::vector<std::string>{"Acción", "Rol"}));
+    EXPECT_FALSE(fichas::generos_de_ficha(estado, ruta, "2"));
+    EXPECT_FALSE(fichas::generos_de_ficha(estado, ruta, "3"));
     idioma::poner_idioma("ca");
-    EXPECT_EQ(fichas::generos_de_ficha(ruta, "3"), (std::vector<std::string>{"Action"}));
-    EXPECT_FALSE(fichas::generos_de_ficha(ruta, "1"));
+    EXPECT_EQ(fichas::generos_de_ficha(estado, ruta, "3"), (std::vector<std::string>{"Action"}));
+    EXPECT_FALSE(fichas::generos_de_ficha(estado, ruta, "1"));
     EXPECT_EQ(tienda.cuantas(), 0u);
 }
 
@@ -373,22 +378,22 @@ TEST_F(FichasTienda, otra_ruta_recarga_la_tabla) {
     const auto ruta2 = otra / "fichas.json";
     poner_archivo({{"1", guardada({"Acción"}, ahora())}});
     apoyo::escribir(ruta2, fichas::escribir_fichas({{"1", guardada({"Puzle"}, ahora())}}));
-    EXPECT_EQ(fichas::generos_de_ficha(ruta, "1")->front(), "Acción");
-    EXPECT_EQ(fichas::generos_de_ficha(ruta2, "1")->front(), "Puzle");
-    EXPECT_EQ(fichas::generos_de_ficha(ruta, "1")->front(), "Acción");
+    EXPECT_EQ(fichas::generos_de_ficha(estado, ruta, "1")->front(), "Acción");
+    EXPECT_EQ(fichas::generos_de_ficha(estado, ruta2, "1")->front(), "Puzle");
+    EXPECT_EQ(fichas::generos_de_ficha(estado, ruta, "1")->front(), "Acción");
 }
 
 TEST_F(FichasTienda, el_hilo_salta_las_que_la_tienda_no_tiene_ni_las_que_ya_hay) {
     tienda.sin_datos(5);
     tienda.ficha(6, apoyo::TiendaSteamFalsa::datos({"Rol"}));
-    EXPECT_FALSE(fichas::ficha_steam(ruta, "5"));
-    EXPECT_TRUE(fichas::ficha_steam(ruta, "6"));
-    EXPECT_TRUE(fichas::ya_intentada(fichas::clave(5)));
+    EXPECT_FALSE(fichas::ficha_steam(estado, ruta, "5"));
+    EXPECT_TRUE(fichas::ficha_steam(estado, ruta, "6"));
+    EXPECT_TRUE(fichas::ya_intentada(estado, fichas::clave(5)));
     tienda.ficha(7, apoyo::TiendaSteamFalsa::datos({"Rol"}));
-    EXPECT_EQ(fichas::appids_sin_ficha(ruta, {"5", "6", "7", "7", "x", "4294967296"}), (std::vector<std::string>{"7"}));
+    EXPECT_EQ(fichas::appids_sin_ficha(estado, ruta, {"5", "6", "7", "7", "x", "4294967296"}), (std::vector<std::string>{"7"}));
     // Nothing missing: no request and no wait, the pass ends at once.
     const auto antes = tienda.cuantas();
-    fichas::hilo_fichas(ruta.parent_path(), {"5", "6"}, {});
+    fichas::hilo_fichas(estado, ruta.parent_path(), {"5", "6"}, {});
     EXPECT_EQ(tienda.cuantas(), antes);
     EXPECT_EQ(m.reloj().esperando(), 0);
 }

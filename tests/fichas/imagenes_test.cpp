@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/imagenes.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -75,6 +77,8 @@ TEST(ImagenesRuta, identificador_de_gratis) {
 class Esquema : public testing::Test {
 protected:
     prueba::Maquina m;
+    // The cards state of the run under test; a test that restarts the program replaces it.
+    std::unique_ptr<fichas::Estado> ejecucion = std::make_unique<fichas::Estado>();
     apoyo::TiendaSteamFalsa cdn;
     fs::path datos;
 
@@ -84,7 +88,7 @@ protected:
     }
 
     imagenes::Respuesta pedir(std::string_view ruta, std::optional<std::string_view> consulta = std::nullopt) {
-        return imagenes::atender(ruta, consulta, datos);
+        return imagenes::atender(*ejecucion, ruta, consulta, datos);
     }
     static std::string cabecera(const imagenes::Respuesta& r, std::string_view n) {
         for (const auto& [k, v] : r.cabeceras)
@@ -139,7 +143,7 @@ TEST_F(Esquema, lo_que_no_acepta_es_404_sin_peticion) {
     EXPECT_EQ(pedidas(), 0u);
     // Without a data folder nothing is served at all.
     cdn.imagen(kPortada, jpeg(10, 10, 90));
-    EXPECT_EQ(imagenes::atender(kPortada, std::nullopt, std::nullopt).estado, 404);
+    EXPECT_EQ(imagenes::atender(*ejecucion, kPortada, std::nullopt, std::nullopt).estado, 404);
     EXPECT_EQ(pedidas(), 0u);
 }
 
@@ -175,7 +179,7 @@ TEST_F(Esquema, fallos_duraderos_y_pasajeros) {
         cdn.imagen(ruta, c.respuesta);
         const auto antes = pedidas();
         EXPECT_EQ(pedir(ruta).estado, 404) << c.nombre;
-        EXPECT_EQ(imagenes::fallo_conocido("https:/" + ruta), c.recordado) << c.nombre;
+        EXPECT_EQ(imagenes::fallo_conocido(*ejecucion, "https:/" + ruta), c.recordado) << c.nombre;
         // Asked again: a lasting failure is refused from memory, a passing one is tried again.
         cdn.imagen(ruta, jpeg(20, 20, 80));
         auto r = pedir(ruta);
@@ -198,7 +202,7 @@ TEST_F(Esquema, tope_de_8_mib) {
         cdn.imagen(ruta, cuerpo);
         auto r = pedir(ruta);
         EXPECT_EQ(r.estado, c.estado) << c.largo;
-        EXPECT_EQ(imagenes::fallo_conocido("https:/" + ruta), c.estado == 404) << c.largo;
+        EXPECT_EQ(imagenes::fallo_conocido(*ejecucion, "https:/" + ruta), c.estado == 404) << c.largo;
     }
 }
 
@@ -221,10 +225,11 @@ TEST_F(Esquema, una_imagen_que_el_codec_rechaza_no_se_guarda_ni_se_sirve) {
         }
         EXPECT_FALSE(fs::exists(en_cache(url)));
         EXPECT_FALSE(fs::exists(mini_en_cache(url)));
-        EXPECT_TRUE(imagenes::fallo_conocido(url));
+        EXPECT_TRUE(imagenes::fallo_conocido(*ejecucion, url));
 
         // A fresh run of the program finds the image already in its cache.
         nucleo::Ambito nueva(nucleo::Contexto::crear());
+        ejecucion = std::make_unique<fichas::Estado>();
         apoyo::escribir(en_cache(url), bytes);
         EXPECT_EQ(pedir(ruta).estado, 404);
         EXPECT_FALSE(fs::exists(en_cache(url)));
@@ -394,7 +399,7 @@ TEST_F(Precarga, baja_lo_que_falta_reduce_lo_grande_una_vez_y_limpia) {
     fs::last_write_time(carpeta / "b.1.1.tmp", hace(std::chrono::minutes(2)));
     apoyo::escribir(carpeta / ".oculto", "x");
 
-    std::jthread hilo(apoyo::en_este_contexto([&] { imagenes::hilo_portadas(datos, urls); }));
+    std::jthread hilo(apoyo::en_este_contexto([&] { imagenes::hilo_portadas(*ejecucion, datos, urls); }));
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(40)));
     m.reloj().avanzar(std::chrono::milliseconds(40));
     hilo.join();
@@ -413,7 +418,7 @@ TEST_F(Precarga, baja_lo_que_falta_reduce_lo_grande_una_vez_y_limpia) {
     // With the mark written, a large image put back is no longer looked at.
     const auto grande = jpeg(2400, 1000, 85);
     apoyo::escribir(carpeta / imagenes::clave(direccion(1)), grande);
-    imagenes::hilo_portadas(datos, {direccion(1)});
+    imagenes::hilo_portadas(*ejecucion, datos, {direccion(1)});
     EXPECT_EQ(apoyo::leer(carpeta / imagenes::clave(direccion(1))), grande);
 }
 
@@ -425,7 +430,7 @@ TEST_F(Precarga, cinco_fallos_pasajeros_seguidos_paran) {
     }
     apoyo::escribir(datos / "imagenes" / "viejo", "x");
     fs::last_write_time(datos / "imagenes" / "viejo", hace(std::chrono::days(8)));
-    std::jthread hilo(apoyo::en_este_contexto([&] { imagenes::hilo_portadas(datos, urls); }));
+    std::jthread hilo(apoyo::en_este_contexto([&] { imagenes::hilo_portadas(*ejecucion, datos, urls); }));
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(40)));
         m.reloj().avanzar(std::chrono::milliseconds(40));

@@ -101,7 +101,7 @@ protected:
         otro.tienda = biblioteca::Tienda::steam;
         otro.carpeta = (m.raiz() / "Steam").string();
         bib->reemplazar({j, r, otro});
-        escaneo = std::make_unique<personajes::Escaneo>(personajes::VecinosEscaneo{bib, procesos, ventanas});
+        escaneo = std::make_unique<personajes::Escaneo>(personajes::VecinosEscaneo{almacen, bib, procesos, ventanas});
     }
 
     void corre(plataforma::Pid pid, const char* carpeta) {
@@ -118,7 +118,7 @@ protected:
         return escaneo->ronda();
     }
     std::vector<personajes::Sesion> sesiones() {
-        auto g = personajes::bloquear();
+        auto g = almacen->bloquear();
         return *g->sesiones;
     }
     fs::path archivo() { return *nucleo::carpeta_datos() / "personajes_sesiones.json"; }
@@ -127,6 +127,7 @@ protected:
     }
 
     plataforma::prueba::Maquina m;
+    std::shared_ptr<personajes::Almacen> almacen = std::make_shared<personajes::Almacen>();
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
     std::shared_ptr<ProcesosGuion> procesos = std::make_shared<ProcesosGuion>();
     std::shared_ptr<VentanasGuion> ventanas = std::make_shared<VentanasGuion>();
@@ -262,7 +263,8 @@ TEST_F(Escaneo, una_sesion_abierta_sigue_tras_reiniciar) {
     ronda();  // written because A went out of sight
     apoyo::contexto_nuevo();
     fs::create_directories(*nucleo::carpeta_datos());
-    escaneo = std::make_unique<personajes::Escaneo>(personajes::VecinosEscaneo{bib, procesos, ventanas});
+    almacen = std::make_shared<personajes::Almacen>();
+    escaneo = std::make_unique<personajes::Escaneo>(personajes::VecinosEscaneo{almacen, bib, procesos, ventanas});
     ventana(100, "A - Warden - 3.1");
     ronda();
     ronda();

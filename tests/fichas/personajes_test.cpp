@@ -48,8 +48,8 @@ Sesion sesion(std::uint64_t id, std::string juego, std::vector<Personaje> ps) {
 }
 
 // The store after a first load from the files as they are now.
-void cargar_con(const personajes::Mapa& m, std::vector<Sesion> s) {
-    auto g = personajes::bloquear();
+void cargar_con(personajes::Almacen& almacen, const personajes::Mapa& m, std::vector<Sesion> s) {
+    auto g = almacen.bloquear();
     personajes::asegurar_cargado(*g);
     g->personajes = m;
     g->sesiones = std::move(s);
@@ -59,9 +59,10 @@ void cargar_con(const personajes::Mapa& m, std::vector<Sesion> s) {
 // ---- the files -----------------------------------------------------------------------------
 
 TEST(PersonajesArchivos, escritos_en_su_forma_y_leidos_de_vuelta) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     Sesion s = sesion(7, "ankama:dofus", {pj("A", "m", "", 0, 1)});
-    cargar_con({{"ankama:dofus", {pj("A", "m", "", 0, 1), pj("B", "c", "Tal", 5, 2, {{"2025-06-15", 5}})}}}, {s});
+    cargar_con(almacen, {{"ankama:dofus", {pj("A", "m", "", 0, 1), pj("B", "c", "Tal", 5, 2, {{"2025-06-15", 5}})}}}, {s});
 
     EXPECT_EQ(apoyo::leer(datos() / "personajes.json"), R"({
   "ankama:dofus": [
@@ -120,11 +121,12 @@ TEST(PersonajesArchivos, registros_validos_e_invalidos) {
 }
 
 TEST(PersonajesArchivos, un_archivo_danado_se_aparta_y_el_almacen_empieza_vacio) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     poner("personajes.json", R"({"g":[{"nombre":"A","clase":"m","segundos":1,"ultima_vez":2}]})");
     poner("personajes_sesiones.json", R"({})");
     {
-        auto g = personajes::bloquear();
+        auto g = almacen.bloquear();
         personajes::asegurar_cargado(*g);
         EXPECT_TRUE(g->personajes.empty());
         EXPECT_TRUE(g->sesiones->empty());
@@ -137,20 +139,22 @@ TEST(PersonajesArchivos, un_archivo_danado_se_aparta_y_el_almacen_empieza_vacio)
 }
 
 TEST(PersonajesArchivos, sin_archivos_nada_se_escribe_al_cargar) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
-    auto g = personajes::bloquear();
+    auto g = almacen.bloquear();
     personajes::asegurar_cargado(*g);
     EXPECT_TRUE(g->personajes.empty());
     EXPECT_TRUE(apoyo::entradas(datos()).empty());
 }
 
 TEST(PersonajesAlmacen, recarga_los_personajes_cuando_el_archivo_cambia_fuera) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
-    cargar_con({{"g", {pj("A", "m", "X", 10)}}}, {sesion(1, "g", {pj("A", "m", "", 5)})});
+    cargar_con(almacen, {{"g", {pj("A", "m", "X", 10)}}}, {sesion(1, "g", {pj("A", "m", "", 5)})});
     {
         // Its own write is not a change from outside.
-        auto g = personajes::bloquear();
+        auto g = almacen.bloquear();
         g->personajes["g"][0].segundos = 99;
         personajes::asegurar_cargado(*g);
         EXPECT_EQ(g->personajes["g"][0].segundos, 99u);
@@ -159,13 +163,13 @@ TEST(PersonajesAlmacen, recarga_los_personajes_cuando_el_archivo_cambia_fuera) {
     // Another program's write lands in a later time tick.
     fs::last_write_time(datos() / "personajes.json", fs::last_write_time(datos() / "personajes.json") + std::chrono::seconds(2));
     {
-        auto g = personajes::bloquear();
+        auto g = almacen.bloquear();
         personajes::asegurar_cargado(*g);
         EXPECT_EQ(g->personajes["g"][0].servidor, "Y");
         ASSERT_EQ(g->sesiones->size(), 1u);  // the sessions in memory stay
     }
     fs::remove(datos() / "personajes.json");
-    auto g = personajes::bloquear();
+    auto g = almacen.bloquear();
     personajes::asegurar_cargado(*g);
     EXPECT_TRUE(g->personajes.empty());
 }
@@ -276,38 +280,40 @@ TEST(PersonajesComandos, validar_servidor) {
 }
 
 TEST(PersonajesComandos, juegos_y_preguntas) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
-    EXPECT_EQ(personajes::juegos(), Json::object());
+    EXPECT_EQ(personajes::juegos(almacen), Json::object());
     Sesion abierta = sesion(1, "g", {pj("A", "m", "", 10)});
     Sesion cerrada = sesion(2, "g", {pj("A", "m", "", 10)});
     cerrada.cerrada = true;
-    cargar_con({{"g", {pj("A", "m", "", 0, 1)}}}, {abierta, cerrada});
-    EXPECT_EQ(nucleo::json::escribir(personajes::juegos()),
+    cargar_con(almacen, {{"g", {pj("A", "m", "", 0, 1)}}}, {abierta, cerrada});
+    EXPECT_EQ(nucleo::json::escribir(personajes::juegos(almacen)),
               R"({"g":[{"nombre":"A","clase":"m","segundos":0,"ultima_vez":100,"sesiones":1}]})");
-    auto p = personajes::preguntas();
+    auto p = personajes::preguntas(almacen);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0]["id"], 2);
 }
 
 TEST(PersonajesComandos, asignar) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
     Sesion q = sesion(5, "g", {pj("A", "m", "", 10), pj("B", "c", "", 20)});
     q.cerrada = true;
-    cargar_con({}, {q});
+    cargar_con(almacen, {}, {q});
 
     // A character left out, then a bad name: the question stays.
     for (const char* servidores : {R"({"A#m":"X"})", R"({"A#m":"X","B#c":"a\tb"})", R"({"A#m":"X","B#c":5})"}) {
-        auto r = personajes::asignar(5, "g", *nucleo::json::analizar(servidores));
+        auto r = personajes::asignar(almacen, 5, "g", *nucleo::json::analizar(servidores));
         ASSERT_FALSE(r.ok()) << servidores;
         EXPECT_EQ(r.mensaje(), "Ese nombre de servidor no vale");
-        EXPECT_EQ(personajes::preguntas().size(), 1u);
+        EXPECT_EQ(personajes::preguntas(almacen).size(), 1u);
     }
-    EXPECT_EQ(personajes::asignar(5, "otro", Json::object()).mensaje(), "Esa sesión ya está asignada");
+    EXPECT_EQ(personajes::asignar(almacen, 5, "otro", Json::object()).mensaje(), "Esa sesión ya está asignada");
 
-    ASSERT_TRUE(personajes::asignar(5, "g", *nucleo::json::analizar(R"({"A#m":" X ","B#c":"Y"})")).ok());
-    auto r = personajes::asignar(5, "g", *nucleo::json::analizar(R"({"A#m":"X","B#c":"Y"})"));
+    ASSERT_TRUE(personajes::asignar(almacen, 5, "g", *nucleo::json::analizar(R"({"A#m":" X ","B#c":"Y"})")).ok());
+    auto r = personajes::asignar(almacen, 5, "g", *nucleo::json::analizar(R"({"A#m":"X","B#c":"Y"})"));
     EXPECT_EQ(r.mensaje(), "Esa sesión ya está asignada");
     auto leidos = personajes::leer_personajes(datos() / "personajes.json");
     ASSERT_EQ(leidos["g"].size(), 2u);
@@ -317,7 +323,8 @@ TEST(PersonajesComandos, asignar) {
     EXPECT_TRUE(personajes::leer_sesiones(datos() / "personajes_sesiones.json").empty());
 }
 
-nucleo::Resultado<Json> mover(std::string desde, std::string hacia, std::optional<std::vector<std::string>> dias = {}) {
+nucleo::Resultado<Json> mover(personajes::Almacen& almacen, std::string desde, std::string hacia,
+                              std::optional<std::vector<std::string>> dias = {}) {
     personajes::Movimiento mv;
     mv.juego = "g";
     mv.nombre = "A";
@@ -325,16 +332,17 @@ nucleo::Resultado<Json> mover(std::string desde, std::string hacia, std::optiona
     mv.desde = std::move(desde);
     mv.hacia = std::move(hacia);
     mv.dias = std::move(dias);
-    return personajes::mover(mv);
+    return personajes::mover(almacen, mv);
 }
 
 std::vector<Personaje> lista_g() { return personajes::leer_personajes(datos() / "personajes.json")["g"]; }
 
 TEST(PersonajesMover, todas_las_horas) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
-    cargar_con({{"g", {pj("A", "m", "X", 100, 2), pj("B", "c", "", 1), pj("A", "m", "Y", 50, 1)}}}, {});
-    auto r = mover("X", "Y");
+    cargar_con(almacen, {{"g", {pj("A", "m", "X", 100, 2), pj("B", "c", "", 1), pj("A", "m", "Y", 50, 1)}}}, {});
+    auto r = mover(almacen, "X", "Y");
     ASSERT_TRUE(r.ok()) << r.mensaje();
     auto l = lista_g();
     ASSERT_EQ(l.size(), 2u);
@@ -343,23 +351,25 @@ TEST(PersonajesMover, todas_las_horas) {
     EXPECT_EQ(l[1].sesiones, 3u);
     EXPECT_EQ((*r)["g"].size(), 2u);
 
-    ASSERT_TRUE(mover("Y", "Z").ok());
+    ASSERT_TRUE(mover(almacen, "Y", "Z").ok());
     EXPECT_EQ(lista_g().back().servidor, "Z");  // a new server: the entry moves to the end
 }
 
 TEST(PersonajesMover, sin_servidor_recibe_uno) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
-    cargar_con({{"g", {pj("A", "m", "", 100)}}}, {});
-    ASSERT_TRUE(mover("", "X").ok());
+    cargar_con(almacen, {{"g", {pj("A", "m", "", 100)}}}, {});
+    ASSERT_TRUE(mover(almacen, "", "X").ok());
     EXPECT_EQ(lista_g()[0].servidor, "X");
 }
 
 TEST(PersonajesMover, algunos_dias) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
-    cargar_con({{"g", {pj("A", "m", "X", 3600, 10, {{"2025-01-01", 600}, {"2025-01-02", 300}, {"2025-01-03", 2700}})}}}, {});
-    ASSERT_TRUE(mover("X", "Y", std::vector<std::string>{"2025-01-01", "2025-01-02", "2025-01-01", "2030-01-01"}).ok());
+    cargar_con(almacen, {{"g", {pj("A", "m", "X", 3600, 10, {{"2025-01-01", 600}, {"2025-01-02", 300}, {"2025-01-03", 2700}})}}}, {});
+    ASSERT_TRUE(mover(almacen, "X", "Y", std::vector<std::string>{"2025-01-01", "2025-01-02", "2025-01-01", "2030-01-01"}).ok());
     auto l = lista_g();
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].segundos, 2700u);
@@ -372,7 +382,7 @@ TEST(PersonajesMover, algunos_dias) {
     EXPECT_EQ(l[1].dias.size(), 2u);
 
     // The last day left: the source goes.
-    ASSERT_TRUE(mover("X", "Y", std::vector<std::string>{"2025-01-03"}).ok());
+    ASSERT_TRUE(mover(almacen, "X", "Y", std::vector<std::string>{"2025-01-03"}).ok());
     l = lista_g();
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].segundos, 3600u);
@@ -380,19 +390,21 @@ TEST(PersonajesMover, algunos_dias) {
 }
 
 TEST(PersonajesMover, una_sesion_va_con_la_pieza) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
-    cargar_con({{"g", {pj("A", "m", "X", 100, 1, {{"d1", 10}, {"d2", 90}})}}}, {});
-    ASSERT_TRUE(mover("X", "Y", std::vector<std::string>{"d1"}).ok());
+    cargar_con(almacen, {{"g", {pj("A", "m", "X", 100, 1, {{"d1", 10}, {"d2", 90}})}}}, {});
+    ASSERT_TRUE(mover(almacen, "X", "Y", std::vector<std::string>{"d1"}).ok());
     auto l = lista_g();
     EXPECT_EQ(l[0].sesiones, 0u);
     EXPECT_EQ(l[1].sesiones, 1u);
 }
 
 TEST(PersonajesMover, rechazos_no_tocan_nada) {
+    personajes::Almacen almacen;
     plataforma::prueba::Maquina m;
     fs::create_directories(datos());
-    cargar_con({{"g", {pj("A", "m", "X", 100, 1, {{"d1", 100}})}}}, {});
+    cargar_con(almacen, {{"g", {pj("A", "m", "X", 100, 1, {{"d1", 100}})}}}, {});
     const std::string antes = apoyo::leer(datos() / "personajes.json");
     struct Caso {
         std::string juego, desde, hacia;
@@ -408,10 +420,10 @@ TEST(PersonajesMover, rechazos_no_tocan_nada) {
     };
     for (const auto& c : casos) {
         personajes::Movimiento mv{c.juego, "A", "m", c.desde, c.hacia, c.dias};
-        auto r = personajes::mover(mv);
+        auto r = personajes::mover(almacen, mv);
         ASSERT_FALSE(r.ok()) << c.error;
         EXPECT_EQ(r.mensaje(), c.error);
-        EXPECT_EQ(personajes::juegos()["g"][0]["segundos"], 100) << c.error;
+        EXPECT_EQ(personajes::juegos(almacen)["g"][0]["segundos"], 100) << c.error;
     }
     EXPECT_EQ(apoyo::leer(datos() / "personajes.json"), antes);
 }

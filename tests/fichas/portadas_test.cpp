@@ -13,6 +13,7 @@
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "emuvyr/nombres.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/portadas.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -163,6 +164,7 @@ TEST(PortadasArchivo, lectura) {
 class PortadasTienda : public testing::Test {
 protected:
     prueba::Maquina m;
+    fichas::Estado estado;
     apoyo::TiendaSteamFalsa tienda;
     fs::path datos;
 
@@ -195,26 +197,27 @@ TEST_F(PortadasTienda, variantes_de_la_busqueda) {
     };
     for (const auto& c : casos) {
         nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
+        fichas::Estado ejecucion;
         fs::remove(datos / "portadas.json");
         tienda.servidor.olvidar_peticiones();
         const auto antes = tienda.terminos().size();
-        auto cache = portadas::leer_cache(datos);
-        auto b = portadas::buscar_portada(cache, c.nombre);
+        auto cache = portadas::leer_cache(ejecucion, datos);
+        auto b = portadas::buscar_portada(ejecucion, cache, c.nombre);
         EXPECT_EQ(b.tipo, Hallazgo::no_encontrado) << c.nombre;
         auto t = tienda.terminos();
         EXPECT_EQ(std::vector<std::string>(t.begin() + static_cast<long>(antes), t.end()), c.terminos) << c.nombre;
     }
     // Only symbols: nothing to search for.
-    auto cache = portadas::leer_cache(datos);
+    auto cache = portadas::leer_cache(estado, datos);
     tienda.servidor.olvidar_peticiones();
-    EXPECT_EQ(portadas::buscar_portada(cache, "™ — !!").tipo, Hallazgo::no_encontrado);
+    EXPECT_EQ(portadas::buscar_portada(estado, cache, "™ — !!").tipo, Hallazgo::no_encontrado);
     EXPECT_EQ(tienda.servidor.cuantas(), 0u);
 }
 
 TEST_F(PortadasTienda, recuerda_respuestas_y_caducan_las_negativas) {
     tienda.busqueda("Tom Jerry", {{"Tom and Jerry", 300}});
-    auto cache = portadas::leer_cache(datos);
-    auto b = portadas::buscar_portada(cache, "Tom & Jerry");
+    auto cache = portadas::leer_cache(estado, datos);
+    auto b = portadas::buscar_portada(estado, cache, "Tom & Jerry");
     ASSERT_EQ(b.tipo, Hallazgo::encontrado);
     EXPECT_EQ(b.appid, 300u);
     auto guardado = archivo();
@@ -224,7 +227,7 @@ TEST_F(PortadasTienda, recuerda_respuestas_y_caducan_las_negativas) {
     // A positive answer never ages.
     m.reloj().avanzar(std::chrono::days(400));
     const auto n = tienda.servidor.cuantas();
-    EXPECT_EQ(portadas::buscar_portada(cache, "Tom & Jerry").appid, 300u);
+    EXPECT_EQ(portadas::buscar_portada(estado, cache, "Tom & Jerry").appid, 300u);
     EXPECT_EQ(tienda.servidor.cuantas(), n);
 
     struct Caso {
@@ -235,33 +238,33 @@ TEST_F(PortadasTienda, recuerda_respuestas_y_caducan_las_negativas) {
         portadas::Cache cc{datos / "portadas.json", {}};
         cc.mapa["nada"] = portadas::Entrada{std::nullopt, static_cast<std::uint64_t>(static_cast<std::int64_t>(ahora()) - c.edad), {}};
         const auto antes = tienda.servidor.cuantas();
-        EXPECT_EQ(portadas::buscar_portada(cc, "Nada").tipo, Hallazgo::no_encontrado);
+        EXPECT_EQ(portadas::buscar_portada(estado, cc, "Nada").tipo, Hallazgo::no_encontrado);
         EXPECT_EQ(tienda.servidor.cuantas() > antes, c.busca) << c.edad;
     }
     // Stored before the trusted moment: searched again however young.
     portadas::Cache viejo{datos / "portadas.json", {{"nada", portadas::Entrada{std::nullopt, 1'793'649'999, {}}}}};
     const auto antes = tienda.servidor.cuantas();
-    portadas::buscar_portada(viejo, "Nada");
+    portadas::buscar_portada(estado, viejo, "Nada");
     EXPECT_GT(tienda.servidor.cuantas(), antes);
 }
 
 TEST_F(PortadasTienda, espaciado_y_pausa_tras_cuatro_fallos) {
     tienda.busqueda("Uno", apoyo::RespuestaFalsa{503, {}, ""});
-    auto cache = portadas::leer_cache(datos);
+    auto cache = portadas::leer_cache(estado, datos);
     const auto dormido = m.reloj().dormido();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(portadas::buscar_portada(cache, "Uno").tipo, Hallazgo::no_disponible);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(portadas::buscar_portada(estado, cache, "Uno").tipo, Hallazgo::no_disponible);
     // One search per 250 ms: the first went at once, each later one slept the full spacing.
     EXPECT_EQ(m.reloj().dormido() - dormido, std::chrono::milliseconds(750));
     EXPECT_EQ(tienda.terminos().size(), 4u);
     EXPECT_FALSE(fs::exists(datos / "portadas.json"));
     // Paused: no request for 600 s, whatever the name.
     tienda.busqueda("Dos", {{"Dos", 2}});
-    EXPECT_EQ(portadas::buscar_portada(cache, "Dos").tipo, Hallazgo::no_disponible);
+    EXPECT_EQ(portadas::buscar_portada(estado, cache, "Dos").tipo, Hallazgo::no_disponible);
     m.reloj().avanzar(std::chrono::seconds(599));
-    EXPECT_EQ(portadas::buscar_portada(cache, "Dos").tipo, Hallazgo::no_disponible);
+    EXPECT_EQ(portadas::buscar_portada(estado, cache, "Dos").tipo, Hallazgo::no_disponible);
     EXPECT_EQ(tienda.terminos().size(), 4u);
     m.reloj().avanzar(std::chrono::seconds(1));
-    EXPECT_EQ(portadas::buscar_portada(cache, "Dos").appid, 2u);
+    EXPECT_EQ(portadas::buscar_portada(estado, cache, "Dos").appid, 2u);
 }
 
 TEST_F(PortadasTienda, completar_con_activos_de_la_tienda_y_carpetas) {
@@ -279,7 +282,7 @@ TEST_F(PortadasTienda, completar_con_activos_de_la_tienda_y_carpetas) {
     };
     const std::string activos = "https://shared.akamai.steamstatic.com/store_item_assets/steam/apps/";
     const std::string cdn = "https://cdn.akamai.steamstatic.com/steam/apps/";
-    auto r = portadas::completar(datos, pedidos);
+    auto r = portadas::completar(estado, datos, pedidos);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r["uno"], (portadas::Par{activos + "100/cap2x.jpg", activos + "100/hero2x.jpg"}));
     // The asset request for 200 failed: the fixed CDN names, nothing stored.
@@ -292,7 +295,7 @@ TEST_F(PortadasTienda, completar_con_activos_de_la_tienda_y_carpetas) {
 
     // Again: the stored assets need no request, the failed ones are asked again.
     tienda.servidor.olvidar_peticiones();
-    auto r2 = portadas::completar(datos, {pedidos[0], pedidos[1]});
+    auto r2 = portadas::completar(estado, datos, {pedidos[0], pedidos[1]});
     EXPECT_EQ(r2["uno"], r["uno"]);
     std::vector<std::string> caminos;
     for (const auto& p : tienda.servidor.peticiones()) caminos.push_back(p.camino);
@@ -308,13 +311,13 @@ TEST_F(PortadasTienda, dos_completados_a_la_vez_no_pierden_entradas) {
         tienda.busqueda(nombres.back(), {{nombres.back(), static_cast<std::uint64_t>(10 + i)}});
     }
     // Each has read the file before the other writes anything.
-    auto primera = portadas::leer_cache(datos);
-    auto segunda = portadas::leer_cache(datos);
+    auto primera = portadas::leer_cache(estado, datos);
+    auto segunda = portadas::leer_cache(estado, datos);
     std::jthread a(apoyo::en_este_contexto([&] {
-        for (int i = 0; i < 6; i += 2) portadas::buscar_portada(primera, nombres[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 6; i += 2) portadas::buscar_portada(estado, primera, nombres[static_cast<std::size_t>(i)]);
     }));
     std::jthread b(apoyo::en_este_contexto([&] {
-        for (int i = 1; i < 6; i += 2) portadas::buscar_portada(segunda, nombres[static_cast<std::size_t>(i)]);
+        for (int i = 1; i < 6; i += 2) portadas::buscar_portada(estado, segunda, nombres[static_cast<std::size_t>(i)]);
     }));
     a.join();
     b.join();

@@ -9,6 +9,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/requisitos.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -113,6 +114,7 @@ TEST(RequisitosArchivo, escritura_compacta_con_numeros_cortos) {
 class RequisitosCache : public testing::Test {
 protected:
     prueba::Maquina m;
+    fichas::Estado estado;
     fs::path ruta;
 
     RequisitosCache() {
@@ -128,18 +130,18 @@ TEST_F(RequisitosCache, se_carga_una_vez_y_se_guarda_entero) {
     e.fecha = 3;
     apoyo::escribir(ruta, requisitos::escribir_requisitos({{"steam:10", e}}));
     {
-        auto g = requisitos::cache_requisitos();
+        auto g = requisitos::cache_requisitos(estado);
         EXPECT_TRUE(g->cargado);
         EXPECT_EQ(g->mapa, (requisitos::Mapa{{"steam:10", e}}));
     }
     // Another writer's file is not read again during the run.
     apoyo::escribir(ruta, "{}");
     {
-        auto g = requisitos::cache_requisitos();
+        auto g = requisitos::cache_requisitos(estado);
         EXPECT_EQ(g->mapa.size(), 1u);
         g->mapa["epic:x"].fecha = 9;
     }
-    requisitos::guardar_requisitos();
+    requisitos::guardar_requisitos(estado);
     auto leido = requisitos::leer_requisitos(apoyo::leer(ruta));
     ASSERT_TRUE(leido) << leido.mensaje();
     EXPECT_EQ(leido->size(), 2u);
@@ -158,10 +160,12 @@ TEST_F(RequisitosCache, un_archivo_ausente_o_danado_da_una_cache_vacia_y_el_dana
         {"{\"a\":{}} basura", true},
     };
     for (const auto& c : casos) {
-        nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
+        // A fresh run of the program.
+        nucleo::Ambito nueva(nucleo::Contexto::crear());
+        fichas::Estado ejecucion;
         for (const auto& n : apoyo::entradas(ruta.parent_path())) fs::remove_all(ruta.parent_path() / n);
         if (c.contenido) apoyo::escribir(ruta, *c.contenido);
-        EXPECT_TRUE(requisitos::cache_requisitos()->mapa.empty());
+        EXPECT_TRUE(requisitos::cache_requisitos(ejecucion)->mapa.empty());
         const auto apartados = nucleo::tomar_danados();
         EXPECT_EQ(apartados.size(), c.apartado ? 1u : 0u) << c.contenido.value_or("(none)");
         if (c.apartado) {
@@ -171,8 +175,8 @@ TEST_F(RequisitosCache, un_archivo_ausente_o_danado_da_una_cache_vacia_y_el_dana
                 if (n != "requisitos.json" && apoyo::leer(ruta.parent_path() / n) == *c.contenido) guardado = true;
             EXPECT_TRUE(guardado) << *c.contenido;
         }
-        requisitos::cache_requisitos()->mapa["a"].fecha = 7;
-        requisitos::guardar_requisitos();
+        requisitos::cache_requisitos(ejecucion)->mapa["a"].fecha = 7;
+        requisitos::guardar_requisitos(ejecucion);
         EXPECT_EQ(apoyo::leer(ruta), R"({"a":{"appid":null,"minimo":null,"recomendado":null,"fecha":7}})");
     }
 }

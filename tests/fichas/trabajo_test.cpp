@@ -14,6 +14,7 @@
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/trabajo_requisitos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -105,6 +106,7 @@ public:
 class Trabajo : public testing::Test {
 protected:
     plataforma::prueba::Maquina m;
+    fichas::Estado estado;
     apoyo::TiendaSteamFalsa steam;
     apoyo::ServidorHttp epic;
     apoyo::ServidorHttp gog;
@@ -123,7 +125,7 @@ protected:
         sus = std::make_unique<nucleo::Suscripcion>([this](const std::string& nombre, const Json& carga) {
             if (nombre != "requisitos") return;
             EXPECT_TRUE(carga.is_null());
-            eventos.push_back(requisitos::cache_requisitos()->mapa.size());
+            eventos.push_back(requisitos::cache_requisitos(estado)->mapa.size());
         });
     }
 
@@ -147,18 +149,18 @@ protected:
                     }
             }
         });
-        auto r = requisitos::tarea_requisitos(juegos, portadas);
+        auto r = requisitos::tarea_requisitos(estado, juegos, portadas);
         fin = true;
         conductor.join();
         return r;
     }
 
     Entrada entrada(const std::string& id) {
-        auto g = requisitos::cache_requisitos();
+        auto g = requisitos::cache_requisitos(estado);
         auto it = g->mapa.find(id);
         return it == g->mapa.end() ? Entrada{} : it->second;
     }
-    void poner(const std::string& id, Entrada e) { requisitos::cache_requisitos()->mapa[id] = std::move(e); }
+    void poner(const std::string& id, Entrada e) { requisitos::cache_requisitos(estado)->mapa[id] = std::move(e); }
 };
 
 TEST_F(Trabajo, una_biblioteca_sin_entradas_se_trae_en_orden_y_se_guarda_cada_diez) {
@@ -301,7 +303,7 @@ TEST_F(Trabajo, epic_o_gog_inalcanzables_saltan_el_juego_sin_contar) {
     }
     EXPECT_EQ(pasada(juegos), requisitos::FinPasada::completa);
     EXPECT_TRUE(esperas.empty());
-    EXPECT_TRUE(requisitos::cache_requisitos()->mapa.empty());
+    EXPECT_TRUE(requisitos::cache_requisitos(estado)->mapa.empty());
 }
 
 TEST_F(Trabajo, steam_sin_sets_conserva_los_guardados_y_renueva_la_fecha) {

@@ -3,6 +3,7 @@
 #include "lanzadores_apoyo.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "tiendas/battlenet.hpp"
+#include "tiendas/estado.hpp"
 
 namespace fs = std::filesystem;
 using namespace lanzadores;
@@ -83,12 +84,13 @@ TEST(Battlenet, con_cliente_por_el_cliente_y_sin_el_por_enlace_o_programa) {
 }
 
 TEST(Battlenet, el_paso_lee_la_lista_de_desinstalar_del_registro) {
+    tiendas::Estado estado;
     prueba::Maquina m;
     fs::create_directories(m.ruta("C:\\OW"));
     m.registro_json(R"({"HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Overwatch": {
       "DisplayName": "Overwatch", "Publisher": "Blizzard Entertainment",
       "UninstallString": "\"C:\\B\\Battle.net.exe\" --uid=prometheus", "InstallLocation": "C:\\OW"}})");
-    auto v = tiendas::escanear_battlenet(kBuscar);
+    auto v = tiendas::escanear_battlenet(estado, kBuscar);
     ASSERT_EQ(ids(v), std::vector<std::string>{"battlenet:prometheus"});
     EXPECT_EQ(enlace(v[0]), "battlenet://Pro");
 }

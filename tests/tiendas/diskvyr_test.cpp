@@ -28,10 +28,11 @@ namespace fs = std::filesystem;
 using biblioteca::Juego;
 using biblioteca::Tienda;
 
-// Nothing hidden, nothing running: what the other areas answer unless a test says otherwise.
+// Nothing hidden, nothing running, no run under way: what the other areas answer and the page's
+// own state unless a test says otherwise.
 diskvyr::Vecinos vecinos(std::shared_ptr<apoyo::Actividad> actividad = std::make_shared<apoyo::Actividad>(),
                          std::shared_ptr<apoyo::OcultosFijos> ocultos = std::make_shared<apoyo::OcultosFijos>()) {
-    return {nullptr, ocultos, actividad, actividad};
+    return {std::make_shared<diskvyr::Medicion>(), nullptr, ocultos, actividad, actividad};
 }
 
 void escribir(const fs::path& p, std::string_view texto) {
@@ -272,9 +273,10 @@ TEST(DiskvyrMedir, una_medicion_guarda_conserva_lo_de_unidades_ausentes_y_avisa_
         std::lock_guard g(mx);
         if (n == "diskvyr") eventos.push_back(c);
     });
-    auto r = diskvyr::medir(lista, vecinos());
+    const diskvyr::Vecinos v = vecinos();
+    auto r = diskvyr::medir(lista, v);
     ASSERT_TRUE(r) << r.mensaje();
-    EXPECT_FALSE(diskvyr::midiendo());
+    EXPECT_FALSE(v.medicion->midiendo);
     const auto guardadas = diskvyr::leer_medidas();
     EXPECT_TRUE(guardadas.count(ausente)) << "its drive is not connected";
     EXPECT_FALSE(guardadas.count(presente)) << "its drive is here and the folder is gone";
@@ -289,11 +291,11 @@ TEST(DiskvyrMedir, una_medicion_guarda_conserva_lo_de_unidades_ausentes_y_avisa_
 
 TEST(DiskvyrMedir, una_segunda_medicion_a_la_vez_se_rechaza) {
     prueba::Maquina m;
-    diskvyr::midiendo() = true;
-    auto r = diskvyr::medir({}, vecinos());
+    const diskvyr::Vecinos v = vecinos();
+    v.medicion->midiendo = true;
+    auto r = diskvyr::medir({}, v);
     EXPECT_EQ(r.mensaje(), "Diskvyr ya está midiendo");
-    EXPECT_TRUE(diskvyr::midiendo()) << "the running run keeps its flag";
-    diskvyr::midiendo() = false;
+    EXPECT_TRUE(v.medicion->midiendo) << "the running run keeps its flag";
 }
 
 TEST(DiskvyrMedir, un_hilo_que_falla_deja_la_bandera_libre) {
@@ -307,8 +309,10 @@ TEST(DiskvyrMedir, un_hilo_que_falla_deja_la_bandera_libre) {
     auto r = diskvyr::medir(lista, v);
     EXPECT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "sesión rota");
-    EXPECT_FALSE(diskvyr::midiendo());
-    EXPECT_TRUE(diskvyr::medir(lista, vecinos())) << "a later run is not refused";
+    EXPECT_FALSE(v.medicion->midiendo);
+    diskvyr::Vecinos luego = vecinos();
+    luego.medicion = v.medicion;
+    EXPECT_TRUE(diskvyr::medir(lista, luego)) << "a later run is not refused";
 }
 
 TEST(DiskvyrMedir, el_contenido_de_una_carpeta_de_mayor_a_menor) {
@@ -503,18 +507,17 @@ TEST(DiskvyrMedir, mientras_se_juega_la_medicion_avisa_que_espera) {
                 << "nothing is measured while a game runs";
         }
         EXPECT_EQ(run.wait_for(0s), std::future_status::timeout);
-        if (caso.parar) diskvyr::parar_pedido() = true;
+        if (caso.parar) v.medicion->parar_pedido = true;
         else jugando->juego = false;
         auto r = run.get();
         ASSERT_TRUE(r) << r.mensaje();
-        EXPECT_FALSE(diskvyr::midiendo());
+        EXPECT_FALSE(v.medicion->midiendo);
         std::lock_guard g(mx);
         ASSERT_GE(eventos.size(), 3u);
         EXPECT_NE(eventos[eventos.size() - 2].find(R"("esperando":false)"), std::string::npos)
             << "the wait is over before the end: " << eventos[eventos.size() - 2];
         EXPECT_EQ(eventos.back(), R"({"hechos":2,"total":2,"fin":true})");
         EXPECT_EQ(diskvyr::leer_medidas().at(forma_a).bytes, caso.bytes_a);
-        diskvyr::parar_pedido() = false;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "lanzadores_apoyo.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/gameforge.hpp"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,7 @@ TEST(Gameforge, cliente_desde_la_biblioteca_registrada_o_program_files_x86) {
 }
 
 TEST(Gameforge, instalado_segun_gamestate_en_alguna_vista_y_nombre_sin_la_region) {
+    tiendas::Estado estado;
     prueba::Maquina m;
     const auto cliente = exe(m.ruta("C:\\GF\\gfclient.exe"));
     m.registro("HKLM\\SOFTWARE\\Gameforge4d\\GameforgeClient\\MainApp\\Libraries\\0", "LibraryLocation", "C:\\GF");
@@ -76,7 +78,7 @@ TEST(Gameforge, instalado_segun_gamestate_en_alguna_vista_y_nombre_sin_la_region
     m.registro(std::string(kProduccion64) + "otro\\sub\\pl", "GameState", "1");
     entrada(m, "G", "Sin region", "game=metin2", "C:\\J\\Metin");
 
-    auto v = tiendas::escanear_gameforge();
+    auto v = tiendas::escanear_gameforge(estado);
     ASSERT_EQ(ids(v), (std::vector<std::string>{"gameforge:metin2.ES", "gameforge:aion.fr", "gameforge:solo.pl"}));
     EXPECT_EQ(v[0].nombre, "Metin2");
     EXPECT_EQ(v[0].id_tienda, "metin2.ES");
@@ -89,9 +91,10 @@ TEST(Gameforge, instalado_segun_gamestate_en_alguna_vista_y_nombre_sin_la_region
 }
 
 TEST(Gameforge, sin_cliente_no_hay_juegos) {
+    tiendas::Estado estado;
     prueba::Maquina m;
     fs::create_directories(m.ruta("C:\\J\\Aion"));
     entrada(m, "C", "Aion", "game=aion&region=fr", "C:\\J\\Aion");
     m.registro(std::string(kProduccion64) + "aion\\fr", "GameState", "1");
-    EXPECT_TRUE(tiendas::escanear_gameforge().empty());
+    EXPECT_TRUE(tiendas::escanear_gameforge(estado).empty());
 }

@@ -7,6 +7,7 @@
 #include "apoyo/temporal.hpp"
 #include "lanzadores_apoyo.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/gog.hpp"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,7 @@ using lanzadores::por_id;
 }  // namespace
 
 TEST(Gog, instalados_del_registro) {
+    tiendas::Estado estado;
     GogDePrueba g;
     g.programa("D:\\GOG\\Uno\\uno.exe");
     g.programa("D:\\GOG\\Dos\\dos.exe");
@@ -93,7 +95,7 @@ TEST(Gog, instalados_del_registro) {
     g.instalado("600", {{"gameName", ""}, {"path", "D:\\GOG\\Tres"}, {"exe", "D:\\GOG\\Tres\\tres.exe"}});
     g.instalado("700", {{"gameName", "Sin ruta"}, {"exe", "D:\\GOG\\Tres\\tres.exe"}});
 
-    auto juegos = por_id(tiendas::leer_gog());
+    auto juegos = por_id(tiendas::leer_gog(estado));
     std::vector<std::string> ids;
     for (const auto& [id, j] : juegos) ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<std::string>{"gog:100", "gog:700", "gog:777"}));
@@ -114,20 +116,22 @@ TEST(Gog, instalados_del_registro) {
     EXPECT_EQ(std::get<biblioteca::Ejecutable>(dos.lanzador).carpeta, g.m.ruta("D:\\GOG\\Dos\\bin"));
     EXPECT_FALSE(juegos["gog:700"].carpeta);
     EXPECT_FALSE(uno.portada);  // no Galaxy database
-    EXPECT_TRUE(tiendas::leer_gog_galaxy().empty());
+    EXPECT_TRUE(tiendas::leer_gog_galaxy(estado).empty());
 }
 
 TEST(Gog, id_de_producto_no_sale_de_la_carpeta_del_juego) {
+    tiendas::Estado estado;
     GogDePrueba g;
     g.programa("D:\\GOG\\Uno\\uno.exe");
     apoyo::escribir(g.m.ruta("D:\\GOG\\goggame-x.info"), R"({"clientId": "robado"})");
     g.instalado("1", {{"gameName", "Uno"}, {"path", "D:\\GOG\\Uno"}, {"exe", "D:\\GOG\\Uno\\uno.exe"}, {"gameID", "../goggame-x"}});
-    auto juegos = tiendas::leer_gog();
+    auto juegos = tiendas::leer_gog(estado);
     ASSERT_EQ(juegos.size(), 1u);
     EXPECT_FALSE(juegos[0].cliente_gog);
 }
 
 TEST(Gog, galaxy_completa_los_instalados_y_da_su_biblioteca) {
+    tiendas::Estado estado;
     GogDePrueba g;
     g.programa("D:\\GOG\\Uno\\uno.exe");
     g.instalado("100", {{"gameName", "Uno"}, {"path", "D:\\GOG\\Uno"}, {"exe", "D:\\GOG\\Uno\\uno.exe"}});
@@ -157,14 +161,14 @@ TEST(Gog, galaxy_completa_los_instalados_y_da_su_biblioteca) {
         bd.fecha("amazon_3", "yesterday");
         bd.fecha("epic_fn", "1960-01-01 00:00:00");
     }
-    auto inst = tiendas::leer_gog();
+    auto inst = tiendas::leer_gog(estado);
     ASSERT_EQ(inst.size(), 1u);
     EXPECT_EQ(inst[0].portada, "https://v/1");
     EXPECT_EQ(inst[0].fondo, "https://b/1");
     EXPECT_EQ(inst[0].minutos_tienda, 90u);
     EXPECT_EQ(inst[0].ultima_vez, 1709317800u);
 
-    auto lib = tiendas::leer_gog_galaxy();
+    auto lib = tiendas::leer_gog_galaxy(estado);
     std::vector<std::string> ids;
     for (const auto& j : lib) ids.push_back(j.id + "=" + j.nombre);
     EXPECT_EQ(ids, (std::vector<std::string>{"gog:100=Uno Galaxy", "gog:200=Some Game", "galaxy:amazon_3=Game - Amazon Luna",
@@ -179,7 +183,7 @@ TEST(Gog, galaxy_completa_los_instalados_y_da_su_biblioteca) {
     EXPECT_EQ(std::get<biblioteca::Enlace>(lib[0].lanzador).texto, "goggalaxy://openGameView/100");
     EXPECT_EQ(std::get<biblioteca::Enlace>(lib[2].lanzador).texto, "goggalaxy://openGameView/amazon_3");
 
-    auto datos = tiendas::datos_galaxy(g.db);
+    auto datos = tiendas::datos_galaxy(estado, g.db);
     ASSERT_TRUE(datos);
     EXPECT_EQ(datos->tiempos.at("steam_440").minutos, 12u);
     EXPECT_EQ(datos->tiempos.at("epic_fn").ultima_vez, 0u);  // before 1970 counts as 0
@@ -188,39 +192,41 @@ TEST(Gog, galaxy_completa_los_instalados_y_da_su_biblioteca) {
 }
 
 TEST(Gog, galaxy_se_relee_solo_cuando_cambia_la_base_o_su_wal) {
+    tiendas::Estado estado;
     GogDePrueba g;
     Galaxy bd(g.db);
     bd.juego("gog_1", titulo("Uno"));
-    auto primero = tiendas::datos_galaxy(g.db);
+    auto primero = tiendas::datos_galaxy(estado, g.db);
     ASSERT_TRUE(primero);
     ASSERT_EQ(primero->juegos.size(), 1u);
-    EXPECT_EQ(tiendas::datos_galaxy(g.db), primero);
+    EXPECT_EQ(tiendas::datos_galaxy(estado, g.db), primero);
 
     const auto hora = fs::last_write_time(g.db);
     bd.juego("gog_2", titulo("Dos"));
     fs::last_write_time(g.db, hora);
-    EXPECT_EQ(tiendas::datos_galaxy(g.db), primero);  // neither time changed: the cached data
+    EXPECT_EQ(tiendas::datos_galaxy(estado, g.db), primero);  // neither time changed: the cached data
 
     fs::path wal = g.db;
     wal += "-wal";
     apoyo::escribir(wal, "");
     fs::last_write_time(wal, hora - std::chrono::seconds(10));
-    EXPECT_EQ(tiendas::datos_galaxy(g.db), primero);  // an older "-wal" does not move the stamp
+    EXPECT_EQ(tiendas::datos_galaxy(estado, g.db), primero);  // an older "-wal" does not move the stamp
     fs::last_write_time(wal, hora + std::chrono::seconds(10));
-    auto segundo = tiendas::datos_galaxy(g.db);
+    auto segundo = tiendas::datos_galaxy(estado, g.db);
     ASSERT_TRUE(segundo);
     EXPECT_EQ(segundo->juegos.size(), 2u);
 }
 
 TEST(Gog, base_sin_tablas_o_ilegible_se_guarda_vacia) {
+    tiendas::Estado estado;
     GogDePrueba g;
     apoyo::escribir(g.db, "esto no es sqlite, pero ocupa lo bastante para parecerlo............................................");
     EXPECT_FALSE(tiendas::leer_galaxy(g.db));
-    auto d = tiendas::datos_galaxy(g.db);
+    auto d = tiendas::datos_galaxy(estado, g.db);
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->juegos.empty());
     fs::remove(g.db);
-    EXPECT_EQ(tiendas::datos_galaxy(g.db), nullptr);
+    EXPECT_EQ(tiendas::datos_galaxy(estado, g.db), nullptr);
 }
 
 TEST(Gog, fechas_de_galaxy) {

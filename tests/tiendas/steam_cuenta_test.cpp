@@ -7,6 +7,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/steam_cuenta.hpp"
 
 namespace fs = std::filesystem;
@@ -44,6 +45,7 @@ struct Escenario {
     prueba::Maquina m;
     apoyo::ServidorHttp servidor;
     biblioteca::Biblioteca biblio;
+    tiendas::Estado estado;
     fs::path datos;
     ts::FuentesDudosos fuentes;
     std::shared_ptr<DireccionFija> direccion = std::make_shared<DireccionFija>();
@@ -78,7 +80,7 @@ struct Escenario {
     }
 
     ts::Dudosos dudosos() {
-        auto d = ts::juegos_dudosos(biblio, datos, fuentes);
+        auto d = ts::juegos_dudosos(estado, biblio, datos, fuentes);
         std::sort(d.ids.begin(), d.ids.end());
         return d;
     }

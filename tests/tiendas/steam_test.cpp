@@ -5,9 +5,10 @@
 
 #include "apoyo/crecimiento.hpp"
 #include "apoyo/temporal.hpp"
-#include "lanzadores_apoyo.hpp"
 #include "generador_steam.hpp"
+#include "lanzadores_apoyo.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/steam.hpp"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,7 @@ using lanzadores::enlace;
 }  // namespace
 
 TEST(Steam, arbol_completo_da_exactamente_los_juegos_instalados_y_conocidos) {
+    tiendas::Estado estado;
     SteamDePrueba s;
     // The Steam folder again (another spelling), the second library, and a drive this machine lacks.
     s.carpetas_de_biblioteca(
@@ -113,7 +115,7 @@ TEST(Steam, arbol_completo_da_exactamente_los_juegos_instalados_y_conocidos) {
     s.imagen("500/library_600x900.jpg");
     s.imagen("500/a1b2/library_hero.jpg");
 
-    auto instalados = por_id(ts::leer_biblioteca());
+    auto instalados = por_id(ts::leer_biblioteca(estado));
     std::vector<std::string> ids;
     for (const auto& [id, j] : instalados) ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<std::string>{"steam:10", "steam:100", "steam:20", "steam:200", "steam:30",
@@ -144,7 +146,7 @@ TEST(Steam, arbol_completo_da_exactamente_los_juegos_instalados_y_conocidos) {
     EXPECT_EQ(instalados["steam:200"].carpeta, (s.otra / "steamapps" / "common" / "Dos").string());
     EXPECT_EQ(instalados["steam:340"].nombre, "Bytes \xEF\xBF\xBD");
 
-    auto conocidos = por_id(ts::leer_cuentas_y_juegos());
+    auto conocidos = por_id(ts::leer_cuentas_y_juegos(estado));
     ASSERT_EQ(conocidos.size(), 2u);
     const Juego& q = conocidos["steam:500"];
     EXPECT_EQ(q.nombre, "Quinientos");
@@ -159,6 +161,7 @@ TEST(Steam, arbol_completo_da_exactamente_los_juegos_instalados_y_conocidos) {
 }
 
 TEST(Steam, bibliotecas_en_las_formas_que_escriben_clientes_y_personas) {
+    tiendas::Estado estado;
     SteamDePrueba s;
     const fs::path tercera = s.m.agregar_unidad('E') / "Juegos";
     fs::create_directories(tercera / "steamapps");
@@ -192,7 +195,7 @@ TEST(Steam, bibliotecas_en_las_formas_que_escriben_clientes_y_personas) {
     // A manifest saved with a mark is still a game of the library.
     s.manifiesto_en(tercera, "30", "Treinta", "4", "Treinta");
     apoyo::escribir(tercera / "steamapps" / "appmanifest_40.acf", bom + manifiesto("40", "Cuarenta", "4", "Cuarenta"));
-    auto juegos = por_id(ts::leer_biblioteca());
+    auto juegos = por_id(ts::leer_biblioteca(estado));
     ASSERT_EQ(juegos.size(), 2u);
     EXPECT_EQ(juegos["steam:40"].nombre, "Cuarenta");
     EXPECT_EQ(juegos["steam:40"].carpeta, (tercera / "steamapps" / "common" / "Cuarenta").string());
@@ -230,9 +233,10 @@ TEST(Steam, herramientas_y_servidores_por_nombre) {
 }
 
 TEST(Steam, sin_carpeta_de_steam_no_hay_juegos) {
+    tiendas::Estado estado;
     prueba::Maquina m;
-    EXPECT_TRUE(ts::leer_biblioteca().empty());
-    EXPECT_TRUE(ts::leer_cuentas_y_juegos().empty());
+    EXPECT_TRUE(ts::leer_biblioteca(estado).empty());
+    EXPECT_TRUE(ts::leer_cuentas_y_juegos(estado).empty());
     // A registered folder that does not exist counts as none; InstallPath is the fallback.
     m.registro(kClaveSteam, "SteamPath", "C:\\No\\Existe");
     EXPECT_EQ(ts::carpeta_steam(), std::nullopt);
@@ -288,43 +292,46 @@ TEST(Steam, cuenta_actual_por_registro_inicio_automatico_o_carpeta_mas_reciente)
 }
 
 TEST(Steam, tabla_de_minutos_se_relee_solo_si_cambia_el_archivo) {
+    tiendas::Estado estado;
     SteamDePrueba s;
     s.localconfig(12345, {{"10", "90"}, {"20", "+5"}, {"30", "x"}});
     const fs::path archivo = s.steam / "userdata" / "12345" / "config" / "localconfig.vdf";
-    auto t = ts::minutos_localconfig(s.steam, 12345);
+    auto t = ts::minutos_localconfig(estado, s.steam, 12345);
     EXPECT_EQ(t, (ts::Minutos{{"10", 90}, {"20", 5}}));
 
     // Same size and time: the remembered table answers.
     auto antes = fs::last_write_time(archivo);
     s.localconfig(12345, {{"10", "91"}, {"20", "+5"}, {"30", "x"}});
     fs::last_write_time(archivo, antes);
-    EXPECT_EQ(ts::minutos_localconfig(s.steam, 12345).at("10"), 90u);
+    EXPECT_EQ(ts::minutos_localconfig(estado, s.steam, 12345).at("10"), 90u);
 
     s.localconfig(12345, {{"10", "1000"}});
     fs::last_write_time(archivo, antes);
-    EXPECT_EQ(ts::minutos_localconfig(s.steam, 12345), (ts::Minutos{{"10", 1000}}));
+    EXPECT_EQ(ts::minutos_localconfig(estado, s.steam, 12345), (ts::Minutos{{"10", 1000}}));
 
-    EXPECT_TRUE(ts::minutos_localconfig(s.steam, 1).empty());
+    EXPECT_TRUE(ts::minutos_localconfig(estado, s.steam, 1).empty());
 }
 
 TEST(Steam, sin_cuenta_ningun_juego_tiene_minutos) {
+    tiendas::Estado estado;
     SteamDePrueba s;
     s.m.registro("HKCU\\Software\\Valve\\Steam\\ActiveProcess", plataforma::Valor::dword("ActiveUser", 0));
     s.manifiesto_en(s.steam, "10", "Diez", "4", "Diez");
-    auto juegos = ts::leer_biblioteca();
+    auto juegos = ts::leer_biblioteca(estado);
     ASSERT_EQ(juegos.size(), 1u);
     EXPECT_EQ(juegos[0].minutos_tienda, std::nullopt);
 }
 
 TEST(Steam, sin_appinfo_las_portadas_caen_a_la_cache_local_o_al_cdn) {
+    tiendas::Estado estado;
     SteamDePrueba s;
     s.manifiesto_en(s.steam, "10", "Diez", "4", "Diez");
     s.imagen("10/library_600x900.jpg");
-    auto juegos = ts::leer_biblioteca();
+    auto juegos = ts::leer_biblioteca(estado);
     ASSERT_EQ(juegos.size(), 1u);
     EXPECT_EQ(juegos[0].portada, "steamcache://localhost/10/library_600x900.jpg");
     EXPECT_EQ(juegos[0].fondo, "https://cdn.prueba/steam/apps/10/library_hero.jpg");
-    EXPECT_TRUE(ts::leer_cuentas_y_juegos().empty());
+    EXPECT_TRUE(ts::leer_cuentas_y_juegos(estado).empty());
 }
 
 TEST(Steam, la_cache_de_appinfo_se_renueva_cuando_cambia_su_fecha) {

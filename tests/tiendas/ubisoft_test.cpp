@@ -2,6 +2,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/ubisoft.hpp"
 
 namespace fs = std::filesystem;
@@ -125,6 +126,7 @@ TEST(Ubisoft, nombre_de_los_ajustes) {
 }
 
 TEST(Ubisoft, propios_con_nombre_en_orden_sin_repetir) {
+    tiendas::Estado estado;
     UbisoftDePrueba u;
     u.configuraciones_en(u.local, configuracion({{1, ajustes("Uno")}, {2, ajustes("Dos")}, {3, ajustes("Extra", "  is_dlc: yes\n")},
                                                  {4, ajustes("Cuatro")}, {5, ajustes("Sin propiedad")}, {6, ajustes("Seis")},
@@ -137,11 +139,11 @@ TEST(Ubisoft, propios_con_nombre_en_orden_sin_repetir) {
     largo[260] = static_cast<char>(largo[260] + 1);
     u.propiedad_en(u.local, "d", largo);
 
-    auto lista = nombres(tiendas::nombres_ubisoft());
+    auto lista = nombres(tiendas::nombres_ubisoft(estado));
     std::sort(lista.begin(), lista.end());  // the two ownership files come in listing order
     EXPECT_EQ(lista, (std::vector<std::string>{"1=Uno", "2=Dos bis", "7=Siete"}));
 
-    auto juegos = tiendas::juego_ubisoft();
+    auto juegos = tiendas::juego_ubisoft(estado);
     ASSERT_EQ(juegos.size(), 3u);
     for (const auto& j : juegos) {
         EXPECT_EQ(j.id, "ubisoft:" + j.id_tienda);
@@ -151,6 +153,7 @@ TEST(Ubisoft, propios_con_nombre_en_orden_sin_repetir) {
 }
 
 TEST(Ubisoft, dos_carpetas_la_ultima_gana_y_la_huella_rehace_la_lista) {
+    tiendas::Estado estado;
     UbisoftDePrueba u;
     const fs::path otra = u.m.ruta("D:\\Ubisoft\\Launcher");
     u.m.registro("HKLM\\SOFTWARE\\WOW6432Node\\Ubisoft\\Launcher", "InstallDir", "D:\\Ubisoft\\Launcher\\\\");
@@ -158,16 +161,17 @@ TEST(Ubisoft, dos_carpetas_la_ultima_gana_y_la_huella_rehace_la_lista) {
     u.configuraciones_en(u.local, configuracion({{1, ajustes("Primero")}}));
     u.configuraciones_en(otra, configuracion({{1, ajustes("Segundo")}}));
     u.propiedad_en(u.local, "a", propiedad({propio(1), propio(2)}));
-    EXPECT_EQ(nombres(tiendas::nombres_ubisoft()), (std::vector<std::string>{"1=Segundo"}));
+    EXPECT_EQ(nombres(tiendas::nombres_ubisoft(estado)), (std::vector<std::string>{"1=Segundo"}));
 
     u.configuraciones_en(otra, configuracion({{1, ajustes("Segundo")}, {2, ajustes("Nuevo")}}));
     fs::last_write_time(otra / "cache" / "configuration" / "configurations",
                         fs::last_write_time(otra / "cache" / "configuration" / "configurations") + std::chrono::seconds(3));
     u.propiedad_en(otra, "nuevo", propiedad({}));  // a new file alone changes the fingerprint too
-    EXPECT_EQ(nombres(tiendas::nombres_ubisoft()), (std::vector<std::string>{"1=Segundo", "2=Nuevo"}));
+    EXPECT_EQ(nombres(tiendas::nombres_ubisoft(estado)), (std::vector<std::string>{"1=Segundo", "2=Nuevo"}));
 }
 
 TEST(Ubisoft, instalados_con_nombre_de_la_cache_o_de_su_carpeta) {
+    tiendas::Estado estado;
     UbisoftDePrueba u;
     u.configuraciones_en(u.local, configuracion({{4, ajustes("Cuatro")}, {5, ajustes("DLC", "  is_dlc: yes\n")}}));
     u.propiedad_en(u.local, "a", propiedad({propio(4), propio(5)}));
@@ -181,7 +185,7 @@ TEST(Ubisoft, instalados_con_nombre_de_la_cache_o_de_su_carpeta) {
     u.m.clave("HKLM\\SOFTWARE\\WOW6432Node\\Ubisoft\\Launcher\\Installs\\7");
 
     std::map<std::string, Juego> juegos;
-    for (auto& j : tiendas::leer_ubisoft()) juegos.emplace(j.id, j);
+    for (auto& j : tiendas::leer_ubisoft(estado)) juegos.emplace(j.id, j);
     ASSERT_EQ(juegos.size(), 4u);
     EXPECT_EQ(juegos["ubisoft:4"].nombre, "Cuatro");
     EXPECT_EQ(juegos["ubisoft:4"].carpeta, u.m.ruta("D:\\Juegos\\Cuatro").string());
@@ -193,10 +197,11 @@ TEST(Ubisoft, instalados_con_nombre_de_la_cache_o_de_su_carpeta) {
 }
 
 TEST(Ubisoft, id_de_instalacion_escapado_en_el_enlace) {
+    tiendas::Estado estado;
     UbisoftDePrueba u;
     fs::create_directories(u.m.ruta("D:\\J"));
     u.instalacion("1/../../x?y", "D:\\J");
-    auto juegos = tiendas::leer_ubisoft();
+    auto juegos = tiendas::leer_ubisoft(estado);
     ASSERT_EQ(juegos.size(), 1u);
     EXPECT_EQ(std::get<biblioteca::Enlace>(juegos[0].lanzador).texto, "uplay://launch/1%2F..%2F..%2Fx%3Fy/0");
 }

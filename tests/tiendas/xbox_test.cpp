@@ -9,6 +9,7 @@
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/unidades.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/xbox.hpp"
 #include "tiendas/xbox_biblioteca.hpp"
 
@@ -290,14 +291,16 @@ TEST(XboxPropios, leer_derecho) {
 }
 
 TEST(XboxPropios, sin_derechos_no_hay_nada_y_game_pass_se_queda) {
+    tiendas::Estado estado;
     PropiosDePrueba p;
     p.titulos("u", Json::array({Json{{"ProductId", "9A"}, {"Title", "Uno"}}}));
-    auto antes = tiendas::lista_game_pass();
-    EXPECT_TRUE(xb::leer_propios().empty());
-    EXPECT_EQ(tiendas::lista_game_pass(), antes);
+    auto antes = tiendas::lista_game_pass(estado);
+    EXPECT_TRUE(xb::leer_propios(estado).empty());
+    EXPECT_EQ(tiendas::lista_game_pass(estado), antes);
 }
 
 TEST(XboxPropios, juegos_propios_con_game_pass_y_paquetes) {
+    tiendas::Estado estado;
     PropiosDePrueba p;
     fs::create_directories(p.app);
     p.derechos("u1", Json::array({
@@ -324,7 +327,7 @@ TEST(XboxPropios, juegos_propios_con_game_pass_y_paquetes) {
                  {"product_altid_pfn", "Microsoft.Forza_8wekyb3d8bbwe", R"({"data": "9FORZA2"})"},
                  {"product_altid_pfn", "Malo", R"({"data": 5})"}});
 
-    auto juegos = xb::leer_propios();
+    auto juegos = xb::leer_propios(estado);
     std::vector<std::string> ids;
     for (const auto& j : juegos) ids.push_back(j.id + "=" + j.nombre);
     // 9FORZA and 9FORZA2 are one game with the package; 9PARTE is part of the bundle, which takes its title.
@@ -334,21 +337,22 @@ TEST(XboxPropios, juegos_propios_con_game_pass_y_paquetes) {
     EXPECT_EQ(std::get<biblioteca::Enlace>(juegos[0].lanzador).texto, "msxbox://game/?productId=9HALO");
     EXPECT_EQ(std::get<biblioteca::Enlace>(juegos[1].lanzador).texto, "msxbox://game/?productId=9FORZA2");
     // Halo through Game Pass in one list and bought in the other: not Game Pass. Forza: only one of the two had it.
-    EXPECT_EQ(tiendas::lista_game_pass(), std::vector<std::string>{});
+    EXPECT_EQ(tiendas::lista_game_pass(estado), std::vector<std::string>{});
 
     fs::remove_all(p.app / "LocalState");  // the app's folder stays; its database changes the fingerprint
     fs::remove(p.tienda / "u2_PersistentEntitlementsCache.json");
-    auto otra = xb::leer_propios();
+    auto otra = xb::leer_propios(estado);
     ASSERT_FALSE(otra.empty());
     EXPECT_EQ(otra[0].id, "xbox:9HALO");
-    EXPECT_EQ(tiendas::lista_game_pass(), std::vector<std::string>{"xbox:9HALO"});
+    EXPECT_EQ(tiendas::lista_game_pass(estado), std::vector<std::string>{"xbox:9HALO"});
 }
 
 TEST(XboxPropios, sin_cambios_se_reutiliza_sin_leer) {
+    tiendas::Estado estado;
     PropiosDePrueba p;
     p.derechos("u", Json::array({derecho("9A", "Game")}));
     p.titulos("u", Json::array({Json{{"ProductId", "9A"}, {"Title", "Uno"}}}));
-    auto primero = xb::leer_propios();
+    auto primero = xb::leer_propios(estado);
     ASSERT_EQ(primero.size(), 1u);
     EXPECT_EQ(std::get<biblioteca::Enlace>(primero[0].lanzador).texto, "ms-windows-store://pdp/?ProductId=9A");
     // Same bytes' length, same time: a reading would see the new title; the cache does not read.
@@ -356,7 +360,7 @@ TEST(XboxPropios, sin_cambios_se_reutiliza_sin_leer) {
     const auto hora = fs::last_write_time(t);
     p.titulos("u", Json::array({Json{{"ProductId", "9A"}, {"Title", "Dos"}}}));
     fs::last_write_time(t, hora);
-    EXPECT_EQ(xb::leer_propios()[0].nombre, "Uno");
+    EXPECT_EQ(xb::leer_propios(estado)[0].nombre, "Uno");
     fs::last_write_time(t, hora + std::chrono::seconds(2));
-    EXPECT_EQ(xb::leer_propios()[0].nombre, "Dos");
+    EXPECT_EQ(xb::leer_propios(estado)[0].nombre, "Dos");
 }

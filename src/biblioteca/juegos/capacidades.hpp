@@ -3,6 +3,7 @@
 // catalogo::conectar; an area that is not built yet answers through its stand-in. Whether a
 // benchmark runs is the save engine's capability (savevyr::PruebaEnCurso): the same answer holds
 // back its own work.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -86,6 +87,12 @@ class Tiendas {
 public:
     virtual ~Tiendas() = default;
     virtual std::vector<Juego> escanear_tiendas() = 0;
+    // The ids of the owned games that come through Game Pass as the last scan found them;
+    // nothing when they cannot be read.
+    virtual std::optional<std::vector<std::string>> lista_game_pass() = 0;
+    // The library's Steam games the account may not own (tiendas::steam::juegos_dudosos).
+    virtual tiendas::steam::Dudosos juegos_dudosos(Biblioteca& biblioteca, const std::optional<std::filesystem::path>& carpeta_datos,
+                                                   const tiendas::steam::FuentesDudosos& fuentes) = 0;
 };
 
 // The emulated games of the emulator area.

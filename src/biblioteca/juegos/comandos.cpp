@@ -228,9 +228,9 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         return puente::nulo(iniciar_juego(*v, nucleo::carpeta_datos(), *juego));
     });
 
-    d.sincrono("xbox_game_pass", [](puente::Llamada&) -> Resultado<Json> {
+    d.sincrono("xbox_game_pass", [v](puente::Llamada&) -> Resultado<Json> {
         Json r = Json::array();
-        if (auto lista = tiendas::lista_game_pass())
+        if (auto lista = v->tiendas->lista_game_pass())
             for (const auto& id : *lista) r.push_back(id);
         return r;
     });
@@ -252,7 +252,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         tiendas::steam::FuentesDudosos f;
         f.envio_activado = supabase::estado_envio().activado;
         f.servidor = v->servidor;
-        return Json(tiendas::steam::juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
+        return Json(v->tiendas->juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
     });
 
     d.sincrono("sueltos_estado", [v](puente::Llamada&) -> Resultado<Json> {

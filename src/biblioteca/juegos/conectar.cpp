@@ -5,6 +5,8 @@
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/juegos/escanear.hpp"
 #include "biblioteca/juegos/estado.hpp"
+#include "tiendas/steam_cuenta.hpp"
+#include "tiendas/xbox_biblioteca.hpp"
 
 namespace biblioteca {
 
@@ -16,10 +18,22 @@ std::vector<Juego> OcultosDelListado::ocultos_instalados() {
     return g.envenenado() ? std::vector<Juego>{} : *g;
 }
 
-std::vector<Juego> EscanerTiendas::escanear_tiendas() { return biblioteca::escanear_tiendas(); }
+EscanerTiendas::EscanerTiendas(std::shared_ptr<tiendas::Estado> estado) : DeArea("tiendas"), estado_(std::move(estado)) {
+    if (!estado_) throw std::logic_error("the store scan needs the stores' state");
+}
+
+std::vector<Juego> EscanerTiendas::escanear_tiendas() { return biblioteca::escanear_tiendas(*estado_); }
+
+std::optional<std::vector<std::string>> EscanerTiendas::lista_game_pass() { return tiendas::lista_game_pass(*estado_); }
+
+tiendas::steam::Dudosos EscanerTiendas::juegos_dudosos(Biblioteca& biblioteca,
+                                                       const std::optional<std::filesystem::path>& carpeta_datos,
+                                                       const tiendas::steam::FuentesDudosos& fuentes) {
+    return tiendas::steam::juegos_dudosos(*estado_, biblioteca, carpeta_datos, fuentes);
+}
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
-    if (!v->biblioteca || !v->horas || !v->estado) throw std::logic_error("the library needs its state");
+    if (!v->biblioteca || !v->horas || !v->estado || !v->fichas) throw std::logic_error("the library needs its state");
     constexpr const char* kArea = "biblioteca/juegos";
     c.anotar(kArea, "escanear_tiendas", v->tiendas);
     c.anotar(kArea, "juegos_emulados", v->emulados);

@@ -10,6 +10,9 @@
 namespace puente {
 class Despachador;
 }
+namespace tiendas {
+struct Estado;
+}
 
 namespace biblioteca {
 
@@ -20,11 +23,17 @@ struct Vecinos;
 // registers its commands.
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v);
 
-// Every store scanner of the stores area.
+// Every store scanner of the stores area, with the caches of one application's stores.
 class EscanerTiendas final : public Tiendas, public puente::DeArea {
 public:
-    EscanerTiendas() : DeArea("tiendas") {}
+    explicit EscanerTiendas(std::shared_ptr<tiendas::Estado> estado);
     std::vector<Juego> escanear_tiendas() override;
+    std::optional<std::vector<std::string>> lista_game_pass() override;
+    tiendas::steam::Dudosos juegos_dudosos(Biblioteca& biblioteca, const std::optional<std::filesystem::path>& carpeta_datos,
+                                           const tiendas::steam::FuentesDudosos& fuentes) override;
+
+private:
+    std::shared_ptr<tiendas::Estado> estado_;
 };
 
 // The installed games the last library update hid, for the disk page.

@@ -11,6 +11,7 @@
 #include "tiendas/battlenet.hpp"
 #include "tiendas/ea.hpp"
 #include "tiendas/epic.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/exe_principal.hpp"
 #include "tiendas/gameforge.hpp"
 #include "tiendas/gog.hpp"
@@ -34,7 +35,7 @@ void anadir(std::vector<Juego>& a, std::vector<Juego> b) {
 }
 
 // Epic games take their play time from GOG Galaxy when the Epic files have none.
-void completar_epic_con_galaxy(std::vector<Juego>& juegos) {
+void completar_epic_con_galaxy(tiendas::Estado& estado, std::vector<Juego>& juegos) {
     auto ruta = tiendas::ruta_galaxy_db();
     if (!ruta) return;
     std::shared_ptr<const tiendas::DatosGalaxy> datos;
@@ -42,7 +43,7 @@ void completar_epic_con_galaxy(std::vector<Juego>& juegos) {
     for (auto& j : juegos) {
         if (j.tienda != Tienda::epic) continue;
         if (!leido) {
-            datos = tiendas::datos_galaxy(*ruta);
+            datos = tiendas::datos_galaxy(estado, *ruta);
             leido = true;
         }
         if (!datos) return;
@@ -85,30 +86,30 @@ void ordenar_y_depurar(std::vector<Juego>& juegos) {
     ordenar_por_nombre(juegos);
 }
 
-std::vector<Juego> escanear_tiendas() {
+std::vector<Juego> escanear_tiendas(tiendas::Estado& estado) {
     const tiendas::lanzador::BuscarPrograma buscar = [](const fs::path& c) { return tiendas::buscar_exe_principal(c); };
     std::vector<Juego> juegos;
     // One step per source, so the page can show how far a scan has gone.
     const std::vector<std::function<std::vector<Juego>()>> fuentes = {
-        [] { return tiendas::steam::leer_biblioteca(); },
+        [&] { return tiendas::steam::leer_biblioteca(estado); },
         [] { return tiendas::epic::leer_instalados(); },
-        [] { return tiendas::leer_gog(); },
-        [] { return tiendas::leer_ubisoft(); },
+        [&] { return tiendas::leer_gog(estado); },
+        [&] { return tiendas::leer_ubisoft(estado); },
         [&] { return tiendas::leer_ea(buscar); },
-        [&] { return tiendas::escanear_battlenet(buscar); },
+        [&] { return tiendas::escanear_battlenet(estado, buscar); },
         [&] { return tiendas::escanear_riot(buscar); },
         [&] { return tiendas::escanear_hoyoplay(buscar); },
         [&] { return tiendas::escanear_wargaming(buscar); },
         [&] { return tiendas::escanear_ankama(buscar); },
-        [] { return tiendas::escanear_gameforge(); },
+        [&] { return tiendas::escanear_gameforge(estado); },
         [&] { return tiendas::escanear_rockstar(juegos, buscar); },
         [] { return tiendas::leer_amazon(); },
         [&] { return tiendas::leer_itch(buscar); },
         [] { return tiendas::xbox::leer_instalados(); },
-        [] { return tiendas::steam::leer_cuentas_y_juegos(); },
+        [&] { return tiendas::steam::leer_cuentas_y_juegos(estado); },
         [] { return tiendas::epic::leer_propios(); },
-        [] { return tiendas::xbox_biblioteca::leer_propios(); },
-        [] { return tiendas::juego_ubisoft(); },
+        [&] { return tiendas::xbox_biblioteca::leer_propios(estado); },
+        [&] { return tiendas::juego_ubisoft(estado); },
     };
     static_assert(kPasosEscaneo > 1);
     std::size_t hechas = 0;
@@ -120,10 +121,10 @@ std::vector<Juego> escanear_tiendas() {
     // Galaxy also lists the games of the platforms it links; those already found stay as found.
     std::set<std::pair<std::string, std::string>> vistas;
     for (const auto& j : juegos) vistas.insert(clave_de_juego(j));
-    for (auto& g : tiendas::leer_gog_galaxy())
+    for (auto& g : tiendas::leer_gog_galaxy(estado))
         if (g.tienda == Tienda::gog || !vistas.count(clave_de_juego(g))) juegos.push_back(std::move(g));
 
-    completar_epic_con_galaxy(juegos);
+    completar_epic_con_galaxy(estado, juegos);
     ordenar_y_depurar(juegos);
     return juegos;
 }

@@ -8,6 +8,10 @@
 
 #include "biblioteca/biblioteca.hpp"
 
+namespace tiendas {
+struct Estado;
+}
+
 namespace biblioteca {
 
 // The steps of a scan as the page counts them: one per store source, and the last for what the
@@ -19,7 +23,7 @@ void avisar_escaneo(std::size_t hechas);
 
 // Every store game found, installed first, without repeats, sorted by name. Never fails: a source
 // that cannot be read adds nothing.
-std::vector<Juego> escanear_tiendas();
+std::vector<Juego> escanear_tiendas(tiendas::Estado& estado);
 
 // The final order and de-duplication of the scan: installed before not installed; repeated ids
 // dropped; installed games of one store in the same folder kept once; a not-installed game with

@@ -17,6 +17,9 @@
 #include "nucleo/tareas.hpp"
 #include "tiendas/tiendas.hpp"
 
+namespace fichas {
+struct Estado;
+}
 namespace horas {
 struct Horas;
 }
@@ -77,6 +80,8 @@ struct Vecinos {
     std::shared_ptr<EntornoLanzamiento> entorno;
     // The application's thread registry: background work is handed to it.
     std::shared_ptr<catalogo::Hilos> hilos;
+    // The game cards' caches (store cards, covers, images) of this application.
+    std::shared_ptr<fichas::Estado> fichas;
 };
 
 }  // namespace biblioteca

@@ -3,6 +3,7 @@
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "biblioteca/juegos/ocultar.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/fichas.hpp"
 #include "fichas/imagenes.hpp"
 #include "fichas/portadas.hpp"
@@ -31,7 +32,7 @@ private:
     std::shared_ptr<Estado> estado_;
 };
 
-Json ficha_juego(const Juego& j, const fs::path& datos) {
+Json ficha_juego(fichas::Estado& estado, const Juego& j, const fs::path& datos) {
     Json r = {{"logros", nullptr}, {"tienda", nullptr}};
     const auto appid = appid_de_juego(j);
     if (!appid) return r;
@@ -40,7 +41,7 @@ Json ficha_juego(const Juego& j, const fs::path& datos) {
         if (auto steam = tiendas::steam::carpeta_steam())
             if (auto cuenta = tiendas::steam::usuarios_steam(*steam))
                 if (auto l = savevyr::steam_reglas::logros_steam(*steam, *cuenta, *appid)) r["logros"] = *l;
-    if (auto f = fichas::ficha_steam(datos / fichas::kArchivo, *appid)) r["tienda"] = *f;
+    if (auto f = fichas::ficha_steam(estado, datos / fichas::kArchivo, *appid)) r["tienda"] = *f;
     return r;
 }
 
@@ -70,7 +71,7 @@ void registrar_comandos_fichas(puente::Despachador& d, std::shared_ptr<const Vec
         if (!juego) return juego.error();
         const auto datos = nucleo::carpeta_datos();
         if (!datos) return nucleo::fallo_sin_carpeta_datos(fichas::kArchivo);
-        return ficha_juego(*juego, *datos);
+        return ficha_juego(*v->fichas, *juego, *datos);
     });
 
     d.asincrono("completar_portadas", [v](puente::Llamada&) -> nucleo::Resultado<Json> {
@@ -87,7 +88,7 @@ void registrar_comandos_fichas(puente::Despachador& d, std::shared_ptr<const Vec
         }
         const auto datos = nucleo::carpeta_datos();
         if (!datos) return nucleo::fallo_sin_carpeta_datos(portadas::kArchivo);
-        const auto halladas = portadas::completar(*datos, pedidos);
+        const auto halladas = portadas::completar(*v->fichas, *datos, pedidos);
 
         Json r = Json::object();
         for (const auto& [id, par] : halladas)
@@ -127,8 +128,9 @@ void registrar_comandos_fichas(puente::Despachador& d, std::shared_ptr<const Vec
         if (!datos) return nucleo::fallo_sin_carpeta_datos("imagenes");
         if (v->estado->precarga_en_curso.exchange(true)) return Json(nullptr);
         auto liberar = std::make_shared<LiberarPrecarga>(v->estado);
-        v->hilos->adoptar(nucleo::Hilo("portadas", [carpeta = *datos, urls = std::move(urls), liberar](std::stop_token parada) {
-            imagenes::hilo_portadas(carpeta, urls, parada);
+        v->hilos->adoptar(nucleo::Hilo("portadas", [estado = v->fichas, carpeta = *datos, urls = std::move(urls),
+                                                    liberar](std::stop_token parada) {
+            imagenes::hilo_portadas(*estado, carpeta, urls, parada);
         }));
         return Json(nullptr);
     });

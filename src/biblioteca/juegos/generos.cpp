@@ -1,6 +1,7 @@
 #include "biblioteca/juegos/generos.hpp"
 
 #include "biblioteca/juegos/estado.hpp"
+#include "fichas/estado.hpp"
 #include "fichas/fichas.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -30,19 +31,20 @@ bool completar_generos(const Vecinos& v, std::vector<std::string> appids) {
     if (!datos) return false;
     if (v.estado->generos_en_curso.exchange(true)) return false;
     auto liberar = std::make_shared<Liberar>(v.estado);
-    v.hilos->adoptar(nucleo::Hilo("fichas", [carpeta = *datos, appids = std::move(appids), liberar](std::stop_token parada) {
-        fichas::hilo_fichas(carpeta, appids, parada);
+    v.hilos->adoptar(nucleo::Hilo("fichas", [estado = v.fichas, carpeta = *datos, appids = std::move(appids),
+                                              liberar](std::stop_token parada) {
+        fichas::hilo_fichas(*estado, carpeta, appids, parada);
     }));
     return true;
 }
 
 void registrar_comandos_generos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
-    d.asincrono("generos_guardados", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.asincrono("generos_guardados", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto appids = ll.argumento<std::vector<std::string>>("appids");
         if (!appids) return appids.error();
         const auto datos = nucleo::carpeta_datos();
         if (!datos) return Json::object();
-        return fichas::mapa_generos_json(fichas::generos_guardados(*datos, *appids));
+        return fichas::mapa_generos_json(fichas::generos_guardados(*v->fichas, *datos, *appids));
     });
 
     d.sincrono("generos_completar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {

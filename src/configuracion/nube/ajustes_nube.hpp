@@ -72,7 +72,7 @@ std::optional<Json> mapa_de_historial(std::string_view bytes);
 Resultado<HistorialNube> bajar_historial_nube();
 // The wait after the k-th conflicting write (k from 1), from a random 16-bit number.
 std::chrono::milliseconds espera_conflicto(int k, std::uint16_t r);
-Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas);
+Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas, personajes::Almacen* personajes);
 
 // ---- the push -------------------------------------------------------------------------------
 

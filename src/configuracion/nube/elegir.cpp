@@ -109,7 +109,7 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
     auto partes = archivos->partes();
 
     nube::olvidar_sincronizacion_ajustes();
-    if (auto r = sincronizar_nube(true, s.aplicar.horas); !r) return r.error();
+    if (auto r = sincronizar_nube(true, s.aplicar.horas, s.aplicar.personajes); !r) return r.error();
 
     auto estado = leer_estado_nube(conectada());
     estado.pendiente = false;

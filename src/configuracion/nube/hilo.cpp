@@ -43,7 +43,7 @@ void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, M
     if (!nube::local().token) return;
     // Nothing goes up, settings or play history, while a choice is pending.
     if (!sincronizar_con_nube(std::move(*copia))) return;
-    if (auto r = sincronizar_nube(false, s.aplicar.horas); !r)
+    if (auto r = sincronizar_nube(false, s.aplicar.horas, s.aplicar.personajes); !r)
         nucleo::diag("configuracion", "lo jugado no se pudo juntar con la nube: {}", r.mensaje());
 }
 

@@ -80,14 +80,14 @@ Resultado<HistorialNube> bajar_historial_nube() {
     return h;
 }
 
-Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas) {
+Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas, personajes::Almacen* personajes) {
     auto memoria = nube::bloquear_sincronizacion_ajustes();
     const std::uint64_t ahora = ahora_segundos();
 
     if (forzar || !memoria->documento || transcurrido(ahora, memoria->bajado) >= kRefresco) {
         auto h = bajar_historial_nube();
         if (!h) return h.error();
-        aplicar_historial(h->mapa, horas);
+        aplicar_historial(h->mapa, horas, personajes);
         memoria->documento = h->mapa;
         memoria->bajado = ahora;
     }
@@ -100,7 +100,7 @@ Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas) {
     for (int k = 1; k <= kIntentos; ++k) {
         auto h = bajar_historial_nube();
         if (!h) return h.error();
-        aplicar_historial(h->mapa, horas);
+        aplicar_historial(h->mapa, horas, personajes);
         Json mapa = unir_historiales(h->mapa, archivos_locales());
         memoria->bajado = ahora;
         if (json::equivalentes(mapa, h->mapa)) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "fichas/estado.hpp"
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
 #include "nucleo/datos.hpp"
@@ -9,14 +10,14 @@
 namespace fichas::adaptadores {
 
 bool TrabajoRequisitos::requisitos(const std::vector<biblioteca::Juego>& juegos, std::stop_token parada) {
-    return requisitos::tarea_requisitos(juegos, *portadas_, parada) == requisitos::FinPasada::completa;
+    return requisitos::tarea_requisitos(*estado_, juegos, *portadas_, parada) == requisitos::FinPasada::completa;
 }
 
 nucleo::Resultado<std::optional<std::uint64_t>> PortadasPorNombre::appid_de_nombre(const std::string& nombre) {
     const auto datos = nucleo::carpeta_datos();
     if (!datos) return nucleo::fallo("no data folder for the cover search");
-    auto cache = portadas::leer_cache(*datos);
-    const auto b = portadas::buscar_portada(cache, nombre);
+    auto cache = portadas::leer_cache(*estado_, *datos);
+    const auto b = portadas::buscar_portada(*estado_, cache, nombre);
     switch (b.tipo) {
         case portadas::Hallazgo::encontrado: return std::optional<std::uint64_t>{b.appid};
         case portadas::Hallazgo::no_encontrado: return std::optional<std::uint64_t>{};
@@ -31,7 +32,7 @@ void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr:
     // A copy, so the cache is not held while the caller reads Steam's app cache from disk.
     savevyr::bd::Requisitos r;
     {
-        auto g = requisitos::cache_requisitos();
+        auto g = requisitos::cache_requisitos(*estado_);
         r.reserve(g->mapa.size());
         for (const auto& [id, e] : g->mapa) {
             savevyr::bd::Requisito q;
