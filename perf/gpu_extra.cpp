@@ -105,7 +105,7 @@ std::size_t leer_imagen(const std::string& nombre) {
 
 void BM_instantanea(benchmark::State& s) {
     auto& m = maquina();
-    auto l = gpu_extra::abrir_lector(m.origen);
+    auto l = gpu_extra::abrir_lector(std::make_shared<gpu_extra::Memoria>(), m.origen);
     for (auto _ : s) benchmark::DoNotOptimize(gpu_extra::leer_metricas(l));
 }
 BENCHMARK(BM_instantanea);
@@ -133,7 +133,7 @@ double cpu_segundos() {
 
 void BM_una_instantanea_por_segundo(benchmark::State& s) {
     auto& m = maquina();
-    auto l = gpu_extra::abrir_lector(m.origen);
+    auto l = gpu_extra::abrir_lector(std::make_shared<gpu_extra::Memoria>(), m.origen);
     for (auto _ : s) {
         const double cpu0 = cpu_segundos();
         const auto t0 = std::chrono::steady_clock::now();

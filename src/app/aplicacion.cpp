@@ -233,6 +233,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     estado_grabador_ = std::make_shared<replay::Grabador>();
     tiendas_ = std::make_shared<tiendas::Estado>();
     fichas_ = std::make_shared<fichas::Estado>();
+    bench_->lecturas = hw_->lecturas;  // the benchmarks read the sensors through this application's memory
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -291,7 +292,7 @@ void Aplicacion::conectar_areas() {
     puente::Conexiones& c = conexiones_;
     juegos_en_marcha_ = std::make_shared<sesiones::JuegosEnMarcha>(sesiones_);
     maquina_hw_ = hw::maquina_del_sistema();
-    sensores_hw_ = sensores_instalar::servicio_sensores();
+    sensores_hw_ = sensores_instalar::servicio_sensores(hw_->lecturas);
     hilos_app_ = std::make_shared<adaptadores::HilosDeLaAplicacion>(hilos_);
     grabador_ = std::make_shared<adaptadores::GrabadorDeLaAplicacion>(estado_grabador_);
     // The Discord presence: its thread starts with the set-up's table, the watcher and the switch
@@ -503,7 +504,7 @@ void Aplicacion::conectar_areas() {
         c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(suplentes_.contribuir));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
-    bench::estres::registrar_comandos_limites(d);
+    bench::estres::registrar_comandos_limites(d, hw_->lecturas);
     bench_->apagado = std::make_shared<bench::estres::Apagado>(c.anotar(
         "bench", "accion_energia",
         std::shared_ptr<bench::estres::AccionEnergia>(std::make_shared<adaptadores::EnergiaDeAjustes>(v_energia))));
@@ -548,7 +549,7 @@ void Aplicacion::conectar_areas() {
                      std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, prueba_bench_))),
         gpu_extra::Origen{});
     {
-        auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>();
+        auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
         fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
                        std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
                        std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo};
@@ -563,7 +564,7 @@ void Aplicacion::conectar_areas() {
         red::registrar_comandos(d);
     }
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
-                                hw_->sensores_avanzados);
+                                hw_->sensores_avanzados, hw_->lecturas);
     nube_ = nube::conectar(
         d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;

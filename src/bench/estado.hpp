@@ -22,6 +22,7 @@
 #include "bench/lab.hpp"
 #include "bench/ram.hpp"
 #include "bench/reloj.hpp"
+#include "hw/gpu_extra.hpp"
 
 namespace bench::estres {
 class Apagado;
@@ -43,6 +44,9 @@ public:
     std::atomic<bool> parada_por_salida{false};
     // The sensor service's answers to the processor samples; a lab run resets it before its tests.
     nucleo::Cerrojo<lab::RecuentoSensores> recuento;
+    // What the live readings keep between calls (the sensor service's last answer...): the
+    // application hands its hardware state's, so both areas share one per application.
+    std::shared_ptr<gpu_extra::Memoria> lecturas = std::make_shared<gpu_extra::Memoria>();
     // The live sensor view: the latest request (Unix ms, 0 before any), whether its sampling
     // thread lives, and the sensor table that thread and the stress engine merge their samples
     // into; only its clearing empties it.
@@ -91,9 +95,9 @@ public:
     // The lab's sampler thread; its heat stop stops every measurement run through here.
     void muestrear_frecuencia(const std::atomic<bool>& hasta, std::atomic<bool>& calor, lab::ListaMuestras& lista,
                               const std::atomic<std::uint8_t>& fase, float umbral, std::stop_token parada = {}) {
-        lab::muestrear_frecuencia(hasta, calor, lista, fase, umbral, parar, recuento, parada);
+        lab::muestrear_frecuencia(hasta, calor, lista, fase, umbral, parar, recuento, *lecturas, parada);
     }
-    lab::LecturaCpu leer_contadores(const lab::ContadoresCpu& c) { return lab::leer_contadores(c, recuento); }
+    lab::LecturaCpu leer_contadores(const lab::ContadoresCpu& c) { return lab::leer_contadores(c, recuento, *lecturas); }
     reloj::Lectura medir_reloj(std::uint32_t ms, const Accion& accion) const { return reloj::medir(ms, accion); }
 
     // The stress workers: they run until the cancel flag is set.

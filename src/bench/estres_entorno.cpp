@@ -27,10 +27,10 @@ float decima(double v) { return static_cast<float>(std::round(v * 10.0) / 10.0);
 
 Json numero_o_nulo(float v) { return std::isfinite(v) ? Json(static_cast<double>(v)) : Json(nullptr); }
 
-bool sin_temperatura(const std::vector<gpu_extra::LecturaFuente>& fuentes) {
+bool sin_temperatura(const std::vector<gpu_extra::LecturaFuente>& fuentes, gpu_extra::Memoria& lecturas) {
     for (const auto& f : fuentes)
         if (f.cpu_temp) return false;
-    auto datos = gpu_extra::datos_sensores();
+    auto datos = gpu_extra::datos_sensores(lecturas);
     if (!datos) return true;
     // A service that says it is blocked gives no record at all.
     auto f = gpu_extra::fuente_sensores(*datos);
@@ -86,7 +86,7 @@ bool ahorro_activo(bool con_bateria) {
     return plan == kPlanAhorro || capa == kCapaEficiencia;
 }
 
-Entorno comprobar_entorno(bool juego_o_prueba) {
+Entorno comprobar_entorno(bool juego_o_prueba, gpu_extra::Memoria& lecturas) {
     auto uso = plataforma::uso_procesador();
     const auto antes = uso->muestra();
     nucleo::reloj::dormir(kVentana);
@@ -100,9 +100,9 @@ Entorno comprobar_entorno(bool juego_o_prueba) {
     e.sin_enchufe = consultar_com();
     e.ahorro = ahorro_activo(e.sin_enchufe);
     e.ram_libre_gb = memoria_sistema();
-    const auto fuentes = gpu_extra::leer_fuentes_externas({});
+    const auto fuentes = gpu_extra::leer_fuentes_externas(lecturas, {});
     for (const auto& f : fuentes) e.sensores.push_back(f.nombre);
-    e.sin_temperatura = sin_temperatura(fuentes);
+    e.sin_temperatura = sin_temperatura(fuentes, lecturas);
     return e;
 }
 
@@ -128,7 +128,7 @@ Json escribir_entorno(const Entorno& e) {
 void registrar_comandos_entorno(puente::Despachador& d, VecinosEntorno v) {
     d.asincrono("bench_entorno", [v](puente::Llamada&) -> nucleo::Resultado<Json> {
         const bool juego = (v.juego && v.juego->juego_abierto()) || (v.estado && v.estado->prueba_en_curso.load());
-        return escribir_entorno(comprobar_entorno(juego));
+        return escribir_entorno(comprobar_entorno(juego, *v.estado->lecturas));
     });
 }
 

@@ -22,6 +22,9 @@ class Despachador;
 namespace bench {
 class Estado;
 }
+namespace gpu_extra {
+struct Memoria;
+}  // namespace gpu_extra
 
 namespace bench::estres {
 
@@ -53,8 +56,9 @@ std::pair<float, std::vector<std::pair<std::string, float>>> carga_entre(const p
 bool ahorro_activo(bool con_bateria);
 
 // Every finding; takes the 1.5 s of its load window on nucleo::reloj. `juego_o_prueba`: a game
-// is open or a benchmark already runs. Never fails: a finding that cannot be made is harmless.
-Entorno comprobar_entorno(bool juego_o_prueba);
+// is open or a benchmark already runs; `lecturas`: the application's memory of the live readings.
+// Never fails: a finding that cannot be made is harmless.
+Entorno comprobar_entorno(bool juego_o_prueba, gpu_extra::Memoria& lecturas);
 
 // Keeps the system from slowing this process down while a test runs. Linux has no such
 // throttling of a process, so there is nothing to do.
@@ -70,7 +74,7 @@ public:
 };
 
 struct VecinosEntorno {
-    std::shared_ptr<const Estado> estado;  // the in-progress flag
+    std::shared_ptr<const Estado> estado;  // the in-progress flag and the live readings' memory
     std::shared_ptr<JuegoAbierto> juego;
 };
 

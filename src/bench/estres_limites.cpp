@@ -178,15 +178,15 @@ std::optional<std::pair<std::string, double>> proceso_ocupado(std::span<const Us
     return std::nullopt;
 }
 
-bool temperatura_disponible() {
-    if (temp_cpu_externa()) return true;
+bool temperatura_disponible(gpu_extra::Memoria& lecturas) {
+    if (temp_cpu_externa(lecturas)) return true;
     // The sample runs on a thread of its own: opening the counters raises the opener's priority.
     try {
-        auto tarea = std::async(std::launch::async, [] {
+        auto tarea = std::async(std::launch::async, [&lecturas] {
             auto c = lab::contador_frecuencia();
             if (!c) return false;
             nucleo::Cerrojo<lab::RecuentoSensores> recuento;
-            return lab::leer_contadores(*c, recuento).temp.has_value();
+            return lab::leer_contadores(*c, recuento, lecturas).temp.has_value();
         });
         return tarea.get();
     } catch (const std::exception&) {
@@ -194,7 +194,7 @@ bool temperatura_disponible() {
     }
 }
 
-void registrar_comandos_limites(puente::Despachador& d) {
+void registrar_comandos_limites(puente::Despachador& d, std::shared_ptr<gpu_extra::Memoria> lecturas) {
     d.sincrono("bench_limites", [](puente::Llamada&) -> nucleo::Resultado<Json> {
         return escribir_limites(leer_limites());
     });
@@ -205,8 +205,8 @@ void registrar_comandos_limites(puente::Despachador& d) {
         if (!r) return r.error();
         return escribir_limites(*r);
     });
-    d.asincrono("estres_temperatura", [](puente::Llamada&) -> nucleo::Resultado<Json> {
-        return Json(temperatura_disponible());
+    d.asincrono("estres_temperatura", [lecturas](puente::Llamada&) -> nucleo::Resultado<Json> {
+        return Json(temperatura_disponible(*lecturas));
     });
     d.asincrono("bench_duracion", [](puente::Llamada&) -> nucleo::Resultado<Json> {
         const auto [fijo, por_vuelta] = lab::duracion_cpu();

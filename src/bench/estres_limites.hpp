@@ -4,6 +4,7 @@
 // processes, a readable processor temperature), and their commands.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,10 @@
 namespace puente {
 class Despachador;
 }
+
+namespace gpu_extra {
+struct Memoria;
+}  // namespace gpu_extra
 
 namespace bench::estres {
 
@@ -83,9 +88,10 @@ std::optional<std::pair<std::string, double>> proceso_ocupado(std::span<const Us
 std::string sin_exe(std::string nombre);
 
 // Whether a processor temperature can be read: the outside sources first, then one counter
-// sample on a thread of its own (a thread that fails counts as none).
-bool temperatura_disponible();
+// sample on a thread of its own (a thread that fails counts as none). `lecturas`: the
+// application's memory of the live readings.
+bool temperatura_disponible(gpu_extra::Memoria& lecturas);
 
-void registrar_comandos_limites(puente::Despachador& d);
+void registrar_comandos_limites(puente::Despachador& d, std::shared_ptr<gpu_extra::Memoria> lecturas);
 
 }  // namespace bench::estres

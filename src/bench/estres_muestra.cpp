@@ -167,8 +167,8 @@ std::vector<FilaActual> filas_hud(const std::optional<lab::LecturaCpu>& cpu, con
 }
 
 std::vector<FilaActual> filas_hud(const std::optional<lab::LecturaCpu>& cpu, const MuestraGpu& gpu,
-                                  std::optional<float> temp_cpu_2) {
-    return filas_hud(cpu, gpu, temp_cpu_2, gpu_extra::datos_sensores());
+                                  std::optional<float> temp_cpu_2, gpu_extra::Memoria& lecturas) {
+    return filas_hud(cpu, gpu, temp_cpu_2, gpu_extra::datos_sensores(lecturas));
 }
 
 std::string texto_lecturas(std::optional<float> temp, std::optional<float> pct, std::optional<float> vatios,

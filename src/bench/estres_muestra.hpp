@@ -61,9 +61,9 @@ std::optional<float> porcentaje(std::optional<float> usado, std::optional<float>
 // The rows in their fixed order; the service-only rows come from `servicio` (none: left out).
 std::vector<FilaActual> filas_hud(const std::optional<lab::LecturaCpu>& cpu, const MuestraGpu& gpu,
                                   std::optional<float> temp_cpu_2, const std::optional<sensores::Datos>& servicio);
-// The same with the sensor service's latest snapshot.
+// The same with the sensor service's latest snapshot, as `lecturas` keeps it.
 std::vector<FilaActual> filas_hud(const std::optional<lab::LecturaCpu>& cpu, const MuestraGpu& gpu,
-                                  std::optional<float> temp_cpu_2);
+                                  std::optional<float> temp_cpu_2, gpu_extra::Memoria& lecturas);
 
 // "72 °C · 95 % · 250 W · 1950 MHz": the values present and finite, rounded, in that order.
 std::string texto_lecturas(std::optional<float> temp, std::optional<float> pct, std::optional<float> vatios,

@@ -213,7 +213,7 @@ nucleo::Resultado<Estres> pasar(Estado& estado, const hw::Hw& h, const Opciones&
     r.origen = origen;
     r.limites = *estado.limites_vigentes.bloquear();
     // 3, 4.
-    const Entorno entorno = comprobar_entorno(false);
+    const Entorno entorno = comprobar_entorno(false, *estado.lecturas);
     r.fecha = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
     // 5.
     Estres& res = r.resultado;

@@ -79,7 +79,7 @@ Json muestrear(Estado& estado, const std::optional<lab::ContadoresCpu>& contador
         p.rt = cpu->ram_temp;
         vcore = cpu->vcore;
     } else {
-        p.ct = temp_cpu_externa();
+        p.ct = temp_cpu_externa(*estado.lecturas);
     }
     const auto gpu = estres::limite_consumo_gpu(&lector);
     p.gt = gpu.gpu_temp;
@@ -91,7 +91,7 @@ Json muestrear(Estado& estado, const std::optional<lab::ContadoresCpu>& contador
     p.gu = resumen.gu;
     p.ru = resumen.ru;
     p.vu = resumen.vu;
-    auto filas = estres::filas_hud(cpu, gpu, contadores ? std::nullopt : p.ct);
+    auto filas = estres::filas_hud(cpu, gpu, contadores ? std::nullopt : p.ct, *estado.lecturas);
 
     std::vector<Fila> copia;
     {
@@ -107,7 +107,7 @@ Json muestrear(Estado& estado, const std::optional<lab::ContadoresCpu>& contador
 void hilo_sensores(const std::shared_ptr<Estado>& estado, std::stop_token parada) {
     BajarBandera bajar{estado->hilo_activo};
     const auto contadores = lab::contador_frecuencia();
-    auto lector = gpu_extra::abrir_lector();
+    auto lector = gpu_extra::abrir_lector(estado->lecturas);
     const auto inicio = nucleo::reloj::monotono();
     for (;;) {
         // A clock that went backwards counts as a request just made.

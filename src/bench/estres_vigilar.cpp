@@ -257,7 +257,7 @@ Parada vigilar(Relevo& r) {
         }
         // 2. The counters; 3. the timers.
         const auto contadores = lab::contador_frecuencia();
-        auto lector = gpu_extra::abrir_lector(r.origen);
+        auto lector = gpu_extra::abrir_lector(r.estado.lecturas, r.origen);
         auto reloj_whea = nucleo::reloj::monotono();
         auto reloj_muestra = reloj_whea;
         auto reloj_guardado = reloj_whea;
@@ -353,7 +353,7 @@ Parada vigilar(Relevo& r) {
                 p.rt = cpu->ram_temp;
                 estado.vcore = cpu->vcore;
             } else {
-                p.ct = temp_cpu_externa();
+                p.ct = temp_cpu_externa(*r.estado.lecturas);
                 estado.vcore.reset();
             }
             const auto gpu = limite_consumo_gpu(&lector);
@@ -371,7 +371,7 @@ Parada vigilar(Relevo& r) {
             estado.punto = p;
 
             // 5. The sensor tables: the application's, then the run's own.
-            auto filas = filas_hud(cpu, gpu, contadores ? std::nullopt : p.ct);
+            auto filas = filas_hud(cpu, gpu, contadores ? std::nullopt : p.ct, *r.estado.lecturas);
             {
                 auto t = r.estado.tabla.bloquear();
                 if (!t.envenenado()) estres_sensores::leer_muestra(*t, filas);

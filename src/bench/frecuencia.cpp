@@ -11,8 +11,8 @@
 
 namespace bench {
 
-std::optional<float> temp_cpu_externa() {
-    for (const auto& f : gpu_extra::leer_fuentes_externas({}))
+std::optional<float> temp_cpu_externa(gpu_extra::Memoria& lecturas) {
+    for (const auto& f : gpu_extra::leer_fuentes_externas(lecturas, {}))
         if (f.cpu_temp) return f.cpu_temp;
     return std::nullopt;
 }
@@ -40,7 +40,8 @@ std::optional<ContadoresCpu> contador_frecuencia() {
     return ContadoresCpu{std::move(equipo), base};
 }
 
-LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSensores>& recuento) {
+LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSensores>& recuento,
+                           gpu_extra::Memoria& lecturas) {
     LecturaCpu l;
     if (c.mhz_base > 0) {
         float mayor = 0, suma = 0;
@@ -57,13 +58,13 @@ LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSenso
         }
     }
 
-    for (const auto& f : gpu_extra::leer_fuentes_externas({})) {
+    for (const auto& f : gpu_extra::leer_fuentes_externas(lecturas, {})) {
         if (!l.temp && f.cpu_temp) l.temp = f.cpu_temp;
         if (!l.vatios && f.cpu_consumo_w) l.vatios = f.cpu_consumo_w;
     }
 
     // Answered from the short cache the outside sources just filled.
-    const auto datos = gpu_extra::datos_sensores();
+    const auto datos = gpu_extra::datos_sensores(lecturas);
     {
         auto r = recuento.bloquear();
         if (!datos) ++r->sin_respuesta;
@@ -87,12 +88,13 @@ LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSenso
 
 void muestrear_frecuencia(const std::atomic<bool>& parar, std::atomic<bool>& calor, ListaMuestras& lista,
                           const std::atomic<std::uint8_t>& fase, float umbral, std::atomic<bool>& parar_prueba,
-                          nucleo::Cerrojo<RecuentoSensores>& recuento, std::stop_token parada) {
+                          nucleo::Cerrojo<RecuentoSensores>& recuento, gpu_extra::Memoria& lecturas,
+                          std::stop_token parada) {
     const auto contadores = contador_frecuencia();
     if (!contadores) return;
     while (!parar.load()) {
         if (!nucleo::reloj::esperar(parada, kPeriodo)) return;
-        const LecturaCpu l = leer_contadores(*contadores, recuento);
+        const LecturaCpu l = leer_contadores(*contadores, recuento, lecturas);
         if (l.temp && umbral <= *l.temp) {
             calor.store(true);
             parar_prueba.store(true);

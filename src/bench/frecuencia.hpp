@@ -14,12 +14,15 @@
 namespace plataforma {
 class Equipo;
 }
+namespace gpu_extra {
+struct Memoria;
+}  // namespace gpu_extra
 
 namespace bench {
 
 // The first processor temperature (°C) among the outside sensor sources, in their order; absent
-// when none gives one.
-std::optional<float> temp_cpu_externa();
+// when none gives one. `lecturas`: the application's memory of the live readings.
+std::optional<float> temp_cpu_externa(gpu_extra::Memoria& lecturas);
 
 }  // namespace bench
 
@@ -72,7 +75,8 @@ using ListaMuestras = nucleo::Cerrojo<std::vector<MuestraLab>>;
 std::optional<ContadoresCpu> contador_frecuencia();
 
 // One sample now; the sensor service's answer is counted in `recuento`.
-LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSensores>& recuento);
+LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSensores>& recuento,
+                           gpu_extra::Memoria& lecturas);
 
 // The lab's sampler thread: every 500 ms until `parar`, one sample appended to `lista` with the
 // current `fase`; a processor temperature at or above `umbral` sets `calor` and `parar_prueba`
@@ -80,6 +84,7 @@ LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSenso
 // it at once instead of after its current wait.
 void muestrear_frecuencia(const std::atomic<bool>& parar, std::atomic<bool>& calor, ListaMuestras& lista,
                           const std::atomic<std::uint8_t>& fase, float umbral, std::atomic<bool>& parar_prueba,
-                          nucleo::Cerrojo<RecuentoSensores>& recuento, std::stop_token parada = {});
+                          nucleo::Cerrojo<RecuentoSensores>& recuento, gpu_extra::Memoria& lecturas,
+                          std::stop_token parada = {});
 
 }  // namespace bench::lab

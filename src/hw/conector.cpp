@@ -416,7 +416,7 @@ std::chrono::milliseconds Vigia::paso() {
     if (actual && nivel_notificado_ == "peligro") peligro_notificado_ = true;
     anterior_ = actual;
     // 12. Publish.
-    gpu_extra::publicar_alerta_conector(actual);
+    gpu_extra::publicar_alerta_conector(*hw_->lecturas, actual);
     // 13. Sleep.
     return vigilando_ahora && lecturas && m.alguna() ? 2s : 15s;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hw/conector.hpp"
+#include "hw/gpu_extra.hpp"
 #include "hw/hw.hpp"
 #include "hw/sensores_instalar.hpp"
 #include "nucleo/cerrojo.hpp"
@@ -24,6 +25,10 @@ struct Estado {
     std::shared_ptr<sensores_instalar::Guardado> sensores_avanzados = std::make_shared<sensores_instalar::Guardado>();
     // The connector watch's settings and the state it shows.
     std::shared_ptr<conector::Memoria> conector = std::make_shared<conector::Memoria>();
+    // What the live readings keep between calls: the sensor service's last answer, the pause
+    // after the hardware monitor failed and the connector alert. Shared with the benchmarks'
+    // state and the readers, whose threads may outlive this object.
+    std::shared_ptr<gpu_extra::Memoria> lecturas = std::make_shared<gpu_extra::Memoria>();
 };
 
 }  // namespace hw

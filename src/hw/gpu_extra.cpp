@@ -58,6 +58,9 @@ struct Intel {
     PotenciaPorEnergia potencia;
 };
 
+// Reached through the running application's lookup, not its hardware state: a maker's library,
+// once loaded, is the process's (loading it again hands back the same one), so nothing here is one
+// application's data; the lookup only spares a caller deep in a reading from carrying it.
 struct Libreria {
     std::mutex m;
     std::variant<std::monostate, Amd, Nvml, Intel> estado;
@@ -210,12 +213,6 @@ std::optional<LecturaDriver> leer(Intel& i, Mono::time_point ahora) {
     return l;
 }
 
-struct CacheSensores {
-    std::mutex m;
-    std::optional<std::pair<Mono::time_point, std::optional<sensores::Datos>>> slot;
-    std::mutex pidiendo;
-};
-
 bool menor_que(const std::optional<std::pair<Mono::time_point, std::optional<sensores::Datos>>>& s,
                Mono::time_point ahora, Mono::duration d) {
     return s && ahora >= s->first && ahora - s->first < d;
@@ -335,7 +332,7 @@ std::optional<float> temp_256(std::int32_t crudo) {
 }
 
 std::optional<LecturaDriver> leer_librerias_gpu(const Origen& o) {
-    auto& l = nucleo::contexto().pieza<Libreria>();
+    auto& l = nucleo::contexto().pieza<Libreria>();  // a loaded library is the process's (see Libreria)
     std::lock_guard g(l.m);
     const auto ahora = nucleo::reloj::monotono();
     if (std::holds_alternative<std::monostate>(l.estado)) {
@@ -354,7 +351,7 @@ std::optional<LecturaDriver> leer_librerias_gpu(const Origen& o) {
 }
 
 Fabricante fabricante_cargado() {
-    auto& l = nucleo::contexto().pieza<Libreria>();
+    auto& l = nucleo::contexto().pieza<Libreria>();  // a loaded library is the process's (see Libreria)
     std::lock_guard g(l.m);
     switch (l.estado.index()) {
     case 1: return Fabricante::amd;
@@ -366,8 +363,8 @@ Fabricante fabricante_cargado() {
 
 // ---- the sensor service's reading ----
 
-std::optional<sensores::Datos> datos_sensores() {
-    auto& c = nucleo::contexto().pieza<CacheSensores>();
+std::optional<sensores::Datos> datos_sensores(Memoria& m) {
+    auto& c = m.sensores;
     {
         std::lock_guard g(c.m);
         if (menor_que(c.slot, nucleo::reloj::monotono(), kFrescoSensores)) return c.slot->second;
@@ -391,8 +388,8 @@ std::optional<sensores::Datos> datos_sensores() {
     return d;
 }
 
-void olvidar_datos_sensores() {
-    auto& c = nucleo::contexto().pieza<CacheSensores>();
+void olvidar_datos_sensores(Memoria& m) {
+    auto& c = m.sensores;
     std::lock_guard g(c.m);
     c.slot.reset();
 }

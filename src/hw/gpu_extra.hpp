@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "hw/alerta_conector.hpp"
 #include "hw/sensores.hpp"
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 
@@ -38,6 +40,22 @@ struct Origen {
     std::uint16_t puerto_lhm = 8085;
     std::string prefijo_mapeos;
     std::chrono::milliseconds espera_lhm{400};
+};
+
+// What the live readings keep between calls, one per application (its hardware state holds it):
+// the sensor service's last answer, the pause after the hardware monitor's web source failed,
+// and the alert the power-connector watch published.
+struct Memoria {
+    struct Sensores {
+        std::mutex m;
+        std::optional<std::pair<nucleo::reloj::Mono::time_point, std::optional<sensores::Datos>>> slot;
+        std::mutex pidiendo;  // held by the one caller on the service's socket
+    } sensores;
+    struct FalloLhm {
+        std::mutex m;
+        std::optional<nucleo::reloj::Mono::time_point> cuando;
+    } fallo_lhm;
+    nucleo::Cerrojo<std::optional<conector::Alerta>> alerta_conector;
 };
 
 // ---- the card -------------------------------------------------------------------------------
@@ -108,9 +126,9 @@ Fabricante fabricante_cargado();
 
 // ---- the sensor service's reading, shared for 0.9 s -----------------------------------------
 
-std::optional<sensores::Datos> datos_sensores();
+std::optional<sensores::Datos> datos_sensores(Memoria& m);
 // After installing or removing the service: the next call asks it again.
-void olvidar_datos_sensores();
+void olvidar_datos_sensores(Memoria& m);
 
 // ---- outside sources ------------------------------------------------------------------------
 
@@ -139,7 +157,7 @@ std::optional<float> buscar_lhm(const std::vector<NodoLhm>& nodos, std::string_v
                                 std::span<const std::string> prefijos, std::span<const char* const> candidatos);
 std::optional<LecturaFuente> resumen_lhm(const std::vector<NodoLhm>& nodos);
 // Asks 127.0.0.1 for /data.json (400 ms, at most 4 MiB); a failure silences it for 15 s.
-std::optional<LecturaFuente> leer_lhm(const Origen& o);
+std::optional<LecturaFuente> leer_lhm(Memoria& m, const Origen& o);
 // The cap on the web source's body.
 inline constexpr std::size_t kMaximoLhm = 4u << 20;
 
@@ -163,7 +181,7 @@ std::optional<std::vector<LecturaHwinfo>> leer_hwinfo(const Origen& o);
 LecturaFuente resumen_hwinfo(const std::vector<LecturaHwinfo>& lecturas);
 
 // Every source that answered, in priority order.
-std::vector<LecturaFuente> leer_fuentes_externas(const Origen& o);
+std::vector<LecturaFuente> leer_fuentes_externas(Memoria& m, const Origen& o);
 
 // ---- the live snapshot ----------------------------------------------------------------------
 
@@ -179,8 +197,8 @@ struct LecturaHud {
 
 // The slot the power-connector watch publishes its current alert in; none when nothing is wrong,
 // without the watch, or when its lock is poisoned.
-std::optional<conector::Alerta> estado_conector();
-void publicar_alerta_conector(std::optional<conector::Alerta> a);
+std::optional<conector::Alerta> estado_conector(Memoria& m);
+void publicar_alerta_conector(Memoria& m, std::optional<conector::Alerta> a);
 
 void poner_si_falta(std::optional<float>& campo, std::optional<float> valor, const std::string& clave,
                     const std::string& fuente, std::map<std::string, std::string>& fuentes);
@@ -223,6 +241,7 @@ std::optional<std::pair<float, float>> elegir_fps(const TablaFps& t, std::option
 
 // One caller's reader: the card it follows and the processor counters' previous sample.
 struct Lector {
+    std::shared_ptr<Memoria> memoria;
     std::shared_ptr<Capturas> capturas;
     Origen origen;
     std::optional<AdaptadorElegido> adaptador;
@@ -232,7 +251,8 @@ struct Lector {
     float mhz_base = 0;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> cpu_anterior;  // busy, total jiffies
 };
-Lector abrir_lector(const Origen& o = {}, std::shared_ptr<Capturas> capturas = sin_captura());
+Lector abrir_lector(std::shared_ptr<Memoria> memoria, const Origen& o = {},
+                   std::shared_ptr<Capturas> capturas = sin_captura());
 LecturaHud leer_metricas(Lector& l);
 
 }  // namespace gpu_extra

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "hw/gpu_extra.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -21,11 +20,6 @@ namespace {
 
 constexpr auto kSilencioLhm = 15s;
 constexpr std::int64_t kHwinfoParado = 30;
-
-struct FalloLhm {
-    std::mutex m;
-    std::optional<nucleo::reloj::Mono::time_point> cuando;
-};
 
 template <class T>
 T leer_le(std::span<const std::uint8_t> b, std::size_t pos) {
@@ -217,8 +211,8 @@ std::optional<LecturaFuente> resumen_lhm(const std::vector<NodoLhm>& nodos) {
     return f;
 }
 
-std::optional<LecturaFuente> leer_lhm(const Origen& o) {
-    auto& fallo = nucleo::contexto().pieza<FalloLhm>();
+std::optional<LecturaFuente> leer_lhm(Memoria& m, const Origen& o) {
+    auto& fallo = m.fallo_lhm;
     {
         std::lock_guard g(fallo.m);
         const auto ahora = nucleo::reloj::monotono();
@@ -392,14 +386,14 @@ LecturaFuente resumen_hwinfo(const std::vector<LecturaHwinfo>& lecturas) {
     return f;
 }
 
-std::vector<LecturaFuente> leer_fuentes_externas(const Origen& o) {
+std::vector<LecturaFuente> leer_fuentes_externas(Memoria& m, const Origen& o) {
     std::vector<LecturaFuente> r;
-    if (auto d = datos_sensores())
+    if (auto d = datos_sensores(m))
         if (auto f = fuente_sensores(*d)) r.push_back(std::move(*f));
     if (auto l = leer_librerias_gpu(o))
         if (auto f = fuente_driver(*l, fabricante_cargado())) r.push_back(std::move(*f));
     if (auto h = leer_hwinfo(o)) r.push_back(resumen_hwinfo(*h));
-    if (auto f = leer_lhm(o)) r.push_back(std::move(*f));
+    if (auto f = leer_lhm(m, o)) r.push_back(std::move(*f));
     if (auto f = leer_afterburner(o)) r.push_back(std::move(*f));
     return r;
 }

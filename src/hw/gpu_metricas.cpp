@@ -4,7 +4,6 @@
 
 #include "hw/gpu_extra.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/texto.hpp"
 #include "hw/gpu_comun.hpp"
 #include "plataforma/graficas_sensores.hpp"
@@ -213,8 +212,9 @@ std::optional<double> uso_por_grupos(const std::vector<std::pair<std::string, do
     return std::clamp(mayor, 0.0, 100.0);
 }
 
-Lector abrir_lector(const Origen& o, std::shared_ptr<Capturas> capturas) {
+Lector abrir_lector(std::shared_ptr<Memoria> memoria, const Origen& o, std::shared_ptr<Capturas> capturas) {
     Lector l;
+    l.memoria = std::move(memoria);
     l.capturas = std::move(capturas);
     l.origen = o;
     const auto lista = gs::tarjetas(o.raiz);
@@ -315,26 +315,20 @@ LecturaHud leer_metricas(Lector& l) {
                                  std::pair{"gpu_ventilador", h.gpu_ventilador.has_value()}})
         if (puesto) h.fuentes[clave] = "Windows";
     // 6. Outside sources.
-    fundir_fuentes(h, leer_fuentes_externas(l.origen));
+    fundir_fuentes(h, leer_fuentes_externas(*l.memoria, l.origen));
     // 7. The power connector.
-    h.alerta_conector = estado_conector();
+    h.alerta_conector = estado_conector(*l.memoria);
     return h;
 }
 
-namespace {
-struct AlertaConector {
-    nucleo::Cerrojo<std::optional<conector::Alerta>> ranura;
-};
-}  // namespace
-
-std::optional<conector::Alerta> estado_conector() {
-    auto g = nucleo::contexto().pieza<AlertaConector>().ranura.bloquear();
+std::optional<conector::Alerta> estado_conector(Memoria& m) {
+    auto g = m.alerta_conector.bloquear();
     if (g.envenenado()) return std::nullopt;
     return *g;
 }
 
-void publicar_alerta_conector(std::optional<conector::Alerta> a) {
-    auto g = nucleo::contexto().pieza<AlertaConector>().ranura.bloquear();
+void publicar_alerta_conector(Memoria& m, std::optional<conector::Alerta> a) {
+    auto g = m.alerta_conector.bloquear();
     if (!g.envenenado()) *g = std::move(a);
 }
 

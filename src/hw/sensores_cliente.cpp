@@ -18,6 +18,9 @@ constexpr std::int64_t kEntreArranques = 5;  // seconds
 constexpr int kIntentosTrasArrancar = 30;
 constexpr std::size_t kBloque = 8192;
 
+// Reached through the running application's lookup, not the hardware state: it limits starting
+// the machine's one sensor service, which no application owns, and the socket's many callers
+// (deep in the benchmarks and the sampler) carry no state of their own.
 struct UltimoArranque {
     std::atomic<std::int64_t> segundos{0};
 };
@@ -40,7 +43,7 @@ std::optional<plataforma::ConexionLocal> abrir(const Destino& d) {
     }
     // Started on demand, at most once every 5 s: the manager is not asked again while a service
     // that will not start keeps every caller waiting.
-    auto& ultimo = nucleo::contexto().pieza<UltimoArranque>().segundos;
+    auto& ultimo = nucleo::contexto().pieza<UltimoArranque>().segundos;  // the machine's service (see UltimoArranque)
     const std::int64_t ahora = nucleo::reloj::segundos_utc();
     const std::int64_t antes = ultimo.load();
     // A clock that went back counts as no time passed.

@@ -143,9 +143,9 @@ nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
     }
 }
 
-nucleo::Resultado<EstadoSensores> activar(Entorno& e, Guardado& guardado) {
+nucleo::Resultado<EstadoSensores> activar(Entorno& e, Guardado& guardado, gpu_extra::Memoria& lecturas) {
     if (auto r = lanzar_elevado(e, "--instalar"); !r) return r.error();
-    gpu_extra::olvidar_datos_sensores();
+    gpu_extra::olvidar_datos_sensores(lecturas);
     // The service may still be starting.
     for (int i = 0; i < kLecturasTrasActivar; ++i) {
         if (sensores::leer()) break;
@@ -154,9 +154,9 @@ nucleo::Resultado<EstadoSensores> activar(Entorno& e, Guardado& guardado) {
     return estado(guardado, e.tienda());
 }
 
-nucleo::Resultado<EstadoSensores> quitar(Entorno& e, Guardado& guardado) {
+nucleo::Resultado<EstadoSensores> quitar(Entorno& e, Guardado& guardado, gpu_extra::Memoria& lecturas) {
     if (auto r = lanzar_elevado(e, "--desinstalar"); !r) return r.error();
-    gpu_extra::olvidar_datos_sensores();
+    gpu_extra::olvidar_datos_sensores(lecturas);
     return estado(guardado, e.tienda());
 }
 
@@ -164,9 +164,9 @@ namespace {
 
 class ServicioReal final : public hw::ServicioSensores, public puente::DeArea {
 public:
-    ServicioReal() : DeArea("hw") {}
+    explicit ServicioReal(std::shared_ptr<gpu_extra::Memoria> lecturas) : DeArea("hw"), lecturas_(std::move(lecturas)) {}
     std::optional<hw::DatosSensores> datos_sensores() override {
-        auto d = gpu_extra::datos_sensores();
+        auto d = gpu_extra::datos_sensores(*lecturas_);
         if (!d) return std::nullopt;
         hw::DatosSensores r;
         if (d->cpu) {
@@ -178,14 +178,19 @@ public:
         }
         return r;
     }
+
+private:
+    std::shared_ptr<gpu_extra::Memoria> lecturas_;
 };
 
 }  // namespace
 
-std::shared_ptr<hw::ServicioSensores> servicio_sensores() { return std::make_shared<ServicioReal>(); }
+std::shared_ptr<hw::ServicioSensores> servicio_sensores(std::shared_ptr<gpu_extra::Memoria> lecturas) {
+    return std::make_shared<ServicioReal>(std::move(lecturas));
+}
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> e,
-              std::shared_ptr<Guardado> guardado) {
+              std::shared_ptr<Guardado> guardado, std::shared_ptr<gpu_extra::Memoria> lecturas) {
     c.anotar("hw", "sensores_entorno", e);
     // Hidden or minimised, the application answers other windows from the last status without
     // waking the service.
@@ -194,13 +199,13 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Ent
             if (auto g = estado_guardado(*guardado)) return a_json(*g);
         return a_json(estado(*guardado, e->tienda()));
     });
-    d.asincrono("sensores_avanzados_activar", [e, guardado](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto r = activar(*e, *guardado);
+    d.asincrono("sensores_avanzados_activar", [e, guardado, lecturas](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = activar(*e, *guardado, *lecturas);
         if (!r) return r.error();
         return a_json(*r);
     });
-    d.asincrono("sensores_avanzados_quitar", [e, guardado](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto r = quitar(*e, *guardado);
+    d.asincrono("sensores_avanzados_quitar", [e, guardado, lecturas](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = quitar(*e, *guardado, *lecturas);
         if (!r) return r.error();
         return a_json(*r);
     });

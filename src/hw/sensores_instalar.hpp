@@ -14,6 +14,10 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace gpu_extra {
+struct Memoria;
+}  // namespace gpu_extra
+
 namespace puente {
 class Despachador;
 class Conexiones;
@@ -79,14 +83,15 @@ std::vector<std::string> argumentos_elevados(const Imagen& imagen, const std::st
 // Runs the image with "--instalar" or "--desinstalar" as the administrator and turns its end into
 // the user's sentence.
 nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo);
-nucleo::Resultado<EstadoSensores> activar(Entorno& e, Guardado& guardado);
-nucleo::Resultado<EstadoSensores> quitar(Entorno& e, Guardado& guardado);
+// Both make the next reading ask the service again (`lecturas`: where the last answer is kept).
+nucleo::Resultado<EstadoSensores> activar(Entorno& e, Guardado& guardado, gpu_extra::Memoria& lecturas);
+nucleo::Resultado<EstadoSensores> quitar(Entorno& e, Guardado& guardado, gpu_extra::Memoria& lecturas);
 
 // The memory the service read, for the hardware refresh.
-std::shared_ptr<hw::ServicioSensores> servicio_sensores();
+std::shared_ptr<hw::ServicioSensores> servicio_sensores(std::shared_ptr<gpu_extra::Memoria> lecturas);
 
 // sensores_avanzados, sensores_avanzados_activar and sensores_avanzados_quitar.
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> e,
-              std::shared_ptr<Guardado> guardado);
+              std::shared_ptr<Guardado> guardado, std::shared_ptr<gpu_extra::Memoria> lecturas);
 
 }  // namespace sensores_instalar

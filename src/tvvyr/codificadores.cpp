@@ -20,7 +20,9 @@ std::optional<Codec> codec_de(std::string_view formato) {
     return std::nullopt;
 }
 
-// Probing the encoders is slow (it opens every device): once per application.
+// Probing the encoders is slow (it opens every device): once per application. It stays in the
+// running application's lookup: what it holds is the machine's devices, the same for every
+// application in the process, and its readers (the replay area's estimates) carry no tv state.
 struct Catalogo {
     std::once_flag hecho;
     std::vector<Dispositivo> lista;
@@ -78,7 +80,7 @@ std::vector<Dispositivo> crear_catalogo_codificadores() {
 }
 
 std::vector<Dispositivo> copiar_codificadores() {
-    auto& c = nucleo::contexto().pieza<Catalogo>();
+    auto& c = nucleo::contexto().pieza<Catalogo>();  // the machine's encoders, no application's (see Catalogo)
     std::call_once(c.hecho, [&] { c.lista = crear_catalogo_codificadores(); });
     return c.lista;
 }

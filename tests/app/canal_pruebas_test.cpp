@@ -126,7 +126,6 @@
 #include "fps/bateria.hpp"
 #include "fps/permiso.hpp"
 #include "fps/sesion.hpp"
-#include "hw/gpu_extra.hpp"
 #include "nucleo/reloj.hpp"
 #include "hw/hw.hpp"
 #include "nube/indice.hpp"
@@ -1331,7 +1330,6 @@ TEST(CanalPruebas, servir) {
         ASSERT_TRUE(sensores_estres->escuchando());
         plataforma::fijar_hijos(plataforma::hijos_linux(std::string(KESTRUN_BINARIO) + "/kestrun",
                                                         {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
-        gpu_extra::olvidar_datos_sensores();
     }
     const bool con_requisitos = escenario.count("requisitos") > 0;
     if (con_requisitos) {

@@ -1,6 +1,7 @@
 // Two application objects with their own data folders, side by side in one process, built by the
 // real start-up: each keeps its own events, runtime, network state, data files and caches.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,13 +13,16 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
 #include "emuvyr/emuladores.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "fichas/estado.hpp"
+#include "bench/estado.hpp"
 #include "hw/estado.hpp"
+#include "hw/gpu_extra.hpp"
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
@@ -386,6 +390,46 @@ TEST_F(DosAplicaciones, los_personajes_y_la_cache_de_requisitos_son_de_cada_una)
     como(*b, [&] { requisitos::cache_requisitos((*a)->fichas())->mapa["steam:570"].fecha = 5; });
     EXPECT_EQ(como(*a, [&] { return requisitos::cache_requisitos((*b)->fichas())->mapa.size(); }), 0u);
     EXPECT_EQ(requisitos::cache_requisitos((*a)->fichas())->mapa.count("steam:570"), 1u);
+}
+
+TEST_F(DosAplicaciones, la_lectura_guardada_del_servicio_de_sensores_es_de_cada_una) {
+    // One real sensor service for the machine, whose processor reads 47.5 °C at first.
+    const fs::path socket = otra.ruta() / "s.sock";
+    const fs::path raiz = otra.ruta() / "maquina";
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "k10temp\n");
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "47500\n");
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
+    maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
+    maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+    maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> {
+        return 0;
+    };
+    apoyo::ServicioEnHilo servicio(socket, raiz);
+    // The benchmarks read through their application's hardware memory, not one of their own.
+    EXPECT_EQ((*a)->bench().lecturas.get(), (*a)->hw().lecturas.get());
+    EXPECT_NE((*a)->hw().lecturas.get(), (*b)->hw().lecturas.get());
+
+    // Each one's reading, taken from a thread working for the other application.
+    auto temp = [&](apoyo::AplicacionPrueba& de, apoyo::AplicacionPrueba& hilo) -> std::optional<float> {
+        return como(hilo, [&]() -> std::optional<float> {
+            auto d = gpu_extra::datos_sensores(*de->hw().lecturas);
+            if (!d || !d->cpu) return std::nullopt;
+            return d->cpu->temp;
+        });
+    };
+    // A start-up thread may have asked before the service listened: each step lets that go stale.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        maquina.reloj().avanzar(1s);
+        return temp(*a, *b) == 47.5f && temp(*b, *a) == 47.5f;
+    }));
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "60000\n");
+    // Installing the service through B forgets B's kept answer only: A keeps its own for its moment.
+    ASSERT_TRUE(b->shell->operar_ventana("main", "show", Json::object()));
+    auto r = b->llamar("sensores_avanzados_activar");
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(temp(*b, *a), 60.0f);
+    EXPECT_EQ(temp(*a, *b), 47.5f);
 }
 
 }  // namespace

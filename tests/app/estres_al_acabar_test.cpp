@@ -15,7 +15,6 @@
 #include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
-#include "hw/gpu_extra.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -49,7 +48,6 @@ protected:
         maquina_.gestor().pid = static_cast<plataforma::Pid>(::getpid());
         servicio_ = std::make_unique<apoyo::ServicioSensoresEnHilo>(socket, raiz);
         ASSERT_TRUE(servicio_->escuchando());
-        gpu_extra::olvidar_datos_sensores();
         plataforma::fijar_energia(plataforma::energia_linux("/", logind_.direccion()));
         plataforma::fijar_notificaciones(plataforma::notificaciones_dbus(avisos_.direccion()));
         // The child reports at once and at 30 s, then goes quiet: the run's 60 s end it well

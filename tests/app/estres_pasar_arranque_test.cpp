@@ -18,7 +18,6 @@
 #include "bench/estres_csv.hpp"
 #include "bench/estres_hud.hpp"
 #include "bench/estres_pasar.hpp"
-#include "hw/gpu_extra.hpp"
 #include "hw/hw.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -55,7 +54,6 @@ protected:
         servicio_ = std::make_unique<apoyo::ServicioSensoresEnHilo>(socket_, raiz_);
         ASSERT_TRUE(servicio_->escuchando());
         plataforma::fijar_hijos(plataforma::hijos_linux(kPrograma, {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
-        gpu_extra::olvidar_datos_sensores();
         a_.emplace();
     }
     void TearDown() override {

@@ -12,7 +12,6 @@
 #include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
-#include "hw/gpu_extra.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -48,7 +47,6 @@ protected:
         maquina_.gestor().pid = static_cast<plataforma::Pid>(::getpid());
         servicio_ = std::make_unique<apoyo::ServicioSensoresEnHilo>(socket_, raiz);
         ASSERT_TRUE(servicio_->escuchando());
-        gpu_extra::olvidar_datos_sensores();
         plataforma::fijar_notificaciones(avisos_);
         a_.emplace();
         sub_.emplace([this](const std::string& n, const Json& c) {

@@ -17,6 +17,7 @@
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/ventana_principal.hpp"
+#include "hw/estado.hpp"
 #include "hw/gpu_extra.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -122,14 +123,14 @@ TEST(SensoresAvanzados, instalar_olvida_la_lectura_compartida) {
     bool hay = false;
     for (int i = 0; i < 50 && !hay; ++i) {
         maquina.reloj().avanzar(1s);
-        hay = gpu_extra::datos_sensores().has_value();
+        hay = gpu_extra::datos_sensores(*a->hw().lecturas).has_value();
     }
     ASSERT_TRUE(hay);
-    EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 47.5f);
+    EXPECT_EQ(gpu_extra::datos_sensores(*a->hw().lecturas)->cpu->temp, 47.5f);
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "60000\n");
-    EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 47.5f);  // shared for a moment
+    EXPECT_EQ(gpu_extra::datos_sensores(*a->hw().lecturas)->cpu->temp, 47.5f);  // shared for a moment
     EXPECT_EQ(respuesta(a.llamar("sensores_avanzados_activar"))["activo"], true);
-    EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 60.0f);
+    EXPECT_EQ(gpu_extra::datos_sensores(*a->hw().lecturas)->cpu->temp, 60.0f);
 }
 
 // The card's way on Linux with only the administrator's step faked: the platform's own client of

@@ -5,6 +5,7 @@
 #include "apoyo/dbusmock.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estres_limites.hpp"
+#include "hw/gpu_extra.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/alimentacion.hpp"
@@ -169,7 +170,8 @@ TEST(EntornoComprobar, todo_junto_sobre_el_reloj_falso) {
     equipo->libre = std::uint64_t{5} << 29;
     plataforma::fijar_equipo(equipo);
 
-    const Entorno e = comprobar_entorno(true);
+    gpu_extra::Memoria lecturas;
+    const Entorno e = comprobar_entorno(true, lecturas);
     EXPECT_EQ(reloj->dormido(), std::chrono::milliseconds(1500));
     EXPECT_EQ(uso->dadas, 2u);
     EXPECT_EQ(nucleo::json::escribir(escribir_entorno(e)),

@@ -295,20 +295,20 @@ TEST(SensoresFuentesReales, el_servicio_y_la_tarjeta_del_arbol_llenan_las_filas)
     maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
     apoyo::ServicioSensoresEnHilo servicio(socket, raiz);
     ASSERT_TRUE(servicio.escuchando());
-    // An earlier test's "no service" goes stale after a few seconds of the fake clock.
+    bench::Estado estado;
+    // An earlier "no service" goes stale after a few seconds of the fake clock.
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
         maquina.reloj().avanzar(1s);
-        return gpu_extra::datos_sensores().has_value();
+        return gpu_extra::datos_sensores(*estado.lecturas).has_value();
     }));
     plataforma::fijar_equipo(plataforma::equipo_linux(raiz));
     struct Restaurar {
         ~Restaurar() { plataforma::fijar_equipo(nullptr); }
     } restaurar;
 
-    bench::Estado estado;
     const auto contadores = bench::lab::contador_frecuencia();
     ASSERT_TRUE(contadores);
-    auto lector = gpu_extra::abrir_lector({raiz, 1, "kestrun-prueba-" + std::to_string(::getpid()) + "-"});
+    auto lector = gpu_extra::abrir_lector(estado.lecturas, {raiz, 1, "kestrun-prueba-" + std::to_string(::getpid()) + "-"});
     const Json e = es::muestrear(estado, contadores, lector, 1);
     EXPECT_EQ(puente::formas::comprobar_evento("estres_sensores", e), std::vector<std::string>{});
     const Json& s = e.at("sensores");

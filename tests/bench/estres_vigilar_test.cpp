@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         plataforma::fijar_hijos(hijos_);
         plataforma::fijar_registro_eventos(registro_);
-        gpu_extra::olvidar_datos_sensores();
+        gpu_extra::olvidar_datos_sensores(*estado_.lecturas);
         arbol_ = maquina_.raiz() / "arbol";
         auto hw = [&](int n) { return arbol_ / "sys/class/hwmon" / ("hwmon" + std::to_string(n)); };
         apoyo::escribir(hw(0) / "name", "k10temp\n");
@@ -103,7 +103,7 @@ protected:
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_hijos(nullptr);
         plataforma::fijar_registro_eventos(nullptr);
-        gpu_extra::olvidar_datos_sensores();
+        gpu_extra::olvidar_datos_sensores(*estado_.lecturas);
     }
 
     void temp_cpu(const std::string& milesimas) {
@@ -123,7 +123,7 @@ protected:
         // An earlier "no service" goes stale after a few seconds of the fake clock.
         ASSERT_TRUE(apoyo::esperar_hasta([&] {
             maquina_.reloj().avanzar(1s);
-            return gpu_extra::datos_sensores().has_value();
+            return gpu_extra::datos_sensores(*estado_.lecturas).has_value();
         }));
     }
 

@@ -28,6 +28,7 @@ struct Banco {
     plataforma::prueba::Maquina maquina;
     apoyo::CarpetaTemporal tmp;
     fs::path socket = tmp.ruta() / "s.sock";
+    gpu_extra::Memoria lecturas;
     Banco() {
         maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
         maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
@@ -67,7 +68,7 @@ TEST(Frecuencia, relojes_de_cpufreq_de_cpuinfo_y_sin_base) {
         nucleo::Cerrojo<RecuentoSensores> recuento;
         const auto contadores = contador_frecuencia();
         ASSERT_TRUE(contadores) << c.nombre;
-        const auto l = leer_contadores(*contadores, recuento);
+        const auto l = leer_contadores(*contadores, recuento, e.lecturas);
         EXPECT_EQ(l.mhz_max, c.mhz_max) << c.nombre;
         ASSERT_EQ(l.mhz_media.has_value(), c.mhz_media.has_value()) << c.nombre;
         if (c.mhz_media) EXPECT_FLOAT_EQ(*l.mhz_media, *c.mhz_media) << c.nombre;
@@ -124,9 +125,9 @@ TEST(Frecuencia, lecturas_del_servicio_y_su_recuento) {
         Banco e;
         e.procesador({});
         apoyo::ServicioSensoresFalso servicio(e.socket, c.respuesta);
-        gpu_extra::olvidar_datos_sensores();
+        gpu_extra::olvidar_datos_sensores(e.lecturas);
         nucleo::Cerrojo<RecuentoSensores> recuento;
-        const auto l = leer_contadores(*contador_frecuencia(), recuento);
+        const auto l = leer_contadores(*contador_frecuencia(), recuento, e.lecturas);
         EXPECT_EQ(l, c.esperada) << c.nombre;
         EXPECT_EQ(*recuento.bloquear(), c.recuento) << c.nombre;
         EXPECT_EQ(servicio.cuantas.load(), 1) << c.nombre << ": one question per sample";
@@ -138,18 +139,18 @@ TEST(Frecuencia, sin_servicio_cuenta_sin_respuesta) {
     e.procesador({});
     nucleo::Cerrojo<RecuentoSensores> recuento;
     const auto c = contador_frecuencia();
-    EXPECT_EQ(leer_contadores(*c, recuento), LecturaCpu{});
+    EXPECT_EQ(leer_contadores(*c, recuento, e.lecturas), LecturaCpu{});
     EXPECT_EQ(*recuento.bloquear(), (RecuentoSensores{0, 1, 0, 0}));
-    EXPECT_FALSE(bench::temp_cpu_externa());
+    EXPECT_FALSE(bench::temp_cpu_externa(e.lecturas));
 }
 
 TEST(Frecuencia, temperatura_externa_de_la_primera_fuente_que_la_da) {
     Banco e;
     apoyo::ServicioSensoresFalso servicio(e.socket, R"({"version":17,"cpu":{"marca":"AMD","temps":[58,63]}})");
-    EXPECT_EQ(bench::temp_cpu_externa(), 63.0f);
+    EXPECT_EQ(bench::temp_cpu_externa(e.lecturas), 63.0f);
     servicio.responder(R"({"version":17,"bloqueado":"anticheat","cpu":{"marca":"AMD","temp":60}})");
     e.maquina.reloj().avanzar(1s);
-    EXPECT_FALSE(bench::temp_cpu_externa()) << "a blocked service gives no temperature";
+    EXPECT_FALSE(bench::temp_cpu_externa(e.lecturas)) << "a blocked service gives no temperature";
 }
 
 TEST(Frecuencia, el_muestreo_para_la_prueba_a_95_grados_justos) {
@@ -162,7 +163,7 @@ TEST(Frecuencia, el_muestreo_para_la_prueba_a_95_grados_justos) {
     ListaMuestras lista;
     nucleo::Cerrojo<RecuentoSensores> recuento;
     // The heat stop is the benchmark's stop flag; here it also ends the sampler.
-    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar, recuento); }));
+    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar, recuento, e.lecturas); }));
 
     ASSERT_TRUE(reloj.aguardar_esperas_de(500ms));
     fase = 1;
@@ -195,7 +196,7 @@ TEST(Frecuencia, el_muestreo_acaba_cuando_se_le_pide_sin_calor) {
     std::atomic<std::uint8_t> fase{2};
     ListaMuestras lista;
     nucleo::Cerrojo<RecuentoSensores> recuento;
-    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar_prueba, recuento); }));
+    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 95.0f, parar_prueba, recuento, e.lecturas); }));
     ASSERT_TRUE(reloj.aguardar_esperas_de(500ms));
     parar = true;
     reloj.avanzar(500ms);
@@ -216,7 +217,7 @@ TEST(FrecuenciaEquipo, el_muestreo_real_cada_500_ms_durante_2_s) {
     ListaMuestras lista;
     nucleo::Cerrojo<RecuentoSensores> recuento;
     const auto inicio = std::chrono::steady_clock::now();
-    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 200.0f, parar_prueba, recuento); }));
+    std::thread hilo(apoyo::en_este_contexto([&] { muestrear_frecuencia(parar, calor, lista, fase, 200.0f, parar_prueba, recuento, e.lecturas); }));
     const bool cuatro = apoyo::esperar_hasta([&] { return lista.bloquear()->size() >= 4; }, 60s);
     const auto pasado = std::chrono::steady_clock::now() - inicio;
     parar = true;

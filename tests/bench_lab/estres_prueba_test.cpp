@@ -194,7 +194,7 @@ protected:
         fs::create_directories(datos);
         maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
         maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
-        gpu_extra::olvidar_datos_sensores();
+        gpu_extra::olvidar_datos_sensores(*estado->lecturas);
         plataforma::fijar_notificaciones(avisos);
         estado->apagado = std::make_shared<be::Apagado>(energia);
         be::conectar_prueba(d, conexiones, {estado, hw_estado, juego, motor, "9.9.9"});
@@ -216,7 +216,7 @@ protected:
         apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "60000\n");
         apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Package id 0\n");
         servicio.emplace(socket, raiz);
-        gpu_extra::olvidar_datos_sensores();  // the reading without the service is not kept
+        gpu_extra::olvidar_datos_sensores(*estado->lecturas);  // the reading without the service is not kept
     }
     std::vector<std::string> nombres_eventos() {
         std::lock_guard g(m);

@@ -323,7 +323,8 @@ TEST(Informe, de_esta_maquina_con_la_imagen_del_programa_de_monitorizacion) {
     h.ram_tipo = "DDR5";
     h.ram_modulos = 2;
     Pares p;
-    informe_sistema(h, "avx2", p, origen);
+    gpu_extra::Memoria lecturas;
+    informe_sistema(h, "avx2", p, lecturas, origen);
     EXPECT_EQ(valor(p, "Capacidad"), "32 GB DDR5 (2×16 GB)");
     EXPECT_EQ(valor(p, "RAM"), "6000 MT/s");
     EXPECT_EQ(valor(p, "tCL-tRCD-tRP-tRAS"), "30-36-36-76");

@@ -250,11 +250,11 @@ TEST_F(Conector, un_aviso_se_confirma_en_cinco_ticks_y_empeora_al_momento) {
     pines(9.3, 5.0);
     EXPECT_EQ(ticks(4), std::vector<std::chrono::milliseconds>(4, 2s));
     EXPECT_TRUE(avisos->mostradas().empty());
-    EXPECT_FALSE(gpu_extra::estado_conector());
+    EXPECT_FALSE(gpu_extra::estado_conector(*hw_estado->lecturas));
     ticks(1);
     EXPECT_EQ(titulos(), std::vector<std::string>{"Aviso del conector de la gráfica"});
     ASSERT_EQ(eventos.de("conector").size(), 1u);
-    EXPECT_EQ(gpu_extra::estado_conector()->corto, "12V-2x6 Pin #1 Current: 9.3 A");
+    EXPECT_EQ(gpu_extra::estado_conector(*hw_estado->lecturas)->corto, "12V-2x6 Pin #1 Current: 9.3 A");
     auto guardado = nucleo::json::analizar(apoyo::leer(tmp / "datos" / "conector.json"));
     ASSERT_TRUE(guardado);
     EXPECT_EQ((*guardado)["ultimo"]["nivel"], "aviso");
@@ -273,10 +273,10 @@ TEST_F(Conector, un_aviso_se_confirma_en_cinco_ticks_y_empeora_al_momento) {
     // Calm: held for four ticks, cleared on the fifth.
     pines(5.0, 5.0);
     ticks(4);
-    EXPECT_TRUE(gpu_extra::estado_conector());
+    EXPECT_TRUE(gpu_extra::estado_conector(*hw_estado->lecturas));
     EXPECT_EQ(eventos.de("conector").back().substr(0, 1), "{");
     ticks(1);
-    EXPECT_FALSE(gpu_extra::estado_conector());
+    EXPECT_FALSE(gpu_extra::estado_conector(*hw_estado->lecturas));
     EXPECT_EQ(eventos.de("conector").back(), "null");
     EXPECT_EQ(avisos->mostradas().size(), 2u);
 }

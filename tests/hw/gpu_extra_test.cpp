@@ -69,6 +69,7 @@ struct Entorno {
     apoyo::CarpetaTemporal tmp;
     nucleo::reloj::Falso& reloj = maquina.reloj();
     gpu_extra::Origen origen{tmp.ruta() / "maquina", 1, "kestrun-prueba-" + std::to_string(::getpid()) + "-"};
+    std::shared_ptr<gpu_extra::Memoria> memoria = std::make_shared<gpu_extra::Memoria>();
 };
 
 // The web source's wait where a test needs its answer: the fake answers over loopback at once, but
@@ -266,30 +267,30 @@ TEST(GpuSensores, una_peticion_cada_0_9_s_y_olvidar_tras_instalar) {
     e.maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
     e.maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
     Servicio s(socket, R"({"version":17,"cpu":{"marca":"AMD","temp":55}})");
-    ASSERT_TRUE(gpu_extra::datos_sensores());
+    ASSERT_TRUE(gpu_extra::datos_sensores(*e.memoria));
     e.reloj.avanzar(500ms);
-    EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 55.0f);
+    EXPECT_EQ(gpu_extra::datos_sensores(*e.memoria)->cpu->temp, 55.0f);
     EXPECT_EQ(s.cuantas.load(), 1);
     e.reloj.avanzar(400ms);
-    gpu_extra::datos_sensores();
+    gpu_extra::datos_sensores(*e.memoria);
     EXPECT_EQ(s.cuantas.load(), 2);
-    gpu_extra::olvidar_datos_sensores();
-    gpu_extra::datos_sensores();
+    gpu_extra::olvidar_datos_sensores(*e.memoria);
+    gpu_extra::datos_sensores(*e.memoria);
     EXPECT_EQ(s.cuantas.load(), 3);
 }
 
 TEST(GpuSensores, un_fallo_tambien_se_guarda_0_9_s) {
     Entorno e;
     e.maquina.variable("KESTRUN_SENSORES_SOCKET", (e.tmp / "nadie.sock").string());
-    EXPECT_FALSE(gpu_extra::datos_sensores());
+    EXPECT_FALSE(gpu_extra::datos_sensores(*e.memoria));
     const fs::path socket = e.tmp / "nadie.sock";
     e.maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
     Servicio s(socket, R"({"version":17})");
     e.reloj.avanzar(800ms);
-    EXPECT_FALSE(gpu_extra::datos_sensores());
+    EXPECT_FALSE(gpu_extra::datos_sensores(*e.memoria));
     EXPECT_EQ(s.cuantas.load(), 0);
     e.reloj.avanzar(100ms);
-    EXPECT_TRUE(gpu_extra::datos_sensores());
+    EXPECT_TRUE(gpu_extra::datos_sensores(*e.memoria));
 }
 
 TEST(GpuSensores, registro_del_servicio) {
@@ -385,7 +386,7 @@ TEST(GpuLhm, arbol_servido_por_bucle_local) {
                        nodo("/memory/dimm/0/temperature/0", "Temperature", "DIMM", "41 °C"),
                        nodo("/memory/dimm/1/temperature/0", "Temperature", "DIMM", "43 °C"),
                        nodo("/memory/dimm/1/temperature/1", "Temperature", "DIMM", "90 °C")}));
-    auto f = gpu_extra::leer_lhm(e.origen);
+    auto f = gpu_extra::leer_lhm(*e.memoria, e.origen);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->nombre, "LibreHardwareMonitor");
     EXPECT_EQ(f->cpu_temp, 72.5f);  // RawValue over Value
@@ -397,16 +398,16 @@ TEST(GpuLhm, arbol_servido_por_bucle_local) {
     EXPECT_EQ(s.peticiones().front().objetivo, "/data.json");
 
     s.responder("GET", "/data.json", 200, arbol({nodo("/intelcpu/0/temperature/0", "Temperature", "CPU Package", "50")}));
-    f = gpu_extra::leer_lhm(e.origen);
+    f = gpu_extra::leer_lhm(*e.memoria, e.origen);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->cpu_temp, 50.0f);
     EXPECT_FALSE(f->gpu_temp);
 
     // No usable sensor: no record, and no silence either.
     s.responder("GET", "/data.json", 200, R"({"Children":[{"SensorId":"/x","Type":"Load","Value":"n/a"}]})");
-    EXPECT_FALSE(gpu_extra::leer_lhm(e.origen));
+    EXPECT_FALSE(gpu_extra::leer_lhm(*e.memoria, e.origen));
     s.responder("GET", "/data.json", 200, arbol({nodo("/intelcpu/0/power/0", "Power", "Package", "20 W")}));
-    EXPECT_TRUE(gpu_extra::leer_lhm(e.origen));
+    EXPECT_TRUE(gpu_extra::leer_lhm(*e.memoria, e.origen));
 }
 
 TEST(GpuLhm, fallos_callan_la_fuente_15_s) {
@@ -427,15 +428,15 @@ TEST(GpuLhm, fallos_callan_la_fuente_15_s) {
         // The slow answer meets the live reading's own bound; the others fail however long it is.
         if (c.respuesta.demora == 0ms) e.origen.espera_lhm = kEsperaLhmPrueba;
         s.ruta("GET", "/data.json", [&](const apoyo::PeticionRecibida&) { return c.respuesta; });
-        EXPECT_FALSE(gpu_extra::leer_lhm(e.origen)) << c.que;
+        EXPECT_FALSE(gpu_extra::leer_lhm(*e.memoria, e.origen)) << c.que;
         s.responder("GET", "/data.json", 200, arbol({nodo("/amdcpu/0/power/0", "Power", "Package", "20 W")}));
         const auto antes = s.cuantas();
         e.reloj.avanzar(14s);
-        EXPECT_FALSE(gpu_extra::leer_lhm(e.origen)) << c.que;
+        EXPECT_FALSE(gpu_extra::leer_lhm(*e.memoria, e.origen)) << c.que;
         EXPECT_EQ(s.cuantas(), antes) << c.que;
         e.reloj.avanzar(1s);
         e.origen.espera_lhm = kEsperaLhmPrueba;
-        EXPECT_TRUE(gpu_extra::leer_lhm(e.origen)) << c.que;
+        EXPECT_TRUE(gpu_extra::leer_lhm(*e.memoria, e.origen)) << c.que;
     }
 }
 
@@ -656,7 +657,7 @@ TEST(GpuInstantanea, una_lectura_con_todas_las_fuentes) {
                               R"("ram_temps":[41,44],"placa":{"chip":"nct6799","temps":[{"nombre":"VRM","valor":58}],)"
                               R"("voltajes":[],"ventiladores":[{"nombre":"CPU","valor":1200}]}})");
 
-    auto l = gpu_extra::abrir_lector(e.origen);
+    auto l = gpu_extra::abrir_lector(e.memoria, e.origen);
     ASSERT_TRUE(l.adaptador);
     EXPECT_EQ(l.mhz_base, 3600.0f);
     poner(r / "proc/stat", "cpu  250 0 150 800 100 0 0 0 0 0\n");  // 200 busy of 300
@@ -728,7 +729,7 @@ TEST(GpuInstantanea, proceso_medido) {
 
 TEST(GpuInstantanea, maquina_vacia_no_da_nada) {
     Entorno e;
-    auto l = gpu_extra::abrir_lector(e.origen);
+    auto l = gpu_extra::abrir_lector(e.memoria, e.origen);
     EXPECT_FALSE(l.adaptador);
     auto h = gpu_extra::leer_metricas(l);
     EXPECT_FALSE(h.cpu_uso);

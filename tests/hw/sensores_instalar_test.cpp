@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/temporal.hpp"
+#include "hw/gpu_extra.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -76,6 +77,7 @@ struct Montaje {
     plataforma::prueba::ElevacionFalsa& elevacion = maquina.elevacion();
     EntornoFalso entorno;
     si::Guardado guardado;
+    gpu_extra::Memoria lecturas;
     // The system folders the administrator's run sees, each a fixture folder of root's.
     fs::path systemd = tmp / "sistema" / "systemd";
     fs::path polkit = tmp / "sistema" / "polkit-1";
@@ -122,7 +124,7 @@ struct Montaje {
 TEST(SensoresInstalar, el_permiso_recibe_el_guion_fijo_y_sus_argumentos_aparte) {
     Montaje m;
     m.elevacion.responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> { return 0; };
-    auto r = si::activar(m.entorno, m.guardado);
+    auto r = si::activar(m.entorno, m.guardado, m.lecturas);
     ASSERT_TRUE(r) << r.mensaje();
     ASSERT_EQ(m.elevacion.llamadas.size(), 1u);
     EXPECT_EQ(m.elevacion.llamadas[0], (std::vector<std::string>{"/bin/sh", "-c", si::guion_elevado(), "sh",
@@ -131,7 +133,7 @@ TEST(SensoresInstalar, el_permiso_recibe_el_guion_fijo_y_sus_argumentos_aparte) 
     // The service never answered: after 20 tries, 250 ms apart, the status says not active.
     EXPECT_FALSE(r->activo);
     EXPECT_GE(m.reloj.dormido(), 20 * 250ms);
-    auto q = si::quitar(m.entorno, m.guardado);
+    auto q = si::quitar(m.entorno, m.guardado, m.lecturas);
     ASSERT_TRUE(q);
     EXPECT_EQ(m.elevacion.llamadas.back()[6], "--desinstalar");
 }
@@ -166,17 +168,17 @@ TEST(SensoresInstalar, codigos_del_permiso_y_del_instalador) {
         m.elevacion.responder = [&](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> {
             return c.codigo;
         };
-        auto r = si::activar(m.entorno, m.guardado);
+        auto r = si::activar(m.entorno, m.guardado, m.lecturas);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.mensaje(), c.frase);
-        EXPECT_FALSE(si::quitar(m.entorno, m.guardado));
+        EXPECT_FALSE(si::quitar(m.entorno, m.guardado, m.lecturas));
     }
 }
 
 TEST(SensoresInstalar, en_un_paquete_cerrado_no_se_pide_permiso) {
     Montaje m;
     m.entorno.es_tienda = true;
-    for (auto r : {si::activar(m.entorno, m.guardado), si::quitar(m.entorno, m.guardado)}) {
+    for (auto r : {si::activar(m.entorno, m.guardado, m.lecturas), si::quitar(m.entorno, m.guardado, m.lecturas)}) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.mensaje(), "En la versión de la Microsoft Store no se pueden instalar los sensores avanzados: usa HWiNFO.");
     }
@@ -184,7 +186,7 @@ TEST(SensoresInstalar, en_un_paquete_cerrado_no_se_pide_permiso) {
     // A missing program is not handed to the administrator either.
     m.entorno.es_tienda = false;
     fs::remove(m.entorno.img.ruta);
-    auto r = si::activar(m.entorno, m.guardado);
+    auto r = si::activar(m.entorno, m.guardado, m.lecturas);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se ha podido preparar el instalador de los sensores. Prueba otra vez.");
     EXPECT_TRUE(m.elevacion.llamadas.empty());
@@ -193,7 +195,7 @@ TEST(SensoresInstalar, en_un_paquete_cerrado_no_se_pide_permiso) {
 TEST(SensoresInstalar, el_guion_instala_en_las_carpetas_del_sistema_y_lo_quita) {
     Montaje m;
     if (!m.como_administrador()) GTEST_SKIP() << "needs root and unshare";
-    auto r = si::activar(m.entorno, m.guardado);
+    auto r = si::activar(m.entorno, m.guardado, m.lecturas);
     ASSERT_TRUE(r) << r.mensaje();
     ASSERT_TRUE(fs::exists(m.instalado()));
     EXPECT_EQ(*nucleo::http::sha256_archivo(m.instalado()), m.entorno.img.sha256);
@@ -206,7 +208,7 @@ TEST(SensoresInstalar, el_guion_instala_en_las_carpetas_del_sistema_y_lo_quita) 
     ASSERT_EQ(::stat(m.unidad().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 
-    auto q = si::quitar(m.entorno, m.guardado);
+    auto q = si::quitar(m.entorno, m.guardado, m.lecturas);
     ASSERT_TRUE(q) << q.mensaje();
     EXPECT_FALSE(fs::exists(m.instalado()));
     EXPECT_FALSE(fs::exists(m.instalado().parent_path()));
@@ -227,7 +229,7 @@ TEST(SensoresInstalar, una_raiz_preparada_por_otro_usuario_no_recibe_nada) {
     for (const auto& c : {preparada, preparada / "etc", preparada / "etc/systemd"})
         ASSERT_EQ(::lchown(c.c_str(), 4242, 4242), 0);
     m.maquina.variable("KESTRUN_SENSORES_RAIZ", preparada.string());
-    auto r = si::activar(m.entorno, m.guardado);
+    auto r = si::activar(m.entorno, m.guardado, m.lecturas);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_TRUE(apoyo::entradas(real).empty()) << "root wrote through the other user's link";
     EXPECT_FALSE(fs::exists(preparada / "usr"));
@@ -266,7 +268,7 @@ TEST(SensoresInstalar, una_carpeta_del_sistema_que_no_es_solo_de_root_detiene_la
         const fs::path fuera = m.tmp / "fuera";
         fs::create_directories(fuera);
         c.preparar(m, fuera);
-        auto r = si::activar(m.entorno, m.guardado);
+        auto r = si::activar(m.entorno, m.guardado, m.lecturas);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.mensaje(), "No se ha podido instalar el servicio de sensores: alguna de las carpetas del sistema donde va (/usr/local/lib, /etc/systemd/system, /etc/polkit-1/rules.d) no es solo del administrador o no se puede escribir.");
         EXPECT_TRUE(apoyo::entradas(fuera).empty());
@@ -280,7 +282,7 @@ TEST(SensoresInstalar, una_copia_cambiada_termina_con_3_y_no_instala_nada) {
         std::ofstream f(m.entorno.img.ruta, std::ios::app | std::ios::binary);
         f << 'x';
     }
-    auto r = si::activar(m.entorno, m.guardado);
+    auto r = si::activar(m.entorno, m.guardado, m.lecturas);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "La copia del servicio de sensores no es la esperada y no se ha instalado. Prueba otra vez.");
     EXPECT_FALSE(fs::exists(m.lib / "vornelle-kestrun"));

@@ -70,7 +70,7 @@ nucleo::Resultado<Estres> pasar_prueba(const Opciones& o, const VecinosPrueba& v
     // Each check refuses before anything is changed, so a refused call leaves a running test as it was.
     if (!o.cpu && !o.ram && !o.gpu && !o.potencia) return nucleo::fallo(idioma::traducir("Elige qué quieres probar"));
     if (v.juego->juego_abierto()) return nucleo::fallo(idioma::traducir("Cierra el juego antes de pasar la prueba"));
-    if (!temperatura_disponible())
+    if (!temperatura_disponible(*e.lecturas))
         return nucleo::fallo(idioma::traducir(
             "Sin la temperatura del procesador no se puede vigilar el calor: activa los sensores avanzados (abajo) y "
             "vuelve a empezar."));

@@ -228,9 +228,9 @@ void informe_con(const hw::Hw& h, std::string_view instrucciones, const FuentesI
 }
 
 void informe_sistema(const hw::Hw& h, std::string_view instrucciones, std::vector<ParTexto>& lista,
-                     const gpu_extra::Origen& origen) {
+                     gpu_extra::Memoria& lecturas, const gpu_extra::Origen& origen) {
     FuentesInforme f;
-    f.sensores = gpu_extra::datos_sensores();
+    f.sensores = gpu_extra::datos_sensores(lecturas);
     if (!(f.sensores && f.sensores->cpu && f.sensores->cpu->ram)) f.hwinfo = gpu_extra::leer_hwinfo(origen);
     f.con_bateria = estres::consultar_com();
     informe_con(h, instrucciones, f, *plataforma::registro(), lista);

@@ -36,9 +36,10 @@ void informe_con(const hw::Hw& h, std::string_view instrucciones, const FuentesI
                  plataforma::Registro& registro, std::vector<ParTexto>& lista);
 
 // The same over this machine's sources: the sensor service, the monitoring program's shared
-// memory (found through `origen`), the power state and the registry.
+// memory (found through `origen`), the power state and the registry. `lecturas`: the
+// application's memory of the live readings.
 void informe_sistema(const hw::Hw& h, std::string_view instrucciones, std::vector<ParTexto>& lista,
-                     const gpu_extra::Origen& origen = {});
+                     gpu_extra::Memoria& lecturas, const gpu_extra::Origen& origen = {});
 
 // The rated speed in MT/s a memory module's part number carries, when it carries one.
 std::optional<std::uint32_t> mts_de_fabrica(std::string_view referencia);

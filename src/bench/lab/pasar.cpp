@@ -117,7 +117,7 @@ Lab lab_inicial(const Contexto& c, std::uint64_t fecha) {
     l.ram_texto = estres::texto_ram(c.hw);
     l.piezas = piezas_de(c.hw);
     l.instrucciones = mejor_simd();
-    informe_sistema(c.hw, l.instrucciones, l.ajustes);
+    informe_sistema(c.hw, l.instrucciones, l.ajustes, *c.estado->lecturas);
     return l;
 }
 
@@ -185,7 +185,7 @@ nucleo::Resultado<Lab> pasar(const hw::Hw& h, const Opciones& pedidas, const Vec
     c.opciones.dx12 = pedidas.dx12 && v.fases->construida(Fase::dx12);
     const Opciones& o = c.opciones;
     c.hw = h;
-    c.entorno = estres::comprobar_entorno(false);
+    c.entorno = estres::comprobar_entorno(false, *estado.lecturas);
     const auto fecha = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
     c.lab = lab_inicial(c, fecha);
     avisos_entorno(c.entorno, c.lab);
@@ -201,7 +201,7 @@ nucleo::Resultado<Lab> pasar(const hw::Hw& h, const Opciones& pedidas, const Vec
     }
 
     c.muestreo = std::make_shared<Muestreo>();
-    const auto lectura = gpu_extra::datos_sensores();
+    const auto lectura = gpu_extra::datos_sensores(*estado.lecturas);
     const bool cpu_en_servicio = lectura && lectura->cpu;
     *estado.recuento.bloquear() = RecuentoSensores{};
     const float umbral = estado.limites_vigentes.bloquear()->cpu;

@@ -234,7 +234,7 @@ Resultado medir(Estado& estado, std::uint32_t ancho, std::uint32_t alto, std::ui
     if (!h) return Parada{Fallo{h.error().mensaje}};
     auto& hijo = *h->hijo;
 
-    auto lector = gpu_extra::abrir_lector(fuentes.origen);
+    auto lector = gpu_extra::abrir_lector(estado.lecturas, fuentes.origen);
     std::vector<estres::MuestraGpu> muestras;
     const estres::Limites limites = *estado.limites_vigentes.bloquear();
     auto ultima_muestra = nucleo::reloj::monotono();
@@ -289,7 +289,7 @@ Resultado medir(Estado& estado, std::uint32_t ancho, std::uint32_t alto, std::ui
             calor = Calor{*muestra.gpu_hotspot, "hotspot"};
         else if (muestra.gpu_vram_temp && *muestra.gpu_vram_temp >= limites.vram)
             calor = Calor{*muestra.gpu_vram_temp, "vram"};
-        else if (auto cpu = temp_cpu_externa(); cpu && *cpu >= limites.cpu)
+        else if (auto cpu = temp_cpu_externa(*estado.lecturas); cpu && *cpu >= limites.cpu)
             calor = Calor{*cpu, "cpu"};
         if (calor) {
             hijo.matar();

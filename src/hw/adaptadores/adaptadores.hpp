@@ -78,7 +78,8 @@ private:
 // reader serves both, so the processor counters' previous sample stays between calls.
 class LecturaEnVivo final : public fps::Sensores, public fps::Memoria, public fps::Instantanea, public puente::DeArea {
 public:
-    LecturaEnVivo();
+    // `lecturas`: the application's memory of the live readings (sensor service, connector alert).
+    explicit LecturaEnVivo(std::shared_ptr<gpu_extra::Memoria> lecturas);
     ~LecturaEnVivo() override;
     fps::Temperaturas temperaturas() override;
     fps::UsoMemoria uso() override;
