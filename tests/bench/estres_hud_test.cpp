@@ -263,6 +263,9 @@ TEST(HudEstresX11, la_ventana_real_de_un_hijo) {
     struct Restaurar {
         ~Restaurar() { plataforma::fijar_lista_ventanas(nullptr); }
     } restaurar;
+    // The window list is the window manager's: on a loaded machine it may not be up yet.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return plataforma::lista_ventanas()->ventanas().has_value(); }, 30s))
+        << "openbox did not start";
 
     auto procesos = plataforma::procesos_del_sistema();
     plataforma::Orden o;
