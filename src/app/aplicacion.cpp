@@ -219,6 +219,8 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     esquemas_ = opciones_.esquemas ? opciones_.esquemas : std::make_shared<esquemas::Esquemas>(nucleo_);
     bench_ = std::make_shared<bench::Estado>();
     hw_ = std::make_shared<hw::Estado>();
+
+    estado_nube_ = std::make_shared<nube::Estado>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -353,7 +355,7 @@ void Aplicacion::conectar_areas() {
     v_juego->respaldos = respaldos_;
     v_juego->hilos = hilos_app_;
     v_juego->exes = std::make_shared<sesiones::adaptadores::ExesDeSesiones>(sesiones_, horas_);
-    v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(hilos_app_, savevyr_, respaldos_, v_juego);
+    v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(estado_nube_, hilos_app_, savevyr_, respaldos_, v_juego);
     v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(hilos_app_);
     v_juego->elegir = std::make_shared<adaptadores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;
@@ -543,7 +545,7 @@ void Aplicacion::conectar_areas() {
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
                                 hw_->sensores_avanzados);
     nube_ = nube::conectar(
-        d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
+        d, c, nube::Vecinos{estado_nube_, hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
     v_nube.servicios.aplicar.graficos = graficos_compartidos;

@@ -119,6 +119,7 @@ class SincronizacionNube;
 }
 namespace nube {
 class Nube;
+struct Estado;
 }
 namespace personajes {
 class Escaneo;
@@ -208,6 +209,10 @@ public:
     // The hardware area: the cached profile, the refresh's lock, the connector watch's memory.
     hw::Estado& hw() { return *hw_; }
 
+    // The cloud area's own flags and queues: the sign-in's cancel, the slot brings, the PC-limit
+    // notice.
+    nube::Estado& estado_nube() { return *estado_nube_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -285,6 +290,8 @@ private:
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     std::shared_ptr<hw::Estado> hw_;
+
+    std::shared_ptr<nube::Estado> estado_nube_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "configuracion/estado_nube.hpp"
+#include "nube/estado.hpp"
 #include "nube/proveedores.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json.hpp"
@@ -176,10 +177,11 @@ public:
 };
 
 // Links the main account: the browser flow, then the token stored (a renewal of the same expired
-// account keeps its owed work and settings state), then the account details read.
-Resultado<void> conectar(supabase::Proveedor p);
+// account keeps its owed work and settings state), then the account details read. `e`'s cancel
+// flag gives up the browser flow.
+Resultado<void> conectar(Estado& e, supabase::Proveedor p);
 // Links the clips account; fails when its details cannot be read (the token stays).
-Resultado<void> conectar_clips(supabase::Proveedor p);
+Resultado<void> conectar_clips(Estado& e, supabase::Proveedor p);
 // Forgets the main (or clips) account at once; its grant is given back in the background.
 void desconectar(Hilos& hilos);
 void desconectar_clips(Hilos& hilos);
@@ -235,6 +237,7 @@ public:
 class PartidasDeJuego;
 
 struct Vecinos {
+    std::shared_ptr<Estado> estado;  // the application's own cloud flags and queues
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<savevyr::Estado> savevyr;  // the copies a game's last upload is checked against
     std::shared_ptr<PartidasDeJuego> partidas;  // the save engine's side of a game: restore, places

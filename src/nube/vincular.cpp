@@ -28,8 +28,8 @@ bool misma_cuenta_caducada(const Local& l, const Token& nuevo) {
 
 }  // namespace
 
-Resultado<void> conectar(supabase::Proveedor p) {
-    auto token = oauth::iniciar_sesion(p);
+Resultado<void> conectar(Estado& e, supabase::Proveedor p) {
+    auto token = oauth::iniciar_sesion(p, e.cancelar_conexion);
     if (!token) return token.error();
 
     if (misma_cuenta_caducada(local(), *token)) {
@@ -76,8 +76,8 @@ Resultado<void> conectar(supabase::Proveedor p) {
     return nucleo::hecho();
 }
 
-Resultado<void> conectar_clips(supabase::Proveedor p) {
-    auto token = oauth::iniciar_sesion(p);
+Resultado<void> conectar_clips(Estado& e, supabase::Proveedor p) {
+    auto token = oauth::iniciar_sesion(p, e.cancelar_conexion);
     if (!token) return token.error();
     {
         auto b = bloquear_local();
