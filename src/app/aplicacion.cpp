@@ -221,6 +221,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     hw_ = std::make_shared<hw::Estado>();
 
     estado_nube_ = std::make_shared<nube::Estado>();
+
+    configuracion_ = std::make_shared<configuracion::Estado>();
+
+    supabase_ = std::make_shared<supabase::Estado>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -320,6 +324,7 @@ void Aplicacion::conectar_areas() {
                                  std::make_shared<replay::adaptadores::ReplayDelJuego>()});
 
     configuracion::Vecinos v_conf;
+    v_conf.estado = configuracion_;
     v_conf.biblioteca = biblioteca_;
     v_conf.horas = horas_;
     v_conf.shell = std::make_shared<ShellDeAjustes>(*this);
@@ -334,7 +339,7 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
-    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir});
+    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;
@@ -614,7 +619,7 @@ void Aplicacion::registrar_hilos() {
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
     atajos_ = hud::atajos::conectar(conexiones_, plataforma::teclas_globales(),
-                               hud::atajos::Vecinos{{suplentes_.hud, suplentes_.hud}});
+                               hud::atajos::Vecinos{{suplentes_.hud, suplentes_.hud}, configuracion_});
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {

@@ -116,6 +116,7 @@ class Chats;
 }
 namespace configuracion {
 class SincronizacionNube;
+struct Estado;
 }
 namespace nube {
 class Nube;
@@ -127,6 +128,9 @@ class Escaneo;
 
 namespace conector {
 class Vigia;
+}
+namespace supabase {
+struct Estado;
 }
 
 namespace app {
@@ -213,6 +217,12 @@ public:
     // notice.
     nube::Estado& estado_nube() { return *estado_nube_; }
 
+    // The settings area's own state: the shortcuts and their registration, the screen shown.
+    configuracion::Estado& configuracion() { return *configuracion_; }
+
+    // The backend client's state its commands carry (the language request in flight).
+    supabase::Estado& supabase() { return *supabase_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -292,6 +302,10 @@ private:
     std::shared_ptr<hw::Estado> hw_;
 
     std::shared_ptr<nube::Estado> estado_nube_;
+
+    std::shared_ptr<configuracion::Estado> configuracion_;
+
+    std::shared_ptr<supabase::Estado> supabase_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

@@ -13,9 +13,11 @@
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
+#include "configuracion/configuracion.hpp"
 #include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
+#include "nube/estado.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -23,6 +25,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "supabase/supabase.hpp"
 
 namespace {
 
@@ -224,6 +227,38 @@ TEST_F(DosAplicaciones, el_perfil_del_equipo_y_el_vigia_del_conector_son_de_cada
     EXPECT_FALSE(conector::leer_ajustes(*(*a)->hw().conector).activo);
     EXPECT_TRUE(conector::leer_ajustes(*(*b)->hw().conector).activo);
     EXPECT_EQ(b->llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
+}
+
+TEST_F(DosAplicaciones, los_atajos_la_pantalla_la_cancelacion_y_el_idioma_pedido_son_de_cada_una) {
+    // The shortcuts' cache, filled for A from a thread working for B: A's command answers it,
+    // B's keeps the defaults.
+    como(*b, [&] { *(*a)->configuracion().atajos.bloquear() = configuracion::Atajos{{2, 49}, {3, 88}}; });
+    auto texto_hud = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("atajos_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? (*j)["hud"].value("texto", "") : std::string("?");
+    };
+    EXPECT_EQ(texto_hud(*a), "Ctrl+1");
+    EXPECT_EQ(texto_hud(*b), "Ctrl+Alt+H");
+
+    // The screen a page reports goes to its own application's fault report.
+    ASSERT_TRUE(a->llamar("fallo_pantalla", {{"pantalla", "biblioteca"}}).exito);
+    EXPECT_EQ(configuracion::pantalla_actual((*a)->configuracion()), "biblioteca");
+    EXPECT_EQ(configuracion::pantalla_actual((*b)->configuracion()), "");
+
+    // Cancelling the cloud sign-in in one leaves the other's waiting sign-in alone.
+    ASSERT_TRUE(a->llamar("nube_cancelar_conectar").exito);
+    EXPECT_TRUE((*a)->estado_nube().cancelar_conexion.load());
+    EXPECT_FALSE((*b)->estado_nube().cancelar_conexion.load());
+
+    // A language request in flight for A, marked from B's thread, refuses A's next one before
+    // anything is sent; B's mark stays down.
+    como(*b, [&] { (*a)->supabase().pidiendo_idioma = true; });
+    auto r = a->llamar("idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "ya pedido");
+    EXPECT_FALSE((*b)->supabase().pidiendo_idioma);
 }
 
 }  // namespace
