@@ -556,6 +556,7 @@ void Aplicacion::conectar_areas() {
     v_nube.servicios.aplicar.graficos = graficos_compartidos;
     v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
     v_nube.servicios.grafica = grafica_equipo;
+    v_nube.servicios.nube = estado_nube_;
     v_nube.graficos = graficos_compartidos;
     sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});

@@ -65,12 +65,12 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         desconectar_clips(*h);
         return Json(nullptr);
     });
-    d.sincrono("configuracion_volver_a_elegir", [](puente::Llamada&) -> Resultado<Json> {
-        std::lock_guard g(configuracion::bloqueo_nube());
+    d.sincrono("configuracion_volver_a_elegir", [n = v.estado](puente::Llamada&) -> Resultado<Json> {
+        std::lock_guard g(configuracion::bloqueo_nube(*n->ajustes));
         if (!local().token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
-        auto e = configuracion::leer_estado_nube(true);
+        auto e = configuracion::leer_estado_nube(*n->ajustes, true);
         e.pendiente = true;
-        return puente::nulo(guardar_configuracion_nube(e));
+        return puente::nulo(guardar_configuracion_nube(*n->ajustes, e));
     });
     d.asincrono("nube_conectar", [e = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto p = proveedor_de(ll);

@@ -100,19 +100,14 @@ private:
 };
 BloqueoLocal bloquear_local();
 
-// configuracion_nube.json written; a failure is logged and answered. Callers hold
-// configuracion::bloqueo_nube() around their read-change-write.
-Resultado<void> guardar_configuracion_nube(const configuracion::EstadoNube& e);
+// configuracion_nube.json written; a failure is logged and answered; `m` reads it again next
+// time. Callers hold configuracion::bloqueo_nube(m) around their read-change-write.
+Resultado<void> guardar_configuracion_nube(configuracion::MemoriaNube& m, const configuracion::EstadoNube& e);
 
-// ---- settings-sync memory -------------------------------------------------------------------
+// ---- settings-sync memory (RecuerdoAjustes, in Estado) ----------------------------------------
 
-struct RecuerdoAjustes {
-    std::optional<Json> documento;  // the remote settings as last seen
-    std::uint64_t bajado = 0;       // Unix seconds of the last download
-    std::uint64_t subido = 0;       // Unix seconds of the last upload
-};
-nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes();
-void olvidar_sincronizacion_ajustes();
+nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes(Estado& e);
+void olvidar_sincronizacion_ajustes(Estado& e);
 
 // ---- sessions -------------------------------------------------------------------------------
 

@@ -46,7 +46,8 @@ Memoria& estado() {
 }
 
 std::mutex& cerrojo_instalacion() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
+    // it guards contribuir.json, which every contribution, report and request reads.
     struct PiezaCerrojoInstalacion : std::mutex {};
     return nucleo::contexto().pieza<PiezaCerrojoInstalacion>();
 }
