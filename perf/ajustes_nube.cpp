@@ -71,6 +71,7 @@ struct Maquina {
 
         servicios.aplicar.graficos = quietos;
         servicios.grafica = quietos;
+        servicios.nube = std::make_shared<nube::Estado>();
         // The bases and the remembered history are what this PC holds: a pass with nothing new.
         auto copia = *configuracion::archivos_de_copia(servicios.aplicar.procesadores);
         auto partes = configuracion::separar_copia(copia);
@@ -79,8 +80,8 @@ struct Maquina {
         configuracion::EstadoNube e;
         e.base_comun = partes.comun;
         e.base_sistema = partes.equipo;
-        nube::guardar_configuracion_nube(e);
-        auto m = nube::bloquear_sincronizacion_ajustes();
+        nube::guardar_configuracion_nube(*servicios.nube->ajustes, e);
+        auto m = nube::bloquear_sincronizacion_ajustes(*servicios.nube);
         m->documento = configuracion::historial_local()["archivos"];
         m->bajado = ahora;
         m->subido = ahora;

@@ -399,7 +399,7 @@ std::optional<nucleo::reloj::Mono::time_point> EstadoParaInformes::hora_de_apert
     return preparar::hora_de_apertura();
 }
 
-std::optional<std::string> EstadoParaInformes::pantalla() { return configuracion::pantalla_actual(); }
+std::optional<std::string> EstadoParaInformes::pantalla() { return configuracion::pantalla_actual(app_.configuracion()); }
 
 bool EstadoParaInformes::potato_activo() {
     return app_.vecindario().potato->activo();

@@ -234,6 +234,9 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     tiendas_ = std::make_shared<tiendas::Estado>();
     fichas_ = std::make_shared<fichas::Estado>();
     bench_->lecturas = hw_->lecturas;  // the benchmarks read the sensors through this application's memory
+    estado_nube_ = std::make_shared<nube::Estado>();
+    configuracion_ = std::make_shared<configuracion::Estado>();
+    supabase_ = std::make_shared<supabase::Estado>();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -333,6 +336,7 @@ void Aplicacion::conectar_areas() {
                                  std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_)});
 
     configuracion::Vecinos v_conf;
+    v_conf.estado = configuracion_;
     v_conf.biblioteca = biblioteca_;
     v_conf.horas = horas_;
     v_conf.personajes = fichas_->personajes;
@@ -348,7 +352,7 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
-    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir});
+    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;
@@ -369,7 +373,7 @@ void Aplicacion::conectar_areas() {
     v_juego->respaldos = respaldos_;
     v_juego->hilos = hilos_app_;
     v_juego->exes = std::make_shared<sesiones::adaptadores::ExesDeSesiones>(sesiones_, horas_);
-    v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(hilos_app_, savevyr_, respaldos_, v_juego);
+    v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(estado_nube_, hilos_app_, savevyr_, respaldos_, v_juego);
     v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(hilos_app_);
     v_juego->elegir = std::make_shared<adaptadores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;
@@ -566,13 +570,14 @@ void Aplicacion::conectar_areas() {
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
                                 hw_->sensores_avanzados, hw_->lecturas);
     nube_ = nube::conectar(
-        d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
+        d, c, nube::Vecinos{estado_nube_, hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
     v_nube.servicios.aplicar.personajes = fichas_->personajes.get();
     v_nube.servicios.aplicar.graficos = graficos_compartidos;
     v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
     v_nube.servicios.grafica = grafica_equipo;
+    v_nube.servicios.nube = estado_nube_;
     v_nube.graficos = graficos_compartidos;
     sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this), estado_grabador_});
@@ -636,7 +641,7 @@ void Aplicacion::registrar_hilos() {
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
     atajos_ = hud::atajos::conectar(conexiones_, plataforma::teclas_globales(),
-                               hud::atajos::Vecinos{{suplentes_.hud, suplentes_.hud}});
+                               hud::atajos::Vecinos{{suplentes_.hud, suplentes_.hud}, configuracion_});
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {

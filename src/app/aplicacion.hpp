@@ -128,9 +128,11 @@ class Chats;
 }
 namespace configuracion {
 class SincronizacionNube;
+struct Estado;
 }
 namespace nube {
 class Nube;
+struct Estado;
 }
 namespace personajes {
 class Escaneo;
@@ -138,6 +140,9 @@ class Escaneo;
 
 namespace conector {
 class Vigia;
+}
+namespace supabase {
+struct Estado;
 }
 
 namespace app {
@@ -230,6 +235,16 @@ public:
     // The game info cards: the store cards, covers, images, characters and requirements caches.
     fichas::Estado& fichas() { return *fichas_; }
 
+    // The cloud area's own flags and queues: the sign-in's cancel, the slot brings, the PC-limit
+    // notice.
+    nube::Estado& estado_nube() { return *estado_nube_; }
+
+    // The settings area's own state: the shortcuts and their registration, the screen shown.
+    configuracion::Estado& configuracion() { return *configuracion_; }
+
+    // The backend client's state its commands carry (the language request in flight).
+    supabase::Estado& supabase() { return *supabase_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -315,6 +330,9 @@ private:
 
     std::shared_ptr<tiendas::Estado> tiendas_;
     std::shared_ptr<fichas::Estado> fichas_;
+    std::shared_ptr<nube::Estado> estado_nube_;
+    std::shared_ptr<configuracion::Estado> configuracion_;
+    std::shared_ptr<supabase::Estado> supabase_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

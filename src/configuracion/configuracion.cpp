@@ -21,7 +21,9 @@ using nucleo::fallo;
 using plataforma::EstadoTarea;
 
 Cache& cache() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
+    // general.json is read by the start-up, the updater, the main window, the shell's commands,
+    // the settings copy and the cloud settings sync, too widely to hand along.
     struct PiezaCache : Cache {};
     return nucleo::contexto().pieza<PiezaCache>();
 }

@@ -4,11 +4,14 @@
 //
 // general.json is read once per process into a cache behind one lock; from then on the cache is
 // the authoritative copy and every change rewrites the whole file while holding that lock.
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -140,7 +143,9 @@ struct Dialogo {
 
 // What these commands need of other areas (capacidades.hpp) and the state they work on. The
 // application object hands it over with conectar; every entry is required.
+struct Estado;
 struct Vecinos {
+    std::shared_ptr<Estado> estado;                      // this area's own state
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state
     std::shared_ptr<horas::Horas> horas;                 // the managed play-time state
     std::shared_ptr<Shell> shell;
@@ -186,22 +191,40 @@ std::string texto_atajo(const Atajo& a);
 
 // Registration state per hotkey, shared with the overlays' threads: 0 not tried, 1 accepted, 2 refused.
 enum class Registro : std::uint8_t { sin_intentar = 0, aceptado = 1, rechazado = 2 };
-void marcar_registro_atajo(CualAtajo cual, Registro r);
-std::uint32_t contador_cambios_atajos();
+
+// The settings area's state that is not a file cache read by every area: one per application
+// object, which owns it and hands it to the settings commands, the overlays' shortcut keeper and
+// the fault report. Two applications in one process never share any of it.
+struct Estado {
+    // The shortcut pair as atajos.json last gave it (none until first read).
+    nucleo::Cerrojo<std::optional<Atajos>> atajos;
+    // How each shortcut's registration went (Registro), and how many times they changed.
+    std::array<std::atomic<std::uint8_t>, 2> registro_atajos{};
+    std::atomic<std::uint32_t> cambios_atajos{0};
+    // The overlays' threads sleep until told; a change's caller sleeps until the registration.
+    std::mutex m_atajos;
+    std::condition_variable_any cv_atajos;
+    std::uint32_t senal_atajos = 0;  // under m_atajos
+    // The screen the front end shows now, for the fault report.
+    nucleo::Cerrojo<std::string> pantalla;
+};
+
+void marcar_registro_atajo(Estado& e, CualAtajo cual, Registro r);
+std::uint32_t contador_cambios_atajos(Estado& e);
 // Wakes the overlays' threads: the shortcuts changed (cambiar_atajo does it) or an overlay's use did.
-void avisar_atajos();
-std::uint32_t senal_atajos();
+void avisar_atajos(Estado& e);
+std::uint32_t senal_atajos(Estado& e);
 // Blocks until the signal moves past `vista` or a stop is requested; the signal as it is then.
-std::uint32_t esperar_senal_atajos(std::stop_token parada, std::uint32_t vista);
+std::uint32_t esperar_senal_atajos(Estado& e, std::stop_token parada, std::uint32_t vista);
 
 std::optional<fs::path> ruta_atajos();
 // The cached pair; read once from atajos.json (defaults when unreadable, damaged or invalid).
-Atajos leer_atajos();
+Atajos leer_atajos(Estado& e);
 // {hud, mirilla}, each {atajo, texto, funciona}.
-Json estado_atajos();
+Json estado_atajos(Estado& e);
 // Validates, stores, asks the overlays' threads to register again and waits for them (≤ 1.5 s).
 // The new pair holds in memory even when atajos.json cannot be written; that failure is the answer.
-Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo);
+Resultado<Json> cambiar_atajo(Estado& e, CualAtajo cual, std::optional<Atajo> atajo);
 
 // ---- power ---------------------------------------------------------------------------------
 
@@ -227,9 +250,9 @@ bool web_permitida(std::string_view url);
 Resultado<void> abrir_web(std::string_view url);
 // Names set aside as damaged since the last call, sorted, without repeats.
 std::vector<std::string> datos_danados();
-void fallo_pantalla(std::string_view pantalla);
+void fallo_pantalla(Estado& e, std::string_view pantalla);
 // The screen name for the fault report; nothing when its lock is busy or unusable (never waits).
-std::optional<std::string> pantalla_actual();
+std::optional<std::string> pantalla_actual(Estado& e);
 // {texto, color} of the remote notice for a language, or null.
 Json aviso_remoto(std::string_view idioma);
 

@@ -1,4 +1,6 @@
 // The general commands as the front end calls them: arguments by key, then the feature function.
+#include <stdexcept>
+
 #include <fmt/core.h>
 
 #include "puente/despachador.hpp"
@@ -76,8 +78,8 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
     });
 
     // ---- hotkeys and power ----
-    d.sincrono("atajos_estado", [](Llamada&) -> Resultado<Json> { return estado_atajos(); });
-    d.asincrono("atajos_cambiar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("atajos_estado", [v](Llamada&) -> Resultado<Json> { return estado_atajos(*v->estado); });
+    d.asincrono("atajos_cambiar", [v](Llamada& ll) -> Resultado<Json> {
         auto cual = ll.argumento<std::string>("cual");
         if (!cual) return cual.error();
         auto c = cual_atajo(*cual);
@@ -86,7 +88,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
                 "cual", ll.comando(), fmt::format("unknown variant `{}`, expected `hud` or `mirilla`", *cual)));
         auto atajo = ll.argumento<std::optional<Atajo>>("atajo");
         if (!atajo) return atajo.error();
-        return cambiar_atajo(*c, *atajo);
+        return cambiar_atajo(*v->estado, *c, *atajo);
     });
     d.asincrono("sistema_energia", [v](Llamada& ll) -> Resultado<Json> {
         auto accion = ll.argumento<std::string>("accion");
@@ -119,10 +121,10 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         return nulo(abrir_web(*url));
     });
     d.sincrono("datos_danados", [](Llamada&) -> Resultado<Json> { return Json(datos_danados()); });
-    d.sincrono("fallo_pantalla", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("fallo_pantalla", [v](Llamada& ll) -> Resultado<Json> {
         auto p = ll.argumento<std::string>("pantalla");
         if (!p) return p.error();
-        fallo_pantalla(*p);
+        fallo_pantalla(*v->estado, *p);
         return Json(nullptr);
     });
     d.sincrono("aviso_remoto", [](Llamada& ll) -> Resultado<Json> {
@@ -154,6 +156,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
     const auto& v = vecinos;
+    if (!v.estado) throw std::logic_error("configuracion: falta su estado");
     c.anotar("configuracion", "shell", v.shell);
     c.anotar("configuracion", "despertar_vigilante", v.presencia);
     c.anotar("configuracion", "contribuir_en_segundo_plano", v.contribucion);

@@ -11,7 +11,6 @@
 #include "configuracion/configuracion.hpp"
 #include "configuracion/estado_nube.hpp"
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -31,22 +30,6 @@ using nucleo::fallo;
 namespace json = nucleo::json;
 
 // ---- hotkeys ----
-
-nucleo::Cerrojo<std::optional<Atajos>>& cache_atajos() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCacheAtajos : nucleo::Cerrojo<std::optional<Atajos>> {};
-    return nucleo::contexto().pieza<PiezaCacheAtajos>();
-}
-// How each shortcut's registration went, and how many times they changed: one per application.
-struct EstadoAtajos {
-    std::array<std::atomic<std::uint8_t>, 2> registro{};
-    std::atomic<std::uint32_t> cambios{0};
-    // The overlays' threads sleep until told; a change's caller sleeps until the registration.
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::uint32_t senal = 0;  // under m
-};
-EstadoAtajos& marcas_atajos() { return nucleo::contexto().pieza<EstadoAtajos>(); }
 
 constexpr const char* kAtajoNoVale = "Ese atajo no vale: usa Ctrl o Alt con una letra, un número o F1-F12.";
 constexpr const char* kAtajoDelOtro = "Ese atajo ya es el del otro (HUD o mirilla).";
@@ -72,11 +55,11 @@ Atajos leer_archivo_atajos() {
     }
 }
 
-Json estado_de(const Atajo& a, CualAtajo c) {
+Json estado_de(Estado& est, const Atajo& a, CualAtajo c) {
     Json e = Json::object();
     e["atajo"] = a;
     e["texto"] = texto_atajo(a);
-    switch (static_cast<Registro>(marcas_atajos().registro[static_cast<int>(c)].load())) {
+    switch (static_cast<Registro>(est.registro_atajos[static_cast<int>(c)].load())) {
         case Registro::aceptado: e["funciona"] = true; break;
         case Registro::rechazado: e["funciona"] = false; break;
         default: e["funciona"] = nullptr;
@@ -85,12 +68,6 @@ Json estado_de(const Atajo& a, CualAtajo c) {
 }
 
 // ---- screen name, cameras ----
-
-nucleo::Cerrojo<std::string>& pantalla() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaPantalla : nucleo::Cerrojo<std::string> {};
-    return nucleo::contexto().pieza<PiezaPantalla>();
-}
 
 // A device's text counts only when the system gave one and it is valid text.
 std::optional<std::string> texto_valido(const std::optional<std::string>& t) {
@@ -153,57 +130,53 @@ std::string texto_atajo(const Atajo& a) {
     return texto;
 }
 
-void marcar_registro_atajo(CualAtajo cual, Registro r) {
-    auto& e = marcas_atajos();
+void marcar_registro_atajo(Estado& e, CualAtajo cual, Registro r) {
     {
-        std::lock_guard l(e.m);
-        e.registro[static_cast<int>(cual)].store(static_cast<std::uint8_t>(r));
+        std::lock_guard l(e.m_atajos);
+        e.registro_atajos[static_cast<int>(cual)].store(static_cast<std::uint8_t>(r));
     }
-    e.cv.notify_all();
+    e.cv_atajos.notify_all();
 }
 
-void avisar_atajos() {
-    auto& e = marcas_atajos();
+void avisar_atajos(Estado& e) {
     {
-        std::lock_guard l(e.m);
-        ++e.senal;
+        std::lock_guard l(e.m_atajos);
+        ++e.senal_atajos;
     }
-    e.cv.notify_all();
+    e.cv_atajos.notify_all();
 }
 
-std::uint32_t senal_atajos() {
-    auto& e = marcas_atajos();
-    std::lock_guard l(e.m);
-    return e.senal;
+std::uint32_t senal_atajos(Estado& e) {
+    std::lock_guard l(e.m_atajos);
+    return e.senal_atajos;
 }
 
-std::uint32_t esperar_senal_atajos(std::stop_token parada, std::uint32_t vista) {
-    auto& e = marcas_atajos();
-    std::unique_lock l(e.m);
-    e.cv.wait(l, parada, [&] { return e.senal != vista; });
-    return e.senal;
+std::uint32_t esperar_senal_atajos(Estado& e, std::stop_token parada, std::uint32_t vista) {
+    std::unique_lock l(e.m_atajos);
+    e.cv_atajos.wait(l, parada, [&] { return e.senal_atajos != vista; });
+    return e.senal_atajos;
 }
 
-std::uint32_t contador_cambios_atajos() { return marcas_atajos().cambios.load(); }
+std::uint32_t contador_cambios_atajos(Estado& e) { return e.cambios_atajos.load(); }
 
 std::optional<fs::path> ruta_atajos() { return nucleo::ruta_datos("atajos.json"); }
 
-Atajos leer_atajos() {
-    auto g = cache_atajos().bloquear();
+Atajos leer_atajos(Estado& e) {
+    auto g = e.atajos.bloquear();
     if (!*g) *g = leer_archivo_atajos();
     return **g;
 }
 
-Json estado_atajos() {
-    Atajos a = leer_atajos();
+Json estado_atajos(Estado& e) {
+    Atajos a = leer_atajos(e);
     Json j = Json::object();
-    j["hud"] = estado_de(a.hud, CualAtajo::hud);
-    j["mirilla"] = estado_de(a.mirilla, CualAtajo::mirilla);
+    j["hud"] = estado_de(e, a.hud, CualAtajo::hud);
+    j["mirilla"] = estado_de(e, a.mirilla, CualAtajo::mirilla);
     return j;
 }
 
-Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo) {
-    Atajos par = leer_atajos();
+Resultado<Json> cambiar_atajo(Estado& e, CualAtajo cual, std::optional<Atajo> atajo) {
+    Atajos par = leer_atajos(e);
     Atajo nuevo = atajo.value_or(atajo_por_defecto(cual));
     if (!atajo_valido(nuevo)) return fallo(idioma::traducir(kAtajoNoVale));
     if (nuevo == del(par, otro(cual))) return fallo(idioma::traducir(kAtajoDelOtro));
@@ -213,21 +186,20 @@ Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo) {
     auto ruta = ruta_atajos();
     Resultado<void> guardado = ruta ? nucleo::guardar_registro(*ruta, par, json::Formato::bonito)
                                     : Resultado<void>(nucleo::fallo_sin_carpeta_datos("atajos.json"));
-    *cache_atajos().bloquear() = par;
+    *e.atajos.bloquear() = par;
     // The state goes back to "not tried" before the counter moves, so a thread that sees the
     // new counter and registers overwrites it.
-    marcar_registro_atajo(cual, Registro::sin_intentar);
-    auto& e = marcas_atajos();
-    e.cambios.fetch_add(1);
-    avisar_atajos();
+    marcar_registro_atajo(e, cual, Registro::sin_intentar);
+    e.cambios_atajos.fetch_add(1);
+    avisar_atajos(e);
     {
         // Bounded in real time: with no overlay thread running nobody answers.
-        std::unique_lock l(e.m);
-        e.cv.wait_for(l, std::chrono::milliseconds(1500),
-                      [&] { return e.registro[static_cast<int>(cual)].load() != 0; });
+        std::unique_lock l(e.m_atajos);
+        e.cv_atajos.wait_for(l, std::chrono::milliseconds(1500),
+                             [&] { return e.registro_atajos[static_cast<int>(cual)].load() != 0; });
     }
     if (!guardado) return guardado.error();
-    return estado_atajos();
+    return estado_atajos(e);
 }
 
 // ---- power ------------------------------------------------------------------------------------
@@ -335,7 +307,7 @@ std::vector<std::string> datos_danados() {
 
 // ---- screen name ------------------------------------------------------------------------------
 
-void fallo_pantalla(std::string_view nombre) {
+void fallo_pantalla(Estado& e, std::string_view nombre) {
     std::string filtrado;
     for (char c : nombre) {
         if (filtrado.size() == 40) break;
@@ -343,15 +315,15 @@ void fallo_pantalla(std::string_view nombre) {
         if (ascii || c == '_' || c == '-') filtrado += c;
     }
     // Never waits: a screen change must not block behind a slow holder.
-    auto g = pantalla().intentar();
+    auto g = e.pantalla.intentar();
     if (!g || g->envenenado()) return;
     if (**g == filtrado) return;
     **g = std::move(filtrado);
     nucleo::anotar_paso("pantalla cambiada");
 }
 
-std::optional<std::string> pantalla_actual() {
-    auto g = pantalla().intentar();
+std::optional<std::string> pantalla_actual(Estado& e) {
+    auto g = e.pantalla.intentar();
     if (!g || g->envenenado()) return std::nullopt;
     return **g;
 }

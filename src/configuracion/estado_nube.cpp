@@ -8,7 +8,6 @@
 #include "configuracion/configuracion.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 
 namespace configuracion {
@@ -36,26 +35,12 @@ void from_json(const Json& j, EstadoNube& e) {
     e = std::move(r);
 }
 
-namespace {
-
-// The file's bytes as last parsed: what decides whether it changed (by our writer or any other
-// hand), so no file time's coarseness can hide a change.
-struct Leido {
-    fs::path ruta;
-    std::string bytes;
-    std::shared_ptr<const EstadoNube> estado;
-};
-struct PiezaEstadoNube : nucleo::Cerrojo<std::optional<Leido>> {};
-nucleo::Cerrojo<std::optional<Leido>>& guardado() { return nucleo::contexto().pieza<PiezaEstadoNube>(); }
-
-}  // namespace
-
-std::shared_ptr<const EstadoNube> estado_nube(bool nube_conectada) {
+std::shared_ptr<const EstadoNube> estado_nube(MemoriaNube& m, bool nube_conectada) {
     auto ruta = nucleo::ruta_datos("configuracion_nube.json");
     if (ruta) {
         auto b = nucleo::leer_bytes(*ruta);
         if (b.estado == nucleo::Carga::leido) {
-            if (auto g = guardado().bloquear(); *g && (*g)->ruta == *ruta && (*g)->bytes == b.datos)
+            if (auto g = m.leido.bloquear(); *g && (*g)->ruta == *ruta && (*g)->bytes == b.datos)
                 return (*g)->estado;
             auto r = [&]() -> Resultado<EstadoNube> {
                 auto j = nucleo::json::analizar(b.datos);
@@ -64,7 +49,7 @@ std::shared_ptr<const EstadoNube> estado_nube(bool nube_conectada) {
             }();
             if (r) {
                 auto e = std::make_shared<const EstadoNube>(std::move(*r));
-                *guardado().bloquear() = Leido{*ruta, std::move(b.datos), e};
+                *m.leido.bloquear() = MemoriaNube::Leido{*ruta, std::move(b.datos), e};
                 return e;
             }
             // Left in place and remembered as unread: the next write sets it aside first.
@@ -76,13 +61,10 @@ std::shared_ptr<const EstadoNube> estado_nube(bool nube_conectada) {
     return e;
 }
 
-EstadoNube leer_estado_nube(bool nube_conectada) { return *estado_nube(nube_conectada); }
+EstadoNube leer_estado_nube(MemoriaNube& m, bool nube_conectada) { return *estado_nube(m, nube_conectada); }
 
-void olvidar_estado_nube() { guardado().bloquear()->reset(); }
+void olvidar_estado_nube(MemoriaNube& m) { m.leido.bloquear()->reset(); }
 
-std::mutex& bloqueo_nube() {
-    struct PiezaBloqueoNube : std::mutex {};
-    return nucleo::contexto().pieza<PiezaBloqueoNube>();
-}
+std::mutex& bloqueo_nube(MemoriaNube& m) { return m.bloqueo; }
 
 }  // namespace configuracion

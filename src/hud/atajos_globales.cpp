@@ -22,6 +22,7 @@ Guardian::Guardian(std::shared_ptr<plataforma::TeclasGlobales> teclas, Vecinos v
     : teclas_(std::move(teclas)), v_(std::move(v)) {
     for (const auto& s : v_.superpuestas)
         if (!s) throw std::logic_error("the shortcuts need both overlays");
+    if (!v_.ajustes) throw std::logic_error("the shortcuts need the settings state");
 }
 
 void Guardian::pasada(int indice) {
@@ -32,10 +33,10 @@ void Guardian::pasada(int indice) {
     std::lock_guard g(m_);
     // Read before the shortcuts: a change stores the pair, resets the state, then counts, so a
     // pass that sees the new count also reads the new pair.
-    const std::uint32_t contador = configuracion::contador_cambios_atajos();
+    const std::uint32_t contador = configuracion::contador_cambios_atajos(*v_.ajustes);
     if (visto_[i] != contador) {
         visto_[i] = contador;
-        configuracion::Atajos par = configuracion::leer_atajos();
+        configuracion::Atajos par = configuracion::leer_atajos(*v_.ajustes);
         const configuracion::Atajo& a = indice == 0 ? par.hud : par.mirilla;
         teclas_->soltar(id);
         tomado_[i] = false;
@@ -45,14 +46,14 @@ void Guardian::pasada(int indice) {
         } else {
             nucleo::diag("atajos", "{} no registrado: {}", indice == 0 ? "hud" : "mirilla", r.motivo);
         }
-        configuracion::marcar_registro_atajo(cual(indice), tomado_[i] ? configuracion::Registro::aceptado
+        configuracion::marcar_registro_atajo(*v_.ajustes, cual(indice), tomado_[i] ? configuracion::Registro::aceptado
                                                                       : configuracion::Registro::rechazado);
     }
     if (tomado_[i] && !en_uso) {
         teclas_->soltar(id);
         tomado_[i] = false;
     } else if (!tomado_[i] && en_uso) {
-        configuracion::Atajos par = configuracion::leer_atajos();
+        configuracion::Atajos par = configuracion::leer_atajos(*v_.ajustes);
         const configuracion::Atajo& a = indice == 0 ? par.hud : par.mirilla;
         tomado_[i] = teclas_->registrar(id, a.mods, a.tecla).toma == plataforma::Toma::aceptado;
     }
@@ -60,14 +61,14 @@ void Guardian::pasada(int indice) {
 
 void Guardian::vigilar(int indice, std::stop_token parada) {
     // Read before the pass, so a change made during it still wakes the next wait.
-    std::uint32_t vista = configuracion::senal_atajos();
+    std::uint32_t vista = configuracion::senal_atajos(*v_.ajustes);
     while (!parada.stop_requested()) {
         pasada(indice);
-        vista = configuracion::esperar_senal_atajos(parada, vista);
+        vista = configuracion::esperar_senal_atajos(*v_.ajustes, parada, vista);
     }
 }
 
-void Guardian::uso_cambiado() { configuracion::avisar_atajos(); }
+void Guardian::uso_cambiado() { configuracion::avisar_atajos(*v_.ajustes); }
 
 void Guardian::escuchar(std::stop_token parada) {
     auto r = teclas_->escuchar(parada, [this](int id) {

@@ -14,6 +14,10 @@
 
 #include "puente/conexiones.hpp"
 
+namespace configuracion {
+struct Estado;
+}
+
 namespace plataforma {
 class TeclasGlobales;
 }
@@ -32,9 +36,11 @@ public:
     virtual void pulsado() = 0;
 };
 
-// What the overlays lend, index 0 HUD, 1 crosshair; both required.
+// What the overlays lend, index 0 HUD, 1 crosshair, and the settings state that holds the
+// shortcuts and their registration; all required.
 struct Vecinos {
     std::array<std::shared_ptr<Superpuesta>, 2> superpuestas;
+    std::shared_ptr<configuracion::Estado> ajustes;
 };
 
 class Guardian {

@@ -48,8 +48,8 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         desconectar(*h);
         return Json(nullptr);
     });
-    d.sincrono("nube_cancelar_conectar", [](puente::Llamada&) -> Resultado<Json> {
-        oauth::cancelar();
+    d.sincrono("nube_cancelar_conectar", [e = v.estado](puente::Llamada&) -> Resultado<Json> {
+        oauth::cancelar(e->cancelar_conexion);
         return Json(nullptr);
     });
     d.sincrono("nube_clips", [](puente::Llamada&) -> Resultado<Json> { return estado_clips_json(estado_clips()); });
@@ -65,17 +65,17 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         desconectar_clips(*h);
         return Json(nullptr);
     });
-    d.sincrono("configuracion_volver_a_elegir", [](puente::Llamada&) -> Resultado<Json> {
-        std::lock_guard g(configuracion::bloqueo_nube());
+    d.sincrono("configuracion_volver_a_elegir", [n = v.estado](puente::Llamada&) -> Resultado<Json> {
+        std::lock_guard g(configuracion::bloqueo_nube(*n->ajustes));
         if (!local().token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
-        auto e = configuracion::leer_estado_nube(true);
+        auto e = configuracion::leer_estado_nube(*n->ajustes, true);
         e.pendiente = true;
-        return puente::nulo(guardar_configuracion_nube(e));
+        return puente::nulo(guardar_configuracion_nube(*n->ajustes, e));
     });
-    d.asincrono("nube_conectar", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("nube_conectar", [e = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto p = proveedor_de(ll);
         if (!p) return p.error();
-        return puente::nulo(en_bloqueante("nube_conectar", [p = *p] { return conectar(p); }));
+        return puente::nulo(en_bloqueante("nube_conectar", [e, p = *p] { return conectar(*e, p); }));
     });
     d.asincrono("nube_detalles", [](puente::Llamada&) -> Resultado<Json> {
         return nucleo::lanzar_con_respuesta<Json>("nube_detalles", [] { return detalles(); },
@@ -100,14 +100,14 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
                    idioma::traducir("La tarea se interrumpió"))
             .get();
     });
-    d.asincrono("nube_restaurar", [e = v.savevyr, p = v.partidas, h = v.hilos](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("nube_restaurar", [n = v.estado, e = v.savevyr, p = v.partidas, h = v.hilos](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
         auto j = p->juego(*id);
         if (!j) return j.error();
         if (p->abierto(*j)) return nucleo::fallo(idioma::traducir("Cierra el juego antes de restaurar una copia"));
         auto r = nucleo::lanzar_con_respuesta<bool>(
-                     "nube_restaurar", [e, p, j = *j] { return restaurar_de_nube(*e, *p, j); },
+                     "nube_restaurar", [n, e, p, j = *j] { return restaurar_de_nube(*n, *e, *p, j); },
                      idioma::traducir("La tarea se interrumpió"))
                      .get();
         if (!r) return r.error();
@@ -129,16 +129,17 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
                    idioma::traducir("La tarea se interrumpió"))
             .get();
     });
-    d.asincrono("nube_clips_conectar", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("nube_clips_conectar", [e = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto p = proveedor_de(ll);
         if (!p) return p.error();
-        return puente::nulo(en_bloqueante("nube_clips_conectar", [p = *p] { return conectar_clips(p); }));
+        return puente::nulo(en_bloqueante("nube_clips_conectar", [e, p = *p] { return conectar_clips(*e, p); }));
     });
 }
 
 }  // namespace
 
 std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+    if (!v.estado) throw std::logic_error("nube: falta su estado");
     c.anotar("nube", "hilos", v.hilos);
     if (!v.savevyr) throw std::logic_error("nube: falta el estado de las copias");
     if (!v.partidas) throw std::logic_error("nube: faltan las partidas de los juegos");

@@ -6,7 +6,6 @@
 
 #include "idioma/idioma.hpp"
 #include "nube/nube.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -23,11 +22,6 @@ namespace pv = proveedores;
 constexpr const char* kIncompleta =
     "La copia no ha llegado entera a tu nube: no se ha borrado ninguna de las de antes. Se volverá a subir con la "
     "próxima copia.";
-
-// The machine-limit refusal is told once per process; later uploads stay quiet about it.
-struct AvisoLimite {
-    std::atomic<bool> avisado{false};
-};
 
 bool es_zip(std::string_view n) { return n.size() >= 4 && n.substr(n.size() - 4) == ".zip"; }
 
@@ -118,7 +112,7 @@ Resultado<void> subir_copias(pv::Sesion& s, savevyr::Estado& e, const CopiaNueva
     return nucleo::hecho();
 }
 
-void sincronizar_juego(savevyr::Estado& e, const CopiaNueva& c, std::atomic<std::uint64_t>& en_curso) {
+void sincronizar_juego(Estado& nube, savevyr::Estado& e, const CopiaNueva& c, std::atomic<std::uint64_t>& en_curso) {
     struct Bajar {
         std::atomic<std::uint64_t>& n;
         ~Bajar() { --n; }
@@ -136,7 +130,7 @@ void sincronizar_juego(savevyr::Estado& e, const CopiaNueva& c, std::atomic<std:
         return;
     }
     nucleo::diag("nube", "copia de {} sin subir: {}", c.id, r.mensaje());
-    if (marca.limite_equipos && nucleo::contexto().pieza<AvisoLimite>().avisado.exchange(true)) return;
+    if (marca.limite_equipos && nube.limite_avisado.exchange(true)) return;
     if (local().caducada) return;
     nucleo::emitir("nube", Json{{"error", r.mensaje()}, {"id", c.id}, {"nombre", c.nombre}});
 }

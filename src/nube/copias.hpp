@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nube/estado.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/resultado.hpp"
 #include "supabase/supabase.hpp"
@@ -46,9 +47,9 @@ struct Subida {
 Resultado<void> subir_copias(proveedores::Sesion& s, savevyr::Estado& e, const CopiaNueva& c, std::size_t maximo,
                              Subida& marca);
 
-// The thread body of one new copy: the upload told to the front end through "nube". Lowers
-// `en_curso` when it ends, whatever happened.
-void sincronizar_juego(savevyr::Estado& e, const CopiaNueva& c, std::atomic<std::uint64_t>& en_curso);
+// The thread body of one new copy: the upload told to the front end through "nube" (the PC
+// limit once per run of `nube`). Lowers `en_curso` when it ends, whatever happened.
+void sincronizar_juego(Estado& nube, savevyr::Estado& e, const CopiaNueva& c, std::atomic<std::uint64_t>& en_curso);
 
 // ---- deletions ------------------------------------------------------------------------------
 

@@ -19,9 +19,11 @@ namespace {
 
 using supabase::CampoToken;
 
+// Left in the running state (nucleo/contexto.hpp): nube.json is read by every cloud operation and
+// by the settings sync, the save pages, the stores and the recorder, too widely to hand along.
 struct CacheLocal : nucleo::Cerrojo<std::optional<Local>> {};
-struct MemoriaAjustes : nucleo::Cerrojo<RecuerdoAjustes> {};
-// The protection failure is reported once per run.
+// The protection failure is reported once per run. In the running state with nube.json, whose
+// every write checks it.
 struct AvisoCifrado {
     std::atomic<bool> avisado{false};
     std::atomic<bool> clave_avisada{false};
@@ -167,22 +169,22 @@ void BloqueoLocal::guardar() {
     guardar_local(**guardia_);
 }
 
-Resultado<void> guardar_configuracion_nube(const configuracion::EstadoNube& e) {
+Resultado<void> guardar_configuracion_nube(configuracion::MemoriaNube& m, const configuracion::EstadoNube& e) {
     auto ruta = nucleo::ruta_datos("configuracion_nube.json");
     if (!ruta) return nucleo::hecho();
     Json j = e;
     auto r = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j));
     // Also after a failed write: a half-done one may have moved the old file aside.
-    configuracion::olvidar_estado_nube();
+    configuracion::olvidar_estado_nube(m);
     return r;
 }
 
-nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes() {
-    return nucleo::contexto().pieza<MemoriaAjustes>().bloquear();
+nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes(Estado& e) {
+    return e.sincronizacion_ajustes.bloquear();
 }
 
-void olvidar_sincronizacion_ajustes() {
-    auto g = bloquear_sincronizacion_ajustes();
+void olvidar_sincronizacion_ajustes(Estado& e) {
+    auto g = bloquear_sincronizacion_ajustes(e);
     *g = RecuerdoAjustes{};
 }
 

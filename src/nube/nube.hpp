@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "configuracion/estado_nube.hpp"
+#include "nube/estado.hpp"
 #include "nube/proveedores.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json.hpp"
@@ -99,19 +100,14 @@ private:
 };
 BloqueoLocal bloquear_local();
 
-// configuracion_nube.json written; a failure is logged and answered. Callers hold
-// configuracion::bloqueo_nube() around their read-change-write.
-Resultado<void> guardar_configuracion_nube(const configuracion::EstadoNube& e);
+// configuracion_nube.json written; a failure is logged and answered; `m` reads it again next
+// time. Callers hold configuracion::bloqueo_nube(m) around their read-change-write.
+Resultado<void> guardar_configuracion_nube(configuracion::MemoriaNube& m, const configuracion::EstadoNube& e);
 
-// ---- settings-sync memory -------------------------------------------------------------------
+// ---- settings-sync memory (RecuerdoAjustes, in Estado) ----------------------------------------
 
-struct RecuerdoAjustes {
-    std::optional<Json> documento;  // the remote settings as last seen
-    std::uint64_t bajado = 0;       // Unix seconds of the last download
-    std::uint64_t subido = 0;       // Unix seconds of the last upload
-};
-nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes();
-void olvidar_sincronizacion_ajustes();
+nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes(Estado& e);
+void olvidar_sincronizacion_ajustes(Estado& e);
 
 // ---- sessions -------------------------------------------------------------------------------
 
@@ -176,10 +172,11 @@ public:
 };
 
 // Links the main account: the browser flow, then the token stored (a renewal of the same expired
-// account keeps its owed work and settings state), then the account details read.
-Resultado<void> conectar(supabase::Proveedor p);
+// account keeps its owed work and settings state), then the account details read. `e`'s cancel
+// flag gives up the browser flow.
+Resultado<void> conectar(Estado& e, supabase::Proveedor p);
 // Links the clips account; fails when its details cannot be read (the token stays).
-Resultado<void> conectar_clips(supabase::Proveedor p);
+Resultado<void> conectar_clips(Estado& e, supabase::Proveedor p);
 // Forgets the main (or clips) account at once; its grant is given back in the background.
 void desconectar(Hilos& hilos);
 void desconectar_clips(Hilos& hilos);
@@ -235,6 +232,7 @@ public:
 class PartidasDeJuego;
 
 struct Vecinos {
+    std::shared_ptr<Estado> estado;  // the application's own cloud flags and queues
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<savevyr::Estado> savevyr;  // the copies a game's last upload is checked against
     std::shared_ptr<PartidasDeJuego> partidas;  // the save engine's side of a game: restore, places

@@ -15,7 +15,6 @@
 #include "idioma/idioma.hpp"
 #include "nube/proveedores.hpp"
 #include "nucleo/aleatorio.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
@@ -60,12 +59,6 @@ constexpr const char* kATiempo = "No se completó el inicio de sesión de {nombr
 constexpr const char* kCancelada = "Conexión cancelada.";
 constexpr const char* kNoAutorizo = "{nombre} no autorizó la conexión: {detalle}";
 constexpr const char* kSinAutorizar = "Esta versión de Kestrun no tiene la conexión con {nombre} configurada.";
-
-// The flag nube_cancelar_conectar raises; one per application.
-struct Cancelacion {
-    std::atomic<bool> pedida{false};
-};
-std::atomic<bool>& cancelacion() { return nucleo::contexto().pieza<Cancelacion>().pedida; }
 
 struct Parametros {
     std::vector<std::pair<std::string, std::string>> primeros;
@@ -336,14 +329,14 @@ std::optional<std::string> responder_visita(tcp::socket& conexion, std::string_v
     return consulta;
 }
 
-void cancelar() { cancelacion().store(true); }
+void cancelar(std::atomic<bool>& cancelada) { cancelada.store(true); }
 
-Resultado<Token> iniciar_sesion(Proveedor p) {
+Resultado<Token> iniciar_sesion(Proveedor p, std::atomic<bool>& cancelada) {
     const std::string nombre(pv::nombre(p));
     if (auto c = pv::exigir_credenciales(p); !c) return c.error();
     if (pv::url_autorizar(p).empty()) return nucleo::fallo(idioma::traducir(kSinAutorizar, {{"nombre", nombre}}));
     const auto param = parametros(p);
-    cancelacion().store(false);
+    cancelada.store(false);
 
     const std::string verificador = aleatorio_base64(64);
     const std::string reto = reto_s256(verificador);
@@ -385,7 +378,7 @@ Resultado<Token> iniciar_sesion(Proveedor p) {
         const auto ahora = nucleo::reloj::monotono();
         if (ahora >= fin) return nucleo::fallo(idioma::traducir(kATiempo, {{"nombre", nombre}}));
         // The application's exit ends a link the user left waiting: it must not hold the exit.
-        if (cancelacion().exchange(false) || nucleo::http::todo_cancelado())
+        if (cancelada.exchange(false) || nucleo::http::todo_cancelado())
             return nucleo::fallo(idioma::traducir(kCancelada));
         for (tcp::acceptor* a : {&v4, &v6}) {
             while (!respuesta && a->is_open()) {

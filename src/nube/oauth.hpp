@@ -4,6 +4,7 @@
 // answers it with a small page; the code is then exchanged for tokens.
 #include <asio/ip/tcp.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -52,11 +53,13 @@ std::optional<std::string> responder_visita(asio::ip::tcp::socket& conexion, std
 // One whole attempt: listens on both loopback addresses of one port (or fails with the busy-ports
 // sentence), opens the browser through the platform's opener, waits up to 300 s (polling every
 // 120 ms) for the redirect with this attempt's state while reading every visit side by side, each
-// within 5 s, and exchanges the code. Blocks; run it on the blocking pool.
-Resultado<Token> iniciar_sesion(Proveedor p);
+// within 5 s, and exchanges the code. Raising `cancelada` (the application's own flag) gives it
+// up; it is cleared at the start. Blocks; run it on the blocking pool.
+Resultado<Token> iniciar_sesion(Proveedor p, std::atomic<bool>& cancelada);
 
-// Gives up the attempt that is waiting now (nube_cancelar_conectar); the next attempt clears it.
-void cancelar();
+// Gives up the attempt that is waiting now on `cancelada` (nube_cancelar_conectar); the next
+// attempt clears it.
+void cancelar(std::atomic<bool>& cancelada);
 
 // Gives the provider's grant back: Google's refresh (or access) token revoked, Dropbox's access
 // token revoked, OneDrive's only forgotten. A failure is only logged. Blocks until done.

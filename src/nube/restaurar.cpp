@@ -19,7 +19,6 @@
 #include "nube/nube.hpp"
 #include "nube/zip_crudo.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -395,7 +394,7 @@ Resultado<bool> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs
     return true;
 }
 
-Resultado<bool> restaurar_de_nube(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+Resultado<bool> restaurar_de_nube(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
     auto r = consultar_remota(e, j.id);
     if (!r) return r.error();
     if (!*r) return nucleo::fallo(idioma::traducir("Este juego no tiene copias en la nube"));
@@ -411,7 +410,7 @@ Resultado<bool> restaurar_de_nube(savevyr::Estado& e, PartidasDeJuego& p, const 
         return nucleo::fallo(idioma::traducir("Copia no válida"));
 
     if (pv::hueco_de_nombre(remota.archivo))
-        if (auto h = traer_huecos(e, p, j); !h) return h.error();
+        if (auto h = traer_huecos(nube, e, p, j); !h) return h.error();
 
     const fs::path local = carpeta / remota.archivo;
     if (!fs::exists(fs::symlink_status(local, ec))) {
@@ -510,34 +509,23 @@ Resultado<bool> instalar_hueco(savevyr::Estado& e, PartidasDeJuego& p, const bib
 
 namespace {
 
-// Brings of slots run one at a time: two of them (a restore's and the save page's) would write
-// the same "Hueco n.zip.bajando" and could install a slot from a file the other was still
-// writing. `en_espera` holds the games whose background bring is queued or running, so a page
-// asking again and again starts no pile of threads.
-struct TraidaHuecos {
-    std::mutex una_a_la_vez;
-    nucleo::Cerrojo<std::set<std::string>> en_espera;
-};
-TraidaHuecos& traida() { return nucleo::contexto().pieza<TraidaHuecos>(); }
-
 Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
 
 }  // namespace
 
-Resultado<std::uint32_t> traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
-    std::lock_guard g(traida().una_a_la_vez);
+Resultado<std::uint32_t> traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+    std::lock_guard g(nube.traer_huecos);
     return traer_huecos_sin_cerrojo(e, p, j);
 }
 
-void hilo_traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
-    auto& t = traida();
-    if (!t.en_espera.bloquear()->insert(j.id).second) return;
+void hilo_traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+    if (!nube.huecos_en_espera.bloquear()->insert(j.id).second) return;
     Resultado<std::uint32_t> r = std::uint32_t{0};
     {
-        std::lock_guard g(t.una_a_la_vez);
+        std::lock_guard g(nube.traer_huecos);
         // Out of the queue before the work starts: a page asking while this one runs gets a bring
         // of its own, which then finds whatever this one installed.
-        t.en_espera.bloquear()->erase(j.id);
+        nube.huecos_en_espera.bloquear()->erase(j.id);
         r = traer_huecos_sin_cerrojo(e, p, j);
     }
     if (!r) nucleo::diag("nube", "no se pudieron traer los huecos de {}: {}", j.nombre, r.mensaje());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nube/estado.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
@@ -74,14 +75,14 @@ Resultado<bool> bajar_a_archivo(proveedores::Sesion& s, std::string_view nombre,
                                 std::uint64_t declarado);
 
 // The game's cloud slots brought into its slot folder, never the active one nor one that is as
-// new here; the slots installed.
-Resultado<std::uint32_t> traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+// new here; the slots installed. One bring of `nube` runs at a time.
+Resultado<std::uint32_t> traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
 // The same, as the save page's background work: a failure is logged; a bring of the game already
 // waiting makes this one unneeded.
-void hilo_traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+void hilo_traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
 
 // The game's last upload restored on this machine.
-Resultado<bool> restaurar_de_nube(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+Resultado<bool> restaurar_de_nube(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
 
 // ---- before a game starts --------------------------------------------------------------------
 

@@ -22,6 +22,9 @@ struct EstadoRanura {
     nucleo::Cerrojo<Guardada> cerrojo;
 };
 
+// Left in the running state (nucleo/contexto.hpp): every cloud operation, in every area that
+// reaches the cloud, goes through a slot's session, and a link raises the generation under
+// nube.json's lock, which stays there too.
 struct Ranuras {
     std::array<EstadoRanura, 2> r;
 };

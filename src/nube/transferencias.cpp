@@ -41,7 +41,8 @@ constexpr const char* kCortada = "La subida a Google Drive se ha cortado: se vol
 constexpr const char* kNombreNoValido = "El nombre «{nombre}» no es válido para tu nube.";
 constexpr const char* kDemasiadoGrande = "«{nombre}» ocupa en tu nube más de lo que debería: no se ha bajado.";
 
-// Foreign names already told of in this run.
+// Foreign names already told of in this run. In the running state (nucleo/contexto.hpp): found
+// while listing inside a slot's session, which carries no application state of its own.
 struct NombresAjenos : nucleo::Cerrojo<std::set<std::string>> {};
 
 // A body of any size is accepted from a service when it streams to a receptor; the bound of a

@@ -28,8 +28,8 @@ bool misma_cuenta_caducada(const Local& l, const Token& nuevo) {
 
 }  // namespace
 
-Resultado<void> conectar(supabase::Proveedor p) {
-    auto token = oauth::iniciar_sesion(p);
+Resultado<void> conectar(Estado& estado, supabase::Proveedor p) {
+    auto token = oauth::iniciar_sesion(p, estado.cancelar_conexion);
     if (!token) return token.error();
 
     if (misma_cuenta_caducada(local(), *token)) {
@@ -46,11 +46,11 @@ Resultado<void> conectar(supabase::Proveedor p) {
 
     {
         // A new cloud: the settings are agreed with it afresh.
-        std::lock_guard g(configuracion::bloqueo_nube());
+        std::lock_guard g(configuracion::bloqueo_nube(*estado.ajustes));
         configuracion::EstadoNube e;
         e.pendiente = true;
-        if (auto r = guardar_configuracion_nube(e); !r) return r.error();
-        olvidar_sincronizacion_ajustes();
+        if (auto r = guardar_configuracion_nube(*estado.ajustes, e); !r) return r.error();
+        olvidar_sincronizacion_ajustes(estado);
     }
     {
         auto b = bloquear_local();
@@ -76,8 +76,8 @@ Resultado<void> conectar(supabase::Proveedor p) {
     return nucleo::hecho();
 }
 
-Resultado<void> conectar_clips(supabase::Proveedor p) {
-    auto token = oauth::iniciar_sesion(p);
+Resultado<void> conectar_clips(Estado& e, supabase::Proveedor p) {
+    auto token = oauth::iniciar_sesion(p, e.cancelar_conexion);
     if (!token) return token.error();
     {
         auto b = bloquear_local();

@@ -34,18 +34,20 @@ constexpr auto kTotal = std::chrono::minutes(2);
 constexpr int kRedirecciones = 5;
 
 // One application's values, each behind its own lock; empty until first read.
-struct Estado {
+struct Memoria {
     nucleo::Cerrojo<std::optional<Json>> remoto;      // the remote configuration document
     nucleo::Cerrojo<std::optional<Ajustes>> ajustes;  // contribuir.json, read once
 };
-Estado& estado() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaEstado : Estado {};
+Memoria& estado() {
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
+    // read by every request and by every area's settings, too widely to be handed along.
+    struct PiezaEstado : Memoria {};
     return nucleo::contexto().pieza<PiezaEstado>();
 }
 
 std::mutex& cerrojo_instalacion() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
+    // it guards contribuir.json, which every contribution, report and request reads.
     struct PiezaCerrojoInstalacion : std::mutex {};
     return nucleo::contexto().pieza<PiezaCerrojoInstalacion>();
 }

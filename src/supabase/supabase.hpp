@@ -143,10 +143,21 @@ public:
     virtual void pasada_contribucion(std::vector<biblioteca::Juego> juegos) = 0;
 };
 
-// What the commands of this area need of other areas; both are required.
+// The backend client's state that its callers can carry: one per application object, which owns
+// it and hands it to the area's commands. (The remote configuration, contribuir.json, the
+// installation lock, the failure queue and the tokens kept only in memory are reached by every
+// request and report, from every area: they stay in the application's running state,
+// nucleo/contexto.hpp.)
+struct Estado {
+    // A language request being sent; guarded by the installation lock (BloqueoInstalacion).
+    bool pidiendo_idioma = false;
+};
+
+// What the commands of this area need of other areas and the state they work on; all required.
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state
     std::shared_ptr<Contribuciones> contribuciones;
+    std::shared_ptr<Estado> estado;  // this area's own state
 };
 
 // The short code of a contribution failure text ("limite", "rechazado", "grande", "red",
@@ -262,7 +273,8 @@ std::optional<std::string> tomar_fallo_cifrado();
 
 Resultado<void> enviar_sugerencia(std::string_view tipo, std::string_view texto, std::string_view contacto,
                                   std::string_view idioma);
-Resultado<void> pedir_idioma(std::string_view pedido, std::string_view idioma);
+// One request at a time per `e`; a request already stored or in flight answers "ya pedido".
+Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_view idioma);
 std::string idioma_pedido();
 std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<std::uint32_t> duracion);
 

@@ -1,5 +1,7 @@
 // The commands of the backend client.
 
+#include <stdexcept>
+
 #include "puente/despachador.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/tareas.hpp"
@@ -57,12 +59,12 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         return nulo(enviar_sugerencia(*tipo, *texto, *contacto, *idioma));
     });
 
-    d.asincrono("idioma_pedir", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("idioma_pedir", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto pedido = ll.argumento<std::string>("pedido");
         if (!pedido) return pedido.error();
         auto idioma = ll.argumento<std::string>("idioma");
         if (!idioma) return idioma.error();
-        return nulo(pedir_idioma(*pedido, *idioma));
+        return nulo(pedir_idioma(*v->estado, *pedido, *idioma));
     });
 
     d.asincrono("aimvyr_ticket", [](puente::Llamada& ll) -> Resultado<Json> {
@@ -76,6 +78,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
+    if (!vecinos.estado) throw std::logic_error("supabase: falta su estado");
     c.anotar("supabase", "pasada_contribucion", vecinos.contribuciones);
     registrar_comandos(d, std::make_shared<const Vecinos>(std::move(vecinos)));
 }

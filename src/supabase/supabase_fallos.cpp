@@ -53,7 +53,8 @@ private:
 };
 
 CerrojoCola& cola() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
+    // the fault handler, which the system calls with no parameter, writes the queue under it.
     struct PiezaCola : CerrojoCola {};
     return nucleo::contexto().pieza<PiezaCola>();
 }
@@ -67,7 +68,8 @@ public:
 };
 
 std::mutex& cerrojo_emisor() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
+    // every report starts a send, from any area (the cloud's account writer among them).
     struct PiezaCerrojoEmisor : std::mutex {};
     return nucleo::contexto().pieza<PiezaCerrojoEmisor>();
 }

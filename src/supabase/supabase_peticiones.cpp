@@ -4,7 +4,6 @@
 
 #include <fmt/core.h>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -24,15 +23,6 @@ constexpr std::size_t kMaxPedido = 70;
 
 constexpr std::array<std::string_view, 6> kModos{"rejilla", "flick", "micro", "orden", "seguimiento", "reaccion"};
 
-// A language request being sent; guarded by the installation lock, which is one per application
-// as this is (it lives in the context of the work that asks: nucleo/contexto.hpp).
-bool& pidiendo_idioma() {
-    struct PiezaPidiendoIdioma {
-        bool valor = false;
-    };
-    return nucleo::contexto().pieza<PiezaPidiendoIdioma>().valor;
-}
-
 }  // namespace
 
 Resultado<void> enviar_sugerencia(std::string_view tipo, std::string_view texto, std::string_view contacto,
@@ -51,19 +41,19 @@ Resultado<void> enviar_sugerencia(std::string_view tipo, std::string_view texto,
     return insertar("sugerencias", fila);
 }
 
-Resultado<void> pedir_idioma(std::string_view pedido, std::string_view idioma) {
+Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_view idioma) {
     auto p = nucleo::utf8::primeros(nucleo::texto::recortar(pedido), kMaxPedido);
     if (nucleo::utf8::caracteres(p) < 2) return nucleo::fallo("texto corto");
     {
         // Check and mark in one step, so two requests at once never both go out.
         BloqueoInstalacion b;
-        if (!ajustes().idioma_pedido.empty() || pidiendo_idioma()) return nucleo::fallo("ya pedido");
-        pidiendo_idioma() = true;
+        if (!ajustes().idioma_pedido.empty() || e.pidiendo_idioma) return nucleo::fallo("ya pedido");
+        e.pidiendo_idioma = true;
     }
     auto r = enviar_sugerencia("sugerencia", "Idioma pedido en la bienvenida: " + p, "", idioma);
     if (!r && r.mensaje().starts_with("respuesta 409")) r = nucleo::hecho();
     BloqueoInstalacion b;
-    pidiendo_idioma() = false;
+    e.pidiendo_idioma = false;
     if (!r) return r;
     auto a = ajustes();
     a.idioma_pedido = p;

@@ -20,7 +20,9 @@ struct Sesion {
     std::optional<std::string> fallo_cifrado;
 };
 Sesion& sesion() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
+    // the tokens are sealed and opened inside the serialisation of nube.json and of the
+    // streaming accounts, which carries no application state.
     struct PiezaSesion : Sesion {};
     return nucleo::contexto().pieza<PiezaSesion>();
 }

@@ -17,14 +17,16 @@
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
+#include "bench/estado.hpp"
+#include "configuracion/configuracion.hpp"
 #include "emuvyr/emuladores.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "fichas/estado.hpp"
-#include "bench/estado.hpp"
 #include "hw/estado.hpp"
 #include "hw/gpu_extra.hpp"
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
+#include "nube/estado.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -38,6 +40,7 @@
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/reglas.hpp"
 #include "savevyr/bd/tablas.hpp"
+#include "supabase/supabase.hpp"
 #include "tiendas/estado.hpp"
 
 namespace {
@@ -430,6 +433,38 @@ TEST_F(DosAplicaciones, la_lectura_guardada_del_servicio_de_sensores_es_de_cada_
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(temp(*b, *a), 60.0f);
     EXPECT_EQ(temp(*a, *b), 47.5f);
+}
+
+TEST_F(DosAplicaciones, los_atajos_la_pantalla_la_cancelacion_y_el_idioma_pedido_son_de_cada_una) {
+    // The shortcuts' cache, filled for A from a thread working for B: A's command answers it,
+    // B's keeps the defaults.
+    como(*b, [&] { *(*a)->configuracion().atajos.bloquear() = configuracion::Atajos{{2, 49}, {3, 88}}; });
+    auto texto_hud = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("atajos_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? (*j)["hud"].value("texto", "") : std::string("?");
+    };
+    EXPECT_EQ(texto_hud(*a), "Ctrl+1");
+    EXPECT_EQ(texto_hud(*b), "Ctrl+Alt+H");
+
+    // The screen a page reports goes to its own application's fault report.
+    ASSERT_TRUE(a->llamar("fallo_pantalla", {{"pantalla", "biblioteca"}}).exito);
+    EXPECT_EQ(configuracion::pantalla_actual((*a)->configuracion()), "biblioteca");
+    EXPECT_EQ(configuracion::pantalla_actual((*b)->configuracion()), "");
+
+    // Cancelling the cloud sign-in in one leaves the other's waiting sign-in alone.
+    ASSERT_TRUE(a->llamar("nube_cancelar_conectar").exito);
+    EXPECT_TRUE((*a)->estado_nube().cancelar_conexion.load());
+    EXPECT_FALSE((*b)->estado_nube().cancelar_conexion.load());
+
+    // A language request in flight for A, marked from B's thread, refuses A's next one before
+    // anything is sent; B's mark stays down.
+    como(*b, [&] { (*a)->supabase().pidiendo_idioma = true; });
+    auto r = a->llamar("idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "ya pedido");
+    EXPECT_FALSE((*b)->supabase().pidiendo_idioma);
 }
 
 }  // namespace

@@ -39,22 +39,24 @@ protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
     // What the neighbour areas answer these commands; a test fills the entries it needs.
     std::shared_ptr<Respuestas> vecinos = std::make_shared<Respuestas>();
+    // The settings state the application would hand these commands.
+    std::shared_ptr<configuracion::Estado> propio = std::make_shared<configuracion::Estado>();
 
     void SetUp() override {
         Base::SetUp();
-        configuracion::registrar_comandos(d, std::make_shared<const configuracion::Vecinos>(Vecindad::vecinos(vecinos, bib)));
+        configuracion::registrar_comandos(d, std::make_shared<const configuracion::Vecinos>(Vecindad::vecinos(vecinos, bib, propio)));
     }
 
     // A fresh run of the program with these commands, for one case of a table: nothing the
     // cases before it cached is kept.
     struct Ejecucion {
         nucleo::Ambito ambito{nucleo::Contexto::crear()};
+        std::shared_ptr<configuracion::Estado> estado = std::make_shared<configuracion::Estado>();
         Registrados comandos;
-        explicit Ejecucion(const configuracion::Vecinos& v) : comandos(v) {}
+        Ejecucion(std::shared_ptr<Respuestas> r, std::shared_ptr<biblioteca::Biblioteca> b)
+            : comandos(Vecindad::vecinos(std::move(r), std::move(b), estado)) {}
     };
-    std::unique_ptr<Ejecucion> otra_ejecucion() {
-        return std::make_unique<Ejecucion>(Vecindad::vecinos(vecinos, bib));
-    }
+    std::unique_ptr<Ejecucion> otra_ejecucion() { return std::make_unique<Ejecucion>(vecinos, bib); }
 
     Json valor(const std::string& comando, Json argumentos = Json::object()) {
         return valor_de(comando, llamar(comando, std::move(argumentos)));
@@ -290,13 +292,13 @@ TEST_F(Comandos, atajos_cambiar_guarda_y_compara_solo_con_el_otro) {
 }
 
 TEST_F(Comandos, atajos_registrados_por_el_hilo_del_overlay) {
-    configuracion::marcar_registro_atajo(configuracion::CualAtajo::mirilla, configuracion::Registro::rechazado);
+    configuracion::marcar_registro_atajo(*propio, configuracion::CualAtajo::mirilla, configuracion::Registro::rechazado);
     std::atomic<bool> parar{false};
-    auto antes = configuracion::contador_cambios_atajos();
+    auto antes = configuracion::contador_cambios_atajos(*propio);
     // Stands in for the overlay's thread: registers again once the counter moves.
     std::thread hilo(apoyo::en_este_contexto([&] {
-        while (!parar && configuracion::contador_cambios_atajos() == antes) std::this_thread::yield();
-        configuracion::marcar_registro_atajo(configuracion::CualAtajo::hud, configuracion::Registro::aceptado);
+        while (!parar && configuracion::contador_cambios_atajos(*propio) == antes) std::this_thread::yield();
+        configuracion::marcar_registro_atajo(*propio, configuracion::CualAtajo::hud, configuracion::Registro::aceptado);
     }));
     auto j = valor("atajos_cambiar", {{"cual", "hud"}, {"atajo", {{"mods", 2}, {"tecla", 49}}}});
     parar = true;
@@ -321,7 +323,7 @@ TEST_F(Comandos, atajos_json_invalido_o_repetido_da_los_defectos) {
     for (const auto& c : casos) {
         auto ejecucion = otra_ejecucion();
         apoyo::escribir(datos() / "atajos.json", c.texto);
-        auto j = configuracion::estado_atajos();
+        auto j = configuracion::estado_atajos(*ejecucion->estado);
         EXPECT_EQ(j["hud"]["texto"], c.hud) << c.texto;
         EXPECT_EQ(j["mirilla"]["texto"], c.mirilla) << c.texto;
     }
@@ -439,7 +441,7 @@ TEST_F(Comandos, una_escritura_fallida_llega_a_la_pagina_y_el_archivo_anterior_q
     EXPECT_EQ(apoyo::entradas(datos()).size(), anteriores.size());  // no temporary left
     // What the commands changed holds for the rest of the run.
     EXPECT_FALSE(configuracion::leer_general().discord);
-    EXPECT_EQ(configuracion::leer_atajos().hud, (configuracion::Atajo{2, 49}));
+    EXPECT_EQ(configuracion::leer_atajos(*propio).hud, (configuracion::Atajo{2, 49}));
 }
 
 // With the data folder's place taken by a file, nothing can be written below it.
@@ -525,7 +527,7 @@ TEST_F(Comandos, datos_danados_ordenados_sin_repetir_y_vacia_la_lista) {
 
 TEST_F(Comandos, fallo_pantalla_filtra_y_anota_un_paso_por_cambio) {
     valor("fallo_pantalla", {{"pantalla", "bibli oteca/ñ!_2-x"}});
-    EXPECT_EQ(configuracion::pantalla_actual(), "biblioteca_2-x");
+    EXPECT_EQ(configuracion::pantalla_actual(*propio), "biblioteca_2-x");
     valor("fallo_pantalla", {{"pantalla", "biblioteca_2-x"}});
     auto pasos = nucleo::pasos_recientes();
     auto veces = [&](const std::string& s) {
@@ -536,7 +538,7 @@ TEST_F(Comandos, fallo_pantalla_filtra_y_anota_un_paso_por_cambio) {
     EXPECT_EQ(veces("pantalla cambiada"), 1u);
 
     valor("fallo_pantalla", {{"pantalla", std::string(60, 'a')}});
-    EXPECT_EQ(configuracion::pantalla_actual(), std::string(40, 'a'));
+    EXPECT_EQ(configuracion::pantalla_actual(*propio), std::string(40, 'a'));
 }
 
 TEST_F(Comandos, aviso_remoto) {

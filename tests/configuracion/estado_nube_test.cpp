@@ -40,7 +40,8 @@ TEST_F(EstadoNube, lectura_del_archivo) {
                 fs::create_directories(datos());
                 if (bienvenida) apoyo::escribir(general(), R"({"bienvenida":true})");
                 if (c.texto) apoyo::escribir(datos() / "configuracion_nube.json", *c.texto);
-                auto e = configuracion::leer_estado_nube(conectada);
+                configuracion::MemoriaNube memoria;
+                auto e = configuracion::leer_estado_nube(memoria, conectada);
                 if (c.valido) {
                     EXPECT_EQ(e.pendiente, c.pendiente);
                     EXPECT_EQ(e.base_comun, c.comun);
@@ -59,11 +60,12 @@ TEST_F(EstadoNube, lectura_del_archivo) {
 // The parsed file is kept between reads, and any change to it by another hand shows at the next
 // read: replaced by another file, rewritten in place with the same size, removed, damaged.
 TEST_F(EstadoNube, lo_guardado_sigue_al_archivo) {
+    configuracion::MemoriaNube memoria;
     fs::create_directories(datos());
     const fs::path ruta = datos() / "configuracion_nube.json";
     apoyo::escribir(ruta, R"({"pendiente":false,"base_comun":{"a":1}})");
-    auto primero = configuracion::estado_nube(true);
-    EXPECT_EQ(configuracion::estado_nube(true), primero);
+    auto primero = configuracion::estado_nube(memoria, true);
+    EXPECT_EQ(configuracion::estado_nube(memoria, true), primero);
 
     struct Paso {
         const char* nombre;
@@ -93,7 +95,7 @@ TEST_F(EstadoNube, lo_guardado_sigue_al_archivo) {
     for (const auto& p : pasos) {
         SCOPED_TRACE(p.nombre);
         p.cambio();
-        auto e = configuracion::estado_nube(true);
+        auto e = configuracion::estado_nube(memoria, true);
         EXPECT_EQ(e->pendiente, p.pendiente);
         EXPECT_EQ(e->base_comun, p.comun);
     }

@@ -44,10 +44,11 @@ class Vecindad final : public configuracion::Shell,
 public:
     explicit Vecindad(std::shared_ptr<Respuestas> r) : DeArea("prueba"), r_(std::move(r)) {}
 
-    // Every capability from one set of answers, over this library.
-    static configuracion::Vecinos vecinos(std::shared_ptr<Respuestas> r, std::shared_ptr<biblioteca::Biblioteca> b) {
+    // Every capability from one set of answers, over this library and this settings state.
+    static configuracion::Vecinos vecinos(std::shared_ptr<Respuestas> r, std::shared_ptr<biblioteca::Biblioteca> b,
+                                          std::shared_ptr<configuracion::Estado> e = std::make_shared<configuracion::Estado>()) {
         auto v = std::make_shared<Vecindad>(std::move(r));
-        return {std::move(b), nullptr, v, v, v, v, v, v, v, v, v, std::make_shared<personajes::Almacen>()};
+        return {std::move(e), std::move(b), nullptr, v, v, v, v, v, v, v, v, v, std::make_shared<personajes::Almacen>()};
     }
 
     void actualizar_menu_bandeja() override { hacer(r_->actualizar_menu_bandeja); }

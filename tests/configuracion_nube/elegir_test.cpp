@@ -25,7 +25,7 @@ protected:
     nucleo::Resultado<std::optional<configuracion::OfertaNube>> oferta() { return configuracion::pendiente_nube(servicios); }
     nucleo::Resultado<std::optional<configuracion::Aplicada>> elegir(std::string_view o,
                                                              std::optional<std::vector<std::string>> a = std::nullopt) {
-        std::lock_guard g(configuracion::bloqueo_nube());
+        std::lock_guard g(configuracion::bloqueo_nube(*propio->ajustes));
         return configuracion::elegir_nube(servicios, o, a);
     }
     // A cloud with both settings files written on another PC.

@@ -45,6 +45,7 @@ protected:
         servicios.aplicar.graficos = std::make_shared<GraficosSinPendientes>();
         servicios.aplicar.procesadores = [] { return 8u; };
         servicios.grafica = grafica;
+        servicios.nube = propio;
         nube.cuenta("onedrive", "acceso", "r");
         vincular(nube::Ranura::principal, token(Proveedor::onedrive, "acceso", "r", ahora() + 3600));
     }
@@ -82,8 +83,8 @@ protected:
             if (p.metodo == "GET") ++n;
         return n;
     }
-    configuracion::EstadoNube estado() { return configuracion::leer_estado_nube(true); }
-    void fijar_estado(const configuracion::EstadoNube& e) { ASSERT_TRUE(nube::guardar_configuracion_nube(e)); }
+    configuracion::EstadoNube estado() { return configuracion::leer_estado_nube(*propio->ajustes, true); }
+    void fijar_estado(const configuracion::EstadoNube& e) { ASSERT_TRUE(nube::guardar_configuracion_nube(*propio->ajustes, e)); }
 };
 
 }  // namespace prueba_ajustes_nube

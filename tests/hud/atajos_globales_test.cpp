@@ -32,8 +32,6 @@ public:
     void pulsado() override { ++pulsaciones; }
 };
 
-// Neither overlay in use.
-hud::atajos::Vecinos sin_uso() { return {{std::make_shared<Superpuesta>(), std::make_shared<Superpuesta>()}}; }
 using plataforma::prueba::TeclasFalsas;
 
 class Atajos : public ::testing::Test {
@@ -46,13 +44,17 @@ protected:
         plataforma::fijar_teclas_globales(nullptr);
         ::unsetenv("APPDATA");
     }
-    static Json funciona() {
-        auto e = configuracion::estado_atajos();
+    // Neither overlay in use.
+    hud::atajos::Vecinos sin_uso() { return {{std::make_shared<Superpuesta>(), std::make_shared<Superpuesta>()}, ajustes}; }
+    Json funciona() {
+        auto e = configuracion::estado_atajos(*ajustes);
         return Json::array({e["hud"]["funciona"], e["mirilla"]["funciona"]});
     }
 
     apoyo::CarpetaTemporal tmp;
     std::shared_ptr<TeclasFalsas> teclas;
+    // The settings state the keeper and the settings commands share, as the application's.
+    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>();
 };
 
 TEST_F(Atajos, un_intento_al_arrancar_dice_si_funcionan_y_los_suelta_sin_overlay) {
@@ -67,6 +69,7 @@ TEST_F(Atajos, un_intento_al_arrancar_dice_si_funcionan_y_los_suelta_sin_overlay
     };
     for (const auto& c : casos) {
         apoyo::contexto_nuevo();
+        ajustes = std::make_shared<configuracion::Estado>();
         auto t = std::make_shared<TeclasFalsas>();
         t->sin_pantalla = c.sin_pantalla;
         if (c.hud_ocupado) t->ocupados.insert({3, 72});
@@ -93,10 +96,10 @@ TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
 
     // Each change is waited for before the next: two changes close together may be taken in one
     // wake-up, which rightly tries each shortcut only once for both.
-    auto ocupado = configuracion::cambiar_atajo(configuracion::CualAtajo::hud, configuracion::Atajo{2, 49});
+    auto ocupado = configuracion::cambiar_atajo(*ajustes, configuracion::CualAtajo::hud, configuracion::Atajo{2, 49});
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 4; }))
         << "the first change tries both shortcuts once more";
-    auto libre = configuracion::cambiar_atajo(configuracion::CualAtajo::mirilla, configuracion::Atajo{1, 112});
+    auto libre = configuracion::cambiar_atajo(*ajustes, configuracion::CualAtajo::mirilla, configuracion::Atajo{1, 112});
     ASSERT_TRUE(ocupado && libre);
     EXPECT_EQ((*ocupado)["hud"]["funciona"], false);
     EXPECT_EQ((*ocupado)["hud"]["texto"], "Ctrl+1");

@@ -49,7 +49,7 @@ protected:
     // The upload thread's body run here; the count of uploads in flight is back where it was.
     void sincronizar(const nube::CopiaNueva& c) {
         std::atomic<std::uint64_t> en_curso{7};
-        nube::sincronizar_juego(*estado, c, en_curso);
+        nube::sincronizar_juego(*propio, *estado, c, en_curso);
         EXPECT_EQ(en_curso.load(), 6u);
     }
 

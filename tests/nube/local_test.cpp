@@ -200,10 +200,10 @@ TEST_F(Local, configuracion_nube_se_escribe_compacta_y_se_lee_igual) {
     configuracion::EstadoNube e;
     e.pendiente = true;
     e.base_comun = Json{{"archivos", Json::object()}};
-    ASSERT_TRUE(nube::guardar_configuracion_nube(e));
+    ASSERT_TRUE(nube::guardar_configuracion_nube(*propio->ajustes, e));
     EXPECT_EQ(apoyo::leer(datos() / "configuracion_nube.json"),
               R"({"pendiente":true,"base_comun":{"archivos":{}},"base_sistema":null})");
-    auto leido = configuracion::leer_estado_nube(false);
+    auto leido = configuracion::leer_estado_nube(*propio->ajustes, false);
     EXPECT_TRUE(leido.pendiente);
     EXPECT_EQ(leido.base_comun, e.base_comun);
     EXPECT_FALSE(leido.base_sistema);
@@ -216,22 +216,22 @@ TEST_F(Local, configuracion_nube_guardada_se_lee_nueva_aunque_se_guarde_lo_leido
     for (bool pendiente : {true, false, true}) {
         e.pendiente = pendiente;
         e.base_comun = Json{{"archivos", Json{{"hud.json", Json{{"escala", pendiente ? 2 : 3}}}}}};
-        ASSERT_TRUE(nube::guardar_configuracion_nube(e));
-        EXPECT_EQ(configuracion::estado_nube(false)->pendiente, pendiente);
-        EXPECT_EQ(configuracion::estado_nube(false)->base_comun, e.base_comun);
+        ASSERT_TRUE(nube::guardar_configuracion_nube(*propio->ajustes, e));
+        EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, false)->pendiente, pendiente);
+        EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, false)->base_comun, e.base_comun);
     }
-    EXPECT_EQ(configuracion::estado_nube(false), configuracion::estado_nube(false)) << "an unchanged file is parsed once";
+    EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, false), configuracion::estado_nube(*propio->ajustes, false)) << "an unchanged file is parsed once";
 }
 
 TEST_F(Local, olvidar_la_sincronizacion_de_ajustes_vacia_el_recuerdo) {
     {
-        auto g = nube::bloquear_sincronizacion_ajustes();
+        auto g = nube::bloquear_sincronizacion_ajustes(*propio);
         g->documento = Json{{"a", 1}};
         g->bajado = 5;
         g->subido = 6;
     }
-    nube::olvidar_sincronizacion_ajustes();
-    auto g = nube::bloquear_sincronizacion_ajustes();
+    nube::olvidar_sincronizacion_ajustes(*propio);
+    auto g = nube::bloquear_sincronizacion_ajustes(*propio);
     EXPECT_FALSE(g->documento);
     EXPECT_EQ(g->bajado, 0u);
     EXPECT_EQ(g->subido, 0u);

@@ -41,6 +41,8 @@ protected:
     std::vector<std::string> lineas;
     std::vector<std::pair<std::string, Json>> eventos;
     std::mutex m_;
+    // The cloud area's flags and queues, as the application owns them.
+    std::shared_ptr<nube::Estado> propio = std::make_shared<nube::Estado>();
 
     void fijar_variables(std::map<std::string, std::string> extra = {}) {
         auto v = nube.variables();

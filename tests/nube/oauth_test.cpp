@@ -35,9 +35,9 @@ protected:
         Maquina::TearDown();
     }
     nucleo::Resultado<Token> intentar(Proveedor p, apoyo::NavegadorFalso& n) {
-        n.al_cancelar = [] { oauth::cancelar(); };
+        n.al_cancelar = [this] { oauth::cancelar(propio->cancelar_conexion); };
         plataforma::fijar_acciones(n.acciones());
-        return oauth::iniciar_sesion(p);
+        return oauth::iniciar_sesion(p, propio->cancelar_conexion);
     }
 };
 
@@ -195,9 +195,9 @@ TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
         SCOPED_TRACE(paso == Paso::codigo ? "the redirect" : "cancel");
         Goteo goteo;
         apoyo::NavegadorFalso navegador(nube, "google", {paso});
-        navegador.al_cancelar = [] { oauth::cancelar(); };
+        navegador.al_cancelar = [this] { oauth::cancelar(propio->cancelar_conexion); };
         plataforma::fijar_acciones(std::make_shared<Abridor>(goteo, navegador.acciones()));
-        auto intento = std::async(std::launch::async, apoyo::en_este_contexto([&] { return oauth::iniciar_sesion(Proveedor::google); }));
+        auto intento = std::async(std::launch::async, apoyo::en_este_contexto([&] { return oauth::iniciar_sesion(Proveedor::google, propio->cancelar_conexion); }));
         // Generous: the old listener waited on the slow visitor for as long as it kept sending.
         ASSERT_EQ(intento.wait_for(60s), std::future_status::ready);
         auto t = intento.get();
@@ -241,7 +241,7 @@ TEST_F(Oauth, una_visita_sin_peticion_entera_se_cierra_a_los_5_s) {
     EXPECT_TRUE(cerrada);
     EXPECT_EQ(recibido, "") << "no answer for an unfinished request";
     EXPECT_EQ(intento.wait_for(200ms), std::future_status::timeout) << "the attempt still waits";
-    oauth::cancelar();
+    oauth::cancelar(propio->cancelar_conexion);
     ASSERT_EQ(intento.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(intento.get().mensaje(), "Conexión cancelada.");
 }
@@ -416,7 +416,7 @@ TEST_F(Oauth, el_cierre_de_la_aplicacion_acaba_un_enlace_que_espera) {
 }
 
 TEST_F(Oauth, pkce_de_punta_a_punta_y_una_cancelacion_anterior_no_cuenta) {
-    oauth::cancelar();  // nothing waits yet: forgotten by the next attempt
+    oauth::cancelar(propio->cancelar_conexion);  // nothing waits yet: forgotten by the next attempt
     apoyo::NavegadorFalso bueno(nube, "onedrive", {Paso::codigo});
     auto t = intentar(Proveedor::onedrive, bueno);
     ASSERT_TRUE(t) << t.mensaje();

@@ -446,7 +446,7 @@ protected:
 
 TEST_F(RestaurarNube, baja_adapta_comprueba_y_restaura_quedando_como_copia_local) {
     copia_en_nube();
-    auto r = nube::restaurar_de_nube(*estado, *partidas, juego);
+    auto r = nube::restaurar_de_nube(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_TRUE(*r);
     EXPECT_EQ(partidas->restauradas, std::vector<std::string>{kArchivoRestaurar});
@@ -459,7 +459,7 @@ TEST_F(RestaurarNube, baja_adapta_comprueba_y_restaura_quedando_como_copia_local
     EXPECT_EQ(bajadas_de_copia(), 1u);
 
     // A second restore downloads nothing: the copy is a local one now.
-    auto otra = nube::restaurar_de_nube(*estado, *partidas, juego);
+    auto otra = nube::restaurar_de_nube(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(otra) << otra.mensaje();
     EXPECT_EQ(bajadas_de_copia(), 1u);
     EXPECT_EQ(partidas->comprobadas.size(), 1u);
@@ -468,7 +468,7 @@ TEST_F(RestaurarNube, baja_adapta_comprueba_y_restaura_quedando_como_copia_local
 TEST_F(RestaurarNube, una_copia_local_del_mismo_nombre_se_restaura_aunque_difiera) {
     copia_en_nube();
     apoyo::escribir(tmp / "copias" / "Juego" / kArchivoRestaurar, "la de aquí");
-    auto r = nube::restaurar_de_nube(*estado, *partidas, juego);
+    auto r = nube::restaurar_de_nube(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(bajadas_de_copia(), 0u);
     EXPECT_EQ(apoyo::leer(tmp / "copias" / "Juego" / kArchivoRestaurar), "la de aquí");
@@ -527,7 +527,7 @@ TEST_F(RestaurarNube, lo_que_falla_no_deja_nada_y_no_restaura) {
         partidas->rechazo.reset();
         partidas->restauradas.clear();
         c.preparar();
-        auto r = nube::restaurar_de_nube(*estado, *partidas, juego);
+        auto r = nube::restaurar_de_nube(*propio, *estado, *partidas, juego);
         ASSERT_FALSE(r) << c.que;
         if (!c.error.empty()) EXPECT_EQ(r.mensaje(), c.error) << c.que;
         EXPECT_TRUE(partidas->restauradas.empty()) << c.que;
@@ -541,7 +541,7 @@ TEST_F(RestaurarNube, una_bajada_mas_larga_de_lo_que_dice_el_indice_se_corta) {
     copia_en_nube();
     const std::string buena = *nube.contenido("dropbox", "Juego/" + kArchivoRestaurar);
     nube.poner("dropbox", "Juego/" + kArchivoRestaurar, buena + std::string(std::size_t{8} << 20, 'x'));
-    auto r = nube::restaurar_de_nube(*estado, *partidas, juego);
+    auto r = nube::restaurar_de_nube(*propio, *estado, *partidas, juego);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "«Juego/" + kArchivoRestaurar + "» ocupa en tu nube más de lo que debería: no se ha bajado.");
     EXPECT_TRUE(partidas->restauradas.empty());
@@ -550,7 +550,7 @@ TEST_F(RestaurarNube, una_bajada_mas_larga_de_lo_que_dice_el_indice_se_corta) {
 
 TEST_F(RestaurarNube, sin_nube_no_hay_copia) {
     desvincular(nube::Ranura::principal);
-    auto r = nube::restaurar_de_nube(*estado, *partidas, juego);
+    auto r = nube::restaurar_de_nube(*propio, *estado, *partidas, juego);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Este juego no tiene copias en la nube");
 }
@@ -581,7 +581,7 @@ TEST_F(RestaurarNube, trae_los_huecos_nuevos_y_nunca_el_activo_ni_los_fuera_de_r
         {}};
     nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
 
-    auto r = nube::traer_huecos(*estado, *partidas, juego);
+    auto r = nube::traer_huecos(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(*r, 2u) << "slots 2 and 5; 0, 11 and the active 1 never, 4 is as new here, 3's size is wrong";
     auto a = hu::leer_huecos(hf);
@@ -609,7 +609,7 @@ TEST_F(RestaurarNube, trae_los_huecos_nuevos_y_nunca_el_activo_ni_los_fuera_de_r
     for (int vez = 0; vez < 2; ++vez) {
         i.huecos[kJuegoRestaurar].lista = {remoto(2, 2000 + static_cast<std::uint64_t>(vez), 0, "Dos")};
         nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
-        r = nube::traer_huecos(*estado, *partidas, juego);
+        r = nube::traer_huecos(*propio, *estado, *partidas, juego);
         ASSERT_TRUE(r) << r.mensaje();
         EXPECT_EQ(*r, 1u);
     }
@@ -628,7 +628,7 @@ TEST_F(RestaurarNube, un_hueco_que_sale_de_sus_carpetas_no_se_instala) {
     i.huecos[kJuegoRestaurar] = nube::HuecosRemotos{"Juego", {{2, "Dos", 900, 0, "x", "X"}}, {}};
     nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
     partidas->rechazo = "fuera de sus carpetas";
-    auto r = nube::traer_huecos(*estado, *partidas, juego);
+    auto r = nube::traer_huecos(*propio, *estado, *partidas, juego);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "fuera de sus carpetas");
     const fs::path hf = hu::carpeta_huecos(*estado, juego);

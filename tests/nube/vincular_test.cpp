@@ -59,7 +59,7 @@ protected:
         Maquina::SetUp();
         d = std::make_unique<puente::Despachador>([](std::string, std::function<void()> f) { f(); });
         nube::conectar(*d, conexiones,
-                      nube::Vecinos{hilos, std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr()),
+                      nube::Vecinos{propio, hilos, std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr()),
                                     std::make_shared<PartidasSinJuegos>()});
     }
     puente::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
@@ -89,7 +89,7 @@ protected:
     // The browser the next link opens: it comes back with a code.
     void navegador_para(const std::string& proveedor, std::vector<Paso> pasos = {Paso::codigo}) {
         navegador = std::make_unique<apoyo::NavegadorFalso>(nube, proveedor, std::move(pasos));
-        navegador->al_cancelar = [] { nube::oauth::cancelar(); };
+        navegador->al_cancelar = [this] { nube::oauth::cancelar(propio->cancelar_conexion); };
         plataforma::fijar_acciones(navegador->acciones());
     }
     void con_pendiente_y_cuenta(Proveedor p, const std::string& nombre, bool caducada) {
@@ -111,7 +111,7 @@ protected:
 TEST_F(Vincular, una_cuenta_nueva_avisa_antes_de_leer_sus_datos_y_empieza_los_ajustes_de_cero) {
     con_pendiente_y_cuenta(Proveedor::dropbox, "otra@dropbox.com", false);
     navegador_para("google");
-    ASSERT_TRUE(nube::conectar(Proveedor::google));
+    ASSERT_TRUE(nube::conectar(*propio, Proveedor::google));
     auto l = nube::local();
     ASSERT_TRUE(l.token);
     EXPECT_EQ(l.token->proveedor, Proveedor::google);
@@ -146,7 +146,7 @@ TEST_F(Vincular, volver_a_vincular_una_cuenta_caducada) {
         }
         con_pendiente_y_cuenta(Proveedor::google, c.cuenta_guardada, c.caducada);
         navegador_para("google");
-        ASSERT_TRUE(nube::conectar(Proveedor::google));
+        ASSERT_TRUE(nube::conectar(*propio, Proveedor::google));
         auto l = nube::local();
         EXPECT_FALSE(l.caducada);
         ASSERT_TRUE(l.token);
@@ -168,7 +168,7 @@ TEST_F(Vincular, volver_a_vincular_una_cuenta_caducada) {
 
 TEST_F(Vincular, un_intento_fallido_no_guarda_nada) {
     navegador_para("onedrive", {Paso::cancelar});
-    auto r = nube::conectar(Proveedor::onedrive);
+    auto r = nube::conectar(*propio, Proveedor::onedrive);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Conexión cancelada.");
     EXPECT_FALSE(nube::local().token);
@@ -181,7 +181,7 @@ TEST_F(Vincular, la_cuenta_de_clips_no_toca_la_principal) {
     nube.cuenta("dropbox", "viejo", "viejo-r");
     nube.fallar("GET", "/v1.0/me", {500, {}, "caído"});
     navegador_para("onedrive");
-    auto r = nube::conectar_clips(Proveedor::onedrive);
+    auto r = nube::conectar_clips(*propio, Proveedor::onedrive);
     ASSERT_FALSE(r) << "its details could not be read";
     auto l = nube::local();
     ASSERT_TRUE(l.token_clips) << "the token stays";
@@ -193,7 +193,7 @@ TEST_F(Vincular, la_cuenta_de_clips_no_toca_la_principal) {
     EXPECT_TRUE(eventos_nube().empty()) << "no conectada event for clips";
 
     navegador_para("onedrive");
-    ASSERT_TRUE(nube::conectar_clips(Proveedor::onedrive));
+    ASSERT_TRUE(nube::conectar_clips(*propio, Proveedor::onedrive));
     l = nube::local();
     ASSERT_TRUE(l.cuenta_clips);
     EXPECT_EQ(l.cuenta_clips->nombre, "ana@ejemplo.com");

@@ -129,10 +129,12 @@ protected:
         }
     };
     std::shared_ptr<PasadasFalsas> contribuciones = std::make_shared<PasadasFalsas>();
+    // This area's state as the application owns it.
+    std::shared_ptr<supabase::Estado> propio = std::make_shared<supabase::Estado>();
 
     void SetUp() override {
         Maquina::SetUp();
-        supabase::registrar_comandos(d, std::make_shared<const supabase::Vecinos>(supabase::Vecinos{bib, contribuciones}));
+        supabase::registrar_comandos(d, std::make_shared<const supabase::Vecinos>(supabase::Vecinos{bib, contribuciones, propio}));
     }
 
     // The answer as compact JSON text; the error sentence when rejected.

@@ -114,9 +114,9 @@ TEST_F(Peticiones, dos_peticiones_a_la_vez_solo_envian_una) {
         return apoyo::RespuestaFalsa{201, {}, ""};
     });
     nucleo::Resultado<void> primera = nucleo::hecho();
-    std::thread t(apoyo::en_este_contexto([&] { primera = supabase::pedir_idioma("eu", "es"); }));
+    std::thread t(apoyo::en_este_contexto([&] { primera = supabase::pedir_idioma(*propio, "eu", "es"); }));
     ASSERT_TRUE(servidor.esperar_peticiones(1));
-    auto segunda = supabase::pedir_idioma("gl", "es");
+    auto segunda = supabase::pedir_idioma(*propio, "gl", "es");
     soltar = true;
     t.join();
     EXPECT_TRUE(primera);

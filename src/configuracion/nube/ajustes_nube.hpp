@@ -18,6 +18,7 @@
 #include "configuracion/copia.hpp"
 #include "configuracion/estado_nube.hpp"
 #include "configuracion/nube/capacidades.hpp"
+#include "nube/estado.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
 #include "puente/conexiones.hpp"
@@ -72,7 +73,8 @@ std::optional<Json> mapa_de_historial(std::string_view bytes);
 Resultado<HistorialNube> bajar_historial_nube();
 // The wait after the k-th conflicting write (k from 1), from a random 16-bit number.
 std::chrono::milliseconds espera_conflicto(int k, std::uint16_t r);
-Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas, personajes::Almacen* personajes);
+// `n`: the application's cloud state, whose settings-sync memory this pass reads and updates.
+Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* horas, personajes::Almacen* personajes);
 
 // ---- the push -------------------------------------------------------------------------------
 
@@ -80,7 +82,7 @@ Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas, personajes::A
 void juntar_cambios(Json& destino, const Json& base, const Json& local, const std::vector<std::string>& camino);
 // Pushes the parts of `copia` that changed since their bases; every problem is logged. False,
 // with nothing sent, while a choice of what to bring from the cloud is pending.
-bool sincronizar_con_nube(Json copia);
+bool sincronizar_con_nube(nube::Estado& n, Json copia);
 
 // ---- the offer, the choices and the recovery -------------------------------------------------
 
@@ -98,12 +100,14 @@ void to_json(Json& j, const OfertaNube& o);
 struct ServiciosNube {
     Servicios aplicar;  // applying a copy (the play-time state, the graphics area, the readers)
     std::shared_ptr<GraficaDelEquipo> grafica;
+    // The application's cloud state: configuracion_nube.json's memory and lock, the sync memory.
+    std::shared_ptr<nube::Estado> nube;
 };
 
-// The caller holds bloqueo_nube().
+// The caller holds bloqueo_nube(*s.nube->ajustes).
 Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::string_view opcion,
                                                const std::optional<std::vector<std::string>>& apartados);
-// Both take bloqueo_nube() themselves.
+// Both take bloqueo_nube(*s.nube->ajustes) themselves.
 Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s);
 Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s);
 

@@ -23,6 +23,7 @@ Resultado<Json> en_bloqueante(std::string nombre, std::function<Resultado<Json>(
 }  // namespace
 
 std::shared_ptr<SincronizacionNube> conectar_nube(puente::Despachador& d, puente::Conexiones& c, VecinosNube v) {
+    if (!v.servicios.nube) throw std::logic_error("configuracion/nube: falta el estado de la nube");
     c.anotar("configuracion/nube", "graficos_compartidos", v.graficos);
     c.anotar("configuracion/nube", "grafica_del_equipo", v.servicios.grafica);
     c.anotar("configuracion/nube", "graficos", v.servicios.aplicar.graficos);
@@ -42,7 +43,7 @@ std::shared_ptr<SincronizacionNube> conectar_nube(puente::Despachador& d, puente
         auto apartados = ll.opcional<std::vector<std::string>>("apartados");
         if (!apartados) return apartados.error();
         return en_bloqueante("configuracion_elegir", [s, o = *opcion, a = *apartados]() -> Resultado<Json> {
-            std::lock_guard bloqueo(bloqueo_nube());
+            std::lock_guard bloqueo(bloqueo_nube(*s->nube->ajustes));
             auto r = elegir_nube(*s, o, a);
             if (!r) return r.error();
             return aplicada_json(*r);

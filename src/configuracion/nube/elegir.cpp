@@ -108,10 +108,10 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
     if (!archivos) return archivos.error();
     auto partes = archivos->partes();
 
-    nube::olvidar_sincronizacion_ajustes();
-    if (auto r = sincronizar_nube(true, s.aplicar.horas, s.aplicar.personajes); !r) return r.error();
+    nube::olvidar_sincronizacion_ajustes(*s.nube);
+    if (auto r = sincronizar_nube(*s.nube, true, s.aplicar.horas, s.aplicar.personajes); !r) return r.error();
 
-    auto estado = leer_estado_nube(conectada());
+    auto estado = leer_estado_nube(*s.nube->ajustes, conectada());
     estado.pendiente = false;
     std::optional<Aplicada> aplicada;
     if (opcion == "subir") {
@@ -142,14 +142,14 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
         estado.base_comun = actualizar_base(partes.comun, locales.comun, nombres);
         estado.base_sistema = actualizar_base(partes.sistema, locales.equipo, nombres);
     }
-    if (auto r = nube::guardar_configuracion_nube(estado); !r) return r.error();
-    if (!traer) sincronizar_con_nube(partes_locales_o_vacio(s.aplicar));
+    if (auto r = nube::guardar_configuracion_nube(*s.nube->ajustes, estado); !r) return r.error();
+    if (!traer) sincronizar_con_nube(*s.nube, partes_locales_o_vacio(s.aplicar));
     return aplicada;
 }
 
 Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s) {
-    std::lock_guard bloqueo(bloqueo_nube());
-    if (!leer_estado_nube(conectada()).pendiente) return std::optional<OfertaNube>();
+    std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
+    if (!leer_estado_nube(*s.nube->ajustes, conectada()).pendiente) return std::optional<OfertaNube>();
     if (!conectada()) return std::optional<OfertaNube>();
     auto archivos = bajar_ajustes();
     if (!archivos) return archivos.error();
@@ -178,7 +178,7 @@ Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s) {
 }
 
 Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s) {
-    std::lock_guard bloqueo(bloqueo_nube());
+    std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
     auto archivos = bajar_ajustes();
     if (!archivos) return archivos.error();
     std::optional<Json> historial;
@@ -186,7 +186,7 @@ Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s) {
         if (auto j = json::analizar(**h)) historial = std::move(*j);
 
     if (!archivos->configuracion && !archivos->del_sistema && !historial) {
-        if (auto r = nube::guardar_configuracion_nube(EstadoNube{}); !r) return r.error();
+        if (auto r = nube::guardar_configuracion_nube(*s.nube->ajustes, EstadoNube{}); !r) return r.error();
         return std::optional<Aplicada>();
     }
     auto partes = archivos->partes();
@@ -203,7 +203,7 @@ Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s) {
     EstadoNube e;
     e.base_comun = partes.comun;
     e.base_sistema = partes.sistema;
-    if (auto g = nube::guardar_configuracion_nube(e); !g) return g.error();
+    if (auto g = nube::guardar_configuracion_nube(*s.nube->ajustes, e); !g) return g.error();
     return std::optional<Aplicada>(std::move(*r));
 }
 

@@ -80,8 +80,8 @@ Resultado<HistorialNube> bajar_historial_nube() {
     return h;
 }
 
-Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas, personajes::Almacen* personajes) {
-    auto memoria = nube::bloquear_sincronizacion_ajustes();
+Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* horas, personajes::Almacen* personajes) {
+    auto memoria = nube::bloquear_sincronizacion_ajustes(n);
     const std::uint64_t ahora = ahora_segundos();
 
     if (forzar || !memoria->documento || transcurrido(ahora, memoria->bajado) >= kRefresco) {

@@ -66,8 +66,8 @@ bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesys
     nube::CopiaNueva c{j.id, j.nombre, copia, fijadas};
     auto estado = estado_;
     auto respaldos = respaldos_;
-    return hilos_->arrancar("nube_subir", [estado, respaldos, c = std::move(c)](std::stop_token) {
-        nube::sincronizar_juego(*estado, c, respaldos->subidas);
+    return hilos_->arrancar("nube_subir", [n = nube_, estado, respaldos, c = std::move(c)](std::stop_token) {
+        nube::sincronizar_juego(*n, *estado, c, respaldos->subidas);
     });
 }
 
@@ -82,12 +82,12 @@ void CopiasEnLaNube::traer_huecos(const biblioteca::Juego& j) {
     if (!nube::local().token) return;
     auto estado = estado_;
     auto juego = juego_;
-    if (!hilos_->arrancar("nube_traer", [estado, juego, j](std::stop_token) {
+    if (!hilos_->arrancar("nube_traer", [n = nube_, estado, juego, j](std::stop_token) {
             // Gone only while the application closes: nothing is brought then.
             auto v = juego.lock();
             if (!v) return;
             savevyr::adaptadores::PartidasParaLaNube partidas(std::move(v));
-            nube::hilo_traer_huecos(*estado, partidas, j);
+            nube::hilo_traer_huecos(*n, *estado, partidas, j);
         }))
         nucleo::diag("nube", "huecos de {} sin traer de la nube: no se pudo crear el hilo", j.id);
 }

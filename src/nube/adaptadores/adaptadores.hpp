@@ -44,9 +44,10 @@ class CopiasEnLaNube final : public savevyr::Nube, public puente::DeArea {
 public:
     // `juego`: the engine's game side, which holds this object; kept weak so the two do not keep
     // each other alive.
-    CopiasEnLaNube(std::shared_ptr<Hilos> hilos, std::shared_ptr<savevyr::Estado> estado,
+    CopiasEnLaNube(std::shared_ptr<Estado> nube, std::shared_ptr<Hilos> hilos, std::shared_ptr<savevyr::Estado> estado,
                    std::shared_ptr<savevyr::Respaldos> respaldos, std::weak_ptr<savevyr::VecinosJuego> juego)
         : DeArea("nube"),
+          nube_(std::move(nube)),
           hilos_(std::move(hilos)),
           estado_(std::move(estado)),
           respaldos_(std::move(respaldos)),
@@ -58,6 +59,7 @@ public:
     void traer_huecos(const biblioteca::Juego& j) override;
 
 private:
+    std::shared_ptr<Estado> nube_;
     std::shared_ptr<Hilos> hilos_;
     std::shared_ptr<savevyr::Estado> estado_;
     std::shared_ptr<savevyr::Respaldos> respaldos_;
