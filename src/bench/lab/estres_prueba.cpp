@@ -74,7 +74,12 @@ nucleo::Resultado<Estres> pasar_prueba(const Opciones& o, const VecinosPrueba& v
         return nucleo::fallo(idioma::traducir(
             "Sin la temperatura del procesador no se puede vigilar el calor: activa los sensores avanzados (abajo) y "
             "vuelve a empezar."));
-    if (e.prueba_en_curso.exchange(true)) return nucleo::fallo(idioma::traducir("Ya se está pasando una prueba"));
+    {
+        // Under the history's lock, so a history read sees the flag and the in-progress file together:
+        // it never takes the file of a run that starts while it reads for one that hung.
+        auto cerrojo = bloqueo_historial();
+        if (e.prueba_en_curso.exchange(true)) return nucleo::fallo(idioma::traducir("Ya se está pasando una prueba"));
+    }
 
     e.estres_en_marcha.store(true);
     // Every way out from here frees both flags, so a failed run never blocks the next one.
@@ -94,11 +99,14 @@ nucleo::Resultado<Estres> pasar_prueba(const Opciones& o, const VecinosPrueba& v
 
     // The in-progress file goes while the test still counts as running: a history read in between
     // must not take the live test's file in as one that hung.
-    if (auto ruta = ruta_en_curso()) {
-        std::error_code ec;
-        std::filesystem::remove(*ruta, ec);
+    {
+        auto cerrojo = bloqueo_historial();
+        if (auto ruta = ruta_en_curso()) {
+            std::error_code ec;
+            std::filesystem::remove(*ruta, ec);
+        }
+        e.prueba_en_curso.store(false);
     }
-    e.prueba_en_curso.store(false);
     if (!r) return nucleo::fallo(idioma::traducir("La prueba de estrés ha fallado"));
     if (!*r) return std::move(*r);
 
