@@ -228,6 +228,10 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
             }
         }
     }
+    // The application closes before the server goes, as the program's exit would: a command still
+    // working (a sign-in waiting for the browser) is cancelled and answers, instead of holding the
+    // server's thread that waits for it.
+    a->cerrar();
     // Whatever is still waiting gets an answer before the server goes.
     std::lock_guard g(m);
     for (auto& p : pedidos) p->respuesta.set_value(puente::Respuesta{false, "\"cerrando\"", "cerrando"});

@@ -13,7 +13,7 @@ export interface Nativo {
   proceso: ChildProcess;
   canal: Canal;
   pedir(ruta: string, cuerpo?: unknown): Promise<{ estado: number; cuerpo: unknown }>;
-  /** Asks the side to stop and waits for it to end. */
+  /** Asks the side to stop and waits for it to end; throws unless it ended cleanly. */
   parar(): Promise<void>;
 }
 
@@ -30,6 +30,9 @@ export async function arrancarNativo(programa: string, filtro: string, entorno: 
       if (m) {
         clearTimeout(tope);
         listo({ url: `http://127.0.0.1:${m[1]}`, token: m[2] });
+      } else {
+        // The test program's own report (a failed check names itself there).
+        process.stderr.write(`${l}\n`);
       }
     });
     proceso.on("exit", () => fallo(new Error("the native side ended before it was ready")));
@@ -43,12 +46,18 @@ export async function arrancarNativo(programa: string, filtro: string, entorno: 
     return { estado: r.status, cuerpo: (await r.json()) as unknown };
   };
   const parar = async () => {
-    await pedir("/parar", {}).catch(() => {});
-    await new Promise((listo) => {
-      if (proceso.exitCode !== null) return listo(null);
-      proceso.on("exit", listo);
-      setTimeout(() => proceso.kill(), 30_000);
+    const fin = new Promise<void>((listo) => {
+      if (proceso.exitCode !== null || proceso.signalCode !== null) return listo();
+      proceso.on("exit", () => listo());
     });
+    const tope = setTimeout(() => proceso.kill(), 30_000);
+    if (proceso.exitCode === null && proceso.signalCode === null) await pedir("/parar", {}).catch(() => {});
+    await fin;
+    clearTimeout(tope);
+    // A native side that failed its own checks, crashed or had to be killed fails the walk: its
+    // answers may have been fine while it broke behind them.
+    if (proceso.signalCode !== null) throw new Error(`the native side ended on ${proceso.signalCode}`);
+    if (proceso.exitCode !== 0) throw new Error(`the native side ended with status ${proceso.exitCode}`);
   };
   return { proceso, canal, pedir, parar };
 }

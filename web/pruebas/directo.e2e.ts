@@ -44,6 +44,9 @@ async function conPantalla(f: () => Promise<void>): Promise<void> {
   process.env.DISPLAY = `:${numero}`;
   try {
     await f();
+    // The native side ends while its screen is still there: Xlib ends a process whose display
+    // goes away under it.
+    await e2e.terminar();
   } finally {
     pantalla.kill();
     if (antes === undefined) delete process.env.DISPLAY;

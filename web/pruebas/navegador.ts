@@ -3,13 +3,13 @@
 // answers (preview mode), or, in the "nativo" project, the real application object on a headless
 // shell and a fixture machine (tests/app/canal_pruebas_test.cpp in the test_app program named by
 // KESTRUN_TEST_APP), reached through a loopback channel with a per-run token.
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, expect } from "vitest";
+import { arrancarNativo as arrancarProceso, type Canal } from "./canal";
 
 /** True when this run's walks talk to the real native side. */
 export const NATIVO = process.env.KESTRUN_FONDO === "nativo";
@@ -74,11 +74,6 @@ export function palabrasDe(url: string): string[] {
     .filter((p) => p.length > 0);
 }
 
-export interface Canal {
-  url: string;
-  token: string;
-}
-
 /** A headless instance of the application on its own fixture machine. */
 export interface LadoNativo {
   canal: Canal;
@@ -101,30 +96,10 @@ export function programaDePrueba(): string {
  * walks of the "nativo" project need it: a missing program fails them, it never skips them.
  */
 export async function arrancarNativo(palabras: string[] = []): Promise<LadoNativo> {
-  const proceso: ChildProcess = spawn(programaDePrueba(), ["--gtest_filter=CanalPruebas.servir"], {
-    env: { ...process.env, KESTRUN_CANAL_PRUEBAS: "1", KESTRUN_CANAL_ESCENARIO: palabras.join(" ") },
-    stdio: ["ignore", "pipe", "inherit"],
+  const { canal, pedir, parar } = await arrancarProceso(programaDePrueba(), "CanalPruebas.servir", {
+    KESTRUN_CANAL_PRUEBAS: "1",
+    KESTRUN_CANAL_ESCENARIO: palabras.join(" "),
   });
-  const lineas = createInterface({ input: proceso.stdout! });
-  const canal = await new Promise<Canal>((listo, fallo) => {
-    const tope = setTimeout(() => fallo(new Error("the native side did not start")), 120_000);
-    lineas.on("line", (l) => {
-      const m = /^CANAL (\d+) ([0-9a-f]+)$/.exec(l);
-      if (m) {
-        clearTimeout(tope);
-        listo({ url: `http://127.0.0.1:${m[1]}`, token: m[2] });
-      }
-    });
-    proceso.on("exit", () => fallo(new Error("the native side ended before it was ready")));
-  });
-  const pedir = async (ruta: string, cuerpo?: unknown) => {
-    const r = await fetch(canal.url + ruta, {
-      method: cuerpo === undefined ? "GET" : "POST",
-      headers: { "content-type": "application/json", "x-kestrun-token": canal.token },
-      body: cuerpo === undefined ? undefined : JSON.stringify(cuerpo),
-    });
-    return { estado: r.status, cuerpo: (await r.json()) as unknown };
-  };
   return {
     canal,
     pedir,
@@ -136,15 +111,7 @@ export async function arrancarNativo(palabras: string[] = []): Promise<LadoNativ
     async estado() {
       return (await pedir("/estado")).cuerpo as Awaited<ReturnType<LadoNativo["estado"]>>;
     },
-    async parar() {
-      if (proceso.exitCode !== null) return;
-      const fin = new Promise((listo) => {
-        proceso.on("exit", listo);
-        setTimeout(() => proceso.kill(), 30_000);
-      });
-      await pedir("/parar", {}).catch(() => {});
-      await fin;
-    },
+    parar,
   };
 }
 
@@ -274,6 +241,12 @@ export interface ArchivoDePruebas {
   elegira(pagina: Page, ruta: string | null): Promise<string | null>;
   /** The native side a page talks to; only against the native side. */
   lado(pagina: Page): LadoNativo;
+  /**
+   * Closes the running test's browser and stops its native sides now, with the checks otherwise
+   * made after the test (page errors, native sides that did not end cleanly): for a test that must
+   * take away what they use, such as its virtual screen, only once they are gone.
+   */
+  terminar(): Promise<void>;
 }
 
 /**
@@ -325,6 +298,15 @@ export function prepararArchivo(): ArchivoDePruebas {
       if (!l) throw new Error("this page talks to no native side");
       return l;
     },
+    async terminar() {
+      const errores = archivo.navegador?.errores ?? [];
+      await archivo.navegador?.cerrar();
+      archivo.navegador = undefined;
+      const lados = [...nativos.values()];
+      nativos.clear();
+      await Promise.all(lados.map(async (l) => (await l.catch(() => undefined))?.parar()));
+      expect(errores).toEqual([]);
+    },
   };
   beforeAll(async () => {
     asegurarConstruida();
@@ -336,14 +318,6 @@ export function prepararArchivo(): ArchivoDePruebas {
     await navegadorChromium?.close();
     await servidor?.cerrar();
   });
-  afterEach(async () => {
-    const errores = archivo.navegador?.errores ?? [];
-    await archivo.navegador?.cerrar();
-    archivo.navegador = undefined;
-    const lados = [...nativos.values()];
-    nativos.clear();
-    await Promise.all(lados.map(async (l) => (await l.catch(() => undefined))?.parar()));
-    expect(errores).toEqual([]);
-  });
+  afterEach(() => archivo.terminar());
   return archivo;
 }

@@ -1,13 +1,11 @@
 // The application's page in Chromium against the real native side (test_app's channel), opened
 // before a describe block's tests and closed after them: the walks that call commands from the
 // page the way its bridge does, each answer checked by the generated validators.
-import type { ChildProcess } from "node:child_process";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, expect } from "vitest";
 import { validarRespuesta } from "../src/formas";
 import type { ComandosDeclarados } from "../src/formas.gen";
-import { arrancarNativo, type Canal } from "./canal_nativo";
-import { POLITICA, arrancarChromium, asegurarConstruida, lanzar, programaDePrueba, servir, type Navegador } from "./navegador";
+import { POLITICA, arrancarChromium, arrancarNativo, asegurarConstruida, lanzar, servir, type LadoNativo, type Navegador } from "./navegador";
 
 export interface PaginaNativa {
   // A request to the native test channel itself (state, dialog answers, stop).
@@ -18,20 +16,13 @@ export interface PaginaNativa {
 
 // Call inside a describe block; `palabras` is the fixture machine's scenario.
 export function paginaNativa(palabras: string[] = []): PaginaNativa {
-  let nativo: { proceso: ChildProcess; canal: Canal } | undefined;
+  let nativo: LadoNativo | undefined;
   let servidor: Awaited<ReturnType<typeof servir>> | undefined;
   let chromium: Browser | undefined;
   let navegador: Navegador | undefined;
   let pagina: Page;
 
-  const pedir = async (ruta: string, cuerpo?: unknown) => {
-    const r = await fetch(nativo!.canal.url + ruta, {
-      method: cuerpo === undefined ? "GET" : "POST",
-      headers: { "content-type": "application/json", "x-kestrun-token": nativo!.canal.token },
-      body: cuerpo === undefined ? undefined : JSON.stringify(cuerpo),
-    });
-    return (await r.json()) as unknown;
-  };
+  const pedir = async (ruta: string, cuerpo?: unknown) => (await nativo!.pedir(ruta, cuerpo)).cuerpo;
   async function invocar<T>(cmd: keyof ComandosDeclarados, args: Record<string, unknown> = {}): Promise<T> {
     const r = await pagina.evaluate(
       async ({ cmd, args }) => {
@@ -52,7 +43,7 @@ export function paginaNativa(palabras: string[] = []): PaginaNativa {
 
   beforeAll(async () => {
     asegurarConstruida();
-    nativo = await arrancarNativo(programaDePrueba(), palabras);
+    nativo = await arrancarNativo(palabras);
     servidor = await servir(POLITICA.replace("connect-src 'self'", `connect-src 'self' ${nativo.canal.url}`));
     chromium = await arrancarChromium();
     navegador = await lanzar(chromium, "es-ES");
@@ -75,15 +66,7 @@ export function paginaNativa(palabras: string[] = []): PaginaNativa {
     await navegador?.cerrar();
     await chromium?.close();
     await servidor?.cerrar();
-    const n = nativo;
-    if (n) {
-      await pedir("/parar", {}).catch(() => {});
-      await new Promise((listo) => {
-        if (n.proceso.exitCode !== null) listo(null);
-        n.proceso.on("exit", listo);
-        setTimeout(() => n.proceso.kill(), 30_000);
-      });
-    }
+    await nativo?.parar();
   });
 
   return { pedir, invocar };

@@ -2,13 +2,21 @@
 // machine, its save folder added by hand, two copies; then, through the page, a copy deleted,
 // a slot created, renamed and deleted, and a location excluded, each checked on the fixture's
 // disk. Needs KESTRUN_TEST_APP to name the built test_app program, and fails without it.
-import type { ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { arrancarNativo, type Canal } from "./canal_nativo";
-import { ESPERA_LARGA, POLITICA, arrancarChromium, asegurarConstruida, lanzar, programaDePrueba, servir, type Navegador } from "./navegador";
+import {
+  ESPERA_LARGA,
+  POLITICA,
+  arrancarChromium,
+  arrancarNativo,
+  asegurarConstruida,
+  lanzar,
+  servir,
+  type LadoNativo,
+  type Navegador,
+} from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -20,19 +28,12 @@ function archivos(carpeta: string): string[] {
 }
 
 describe("a game's save panel against the real native side", () => {
-  let nativo: { proceso: ChildProcess; canal: Canal };
+  let nativo: LadoNativo;
   let servidor: Awaited<ReturnType<typeof servir>>;
   let chromium: Browser;
   let navegador: Navegador | undefined;
 
-  const pedir = async (ruta: string, cuerpo?: unknown) => {
-    const r = await fetch(nativo.canal.url + ruta, {
-      method: cuerpo === undefined ? "GET" : "POST",
-      headers: { "content-type": "application/json", "x-kestrun-token": nativo.canal.token },
-      body: cuerpo === undefined ? undefined : JSON.stringify(cuerpo),
-    });
-    return (await r.json()) as unknown;
-  };
+  const pedir = async (ruta: string, cuerpo?: unknown) => (await nativo.pedir(ruta, cuerpo)).cuerpo;
   async function invocar<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
     const r = (await pedir("/invocar", { cmd, args })) as { exito: boolean; valor: unknown };
     if (!r.exito) throw new Error(`${cmd}: ${String(r.valor)}`);
@@ -41,7 +42,7 @@ describe("a game's save panel against the real native side", () => {
 
   beforeAll(async () => {
     asegurarConstruida();
-    nativo = await arrancarNativo(programaDePrueba());
+    nativo = await arrancarNativo();
     servidor = await servir(POLITICA.replace("connect-src 'self'", `connect-src 'self' ${nativo.canal.url}`));
     chromium = await arrancarChromium();
   }, 180_000);
@@ -52,14 +53,7 @@ describe("a game's save panel against the real native side", () => {
     await navegador?.cerrar();
     await chromium?.close();
     await servidor?.cerrar();
-    if (nativo) {
-      await pedir("/parar", {}).catch(() => {});
-      await new Promise((listo) => {
-        if (nativo.proceso.exitCode !== null) listo(null);
-        nativo.proceso.on("exit", listo);
-        setTimeout(() => nativo.proceso.kill(), 30_000);
-      });
-    }
+    await nativo?.parar();
     expect(errores).toEqual([]);
   });
 
