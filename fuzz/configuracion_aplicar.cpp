@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     configuracion::Servicios s;
     s.procesadores = [] { return 8u; };
     s.graficos = std::make_shared<GraficosQuietos>();
+    s.estado = std::make_shared<configuracion::Estado>();
     const auto r = configuracion::aplicar_copia(*copia, s);
     FUZZ_EXIGIR(r.ok());
 

@@ -31,6 +31,9 @@ class Despachador;
 namespace app {
 struct AjustesActualizador;
 }
+namespace configuracion {
+struct Estado;
+}
 
 namespace app::actualizar {
 
@@ -160,6 +163,8 @@ struct Servicios {
     std::string version_actual;
     std::shared_ptr<Shell> shell;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    // The settings state: whether updates install themselves and the welcome is over; required.
+    std::shared_ptr<configuracion::Estado> configuracion;
 };
 
 // The base address of a key in the remote configuration ("direcciones" → key): only an https

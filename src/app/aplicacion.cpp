@@ -302,7 +302,7 @@ void Aplicacion::conectar_areas() {
     // wake it.
     presencia_ = std::make_shared<discord::Presencia>(
         discord::Vecinos{c.anotar("replay/directo", "interruptor_discord",
-                                  std::shared_ptr<discord::Interruptor>(std::make_shared<configuracion::adaptadores::InterruptorDiscord>())),
+                                  std::shared_ptr<discord::Interruptor>(std::make_shared<configuracion::adaptadores::InterruptorDiscord>(configuracion_))),
                          c.anotar("replay/directo", "partidas_presencia",
                                   std::shared_ptr<discord::Partidas>(
                                       std::make_shared<sesiones::adaptadores::PartidasParaPresencia>(sesiones_, biblioteca_)))},
@@ -570,7 +570,8 @@ void Aplicacion::conectar_areas() {
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
                                 hw_->sensores_avanzados, hw_->lecturas);
     nube_ = nube::conectar(
-        d, c, nube::Vecinos{estado_nube_, hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
+        d, c, nube::Vecinos{estado_nube_, hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_),
+                      configuracion_});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
     v_nube.servicios.aplicar.personajes = fichas_->personajes.get();
@@ -578,6 +579,7 @@ void Aplicacion::conectar_areas() {
     v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
     v_nube.servicios.grafica = grafica_equipo;
     v_nube.servicios.nube = estado_nube_;
+    v_nube.servicios.aplicar.estado = configuracion_;
     v_nube.graficos = graficos_compartidos;
     sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this), estado_grabador_});
@@ -612,6 +614,7 @@ void Aplicacion::conectar_actualizador() {
     s.version_actual = contexto_.configuracion.version;
     s.shell = std::make_shared<adaptadores::ShellDelActualizador>(*this);
     s.biblioteca = biblioteca_;
+    s.configuracion = configuracion_;
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;
     v.emulador = std::make_shared<adaptadores::SesionesDeEmuladores>(emuvyr_);
@@ -783,7 +786,7 @@ void Aplicacion::conectar_sesiones() {
     v.hilos = hilos_app_;
     v.cpu = std::make_shared<sesiones::CpuGuardada>(nucleo::carpeta_datos());
     sesiones::VecinosReacciones r;
-    r.ajustes = std::make_shared<configuracion::adaptadores::AjustesGenerales>();
+    r.ajustes = std::make_shared<configuracion::adaptadores::AjustesGenerales>(configuracion_);
     r.chats = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
     r.ventana = std::make_shared<adaptadores::VentanaDeLaAplicacion>(*this);
     r.presencia = despertar_presencia_;

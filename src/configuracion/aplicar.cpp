@@ -203,7 +203,7 @@ Efecto aplicar_archivo(const fs::path& datos, const std::string& nombre, const J
     std::optional<supabase::BloqueoInstalacion> instalacion;
     if (nombre == "contribuir.json") instalacion.emplace();
     std::optional<Cache::Guardia> general;
-    if (nombre == "general.json") general.emplace(bloquear_general());
+    if (nombre == "general.json") general.emplace(bloquear_general(*s.estado));
 
     const fs::path ruta = datos / fs::path(nombre);
     std::error_code ec;
@@ -456,6 +456,7 @@ void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores)
 
 Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
     if (!s.graficos) throw std::logic_error("applying a copy needs the graphics area");
+    if (!s.estado) throw std::logic_error("applying a copy needs the settings state");
     auto datos = nucleo::carpeta_datos();
     if (!datos) return nucleo::fallo(idioma::traducir(kSinDatos));
 
@@ -485,7 +486,7 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
     // The general settings as the file now says, through the record's own rules.
     if (auto leido = leer_json_crudo(*datos / "general.json")) {
         if (auto ajustes = json::a_registro<Ajustes>(*leido)) {
-            auto g = bloquear_general();
+            auto g = bloquear_general(*s.estado);
             if (auto r = guardar_ajustes(*ajustes); !r) {
                 nucleo::diag("configuracion", "{}", r.mensaje());
                 ++aplicada.escrituras_fallidas;
@@ -504,7 +505,7 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
         }
 
     if (const Json& con = campo(copia, "con_windows"); con.is_boolean())
-        if (auto r = poner_con_windows(leer_general().bandeja, con.get<bool>()); !r)
+        if (auto r = poner_con_windows(*s.estado, leer_general(*s.estado).bandeja, con.get<bool>()); !r)
             nucleo::diag("configuracion", "iniciar con el sistema: {}", r.mensaje());
 
     if (const Json& interfaz = campo(copia, "interfaz"); !interfaz.is_null()) {

@@ -28,6 +28,7 @@ struct Almacen;
 
 namespace configuracion {
 
+struct Estado;
 namespace fs = std::filesystem;
 using nucleo::Resultado;
 
@@ -121,6 +122,8 @@ struct Servicios {
     // The graphics area takes its pending entries; required (std::logic_error otherwise).
     std::shared_ptr<Graficos> graficos;
     std::shared_ptr<LectoresDatos> lectores = sin_lectores();
+    // The settings state whose general.json the copy replaces; required (std::logic_error otherwise).
+    std::shared_ptr<Estado> estado;
 };
 
 // Makes this PC's settings follow `copia`: each allowed file merged into this PC's own, paths

@@ -597,7 +597,7 @@ TEST_F(Aplicacion, bienvenida_con_contribucion_no_necesita_registrar_nada) {
     auto r = a->llamar("bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}});
     EXPECT_TRUE(r.exito) << r.error;
     EXPECT_TRUE(supabase::estado_envio().activado);
-    EXPECT_TRUE(configuracion::leer_general().bienvenida);
+    EXPECT_TRUE(configuracion::leer_general((**a).configuracion()).bienvenida);
     r = a->llamar("contribuir_cambiar", {{"activado", true}});
     EXPECT_TRUE(r.exito) << r.error;
 }

@@ -165,7 +165,7 @@ TEST_F(Comandos, potato_al_iniciar_y_al_jugar) {
 
 TEST_F(Comandos, discord_cambiar_despierta_al_vigilante_tras_guardar) {
     bool visto_en_disco = true;
-    vecinos->despertar_vigilante = [&] { visto_en_disco = configuracion::leer_general().discord; };
+    vecinos->despertar_vigilante = [&] { visto_en_disco = configuracion::leer_general(*propio).discord; };
     valor("discord_cambiar", {{"activo", false}});
     EXPECT_FALSE(visto_en_disco);
     EXPECT_FALSE(en_disco().discord);
@@ -228,7 +228,7 @@ TEST_F(Comandos, bienvenida_terminar_con_la_biblioteca_envenenada) {
               "poisoned lock: another task failed inside");
     // The switch stays set; the welcome is not marked done and start-up is untouched.
     EXPECT_TRUE(supabase::estado_envio().activado);
-    EXPECT_FALSE(configuracion::leer_general().bienvenida);
+    EXPECT_FALSE(configuracion::leer_general(*propio).bienvenida);
     EXPECT_TRUE(arranque->llamadas.empty());
 }
 
@@ -440,7 +440,7 @@ TEST_F(Comandos, una_escritura_fallida_llega_a_la_pagina_y_el_archivo_anterior_q
     EXPECT_EQ(apoyo::leer(general()), "{}");
     EXPECT_EQ(apoyo::entradas(datos()).size(), anteriores.size());  // no temporary left
     // What the commands changed holds for the rest of the run.
-    EXPECT_FALSE(configuracion::leer_general().discord);
+    EXPECT_FALSE(configuracion::leer_general(*propio).discord);
     EXPECT_EQ(configuracion::leer_atajos(*propio).hud, (configuracion::Atajo{2, 49}));
 }
 

@@ -462,13 +462,13 @@ TEST_F(Respaldo, de_un_pc_a_otro) {
 
     auto copia = configuracion::leer_copia(archivo);
     ASSERT_TRUE(copia) << copia.mensaje();
-    configuracion::Servicios s = servicios_prueba();
+    configuracion::Servicios s = servicios_prueba(ajustes);
     s.procesadores = [] { return 8u; };
     auto r = configuracion::aplicar_importada(*copia, s);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(r->equipo, "EQUIPO-PRUEBA");
 
-    auto g = configuracion::leer_general();
+    auto g = configuracion::leer_general(*ajustes);
     EXPECT_FALSE(g.bandeja);
     EXPECT_FALSE(g.discord);
     EXPECT_EQ(g.idioma, std::optional<std::string>("fr"));

@@ -33,6 +33,8 @@ protected:
     std::shared_ptr<plataforma::prueba::ArranqueFalso> arranque =
         std::make_shared<plataforma::prueba::ArranqueFalso>();
     std::vector<std::string> lineas;
+    // The settings state general.json is read and changed through.
+    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>();
 
     void SetUp() override {
         ::setenv("APPDATA", tmp.ruta().c_str(), 1);
