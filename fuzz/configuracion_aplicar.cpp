@@ -14,6 +14,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
+#include "supabase/supabase.hpp"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     s.procesadores = [] { return 8u; };
     s.graficos = std::make_shared<GraficosQuietos>();
     s.estado = std::make_shared<configuracion::Estado>();
+    s.supabase = std::make_shared<supabase::Estado>();
     const auto r = configuracion::aplicar_copia(*copia, s);
     FUZZ_EXIGIR(r.ok());
 

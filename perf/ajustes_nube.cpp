@@ -74,6 +74,7 @@ struct Maquina {
         servicios.grafica = quietos;
         servicios.nube = std::make_shared<nube::Estado>();
         servicios.aplicar.estado = std::make_shared<configuracion::Estado>();
+        servicios.aplicar.supabase = std::make_shared<supabase::Estado>();
         // The bases and the remembered history are what this PC holds: a pass with nothing new.
         auto copia = *configuracion::archivos_de_copia(servicios.aplicar.procesadores);
         auto partes = configuracion::separar_copia(copia);

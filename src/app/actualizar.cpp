@@ -136,8 +136,8 @@ void to_json(Json& j, const Actualizacion& a) {
     if (a.descarga) j["descarga"] = *a.descarga;
 }
 
-std::optional<std::string> direccion_remota(std::string_view clave) {
-    auto v = supabase::valor_remoto({"direcciones", std::string(clave)});
+std::optional<std::string> direccion_remota(supabase::Estado& remoto, std::string_view clave) {
+    auto v = supabase::valor_remoto(remoto, {"direcciones", std::string(clave)});
     if (!v || !v->is_string()) return std::nullopt;
     auto texto = v->get<std::string>();
     auto p = esquema_y_host(texto);

@@ -34,6 +34,9 @@ struct AjustesActualizador;
 namespace configuracion {
 struct Estado;
 }
+namespace supabase {
+struct Estado;
+}
 
 namespace app::actualizar {
 
@@ -169,7 +172,7 @@ struct Servicios {
 
 // The base address of a key in the remote configuration ("direcciones" → key): only an https
 // address with a host, with "/" added when missing.
-std::optional<std::string> direccion_remota(std::string_view clave);
+std::optional<std::string> direccion_remota(supabase::Estado& remoto, std::string_view clave);
 
 // The channel marker in the data folder; nothing when the folder cannot be resolved.
 std::optional<fs::path> ruta_solo_estables();

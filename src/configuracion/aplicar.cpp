@@ -201,7 +201,7 @@ Efecto aplicar_archivo(const fs::path& datos, const std::string& nombre, const J
     // The general settings' own lock, and contribuir.json's owner's, keep their writers out while
     // the file is merged and written.
     std::optional<supabase::BloqueoInstalacion> instalacion;
-    if (nombre == "contribuir.json") instalacion.emplace();
+    if (nombre == "contribuir.json") instalacion.emplace(*s.supabase);
     std::optional<Cache::Guardia> general;
     if (nombre == "general.json") general.emplace(bloquear_general(*s.estado));
 
@@ -457,6 +457,7 @@ void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores)
 Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
     if (!s.graficos) throw std::logic_error("applying a copy needs the graphics area");
     if (!s.estado) throw std::logic_error("applying a copy needs the settings state");
+    if (!s.supabase) throw std::logic_error("applying a copy needs the backend client's state");
     auto datos = nucleo::carpeta_datos();
     if (!datos) return nucleo::fallo(idioma::traducir(kSinDatos));
 
@@ -499,7 +500,7 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
         std::find(aplicada.omitidos.begin(), aplicada.omitidos.end(), "contribuir.json") != aplicada.omitidos.end();
     if (const Json& activado = campo(campo(campo(copia, "archivos"), "contribuir.json"), "activado");
         activado.is_boolean() && !contribuir_omitido)
-        if (auto r = supabase::poner_contribuir(activado.get<bool>()); !r) {
+        if (auto r = supabase::poner_contribuir(*s.supabase, activado.get<bool>()); !r) {
             nucleo::diag("configuracion", "{}", r.mensaje());
             ++aplicada.escrituras_fallidas;
         }

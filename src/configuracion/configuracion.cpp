@@ -243,7 +243,7 @@ Resultado<void> actualizacion_auto(Estado& e, bool si) {
 
 Resultado<void> bienvenida_terminar(const Vecinos& v, bool con, bool contribuir) {
     // A choice that could not be stored starts nothing.
-    if (auto r = supabase::poner_contribuir(contribuir); !r) return r;
+    if (auto r = supabase::poner_contribuir(*v.supabase, contribuir); !r) return r;
     if (contribuir) {
         auto juegos = v.biblioteca->copia();
         if (!juegos) return fallo("poisoned lock: another task failed inside");

@@ -35,6 +35,9 @@ struct Horas;
 namespace personajes {
 struct Almacen;
 }
+namespace supabase {
+struct Estado;
+}
 
 namespace configuracion {
 
@@ -161,6 +164,8 @@ struct Vecinos {
     std::shared_ptr<LectoresDatos> lectores;
     // The characters' store; without one an imported history leaves the characters out.
     std::shared_ptr<personajes::Almacen> personajes;
+    // The backend client's state: the sending switch (contribuir.json) and the remote notice.
+    std::shared_ptr<supabase::Estado> supabase;
 };
 
 // The settings backup: the user picks a file, the copy is written to it or read from it and
@@ -258,7 +263,7 @@ void fallo_pantalla(Estado& e, std::string_view pantalla);
 // The screen name for the fault report; nothing when its lock is busy or unusable (never waits).
 std::optional<std::string> pantalla_actual(Estado& e);
 // {texto, color} of the remote notice for a language, or null.
-Json aviso_remoto(std::string_view idioma);
+Json aviso_remoto(supabase::Estado& remoto, std::string_view idioma);
 
 // ---- cameras ------------------------------------------------------------------------------
 

@@ -127,10 +127,10 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         fallo_pantalla(*v->estado, *p);
         return Json(nullptr);
     });
-    d.sincrono("aviso_remoto", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("aviso_remoto", [v](Llamada& ll) -> Resultado<Json> {
         auto codigo = ll.argumento<std::string>("idioma");
         if (!codigo) return codigo.error();
-        return aviso_remoto(*codigo);
+        return aviso_remoto(*v->supabase, *codigo);
     });
     d.sincrono("descubiertos_pendientes", [v](Llamada&) -> Resultado<Json> {
         return v->descubiertos->descubiertos_pendientes();
@@ -157,6 +157,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
     const auto& v = vecinos;
     if (!v.estado) throw std::logic_error("configuracion: falta su estado");
+    if (!v.supabase) throw std::logic_error("configuracion: falta el estado del servidor");
     c.anotar("configuracion", "shell", v.shell);
     c.anotar("configuracion", "despertar_vigilante", v.presencia);
     c.anotar("configuracion", "contribuir_en_segundo_plano", v.contribucion);

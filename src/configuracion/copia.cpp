@@ -441,6 +441,7 @@ Resultado<Json> importar_copia(const Vecinos& v) {
     s.graficos = v.graficos;
     s.lectores = v.lectores;
     s.estado = v.estado;
+    s.supabase = v.supabase;
     auto aplicada = aplicar_importada(*copia, s);
     if (!aplicada) return aplicada.error();
     return Json(*aplicada);

@@ -26,6 +26,10 @@ namespace personajes {
 struct Almacen;
 }
 
+namespace supabase {
+struct Estado;
+}
+
 namespace configuracion {
 
 struct Estado;
@@ -124,6 +128,8 @@ struct Servicios {
     std::shared_ptr<LectoresDatos> lectores = sin_lectores();
     // The settings state whose general.json the copy replaces; required (std::logic_error otherwise).
     std::shared_ptr<Estado> estado;
+    // The backend client's state whose contribuir.json the copy may switch; required.
+    std::shared_ptr<supabase::Estado> supabase;
 };
 
 // Makes this PC's settings follow `copia`: each allowed file merged into this PC's own, paths

@@ -358,8 +358,9 @@ TEST_F(Actualizar, las_direcciones_del_canal_y_la_remota) {
         SCOPED_TRACE(c.valor.dump());
         apoyo::escribir(*nucleo::ruta_datos("ajustes_remotos.json"),
                         nucleo::json::escribir(Json{{"direcciones", {{"descargas", c.valor}}}}));
-        supabase::cargar_ajustes_remotos();
-        EXPECT_EQ(act::direccion_remota("descargas"), c.base);
+        supabase::Estado remoto;
+        supabase::cargar_ajustes_remotos(remoto);
+        EXPECT_EQ(act::direccion_remota(remoto, "descargas"), c.base);
     }
     vecinos.direcciones_remotas = [](std::string_view) { return std::optional<std::string>("https://espejo.example/b/"); };
     auto con_remota = crear()->direcciones(false);

@@ -186,6 +186,36 @@ TEST_F(DosAplicaciones, la_copia_en_memoria_de_general_json_es_de_cada_una) {
     EXPECT_TRUE(configuracion::leer_general((*a)->configuracion()).actualizar_solo);
 }
 
+TEST_F(DosAplicaciones, el_interruptor_de_envio_y_la_configuracion_remota_son_de_cada_una) {
+    auto activado = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("contribuir_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() && j->value("activado", false);
+    };
+    EXPECT_FALSE(activado(*a));
+    EXPECT_FALSE(activado(*b));
+    // contribuir.json's record and the remote notice, set for A from a thread working for B.
+    como(*b, [&] {
+        supabase::Ajustes envio;
+        envio.activado = true;
+        envio.instalacion = "0123456789abcdef";
+        *(*a)->supabase().ajustes.bloquear() = envio;
+        *(*a)->supabase().remoto.bloquear() = Json{{"aviso", {{"es", "Solo para A"}}}};
+    });
+    EXPECT_TRUE(activado(*a));
+    EXPECT_FALSE(activado(*b));
+    EXPECT_EQ(supabase::instalacion((*a)->supabase()), "0123456789abcdef");
+    EXPECT_EQ(supabase::instalacion((*b)->supabase()), "") << "no identifier is made while B's sending is off";
+    auto aviso = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("aviso_remoto", {{"idioma", "es"}});
+        EXPECT_TRUE(r.exito) << r.error;
+        return r.json;
+    };
+    EXPECT_NE(aviso(*a).find("Solo para A"), std::string::npos) << aviso(*a);
+    EXPECT_EQ(aviso(*b), "null");
+}
+
 TEST_F(DosAplicaciones, cada_una_habla_su_idioma) {
     ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", "de"}}).exito);
     ASSERT_TRUE(b->llamar("idioma_cambiar", {{"idioma", "fr"}}).exito);

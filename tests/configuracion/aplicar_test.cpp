@@ -8,7 +8,7 @@ namespace {
 
 class Aplicar : public BaseCopia {
 protected:
-    configuracion::Aplicada aplicar(std::string_view copia) { return aplicar(copia, servicios_prueba(ajustes)); }
+    configuracion::Aplicada aplicar(std::string_view copia) { return aplicar(copia, servicios_prueba(ajustes, envio)); }
     configuracion::Aplicada aplicar(std::string_view copia, const configuracion::Servicios& s) {
         auto r = configuracion::aplicar_copia(J(copia), s);
         EXPECT_TRUE(r) << r.mensaje();
@@ -121,7 +121,7 @@ TEST_F(Aplicar, graficos_por_juego_quedan_pendientes) {
     poner("graficos_juegos.json", R"({"igual":{"valores":{"a":1}},"otro":{"valores":{"a":1}}})");
     poner("graficos_pendientes.json", R"({"viejo":{"gpu":null,"valores":{},"traido":1}})");
     auto graficos = std::make_shared<GraficosContados>();
-    configuracion::Servicios s = servicios_prueba(ajustes);
+    configuracion::Servicios s = servicios_prueba(ajustes, envio);
     s.graficos = graficos;
     const std::string graficos_antes = bytes("graficos_juegos.json");
     aplicar(R"({"archivos":{"graficos_juegos.json":{"igual":{"gpu":"x","valores":{"a":1}},
@@ -135,15 +135,15 @@ TEST_F(Aplicar, graficos_por_juego_quedan_pendientes) {
 }
 
 TEST_F(Aplicar, interruptor_de_contribucion) {
-    ASSERT_TRUE(supabase::poner_contribuir(true));
+    ASSERT_TRUE(supabase::poner_contribuir(*envio, true));
     aplicar(R"({"archivos":{"contribuir.json":{"activado":false}}})");
-    EXPECT_FALSE(supabase::ajustes().activado);
+    EXPECT_FALSE(supabase::ajustes(*envio).activado);
 
     // A wrong-typed switch leaves the switch alone and never makes contribuir.json unreadable.
-    ASSERT_TRUE(supabase::poner_contribuir(true));
+    ASSERT_TRUE(supabase::poner_contribuir(*envio, true));
     const std::string antes = bytes("contribuir.json");
     aplicar(R"({"archivos":{"contribuir.json":{"activado":"sí","instalacion":"ajena"}}})");
-    EXPECT_TRUE(supabase::ajustes().activado);
+    EXPECT_TRUE(supabase::ajustes(*envio).activado);
     EXPECT_EQ(bytes("contribuir.json"), antes);
     EXPECT_TRUE(nucleo::json::registro_de_texto<supabase::Ajustes>(bytes("contribuir.json")));
 }
@@ -177,7 +177,7 @@ TEST_F(Aplicar, cada_archivo_pasa_por_el_lector_de_su_dueno_antes_de_escribir_na
         }
     };
     auto lectores = std::make_shared<Lectores>();
-    configuracion::Servicios s = servicios_prueba(ajustes);
+    configuracion::Servicios s = servicios_prueba(ajustes, envio);
     s.lectores = lectores;
     poner("savevyr.json", R"({"copias_por_juego":3})");
     poner("chat.json", R"({"acoplado":true})");

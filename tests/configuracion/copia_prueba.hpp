@@ -31,10 +31,12 @@ struct GraficosContados final : configuracion::Graficos {
 };
 // With a settings state of its own unless the test hands one to look into afterwards.
 inline configuracion::Servicios servicios_prueba(
-    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>()) {
+    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>(),
+    std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>()) {
     configuracion::Servicios s;
     s.graficos = std::make_shared<GraficosContados>();
     s.estado = std::move(ajustes);
+    s.supabase = std::move(envio);
     return s;
 }
 
@@ -56,6 +58,7 @@ protected:
     std::vector<std::string> lineas;
     // The settings state the copies are applied through: its general.json is what they leave.
     std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>();
+    std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
 
     void SetUp() override {
         plataforma::fijar_arranque(arranque);

@@ -47,6 +47,7 @@ protected:
         servicios.grafica = grafica;
         servicios.nube = propio;
         servicios.aplicar.estado = ajustes;
+        servicios.aplicar.supabase = std::make_shared<supabase::Estado>();
         nube.cuenta("onedrive", "acceso", "r");
         vincular(nube::Ranura::principal, token(Proveedor::onedrive, "acceso", "r", ahora() + 3600));
     }
