@@ -2,8 +2,9 @@
 // General settings (general.json) and the front end's general commands: interface settings,
 // start with the system, hotkeys, power, luck box, links, damaged files, cameras.
 //
-// general.json is read once per process into a cache behind one lock; from then on the cache is
-// the authoritative copy and every change rewrites the whole file while holding that lock.
+// general.json is read once per application into its cache behind one lock (Estado::general);
+// from then on the cache is the authoritative copy and every change rewrites the whole file while
+// holding that lock.
 #include <array>
 #include <atomic>
 #include <condition_variable>
