@@ -14,6 +14,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
+#include "supabase/supabase.hpp"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     configuracion::Servicios s;
     s.procesadores = [] { return 8u; };
     s.graficos = std::make_shared<GraficosQuietos>();
+    s.estado = std::make_shared<configuracion::Estado>();
+    s.supabase = std::make_shared<supabase::Estado>();
     const auto r = configuracion::aplicar_copia(*copia, s);
     FUZZ_EXIGIR(r.ok());
 

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
     // A fresh application state per input, so the sending switch is read from this input's file.
     nucleo::Ambito ambito(nucleo::Contexto::crear(raiz));
-    const bool activado = supabase::estado_envio().activado;
-    const bool comparte = supabase::interno::compartir_aimvyr();
+    supabase::Estado envio;
+    const bool activado = supabase::estado_envio(envio).activado;
+    const bool comparte = supabase::interno::compartir_aimvyr(envio);
     if (!activado) {
         FUZZ_EXIGIR(!comparte);
         return 0;

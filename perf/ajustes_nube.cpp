@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "configuracion/configuracion.hpp"
 #include "configuracion/nube/ajustes_nube.hpp"
 #include "nube/nube.hpp"
 #include "nucleo/datos.hpp"
@@ -72,6 +73,8 @@ struct Maquina {
         servicios.aplicar.graficos = quietos;
         servicios.grafica = quietos;
         servicios.nube = std::make_shared<nube::Estado>();
+        servicios.aplicar.estado = std::make_shared<configuracion::Estado>();
+        servicios.aplicar.supabase = std::make_shared<supabase::Estado>();
         // The bases and the remembered history are what this PC holds: a pass with nothing new.
         auto copia = *configuracion::archivos_de_copia(servicios.aplicar.procesadores);
         auto partes = configuracion::separar_copia(copia);

@@ -136,8 +136,8 @@ void to_json(Json& j, const Actualizacion& a) {
     if (a.descarga) j["descarga"] = *a.descarga;
 }
 
-std::optional<std::string> direccion_remota(std::string_view clave) {
-    auto v = supabase::valor_remoto({"direcciones", std::string(clave)});
+std::optional<std::string> direccion_remota(supabase::Estado& remoto, std::string_view clave) {
+    auto v = supabase::valor_remoto(remoto, {"direcciones", std::string(clave)});
     if (!v || !v->is_string()) return std::nullopt;
     auto texto = v->get<std::string>();
     auto p = esquema_y_host(texto);
@@ -166,6 +166,7 @@ Actualizador::Actualizador(Servicios servicios, Vecinos vecinos)
         !v.potato || !v.remotas || !v.bd || !v.novedades)
         throw std::logic_error("the updater needs every neighbour");
     if (!servicios_.shell) throw std::logic_error("the updater needs the shell");
+    if (!servicios_.configuracion) throw std::logic_error("the updater needs the settings state");
 }
 
 Actualizador::~Actualizador() = default;
@@ -442,7 +443,7 @@ void Actualizador::vigilar_versiones(std::stop_token parada, bool minimizado) {
             continue;
         }
         if (*r && (*r)->version != anunciada) {
-            auto ajustes = configuracion::leer_general();
+            auto ajustes = configuracion::leer_general(*servicios_.configuracion);
             if (minimizado || (ajustes.actualizar_solo && ajustes.bienvenida && !(*r)->descarga)) {
                 if (servicios_.shell->principal_escondida()) servicios_.shell->mostrar_principal();
                 anunciada = (*r)->version;

@@ -31,6 +31,12 @@ class Despachador;
 namespace app {
 struct AjustesActualizador;
 }
+namespace configuracion {
+struct Estado;
+}
+namespace supabase {
+struct Estado;
+}
 
 namespace app::actualizar {
 
@@ -160,11 +166,13 @@ struct Servicios {
     std::string version_actual;
     std::shared_ptr<Shell> shell;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    // The settings state: whether updates install themselves and the welcome is over; required.
+    std::shared_ptr<configuracion::Estado> configuracion;
 };
 
 // The base address of a key in the remote configuration ("direcciones" → key): only an https
 // address with a host, with "/" added when missing.
-std::optional<std::string> direccion_remota(std::string_view clave);
+std::optional<std::string> direccion_remota(supabase::Estado& remoto, std::string_view clave);
 
 // The channel marker in the data folder; nothing when the folder cannot be resolved.
 std::optional<fs::path> ruta_solo_estables();

@@ -100,15 +100,17 @@ void NovedadesCatalogo::enviar_novedades(std::vector<biblioteca::Juego> juegos) 
 }
 
 std::optional<std::string> RemotasConfiguradas::direccion_remota(std::string_view clave) {
-    return actualizar::direccion_remota(clave);
+    return actualizar::direccion_remota(*remoto_, clave);
 }
 
 std::string UsuarioComunidad::apodo_comunidad() { return contribuir::leer_ajustes_comunidad().apodo; }
 
 // The sharing choices are read only when sending is on at all.
 bool UsuarioComunidad::con_hardware() {
-    return supabase::estado_envio().activado && comandos_shell::leer_metricas().hardware;
+    return supabase::estado_envio(*envio_).activado && comandos_shell::leer_metricas().hardware;
 }
+
+std::string UsuarioComunidad::instalacion() { return supabase::instalacion(*envio_); }
 
 std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equipo() {
     auto h = hw::leer_hw(*hw_);
@@ -195,9 +197,9 @@ void VentanaDeLaAplicacion::mostrar_principal() {
 }
 void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.shell().en_hilo_principal(std::move(f)); }
 
-bool ContribucionServidores::envio_activado() { return supabase::estado_envio().activado; }
+bool ContribucionServidores::envio_activado() { return supabase::estado_envio(*envio_).activado; }
 bool ContribucionServidores::rutas() { return comandos_shell::leer_metricas().rutas; }
-std::string ContribucionServidores::instalacion() { return supabase::instalacion(); }
+std::string ContribucionServidores::instalacion() { return supabase::instalacion(*envio_); }
 nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
     auto s = servidor_->leer_servidor();
     if (!s) return s.error();
@@ -437,7 +439,7 @@ void EstresDeLaAplicacion::parar_estres() {
 }
 
 bool PermisoEnvioBench::envio_bench_permitido() {
-    return supabase::estado_envio().activado && comandos_shell::leer_metricas().bench;
+    return supabase::estado_envio(*envio_).activado && comandos_shell::leer_metricas().bench;
 }
 
 }  // namespace app::adaptadores

@@ -90,6 +90,9 @@ struct Vecinos;
 namespace catalogo {
 class Catalogo;
 }
+namespace supabase {
+struct Estado;
+}
 
 namespace app::adaptadores {
 
@@ -126,8 +129,11 @@ private:
 // The remote configuration's addresses (supabase/).
 class RemotasConfiguradas final : public actualizar::DireccionesRemotas, public puente::DeArea {
 public:
-    RemotasConfiguradas() : DeArea("supabase") {}
+    explicit RemotasConfiguradas(std::shared_ptr<supabase::Estado> remoto) : DeArea("supabase"), remoto_(std::move(remoto)) {}
     std::optional<std::string> direccion_remota(std::string_view clave) override;
+
+private:
+    std::shared_ptr<supabase::Estado> remoto_;
 };
 
 // The path-sharing switch of metricas.json (app/).
@@ -135,13 +141,16 @@ public:
 // choices and this PC's hardware profile (app/, hw/).
 class UsuarioComunidad final : public emuvyr::comunidad::Usuario, public puente::DeArea {
 public:
-    explicit UsuarioComunidad(std::shared_ptr<hw::Estado> hw) : DeArea("app"), hw_(std::move(hw)) {}
+    UsuarioComunidad(std::shared_ptr<hw::Estado> hw, std::shared_ptr<supabase::Estado> envio)
+        : DeArea("app"), hw_(std::move(hw)), envio_(std::move(envio)) {}
     std::string apodo_comunidad() override;
     bool con_hardware() override;
     std::optional<Modelos> modelos_equipo() override;
+    std::string instalacion() override;
 
 private:
     std::shared_ptr<hw::Estado> hw_;
+    std::shared_ptr<supabase::Estado> envio_;
 };
 
 class MetricasCompartidas final : public catalogo::RutasCompartidas, public puente::DeArea {
@@ -186,8 +195,11 @@ private:
 // (app).
 class PermisoEnvioBench final : public bench::lab::PermisoEnvio, public puente::DeArea {
 public:
-    PermisoEnvioBench() : DeArea("app") {}
+    explicit PermisoEnvioBench(std::shared_ptr<supabase::Estado> envio) : DeArea("app"), envio_(std::move(envio)) {}
     bool envio_bench_permitido() override;
+
+private:
+    std::shared_ptr<supabase::Estado> envio_;
 };
 
 // The session watcher's open games for the benchmark's environment check: the watcher's area
@@ -304,8 +316,8 @@ private:
 // A server name proposal through the contribution switches and service the catalogue uses (app/).
 class ContribucionServidores final : public personajes::Contribucion, public puente::DeArea {
 public:
-    explicit ContribucionServidores(std::shared_ptr<ServidorConfigurado> servidor)
-        : DeArea("app"), servidor_(std::move(servidor)) {}
+    ContribucionServidores(std::shared_ptr<ServidorConfigurado> servidor, std::shared_ptr<supabase::Estado> envio)
+        : DeArea("app"), servidor_(std::move(servidor)), envio_(std::move(envio)) {}
     bool envio_activado() override;
     bool rutas() override;
     std::string instalacion() override;
@@ -313,6 +325,7 @@ public:
 
 private:
     std::shared_ptr<ServidorConfigurado> servidor_;
+    std::shared_ptr<supabase::Estado> envio_;
 };
 
 // The platform's foreground window (app/). One checker for the application's life: it keeps its

@@ -302,7 +302,7 @@ void Aplicacion::conectar_areas() {
     // wake it.
     presencia_ = std::make_shared<discord::Presencia>(
         discord::Vecinos{c.anotar("replay/directo", "interruptor_discord",
-                                  std::shared_ptr<discord::Interruptor>(std::make_shared<configuracion::adaptadores::InterruptorDiscord>())),
+                                  std::shared_ptr<discord::Interruptor>(std::make_shared<configuracion::adaptadores::InterruptorDiscord>(configuracion_))),
                          c.anotar("replay/directo", "partidas_presencia",
                                   std::shared_ptr<discord::Partidas>(
                                       std::make_shared<sesiones::adaptadores::PartidasParaPresencia>(sesiones_, biblioteca_)))},
@@ -337,6 +337,7 @@ void Aplicacion::conectar_areas() {
 
     configuracion::Vecinos v_conf;
     v_conf.estado = configuracion_;
+    v_conf.supabase = supabase_;
     v_conf.biblioteca = biblioteca_;
     v_conf.horas = horas_;
     v_conf.personajes = fichas_->personajes;
@@ -362,7 +363,7 @@ void Aplicacion::conectar_areas() {
     v_fechas->biblioteca = biblioteca_;
     v_fechas->requisitos = std::make_shared<fichas::adaptadores::RequisitosGuardados>(fichas_);
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
-        d, c, savevyr::bd_vornelle::Vecinos{tablas_bd_, juegos_en_marcha_, prueba_bench_, std::nullopt}, std::move(v_fechas));
+        d, c, savevyr::bd_vornelle::Vecinos{tablas_bd_, juegos_en_marcha_, prueba_bench_, std::nullopt, supabase_}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
     v_juego->biblioteca = biblioteca_;
     v_juego->estado = savevyr_;
@@ -389,6 +390,7 @@ void Aplicacion::conectar_areas() {
     v_bib->horas = horas_;
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
+    v_bib->supabase = supabase_;
     auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
     auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>(hw_);
@@ -427,16 +429,16 @@ void Aplicacion::conectar_areas() {
     v_com.estado = emuvyr_;
     v_com.biblioteca = biblioteca_;
     v_com.tablon = c.anotar("emuvyr/partidas", "tablon",
-                            std::shared_ptr<emuvyr::comunidad::Tablon>(std::make_shared<fixvyr::TablonDeFixvyr>()));
+                            std::shared_ptr<emuvyr::comunidad::Tablon>(std::make_shared<fixvyr::TablonDeFixvyr>(supabase_)));
     v_com.usuario = c.anotar("emuvyr/partidas", "usuario_comunidad",
-                             std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>(hw_)));
+                             std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>(hw_, supabase_)));
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;
-    v_cat.consentimiento = std::make_shared<supabase::adaptadores::ConsentimientoEnvio>();
+    v_cat.consentimiento = std::make_shared<supabase::adaptadores::ConsentimientoEnvio>(supabase_);
     v_cat.rutas = std::make_shared<adaptadores::MetricasCompartidas>();
     v_cat.prueba = prueba_bench_;
     v_cat.servidor = servidor;
@@ -452,7 +454,7 @@ void Aplicacion::conectar_areas() {
     v_pj.escaneo.biblioteca = biblioteca_;
     v_pj.escaneo.procesos = std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_);
     v_pj.escaneo.ventanas = plataforma::lista_ventanas();
-    v_pj.contribucion = std::make_shared<adaptadores::ContribucionServidores>(servidor);
+    v_pj.contribucion = std::make_shared<adaptadores::ContribucionServidores>(servidor, supabase_);
     v_pj.hilos = hilos_app_;
     v_pj.version = contexto_.configuracion.version;
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
@@ -536,14 +538,14 @@ void Aplicacion::conectar_areas() {
         v_lab.inventario = std::make_shared<hw::adaptadores::InventarioParaBench>(vecinos_hw());
         v_lab.juego = std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_);
         v_lab.potato = suplentes_.potato;
-        v_lab.permiso = std::make_shared<adaptadores::PermisoEnvioBench>();
+        v_lab.permiso = std::make_shared<adaptadores::PermisoEnvioBench>(supabase_);
         v_lab.envio = suplentes_.contribuir;
         v_lab.fases = bench::lab::fases_del_lab(bench_);
         v_lab.version = contexto_.configuracion.version;
         bench::lab::conectar(d, c, std::move(v_lab));
     }
     bench::comunidad::conectar_comunidad(
-        d, c, {std::make_shared<aimvyr::HallDirecto>(), std::make_shared<fixvyr::ApodoDeLaComunidad>()});
+        d, c, {std::make_shared<aimvyr::HallDirecto>(), std::make_shared<fixvyr::ApodoDeLaComunidad>(supabase_)});
     hw::conectar(d, c, vecinos_hw());
     conector::registrar_comandos(d, hw_->conector);
     vigia_conector_ = std::make_shared<conector::Vigia>(
@@ -570,7 +572,8 @@ void Aplicacion::conectar_areas() {
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
                                 hw_->sensores_avanzados, hw_->lecturas);
     nube_ = nube::conectar(
-        d, c, nube::Vecinos{estado_nube_, hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
+        d, c, nube::Vecinos{estado_nube_, hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_),
+                      configuracion_});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
     v_nube.servicios.aplicar.personajes = fichas_->personajes.get();
@@ -578,6 +581,8 @@ void Aplicacion::conectar_areas() {
     v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
     v_nube.servicios.grafica = grafica_equipo;
     v_nube.servicios.nube = estado_nube_;
+    v_nube.servicios.aplicar.estado = configuracion_;
+    v_nube.servicios.aplicar.supabase = supabase_;
     v_nube.graficos = graficos_compartidos;
     sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this), estado_grabador_});
@@ -612,6 +617,7 @@ void Aplicacion::conectar_actualizador() {
     s.version_actual = contexto_.configuracion.version;
     s.shell = std::make_shared<adaptadores::ShellDelActualizador>(*this);
     s.biblioteca = biblioteca_;
+    s.configuracion = configuracion_;
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;
     v.emulador = std::make_shared<adaptadores::SesionesDeEmuladores>(emuvyr_);
@@ -622,7 +628,7 @@ void Aplicacion::conectar_actualizador() {
     v.movil = suplentes_.movil;
     v.copias = std::make_shared<adaptadores::CerrojoDeCopias>(savevyr_);
     v.potato = suplentes_.potato;
-    v.remotas = std::make_shared<adaptadores::RemotasConfiguradas>();
+    v.remotas = std::make_shared<adaptadores::RemotasConfiguradas>(supabase_);
     v.bd = std::make_shared<adaptadores::ComprobacionBd>(vecinos_bd_);
     v.novedades = std::make_shared<adaptadores::NovedadesCatalogo>(catalogo_);
     auto act = actualizar::conectar(*despachador_, conexiones_, std::move(s), std::move(v));
@@ -656,15 +662,15 @@ void Aplicacion::registrar_hilos() {
         return true;
     };
     a["fallos"] = [this](const hilos::Fila& f) {
-        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [] { supabase::enviar_fallos(); });
+        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [s = supabase_] { supabase::enviar_fallos(*s); });
     };
     a["ajustes_remotos"] = [this](const hilos::Fila&) {
-        supabase::cargar_ajustes_remotos();
-        hilos_.adoptar(supabase::arrancar_ajustes_remotos());
+        supabase::cargar_ajustes_remotos(*supabase_);
+        hilos_.adoptar(supabase::arrancar_ajustes_remotos(supabase_));
         return true;
     };
     a["uso"] = [this](const hilos::Fila&) {
-        hilos_.adoptar(uso::arrancar());
+        hilos_.adoptar(uso::arrancar(supabase_));
         return true;
     };
     a["temporales"] = [this](const hilos::Fila& f) {
@@ -783,7 +789,7 @@ void Aplicacion::conectar_sesiones() {
     v.hilos = hilos_app_;
     v.cpu = std::make_shared<sesiones::CpuGuardada>(nucleo::carpeta_datos());
     sesiones::VecinosReacciones r;
-    r.ajustes = std::make_shared<configuracion::adaptadores::AjustesGenerales>();
+    r.ajustes = std::make_shared<configuracion::adaptadores::AjustesGenerales>(configuracion_);
     r.chats = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
     r.ventana = std::make_shared<adaptadores::VentanaDeLaAplicacion>(*this);
     r.presencia = despertar_presencia_;

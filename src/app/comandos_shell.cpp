@@ -101,8 +101,8 @@ Resultado<void> test_ultimo_envio() {
     return plataforma::acciones()->mostrar_en_carpeta(ruta);
 }
 
-Resultado<void> test_bienvenida() {
-    return configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bienvenida = false; });
+Resultado<void> test_bienvenida(configuracion::Estado& e) {
+    return configuracion::cambiar_general(e, [](configuracion::Ajustes& a) { a.bienvenida = false; });
 }
 
 void memoria_soltar(Aplicacion& app) {
@@ -170,8 +170,8 @@ void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
         app.vecindario().contribuir->contribuir(std::make_shared<const std::vector<biblioteca::Juego>>(), true);
         return Json(nullptr);
     });
-    d.sincrono("test_bienvenida", [](puente::Llamada&) -> Resultado<Json> {
-        return puente::nulo(test_bienvenida());
+    d.sincrono("test_bienvenida", [&app](puente::Llamada&) -> Resultado<Json> {
+        return puente::nulo(test_bienvenida(app.configuracion()));
     });
     d.sincrono("test_ultimo_envio", [](puente::Llamada&) -> Resultado<Json> {
         return puente::nulo(test_ultimo_envio());

@@ -16,6 +16,9 @@ class Despachador;
 namespace app {
 class Aplicacion;
 }
+namespace configuracion {
+struct Estado;
+}
 
 namespace app::comandos_shell {
 
@@ -78,7 +81,7 @@ std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::shar
 
 Resultado<void> test_ultimo_envio();
 // The welcome sequence shows again when the front end reloads.
-Resultado<void> test_bienvenida();
+Resultado<void> test_bienvenida(configuracion::Estado& e);
 
 // Lowers the main web view's memory for 1.5 s after the last call of a burst.
 void memoria_soltar(Aplicacion& app);

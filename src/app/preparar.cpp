@@ -230,10 +230,10 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
 
     // 8: language.
     idioma::detectar_idioma();
-    if (auto idioma_elegido = configuracion::leer_general().idioma) idioma::poner_idioma(*idioma_elegido);
+    if (auto idioma_elegido = configuracion::leer_general(app.configuracion()).idioma) idioma::poner_idioma(*idioma_elegido);
 
     // 9, 10: start mode.
-    auto general = configuracion::leer_general();
+    auto general = configuracion::leer_general(app.configuracion());
     c.modo = elegir_modo_inicio(args, general.potato_al_iniciar, general.potato_plus);
     if (c.modo != ModoInicio::normal) {
         std::vector<std::string> extras;

@@ -234,7 +234,7 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
             return false;
         case EventoVentana::cierre_pedido:
             // Without a tray icon a hidden window could never come back: closing ends the application.
-            if (configuracion::leer_general().bandeja && bandeja::hay_bandeja(app)) {
+            if (configuracion::leer_general(app.configuracion()).bandeja && bandeja::hay_bandeja(app)) {
                 if (auto r = app.guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
                 for (const char* etiqueta : {kPrincipal, "chats", "opciones-chat"})
                     if (shell.existe_ventana(etiqueta)) (void)shell.operar_ventana(etiqueta, "hide", Json::object());
@@ -283,7 +283,7 @@ void volver_interfaz(Aplicacion& app) {
     marcar_vuelta(std::nullopt);
     app.hilos().arrancar("reconectar_tras_volver", [&app](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 3s)) return;
-        bool reconectar = configuracion::leer_general().reconectar_chat;
+        bool reconectar = configuracion::leer_general(app.configuracion()).reconectar_chat;
         bool jugando = app.juego_abierto().juego_abierto();
         bool en_potato = app.vecindario().potato->activo();
         if (jugando || en_potato) return;

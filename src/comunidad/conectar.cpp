@@ -17,13 +17,17 @@ emuvyr::comunidad::Llamada TablonDeFixvyr::llamar_rpc(std::string_view procedimi
 
 std::string TablonDeFixvyr::mensaje_error(std::string_view cuerpo) { return fixvyr::mensaje_error(cuerpo); }
 
-nucleo::Resultado<std::string> TablonDeFixvyr::poner_apodo(std::string_view apodo) { return fixvyr::poner_apodo(apodo); }
+nucleo::Resultado<std::string> TablonDeFixvyr::poner_apodo(std::string_view apodo) {
+    return fixvyr::poner_apodo(*envio_, apodo);
+}
 
 std::string ApodoDeLaComunidad::leer() { return contribuir::leer_ajustes_comunidad().apodo; }
 
 std::string ApodoDeLaComunidad::limpiar(std::string_view texto) { return limpiar_apodo(texto); }
 
-nucleo::Resultado<std::string> ApodoDeLaComunidad::registrar(std::string_view apodo) { return poner_apodo(apodo); }
+nucleo::Resultado<std::string> ApodoDeLaComunidad::registrar(std::string_view apodo) {
+    return poner_apodo(*envio_, apodo);
+}
 
 std::string ApodoDeLaComunidad::guardar(std::string_view apodo) { return guardar_apodo_comunidad(apodo); }
 

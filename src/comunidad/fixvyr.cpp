@@ -127,11 +127,11 @@ std::string limpiar_apodo(std::string_view texto) {
     return nucleo::utf8::a_utf8(unido);
 }
 
-nucleo::Resultado<std::string> poner_apodo(std::string_view texto) {
+nucleo::Resultado<std::string> poner_apodo(supabase::Estado& envio, std::string_view texto) {
     auto apodo = limpiar_apodo(texto);
     if (nucleo::utf8::caracteres(apodo) < 2) return nucleo::fallo(idioma::traducir("El apodo debe tener entre 2 y 20 letras"));
     Json cuerpo = Json::object();
-    cuerpo["p_inst"] = supabase::instalacion();
+    cuerpo["p_inst"] = supabase::instalacion(envio);
     cuerpo["p_apodo"] = apodo;
     auto r = llamar_rpc("fix_apodo", std::move(cuerpo), 12);
     auto carpeta = nucleo::carpeta_datos();

@@ -10,6 +10,10 @@
 #include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace supabase {
+struct Estado;
+}
+
 namespace fixvyr {
 
 // Past this an answer is not read further and counts as no answer: a broken or hostile server
@@ -49,8 +53,9 @@ bool tiempo_agotado(std::string_view cuerpo);
 std::string limpiar_apodo(std::string_view texto);
 
 // Sets the board nickname: the board's stored form, the cleaned one when the board is out of
-// reach (kept as pending), or the user sentence of a refusal.
-nucleo::Resultado<std::string> poner_apodo(std::string_view apodo);
+// reach (kept as pending), or the user sentence of a refusal. The call carries `envio`'s
+// installation identifier.
+nucleo::Resultado<std::string> poner_apodo(supabase::Estado& envio, std::string_view apodo);
 
 // Stores the cleaned nickname as the community nickname and answers it.
 std::string guardar_apodo_comunidad(std::string_view apodo);

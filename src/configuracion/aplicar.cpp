@@ -201,9 +201,9 @@ Efecto aplicar_archivo(const fs::path& datos, const std::string& nombre, const J
     // The general settings' own lock, and contribuir.json's owner's, keep their writers out while
     // the file is merged and written.
     std::optional<supabase::BloqueoInstalacion> instalacion;
-    if (nombre == "contribuir.json") instalacion.emplace();
+    if (nombre == "contribuir.json") instalacion.emplace(*s.supabase);
     std::optional<Cache::Guardia> general;
-    if (nombre == "general.json") general.emplace(bloquear_general());
+    if (nombre == "general.json") general.emplace(bloquear_general(*s.estado));
 
     const fs::path ruta = datos / fs::path(nombre);
     std::error_code ec;
@@ -456,6 +456,8 @@ void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores)
 
 Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
     if (!s.graficos) throw std::logic_error("applying a copy needs the graphics area");
+    if (!s.estado) throw std::logic_error("applying a copy needs the settings state");
+    if (!s.supabase) throw std::logic_error("applying a copy needs the backend client's state");
     auto datos = nucleo::carpeta_datos();
     if (!datos) return nucleo::fallo(idioma::traducir(kSinDatos));
 
@@ -485,7 +487,7 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
     // The general settings as the file now says, through the record's own rules.
     if (auto leido = leer_json_crudo(*datos / "general.json")) {
         if (auto ajustes = json::a_registro<Ajustes>(*leido)) {
-            auto g = bloquear_general();
+            auto g = bloquear_general(*s.estado);
             if (auto r = guardar_ajustes(*ajustes); !r) {
                 nucleo::diag("configuracion", "{}", r.mensaje());
                 ++aplicada.escrituras_fallidas;
@@ -498,13 +500,13 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
         std::find(aplicada.omitidos.begin(), aplicada.omitidos.end(), "contribuir.json") != aplicada.omitidos.end();
     if (const Json& activado = campo(campo(campo(copia, "archivos"), "contribuir.json"), "activado");
         activado.is_boolean() && !contribuir_omitido)
-        if (auto r = supabase::poner_contribuir(activado.get<bool>()); !r) {
+        if (auto r = supabase::poner_contribuir(*s.supabase, activado.get<bool>()); !r) {
             nucleo::diag("configuracion", "{}", r.mensaje());
             ++aplicada.escrituras_fallidas;
         }
 
     if (const Json& con = campo(copia, "con_windows"); con.is_boolean())
-        if (auto r = poner_con_windows(leer_general().bandeja, con.get<bool>()); !r)
+        if (auto r = poner_con_windows(*s.estado, leer_general(*s.estado).bandeja, con.get<bool>()); !r)
             nucleo::diag("configuracion", "iniciar con el sistema: {}", r.mensaje());
 
     if (const Json& interfaz = campo(copia, "interfaz"); !interfaz.is_null()) {

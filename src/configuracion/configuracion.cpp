@@ -20,14 +20,6 @@ namespace {
 using nucleo::fallo;
 using plataforma::EstadoTarea;
 
-Cache& cache() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
-    // general.json is read by the start-up, the updater, the main window, the shell's commands,
-    // the settings copy and the cloud settings sync, too widely to hand along.
-    struct PiezaCache : Cache {};
-    return nucleo::contexto().pieza<PiezaCache>();
-}
-
 constexpr const char* kDesactivadoPorUsuario =
     "Windows lo tiene desactivado: actívalo en Administrador de tareas → Inicio";
 constexpr const char* kNoDeja = "Windows no deja que Kestrun arranque solo en este PC";
@@ -87,9 +79,9 @@ std::optional<fs::path> ruta_general() { return nucleo::ruta_datos("general.json
 
 Ajustes leer_ajustes(const fs::path& ruta) { return nucleo::cargar_registro<Ajustes>(ruta).valor; }
 
-Cache::Guardia bloquear_general() {
+Cache::Guardia bloquear_general(Estado& e) {
     // A holder that failed leaves the record as it was written last: it is used all the same.
-    return cache().bloquear();
+    return e.general.bloquear();
 }
 
 Ajustes& cargado(Cache::Guardia& g) {
@@ -100,8 +92,8 @@ Ajustes& cargado(Cache::Guardia& g) {
     return **g;
 }
 
-Ajustes leer_general() {
-    auto g = bloquear_general();
+Ajustes leer_general(Estado& e) {
+    auto g = bloquear_general(e);
     return cargado(g);
 }
 
@@ -111,8 +103,8 @@ Resultado<void> guardar_ajustes(const Ajustes& a) {
     return nucleo::guardar_registro(*ruta, a, nucleo::json::Formato::bonito);
 }
 
-Resultado<void> cambiar_general(const std::function<void(Ajustes&)>& cambio) {
-    auto g = bloquear_general();
+Resultado<void> cambiar_general(Estado& e, const std::function<void(Ajustes&)>& cambio) {
+    auto g = bloquear_general(e);
     Ajustes& a = cargado(g);
     cambio(a);
     return guardar_ajustes(a);
@@ -144,8 +136,8 @@ bool con_windows() {
     return r.ok() && *r;
 }
 
-Resultado<void> poner_con_windows(bool bandeja, bool con) {
-    if (auto r = cambiar_general([&](Ajustes& a) { a.bandeja = bandeja; }); !r) return r;
+Resultado<void> poner_con_windows(Estado& e, bool bandeja, bool con) {
+    if (auto r = cambiar_general(e, [&](Ajustes& a) { a.bandeja = bandeja; }); !r) return r;
 
     auto arranque = plataforma::arranque();
     if (arranque->empaquetada()) {
@@ -188,33 +180,33 @@ void to_json(Json& j, const EstadoGeneral& e) {
     }
 }
 
-EstadoGeneral estado_general() {
-    EstadoGeneral e{leer_general(), con_windows()};
-    e.ajustes.plus_extras = extras_efectivos(e.ajustes);
-    return e;
+EstadoGeneral estado_general(Estado& e) {
+    EstadoGeneral g{leer_general(e), con_windows()};
+    g.ajustes.plus_extras = extras_efectivos(g.ajustes);
+    return g;
 }
 
-Resultado<void> general_cambiar(bool bandeja, bool con) { return poner_con_windows(bandeja, con); }
+Resultado<void> general_cambiar(Estado& e, bool bandeja, bool con) { return poner_con_windows(e, bandeja, con); }
 
 Resultado<void> discord_cambiar(const Vecinos& v, bool activo) {
-    auto r = cambiar_general([&](Ajustes& a) { a.discord = activo; });
+    auto r = cambiar_general(*v.estado, [&](Ajustes& a) { a.discord = activo; });
     // Only after the settings lock is released: the watcher reads the settings when woken. It is
     // woken after a failed write too, since the change stands in memory.
     v.presencia->despertar_vigilante();
     return r;
 }
 
-Resultado<void> potato_al_iniciar(bool activo, std::optional<bool> plus) {
-    return cambiar_general([&](Ajustes& a) {
+Resultado<void> potato_al_iniciar(Estado& e, bool activo, std::optional<bool> plus) {
+    return cambiar_general(e, [&](Ajustes& a) {
         bool p = plus.value_or(a.potato_plus);
         a.potato_al_iniciar = activo;
         a.potato_plus = activo && p;
     });
 }
 
-Resultado<void> potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus,
+Resultado<void> potato_al_jugar(Estado& e, bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus,
                                 std::optional<bool> reconectar) {
-    return cambiar_general([&](Ajustes& a) {
+    return cambiar_general(e, [&](Ajustes& a) {
         a.cerrar_ventana_al_jugar = cerrar_ventana;
         a.cerrar_chat_al_jugar = cerrar_chat;
         if (plus) a.plus_al_jugar = *plus;
@@ -222,11 +214,11 @@ Resultado<void> potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::opti
     });
 }
 
-Resultado<void> potato_plus_extras(const std::vector<std::string>& extras) {
+Resultado<void> potato_plus_extras(Estado& e, const std::vector<std::string>& extras) {
     std::vector<std::string> lista;
     for (const auto& conocido : extras_conocidos())
         if (std::find(extras.begin(), extras.end(), conocido) != extras.end()) lista.push_back(conocido);
-    return cambiar_general([&](Ajustes& a) {
+    return cambiar_general(e, [&](Ajustes& a) {
         a.plus_extras = lista;
         a.plus_extras_elegido = true;
     });
@@ -238,28 +230,28 @@ Resultado<void> idioma_cambiar(const Vecinos& v, std::string_view codigo) {
     std::string ahora = idioma::codigo_actual();
     if (ahora != antes) v.shell->actualizar_menu_bandeja();
     // The code in force, not the raw argument: an unsupported code is stored as the one it became.
-    auto g = bloquear_general();
+    auto g = bloquear_general(*v.estado);
     Ajustes& a = cargado(g);
     if (a.idioma == ahora) return nucleo::hecho();
     a.idioma = ahora;
     return guardar_ajustes(a);
 }
 
-Resultado<void> actualizacion_auto(bool si) {
-    return cambiar_general([&](Ajustes& a) { a.actualizar_solo = si; });
+Resultado<void> actualizacion_auto(Estado& e, bool si) {
+    return cambiar_general(e, [&](Ajustes& a) { a.actualizar_solo = si; });
 }
 
 Resultado<void> bienvenida_terminar(const Vecinos& v, bool con, bool contribuir) {
     // A choice that could not be stored starts nothing.
-    if (auto r = supabase::poner_contribuir(contribuir); !r) return r;
+    if (auto r = supabase::poner_contribuir(*v.supabase, contribuir); !r) return r;
     if (contribuir) {
         auto juegos = v.biblioteca->copia();
         if (!juegos) return fallo("poisoned lock: another task failed inside");
         v.contribucion->contribuir_en_segundo_plano(std::move(*juegos));
     }
     // poner_con_windows writes the whole record again, this change with it: its outcome is the file's.
-    static_cast<void>(cambiar_general([](Ajustes& a) { a.bienvenida = true; }));
-    return poner_con_windows(leer_general().bandeja, con);
+    static_cast<void>(cambiar_general(*v.estado, [](Ajustes& a) { a.bienvenida = true; }));
+    return poner_con_windows(*v.estado, leer_general(*v.estado).bandeja, con);
 }
 
 Resultado<void> guardar_interfaz(const Json& ajustes) {

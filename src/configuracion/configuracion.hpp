@@ -2,8 +2,9 @@
 // General settings (general.json) and the front end's general commands: interface settings,
 // start with the system, hotkeys, power, luck box, links, damaged files, cameras.
 //
-// general.json is read once per process into a cache behind one lock; from then on the cache is
-// the authoritative copy and every change rewrites the whole file while holding that lock.
+// general.json is read once per application into its cache behind one lock (Estado::general);
+// from then on the cache is the authoritative copy and every change rewrites the whole file while
+// holding that lock.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -34,6 +35,9 @@ struct Horas;
 }
 namespace personajes {
 struct Almacen;
+}
+namespace supabase {
+struct Estado;
 }
 
 namespace configuracion {
@@ -71,21 +75,23 @@ std::optional<fs::path> ruta_general();
 // Reads general.json under the common load rules. Never fails: every failure gives the defaults.
 Ajustes leer_ajustes(const fs::path& ruta);
 
-// The cache: empty until the first reader or writer fills it, never reloaded afterwards.
+// The cache: empty until the first reader or writer fills it, never reloaded afterwards. Each
+// application's settings state holds its own (Estado::general).
 using Cache = nucleo::Cerrojo<std::optional<Ajustes>>;
-Cache::Guardia bloquear_general();
+struct Estado;
+Cache::Guardia bloquear_general(Estado& e);
 // The cached record of a held lock, filled from disk first when empty.
 Ajustes& cargado(Cache::Guardia& g);
 
 // A copy of the cached record.
-Ajustes leer_general();
+Ajustes leer_general(Estado& e);
 
 // Writes the whole record to general.json (two-space layout).
 [[nodiscard]] Resultado<void> guardar_ajustes(const Ajustes& a);
 
 // The calling order of every change: lock, fill, change, write while holding the lock.
 // The cached change stands even when the write fails; the result is the write's outcome.
-[[nodiscard]] Resultado<void> cambiar_general(const std::function<void(Ajustes&)>& cambio);
+[[nodiscard]] Resultado<void> cambiar_general(Estado& e, const std::function<void(Ajustes&)>& cambio);
 
 // The six features that may keep working in POTATO MODE+, in their fixed order.
 const std::vector<std::string>& extras_conocidos();
@@ -100,7 +106,7 @@ std::vector<std::string> vigilancias(const Ajustes& a);
 bool con_windows();
 bool tarea_inicio_activa();
 // Stores `bandeja`, then registers or unregisters the start-up entry.
-Resultado<void> poner_con_windows(bool bandeja, bool con_windows);
+Resultado<void> poner_con_windows(Estado& e, bool bandeja, bool con_windows);
 
 // ---- general commands ---------------------------------------------------------------------
 
@@ -113,18 +119,18 @@ struct EstadoGeneral {
 };
 void to_json(Json& j, const EstadoGeneral& e);
 
-EstadoGeneral estado_general();
+EstadoGeneral estado_general(Estado& e);
 // Each change below stands in memory even when general.json cannot be written; the result is
 // the write's outcome.
-Resultado<void> general_cambiar(bool bandeja, bool con_windows);
+Resultado<void> general_cambiar(Estado& e, bool bandeja, bool con_windows);
 struct Vecinos;
 Resultado<void> discord_cambiar(const Vecinos& v, bool activo);
-Resultado<void> potato_al_iniciar(bool activo, std::optional<bool> plus);
-Resultado<void> potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus,
+Resultado<void> potato_al_iniciar(Estado& e, bool activo, std::optional<bool> plus);
+Resultado<void> potato_al_jugar(Estado& e, bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus,
                                 std::optional<bool> reconectar);
-Resultado<void> potato_plus_extras(const std::vector<std::string>& extras);
+Resultado<void> potato_plus_extras(Estado& e, const std::vector<std::string>& extras);
 Resultado<void> idioma_cambiar(const Vecinos& v, std::string_view idioma);
-Resultado<void> actualizacion_auto(bool si);
+Resultado<void> actualizacion_auto(Estado& e, bool si);
 // With `contribuir`, the library's games go to one forced contribution pass on its own thread.
 Resultado<void> bienvenida_terminar(const Vecinos& v, bool con_windows, bool contribuir);
 // Writes the front end's interface settings to interfaz.json as given (compact).
@@ -159,6 +165,8 @@ struct Vecinos {
     std::shared_ptr<LectoresDatos> lectores;
     // The characters' store; without one an imported history leaves the characters out.
     std::shared_ptr<personajes::Almacen> personajes;
+    // The backend client's state: the sending switch (contribuir.json) and the remote notice.
+    std::shared_ptr<supabase::Estado> supabase;
 };
 
 // The settings backup: the user picks a file, the copy is written to it or read from it and
@@ -192,10 +200,12 @@ std::string texto_atajo(const Atajo& a);
 // Registration state per hotkey, shared with the overlays' threads: 0 not tried, 1 accepted, 2 refused.
 enum class Registro : std::uint8_t { sin_intentar = 0, aceptado = 1, rechazado = 2 };
 
-// The settings area's state that is not a file cache read by every area: one per application
-// object, which owns it and hands it to the settings commands, the overlays' shortcut keeper and
-// the fault report. Two applications in one process never share any of it.
+// The settings area's state: one per application object, which owns it and hands it to the
+// settings commands, the overlays' shortcut keeper, the fault report and every reader of
+// general.json. Two applications in one process never share any of it.
 struct Estado {
+    // general.json as this application read it first and changed it since (see Cache).
+    Cache general;
     // The shortcut pair as atajos.json last gave it (none until first read).
     nucleo::Cerrojo<std::optional<Atajos>> atajos;
     // How each shortcut's registration went (Registro), and how many times they changed.
@@ -254,7 +264,7 @@ void fallo_pantalla(Estado& e, std::string_view pantalla);
 // The screen name for the fault report; nothing when its lock is busy or unusable (never waits).
 std::optional<std::string> pantalla_actual(Estado& e);
 // {texto, color} of the remote notice for a language, or null.
-Json aviso_remoto(std::string_view idioma);
+Json aviso_remoto(supabase::Estado& remoto, std::string_view idioma);
 
 // ---- cameras ------------------------------------------------------------------------------
 

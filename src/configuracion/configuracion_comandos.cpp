@@ -18,27 +18,27 @@ using puente::nulo;
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
     // ---- general settings ----
-    d.sincrono("general_estado", [](Llamada&) -> Resultado<Json> { return Json(estado_general()); });
-    d.sincrono("general_cambiar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("general_estado", [v](Llamada&) -> Resultado<Json> { return Json(estado_general(*v->estado)); });
+    d.sincrono("general_cambiar", [v](Llamada& ll) -> Resultado<Json> {
         auto bandeja = ll.argumento<bool>("bandeja");
         if (!bandeja) return bandeja.error();
         auto con = ll.argumento<bool>("con_windows");
         if (!con) return con.error();
-        return nulo(general_cambiar(*bandeja, *con));
+        return nulo(general_cambiar(*v->estado, *bandeja, *con));
     });
     d.sincrono("discord_cambiar", [v](Llamada& ll) -> Resultado<Json> {
         auto activo = ll.argumento<bool>("activo");
         if (!activo) return activo.error();
         return nulo(discord_cambiar(*v, *activo));
     });
-    d.sincrono("potato_al_iniciar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("potato_al_iniciar", [v](Llamada& ll) -> Resultado<Json> {
         auto activo = ll.argumento<bool>("activo");
         if (!activo) return activo.error();
         auto plus = ll.argumento<std::optional<bool>>("plus");
         if (!plus) return plus.error();
-        return nulo(potato_al_iniciar(*activo, *plus));
+        return nulo(potato_al_iniciar(*v->estado, *activo, *plus));
     });
-    d.sincrono("potato_al_jugar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("potato_al_jugar", [v](Llamada& ll) -> Resultado<Json> {
         auto ventana = ll.argumento<bool>("cerrar_ventana");
         if (!ventana) return ventana.error();
         auto chat = ll.argumento<bool>("cerrar_chat");
@@ -47,22 +47,22 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!plus) return plus.error();
         auto reconectar = ll.argumento<std::optional<bool>>("reconectar");
         if (!reconectar) return reconectar.error();
-        return nulo(potato_al_jugar(*ventana, *chat, *plus, *reconectar));
+        return nulo(potato_al_jugar(*v->estado, *ventana, *chat, *plus, *reconectar));
     });
-    d.sincrono("potato_plus_extras", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("potato_plus_extras", [v](Llamada& ll) -> Resultado<Json> {
         auto extras = ll.argumento<std::vector<std::string>>("extras");
         if (!extras) return extras.error();
-        return nulo(potato_plus_extras(*extras));
+        return nulo(potato_plus_extras(*v->estado, *extras));
     });
     d.sincrono("idioma_cambiar", [v](Llamada& ll) -> Resultado<Json> {
         auto codigo = ll.argumento<std::string>("idioma");
         if (!codigo) return codigo.error();
         return nulo(idioma_cambiar(*v, *codigo));
     });
-    d.sincrono("actualizacion_auto", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("actualizacion_auto", [v](Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        return nulo(actualizacion_auto(*si));
+        return nulo(actualizacion_auto(*v->estado, *si));
     });
     d.sincrono("bienvenida_terminar", [v](Llamada& ll) -> Resultado<Json> {
         auto con = ll.argumento<bool>("con_windows");
@@ -127,10 +127,10 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         fallo_pantalla(*v->estado, *p);
         return Json(nullptr);
     });
-    d.sincrono("aviso_remoto", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("aviso_remoto", [v](Llamada& ll) -> Resultado<Json> {
         auto codigo = ll.argumento<std::string>("idioma");
         if (!codigo) return codigo.error();
-        return aviso_remoto(*codigo);
+        return aviso_remoto(*v->supabase, *codigo);
     });
     d.sincrono("descubiertos_pendientes", [v](Llamada&) -> Resultado<Json> {
         return v->descubiertos->descubiertos_pendientes();
@@ -157,6 +157,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
     const auto& v = vecinos;
     if (!v.estado) throw std::logic_error("configuracion: falta su estado");
+    if (!v.supabase) throw std::logic_error("configuracion: falta el estado del servidor");
     c.anotar("configuracion", "shell", v.shell);
     c.anotar("configuracion", "despertar_vigilante", v.presencia);
     c.anotar("configuracion", "contribuir_en_segundo_plano", v.contribucion);

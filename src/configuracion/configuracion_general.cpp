@@ -330,8 +330,8 @@ std::optional<std::string> pantalla_actual(Estado& e) {
 
 // ---- remote notice ----------------------------------------------------------------------------
 
-Json aviso_remoto(std::string_view idioma_pedido) {
-    auto aviso = supabase::valor_remoto({"aviso"});
+Json aviso_remoto(supabase::Estado& remoto, std::string_view idioma_pedido) {
+    auto aviso = supabase::valor_remoto(remoto, {"aviso"});
     if (!aviso || !aviso->is_object()) return nullptr;
 
     auto texto_de = [&](std::string_view clave) -> std::optional<std::string> {

@@ -440,6 +440,8 @@ Resultado<Json> importar_copia(const Vecinos& v) {
     s.personajes = v.personajes.get();
     s.graficos = v.graficos;
     s.lectores = v.lectores;
+    s.estado = v.estado;
+    s.supabase = v.supabase;
     auto aplicada = aplicar_importada(*copia, s);
     if (!aplicada) return aplicada.error();
     return Json(*aplicada);

@@ -26,8 +26,13 @@ namespace personajes {
 struct Almacen;
 }
 
+namespace supabase {
+struct Estado;
+}
+
 namespace configuracion {
 
+struct Estado;
 namespace fs = std::filesystem;
 using nucleo::Resultado;
 
@@ -121,6 +126,10 @@ struct Servicios {
     // The graphics area takes its pending entries; required (std::logic_error otherwise).
     std::shared_ptr<Graficos> graficos;
     std::shared_ptr<LectoresDatos> lectores = sin_lectores();
+    // The settings state whose general.json the copy replaces; required (std::logic_error otherwise).
+    std::shared_ptr<Estado> estado;
+    // The backend client's state whose contribuir.json the copy may switch; required.
+    std::shared_ptr<supabase::Estado> supabase;
 };
 
 // Makes this PC's settings follow `copia`: each allowed file merged into this PC's own, paths

@@ -35,7 +35,7 @@ void from_json(const Json& j, EstadoNube& e) {
     e = std::move(r);
 }
 
-std::shared_ptr<const EstadoNube> estado_nube(MemoriaNube& m, bool nube_conectada) {
+std::shared_ptr<const EstadoNube> estado_nube(MemoriaNube& m, Estado& general, bool nube_conectada) {
     auto ruta = nucleo::ruta_datos("configuracion_nube.json");
     if (ruta) {
         auto b = nucleo::leer_bytes(*ruta);
@@ -57,11 +57,13 @@ std::shared_ptr<const EstadoNube> estado_nube(MemoriaNube& m, bool nube_conectad
         }
     }
     auto e = std::make_shared<EstadoNube>();
-    e->pendiente = nube_conectada && leer_general().bienvenida;
+    e->pendiente = nube_conectada && leer_general(general).bienvenida;
     return e;
 }
 
-EstadoNube leer_estado_nube(MemoriaNube& m, bool nube_conectada) { return *estado_nube(m, nube_conectada); }
+EstadoNube leer_estado_nube(MemoriaNube& m, Estado& general, bool nube_conectada) {
+    return *estado_nube(m, general, nube_conectada);
+}
 
 void olvidar_estado_nube(MemoriaNube& m) { m.leido.bloquear()->reset(); }
 

@@ -38,13 +38,15 @@ struct MemoriaNube {
     std::mutex bloqueo;
 };
 
+struct Estado;
+
 // configuracion_nube.json read. A missing, unreadable or invalid file gives no bases and
-// `pendiente` set exactly when the welcome is done and `nube_conectada` holds. An invalid file is
-// left in place (the next write sets it aside first).
-EstadoNube leer_estado_nube(MemoriaNube& m, bool nube_conectada);
+// `pendiente` set exactly when the welcome is done (in `general`'s general.json) and
+// `nube_conectada` holds. An invalid file is left in place (the next write sets it aside first).
+EstadoNube leer_estado_nube(MemoriaNube& m, Estado& general, bool nube_conectada);
 // The same without a copy: the file's bases can be megabytes, and the settings pass reads them
 // every time. The file is parsed again only after it changed (our own write, or another one).
-std::shared_ptr<const EstadoNube> estado_nube(MemoriaNube& m, bool nube_conectada);
+std::shared_ptr<const EstadoNube> estado_nube(MemoriaNube& m, Estado& general, bool nube_conectada);
 // configuracion_nube.json was written: the next read parses it again.
 void olvidar_estado_nube(MemoriaNube& m);
 

@@ -65,10 +65,10 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         desconectar_clips(*h);
         return Json(nullptr);
     });
-    d.sincrono("configuracion_volver_a_elegir", [n = v.estado](puente::Llamada&) -> Resultado<Json> {
+    d.sincrono("configuracion_volver_a_elegir", [n = v.estado, conf = v.configuracion](puente::Llamada&) -> Resultado<Json> {
         std::lock_guard g(configuracion::bloqueo_nube(*n->ajustes));
         if (!local().token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
-        auto e = configuracion::leer_estado_nube(*n->ajustes, true);
+        auto e = configuracion::leer_estado_nube(*n->ajustes, *conf, true);
         e.pendiente = true;
         return puente::nulo(guardar_configuracion_nube(*n->ajustes, e));
     });
@@ -143,6 +143,7 @@ std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Ve
     c.anotar("nube", "hilos", v.hilos);
     if (!v.savevyr) throw std::logic_error("nube: falta el estado de las copias");
     if (!v.partidas) throw std::logic_error("nube: faltan las partidas de los juegos");
+    if (!v.configuracion) throw std::logic_error("nube: falta el estado de los ajustes");
     c.anotar("nube", "partidas", v.partidas);
     registrar_comandos(d, v);
     return std::make_shared<Nube>();

@@ -36,8 +36,10 @@ void avisar_fallo_cifrado() {
     if (!fallo) return;
     if (nucleo::contexto().pieza<AvisoCifrado>().avisado.exchange(true)) return;
     nucleo::diag("nube", "el token no se ha podido cifrar y solo se guarda hasta cerrar: {}", *fallo);
-    supabase::reportar_fallo("motor", "nube: no se pudo cifrar el token (se guarda solo hasta cerrar): " + *fallo,
-                             "nube token_guardado", "");
+    // Queued only: nube.json's writer holds no backend state to send with, so the report goes
+    // with the next sending pass (the start-up's, a page's report, sending switched on).
+    (void)supabase::anotar_reporte("motor", "nube: no se pudo cifrar el token (se guarda solo hasta cerrar): " + *fallo,
+                                   "nube token_guardado", "");
 }
 
 constexpr std::string_view kClaveInutilizable =

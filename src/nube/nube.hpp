@@ -28,6 +28,9 @@ class Despachador;
 namespace savevyr {
 class Estado;
 }
+namespace configuracion {
+struct Estado;
+}
 
 namespace nube {
 
@@ -236,6 +239,7 @@ struct Vecinos {
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<savevyr::Estado> savevyr;  // the copies a game's last upload is checked against
     std::shared_ptr<PartidasDeJuego> partidas;  // the save engine's side of a game: restore, places
+    std::shared_ptr<configuracion::Estado> configuracion;  // the settings state (general.json)
 };
 
 // Registers the cloud commands; every neighbour is required.

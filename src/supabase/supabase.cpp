@@ -6,7 +6,6 @@
 
 #include <fmt/core.h>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
@@ -32,25 +31,6 @@ constexpr auto kConexion = 30s;
 // No limit on the whole exchange would let one stalled answer hold the sender forever.
 constexpr auto kTotal = std::chrono::minutes(2);
 constexpr int kRedirecciones = 5;
-
-// One application's values, each behind its own lock; empty until first read.
-struct Memoria {
-    nucleo::Cerrojo<std::optional<Json>> remoto;      // the remote configuration document
-    nucleo::Cerrojo<std::optional<Ajustes>> ajustes;  // contribuir.json, read once
-};
-Memoria& estado() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
-    // read by every request and by every area's settings, too widely to be handed along.
-    struct PiezaEstado : Memoria {};
-    return nucleo::contexto().pieza<PiezaEstado>();
-}
-
-std::mutex& cerrojo_instalacion() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
-    // it guards contribuir.json, which every contribution, report and request reads.
-    struct PiezaCerrojoInstalacion : std::mutex {};
-    return nucleo::contexto().pieza<PiezaCerrojoInstalacion>();
-}
 
 std::string variable_o(const char* nombre, const char* compilada) {
     if (auto v = plataforma::entorno()->variable(nombre); v && !v->empty()) return *v;
@@ -145,10 +125,10 @@ Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_
 
 // ---- remote configuration ---------------------------------------------------------------------
 
-std::optional<Json> valor_remoto(const std::vector<std::string>& ruta) {
+std::optional<Json> valor_remoto(Estado& e, const std::vector<std::string>& ruta) {
     Json actual;
     {
-        auto g = estado().remoto.bloquear();
+        auto g = e.remoto.bloquear();
         if (!*g) return std::nullopt;
         actual = **g;
     }
@@ -162,15 +142,15 @@ std::optional<Json> valor_remoto(const std::vector<std::string>& ruta) {
     return actual;
 }
 
-void cargar_ajustes_remotos() {
+void cargar_ajustes_remotos(Estado& e) {
     auto ruta = nucleo::ruta_datos("ajustes_remotos.json");
     if (!ruta) return;
     Json doc;
     if (nucleo::cargar_json(*ruta, doc) != nucleo::Carga::leido) return;
-    *estado().remoto.bloquear() = std::move(doc);
+    *e.remoto.bloquear() = std::move(doc);
 }
 
-void refrescar_ajustes_remotos() {
+void refrescar_ajustes_remotos(Estado& e) {
     auto fila = leer_publico("ajustes", "datos");
     if (!fila) {
         nucleo::diag("supabase", "ajustes remotos: {}", fila.mensaje());
@@ -185,14 +165,14 @@ void refrescar_ajustes_remotos() {
         if (auto r = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(datos)); !r)
             nucleo::diag("supabase", "ajustes remotos: {}", r.mensaje());
     }
-    *estado().remoto.bloquear() = std::move(datos);
+    *e.remoto.bloquear() = std::move(datos);
 }
 
-nucleo::Hilo arrancar_ajustes_remotos() {
-    return nucleo::Hilo("ajustes_remotos", [](std::stop_token parada) {
+nucleo::Hilo arrancar_ajustes_remotos(std::shared_ptr<Estado> e) {
+    return nucleo::Hilo("ajustes_remotos", [e = std::move(e)](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 10s)) return;
         do {
-            refrescar_ajustes_remotos();
+            refrescar_ajustes_remotos(*e);
         } while (nucleo::reloj::esperar(parada, std::chrono::hours(6)));
     });
 }
@@ -239,8 +219,8 @@ std::optional<fs::path> ruta_ajustes() { return nucleo::ruta_datos("contribuir.j
 
 Ajustes leer_ajustes(const fs::path& ruta) { return nucleo::cargar_registro<Ajustes>(ruta).valor; }
 
-Ajustes ajustes() {
-    auto g = estado().ajustes.bloquear();
+Ajustes ajustes(Estado& e) {
+    auto g = e.ajustes.bloquear();
     if (!*g) {
         auto ruta = ruta_ajustes();
         *g = ruta ? leer_ajustes(*ruta) : Ajustes{};
@@ -248,26 +228,26 @@ Ajustes ajustes() {
     return **g;
 }
 
-Resultado<void> guardar_ajustes(const Ajustes& a) {
+Resultado<void> guardar_ajustes(Estado& e, const Ajustes& a) {
     auto ruta = ruta_ajustes();
     Resultado<void> r = ruta ? nucleo::guardar_registro(*ruta, a) : nucleo::fallo_sin_carpeta_datos("contribuir.json");
-    *estado().ajustes.bloquear() = a;
+    *e.ajustes.bloquear() = a;
     return r;
 }
 
-BloqueoInstalacion::BloqueoInstalacion() { cerrojo_instalacion().lock(); }
-BloqueoInstalacion::~BloqueoInstalacion() { cerrojo_instalacion().unlock(); }
+BloqueoInstalacion::BloqueoInstalacion(Estado& e) : e_(e) { e_.instalacion.lock(); }
+BloqueoInstalacion::~BloqueoInstalacion() { e_.instalacion.unlock(); }
 
-std::string instalacion() {
-    auto a = ajustes();
+std::string instalacion(Estado& e) {
+    auto a = ajustes(e);
     if (!a.instalacion.empty()) return a.instalacion;
     // No identifier exists until the user has allowed sending.
     if (!a.activado) return {};
-    BloqueoInstalacion b;
-    a = ajustes();
+    BloqueoInstalacion b(e);
+    a = ajustes(e);
     if (a.instalacion.empty() && a.activado) {
         a.instalacion = nucleo::hex_aleatorio(16);
-        if (auto r = guardar_ajustes(a); !r) nucleo::diag("supabase", "identificador de instalación: {}", r.mensaje());
+        if (auto r = guardar_ajustes(e, a); !r) nucleo::diag("supabase", "identificador de instalación: {}", r.mensaje());
     }
     return a.instalacion;
 }
@@ -281,8 +261,8 @@ std::string motivo_corto(std::string_view m) {
     return "servidor";
 }
 
-EstadoEnvio estado_envio() {
-    auto a = ajustes();
+EstadoEnvio estado_envio(Estado& est) {
+    auto a = ajustes(est);
     EstadoEnvio e;
     e.activado = a.activado;
     e.ultimo_envio = a.ultimo_envio;
@@ -293,17 +273,17 @@ EstadoEnvio estado_envio() {
     return e;
 }
 
-Resultado<void> poner_contribuir(bool activo) {
-    BloqueoInstalacion b;
-    auto a = ajustes();
+Resultado<void> poner_contribuir(Estado& e, bool activo) {
+    BloqueoInstalacion b(e);
+    auto a = ajustes(e);
     a.activado = activo;
     if (activo && a.instalacion.empty()) a.instalacion = nucleo::hex_aleatorio(16);
-    return guardar_ajustes(a);
+    return guardar_ajustes(e, a);
 }
 
-Resultado<void> cambiar_contribuir(bool activo) {
-    if (auto r = poner_contribuir(activo); !r) return r;
-    if (activo) nucleo::lanzar_bloqueante("fallos", [] { enviar_fallos(); });
+Resultado<void> cambiar_contribuir(const std::shared_ptr<Estado>& e, bool activo) {
+    if (auto r = poner_contribuir(*e, activo); !r) return r;
+    if (activo) nucleo::lanzar_bloqueante("fallos", [e] { enviar_fallos(*e); });
     return nucleo::hecho();
 }
 

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "nucleo/json_fwd.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
 #include "puente/conexiones.hpp"
 
@@ -33,6 +35,8 @@ class Biblioteca;
 namespace supabase {
 
 namespace fs = std::filesystem;
+
+struct Estado;
 using nucleo::Resultado;
 
 // ---- where the backend is -------------------------------------------------------------------
@@ -63,14 +67,14 @@ Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_
 
 // A copy of the member found by following `ruta` in the current document; nothing when there
 // is no document or no such member. Arrays are never indexed.
-std::optional<Json> valor_remoto(const std::vector<std::string>& ruta);
+std::optional<Json> valor_remoto(Estado& e, const std::vector<std::string>& ruta);
 
 // Reads ajustes_remotos.json into the current document (a missing or damaged file leaves none).
-void cargar_ajustes_remotos();
+void cargar_ajustes_remotos(Estado& e);
 // One read of the backend's row: on success the document and its file are replaced.
-void refrescar_ajustes_remotos();
+void refrescar_ajustes_remotos(Estado& e);
 // The thread "ajustes_remotos": 10 s after start, then every 6 hours.
-nucleo::Hilo arrancar_ajustes_remotos();
+nucleo::Hilo arrancar_ajustes_remotos(std::shared_ptr<Estado> e);
 
 // ---- sending state (contribuir.json) --------------------------------------------------------
 
@@ -104,36 +108,39 @@ void to_json(Json& j, const EstadoEnvio& e);
 
 std::optional<fs::path> ruta_ajustes();
 Ajustes leer_ajustes(const fs::path& ruta);
-// A copy of the process-wide cached record (read from disk once).
-Ajustes ajustes();
+// A copy of the application's cached record (read from disk once).
+Ajustes ajustes(Estado& e);
 // Writes contribuir.json and replaces the cached copy; the copy is replaced even when the write
 // fails, and the result is the write's outcome.
-[[nodiscard]] Resultado<void> guardar_ajustes(const Ajustes& a);
+[[nodiscard]] Resultado<void> guardar_ajustes(Estado& e, const Ajustes& a);
 
 // The lock every read-change-write of the record holds (taken before the cache's own lock):
 // take it, read `ajustes()`, change the copy, `guardar_ajustes`, release. It is not recursive:
 // never call `instalacion` or `poner_contribuir` while holding it.
 class BloqueoInstalacion {
 public:
-    BloqueoInstalacion();
+    explicit BloqueoInstalacion(Estado& e);
     ~BloqueoInstalacion();
     BloqueoInstalacion(const BloqueoInstalacion&) = delete;
     BloqueoInstalacion& operator=(const BloqueoInstalacion&) = delete;
+
+private:
+    Estado& e_;
 };
 
 // The installation identifier. Made (and stored) only while sending is allowed: with sending
 // off, an installation that never had one gets an empty text. One that cannot be stored is
 // logged and still used for this run.
-std::string instalacion();
-EstadoEnvio estado_envio();
+std::string instalacion(Estado& e);
+EstadoEnvio estado_envio(Estado& e);
 
 // Sets the sending switch; switching on gives the installation its identifier. The switch holds
 // in memory even when contribuir.json cannot be written; the result is the write's outcome.
-[[nodiscard]] Resultado<void> poner_contribuir(bool activo);
+[[nodiscard]] Resultado<void> poner_contribuir(Estado& e, bool activo);
 
 // What the command `contribuir_cambiar` does besides answering: sets the switch and, when it
 // goes on and was stored, starts a failure-report pass.
-[[nodiscard]] Resultado<void> cambiar_contribuir(bool activo);
+[[nodiscard]] Resultado<void> cambiar_contribuir(const std::shared_ptr<Estado>& e, bool activo);
 
 // The contributions area's background pass over the library's games (not forced), started by
 // `contribuir_cambiar` when sending goes on.
@@ -143,14 +150,21 @@ public:
     virtual void pasada_contribucion(std::vector<biblioteca::Juego> juegos) = 0;
 };
 
-// The backend client's state that its callers can carry: one per application object, which owns
-// it and hands it to the area's commands. (The remote configuration, contribuir.json, the
-// installation lock, the failure queue and the tokens kept only in memory are reached by every
-// request and report, from every area: they stay in the application's running state,
+// The backend client's state: one per application object, which owns it and hands it to the
+// area's commands and to every area that reads the remote configuration or the sending state.
+// (The failure queue, written by the system's fault handler, and the tokens kept only in memory,
+// sealed inside the JSON writer's callbacks, stay in the application's running state,
 // nucleo/contexto.hpp.)
 struct Estado {
     // A language request being sent; guarded by the installation lock (BloqueoInstalacion).
     bool pidiendo_idioma = false;
+    // The remote configuration document and contribuir.json as read: empty until first read.
+    nucleo::Cerrojo<std::optional<Json>> remoto;
+    nucleo::Cerrojo<std::optional<Ajustes>> ajustes;
+    // Every read-change-write of contribuir.json holds it (BloqueoInstalacion).
+    std::mutex instalacion;
+    // One failure-report sending pass at a time.
+    std::mutex emisor;
 };
 
 // What the commands of this area need of other areas and the state they work on; all required.
@@ -200,9 +214,11 @@ inline constexpr std::size_t kMaxPendientes = 20;
 // The text cut to `maximo` characters and anonymised, hiding at least what anonymising the whole
 // text would hide, at the cost of its first characters only.
 std::string anonimizado_y_cortado(std::string_view texto, std::size_t maximo);
-// Anonymises, cuts and queues one report, then starts a sending pass.
-void reportar_fallo(std::string_view origen, std::string_view mensaje, std::string_view donde,
-                    std::string_view detalle);
+// Anonymises, cuts and queues one report; false without a data folder.
+bool anotar_reporte(std::string_view origen, std::string_view mensaje, std::string_view donde, std::string_view detalle);
+// The same, then starts a sending pass with `e`.
+void reportar_fallo(const std::shared_ptr<Estado>& e, std::string_view origen, std::string_view mensaje,
+                    std::string_view donde, std::string_view detalle);
 // Queues one prepared record (dropped when 20 wait or the same message, place and version
 // waits already).
 void anotar_fallo(const fs::path& carpeta, const Fallo& f);
@@ -211,8 +227,8 @@ void anotar_fallo(const fs::path& carpeta, const Fallo& f);
 void anotar_fallo_sin_esperar(const fs::path& carpeta, const Fallo& f);
 std::vector<Fallo> leer_fallos_pendientes(const fs::path& carpeta);
 std::string serializar_fallos(const std::vector<Fallo>& fallos);
-// One sending pass of the queue (only one at a time; nothing while sending is off).
-void enviar_fallos();
+// One sending pass of the queue (only one at a time per `e`; nothing while sending is off).
+void enviar_fallos(Estado& e);
 // The `sistema` text of a failure row from the Windows build value: nothing when the version
 // key cannot be opened; an inner nothing when the value cannot be read.
 std::string nombre_sistema(std::optional<std::optional<std::string>> build);
@@ -271,12 +287,12 @@ std::optional<std::string> tomar_fallo_cifrado();
 
 // ---- suggestions, language request, aim-trainer ticket --------------------------------------
 
-Resultado<void> enviar_sugerencia(std::string_view tipo, std::string_view texto, std::string_view contacto,
+Resultado<void> enviar_sugerencia(Estado& e, std::string_view tipo, std::string_view texto, std::string_view contacto,
                                   std::string_view idioma);
 // One request at a time per `e`; a request already stored or in flight answers "ya pedido".
 Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_view idioma);
-std::string idioma_pedido();
-std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<std::uint32_t> duracion);
+std::string idioma_pedido(Estado& e);
+std::optional<std::string> ticket_aimvyr(Estado& e, std::string_view modo, std::optional<std::uint32_t> duracion);
 
 // ---- commands -------------------------------------------------------------------------------
 

@@ -16,13 +16,13 @@ using puente::nulo;
 }  // namespace
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
-    d.sincrono("contribuir_estado", [](puente::Llamada&) -> Resultado<Json> { return Json(estado_envio()); });
+    d.sincrono("contribuir_estado", [v](puente::Llamada&) -> Resultado<Json> { return Json(estado_envio(*v->estado)); });
 
     d.sincrono("contribuir_cambiar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto activado = ll.argumento<bool>("activado");
         if (!activado) return activado.error();
         // A switch that could not be stored starts nothing.
-        if (auto r = cambiar_contribuir(*activado); !r) return r.error();
+        if (auto r = cambiar_contribuir(v->estado, *activado); !r) return r.error();
         if (!*activado) return Json(nullptr);
         // The library lock is held only while its games are copied, never while sending.
         auto juegos = v->biblioteca->copia();
@@ -31,7 +31,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         return Json(nullptr);
     });
 
-    d.sincrono("fallo_interfaz", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("fallo_interfaz", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto mensaje = ll.argumento<std::string>("mensaje");
         if (!mensaje) return mensaje.error();
         auto donde = ll.argumento<std::string>("donde");
@@ -40,14 +40,14 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!pila) return pila.error();
         // Answered at once: anonymising a long report is work for the pool, not for the window's
         // thread, which would freeze every window while it runs.
-        nucleo::lanzar_bloqueante("fallo_interfaz", [m = std::move(*mensaje), d = std::move(*donde),
-                                                     p = std::move(*pila)] { reportar_fallo("interfaz", m, d, p); });
+        nucleo::lanzar_bloqueante("fallo_interfaz", [e = v->estado, m = std::move(*mensaje), d = std::move(*donde),
+                                                     p = std::move(*pila)] { reportar_fallo(e, "interfaz", m, d, p); });
         return Json(nullptr);
     });
 
-    d.sincrono("idioma_pedido", [](puente::Llamada&) -> Resultado<Json> { return Json(idioma_pedido()); });
+    d.sincrono("idioma_pedido", [v](puente::Llamada&) -> Resultado<Json> { return Json(idioma_pedido(*v->estado)); });
 
-    d.asincrono("sugerencia_enviar", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("sugerencia_enviar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto tipo = ll.argumento<std::string>("tipo");
         if (!tipo) return tipo.error();
         auto texto = ll.argumento<std::string>("texto");
@@ -56,7 +56,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!contacto) return contacto.error();
         auto idioma = ll.argumento<std::string>("idioma");
         if (!idioma) return idioma.error();
-        return nulo(enviar_sugerencia(*tipo, *texto, *contacto, *idioma));
+        return nulo(enviar_sugerencia(*v->estado, *tipo, *texto, *contacto, *idioma));
     });
 
     d.asincrono("idioma_pedir", [v](puente::Llamada& ll) -> Resultado<Json> {
@@ -67,12 +67,12 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         return nulo(pedir_idioma(*v->estado, *pedido, *idioma));
     });
 
-    d.asincrono("aimvyr_ticket", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("aimvyr_ticket", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto modo = ll.argumento<std::string>("modo");
         if (!modo) return modo.error();
         auto duracion = ll.opcional<std::uint32_t>("duracion");
         if (!duracion) return duracion.error();
-        auto t = ticket_aimvyr(*modo, *duracion);
+        auto t = ticket_aimvyr(*v->estado, *modo, *duracion);
         return t ? Json(*t) : Json(nullptr);
     });
 }

@@ -67,13 +67,6 @@ public:
     GuardiaCola& operator=(const GuardiaCola&) = delete;
 };
 
-std::mutex& cerrojo_emisor() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp);
-    // every report starts a send, from any area (the cloud's account writer among them).
-    struct PiezaCerrojoEmisor : std::mutex {};
-    return nucleo::contexto().pieza<PiezaCerrojoEmisor>();
-}
-
 fs::path ruta_cola(const fs::path& carpeta) { return carpeta / kArchivoCola; }
 
 // A queue that cannot be written loses what it was given; the report path must never fail.
@@ -176,10 +169,9 @@ std::string anonimizado_y_cortado(std::string_view texto, std::size_t maximo) {
     }
 }
 
-void reportar_fallo(std::string_view origen, std::string_view mensaje, std::string_view donde,
-                    std::string_view detalle) {
+bool anotar_reporte(std::string_view origen, std::string_view mensaje, std::string_view donde, std::string_view detalle) {
     auto carpeta = nucleo::carpeta_datos();
-    if (!carpeta) return;
+    if (!carpeta) return false;
     Fallo f;
     f.origen = std::string(origen);
     f.mensaje = anonimizado_y_cortado(mensaje, kMaxMensaje);
@@ -188,7 +180,13 @@ void reportar_fallo(std::string_view origen, std::string_view mensaje, std::stri
     f.fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M");
     f.version = version();
     anotar_fallo(*carpeta, f);
-    nucleo::lanzar_bloqueante("fallos", [] { enviar_fallos(); });
+    return true;
+}
+
+void reportar_fallo(const std::shared_ptr<Estado>& e, std::string_view origen, std::string_view mensaje,
+                    std::string_view donde, std::string_view detalle) {
+    if (!anotar_reporte(origen, mensaje, donde, detalle)) return;
+    nucleo::lanzar_bloqueante("fallos", [e] { enviar_fallos(*e); });
 }
 
 std::string nombre_sistema(std::optional<std::optional<std::string>> build) {
@@ -200,10 +198,10 @@ std::string nombre_sistema(std::optional<std::optional<std::string>> build) {
     return std::string(nuevo ? "Windows 11" : "Windows 10") + " " + texto;
 }
 
-void enviar_fallos() {
-    std::unique_lock emisor(cerrojo_emisor(), std::try_to_lock);
+void enviar_fallos(Estado& e) {
+    std::unique_lock emisor(e.emisor, std::try_to_lock);
     if (!emisor.owns_lock()) return;
-    if (!estado_envio().activado) return;
+    if (!estado_envio(e).activado) return;
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return;
     std::vector<Fallo> lista;
@@ -213,7 +211,7 @@ void enviar_fallos() {
     }
     if (lista.empty()) return;
 
-    const auto inst = instalacion();
+    const auto inst = instalacion(e);
     const auto sistema = nombre_sistema(leer_build());
     std::vector<Fallo> enviados;
     for (const auto& f : lista) {

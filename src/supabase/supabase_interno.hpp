@@ -17,6 +17,6 @@ Resultado<nucleo::http::Respuesta> publicar(std::string_view recurso, const Json
 std::string texto_rechazo(int estado, std::string_view cuerpo);
 
 // Whether the user lets aim-trainer results be shared (sending on and the aimvyr switch).
-bool compartir_aimvyr();
+bool compartir_aimvyr(Estado& e);
 
 }  // namespace supabase::interno

@@ -25,14 +25,14 @@ constexpr std::array<std::string_view, 6> kModos{"rejilla", "flick", "micro", "o
 
 }  // namespace
 
-Resultado<void> enviar_sugerencia(std::string_view tipo, std::string_view texto, std::string_view contacto,
+Resultado<void> enviar_sugerencia(Estado& e, std::string_view tipo, std::string_view texto, std::string_view contacto,
                                   std::string_view idioma) {
     auto t = nucleo::texto::recortar(texto);
     if (nucleo::utf8::caracteres(t) < 3) return nucleo::fallo("texto corto");
     auto c = nucleo::texto::recortar(contacto);
     Json fila = Json::object();
     // Without the user's consent to sending, no identifier travels with what they write.
-    fila["instalacion"] = estado_envio().activado ? instalacion() : std::string();
+    fila["instalacion"] = estado_envio(e).activado ? instalacion(e) : std::string();
     fila["version"] = version();
     fila["tipo"] = tipo == "problema" ? "problema" : "sugerencia";
     fila["texto"] = nucleo::utf8::primeros(t, kMaxTexto);
@@ -46,24 +46,24 @@ Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_vie
     if (nucleo::utf8::caracteres(p) < 2) return nucleo::fallo("texto corto");
     {
         // Check and mark in one step, so two requests at once never both go out.
-        BloqueoInstalacion b;
-        if (!ajustes().idioma_pedido.empty() || e.pidiendo_idioma) return nucleo::fallo("ya pedido");
+        BloqueoInstalacion b(e);
+        if (!ajustes(e).idioma_pedido.empty() || e.pidiendo_idioma) return nucleo::fallo("ya pedido");
         e.pidiendo_idioma = true;
     }
-    auto r = enviar_sugerencia("sugerencia", "Idioma pedido en la bienvenida: " + p, "", idioma);
+    auto r = enviar_sugerencia(e, "sugerencia", "Idioma pedido en la bienvenida: " + p, "", idioma);
     if (!r && r.mensaje().starts_with("respuesta 409")) r = nucleo::hecho();
-    BloqueoInstalacion b;
+    BloqueoInstalacion b(e);
     e.pidiendo_idioma = false;
     if (!r) return r;
-    auto a = ajustes();
+    auto a = ajustes(e);
     a.idioma_pedido = p;
-    return guardar_ajustes(a);
+    return guardar_ajustes(e, a);
 }
 
-std::string idioma_pedido() { return ajustes().idioma_pedido; }
+std::string idioma_pedido(Estado& e) { return ajustes(e).idioma_pedido; }
 
-bool interno::compartir_aimvyr() {
-    if (!estado_envio().activado) return false;
+bool interno::compartir_aimvyr(Estado& e) {
+    if (!estado_envio(e).activado) return false;
     auto ruta = nucleo::ruta_datos("metricas.json");
     if (!ruta) return false;
     auto b = nucleo::leer_bytes(*ruta);
@@ -77,8 +77,8 @@ bool interno::compartir_aimvyr() {
     return it->is_boolean() && it->get<bool>();
 }
 
-std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<std::uint32_t> duracion) {
-    if (!interno::compartir_aimvyr()) return std::nullopt;
+std::optional<std::string> ticket_aimvyr(Estado& e, std::string_view modo, std::optional<std::uint32_t> duracion) {
+    if (!interno::compartir_aimvyr(e)) return std::nullopt;
     if (std::find(kModos.begin(), kModos.end(), modo) == kModos.end()) return std::nullopt;
     Json cuerpo = Json::object();
     cuerpo["p_modo"] = std::string(modo);

@@ -21,20 +21,20 @@ void to_json(Json& j, const Enviado& e) { j = Json{{"dia", e.dia}, {"version", e
 
 void from_json(const Json& j, Enviado& e) { nucleo::json::Lector{j}("dia", e.dia)("version", e.version).fin(); }
 
-bool envios_permitidos(std::string_view canal) {
-    auto v = supabase::valor_remoto({"envios", std::string(canal)});
+bool envios_permitidos(supabase::Estado& e, std::string_view canal) {
+    auto v = supabase::valor_remoto(e, {"envios", std::string(canal)});
     if (v && v->is_boolean()) return v->get<bool>();
     return true;
 }
 
-void pasada(const std::string& version) {
+void pasada(supabase::Estado& e, const std::string& version) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return;
     // Nothing leaves the machine, and no identifier is made, without the user's consent.
-    if (!supabase::estado_envio().activado) return;
-    if (!envios_permitidos("supabase")) return;
+    if (!supabase::estado_envio(e).activado) return;
+    if (!envios_permitidos(e, "supabase")) return;
     const auto hoy = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d");
-    const auto instalacion = supabase::instalacion();
+    const auto instalacion = supabase::instalacion(e);
     const auto ruta = *carpeta / "uso.json";
     auto enviado = nucleo::cargar_registro<Enviado>(ruta).valor;
     if (enviado.dia == hoy && enviado.version == version) return;
@@ -58,11 +58,11 @@ void pasada(const std::string& version) {
         nucleo::diag("uso", "{}", w.mensaje());
 }
 
-nucleo::Hilo arrancar() {
-    return nucleo::Hilo("uso", [](std::stop_token parada) {
+nucleo::Hilo arrancar(std::shared_ptr<supabase::Estado> e) {
+    return nucleo::Hilo("uso", [e = std::move(e)](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 20s)) return;
         do {
-            pasada(supabase::version());
+            pasada(*e, supabase::version());
         } while (nucleo::reloj::esperar(parada, 3600s));
     });
 }

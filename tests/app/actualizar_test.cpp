@@ -170,6 +170,8 @@ protected:
     app::AjustesActualizador& ajustes = shell->ajustes_;
     bool tienda = false;
     std::shared_ptr<biblioteca::Biblioteca> biblio = std::make_shared<biblioteca::Biblioteca>();
+    // The settings state whose general.json the updater reads.
+    std::shared_ptr<configuracion::Estado> general = std::make_shared<configuracion::Estado>();
 
     const apoyo::ClavesMinisign& claves() const { return claves_; }
 
@@ -191,6 +193,7 @@ protected:
         s.version_actual = kInstalada;
         s.shell = shell;
         s.biblioteca = biblio;
+        s.configuracion = general;
         return std::make_shared<act::Actualizador>(std::move(s), Vecindad::vecinos(vecinos));
     }
 
@@ -355,8 +358,9 @@ TEST_F(Actualizar, las_direcciones_del_canal_y_la_remota) {
         SCOPED_TRACE(c.valor.dump());
         apoyo::escribir(*nucleo::ruta_datos("ajustes_remotos.json"),
                         nucleo::json::escribir(Json{{"direcciones", {{"descargas", c.valor}}}}));
-        supabase::cargar_ajustes_remotos();
-        EXPECT_EQ(act::direccion_remota("descargas"), c.base);
+        supabase::Estado remoto;
+        supabase::cargar_ajustes_remotos(remoto);
+        EXPECT_EQ(act::direccion_remota(remoto, "descargas"), c.base);
     }
     vecinos.direcciones_remotas = [](std::string_view) { return std::optional<std::string>("https://espejo.example/b/"); };
     auto con_remota = crear()->direcciones(false);
@@ -720,12 +724,13 @@ protected:
         act::Servicios s;
         s.version_actual = kInstalada;
         s.shell = shell;
+        s.configuracion = general;
         return std::make_shared<act::Actualizador>(std::move(s), Vecindad::vecinos(vecinos));
     }
 };
 
 TEST_F(VigilarVersiones, con_minimizado_trae_la_ventana_una_vez_por_version) {
-    ASSERT_TRUE(configuracion::cambiar_general([](configuracion::Ajustes& a) { a.actualizar_solo = false; }));
+    ASSERT_TRUE(configuracion::cambiar_general(*general, [](configuracion::Ajustes& a) { a.actualizar_solo = false; }));
     publicar("/descargas/latest.json", "26.12.0", "x");
     auto a = crear_con_ventana();
     nucleo::Hilo h("actualizar", [a](std::stop_token s) { a->vigilar_versiones(s, true); });
@@ -759,7 +764,7 @@ TEST_F(VigilarVersiones, sin_bienvenida_no_se_muestra_y_un_juego_aplaza) {
     h.parar();
 
     // Welcome finished, but a game is running: it waits 30 s and checks nothing.
-    ASSERT_TRUE(configuracion::cambiar_general([](configuracion::Ajustes& c) { c.bienvenida = true; }));
+    ASSERT_TRUE(configuracion::cambiar_general(*general, [](configuracion::Ajustes& c) { c.bienvenida = true; }));
     sitio.olvidar_peticiones();
     jugando = true;
     a = crear_con_ventana();

@@ -596,8 +596,8 @@ TEST_F(Aplicacion, las_versiones_se_buscan_en_segundo_plano_salvo_en_la_tienda) 
 TEST_F(Aplicacion, bienvenida_con_contribucion_no_necesita_registrar_nada) {
     auto r = a->llamar("bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}});
     EXPECT_TRUE(r.exito) << r.error;
-    EXPECT_TRUE(supabase::estado_envio().activado);
-    EXPECT_TRUE(configuracion::leer_general().bienvenida);
+    EXPECT_TRUE(supabase::estado_envio((**a).supabase()).activado);
+    EXPECT_TRUE(configuracion::leer_general((**a).configuracion()).bienvenida);
     r = a->llamar("contribuir_cambiar", {{"activado", true}});
     EXPECT_TRUE(r.exito) << r.error;
 }

@@ -158,6 +158,64 @@ TEST_F(DosAplicaciones, los_archivos_y_las_caches_son_de_cada_una) {
     EXPECT_FALSE(estado(*b)) << "the settings read by one are not the other's";
 }
 
+TEST_F(DosAplicaciones, la_copia_en_memoria_de_general_json_es_de_cada_una) {
+    auto general = [](apoyo::AplicacionPrueba& x) {
+        auto e = x.llamar("general_estado");
+        EXPECT_TRUE(e.exito) << e.error;
+        auto j = nucleo::json::analizar(e.json);
+        EXPECT_TRUE(j && j->is_object()) << e.json;
+        return j && j->is_object() ? *j : Json::object();
+    };
+    // Both have read their file once; A's record, changed from a thread working for B, is what
+    // A's commands answer from then on, and B's keeps what B read.
+    EXPECT_EQ(general(*a)["discord"], true);
+    EXPECT_EQ(general(*b)["discord"], true);
+    como(*b, [&] {
+        auto g = configuracion::bloquear_general((*a)->configuracion());
+        configuracion::cargado(g).discord = false;
+    });
+    EXPECT_EQ(general(*a)["discord"], false);
+    EXPECT_EQ(general(*b)["discord"], true);
+    EXPECT_FALSE(configuracion::leer_general((*a)->configuracion()).discord);
+    EXPECT_TRUE(configuracion::leer_general((*b)->configuracion()).discord);
+    // The next change through B's page writes B's record whole: A's change stays out of it.
+    ASSERT_TRUE(b->llamar("actualizacion_auto", {{"si", false}}).exito);
+    auto en_disco_b = configuracion::leer_ajustes(datos_b / "general.json");
+    EXPECT_TRUE(en_disco_b.discord);
+    EXPECT_FALSE(en_disco_b.actualizar_solo);
+    EXPECT_TRUE(configuracion::leer_general((*a)->configuracion()).actualizar_solo);
+}
+
+TEST_F(DosAplicaciones, el_interruptor_de_envio_y_la_configuracion_remota_son_de_cada_una) {
+    auto activado = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("contribuir_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() && j->value("activado", false);
+    };
+    EXPECT_FALSE(activado(*a));
+    EXPECT_FALSE(activado(*b));
+    // contribuir.json's record and the remote notice, set for A from a thread working for B.
+    como(*b, [&] {
+        supabase::Ajustes envio;
+        envio.activado = true;
+        envio.instalacion = "0123456789abcdef";
+        *(*a)->supabase().ajustes.bloquear() = envio;
+        *(*a)->supabase().remoto.bloquear() = Json{{"aviso", {{"es", "Solo para A"}}}};
+    });
+    EXPECT_TRUE(activado(*a));
+    EXPECT_FALSE(activado(*b));
+    EXPECT_EQ(supabase::instalacion((*a)->supabase()), "0123456789abcdef");
+    EXPECT_EQ(supabase::instalacion((*b)->supabase()), "") << "no identifier is made while B's sending is off";
+    auto aviso = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("aviso_remoto", {{"idioma", "es"}});
+        EXPECT_TRUE(r.exito) << r.error;
+        return r.json;
+    };
+    EXPECT_NE(aviso(*a).find("Solo para A"), std::string::npos) << aviso(*a);
+    EXPECT_EQ(aviso(*b), "null");
+}
+
 TEST_F(DosAplicaciones, cada_una_habla_su_idioma) {
     ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", "de"}}).exito);
     ASSERT_TRUE(b->llamar("idioma_cambiar", {{"idioma", "fr"}}).exito);

@@ -174,7 +174,7 @@ TEST(Personajes, propuesta_de_servidor_al_servicio_de_contribuciones) {
 
     apoyo::escribir(*nucleo::carpeta_datos() / "metricas.json", R"({"rutas":false})");
     EXPECT_EQ(proponer("Tal Kasha"), "false");  // contributions off
-    ASSERT_TRUE(supabase::poner_contribuir(true).ok());
+    ASSERT_TRUE(supabase::poner_contribuir((*a).supabase(), true).ok());
     EXPECT_EQ(proponer("Tal Kasha"), "false");  // paths not shared
     apoyo::escribir(*nucleo::carpeta_datos() / "metricas.json", R"({"rutas":true})");
     EXPECT_EQ(proponer("   "), "false");
@@ -184,7 +184,7 @@ TEST(Personajes, propuesta_de_servidor_al_servicio_de_contribuciones) {
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(enviados); }));
     Json sobre = *nucleo::json::analizar(servicio.peticiones()[0].cuerpo);
     EXPECT_EQ(sobre["format"], "vornelle.contribution");
-    EXPECT_EQ(sobre["installation"], supabase::instalacion());
+    EXPECT_EQ(sobre["installation"], supabase::instalacion((*a).supabase()));
     EXPECT_EQ(nucleo::json::escribir(sobre["game_server"]), R"({"game":"retro","name":"Tal  Kasha"})");
     EXPECT_EQ(apoyo::leer(enviados), R"(["retro#tal kasha"])");
     EXPECT_EQ(proponer("tal kasha"), "false");  // the same key, already sent

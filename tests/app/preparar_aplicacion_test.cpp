@@ -253,7 +253,7 @@ TEST_F(PrepararAplicacion, cerrar_con_bandeja_esconde_y_reposa_sin_ella_termina)
     EXPECT_TRUE(shell->ventana("main")->visible);
     EXPECT_FALSE(app::ventana::reposo().load());
 
-    ASSERT_TRUE(configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bandeja = false; }));
+    ASSERT_TRUE(configuracion::cambiar_general(aplicacion().configuracion(), [](configuracion::Ajustes& a) { a.bandeja = false; }));
     app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido);
     EXPECT_EQ(shell->ejecutar(), 0) << "the application ends";
 }

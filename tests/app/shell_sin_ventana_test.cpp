@@ -242,7 +242,7 @@ TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_
         maquina.reloj().avanzar(100ms);
         return chats->reconectado.has_value();
     }));
-    EXPECT_EQ(*chats->reconectado, configuracion::leer_general().reconectar_chat);
+    EXPECT_EQ(*chats->reconectado, configuracion::leer_general(aplicacion().configuracion()).reconectar_chat);
 }
 
 TEST_F(VentanaSinPantalla, volver_interfaz_sin_mostrar_y_sin_poder_crear_la_ventana) {

@@ -14,7 +14,7 @@ namespace {
 
 class ApodoBench : public Tablon {
 protected:
-    fixvyr::ApodoDeLaComunidad apodo;
+    fixvyr::ApodoDeLaComunidad apodo{envio};
     std::vector<std::string> enviados() {
         std::vector<std::string> v;
         for (const auto& p : servidor.peticiones())

@@ -16,6 +16,7 @@
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "comunidad/conectar.hpp"
+#include "supabase/supabase.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/emuladores.hpp"
@@ -39,6 +40,7 @@ public:
     std::string apodo_comunidad() override { return apodo; }
     bool con_hardware() override { return compartir; }
     std::optional<Modelos> modelos_equipo() override { return modelos; }
+    std::string instalacion() override { return ""; }
 };
 
 // Scores by model name; an unknown model has none.
@@ -64,6 +66,8 @@ protected:
     apoyo::ServidorHttp servidor{4};
     std::shared_ptr<UsuarioFijo> usuario = std::make_shared<UsuarioFijo>();
     std::shared_ptr<PuntosFijos> puntos = std::make_shared<PuntosFijos>();
+    // The backend client's state the board's nickname call takes the installation from.
+    std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
     emuvyr::comunidad::Vecinos v;
 
     void SetUp() override {
@@ -71,7 +75,7 @@ protected:
         m.variable("KESTRUN_FIXVYR_CLAVE", kClaveTablon);
         v.estado = apoyo::estado_emuvyr_compartido();
         v.biblioteca = std::make_shared<biblioteca::Biblioteca>();
-        v.tablon = std::make_shared<fixvyr::TablonDeFixvyr>();
+        v.tablon = std::make_shared<fixvyr::TablonDeFixvyr>(envio);
         v.usuario = usuario;
         v.puntuar = puntos;
         emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {});

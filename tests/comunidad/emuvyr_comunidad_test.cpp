@@ -217,6 +217,7 @@ TEST_F(Tablon, los_fallos_del_tablon_como_frases) {
 // board's call a one-second limit instead, so a board that never answers runs it out at once.
 class TablonConPlazo final : public c::Tablon {
 public:
+    explicit TablonConPlazo(std::shared_ptr<supabase::Estado> envio) : real_(std::move(envio)) {}
     std::vector<int> plazos;
     c::Llamada llamar_rpc(std::string_view procedimiento, Json cuerpo, int segundos) override {
         plazos.push_back(segundos);
@@ -233,7 +234,7 @@ TEST_F(Tablon, un_tablon_que_no_contesta_a_tiempo_es_falta_de_conexion) {
     emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {{"/x/mesen", {"nes"}, "0.9", "mesen", "Mesen", false}});
     const auto j = juego("emuvyr:nes:0001", "nes:h:abc", "Juego (USA)");
     fijar_juegos();
-    auto plazo = std::make_shared<TablonConPlazo>();
+    auto plazo = std::make_shared<TablonConPlazo>(envio);
     v.tablon = plazo;
     const string sin_conexion = "Sin conexión con la comunidad. Mira si hay internet";
 

@@ -72,12 +72,12 @@ TEST_F(Tablon, llamar_rpc_respuestas_nulas_y_fallos) {
 }
 
 TEST_F(Tablon, poner_apodo_sin_red_lo_deja_pendiente) {
-    EXPECT_EQ(fixvyr::poner_apodo("!!a").mensaje(), "El apodo debe tener entre 2 y 20 letras");
+    EXPECT_EQ(fixvyr::poner_apodo(*envio, "!!a").mensaje(), "El apodo debe tener entre 2 y 20 letras");
     EXPECT_EQ(servidor.cuantas(), 0u);
 
     fixvyr::guardar_pendiente(datos(), {std::nullopt, "Viejo"});
     m.variable("KESTRUN_FIXVYR_URL", "http://127.0.0.1:1/rest/v1/");
-    auto r = fixvyr::poner_apodo("  Ana  María!! ");
+    auto r = fixvyr::poner_apodo(*envio, "  Ana  María!! ");
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(*r, "Ana María");
     EXPECT_EQ(apoyo::leer(datos() / "fixvyr_apodo.json"), "{\n  \"subir\": \"Ana María\",\n  \"rechazado\": \"Viejo\"\n}");
@@ -85,15 +85,15 @@ TEST_F(Tablon, poner_apodo_sin_red_lo_deja_pendiente) {
     // Back online: "subir" goes, the refused one stays; the board's own form wins.
     m.variable("KESTRUN_FIXVYR_URL", servidor.url("/rest/v1/"));
     responder("fix_apodo", 200, R"("ana maría")");
-    EXPECT_EQ(*fixvyr::poner_apodo("Ana María"), "ana maría");
+    EXPECT_EQ(*fixvyr::poner_apodo(*envio, "Ana María"), "ana maría");
     EXPECT_EQ(fixvyr::leer_pendiente(datos()), (fixvyr::Pendiente{std::nullopt, "Viejo"}));
     responder("fix_apodo", 200, R"({"x":1})");
-    EXPECT_EQ(*fixvyr::poner_apodo("Ana María"), "Ana María");
+    EXPECT_EQ(*fixvyr::poner_apodo(*envio, "Ana María"), "Ana María");
     EXPECT_EQ(fixvyr::leer_pendiente(datos()), fixvyr::Pendiente{});
     // A refusal leaves the record alone.
     fixvyr::guardar_pendiente(datos(), {"Otro", std::nullopt});
     responder("fix_apodo", 400, R"({"message":"apodo reservado"})");
-    EXPECT_EQ(fixvyr::poner_apodo("Kestrun").mensaje(), "Ese apodo no se puede usar: se parece al nombre del programa");
+    EXPECT_EQ(fixvyr::poner_apodo(*envio, "Kestrun").mensaje(), "Ese apodo no se puede usar: se parece al nombre del programa");
     EXPECT_EQ(fixvyr::leer_pendiente(datos()), (fixvyr::Pendiente{"Otro", std::nullopt}));
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 class Aplicar : public BaseCopia {
 protected:
-    configuracion::Aplicada aplicar(std::string_view copia, configuracion::Servicios s = servicios_prueba()) {
+    configuracion::Aplicada aplicar(std::string_view copia) { return aplicar(copia, servicios_prueba(ajustes, envio)); }
+    configuracion::Aplicada aplicar(std::string_view copia, const configuracion::Servicios& s) {
         auto r = configuracion::aplicar_copia(J(copia), s);
         EXPECT_TRUE(r) << r.mensaje();
         return r ? *r : configuracion::Aplicada{};
@@ -26,7 +27,7 @@ TEST_F(Aplicar, solo_se_escriben_los_archivos_del_conjunto) {
 TEST_F(Aplicar, general_sin_bienvenida_se_escribe_con_ella_y_por_su_registro) {
     poner("general.json", R"({"bandeja":true,"clave_vieja":1,"discord":true})");
     aplicar(R"({"archivos":{"general.json":{"discord":false}}})");
-    auto g = configuracion::leer_general();
+    auto g = configuracion::leer_general(*ajustes);
     EXPECT_TRUE(g.bienvenida);
     EXPECT_FALSE(g.discord);
     EXPECT_TRUE(g.bandeja);
@@ -120,7 +121,7 @@ TEST_F(Aplicar, graficos_por_juego_quedan_pendientes) {
     poner("graficos_juegos.json", R"({"igual":{"valores":{"a":1}},"otro":{"valores":{"a":1}}})");
     poner("graficos_pendientes.json", R"({"viejo":{"gpu":null,"valores":{},"traido":1}})");
     auto graficos = std::make_shared<GraficosContados>();
-    configuracion::Servicios s;
+    configuracion::Servicios s = servicios_prueba(ajustes, envio);
     s.graficos = graficos;
     const std::string graficos_antes = bytes("graficos_juegos.json");
     aplicar(R"({"archivos":{"graficos_juegos.json":{"igual":{"gpu":"x","valores":{"a":1}},
@@ -134,15 +135,15 @@ TEST_F(Aplicar, graficos_por_juego_quedan_pendientes) {
 }
 
 TEST_F(Aplicar, interruptor_de_contribucion) {
-    ASSERT_TRUE(supabase::poner_contribuir(true));
+    ASSERT_TRUE(supabase::poner_contribuir(*envio, true));
     aplicar(R"({"archivos":{"contribuir.json":{"activado":false}}})");
-    EXPECT_FALSE(supabase::ajustes().activado);
+    EXPECT_FALSE(supabase::ajustes(*envio).activado);
 
     // A wrong-typed switch leaves the switch alone and never makes contribuir.json unreadable.
-    ASSERT_TRUE(supabase::poner_contribuir(true));
+    ASSERT_TRUE(supabase::poner_contribuir(*envio, true));
     const std::string antes = bytes("contribuir.json");
     aplicar(R"({"archivos":{"contribuir.json":{"activado":"sí","instalacion":"ajena"}}})");
-    EXPECT_TRUE(supabase::ajustes().activado);
+    EXPECT_TRUE(supabase::ajustes(*envio).activado);
     EXPECT_EQ(bytes("contribuir.json"), antes);
     EXPECT_TRUE(nucleo::json::registro_de_texto<supabase::Ajustes>(bytes("contribuir.json")));
 }
@@ -159,7 +160,7 @@ TEST_F(Aplicar, general_con_un_valor_de_otro_tipo_se_queda_como_estaba_y_se_nomb
     EXPECT_TRUE(leido->bandeja);
     EXPECT_TRUE(leido->discord) << "not even the keys that would read";
     EXPECT_FALSE(leido->bienvenida);
-    EXPECT_TRUE(configuracion::leer_general().discord);
+    EXPECT_TRUE(configuracion::leer_general(*ajustes).discord);
     EXPECT_EQ(compacto(en_disco("hud.json")), R"({"visible":true})");
     EXPECT_EQ(Json(r)["omitidos"], Json::array({"general.json"}));
 }
@@ -176,7 +177,7 @@ TEST_F(Aplicar, cada_archivo_pasa_por_el_lector_de_su_dueno_antes_de_escribir_na
         }
     };
     auto lectores = std::make_shared<Lectores>();
-    configuracion::Servicios s = servicios_prueba();
+    configuracion::Servicios s = servicios_prueba(ajustes, envio);
     s.lectores = lectores;
     poner("savevyr.json", R"({"copias_por_juego":3})");
     poner("chat.json", R"({"acoplado":true})");
@@ -196,7 +197,7 @@ TEST_F(Aplicar, cada_archivo_pasa_por_el_lector_de_su_dueno_antes_de_escribir_na
 TEST_F(Aplicar, general_que_no_es_objeto_no_se_aplica) {
     poner("general.json", R"({"bandeja":false})");
     aplicar(R"({"archivos":{"general.json":[true,true]}})");
-    EXPECT_FALSE(configuracion::leer_general().bandeja);
+    EXPECT_FALSE(configuracion::leer_general(*ajustes).bandeja);
 }
 
 TEST_F(Aplicar, iniciar_con_el_sistema_que_falla_se_anota_y_sigue) {

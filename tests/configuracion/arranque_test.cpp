@@ -49,39 +49,39 @@ TEST_F(ConSistema, pedir_la_tarea_segun_el_estado_que_deja) {
     for (auto c : casos) {
         arranque->tarea = EstadoTarea::desactivada;
         arranque->tras_pedir = c.tras_pedir;
-        auto r = configuracion::poner_con_windows(false, true);
+        auto r = configuracion::poner_con_windows(*ajustes, false, true);
         if (c.error) {
             ASSERT_FALSE(r) << static_cast<int>(c.tras_pedir);
             EXPECT_EQ(r.mensaje(), c.error);
         } else {
             EXPECT_TRUE(r) << static_cast<int>(c.tras_pedir);
         }
-        EXPECT_FALSE(configuracion::leer_general().bandeja);
+        EXPECT_FALSE(configuracion::leer_general(*ajustes).bandeja);
     }
     // A refused request: what is reported afterwards is the state the system keeps.
-    EXPECT_FALSE(configuracion::estado_general().con_windows);
+    EXPECT_FALSE(configuracion::estado_general(*ajustes).con_windows);
 }
 
 TEST_F(ConSistema, tarea_ya_activada_no_se_vuelve_a_pedir_y_los_fallos_dan_su_texto) {
     arranque->empaquetado = true;
     arranque->tarea = EstadoTarea::activada;
-    EXPECT_TRUE(configuracion::poner_con_windows(true, true));
+    EXPECT_TRUE(configuracion::poner_con_windows(*ajustes, true, true));
     EXPECT_EQ(arranque->llamadas, std::vector<std::string>{"estado_tarea"});
 
     arranque->llamadas.clear();
-    EXPECT_TRUE(configuracion::poner_con_windows(true, false));
+    EXPECT_TRUE(configuracion::poner_con_windows(*ajustes, true, false));
     EXPECT_EQ(arranque->llamadas, (std::vector<std::string>{"estado_tarea", "desactivar_tarea"}));
 
     // A system error is answered with the system's own text.
     arranque->fallo_tarea = "Acceso denegado.";
-    auto r = configuracion::poner_con_windows(true, true);
+    auto r = configuracion::poner_con_windows(*ajustes, true, true);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Acceso denegado.");
 
     // A call that faults leaves no result: "error".
     arranque->fallo_tarea.reset();
     arranque->lanzar_excepcion = true;
-    r = configuracion::poner_con_windows(true, true);
+    r = configuracion::poner_con_windows(*ajustes, true, true);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "error");
 }
@@ -104,13 +104,13 @@ TEST_F(ConSistema, entrada_sin_paquete) {
         arranque->llamadas.clear();
         arranque->activa = c.activa.value_or(false);
         arranque->fallo_consulta = c.activa ? std::nullopt : std::optional<std::string>("sin respuesta");
-        EXPECT_TRUE(configuracion::poner_con_windows(true, c.pedido)) << c.nombre;
+        EXPECT_TRUE(configuracion::poner_con_windows(*ajustes, true, c.pedido)) << c.nombre;
         EXPECT_EQ(arranque->llamadas, c.llamadas) << c.nombre;
     }
     arranque->fallo_consulta.reset();
     arranque->activa = false;
     arranque->fallo_activar = "No he podido crear la entrada de inicio";
-    auto r = configuracion::poner_con_windows(true, true);
+    auto r = configuracion::poner_con_windows(*ajustes, true, true);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No he podido crear la entrada de inicio");
 }
@@ -119,11 +119,11 @@ TEST_F(ConSistema, sin_poder_guardar_no_se_toca_el_registro) {
     nucleo::reloj::RelojFalso reloj;
     plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); });
-    auto r = configuracion::poner_con_windows(false, true);
+    auto r = configuracion::poner_con_windows(*ajustes, false, true);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se pudo guardar «general.json»: el disco dio un error al escribir.");
     EXPECT_TRUE(arranque->llamadas.empty());
-    EXPECT_FALSE(configuracion::leer_general().bandeja);
+    EXPECT_FALSE(configuracion::leer_general(*ajustes).bandeja);
 }
 
 // ---- the XDG entry ----

@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override {
         Base::SetUp();
-        configuracion::registrar_comandos(d, std::make_shared<const configuracion::Vecinos>(Vecindad::vecinos(vecinos, bib, propio)));
+        configuracion::registrar_comandos(d, std::make_shared<const configuracion::Vecinos>(Vecindad::vecinos(vecinos, bib, propio, envio)));
     }
 
     // A fresh run of the program with these commands, for one case of a table: nothing the
@@ -52,9 +52,10 @@ protected:
     struct Ejecucion {
         nucleo::Ambito ambito{nucleo::Contexto::crear()};
         std::shared_ptr<configuracion::Estado> estado = std::make_shared<configuracion::Estado>();
+        std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
         Registrados comandos;
         Ejecucion(std::shared_ptr<Respuestas> r, std::shared_ptr<biblioteca::Biblioteca> b)
-            : comandos(Vecindad::vecinos(std::move(r), std::move(b), estado)) {}
+            : comandos(Vecindad::vecinos(std::move(r), std::move(b), estado, envio)) {}
     };
     std::unique_ptr<Ejecucion> otra_ejecucion() { return std::make_unique<Ejecucion>(vecinos, bib); }
 
@@ -165,7 +166,7 @@ TEST_F(Comandos, potato_al_iniciar_y_al_jugar) {
 
 TEST_F(Comandos, discord_cambiar_despierta_al_vigilante_tras_guardar) {
     bool visto_en_disco = true;
-    vecinos->despertar_vigilante = [&] { visto_en_disco = configuracion::leer_general().discord; };
+    vecinos->despertar_vigilante = [&] { visto_en_disco = configuracion::leer_general(*propio).discord; };
     valor("discord_cambiar", {{"activo", false}});
     EXPECT_FALSE(visto_en_disco);
     EXPECT_FALSE(en_disco().discord);
@@ -210,14 +211,14 @@ TEST_F(Comandos, bienvenida_terminar) {
     bib->reemplazar({juego});
 
     EXPECT_TRUE(valor("bienvenida_terminar", {{"conWindows", true}, {"contribuir", false}}).is_null());
-    EXPECT_FALSE(supabase::estado_envio().activado);
+    EXPECT_FALSE(supabase::estado_envio(*envio).activado);
     EXPECT_TRUE(pasadas.empty());
     EXPECT_TRUE(en_disco().bienvenida);
     EXPECT_TRUE(en_disco().bandeja);
     EXPECT_TRUE(arranque->activa);
 
     valor("bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}});
-    EXPECT_TRUE(supabase::estado_envio().activado);
+    EXPECT_TRUE(supabase::estado_envio(*envio).activado);
     EXPECT_EQ(pasadas, std::vector<std::size_t>{1});
     EXPECT_FALSE(arranque->activa);
 }
@@ -227,8 +228,8 @@ TEST_F(Comandos, bienvenida_terminar_con_la_biblioteca_envenenada) {
     EXPECT_EQ(error("bienvenida_terminar", {{"conWindows", true}, {"contribuir", true}}),
               "poisoned lock: another task failed inside");
     // The switch stays set; the welcome is not marked done and start-up is untouched.
-    EXPECT_TRUE(supabase::estado_envio().activado);
-    EXPECT_FALSE(configuracion::leer_general().bienvenida);
+    EXPECT_TRUE(supabase::estado_envio(*envio).activado);
+    EXPECT_FALSE(configuracion::leer_general(*propio).bienvenida);
     EXPECT_TRUE(arranque->llamadas.empty());
 }
 
@@ -440,7 +441,7 @@ TEST_F(Comandos, una_escritura_fallida_llega_a_la_pagina_y_el_archivo_anterior_q
     EXPECT_EQ(apoyo::leer(general()), "{}");
     EXPECT_EQ(apoyo::entradas(datos()).size(), anteriores.size());  // no temporary left
     // What the commands changed holds for the rest of the run.
-    EXPECT_FALSE(configuracion::leer_general().discord);
+    EXPECT_FALSE(configuracion::leer_general(*propio).discord);
     EXPECT_EQ(configuracion::leer_atajos(*propio).hud, (configuracion::Atajo{2, 49}));
 }
 
@@ -569,7 +570,7 @@ TEST_F(Comandos, aviso_remoto) {
         // The remote configuration as the backend client keeps it.
         if (!c.aviso.is_null()) {
             apoyo::escribir(datos() / "ajustes_remotos.json", nucleo::json::escribir(Json{{"aviso", c.aviso}}));
-            supabase::cargar_ajustes_remotos();
+            supabase::cargar_ajustes_remotos(*ejecucion->envio);
         }
         auto r = ejecucion->comandos.llamar("aviso_remoto", {{"idioma", c.idioma}});
         EXPECT_EQ(nucleo::json::escribir(valor_de("aviso_remoto", r)), nucleo::json::escribir(c.esperado)) << c.aviso;

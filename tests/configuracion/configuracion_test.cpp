@@ -35,7 +35,7 @@ bool son_defectos(const Ajustes& a) {
 class General : public Base {};
 
 TEST_F(General, sin_archivo_da_los_valores_por_defecto_sin_crear_nada_ni_anotar) {
-    Ajustes a = configuracion::leer_general();
+    Ajustes a = configuracion::leer_general(*ajustes);
     EXPECT_TRUE(a.bandeja);
     EXPECT_TRUE(a.discord);
     EXPECT_TRUE(a.cerrar_ventana_al_jugar);
@@ -126,13 +126,13 @@ TEST_F(General, un_archivo_ilegible_se_conserva_y_se_aparta_antes_del_siguiente_
     fs::create_directories(general());
     apoyo::escribir(general() / "dentro", "del usuario");
 
-    EXPECT_TRUE(son_defectos(configuracion::leer_general()));
+    EXPECT_TRUE(son_defectos(configuracion::leer_general(*ajustes)));
     EXPECT_EQ(reloj->dormido(), std::chrono::milliseconds(450));  // four reads, 150 ms apart
     ASSERT_EQ(lineas.size(), 1u);
     EXPECT_EQ(lineas[0].rfind("[datos] " + general().string() + " no se puede leer: ", 0), 0u) << lineas[0];
     EXPECT_TRUE(fs::is_directory(general()));
 
-    EXPECT_TRUE(configuracion::cambiar_general([](Ajustes& a) { a.discord = false; }));
+    EXPECT_TRUE(configuracion::cambiar_general(*ajustes, [](Ajustes& a) { a.discord = false; }));
     const std::string sello = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y%m%d-%H%M%S");
     EXPECT_EQ(apoyo::leer(datos() / ("general.json.sinleer-" + sello) / "dentro"), "del usuario");
     EXPECT_FALSE(configuracion::leer_ajustes(general()).discord);
@@ -140,15 +140,15 @@ TEST_F(General, un_archivo_ilegible_se_conserva_y_se_aparta_antes_del_siguiente_
 
 TEST_F(General, la_cache_manda_tras_la_primera_lectura) {
     apoyo::escribir(general(), R"({"discord": false})");
-    EXPECT_FALSE(configuracion::leer_general().discord);
+    EXPECT_FALSE(configuracion::leer_general(*ajustes).discord);
     apoyo::escribir(general(), R"({"discord": true, "bandeja": false})");
-    EXPECT_FALSE(configuracion::leer_general().discord);
-    EXPECT_TRUE(configuracion::leer_general().bandeja);
+    EXPECT_FALSE(configuracion::leer_general(*ajustes).discord);
+    EXPECT_TRUE(configuracion::leer_general(*ajustes).bandeja);
     fs::remove(general());
-    EXPECT_FALSE(configuracion::leer_general().discord);
+    EXPECT_FALSE(configuracion::leer_general(*ajustes).discord);
 
     // The next change writes the cached record whole, over what was edited outside.
-    ASSERT_TRUE(configuracion::cambiar_general([](Ajustes& a) { a.reconectar_chat = true; }));
+    ASSERT_TRUE(configuracion::cambiar_general(*ajustes, [](Ajustes& a) { a.reconectar_chat = true; }));
     auto en_disco = configuracion::leer_ajustes(general());
     EXPECT_FALSE(en_disco.discord);
     EXPECT_TRUE(en_disco.bandeja);
@@ -159,10 +159,10 @@ TEST_F(General, una_escritura_fallida_conserva_el_cambio_en_memoria) {
     nucleo::reloj::RelojFalso reloj;
     plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
-    auto r = configuracion::cambiar_general([](Ajustes& a) { a.discord = false; });
+    auto r = configuracion::cambiar_general(*ajustes, [](Ajustes& a) { a.discord = false; });
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se pudo guardar «general.json»: no hay permiso para escribir en su carpeta.");
-    EXPECT_FALSE(configuracion::leer_general().discord);
+    EXPECT_FALSE(configuracion::leer_general(*ajustes).discord);
     EXPECT_FALSE(fs::exists(general()));
     EXPECT_EQ(lineas.back(), "[datos] no se pudo guardar " + general().string() + ": Permission denied");
     // No temporary file is left behind.
@@ -172,20 +172,20 @@ TEST_F(General, una_escritura_fallida_conserva_el_cambio_en_memoria) {
 TEST_F(General, sin_carpeta_de_datos_lee_defectos_y_no_escribe) {
     plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>());
     EXPECT_FALSE(configuracion::ruta_general());
-    EXPECT_TRUE(son_defectos(configuracion::leer_general()));
-    EXPECT_FALSE(configuracion::cambiar_general([](Ajustes& a) { a.bandeja = false; }));
-    EXPECT_FALSE(configuracion::leer_general().bandeja);
+    EXPECT_TRUE(son_defectos(configuracion::leer_general(*ajustes)));
+    EXPECT_FALSE(configuracion::cambiar_general(*ajustes, [](Ajustes& a) { a.bandeja = false; }));
+    EXPECT_FALSE(configuracion::leer_general(*ajustes).bandeja);
     EXPECT_TRUE(lineas.empty());
 }
 
 TEST_F(General, cambios_simultaneos_no_se_pierden) {
     std::vector<std::thread> hilos;
     for (int i = 0; i < 8; ++i)
-        hilos.emplace_back(apoyo::en_este_contexto([i] {
-            EXPECT_TRUE(configuracion::cambiar_general([i](Ajustes& a) { a.plus_extras.push_back(std::to_string(i)); }));
+        hilos.emplace_back(apoyo::en_este_contexto([this, i] {
+            EXPECT_TRUE(configuracion::cambiar_general(*ajustes, [i](Ajustes& a) { a.plus_extras.push_back(std::to_string(i)); }));
         }));
     for (auto& h : hilos) h.join();
-    EXPECT_EQ(configuracion::leer_general().plus_extras.size(), 8u);
+    EXPECT_EQ(configuracion::leer_general(*ajustes).plus_extras.size(), 8u);
     EXPECT_EQ(configuracion::leer_ajustes(general()).plus_extras.size(), 8u);
 }
 

@@ -29,9 +29,14 @@ struct GraficosContados final : configuracion::Graficos {
     int veces = 0;
     void sincronizar_graficos() override { ++veces; }
 };
-inline configuracion::Servicios servicios_prueba() {
+// With a settings state of its own unless the test hands one to look into afterwards.
+inline configuracion::Servicios servicios_prueba(
+    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>(),
+    std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>()) {
     configuracion::Servicios s;
     s.graficos = std::make_shared<GraficosContados>();
+    s.estado = std::move(ajustes);
+    s.supabase = std::move(envio);
     return s;
 }
 
@@ -51,6 +56,9 @@ protected:
     std::shared_ptr<plataforma::prueba::ArranqueFalso> arranque =
         std::make_shared<plataforma::prueba::ArranqueFalso>();
     std::vector<std::string> lineas;
+    // The settings state the copies are applied through: its general.json is what they leave.
+    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>();
+    std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
 
     void SetUp() override {
         plataforma::fijar_arranque(arranque);

@@ -318,7 +318,7 @@ using prueba_configuracion::Vecindad;
 class Respaldo : public BaseCopia {
 protected:
     std::shared_ptr<Respuestas> vecinos = std::make_shared<Respuestas>();
-    configuracion::Vecinos v = Vecindad::vecinos(vecinos, std::make_shared<biblioteca::Biblioteca>());
+    configuracion::Vecinos v = Vecindad::vecinos(vecinos, std::make_shared<biblioteca::Biblioteca>(), ajustes, envio);
     std::vector<configuracion::Dialogo> dialogos;
     std::deque<nucleo::Resultado<std::optional<std::string>>> respuestas;
 
@@ -462,13 +462,13 @@ TEST_F(Respaldo, de_un_pc_a_otro) {
 
     auto copia = configuracion::leer_copia(archivo);
     ASSERT_TRUE(copia) << copia.mensaje();
-    configuracion::Servicios s = servicios_prueba();
+    configuracion::Servicios s = servicios_prueba(ajustes, envio);
     s.procesadores = [] { return 8u; };
     auto r = configuracion::aplicar_importada(*copia, s);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(r->equipo, "EQUIPO-PRUEBA");
 
-    auto g = configuracion::leer_general();
+    auto g = configuracion::leer_general(*ajustes);
     EXPECT_FALSE(g.bandeja);
     EXPECT_FALSE(g.discord);
     EXPECT_EQ(g.idioma, std::optional<std::string>("fr"));
@@ -478,7 +478,7 @@ TEST_F(Respaldo, de_un_pc_a_otro) {
     EXPECT_EQ(compacto(en_disco("opciones_lanzar.json")),
               R"({"juegos":{"h":[{"texto":"-x","activa":true}],"g":[{"texto":"-dx12","activa":false}]},)"
               R"("cpu":{"g":{"prioridad":"alta","hilos":[0,1]}}})");
-    EXPECT_TRUE(supabase::ajustes().activado);
+    EXPECT_TRUE(supabase::ajustes(*envio).activado);
     EXPECT_EQ(bytes("contribuir.json").find("00112233"), std::string::npos);
     EXPECT_EQ(bytes("interfaz.json"), R"({"tema":"claro"})");
     EXPECT_EQ(compacto(en_disco("horas.json")),

@@ -33,6 +33,10 @@ protected:
     std::shared_ptr<plataforma::prueba::ArranqueFalso> arranque =
         std::make_shared<plataforma::prueba::ArranqueFalso>();
     std::vector<std::string> lineas;
+    // The settings state general.json is read and changed through.
+    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>();
+    // The backend client's state: the sending switch and the remote configuration.
+    std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
 
     void SetUp() override {
         ::setenv("APPDATA", tmp.ruta().c_str(), 1);

@@ -41,7 +41,8 @@ TEST_F(EstadoNube, lectura_del_archivo) {
                 if (bienvenida) apoyo::escribir(general(), R"({"bienvenida":true})");
                 if (c.texto) apoyo::escribir(datos() / "configuracion_nube.json", *c.texto);
                 configuracion::MemoriaNube memoria;
-                auto e = configuracion::leer_estado_nube(memoria, conectada);
+                configuracion::Estado ajustes;
+                auto e = configuracion::leer_estado_nube(memoria, ajustes, conectada);
                 if (c.valido) {
                     EXPECT_EQ(e.pendiente, c.pendiente);
                     EXPECT_EQ(e.base_comun, c.comun);
@@ -64,8 +65,8 @@ TEST_F(EstadoNube, lo_guardado_sigue_al_archivo) {
     fs::create_directories(datos());
     const fs::path ruta = datos() / "configuracion_nube.json";
     apoyo::escribir(ruta, R"({"pendiente":false,"base_comun":{"a":1}})");
-    auto primero = configuracion::estado_nube(memoria, true);
-    EXPECT_EQ(configuracion::estado_nube(memoria, true), primero);
+    auto primero = configuracion::estado_nube(memoria, *ajustes, true);
+    EXPECT_EQ(configuracion::estado_nube(memoria, *ajustes, true), primero);
 
     struct Paso {
         const char* nombre;
@@ -95,7 +96,7 @@ TEST_F(EstadoNube, lo_guardado_sigue_al_archivo) {
     for (const auto& p : pasos) {
         SCOPED_TRACE(p.nombre);
         p.cambio();
-        auto e = configuracion::estado_nube(memoria, true);
+        auto e = configuracion::estado_nube(memoria, *ajustes, true);
         EXPECT_EQ(e->pendiente, p.pendiente);
         EXPECT_EQ(e->base_comun, p.comun);
     }

@@ -13,6 +13,7 @@
 #include "fichas/personajes.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
+#include "supabase/supabase.hpp"
 
 namespace prueba_configuracion {
 
@@ -46,9 +47,11 @@ public:
 
     // Every capability from one set of answers, over this library and this settings state.
     static configuracion::Vecinos vecinos(std::shared_ptr<Respuestas> r, std::shared_ptr<biblioteca::Biblioteca> b,
-                                          std::shared_ptr<configuracion::Estado> e = std::make_shared<configuracion::Estado>()) {
+                                          std::shared_ptr<configuracion::Estado> e = std::make_shared<configuracion::Estado>(),
+                                          std::shared_ptr<supabase::Estado> s = std::make_shared<supabase::Estado>()) {
         auto v = std::make_shared<Vecindad>(std::move(r));
-        return {std::move(e), std::move(b), nullptr, v, v, v, v, v, v, v, v, v, std::make_shared<personajes::Almacen>()};
+        return {std::move(e), std::move(b), nullptr, v, v, v, v, v, v, v, v, v, std::make_shared<personajes::Almacen>(),
+                std::move(s)};
     }
 
     void actualizar_menu_bandeja() override { hacer(r_->actualizar_menu_bandeja); }

@@ -148,15 +148,15 @@ class EstadoNubeArchivo : public MaquinaAjustes {};
 
 TEST_F(EstadoNubeArchivo, sin_pendiente_es_invalido_y_depende_de_la_bienvenida) {
     dato("configuracion_nube.json", Json{{"base_comun", Json::object()}});
-    auto e = configuracion::leer_estado_nube(*propio->ajustes, true);
+    auto e = configuracion::leer_estado_nube(*propio->ajustes, *ajustes, true);
     EXPECT_FALSE(e.pendiente);
     EXPECT_FALSE(e.base_comun);
     bienvenida_hecha();
     otro_proceso();
-    e = configuracion::leer_estado_nube(*propio->ajustes, true);
+    e = configuracion::leer_estado_nube(*propio->ajustes, *ajustes, true);
     EXPECT_TRUE(e.pendiente);
     EXPECT_FALSE(e.base_comun);
-    EXPECT_FALSE(configuracion::leer_estado_nube(*propio->ajustes, false).pendiente);
+    EXPECT_FALSE(configuracion::leer_estado_nube(*propio->ajustes, *ajustes, false).pendiente);
     // Read, never moved aside.
     EXPECT_TRUE(hay_dato("configuracion_nube.json"));
 }

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(Empujar, primera_subida_crea_los_dos_archivos_sin_anterior) {
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1},"hud.json":{"h":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1},"hud.json":{"h":1}})"));
     auto comun = de_nube("configuracion.json");
     auto sistema = de_nube("configuracion-linux.json");
     ASSERT_TRUE(comun && sistema);
@@ -93,7 +93,7 @@ TEST_F(Empujar, cada_sistema_sube_su_parte_de_equipo_a_su_propio_archivo) {
         como_pc_de(c.sistema);
         const std::string ajeno = R"({"archivos":{"hud.json":{"otro":1}},"con_windows":true})";
         nube.poner("onedrive", c.ajeno, ajeno);
-        configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1},"hud.json":{"h":1}})"));
+        configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1},"hud.json":{"h":1}})"));
         auto suyo = de_nube(c.suyo);
         ASSERT_TRUE(suyo);
         EXPECT_EQ((*suyo)["sistema"], c.sistema);
@@ -112,7 +112,7 @@ TEST_F(Empujar, un_archivo_que_la_nube_no_tiene_recibe_toda_la_parte_aunque_haya
     e.pendiente = false;
     e.base_sistema = j(R"({"archivos":{"hud.json":{"a":1},"paneles.json":{"p":1}},"con_windows":false})");
     fijar_estado(e);
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"hud.json":{"a":2},"paneles.json":{"p":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"hud.json":{"a":2},"paneles.json":{"p":1}})"));
     auto suyo = de_nube("configuracion-linux.json");
     ASSERT_TRUE(suyo);
     EXPECT_EQ((*suyo)["archivos"], j(R"({"hud.json":{"a":2},"paneles.json":{"p":1}})"));
@@ -122,37 +122,37 @@ TEST_F(Empujar, un_archivo_que_la_nube_no_tiene_recibe_toda_la_parte_aunque_haya
 TEST_F(Empujar, primera_subida_conserva_lo_que_solo_tiene_la_nube_y_guarda_la_anterior) {
     const std::string antes = R"({"archivos":{"general.json":{"b":2},"chat.json":{"x":1}}})";
     nube.poner("onedrive", "configuracion.json", antes);
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1}})"));
     EXPECT_EQ((*de_nube("configuracion.json"))["archivos"],
               j(R"({"general.json":{"b":2,"a":1},"chat.json":{"x":1}})"));
     EXPECT_EQ(nube.contenido("onedrive", "configuracion.anterior.json"), antes);
 }
 
 TEST_F(Empujar, sin_cambios_locales_ni_baja_ni_sube_ni_escribe) {
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1}})"));
     const auto escrito = apoyo::leer(datos() / "configuracion_nube.json");
     const auto antes = nube.peticiones().size();
     fs::remove(datos() / "configuracion_nube.json");
     fijar_estado(*nucleo::json::registro_de_texto<configuracion::EstadoNube>(escrito));
     const auto ts = fs::last_write_time(datos() / "configuracion_nube.json");
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1}})"));
     EXPECT_EQ(nube.peticiones().size(), antes);
     EXPECT_EQ(fs::last_write_time(datos() / "configuracion_nube.json"), ts);
 }
 
 TEST_F(Empujar, la_clave_cambiada_de_otro_pc_sigue_en_la_nube) {
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"hud.json":{"a":1,"b":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"hud.json":{"a":1,"b":1}})"));
     // Another PC changes b.
     auto otra = *de_nube("configuracion-linux.json");
     otra["archivos"]["hud.json"]["b"] = 9;
     en_nube("configuracion-linux.json", otra);
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"hud.json":{"a":2,"b":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"hud.json":{"a":2,"b":1}})"));
     EXPECT_EQ((*de_nube("configuracion-linux.json"))["archivos"]["hud.json"], j(R"({"a":2,"b":9})"));
 }
 
 TEST_F(Empujar, un_archivo_danado_ni_se_reemplaza_ni_deja_anterior) {
     nube.poner("onedrive", "configuracion.json", "{roto");
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1}})"));
     EXPECT_EQ(nube.contenido("onedrive", "configuracion.json"), "{roto");
     EXPECT_FALSE(nube.contenido("onedrive", "configuracion.anterior.json"));
     EXPECT_EQ(lineas_con("configuracion.json de la nube está dañado: no se sube").size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(Empujar, si_la_anterior_no_se_guarda_no_se_sube_la_nueva) {
     nube.poner("onedrive", "configuracion.json", R"({"archivos":{}})");
     nube.fallar("PUT", "/v1.0/me/drive/special/approot:/Kestrun/configuracion.anterior.json:/content",
                 apoyo::RespuestaFalsa{500, {}, "no"});
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1}})"));
     EXPECT_EQ(nube.contenido("onedrive", "configuracion.json"), R"({"archivos":{}})");
     EXPECT_EQ(lineas_con("no se pudo guardar la anterior de configuracion.json").size(), 1u);
     EXPECT_FALSE(estado().base_comun);
@@ -177,7 +177,7 @@ TEST_F(Empujar, pendiente_no_hace_nada) {
     configuracion::EstadoNube e;
     e.pendiente = true;
     fijar_estado(e);
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1}})"));
     EXPECT_TRUE(nube.peticiones().empty());
 }
 
@@ -192,7 +192,7 @@ TEST_F(Empujar, una_cuenta_nueva_durante_la_pasada_no_recibe_bases) {
                     },
                     true);
     nube.poner("onedrive", "configuracion.json", R"({"archivos":{}})");
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"general.json":{"a":1}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"general.json":{"a":1}})"));
     EXPECT_FALSE(hay_dato("configuracion_nube.json"));
     EXPECT_EQ(nube.contenido("onedrive", "configuracion.json"), R"({"archivos":{}})");
 }
@@ -200,7 +200,7 @@ TEST_F(Empujar, una_cuenta_nueva_durante_la_pasada_no_recibe_bases) {
 TEST_F(Empujar, ningun_secreto_sale_ni_se_devuelve) {
     // Another (older) PC left a key in the cloud that must never travel.
     nube.poner("onedrive", "configuracion.json", R"({"archivos":{"chat.json":{"ts_clave":"vieja","t":1}}})");
-    configuracion::sincronizar_con_nube(*propio, copia(R"({"chat.json":{"ts_clave":"mia","t":2}})"));
+    configuracion::sincronizar_con_nube(*propio, *ajustes, copia(R"({"chat.json":{"ts_clave":"mia","t":2}})"));
     auto c = nube.contenido("onedrive", "configuracion.json");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->find("ts_clave"), std::string::npos) << *c;

@@ -46,6 +46,8 @@ protected:
         servicios.aplicar.procesadores = [] { return 8u; };
         servicios.grafica = grafica;
         servicios.nube = propio;
+        servicios.aplicar.estado = ajustes;
+        servicios.aplicar.supabase = std::make_shared<supabase::Estado>();
         nube.cuenta("onedrive", "acceso", "r");
         vincular(nube::Ranura::principal, token(Proveedor::onedrive, "acceso", "r", ahora() + 3600));
     }
@@ -83,7 +85,7 @@ protected:
             if (p.metodo == "GET") ++n;
         return n;
     }
-    configuracion::EstadoNube estado() { return configuracion::leer_estado_nube(*propio->ajustes, true); }
+    configuracion::EstadoNube estado() { return configuracion::leer_estado_nube(*propio->ajustes, *ajustes, true); }
     void fijar_estado(const configuracion::EstadoNube& e) { ASSERT_TRUE(nube::guardar_configuracion_nube(*propio->ajustes, e)); }
 };
 

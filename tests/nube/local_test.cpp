@@ -203,7 +203,7 @@ TEST_F(Local, configuracion_nube_se_escribe_compacta_y_se_lee_igual) {
     ASSERT_TRUE(nube::guardar_configuracion_nube(*propio->ajustes, e));
     EXPECT_EQ(apoyo::leer(datos() / "configuracion_nube.json"),
               R"({"pendiente":true,"base_comun":{"archivos":{}},"base_sistema":null})");
-    auto leido = configuracion::leer_estado_nube(*propio->ajustes, false);
+    auto leido = configuracion::leer_estado_nube(*propio->ajustes, *ajustes, false);
     EXPECT_TRUE(leido.pendiente);
     EXPECT_EQ(leido.base_comun, e.base_comun);
     EXPECT_FALSE(leido.base_sistema);
@@ -217,10 +217,10 @@ TEST_F(Local, configuracion_nube_guardada_se_lee_nueva_aunque_se_guarde_lo_leido
         e.pendiente = pendiente;
         e.base_comun = Json{{"archivos", Json{{"hud.json", Json{{"escala", pendiente ? 2 : 3}}}}}};
         ASSERT_TRUE(nube::guardar_configuracion_nube(*propio->ajustes, e));
-        EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, false)->pendiente, pendiente);
-        EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, false)->base_comun, e.base_comun);
+        EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, *ajustes, false)->pendiente, pendiente);
+        EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, *ajustes, false)->base_comun, e.base_comun);
     }
-    EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, false), configuracion::estado_nube(*propio->ajustes, false)) << "an unchanged file is parsed once";
+    EXPECT_EQ(configuracion::estado_nube(*propio->ajustes, *ajustes, false), configuracion::estado_nube(*propio->ajustes, *ajustes, false)) << "an unchanged file is parsed once";
 }
 
 TEST_F(Local, olvidar_la_sincronizacion_de_ajustes_vacia_el_recuerdo) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apoyo/contexto.hpp"
+#include "configuracion/configuracion.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/temporal.hpp"
 #include "nube/nube.hpp"
@@ -43,6 +44,8 @@ protected:
     std::mutex m_;
     // The cloud area's flags and queues, as the application owns them.
     std::shared_ptr<nube::Estado> propio = std::make_shared<nube::Estado>();
+    // The settings state (general.json), as the application owns it.
+    std::shared_ptr<configuracion::Estado> ajustes = std::make_shared<configuracion::Estado>();
 
     void fijar_variables(std::map<std::string, std::string> extra = {}) {
         auto v = nube.variables();
@@ -78,6 +81,7 @@ protected:
     void otro_proceso() {
         suscripcion_.reset();
         apoyo::contexto_nuevo();
+        *ajustes->general.bloquear() = std::nullopt;
         suscripcion_.emplace([this](const std::string& nombre, const Json& carga) {
             std::lock_guard g(m_);
             eventos.emplace_back(nombre, carga);

@@ -60,7 +60,7 @@ protected:
         d = std::make_unique<puente::Despachador>([](std::string, std::function<void()> f) { f(); });
         nube::conectar(*d, conexiones,
                       nube::Vecinos{propio, hilos, std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr()),
-                                    std::make_shared<PartidasSinJuegos>()});
+                                    std::make_shared<PartidasSinJuegos>(), ajustes});
     }
     puente::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
         puente::Respuesta r;

@@ -432,7 +432,7 @@ TEST_F(Actualizar, el_hilo_no_comprueba_mientras_hay_un_juego_abierto) {
     publicar(5);
     auto jugando = std::make_shared<apoyo::Actividad>();
     jugando->juego = true;
-    bdv::Vecinos v{tablas, jugando, jugando, direcciones()};
+    bdv::Vecinos v{tablas, jugando, jugando, direcciones(), nullptr};
     {
         nucleo::Hilo hilo("bd_publica", [&](std::stop_token parada) { bdv::hilo_bd(parada, false, v); });
         for (int minuto = 0; minuto < 5; ++minuto) {
@@ -462,7 +462,7 @@ TEST_F(Actualizar, el_hilo_no_comprueba_mientras_hay_un_juego_abierto) {
 TEST_F(Actualizar, el_hilo_termina_en_potato_plus_sin_cargar_nada) {
     publicar(5);
     auto nadie = std::make_shared<apoyo::Actividad>();
-    bdv::Vecinos v{tablas, nadie, nadie, direcciones()};
+    bdv::Vecinos v{tablas, nadie, nadie, direcciones(), nullptr};
     bdv::hilo_bd(std::stop_token{}, true, v);
     EXPECT_EQ(servidor.cuantas(), 0u);
 }

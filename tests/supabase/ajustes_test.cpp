@@ -39,7 +39,7 @@ TEST_F(Ajustes, encender_crea_el_identificador_una_vez_y_escribe_el_archivo_ente
 
     EXPECT_EQ(valor("contribuir_cambiar", {{"activado", true}}), "null");
     EXPECT_EQ(en_disco()["instalacion"], id);
-    EXPECT_EQ(supabase::instalacion(), id);
+    EXPECT_EQ(supabase::instalacion(*propio), id);
 }
 
 TEST_F(Ajustes, apagar_guarda_el_identificador_y_la_contabilidad) {
@@ -68,7 +68,7 @@ TEST_F(Ajustes, sin_el_argumento_activado_no_cambia_nada) {
 
 TEST_F(Ajustes, encender_envia_en_seguida_los_fallos_que_esperaban) {
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
-    supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
+    supabase::reportar_fallo(propio, "interfaz", "se rompió", "Biblioteca", "");
     ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(servidor.cuantas(), 0u);  // sending is off: the report waits
     EXPECT_EQ(valor("contribuir_cambiar", {{"activado", true}}), "null");
@@ -79,20 +79,20 @@ TEST_F(Ajustes, encender_envia_en_seguida_los_fallos_que_esperaban) {
 
 TEST_F(Ajustes, un_archivo_con_solo_activado_toma_el_resto_por_defecto) {
     apoyo::escribir(archivo("contribuir.json"), R"({"activado":true})");
-    auto a = supabase::ajustes();
+    auto a = supabase::ajustes(*propio);
     EXPECT_TRUE(a.activado);
     EXPECT_EQ(a.instalacion, "");
     EXPECT_TRUE(a.huellas.empty());
     EXPECT_EQ(a.formato, 0u);
     // The array form of the record is accepted as well.
-    apoyo::contexto_nuevo();
+    otra_ejecucion();
     apoyo::escribir(archivo("contribuir.json"), R"([true,"ab"])");
-    EXPECT_EQ(supabase::ajustes().instalacion, "ab");
+    EXPECT_EQ(supabase::ajustes(*propio).instalacion, "ab");
 }
 
 TEST_F(Ajustes, una_clave_repetida_aparta_el_archivo_y_apaga_los_envios) {
     apoyo::escribir(archivo("contribuir.json"), R"({"activado":true,"huellas":["a"],"huellas":["b"]})");
-    EXPECT_FALSE(supabase::estado_envio().activado);
+    EXPECT_FALSE(supabase::estado_envio(*propio).activado);
     EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
     bool apartado = false;
     for (auto& n : apoyo::entradas(datos())) apartado |= n.rfind("contribuir.json.dañado-", 0) == 0;
@@ -103,12 +103,12 @@ TEST_F(Ajustes, una_clave_repetida_aparta_el_archivo_y_apaga_los_envios) {
 TEST_F(Ajustes, tras_una_escritura_fallida_la_copia_en_memoria_manda) {
     plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
-    auto r = supabase::poner_contribuir(true);
+    auto r = supabase::poner_contribuir(*propio, true);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se pudo guardar «contribuir.json»: no hay permiso para escribir en su carpeta.");
     EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
-    EXPECT_TRUE(supabase::ajustes().activado);
-    EXPECT_TRUE(es_identificador(supabase::instalacion()));
+    EXPECT_TRUE(supabase::ajustes(*propio).activado);
+    EXPECT_TRUE(es_identificador(supabase::instalacion(*propio)));
 }
 
 TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada) {
@@ -116,7 +116,7 @@ TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada
     int pasadas = 0;
     contribuciones->pasada = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
-    supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
+    supabase::reportar_fallo(propio, "interfaz", "se rompió", "Biblioteca", "");
     ASSERT_TRUE(nucleo::esperar_tareas(120s));
     const std::string cola = apoyo::leer(archivo("fallos_pendientes.json"));
     plataforma::prueba::fijar_renombrar(
@@ -131,12 +131,12 @@ TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada
 }
 
 TEST_F(Ajustes, sin_consentimiento_no_se_crea_identificador) {
-    EXPECT_EQ(supabase::instalacion(), "");
+    EXPECT_EQ(supabase::instalacion(*propio), "");
     EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
-    ASSERT_TRUE(supabase::poner_contribuir(true));
-    auto id = supabase::instalacion();
-    ASSERT_TRUE(supabase::poner_contribuir(false));
-    EXPECT_EQ(supabase::instalacion(), id);  // kept, never made anew
+    ASSERT_TRUE(supabase::poner_contribuir(*propio, true));
+    auto id = supabase::instalacion(*propio);
+    ASSERT_TRUE(supabase::poner_contribuir(*propio, false));
+    EXPECT_EQ(supabase::instalacion(*propio), id);  // kept, never made anew
 }
 
 TEST_F(Ajustes, motivo_corto_de_cada_fallo) {

@@ -141,62 +141,62 @@ TEST_F(Cliente, valor_remoto_y_el_interruptor_de_envios) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.documento ? c.documento : "(ninguno)");
-        apoyo::contexto_nuevo();
+        otra_ejecucion();
         if (c.documento) {
             apoyo::escribir(archivo("ajustes_remotos.json"), c.documento);
-            supabase::cargar_ajustes_remotos();
+            supabase::cargar_ajustes_remotos(*propio);
         }
-        EXPECT_EQ(uso::envios_permitidos("supabase"), c.permitido);
+        EXPECT_EQ(uso::envios_permitidos(*propio, "supabase"), c.permitido);
     }
-    apoyo::contexto_nuevo();
+    otra_ejecucion();
     apoyo::escribir(archivo("ajustes_remotos.json"), "[1]");
-    supabase::cargar_ajustes_remotos();
-    EXPECT_FALSE(supabase::valor_remoto({"aviso"}));
-    EXPECT_EQ(nucleo::json::escribir(*supabase::valor_remoto({})), "[1]");
+    supabase::cargar_ajustes_remotos(*propio);
+    EXPECT_FALSE(supabase::valor_remoto(*propio, {"aviso"}));
+    EXPECT_EQ(nucleo::json::escribir(*supabase::valor_remoto(*propio, {})), "[1]");
 }
 
 TEST_F(Cliente, el_documento_remoto_se_refresca_y_se_guarda) {
     servidor.responder("GET", "/rest/v1/publico", 200, R"([{"datos":{"aviso":{"texto":"hola"},"envios":{"supabase":false}}}])");
-    supabase::refrescar_ajustes_remotos();
+    supabase::refrescar_ajustes_remotos(*propio);
     EXPECT_EQ(apoyo::leer(archivo("ajustes_remotos.json")), R"({"aviso":{"texto":"hola"},"envios":{"supabase":false}})");
-    EXPECT_EQ(nucleo::json::escribir(*supabase::valor_remoto({"aviso", "texto"})), R"("hola")");
+    EXPECT_EQ(nucleo::json::escribir(*supabase::valor_remoto(*propio, {"aviso", "texto"})), R"("hola")");
 
     // A failed read keeps both the document and its file.
     servidor.responder("GET", "/rest/v1/publico", 500, "");
-    supabase::refrescar_ajustes_remotos();
-    EXPECT_TRUE(supabase::valor_remoto({"aviso"}));
+    supabase::refrescar_ajustes_remotos(*propio);
+    EXPECT_TRUE(supabase::valor_remoto(*propio, {"aviso"}));
 
     // A row without "datos" leaves a null document: every lookup gives nothing.
     servidor.responder("GET", "/rest/v1/publico", 200, R"([{"otra":1}])");
-    supabase::refrescar_ajustes_remotos();
+    supabase::refrescar_ajustes_remotos(*propio);
     EXPECT_EQ(apoyo::leer(archivo("ajustes_remotos.json")), "null");
-    EXPECT_FALSE(supabase::valor_remoto({"aviso"}));
-    EXPECT_TRUE(uso::envios_permitidos("supabase"));
+    EXPECT_FALSE(supabase::valor_remoto(*propio, {"aviso"}));
+    EXPECT_TRUE(uso::envios_permitidos(*propio, "supabase"));
 }
 
 TEST_F(Cliente, una_respuesta_demasiado_honda_se_rechaza_y_el_documento_sigue) {
     servidor.responder("GET", "/rest/v1/publico", 200, R"([{"datos":{"v":1}}])");
-    supabase::refrescar_ajustes_remotos();
+    supabase::refrescar_ajustes_remotos(*propio);
     // About 100 KB of nesting: writing or copying it would exhaust the stack.
     std::string hondo = "[{\"datos\":";
     for (int i = 0; i < 50000; ++i) hondo += "{\"a\":";
     hondo += "1" + std::string(50000, '}') + "}]";
     servidor.responder("GET", "/rest/v1/publico", 200, hondo);
-    supabase::refrescar_ajustes_remotos();
+    supabase::refrescar_ajustes_remotos(*propio);
     EXPECT_EQ(apoyo::leer(archivo("ajustes_remotos.json")), R"({"v":1})");
-    EXPECT_EQ(nucleo::json::escribir(*supabase::valor_remoto({"v"})), "1");
+    EXPECT_EQ(nucleo::json::escribir(*supabase::valor_remoto(*propio, {"v"})), "1");
     EXPECT_EQ(lineas_con("ajustes remotos: nesting deeper than").size(), 1u);
 }
 
 TEST_F(Cliente, el_hilo_de_ajustes_remotos_lee_a_los_10_segundos_y_cada_6_horas) {
     servidor.responder("GET", "/rest/v1/publico", 200, R"([{"datos":{"v":1}}])");
-    auto hilo = supabase::arrancar_ajustes_remotos();
+    auto hilo = supabase::arrancar_ajustes_remotos(propio);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj->esperando() == 1; }, kEspera));
     reloj->avanzar(9s);
     EXPECT_EQ(servidor.cuantas(), 0u);
     reloj->avanzar(1s);
     ASSERT_TRUE(servidor.esperar_peticiones(1));
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj->esperando() == 1 && supabase::valor_remoto({"v"}); }, kEspera));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj->esperando() == 1 && supabase::valor_remoto(*propio, {"v"}); }, kEspera));
     reloj->avanzar(std::chrono::hours(6) - 1s);
     EXPECT_EQ(servidor.cuantas(), 1u);
     reloj->avanzar(1s);
@@ -206,6 +206,6 @@ TEST_F(Cliente, el_hilo_de_ajustes_remotos_lee_a_los_10_segundos_y_cada_6_horas)
 
 TEST_F(Cliente, un_archivo_remoto_danado_no_da_documento) {
     apoyo::escribir(archivo("ajustes_remotos.json"), "{roto");
-    supabase::cargar_ajustes_remotos();
-    EXPECT_FALSE(supabase::valor_remoto({}));
+    supabase::cargar_ajustes_remotos(*propio);
+    EXPECT_FALSE(supabase::valor_remoto(*propio, {}));
 }

@@ -110,11 +110,11 @@ TEST_F(Fallos, fallo_interfaz_exige_sus_tres_textos) {
 }
 
 TEST_F(Fallos, el_informe_21_se_descarta_sin_tocar_el_archivo) {
-    for (int i = 0; i < 20; ++i) supabase::reportar_fallo("motor", "fallo " + std::to_string(i), "x", "");
+    for (int i = 0; i < 20; ++i) supabase::reportar_fallo(propio, "motor", "fallo " + std::to_string(i), "x", "");
     ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(mensajes_en_cola().size(), 20u);
     auto antes = apoyo::leer(cola());
-    supabase::reportar_fallo("motor", "el 21", "x", "");
+    supabase::reportar_fallo(propio, "motor", "el 21", "x", "");
     EXPECT_EQ(apoyo::leer(cola()), antes);
     EXPECT_EQ(servidor.cuantas(), 0u);  // sending is off
 }
@@ -133,7 +133,7 @@ TEST_F(Fallos, una_cola_de_mas_de_20_se_lee_con_las_20_primeras_y_asi_se_envia) 
     // A pass sends those 20 only, and the queue is then done.
     consentir();
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
-    supabase::enviar_fallos();
+    supabase::enviar_fallos(*propio);
     EXPECT_EQ(recibidas("fallos").size(), 20u);
     EXPECT_FALSE(fs::exists(cola()));
 }
@@ -141,9 +141,9 @@ TEST_F(Fallos, una_cola_de_mas_de_20_se_lee_con_las_20_primeras_y_asi_se_envia) 
 TEST_F(Fallos, se_repite_solo_con_otra_version) {
     // The same failure as an older version of the program left it in the queue.
     supabase::anotar_fallo(datos(), supabase::Fallo{"motor", "igual", "aquí", "detalle cero", "2025-06-14 10:00", "0.9.0"});
-    supabase::reportar_fallo("motor", "igual", "aquí", "detalle uno");
-    supabase::reportar_fallo("motor", "igual", "aquí", "detalle dos");
-    supabase::reportar_fallo("motor", "igual", "allí", "detalle tres");
+    supabase::reportar_fallo(propio, "motor", "igual", "aquí", "detalle uno");
+    supabase::reportar_fallo(propio, "motor", "igual", "aquí", "detalle dos");
+    supabase::reportar_fallo(propio, "motor", "igual", "allí", "detalle tres");
     auto lista = supabase::leer_fallos_pendientes(datos());
     ASSERT_EQ(lista.size(), 3u);
     EXPECT_EQ(lista[0].detalle, "detalle cero");
@@ -156,7 +156,7 @@ TEST_F(Fallos, un_400_se_descarta_y_un_500_para_la_pasada) {
     consentir();
     for (auto m : {"uno", "dos", "tres"}) supabase::anotar_fallo(datos(), fallo(m));
     responder_por_mensaje({{"dos", {400, "fila mal"}}, {"tres", {500, "caído"}}});
-    supabase::enviar_fallos();
+    supabase::enviar_fallos(*propio);
     EXPECT_EQ(recibidas("fallos").size(), 3u);
     EXPECT_EQ(mensajes_en_cola(), std::vector<std::string>{"tres"});
     auto descartes = lineas_con("[fallos] descartado: respuesta 400: fila mal");
@@ -170,7 +170,7 @@ TEST_F(Fallos, la_fila_lleva_instalacion_version_y_sistema_en_orden) {
     consentir();
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
     supabase::anotar_fallo(datos(), fallo("uno"));
-    supabase::enviar_fallos();
+    supabase::enviar_fallos(*propio);
     auto p = recibidas("fallos");
     ASSERT_EQ(p.size(), 1u);
     auto j = cuerpo(p[0]);
@@ -178,7 +178,7 @@ TEST_F(Fallos, la_fila_lleva_instalacion_version_y_sistema_en_orden) {
     for (auto it = j.begin(); it != j.end(); ++it) claves.push_back(it.key());
     EXPECT_EQ(claves, (std::vector<std::string>{"instalacion", "version", "sistema", "origen", "mensaje", "donde",
                                                 "detalle", "fecha"}));
-    EXPECT_EQ(j["instalacion"], supabase::instalacion());
+    EXPECT_EQ(j["instalacion"], supabase::instalacion(*propio));
     EXPECT_EQ(j["sistema"], "Windows 11 22631");
     EXPECT_EQ(p[0].cabecera("apikey"), kClave);
     // Everything sent: the queue file goes.
@@ -206,7 +206,7 @@ TEST_F(Fallos, el_limite_no_envia_nada_mas_y_deja_la_cola) {
     for (auto m : {"uno", "dos"}) supabase::anotar_fallo(datos(), fallo(m));
     auto antes = apoyo::leer(cola());
     servidor.responder("POST", "/rest/v1/fallos", 429, "demasiados envíos");
-    supabase::enviar_fallos();
+    supabase::enviar_fallos(*propio);
     EXPECT_EQ(recibidas("fallos").size(), 1u);
     EXPECT_EQ(apoyo::leer(cola()), antes);
     EXPECT_EQ(lineas_con("[fallos] limite").size(), 1u);
@@ -222,14 +222,14 @@ TEST_F(Fallos, un_informe_que_llega_durante_la_pasada_se_queda) {
         supabase::anotar_fallo(carpeta, nuevo);
         return apoyo::RespuestaFalsa{201, {}, ""};
     });
-    supabase::enviar_fallos();
+    supabase::enviar_fallos(*propio);
     EXPECT_EQ(mensajes_en_cola(), std::vector<std::string>{"nuevo"});
 }
 
 TEST_F(Fallos, sin_permiso_de_envio_la_cola_no_se_toca) {
     supabase::anotar_fallo(datos(), fallo("uno"));
     auto antes = apoyo::leer(cola());
-    supabase::enviar_fallos();
+    supabase::enviar_fallos(*propio);
     EXPECT_EQ(servidor.cuantas(), 0u);
     EXPECT_EQ(apoyo::leer(cola()), antes);
 }
@@ -246,6 +246,6 @@ TEST_F(Fallos, una_cola_danada_se_aparta_y_empieza_otra) {
 
 TEST_F(Fallos, sin_carpeta_de_datos_no_se_guarda_nada) {
     fijar_variables({{"APPDATA", ""}});
-    supabase::reportar_fallo("motor", "x", "y", "z");
+    supabase::reportar_fallo(propio, "motor", "x", "y", "z");
     EXPECT_FALSE(fs::exists(datos()));
 }

@@ -52,6 +52,8 @@ protected:
         std::make_shared<plataforma::prueba::ProteccionFalsa>();
     std::vector<std::string> lineas;
     std::mutex m_lineas;
+    // The backend client's state as the application owns it.
+    std::shared_ptr<supabase::Estado> propio = std::make_shared<supabase::Estado>();
 
     std::map<std::string, std::string> variables() const {
         return {{"APPDATA", (tmp / "roaming").string()},
@@ -100,7 +102,14 @@ protected:
     }
 
     // The user allows sending.
-    void consentir() { ASSERT_TRUE(supabase::poner_contribuir(true)); }
+    void consentir() { ASSERT_TRUE(supabase::poner_contribuir(*propio, true)); }
+
+    // A new run of the program: nothing read by this one is kept.
+    void otra_ejecucion() {
+        apoyo::contexto_nuevo();
+        *propio->remoto.bloquear() = std::nullopt;
+        *propio->ajustes.bloquear() = std::nullopt;
+    }
 
     // Every request the fake backend got at a path below /rest/v1/.
     std::vector<apoyo::PeticionRecibida> recibidas(std::string_view recurso) const {
@@ -129,8 +138,6 @@ protected:
         }
     };
     std::shared_ptr<PasadasFalsas> contribuciones = std::make_shared<PasadasFalsas>();
-    // This area's state as the application owns it.
-    std::shared_ptr<supabase::Estado> propio = std::make_shared<supabase::Estado>();
 
     void SetUp() override {
         Maquina::SetUp();

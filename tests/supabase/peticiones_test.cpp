@@ -34,7 +34,7 @@ TEST_F(Peticiones, la_sugerencia_lleva_su_fila_en_orden) {
     EXPECT_EQ(valor("sugerencia_enviar", args("problema", "  no arranca  ", " yo@correo ", "pt-BR-extra-largo")), "null");
     auto j = sugerencia();
     EXPECT_EQ(nucleo::json::escribir(j),
-              R"({"instalacion":")" + supabase::instalacion() +
+              R"({"instalacion":")" + supabase::instalacion(*propio) +
                   R"(","version":")" + kVersionAplicacion + R"(","tipo":"problema","texto":"no arranca","contacto":"yo@correo","idioma":"pt-BR-extr"})");
     EXPECT_EQ(recibidas("sugerencias")[0].cabecera("Prefer"), "return=minimal");
 }
@@ -100,11 +100,11 @@ TEST_F(Peticiones, el_idioma_se_pide_una_vez) {
 TEST_F(Peticiones, un_409_cuenta_como_pedido_y_otro_fallo_no_guarda_nada) {
     servidor.responder("POST", "/rest/v1/sugerencias", 500, "caído");
     EXPECT_EQ(error("idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}}), "respuesta 500: caído");
-    EXPECT_EQ(supabase::idioma_pedido(), "");
+    EXPECT_EQ(supabase::idioma_pedido(*propio), "");
     EXPECT_EQ(error("idioma_pedir", {{"pedido", " e "}, {"idioma", "es"}}), "texto corto");
     servidor.responder("POST", "/rest/v1/sugerencias", 409, "duplicado");
     EXPECT_EQ(valor("idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}}), "null");
-    EXPECT_EQ(supabase::idioma_pedido(), "eu");
+    EXPECT_EQ(supabase::idioma_pedido(*propio), "eu");
 }
 
 TEST_F(Peticiones, dos_peticiones_a_la_vez_solo_envian_una) {
@@ -123,7 +123,7 @@ TEST_F(Peticiones, dos_peticiones_a_la_vez_solo_envian_una) {
     ASSERT_FALSE(segunda);
     EXPECT_EQ(segunda.mensaje(), "ya pedido");
     EXPECT_EQ(servidor.cuantas(), 1u);
-    EXPECT_EQ(supabase::idioma_pedido(), "eu");
+    EXPECT_EQ(supabase::idioma_pedido(*propio), "eu");
 }
 
 // ---- aim-trainer ticket ----------------------------------------------------------------------
@@ -176,7 +176,7 @@ TEST_F(Peticiones, una_respuesta_inservible_no_da_ticket_y_se_anota) {
             lineas.clear();
         }
         servidor.responder("POST", "/rest/v1/rpc/aimvyr_ticket", c.estado, c.cuerpo);
-        EXPECT_EQ(supabase::ticket_aimvyr("micro", 30), std::nullopt);
+        EXPECT_EQ(supabase::ticket_aimvyr(*propio, "micro", 30), std::nullopt);
         EXPECT_EQ(lineas_con(c.linea).size(), 1u);
     }
 }

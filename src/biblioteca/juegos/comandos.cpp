@@ -250,7 +250,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
 
     d.asincrono("steam_dudosos", [v](puente::Llamada&) -> Resultado<Json> {
         tiendas::steam::FuentesDudosos f;
-        f.envio_activado = supabase::estado_envio().activado;
+        f.envio_activado = supabase::estado_envio(*v->supabase).activado;
         f.servidor = v->servidor;
         return Json(v->tiendas->juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
     });

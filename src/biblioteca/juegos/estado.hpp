@@ -17,6 +17,9 @@
 #include "nucleo/tareas.hpp"
 #include "tiendas/tiendas.hpp"
 
+namespace supabase {
+struct Estado;
+}
 namespace fichas {
 struct Estado;
 }
@@ -82,6 +85,8 @@ struct Vecinos {
     std::shared_ptr<catalogo::Hilos> hilos;
     // The game cards' caches (store cards, covers, images) of this application.
     std::shared_ptr<fichas::Estado> fichas;
+    // The backend client's state: whether the user lets this PC send (contribuir.json).
+    std::shared_ptr<supabase::Estado> supabase;
 };
 
 }  // namespace biblioteca

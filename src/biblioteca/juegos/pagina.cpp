@@ -172,7 +172,7 @@ void registrar_comandos_pagina(puente::Despachador& d, Vec v) {
         auto es_juego = ll.argumento<bool>("esJuego");
         if (!es_juego) return es_juego.error();
         return puente::nulo(
-            clasificar_quitar(*v, nucleo::carpeta_datos(), *id, *es_juego, supabase::estado_envio().activado));
+            clasificar_quitar(*v, nucleo::carpeta_datos(), *id, *es_juego, supabase::estado_envio(*v->supabase).activado));
     });
 
     d.sincrono("clasificar_devolver", [v](puente::Llamada& ll) -> Resultado<Json> {

@@ -14,20 +14,30 @@
 #include "puente/conexiones.hpp"
 #include "replay/directo/discord.hpp"
 
+namespace configuracion {
+struct Estado;
+}
+
 namespace configuracion::adaptadores {
 
 // What the general settings say about closing the interface for a game.
 class AjustesGenerales final : public sesiones::AjustesAlJugar, public puente::DeArea {
 public:
-    AjustesGenerales() : DeArea("configuracion") {}
+    explicit AjustesGenerales(std::shared_ptr<Estado> estado) : DeArea("configuracion"), estado_(std::move(estado)) {}
     sesiones::AjustesJuego ajustes_juego() override;
+
+private:
+    std::shared_ptr<Estado> estado_;
 };
 
 // The `discord` switch of the general settings, for the Discord presence.
 class InterruptorDiscord final : public discord::Interruptor, public puente::DeArea {
 public:
-    InterruptorDiscord() : DeArea("configuracion") {}
+    explicit InterruptorDiscord(std::shared_ptr<Estado> estado) : DeArea("configuracion"), estado_(std::move(estado)) {}
     bool discord_activo() override;
+
+private:
+    std::shared_ptr<Estado> estado_;
 };
 
 }  // namespace configuracion::adaptadores

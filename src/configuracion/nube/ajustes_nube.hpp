@@ -82,7 +82,7 @@ Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* hor
 void juntar_cambios(Json& destino, const Json& base, const Json& local, const std::vector<std::string>& camino);
 // Pushes the parts of `copia` that changed since their bases; every problem is logged. False,
 // with nothing sent, while a choice of what to bring from the cloud is pending.
-bool sincronizar_con_nube(nube::Estado& n, Json copia);
+bool sincronizar_con_nube(nube::Estado& n, Estado& general, Json copia);
 
 // ---- the offer, the choices and the recovery -------------------------------------------------
 
@@ -98,7 +98,7 @@ void to_json(Json& j, const OfertaNube& o);
 
 // What the choices and the recovery need besides the cloud.
 struct ServiciosNube {
-    Servicios aplicar;  // applying a copy (the play-time state, the graphics area, the readers)
+    Servicios aplicar;  // applying a copy (the play-time state, the graphics area, the readers, general.json)
     std::shared_ptr<GraficaDelEquipo> grafica;
     // The application's cloud state: configuracion_nube.json's memory and lock, the sync memory.
     std::shared_ptr<nube::Estado> nube;

@@ -24,6 +24,7 @@ Resultado<Json> en_bloqueante(std::string nombre, std::function<Resultado<Json>(
 
 std::shared_ptr<SincronizacionNube> conectar_nube(puente::Despachador& d, puente::Conexiones& c, VecinosNube v) {
     if (!v.servicios.nube) throw std::logic_error("configuracion/nube: falta el estado de la nube");
+    if (!v.servicios.aplicar.estado) throw std::logic_error("configuracion/nube: falta el estado de los ajustes");
     c.anotar("configuracion/nube", "graficos_compartidos", v.graficos);
     c.anotar("configuracion/nube", "grafica_del_equipo", v.servicios.grafica);
     c.anotar("configuracion/nube", "graficos", v.servicios.aplicar.graficos);

@@ -111,7 +111,7 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
     nube::olvidar_sincronizacion_ajustes(*s.nube);
     if (auto r = sincronizar_nube(*s.nube, true, s.aplicar.horas, s.aplicar.personajes); !r) return r.error();
 
-    auto estado = leer_estado_nube(*s.nube->ajustes, conectada());
+    auto estado = leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada());
     estado.pendiente = false;
     std::optional<Aplicada> aplicada;
     if (opcion == "subir") {
@@ -143,13 +143,13 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
         estado.base_sistema = actualizar_base(partes.sistema, locales.equipo, nombres);
     }
     if (auto r = nube::guardar_configuracion_nube(*s.nube->ajustes, estado); !r) return r.error();
-    if (!traer) sincronizar_con_nube(*s.nube, partes_locales_o_vacio(s.aplicar));
+    if (!traer) sincronizar_con_nube(*s.nube, *s.aplicar.estado, partes_locales_o_vacio(s.aplicar));
     return aplicada;
 }
 
 Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s) {
     std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
-    if (!leer_estado_nube(*s.nube->ajustes, conectada()).pendiente) return std::optional<OfertaNube>();
+    if (!leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada()).pendiente) return std::optional<OfertaNube>();
     if (!conectada()) return std::optional<OfertaNube>();
     auto archivos = bajar_ajustes();
     if (!archivos) return archivos.error();

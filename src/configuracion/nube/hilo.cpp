@@ -21,7 +21,7 @@ constexpr std::chrono::seconds kPausa{120};
 
 void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria) {
     std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
-    if (!leer_general().bienvenida) return;
+    if (!leer_general(*s.aplicar.estado).bienvenida) return;
     graficos.poner_pendientes_graficos();
     const std::int64_t ahora = nucleo::reloj::segundos_utc();
     if (ahora >= memoria.ultima_anotacion + kAnotarCada) {
@@ -42,7 +42,7 @@ void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, M
 
     if (!nube::local().token) return;
     // Nothing goes up, settings or play history, while a choice is pending.
-    if (!sincronizar_con_nube(*s.nube, std::move(*copia))) return;
+    if (!sincronizar_con_nube(*s.nube, *s.aplicar.estado, std::move(*copia))) return;
     if (auto r = sincronizar_nube(*s.nube, false, s.aplicar.horas, s.aplicar.personajes); !r)
         nucleo::diag("configuracion", "lo jugado no se pudo juntar con la nube: {}", r.mensaje());
 }

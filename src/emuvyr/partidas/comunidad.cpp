@@ -17,7 +17,6 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "puente/despachador.hpp"
-#include "supabase/supabase.hpp"
 
 namespace emuvyr::comunidad {
 
@@ -54,9 +53,9 @@ std::optional<std::string> clave_de(Estado& e, const biblioteca::Juego& juego) {
     return it->second;
 }
 
-Json base(std::string_view) {
+Json base(const Vecinos& v, std::string_view) {
     Json cuerpo = Json::object();
-    cuerpo["p_inst"] = supabase::instalacion();
+    cuerpo["p_inst"] = v.usuario->instalacion();
     return cuerpo;
 }
 
@@ -208,7 +207,7 @@ nucleo::Resultado<Json> consultar_juego(const Vecinos& v, const biblioteca::Jueg
         salida["con_hardware"] = compartir;
         return salida;
     }
-    Json cuerpo = base("emu_juego");
+    Json cuerpo = base(v, "emu_juego");
     cuerpo["p_juego"] = *clave;
     auto opiniones = llamar(v, "emu_juego", std::move(cuerpo));
     if (!opiniones) return opiniones.error();
@@ -238,7 +237,7 @@ nucleo::Resultado<Json> opinar(const Vecinos& v, const biblioteca::Juego& juego,
     PuntosEquipo puntos;
     if (v.usuario->con_hardware()) puntos = puntos_equipo(v);
 
-    Json cuerpo = base("emu_informe");
+    Json cuerpo = base(v, "emu_informe");
     cuerpo["p_juego"] = *clave;
     cuerpo["p_consola"] = consola;
     cuerpo["p_emulador"] = e->id;
@@ -255,14 +254,14 @@ nucleo::Resultado<Json> opinar(const Vecinos& v, const biblioteca::Juego& juego,
 }
 
 nucleo::Resultado<Json> votar(const Vecinos& v, std::int64_t informe, bool si) {
-    Json cuerpo = base("emu_votar");
+    Json cuerpo = base(v, "emu_votar");
     cuerpo["p_informe"] = informe;
     cuerpo["p_si"] = si;
     return llamar(v, "emu_votar", std::move(cuerpo));
 }
 
 nucleo::Resultado<void> borrar(const Vecinos& v, std::int64_t informe) {
-    Json cuerpo = base("emu_borrar");
+    Json cuerpo = base(v, "emu_borrar");
     cuerpo["p_id"] = informe;
     auto r = llamar(v, "emu_borrar", std::move(cuerpo));
     if (!r) return r.error();
@@ -270,7 +269,7 @@ nucleo::Resultado<void> borrar(const Vecinos& v, std::int64_t informe) {
 }
 
 nucleo::Resultado<Json> traducir(const Vecinos& v, std::int64_t informe, std::string_view idioma) {
-    Json cuerpo = base("emu_traducir");
+    Json cuerpo = base(v, "emu_traducir");
     cuerpo["p_id"] = informe;
     cuerpo["p_idioma"] = std::string(idioma);
     return llamar(v, "emu_traducir", std::move(cuerpo));
@@ -292,7 +291,7 @@ Json resumen(const Vecinos& v, const std::vector<biblioteca::Juego>& juegos) {
     std::size_t desde = 0;
     do {
         const auto hasta = std::min(orden.size(), desde + kLote);
-        Json cuerpo = base("emu_resumen");
+        Json cuerpo = base(v, "emu_resumen");
         cuerpo["p_juegos"] = std::vector<std::string>(orden.begin() + static_cast<std::ptrdiff_t>(desde),
                                                       orden.begin() + static_cast<std::ptrdiff_t>(hasta));
         auto r = llamar(v, "emu_resumen", std::move(cuerpo));
@@ -328,7 +327,7 @@ Json resumen(const Vecinos& v, const std::vector<biblioteca::Juego>& juegos) {
     }
 
     Json apodo = nullptr;
-    auto yo = llamar(v, "fix_yo", base("fix_yo"));
+    auto yo = llamar(v, "fix_yo", base(v, "fix_yo"));
     if (yo && yo->is_object())
         if (auto it = yo->find("apodo"); it != yo->end() && it->is_string()) apodo = *it;
     if (apodo.is_null()) {

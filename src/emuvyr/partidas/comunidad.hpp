@@ -62,6 +62,9 @@ public:
         std::string cpu;
     };
     virtual std::optional<Modelos> modelos_equipo() = 0;
+    // The installation identifier the board's calls carry; empty while sending is off and none
+    // was ever made.
+    virtual std::string instalacion() = 0;
 };
 
 struct Vecinos {

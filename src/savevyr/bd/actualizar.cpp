@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 
 #include "nucleo/archivo_json.hpp"
@@ -223,26 +224,29 @@ namespace {
 // The address the backend's remote configuration gives.
 class RemotaConfigurada final : public DireccionRemota {
 public:
+    explicit RemotaConfigurada(std::shared_ptr<supabase::Estado> remoto) : remoto_(std::move(remoto)) {}
     std::optional<std::string> direccion_remota() override {
-        auto v = supabase::valor_remoto({"direcciones", "bd"});
+        auto v = supabase::valor_remoto(*remoto_, {"direcciones", "bd"});
         if (!v) return std::nullopt;
         return direccion_https(*v);
     }
+
+private:
+    std::shared_ptr<supabase::Estado> remoto_;
 };
 
 }  // namespace
 
-Direcciones direcciones() {
+Direcciones direcciones(std::shared_ptr<supabase::Estado> remoto) {
+    if (!remoto) throw std::logic_error("savevyr/bd: falta el estado del servidor");
     Direcciones d;
     d.sitio = con_barra(variable_o("KESTRUN_BD_SITIO", kBdSitio));
     d.espejo = con_barra(variable_o("KESTRUN_BD_ESPEJO", kBdEspejo));
-    d.remota = std::make_shared<RemotaConfigurada>();
+    d.remota = std::make_shared<RemotaConfigurada>(std::move(remoto));
     return d;
 }
 
 // ---- the check --------------------------------------------------------------------------------
-
-Novedad actualizar_bd(const fs::path& carpeta, bool forzar) { return actualizar_bd(carpeta, forzar, direcciones()); }
 
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d) {
     Estado estado = leer_estado(carpeta);
@@ -370,7 +374,7 @@ namespace {
 
 bool ocupado(const Vecinos& v) { return v.juego->juego_abierto() || v.prueba->prueba_en_curso(); }
 
-Direcciones direcciones_de(const Vecinos& v) { return v.direcciones ? *v.direcciones : direcciones(); }
+Direcciones direcciones_de(const Vecinos& v) { return v.direcciones ? *v.direcciones : direcciones(v.supabase); }
 
 }  // namespace
 

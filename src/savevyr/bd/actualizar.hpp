@@ -16,6 +16,9 @@
 #include "nucleo/resultado.hpp"
 #include "savevyr/capacidades.hpp"
 
+namespace supabase {
+struct Estado;
+}
 namespace puente {
 class Despachador;
 }
@@ -85,8 +88,9 @@ struct Direcciones {
     std::string espejo;
     std::shared_ptr<DireccionRemota> remota;
 };
-// The build settings (with their run-time overrides) and the remote configuration's "bd".
-Direcciones direcciones();
+// The build settings (with their run-time overrides) and the remote configuration's "bd" in
+// `remoto` (required).
+Direcciones direcciones(std::shared_ptr<supabase::Estado> remoto);
 // A remote configuration value as a base address: an https address with a host, "/" added.
 std::optional<std::string> direccion_https(const Json& valor);
 
@@ -95,7 +99,6 @@ enum class Novedad : std::uint8_t { nada = 0, nueva = 1, sin_manifest = 2 };
 // One check: blocking (files and network). The caller holds its application's one-check lock
 // (`Tablas::actualizar`): two checks of one data folder at once would race on its files.
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d);
-Novedad actualizar_bd(const fs::path& carpeta, bool forzar);
 
 struct Tablas;  // tablas.hpp
 
@@ -105,8 +108,11 @@ struct Vecinos {
     std::shared_ptr<Tablas> tablas;  // what a check loads, and its one-at-a-time lock
     std::shared_ptr<JuegoAbierto> juego;
     std::shared_ptr<PruebaEnCurso> prueba;
-    // Where to look; nothing: direcciones() at each check.
+    // Where to look; nothing: direcciones(supabase) at each check.
     std::optional<Direcciones> direcciones;
+    // The backend client's state whose remote configuration names the database's address;
+    // required when `direcciones` is not given.
+    std::shared_ptr<supabase::Estado> supabase;
 };
 
 // The background thread's body: loads the rules, then checks once a minute while no game and no

@@ -30,7 +30,7 @@ nucleo::Resultado<Comprobacion> comprobar_ahora(const Vecinos& v) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return nucleo::fallo_sin_carpeta_datos(kArchivoBd);
     std::lock_guard g(v.tablas->actualizar);
-    Novedad r = actualizar_bd(*carpeta, true, v.direcciones ? *v.direcciones : direcciones());
+    Novedad r = actualizar_bd(*carpeta, true, v.direcciones ? *v.direcciones : direcciones(v.supabase));
     cargar_reglas(*v.tablas, *carpeta);
     Comprobacion c;
     if (r != Novedad::sin_manifest) c.cambiada = r == Novedad::nueva;

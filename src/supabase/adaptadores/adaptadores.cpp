@@ -4,6 +4,6 @@
 
 namespace supabase::adaptadores {
 
-bool ConsentimientoEnvio::envio_activado() { return supabase::estado_envio().activado; }
+bool ConsentimientoEnvio::envio_activado() { return supabase::estado_envio(*estado_).activado; }
 
 }  // namespace supabase::adaptadores

@@ -13,13 +13,20 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "puente/conexiones.hpp"
 
+namespace supabase {
+struct Estado;
+}
+
 namespace supabase::adaptadores {
 
 // The contribution switch the user set.
 class ConsentimientoEnvio final : public catalogo::Consentimiento, public puente::DeArea {
 public:
-    ConsentimientoEnvio() : DeArea("supabase") {}
+    explicit ConsentimientoEnvio(std::shared_ptr<Estado> estado) : DeArea("supabase"), estado_(std::move(estado)) {}
     bool envio_activado() override;
+
+private:
+    std::shared_ptr<Estado> estado_;
 };
 
 }  // namespace supabase::adaptadores
