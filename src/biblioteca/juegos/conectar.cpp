@@ -33,7 +33,7 @@ tiendas::steam::Dudosos EscanerTiendas::juegos_dudosos(Biblioteca& biblioteca,
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
-    if (!v->biblioteca || !v->horas || !v->estado || !v->fichas) throw std::logic_error("the library needs its state");
+    if (!v->biblioteca || !v->horas || !v->estado || !v->fichas || !v->estado_tiendas || !v->logros_steam) throw std::logic_error("the library needs its state");
     constexpr const char* kArea = "biblioteca/juegos";
     c.anotar(kArea, "escanear_tiendas", v->tiendas);
     c.anotar(kArea, "juegos_emulados", v->emulados);

@@ -20,6 +20,12 @@
 namespace fichas {
 struct Estado;
 }
+namespace tiendas {
+struct Estado;
+}
+namespace savevyr::steam_reglas {
+struct CacheLogros;
+}
 namespace horas {
 struct Horas;
 }
@@ -82,6 +88,11 @@ struct Vecinos {
     std::shared_ptr<catalogo::Hilos> hilos;
     // The game cards' caches (store cards, covers, images) of this application.
     std::shared_ptr<fichas::Estado> fichas;
+    // The stores' caches and addresses the covers are completed with (Steam's app cache, its
+    // image hosts).
+    std::shared_ptr<tiendas::Estado> estado_tiendas;
+    // The Steam achievement summaries of the cards and of the achievement shares.
+    std::shared_ptr<savevyr::steam_reglas::CacheLogros> logros_steam;
 };
 
 }  // namespace biblioteca
