@@ -1,8 +1,9 @@
 #pragma once
 // What every save-location source shares for one application: the save engine's state (settings,
 // exclusion patterns, backups folders), the library, the stores' state (their catalogues and
-// cloud-save locations), the learned data and the short-lived caches of the costly sources. The application object owns one; tests build their own, so no cache
-// outlives the machine it was filled from.
+// cloud-save locations), the learned data and the short-lived caches of the costly sources. The
+// application object owns one; tests build their own, so no cache outlives the machine it was
+// filled from.
 #include <chrono>
 #include <filesystem>
 #include <functional>

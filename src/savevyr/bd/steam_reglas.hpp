@@ -47,7 +47,7 @@ std::optional<std::uint32_t> app_id_valido(std::string_view texto);
 std::string idioma_steam();
 
 // The summaries already made, per game, account and language, with the times of the files each
-// was made from. The owner (the library's state) keeps one per application.
+// was made from. Each application keeps one, handed to the library's commands that show them.
 struct CacheLogros {
     struct Sello {
         fs::file_time_type esquema;
