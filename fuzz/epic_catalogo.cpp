@@ -28,8 +28,8 @@ void comprobar(const tiendas::epic_catalogo::Catalogo& lista) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const auto texto = fuzz::texto(datos, largo);
-    comprobar(tiendas::epic_catalogo::leer_catalogo(texto));
-    comprobar(tiendas::epic_catalogo::leer_biblioteca_json(texto));
+    comprobar(tiendas::epic_catalogo::leer_catalogo(texto, {}));
+    comprobar(tiendas::epic_catalogo::leer_biblioteca_json(texto, {}));
     if (auto p = tiendas::epic_catalogo::normalizar_plantilla(texto))
         FUZZ_EXIGIR(p->front() == '<' && p->find("..") == std::string::npos && p->find("<?") == std::string::npos);
     if (auto u = tiendas::epic_catalogo::ubicaciones_de_respuesta(texto))

@@ -105,6 +105,7 @@
 #include "savevyr/bd/conectar.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
+#include "savevyr/bd/steam_reglas.hpp"
 #include "savevyr/bd/tablas.hpp"
 #include "savevyr/juego/conectar.hpp"
 #include "savevyr/juego/juego.hpp"
@@ -207,6 +208,8 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       opciones_(std::move(opciones)),
       despachador_(std::make_unique<puente::Despachador>()),
       emuvyr_(std::make_shared<emuvyr::Estado>()),
+      // Before the save engine's context, which reads the stores' catalogues through it.
+      tiendas_(std::make_shared<tiendas::Estado>()),
       biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
       estado_biblioteca_(std::make_shared<biblioteca::Estado>()),
       horas_(std::make_shared<horas::Horas>()),
@@ -215,7 +218,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       tablas_bd_(std::make_shared<savevyr::bd_vornelle::Tablas>()),
       savevyr_(std::make_shared<savevyr::Estado>(savevyr::Estado::Vecinos{
           std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(tablas_bd_), emulados_})),
-      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, rutas_emulador_, tablas_bd_)),
+      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, rutas_emulador_, tablas_bd_, tiendas_)),
       grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
       respaldos_(std::make_shared<savevyr::Respaldos>()),
@@ -231,7 +234,6 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     vecinos_emuvyr_->estado = emuvyr_;
     estados_emuvyr_->emuvyr = emuvyr_;
     estado_grabador_ = std::make_shared<replay::Grabador>();
-    tiendas_ = std::make_shared<tiendas::Estado>();
     fichas_ = std::make_shared<fichas::Estado>();
     bench_->lecturas = hw_->lecturas;  // the benchmarks read the sensors through this application's memory
     estado_nube_ = std::make_shared<nube::Estado>();
@@ -362,6 +364,7 @@ void Aplicacion::conectar_areas() {
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
     v_fechas->requisitos = std::make_shared<fichas::adaptadores::RequisitosGuardados>(fichas_);
+    v_fechas->tiendas = tiendas_;
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
         d, c, savevyr::bd_vornelle::Vecinos{tablas_bd_, juegos_en_marcha_, prueba_bench_, std::nullopt, supabase_}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
@@ -407,6 +410,9 @@ void Aplicacion::conectar_areas() {
                           std::shared_ptr<requisitos::Portadas>(std::make_shared<fichas::adaptadores::PortadasPorNombre>(fichas_))));
     v_bib->hilos = hilos_app_;
     v_bib->fichas = fichas_;
+    v_bib->estado_tiendas = tiendas_;
+    // Only the library's commands read the achievements: they live with its neighbours.
+    v_bib->logros_steam = std::make_shared<savevyr::steam_reglas::CacheLogros>();
     v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
     vecinos_emuvyr_->dialogo = dialogos;
@@ -446,6 +452,7 @@ void Aplicacion::conectar_areas() {
     v_cat.hilos = hilos_app_;
     v_cat.equipo = std::make_shared<hw::adaptadores::RefrescoDelEquipo>(vecinos_hw());
     v_cat.contribuciones = suplentes_.contribuir;
+    v_cat.tiendas = tiendas_;
     v_cat.version = contexto_.configuracion.version;
     catalogo_ = catalogo::conectar(c, std::move(v_cat));
 
@@ -471,6 +478,7 @@ void Aplicacion::conectar_areas() {
     v_desc.principal = std::make_shared<adaptadores::PrincipalALaVista>(*this);
     v_desc.notificaciones = plataforma::notificaciones();
     v_desc.steam = std::make_shared<tiendas::adaptadores::SteamInstalado>();
+    v_desc.tiendas = tiendas_;
     v_desc.carpeta_datos = nucleo::carpeta_datos();
     descubrir_ = savevyr::observar::conectar_descubrir(d, c, std::move(v_desc));
     iconos::registrar_comandos(d, biblioteca_);

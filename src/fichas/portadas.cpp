@@ -425,7 +425,7 @@ std::string base_api() {
     return base;
 }
 
-Par leer_activos(std::string_view cuerpo, std::uint32_t appid) {
+Par leer_activos(const tiendas::steam::Direcciones& d, std::string_view cuerpo, std::uint32_t appid) {
     Par r;
     auto j = nucleo::json::analizar(cuerpo);
     if (!j) return r;
@@ -437,7 +437,7 @@ Par leer_activos(std::string_view cuerpo, std::uint32_t appid) {
         return r;
     }
     if (!a->is_object()) return r;
-    const auto activos = tiendas::steam::direcciones().activos;
+    const auto& activos = d.activos;
     auto primera = [&](std::initializer_list<const char*> claves) -> std::string {
         for (const char* c : claves) {
             auto it = a->find(c);
@@ -451,7 +451,7 @@ Par leer_activos(std::string_view cuerpo, std::uint32_t appid) {
     return r;
 }
 
-nucleo::Resultado<Par> imagenes_steam(std::uint32_t appid) {
+nucleo::Resultado<Par> imagenes_steam(tiendas::Estado& tiendas, std::uint32_t appid) {
     const Json entrada = {{"ids", Json::array({{{"appid", appid}}})},
                           {"context", {{"language", "english"}, {"country_code", "US"}}},
                           {"data_request", {{"include_assets", true}}}};
@@ -465,17 +465,17 @@ nucleo::Resultado<Par> imagenes_steam(std::uint32_t appid) {
     if (!r) return r.error();
     if (r->estado >= 400) return nucleo::fallo(fmt::format("HTTP {}", r->estado));
     if (!nucleo::json::analizar(r->cuerpo)) return nucleo::fallo("la respuesta no es JSON");
-    return leer_activos(r->cuerpo, appid);
+    return leer_activos(tiendas::steam::direcciones(tiendas), r->cuerpo, appid);
 }
 
-Par imagenes_cdn_steam(std::uint32_t appid, const std::optional<Par>& tienda) {
+Par imagenes_cdn_steam(tiendas::Estado& tiendas, std::uint32_t appid, const std::optional<Par>& tienda) {
     std::optional<std::string> local_portada, local_fondo;
     if (auto steam = tiendas::steam::carpeta_steam()) {
-        auto l = tiendas::steam::urls_imagenes(*steam, appid);
+        auto l = tiendas::steam::urls_imagenes(tiendas, *steam, appid);
         local_portada = std::move(l.portada);
         local_fondo = std::move(l.fondo);
     }
-    const auto cdn = tiendas::steam::direcciones().cdn;
+    const auto cdn = tiendas::steam::direcciones(tiendas).cdn;
     auto elegir = [&](const std::optional<std::string>& local, const std::string* de_tienda, const char* fijo) {
         const std::string fija = fmt::format("{}/steam/apps/{}/{}", cdn, appid, fijo);
         if (local) return local->empty() ? fija : *local;
@@ -486,9 +486,9 @@ Par imagenes_cdn_steam(std::uint32_t appid, const std::optional<Par>& tienda) {
             elegir(local_fondo, tienda ? &tienda->second : nullptr, "library_hero.jpg")};
 }
 
-Par portada_steam(std::uint32_t appid) {
-    auto t = imagenes_steam(appid);
-    return imagenes_cdn_steam(appid, t ? std::optional<Par>(*t) : std::nullopt);
+Par portada_steam(tiendas::Estado& tiendas, std::uint32_t appid) {
+    auto t = imagenes_steam(tiendas, appid);
+    return imagenes_cdn_steam(tiendas, appid, t ? std::optional<Par>(*t) : std::nullopt);
 }
 
 std::optional<std::uint32_t> appid_de_texto(std::string_view texto, bool ini) {
@@ -545,7 +545,8 @@ std::optional<std::uint32_t> appid_de_carpeta(const fs::path& carpeta) {
     return std::nullopt;
 }
 
-std::map<std::string, Par> completar(fichas::Estado& estado, const fs::path& carpeta_datos, const std::vector<Pedido>& juegos) {
+std::map<std::string, Par> completar(fichas::Estado& estado, tiendas::Estado& tiendas, const fs::path& carpeta_datos,
+                                     const std::vector<Pedido>& juegos) {
     auto cache = leer_cache(estado, carpeta_datos);
     std::map<std::string, Par> r;
     for (const auto& j : juegos) {
@@ -555,19 +556,19 @@ std::map<std::string, Par> completar(fichas::Estado& estado, const fs::path& car
             const auto k = clave(j.nombre);
             auto it = cache.mapa.find(k);
             if (it != cache.mapa.end() && it->second.imagenes) {
-                par = imagenes_cdn_steam(b.appid, it->second.imagenes);
-            } else if (auto t = imagenes_steam(b.appid)) {
+                par = imagenes_cdn_steam(tiendas, b.appid, it->second.imagenes);
+            } else if (auto t = imagenes_steam(tiendas, b.appid)) {
                 if (it != cache.mapa.end()) {
                     Entrada e = it->second;
                     e.imagenes = *t;
                     (void)escribir_cache(estado, cache, k, std::move(e));
                 }
-                par = imagenes_cdn_steam(b.appid, *t);
+                par = imagenes_cdn_steam(tiendas, b.appid, *t);
             } else {
-                par = imagenes_cdn_steam(b.appid, std::nullopt);
+                par = imagenes_cdn_steam(tiendas, b.appid, std::nullopt);
             }
         } else if (j.carpeta) {
-            if (auto id = appid_de_carpeta(*j.carpeta)) par = portada_steam(*id);
+            if (auto id = appid_de_carpeta(*j.carpeta)) par = portada_steam(tiendas, *id);
         }
         if (par) r.insert_or_assign(j.id, std::move(*par));
     }

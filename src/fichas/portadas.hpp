@@ -19,6 +19,13 @@ namespace fichas {
 struct Estado;
 }
 
+namespace tiendas {
+struct Estado;
+}
+namespace tiendas::steam {
+struct Direcciones;
+}
+
 namespace portadas {
 
 namespace fs = std::filesystem;
@@ -79,12 +86,14 @@ Busqueda buscar_en_tienda(std::string_view termino, std::string_view clave_nombr
 // The recognition of an answer to a search (the body of a storesearch answer).
 Busqueda leer_busqueda(std::string_view cuerpo, std::string_view clave_nombre, std::string_view nombre);
 
-// The store's item assets of an app: (cover, background), either possibly empty.
-nucleo::Resultado<Par> imagenes_steam(std::uint32_t appid);
-Par leer_activos(std::string_view cuerpo, std::uint32_t appid);  // the GetItems answer; throws nothing
+// The store's item assets of an app: (cover, background), either possibly empty. The image hosts
+// and Steam's app cache are those of the stores' state.
+nucleo::Resultado<Par> imagenes_steam(tiendas::Estado& tiendas, std::uint32_t appid);
+// The GetItems answer; throws nothing.
+Par leer_activos(const tiendas::steam::Direcciones& d, std::string_view cuerpo, std::uint32_t appid);
 // The final pair: the local Steam client's images, else the store's, else the fixed CDN names.
-Par imagenes_cdn_steam(std::uint32_t appid, const std::optional<Par>& tienda);
-Par portada_steam(std::uint32_t appid);
+Par imagenes_cdn_steam(tiendas::Estado& tiendas, std::uint32_t appid, const std::optional<Par>& tienda);
+Par portada_steam(tiendas::Estado& tiendas, std::uint32_t appid);
 
 // The app id of a game folder (or its parent) from Steam id files: steam_appid.txt,
 // steam_settings/steam_appid.txt, then the "AppId=" line of a steam*.ini.
@@ -98,7 +107,7 @@ struct Pedido {
     std::optional<std::string> carpeta;
 };
 // Game id → image pair, for the games an id could be found for. Blocking.
-std::map<std::string, Par> completar(fichas::Estado& estado, const fs::path& carpeta_datos,
+std::map<std::string, Par> completar(fichas::Estado& estado, tiendas::Estado& tiendas, const fs::path& carpeta_datos,
                                      const std::vector<Pedido>& juegos);
 
 // The Steam web API's address (KESTRUN_API_STEAM_URL overrides it), without a trailing "/".

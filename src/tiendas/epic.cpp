@@ -6,6 +6,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
 #include "tiendas/epic_catalogo.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/texto_tienda.hpp"
 
 namespace tiendas::epic {
@@ -84,7 +85,7 @@ nucleo::Resultado<std::optional<Juego>> leer_manifiesto(std::string_view bytes) 
     return std::optional<Juego>(std::move(j));
 }
 
-std::vector<Juego> leer_instalados() {
+std::vector<Juego> leer_instalados(Estado& estado) {
     std::vector<Juego> juegos;
     auto carpeta = carpeta_manifiestos();
     if (!carpeta) return juegos;
@@ -105,7 +106,7 @@ std::vector<Juego> leer_instalados() {
         // A manifest that is not a finished game is skipped quietly.
         auto& j = *leido;
         if (!j) continue;
-        if (auto cat = epic_catalogo::catalogo()) {
+        if (auto cat = epic_catalogo::catalogo(estado)) {
             for (const auto& e : *cat) {
                 if (e.id_app != j->id_tienda) continue;
                 j->portada = e.portada;
@@ -118,9 +119,9 @@ std::vector<Juego> leer_instalados() {
     return juegos;
 }
 
-std::vector<Juego> leer_propios() {
+std::vector<Juego> leer_propios(Estado& estado) {
     std::vector<Juego> juegos;
-    auto cat = epic_catalogo::catalogo();
+    auto cat = epic_catalogo::catalogo(estado);
     if (!cat) return juegos;
     for (const auto& e : *cat) {
         Juego j;

@@ -9,6 +9,10 @@
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace tiendas {
+struct Estado;
+}
+
 namespace tiendas::epic {
 
 namespace fs = std::filesystem;
@@ -21,7 +25,8 @@ std::optional<fs::path> carpeta_manifiestos();
 // saying why.
 nucleo::Resultado<std::optional<biblioteca::Juego>> leer_manifiesto(std::string_view bytes);
 
-std::vector<biblioteca::Juego> leer_instalados();
-std::vector<biblioteca::Juego> leer_propios();
+// The covers come from the catalogue kept in the stores' state.
+std::vector<biblioteca::Juego> leer_instalados(Estado& estado);
+std::vector<biblioteca::Juego> leer_propios(Estado& estado);
 
 }  // namespace tiendas::epic

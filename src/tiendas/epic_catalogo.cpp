@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/http.hpp"
@@ -15,6 +14,7 @@
 #include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/texto_tienda.hpp"
 
 namespace tiendas::epic_catalogo {
@@ -41,9 +41,10 @@ std::optional<std::string> no_vacio(std::string s) {
     return s;
 }
 
-std::optional<std::string> con_url(std::optional<std::string> direccion, std::uint32_t ancho, std::uint32_t alto) {
+std::optional<std::string> con_url(const Direcciones& d, std::optional<std::string> direccion, std::uint32_t ancho,
+                                   std::uint32_t alto) {
     if (!direccion) return std::nullopt;
-    return url_imagen(*direccion, ancho, alto);
+    return url_imagen(d, *direccion, ancho, alto);
 }
 
 std::optional<Json> analizar(std::string_view bytes) {
@@ -52,43 +53,7 @@ std::optional<Json> analizar(std::string_view bytes) {
     return std::move(*j);
 }
 
-std::mutex cerrojo_direcciones;
-Direcciones& direcciones_actuales() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaDireccionesActuales : Direcciones {};
-    return nucleo::contexto().pieza<PiezaDireccionesActuales>();
-}
-
-struct CacheCatalogo {
-    fs::path ruta;
-    std::int64_t sello = 0;
-    std::shared_ptr<const Catalogo> lista;
-};
-
-nucleo::Cerrojo<CacheCatalogo>& cache_catalogo() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCacheCatalogo : nucleo::Cerrojo<CacheCatalogo> {};
-    return nucleo::contexto().pieza<PiezaCacheCatalogo>();
-}
-
-// gog_nube.json in memory, with the file it came from (the data folder may move between calls).
-struct CacheNube {
-    bool cargada = false;
-    std::optional<fs::path> origen;
-    std::map<std::string, std::vector<std::string>> mapa;
-};
-
-nucleo::Cerrojo<CacheNube>& cache_nube() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCacheNube : nucleo::Cerrojo<CacheNube> {};
-    return nucleo::contexto().pieza<PiezaCacheNube>();
-}
-
-nucleo::Cerrojo<std::vector<std::string>>& pendientes() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaPendientes : nucleo::Cerrojo<std::vector<std::string>> {};
-    return nucleo::contexto().pieza<PiezaPendientes>();
-}
+using CacheNube = CacheNubeGog;
 
 void cargar_nube(CacheNube& c) {
     auto ruta = ruta_gog_nube();
@@ -125,15 +90,9 @@ bool sube_de_carpeta(std::string_view plantilla) {
 
 }  // namespace
 
-void fijar_direcciones(Direcciones d) {
-    std::lock_guard g(cerrojo_direcciones);
-    direcciones_actuales() = std::move(d);
-}
+void fijar_direcciones(Estado& estado, Direcciones d) { *estado.direcciones_epic.bloquear() = std::move(d); }
 
-Direcciones direcciones() {
-    std::lock_guard g(cerrojo_direcciones);
-    return direcciones_actuales();
-}
+Direcciones direcciones(Estado& estado) { return *estado.direcciones_epic.bloquear(); }
 
 std::optional<fs::path> ruta_catcache() {
     auto v = plataforma::entorno()->variable("ProgramData");
@@ -143,7 +102,7 @@ std::optional<fs::path> ruta_catcache() {
     return *base / "Epic" / "EpicGamesLauncher" / "Data" / "Catalog" / "catcache.bin";
 }
 
-Catalogo leer_catalogo(std::string_view bytes) {
+Catalogo leer_catalogo(std::string_view bytes, const Direcciones& d) {
     std::string limpio;
     limpio.reserve(bytes.size());
     for (char c : bytes)
@@ -194,14 +153,14 @@ Catalogo leer_catalogo(std::string_view bytes) {
         }
         e.espacio = texto(item, "namespace");
         e.id_articulo = texto(item, "id");
-        e.portada = con_url(imagen_por_tipo(item, "DieselGameBoxTall"), 360, 480);
-        e.fondo = con_url(imagen_por_tipo(item, "DieselGameBox"), 1600, 900);
+        e.portada = con_url(d, imagen_por_tipo(item, "DieselGameBoxTall"), 360, 480);
+        e.fondo = con_url(d, imagen_por_tipo(item, "DieselGameBox"), 1600, 900);
         lista.push_back(std::move(e));
     }
     return lista;
 }
 
-Catalogo leer_biblioteca_json(std::string_view bytes) {
+Catalogo leer_biblioteca_json(std::string_view bytes, const Direcciones& d) {
     auto raiz = analizar(bytes);
     if (!raiz) return {};
     const Json* biblio = miembro(*raiz, "library");
@@ -221,31 +180,32 @@ Catalogo leer_biblioteca_json(std::string_view bytes) {
             if (o.id_app == e.id_app) repetido = true;
         if (repetido) continue;
         e.espacio = std::string(nucleo::texto::recortar(texto(el, "namespace")));
-        e.portada = con_url(campo_https(el, "art_square"), 360, 480);
-        e.fondo = con_url(campo_https(el, "art_cover"), 1600, 900);
+        e.portada = con_url(d, campo_https(el, "art_square"), 360, 480);
+        e.fondo = con_url(d, campo_https(el, "art_cover"), 1600, 900);
         e.carpeta_nube = no_vacio(std::string(nucleo::texto::recortar(texto(el, "save_folder"))));
         lista.push_back(std::move(e));
     }
     return lista;
 }
 
-std::shared_ptr<const Catalogo> catalogo_de(const fs::path& ruta) {
+std::shared_ptr<const Catalogo> catalogo_de(Estado& estado, const fs::path& ruta) {
     auto sello = sello_archivo(ruta);
     if (!sello) return nullptr;
+    const Direcciones d = direcciones(estado);
     // Held while the file is re-read, so two readers never parse it at once.
-    auto g = cache_catalogo().bloquear();
+    auto g = estado.catalogo_epic.bloquear();
     if (g->lista && g->ruta == ruta && g->sello == *sello) return g->lista;
     Catalogo lista;
     if (auto bytes = leer_archivo_lanzador(ruta))
-        lista = ruta.extension() == ".json" ? leer_biblioteca_json(*bytes) : leer_catalogo(*bytes);
-    *g = CacheCatalogo{ruta, *sello, std::make_shared<const Catalogo>(std::move(lista))};
+        lista = ruta.extension() == ".json" ? leer_biblioteca_json(*bytes, d) : leer_catalogo(*bytes, d);
+    *g = CacheCatalogoEpic{ruta, *sello, std::make_shared<const Catalogo>(std::move(lista))};
     return g->lista;
 }
 
-std::shared_ptr<const Catalogo> catalogo() {
+std::shared_ptr<const Catalogo> catalogo(Estado& estado) {
     auto ruta = ruta_catcache();
     if (!ruta) return nullptr;
-    return catalogo_de(*ruta);
+    return catalogo_de(estado, *ruta);
 }
 
 std::string titulo_limpio(std::string_view titulo) {
@@ -269,8 +229,8 @@ std::optional<std::string> campo_https(const Json& objeto, std::string_view clav
     return std::nullopt;
 }
 
-std::string url_imagen(std::string_view direccion, std::uint32_t ancho, std::uint32_t alto) {
-    const std::string prefijo = direcciones().imagenes_epic;
+std::string url_imagen(const Direcciones& d, std::string_view direccion, std::uint32_t ancho, std::uint32_t alto) {
+    const std::string& prefijo = d.imagenes_epic;
     if (direccion.size() < prefijo.size() || !direccion.starts_with(prefijo) ||
         direccion.find('?') != std::string_view::npos)
         return std::string(direccion);
@@ -405,11 +365,11 @@ std::optional<std::vector<std::string>> ubicaciones_de_respuesta(std::string_vie
     return lista;
 }
 
-void ubicaciones_nube_gog(std::string cliente) {
+void ubicaciones_nube_gog(Estado& estado, std::string cliente) {
     [&] {
         if (!id_para_peticion(cliente)) return;
         nucleo::http::Peticion p;
-        p.url = direcciones().configuracion_gog + "/components/galaxy_client/clients/" + pieza_enlace(cliente) +
+        p.url = direcciones(estado).configuracion_gog + "/components/galaxy_client/clients/" + pieza_enlace(cliente) +
                 "?component_version=2.0.45";
         p.tiempo_total = std::chrono::seconds{15};
         p.tamano_maximo = 4u << 20;
@@ -417,29 +377,30 @@ void ubicaciones_nube_gog(std::string cliente) {
         if (!r || r->estado >= 400) return;
         auto lista = ubicaciones_de_respuesta(r->cuerpo);
         if (!lista) return;
-        auto g = cache_nube().bloquear();
+        auto g = estado.nube_gog.bloquear();
         cargar_nube(*g);
         g->mapa[cliente] = std::move(*lista);
         guardar_nube(*g);
     }();
-    auto g = pendientes().bloquear();
+    auto g = estado.nube_gog_pendientes.bloquear();
     std::erase(*g, cliente);
 }
 
-std::vector<std::string> buscar_nube_gog(const std::string& cliente) {
+std::vector<std::string> buscar_nube_gog(const std::shared_ptr<Estado>& estado, const std::string& cliente) {
     {
-        auto g = cache_nube().bloquear();
+        auto g = estado->nube_gog.bloquear();
         cargar_nube(*g);
         auto it = g->mapa.find(cliente);
         if (it != g->mapa.end()) return plantillas_validas(it->second);
     }
     if (!id_para_peticion(cliente)) return {};
     {
-        auto g = pendientes().bloquear();
+        auto g = estado->nube_gog_pendientes.bloquear();
         if (std::find(g->begin(), g->end(), cliente) != g->end()) return {};
         g->push_back(cliente);
     }
-    nucleo::lanzar_bloqueante("gog_nube", [cliente] { ubicaciones_nube_gog(cliente); });
+    // The fetch holds the state: it may end after the caller is gone.
+    nucleo::lanzar_bloqueante("gog_nube", [estado, cliente] { ubicaciones_nube_gog(*estado, cliente); });
     return {};
 }
 

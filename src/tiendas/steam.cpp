@@ -3,7 +3,6 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "nucleo/contexto.hpp"
 #include "tiendas/estado.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/descriptor.hpp"
@@ -92,38 +91,18 @@ std::optional<std::uint64_t> minutos_de(const Minutos& m, const std::string& app
     return it->second;
 }
 
-// ---- caches reached through the calling thread's application ----------------------------------
-
-struct CacheApps {
-    std::optional<fs::file_time_type> modificado;
-    std::shared_ptr<const TablaApps> tabla;
-};
-
-nucleo::Cerrojo<CacheApps>& cache_apps() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCacheApps : nucleo::Cerrojo<CacheApps> {};
-    return nucleo::contexto().pieza<PiezaCacheApps>();
-}
-
-std::mutex cerrojo_direcciones;
-Direcciones& direcciones_actuales() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaDireccionesActuales : Direcciones {};
-    return nucleo::contexto().pieza<PiezaDireccionesActuales>();
-}
-
-Imagenes urls_de_tabla(const TablaApps& tabla, std::uint32_t appid) {
+Imagenes urls_de_tabla(const Direcciones& d, const TablaApps& tabla, std::uint32_t appid) {
     auto it = tabla.find(appid);
     if (it == tabla.end()) return {};
-    const std::string base = direcciones().activos + "/store_item_assets/steam/apps/" + std::to_string(appid) + "/";
+    const std::string base = d.activos + "/store_item_assets/steam/apps/" + std::to_string(appid) + "/";
     Imagenes r;
     if (it->second.capsula) r.portada = base + *it->second.capsula;
     if (it->second.heroe) r.fondo = base + *it->second.heroe;
     return r;
 }
 
-std::string url_cdn(std::string_view appid, std::string_view archivo) {
-    return direcciones().cdn + "/steam/apps/" + std::string(appid) + "/" + std::string(archivo);
+std::string url_cdn(const Direcciones& d, std::string_view appid, std::string_view archivo) {
+    return d.cdn + "/steam/apps/" + std::string(appid) + "/" + std::string(archivo);
 }
 
 // The app ids with a folder in the client's image cache, listed once per walk: most games of a
@@ -139,14 +118,14 @@ EnCache carpetas_en_cache(const fs::path& carpeta) {
     return r;
 }
 
-Imagenes imagenes_con_tabla(const fs::path& carpeta, std::string_view appid, const TablaApps* tabla,
+Imagenes imagenes_con_tabla(const Direcciones& d, const fs::path& carpeta, std::string_view appid, const TablaApps* tabla,
                             const EnCache* en_cache = nullptr) {
     Imagenes r;
-    if (auto id = nucleo::texto::leer_u32(appid); id && tabla) r = urls_de_tabla(*tabla, *id);
+    if (auto id = nucleo::texto::leer_u32(appid); id && tabla) r = urls_de_tabla(d, *tabla, *id);
     if (r.portada && r.fondo) return r;
     const bool sin_cache = en_cache && !en_cache->contains(std::string(appid));
     auto url = [&](std::string_view archivo) {
-        return sin_cache ? url_cdn(appid, archivo) : url_imagen(carpeta, appid, archivo);
+        return sin_cache ? url_cdn(d, appid, archivo) : url_imagen(d, carpeta, appid, archivo);
     };
     if (!r.portada) r.portada = url("library_600x900.jpg");
     if (!r.fondo) r.fondo = url("library_hero.jpg");
@@ -154,8 +133,9 @@ Imagenes imagenes_con_tabla(const fs::path& carpeta, std::string_view appid, con
 }
 
 // The app cache is looked up once per scan: the answer cannot change within one walk.
-std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path& archivo, const fs::path& carpeta,
-                                         const Minutos& minutos, const TablaApps* tabla, const EnCache& en_cache) {
+std::optional<Juego> juego_de_manifiesto(const Direcciones& d, const fs::path& biblio, const fs::path& archivo,
+                                         const fs::path& carpeta, const Minutos& minutos, const TablaApps* tabla,
+                                         const EnCache& en_cache) {
     bool leido = false;
     Vdf raiz = leer_vdf_de(archivo, leido);
     if (!leido) return std::nullopt;
@@ -179,7 +159,7 @@ std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path&
     j.tamano = positivo(*app, "SizeOnDisk");
     j.ultima_vez = positivo(*app, "LastPlayed");
     j.minutos_tienda = minutos_de(minutos, *appid);
-    auto im = imagenes_con_tabla(carpeta, *appid, tabla, &en_cache);
+    auto im = imagenes_con_tabla(d, carpeta, *appid, tabla, &en_cache);
     j.portada = std::move(im.portada);
     j.fondo = std::move(im.fondo);
     j.instalado = true;
@@ -194,15 +174,9 @@ Minutos minutos_de_cuenta(Estado& estado, const fs::path& carpeta) {
 
 }  // namespace
 
-void fijar_direcciones(Direcciones d) {
-    std::lock_guard g(cerrojo_direcciones);
-    direcciones_actuales() = std::move(d);
-}
+void fijar_direcciones(Estado& estado, Direcciones d) { *estado.direcciones_steam.bloquear() = std::move(d); }
 
-Direcciones direcciones() {
-    std::lock_guard g(cerrojo_direcciones);
-    return direcciones_actuales();
-}
+Direcciones direcciones(Estado& estado) { return *estado.direcciones_steam.bloquear(); }
 
 std::optional<fs::path> carpeta_steam() {
     if (auto c = carpeta_de_registro(plataforma::Raiz::hkcu, "Software\\Valve\\Steam", "SteamPath")) return c;
@@ -319,14 +293,15 @@ std::vector<Juego> leer_biblioteca(Estado& estado) {
     auto carpeta = carpeta_steam();
     if (!carpeta) return juegos;
     const Minutos minutos = minutos_de_cuenta(estado, *carpeta);
-    const auto tabla = tabla_apps(*carpeta);
+    const auto tabla = tabla_apps(estado, *carpeta);
     const EnCache en_cache = carpetas_en_cache(*carpeta);
+    const Direcciones d = direcciones(estado);
     for (const auto& biblio : bibliotecas_steam(*carpeta)) {
         std::error_code ec;
         for (fs::directory_iterator it(biblio / "steamapps", ec), fin; !ec && it != fin; it.increment(ec)) {
             const std::string nombre = it->path().filename().string();
             if (nombre.size() < 12 || !nombre.starts_with("appmanifest_") || !nombre.ends_with(".acf")) continue;
-            if (auto j = juego_de_manifiesto(biblio, it->path(), *carpeta, minutos, tabla.get(), en_cache)) juegos.push_back(std::move(*j));
+            if (auto j = juego_de_manifiesto(d, biblio, it->path(), *carpeta, minutos, tabla.get(), en_cache)) juegos.push_back(std::move(*j));
         }
     }
     return juegos;
@@ -337,17 +312,17 @@ std::vector<Juego> leer_cuentas_y_juegos(Estado& estado) {
     auto carpeta = carpeta_steam();
     if (!carpeta) return juegos;
     const Minutos minutos = minutos_de_cuenta(estado, *carpeta);
-    for (const auto& app : info_app(*carpeta))
-        if (auto j = juego_de_cuenta(app, *carpeta, minutos)) juegos.push_back(std::move(*j));
+    for (const auto& app : info_app(estado, *carpeta))
+        if (auto j = juego_de_cuenta(estado, app, *carpeta, minutos)) juegos.push_back(std::move(*j));
     return juegos;
 }
 
-std::shared_ptr<const TablaApps> tabla_apps(const fs::path& carpeta) {
+std::shared_ptr<const TablaApps> tabla_apps(Estado& estado, const fs::path& carpeta) {
     const fs::path ruta = carpeta / "appcache" / "appinfo.vdf";
     std::error_code ec;
     auto modificado = fs::last_write_time(ruta, ec);
     if (ec) return nullptr;
-    auto g = cache_apps().bloquear();
+    auto g = estado.apps_steam.bloquear();
     if (g->tabla && g->modificado == modificado) return g->tabla;
     std::shared_ptr<const TablaApps> tabla;
     auto bytes = leer_archivo(ruta);
@@ -358,7 +333,7 @@ std::shared_ptr<const TablaApps> tabla_apps(const fs::path& carpeta) {
     return tabla;
 }
 
-std::vector<AppJuego> info_app(const fs::path& carpeta) {
+std::vector<AppJuego> info_app(Estado& estado, const fs::path& carpeta) {
     std::vector<std::uint32_t> ids;
     std::error_code ec;
     fs::directory_iterator it(carpeta / "appcache" / "librarycache", ec);
@@ -368,7 +343,7 @@ std::vector<AppJuego> info_app(const fs::path& carpeta) {
         if (!nucleo::utf8::es_valido(nombre)) continue;
         if (auto id = nucleo::texto::leer_u32(nombre)) ids.push_back(*id);
     }
-    auto tabla = tabla_apps(carpeta);
+    auto tabla = tabla_apps(estado, carpeta);
     if (!tabla) return {};
     std::vector<AppJuego> apps;
     for (auto id : ids)
@@ -385,7 +360,7 @@ std::optional<AppJuego> app_juego(const TablaApps& tabla, std::uint32_t id) {
     return AppJuego{id, std::string(nombre)};
 }
 
-std::optional<Juego> juego_de_cuenta(const AppJuego& app, const fs::path& carpeta, const Minutos& minutos) {
+std::optional<Juego> juego_de_cuenta(Estado& estado, const AppJuego& app, const fs::path& carpeta, const Minutos& minutos) {
     const std::string appid = std::to_string(app.id);
     if (es_excluida(appid) || es_herramienta(app.nombre)) return std::nullopt;
     Juego j;
@@ -394,7 +369,7 @@ std::optional<Juego> juego_de_cuenta(const AppJuego& app, const fs::path& carpet
     j.id_tienda = appid;
     j.nombre = app.nombre;
     j.minutos_tienda = minutos_de(minutos, appid);
-    auto im = imagenes(carpeta, appid);
+    auto im = imagenes(estado, carpeta, appid);
     j.portada = std::move(im.portada);
     j.fondo = std::move(im.fondo);
     j.instalado = false;
@@ -483,22 +458,22 @@ std::optional<fs::path> prefijo_de_juego(const biblioteca::Juego& juego) {
     return plataforma::wine::prefijo_de_ruta(*local);
 }
 
-Imagenes imagenes(const fs::path& carpeta, std::string_view appid) {
+Imagenes imagenes(Estado& estado, const fs::path& carpeta, std::string_view appid) {
     std::shared_ptr<const TablaApps> tabla;
-    if (nucleo::texto::leer_u32(appid)) tabla = tabla_apps(carpeta);
-    return imagenes_con_tabla(carpeta, appid, tabla.get());
+    if (nucleo::texto::leer_u32(appid)) tabla = tabla_apps(estado, carpeta);
+    return imagenes_con_tabla(direcciones(estado), carpeta, appid, tabla.get());
 }
 
-Imagenes urls_imagenes(const fs::path& carpeta, std::uint32_t appid) {
-    auto tabla = tabla_apps(carpeta);
+Imagenes urls_imagenes(Estado& estado, const fs::path& carpeta, std::uint32_t appid) {
+    auto tabla = tabla_apps(estado, carpeta);
     if (!tabla) return {};
-    return urls_de_tabla(*tabla, appid);
+    return urls_de_tabla(direcciones(estado), *tabla, appid);
 }
 
-std::string url_imagen(const fs::path& carpeta, std::string_view appid, std::string_view archivo) {
+std::string url_imagen(const Direcciones& d, const fs::path& carpeta, std::string_view appid, std::string_view archivo) {
     if (imagen_local(carpeta, appid, archivo))
-        return direcciones().steamcache + "/" + std::string(appid) + "/" + std::string(archivo);
-    return url_cdn(appid, archivo);
+        return d.steamcache + "/" + std::string(appid) + "/" + std::string(archivo);
+    return url_cdn(d, appid, archivo);
 }
 
 std::optional<fs::path> imagen_local(const fs::path& carpeta, std::string_view appid, std::string_view archivo) {

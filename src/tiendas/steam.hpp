@@ -33,14 +33,14 @@ inline constexpr std::array<std::string_view, 15> apps_excluidas = {
 inline constexpr std::uint64_t kBaseSteamId = 76561197960265728ull;
 
 // Where covers are found outside this machine, and the web view's address of the scheme that
-// serves the client's local image cache.
+// serves the client's local image cache; kept in the stores' state.
 struct Direcciones {
     std::string activos = "https://shared.akamai.steamstatic.com";  // store asset host
     std::string cdn = "https://cdn.akamai.steamstatic.com";         // store image CDN
     std::string steamcache = "steamcache://localhost";
 };
-void fijar_direcciones(Direcciones d);
-Direcciones direcciones();
+void fijar_direcciones(Estado& estado, Direcciones d);
+Direcciones direcciones(Estado& estado);
 
 // The client's folder: HKCU SteamPath, else the 32-bit view's InstallPath, each only when it
 // names an existing folder on this machine.
@@ -69,17 +69,19 @@ Minutos minutos_localconfig(Estado& estado, const fs::path& carpeta, std::uint32
 std::vector<biblioteca::Juego> leer_biblioteca(Estado& estado);
 std::vector<biblioteca::Juego> leer_cuentas_y_juegos(Estado& estado);
 
-// The app cache's table, parsed once per modification of appinfo.vdf for the whole program;
-// nothing when the file's metadata cannot be read. A file that does not parse gives an empty table.
-std::shared_ptr<const TablaApps> tabla_apps(const fs::path& carpeta);
+// The app cache's table, parsed once per modification of appinfo.vdf and kept in the stores'
+// state; nothing when the file's metadata cannot be read. A file that does not parse gives an
+// empty table.
+std::shared_ptr<const TablaApps> tabla_apps(Estado& estado, const fs::path& carpeta);
 
 struct AppJuego {
     std::uint32_t id = 0;
     std::string nombre;
 };
-std::vector<AppJuego> info_app(const fs::path& carpeta);
+std::vector<AppJuego> info_app(Estado& estado, const fs::path& carpeta);
 std::optional<AppJuego> app_juego(const TablaApps& tabla, std::uint32_t id);
-std::optional<biblioteca::Juego> juego_de_cuenta(const AppJuego& app, const fs::path& carpeta, const Minutos& minutos);
+std::optional<biblioteca::Juego> juego_de_cuenta(Estado& estado, const AppJuego& app, const fs::path& carpeta,
+                                                 const Minutos& minutos);
 
 // Steam's own tools, runtimes and servers, told by name.
 bool es_herramienta(std::string_view nombre);
@@ -104,9 +106,9 @@ struct Imagenes {
     std::optional<std::string> portada;
     std::optional<std::string> fondo;
 };
-Imagenes imagenes(const fs::path& carpeta, std::string_view appid);
-Imagenes urls_imagenes(const fs::path& carpeta, std::uint32_t appid);
-std::string url_imagen(const fs::path& carpeta, std::string_view appid, std::string_view archivo);
+Imagenes imagenes(Estado& estado, const fs::path& carpeta, std::string_view appid);
+Imagenes urls_imagenes(Estado& estado, const fs::path& carpeta, std::uint32_t appid);
+std::string url_imagen(const Direcciones& d, const fs::path& carpeta, std::string_view appid, std::string_view archivo);
 
 // The file of the client's library-image cache for an app, directly in its folder or one folder
 // deeper. `appid` and `archivo` must each be one plain name: anything that could leave the

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/esperar.hpp"
@@ -430,6 +431,41 @@ TEST_F(DosAplicaciones, la_lista_de_game_pass_y_la_medicion_del_disco_son_de_cad
     EXPECT_FALSE((*a)->tiendas().disco->parar_pedido);
     EXPECT_TRUE((*b)->tiendas().disco->parar_pedido);
     (*a)->tiendas().disco->midiendo = false;
+}
+
+TEST_F(DosAplicaciones, la_cache_de_appinfo_de_steam_es_de_cada_una) {
+    // One Steam client on the machine both run on, whose app cache dates app 570.
+    maquina.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
+    generador::AppInfo g(0x29);
+    g.app(570, generador::app_comun("game", "Dota", {generador::txt("steam_release_date", "1600000000")}));
+    apoyo::escribir(maquina.ruta("C:\\Steam") / "appcache" / "appinfo.vdf", g.bytes());
+    biblioteca::Juego dota;
+    dota.id = "steam:570";
+    dota.tienda = biblioteca::Tienda::steam;
+    dota.id_tienda = "570";
+    dota.nombre = "Dota";
+    (*a)->biblioteca().reemplazar({dota});
+    (*b)->biblioteca().reemplazar({dota});
+    auto fechas = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("fechas_salida");
+        EXPECT_TRUE(r.exito) << r.error;
+        return r.json;
+    };
+
+    EXPECT_EQ(fechas(*a), R"({"steam:570":1600000000})");
+    ASSERT_TRUE((*a)->tiendas().apps_steam.bloquear()->tabla) << "A's release dates parsed the file into A's state";
+
+    // A's parsed table changed from a thread working for B, the file's time left as it was: A
+    // answers from its table, B parses the file for itself.
+    como(*b, [&] {
+        auto c = (*a)->tiendas().apps_steam.bloquear();
+        auto tabla = *c->tabla;
+        tabla[570].lanzamiento = 5;
+        c->tabla = std::make_shared<const tiendas::TablaApps>(std::move(tabla));
+    });
+    EXPECT_EQ(fechas(*a), R"({"steam:570":5})");
+    EXPECT_EQ(fechas(*b), R"({"steam:570":1600000000})");
+    EXPECT_EQ(fechas(*a), R"({"steam:570":5})") << "B's reading replaced nothing of A's";
 }
 
 TEST_F(DosAplicaciones, los_personajes_y_la_cache_de_requisitos_son_de_cada_una) {

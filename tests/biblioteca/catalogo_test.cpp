@@ -15,6 +15,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/generador_steam.hpp"
 
 namespace {
@@ -123,7 +124,8 @@ std::vector<generador::Kv> app_con(std::string installdir, std::vector<std::stri
 
 TEST(Catalogo, juegos_sin_registro_y_claves_repetidas) {
     prueba::Maquina m;
-    auto d = catalogo::datos_tiendas();
+    tiendas::Estado tiendas;
+    auto d = catalogo::datos_tiendas(tiendas);
     struct Caso {
         Juego j;
         bool con_registro;
@@ -150,7 +152,8 @@ TEST(Catalogo, un_juego_instalado_se_envia_con_plantillas_sin_el_nombre_del_usua
     Juego j = juego(Tienda::gog, "99", "Foo");
     j.instalado = true;
     j.carpeta = carpeta.string();
-    auto d = catalogo::datos_tiendas();
+    tiendas::Estado tiendas;
+    auto d = catalogo::datos_tiendas(tiendas);
     auto r = catalogo::registro_juego(j, d);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->clave, "gog:99");
@@ -166,7 +169,8 @@ TEST(Catalogo, un_juego_fuera_de_las_carpetas_conocidas_pasa_por_el_anonimizador
     Juego j = juego(Tienda::gog, "98", "Foo");
     j.instalado = true;
     j.carpeta = carpeta.string();
-    auto d = catalogo::datos_tiendas();
+    tiendas::Estado tiendas;
+    auto d = catalogo::datos_tiendas(tiendas);
     auto r = catalogo::registro_juego(j, d);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->objeto.dump().find("jugador"), std::string::npos) << r->objeto.dump();
@@ -182,7 +186,8 @@ TEST(Catalogo, steam_sin_instalar_toma_appinfo_y_las_raices_de_la_nube) {
     };
     for (int i = 0; i < 12; ++i) nube.emplace_back("gameinstall", "saves" + std::to_string(i));
     s.appinfo({{730, app_con("Counter", {"launcher.exe", "bin/cs2.exe"}, nube)}, {731, app_con("X", {}, {})}});
-    auto d = catalogo::datos_tiendas();
+    tiendas::Estado tiendas;
+    auto d = catalogo::datos_tiendas(tiendas);
 
     auto r = catalogo::registro_juego(juego(Tienda::steam, "730", "Counter"), d);
     ASSERT_TRUE(r);
@@ -307,7 +312,7 @@ private:
 
 catalogo::Vecinos a_vecinos(const VecinosPrueba& v) {
     auto f = std::make_shared<Vecindad>(v);
-    return {v.biblioteca, v.estado, f, f, f, f, f, f, f, f, v.version};
+    return {v.biblioteca, v.estado, f, f, f, f, f, f, f, f, std::make_shared<tiendas::Estado>(), v.version};
 }
 
 class Pasada : public ::testing::Test {

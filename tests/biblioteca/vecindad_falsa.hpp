@@ -13,6 +13,8 @@
 #include "biblioteca/juegos/estado.hpp"
 #include "fichas/estado.hpp"
 #include "nucleo/tareas.hpp"
+#include "savevyr/bd/steam_reglas.hpp"
+#include "tiendas/estado.hpp"
 
 namespace biblioteca::prueba {
 
@@ -121,6 +123,8 @@ inline void poner(Vecinos& v, const std::shared_ptr<Vecindad>& f) {
     v.entorno = f;
     v.hilos = f;
     v.fichas = std::make_shared<fichas::Estado>();
+    v.estado_tiendas = std::make_shared<tiendas::Estado>();
+    v.logros_steam = std::make_shared<savevyr::steam_reglas::CacheLogros>();
 }
 
 }  // namespace biblioteca::prueba

@@ -20,6 +20,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/estado.hpp"
 
 namespace {
 
@@ -282,7 +283,8 @@ TEST_F(PortadasTienda, completar_con_activos_de_la_tienda_y_carpetas) {
     };
     const std::string activos = "https://shared.akamai.steamstatic.com/store_item_assets/steam/apps/";
     const std::string cdn = "https://cdn.akamai.steamstatic.com/steam/apps/";
-    auto r = portadas::completar(estado, datos, pedidos);
+    tiendas::Estado tiendas;
+    auto r = portadas::completar(estado, tiendas, datos, pedidos);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r["uno"], (portadas::Par{activos + "100/cap2x.jpg", activos + "100/hero2x.jpg"}));
     // The asset request for 200 failed: the fixed CDN names, nothing stored.
@@ -295,7 +297,7 @@ TEST_F(PortadasTienda, completar_con_activos_de_la_tienda_y_carpetas) {
 
     // Again: the stored assets need no request, the failed ones are asked again.
     tienda.servidor.olvidar_peticiones();
-    auto r2 = portadas::completar(estado, datos, {pedidos[0], pedidos[1]});
+    auto r2 = portadas::completar(estado, tiendas, datos, {pedidos[0], pedidos[1]});
     EXPECT_EQ(r2["uno"], r["uno"]);
     std::vector<std::string> caminos;
     for (const auto& p : tienda.servidor.peticiones()) caminos.push_back(p.camino);

@@ -4,6 +4,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/generador_steam.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ Juego juego(std::string id, Tienda tienda, std::string id_tienda) {
 class Fechas : public ::testing::Test {
 protected:
     apoyo::CarpetaTemporal steam;
+    tiendas::Estado tiendas;
 
     void SetUp() override {
         AppInfo g(0x29);
@@ -53,7 +55,7 @@ TEST_F(Fechas, steam_antes_que_los_requisitos) {
         {"steam:10", {std::nullopt, 11}},
         {"steam:abc", {570, 12}},
     };
-    auto r = savevyr::bd::fechas_salida(juegos, steam.ruta(), req);
+    auto r = savevyr::bd::fechas_salida(tiendas, juegos, steam.ruta(), req);
     std::map<std::string, std::uint64_t> esperado = {
         {"steam:570", 1600000000}, {"epic:x", 1600000000}, {"steam:10", 11}, {"steam:abc", 12}, {"steam:+570", 1600000000}};
     EXPECT_EQ(r, esperado);
@@ -62,10 +64,10 @@ TEST_F(Fechas, steam_antes_que_los_requisitos) {
 TEST_F(Fechas, sin_carpeta_de_steam_solo_requisitos) {
     std::vector<Juego> juegos = {juego("steam:570", Tienda::steam, "570"), juego("epic:x", Tienda::epic, "x")};
     savevyr::bd::Requisitos req = {{"epic:x", {570, 7}}};
-    EXPECT_EQ(savevyr::bd::fechas_salida(juegos, std::nullopt, req), (std::map<std::string, std::uint64_t>{{"epic:x", 7}}));
+    EXPECT_EQ(savevyr::bd::fechas_salida(tiendas, juegos, std::nullopt, req), (std::map<std::string, std::uint64_t>{{"epic:x", 7}}));
     // A Steam folder without an app cache is the same.
     apoyo::CarpetaTemporal vacia;
-    EXPECT_EQ(savevyr::bd::fechas_salida(juegos, vacia.ruta(), req), (std::map<std::string, std::uint64_t>{{"epic:x", 7}}));
+    EXPECT_EQ(savevyr::bd::fechas_salida(tiendas, juegos, vacia.ruta(), req), (std::map<std::string, std::uint64_t>{{"epic:x", 7}}));
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ protected:
     fs::path stats = steam / "appcache/stats";
     fs::path esquema = stats / "UserGameStatsSchema_440.bin";
     fs::path datos = stats / "UserGameStats_77_440.bin";
+    sr::CacheLogros cache;
     std::vector<std::string> lineas;
     nucleo::CapturaDiag anterior;
 
@@ -259,7 +260,7 @@ protected:
 TEST_F(LogrosEnDisco, se_recalcula_solo_cuando_cambia_un_archivo_o_el_idioma) {
     poner(esquema, esquema_440(), 1);
     poner(datos, estadisticas({{"0", "10"}}), 1);
-    auto a = sr::logros_steam(steam.ruta(), 77, "440");
+    auto a = sr::logros_steam(cache, steam.ruta(), 77, "440");
     ASSERT_TRUE(a);
     EXPECT_EQ(*a, (sr::Logros{1, 3, "Primero", 10}));
 
@@ -267,31 +268,31 @@ TEST_F(LogrosEnDisco, se_recalcula_solo_cuando_cambia_un_archivo_o_el_idioma) {
     const auto antes = fs::last_write_time(datos);
     apoyo::escribir(datos, estadisticas({{"0", "10"}, {"1", "20"}}));
     fs::last_write_time(datos, antes);
-    EXPECT_EQ(sr::logros_steam(steam.ruta(), 77, "440"), a);
+    EXPECT_EQ(sr::logros_steam(cache, steam.ruta(), 77, "440"), a);
 
     // Touched: read again.
     fs::last_write_time(datos, antes + std::chrono::seconds(5));
-    EXPECT_EQ(sr::logros_steam(steam.ruta(), 77, "440"), (sr::Logros{2, 3, "Second", 20}));
+    EXPECT_EQ(sr::logros_steam(cache, steam.ruta(), 77, "440"), (sr::Logros{2, 3, "Second", 20}));
 
     // Another language is another entry.
     idioma::poner_idioma("en");
-    EXPECT_EQ(sr::logros_steam(steam.ruta(), 77, "440")->ultimo, "Second");
+    EXPECT_EQ(sr::logros_steam(cache, steam.ruta(), 77, "440")->ultimo, "Second");
     apoyo::escribir(datos, estadisticas({{"0", "99"}}));
     fs::last_write_time(datos, antes + std::chrono::seconds(5));
     idioma::poner_idioma("es");
-    EXPECT_EQ(sr::logros_steam(steam.ruta(), 77, "440")->ultimo, "Second") << "the Spanish entry still fits both files";
+    EXPECT_EQ(sr::logros_steam(cache, steam.ruta(), 77, "440")->ultimo, "Second") << "the Spanish entry still fits both files";
 
     // The statistics file goes away: no unlocks.
     fs::remove(datos);
-    EXPECT_EQ(sr::logros_steam(steam.ruta(), 77, "440"), (sr::Logros{0, 3, std::nullopt, std::nullopt}));
+    EXPECT_EQ(sr::logros_steam(cache, steam.ruta(), 77, "440"), (sr::Logros{0, 3, std::nullopt, std::nullopt}));
 }
 
 TEST_F(LogrosEnDisco, sin_esquema_o_con_id_extrano_no_hay_resumen) {
-    EXPECT_FALSE(sr::logros_steam(steam.ruta(), 77, "440"));
+    EXPECT_FALSE(sr::logros_steam(cache, steam.ruta(), 77, "440"));
     poner(esquema, esquema_440(), 2);
     apoyo::escribir(stats / "UserGameStatsSchema_..bin", esquema_440());
-    for (const char* id : {"..", "440/../440", "", "4294967296"}) EXPECT_FALSE(sr::logros_steam(steam.ruta(), 77, id)) << id;
-    EXPECT_TRUE(sr::logros_steam(steam.ruta(), 77, "440"));
+    for (const char* id : {"..", "440/../440", "", "4294967296"}) EXPECT_FALSE(sr::logros_steam(cache, steam.ruta(), 77, id)) << id;
+    EXPECT_TRUE(sr::logros_steam(cache, steam.ruta(), 77, "440"));
 }
 
 TEST_F(LogrosEnDisco, estadisticas_cortadas_u_hostiles_se_avisan_y_no_fallan) {
@@ -310,7 +311,7 @@ TEST_F(LogrosEnDisco, estadisticas_cortadas_u_hostiles_se_avisan_y_no_fallan) {
     for (const auto& caso : casos) {
         lineas.clear();
         poner(datos, caso.bytes, paso++);
-        auto l = sr::logros_steam(steam.ruta(), 77, "440");
+        auto l = sr::logros_steam(cache, steam.ruta(), 77, "440");
         ASSERT_TRUE(l) << caso.que;
         EXPECT_EQ(l->total, 3u);
         EXPECT_LE(l->conseguidos, l->total);

@@ -5,6 +5,7 @@
 #include "nucleo/json.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "tiendas/epic_catalogo.hpp"
+#include "tiendas/estado.hpp"
 #include "ubicaciones_apoyo.hpp"
 
 using namespace prueba_ubicaciones;
@@ -16,9 +17,8 @@ class Tiendas : public Ubicaciones {
 protected:
     Tiendas() {
         // GOG's service is never reached: an unknown client would be fetched from a closed port.
-        tiendas::epic_catalogo::fijar_direcciones({"https://img.prueba/", "http://127.0.0.1:1"});
+        tiendas::epic_catalogo::fijar_direcciones(*contexto->tiendas(), {"https://img.prueba/", "http://127.0.0.1:1"});
     }
-    ~Tiendas() override { tiendas::epic_catalogo::fijar_direcciones({}); }
 
     // "label path" lines, paths as Windows text.
     V tienda(const biblioteca::Juego& j) {

@@ -5,6 +5,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "savevyr/bd/base.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/generador_steam.hpp"
 
 namespace {
@@ -46,6 +47,7 @@ class Identificar : public ::testing::Test {
 protected:
     apoyo::CarpetaTemporal datos;
     apoyo::CarpetaTemporal steam;
+    tiendas::Estado tiendas;
 
     void base(const std::string& filas) { crear_bd(datos / savevyr::bd_vornelle::kArchivoBd, std::string(kEsquema) + filas); }
     void apps(AppInfo& g) {
@@ -53,7 +55,7 @@ protected:
         apoyo::escribir(steam / "appcache/appinfo.vdf", g.bytes());
     }
     std::optional<o::Identificacion> id(std::string_view exe, bool con_steam = true) {
-        return o::identificar_juego(datos.ruta(), con_steam ? std::optional(steam.ruta()) : std::nullopt,
+        return o::identificar_juego(tiendas, datos.ruta(), con_steam ? std::optional(steam.ruta()) : std::nullopt,
                                     o::ejecutable_de(exe));
     }
 };
@@ -147,7 +149,7 @@ TEST_F(Identificar, steam_por_exe_y_por_carpeta) {
     EXPECT_EQ(id("C:\\S\\Otro\\launcher.exe"), std::nullopt) << "one match, but a generic executable";
     EXPECT_EQ(id("C:\\S\\steamapps\\common\\Cien Juego\\bin\\cien.exe", false), std::nullopt);
 
-    auto r = o::juego_steam_por_exe(steam.ruta(), "cien.exe", {});
+    auto r = o::juego_steam_por_exe(tiendas, steam.ruta(), "cien.exe", {});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->appid, 100u);
 }

@@ -17,6 +17,7 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "savevyr/ajustes.hpp"
+#include "tiendas/estado.hpp"
 #include "savevyr/bd/aprendido.hpp"
 #include "savevyr/bd/base.hpp"
 #include "savevyr/bd/contexto.hpp"
@@ -90,6 +91,7 @@ protected:
         v.principal = f;
         v.notificaciones = avisos;
         v.steam = f;
+        v.tiendas = std::make_shared<tiendas::Estado>();
         v.carpeta_datos = base.ruta();
         v.carpeta_propia = maquina.raiz() / "C/Program Files/Kestrun";
         vigilante = std::make_unique<o::VigilanteJuegos>(std::move(v));

@@ -12,6 +12,7 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "tiendas/epic.hpp"
 #include "tiendas/epic_catalogo.hpp"
+#include "tiendas/estado.hpp"
 
 namespace fs = std::filesystem;
 namespace ec = tiendas::epic_catalogo;
@@ -45,14 +46,14 @@ using lanzadores::enlace;
 
 struct EpicDePrueba {
     prueba::Maquina m;
+    tiendas::Estado estado;
     fs::path manifiestos = m.ruta("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests");
     fs::path catcache = m.ruta("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Catalog\\catcache.bin");
 
     EpicDePrueba() {
-        ec::fijar_direcciones({"https://img.prueba/", "http://127.0.0.1:1"});
+        ec::fijar_direcciones(estado, {"https://img.prueba/", "http://127.0.0.1:1"});
         fs::create_directories(manifiestos);
     }
-    ~EpicDePrueba() { ec::fijar_direcciones({}); }
 
     void item_instalado(const std::string& archivo, Json j) { apoyo::escribir(manifiestos / archivo, manifiesto(std::move(j))); }
     void catalogo(const Json& items) { apoyo::escribir(catcache, base64(nucleo::json::escribir(items))); }
@@ -84,7 +85,7 @@ TEST(Epic, manifiestos_se_filtran_como_el_lanzador_los_marca) {
     e.item_instalado("l.item", base("L", {{"InstallSize", "99"}, {"AppName", ""}}));
     e.item_instalado("m.item", Json{{"DisplayName", 3}, {"AppName", "M"}});
 
-    auto juegos = por_id(tiendas::epic::leer_instalados());
+    auto juegos = por_id(tiendas::epic::leer_instalados(e.estado));
     std::vector<std::string> ids;
     for (const auto& [id, j] : juegos) ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<std::string>{"epic:A", "epic:E", "epic:I", "epic:J", "epic:K", "epic:M"}));
@@ -102,7 +103,7 @@ TEST(Epic, manifiestos_se_filtran_como_el_lanzador_los_marca) {
     for (const char* id : {"epic:I", "epic:J", "epic:K"}) EXPECT_FALSE(juegos[id].tamano) << id;
     EXPECT_EQ(juegos["epic:M"].nombre, "");
     EXPECT_EQ(enlace(juegos["epic:M"]), "com.epicgames.launcher://apps/%3A%3AM?action=launch&silent=true");
-    EXPECT_TRUE(tiendas::epic::leer_propios().empty());
+    EXPECT_TRUE(tiendas::epic::leer_propios(e.estado).empty());
 }
 
 TEST(Epic, manifiesto_hostil_se_omite_con_un_diagnostico) {
@@ -119,7 +120,7 @@ TEST(Epic, manifiesto_hostil_se_omite_con_un_diagnostico) {
     apoyo::escribir(e.manifiestos / "enorme.item", "{\"AppName\": \"Enorme\", \"x\": \"" + std::string(17u << 20, 'a') + "\"}");
     fs::create_directories(e.manifiestos / "carpeta.item");
 
-    auto juegos = tiendas::epic::leer_instalados();
+    auto juegos = tiendas::epic::leer_instalados(e.estado);
     nucleo::capturar_diag(previa);
     ASSERT_EQ(juegos.size(), 1u);
     EXPECT_EQ(juegos[0].id, "epic:Bien");
@@ -137,13 +138,13 @@ TEST(Epic, catalogo_da_imagenes_a_los_instalados_y_lista_los_propios) {
     e.item_instalado("b.item", base("B"));  // same namespace as an entry, other app: no images
     e.catalogo(Json::array({item("A", "Juego   A?"), item("Z", "Zeta", {{"namespace", "ns-A"}})}));
 
-    auto inst = por_id(tiendas::epic::leer_instalados());
+    auto inst = por_id(tiendas::epic::leer_instalados(e.estado));
     EXPECT_EQ(inst["epic:A"].portada, "https://img.prueba/alto/A.jpg?h=480&quality=high&resize=1&w=360");
     EXPECT_EQ(inst["epic:A"].fondo, "https://otro.prueba/A.jpg");  // another server: unchanged
     EXPECT_FALSE(inst["epic:B"].portada);
     EXPECT_FALSE(inst["epic:B"].fondo);
 
-    auto propios = tiendas::epic::leer_propios();
+    auto propios = tiendas::epic::leer_propios(e.estado);
     ASSERT_EQ(propios.size(), 2u);
     EXPECT_EQ(propios[0].id, "epic:A");  // installed and owned: both records, the scan keeps the installed one
     EXPECT_EQ(propios[0].nombre, "Juego A");
@@ -157,17 +158,17 @@ TEST(EpicCatalogo, base64_estricto_con_saltos_de_linea) {
     const std::string b = base64(json);
     std::string partido;
     for (std::size_t i = 0; i < b.size(); i += 76) partido += b.substr(i, 76) + "\r\n";
-    EXPECT_EQ(ec::leer_catalogo(b).size(), 1u);
-    EXPECT_EQ(ec::leer_catalogo(partido).size(), 1u);
-    EXPECT_EQ(ec::leer_catalogo(" \t" + partido + "\f").size(), 1u);
-    EXPECT_TRUE(ec::leer_catalogo(b.substr(0, b.size() - 1)).empty());  // fill missing
-    EXPECT_TRUE(ec::leer_catalogo(b.substr(0, 8) + "!" + b.substr(8)).empty());
-    EXPECT_TRUE(ec::leer_catalogo(base64("{\"no\": \"lista\"}")).empty());
-    EXPECT_TRUE(ec::leer_catalogo("").empty());
+    EXPECT_EQ(ec::leer_catalogo(b, {}).size(), 1u);
+    EXPECT_EQ(ec::leer_catalogo(partido, {}).size(), 1u);
+    EXPECT_EQ(ec::leer_catalogo(" \t" + partido + "\f", {}).size(), 1u);
+    EXPECT_TRUE(ec::leer_catalogo(b.substr(0, b.size() - 1), {}).empty());  // fill missing
+    EXPECT_TRUE(ec::leer_catalogo(b.substr(0, 8) + "!" + b.substr(8), {}).empty());
+    EXPECT_TRUE(ec::leer_catalogo(base64("{\"no\": \"lista\"}"), {}).empty());
+    EXPECT_TRUE(ec::leer_catalogo("", {}).empty());
 }
 
 TEST(EpicCatalogo, articulos_que_se_toman_y_que_no) {
-    ec::fijar_direcciones({"https://img.prueba/", ""});
+    const ec::Direcciones d{"https://img.prueba/", ""};
     Json items = Json::array({
         item("A", "Con addons", {{"categories", Json::array({Json{{"path", "games"}}, Json{{"path", "addons"}}})}}),
         item("B", "Principal vacío", {{"mainGameItem", Json{{"id", ""}}}}),
@@ -181,25 +182,25 @@ TEST(EpicCatalogo, articulos_que_se_toman_y_que_no) {
         item("I", "Juegos", {{"categories", Json::array({Json{{"path", "games/edition"}}})}}),
         Json("no es objeto"),
     });
-    auto cat = ec::leer_catalogo(base64(nucleo::json::escribir(items)));
+    auto cat = ec::leer_catalogo(base64(nucleo::json::escribir(items)), d);
     std::vector<std::string> apps;
     for (const auto& e : cat) apps.push_back(e.id_app);
     EXPECT_EQ(apps, (std::vector<std::string>{"A", "B", "G", "H"}));
     EXPECT_EQ(cat[0].titulo, "Con addons");
     EXPECT_EQ(cat[2].carpeta_nube, "{AppData}/G");
     EXPECT_FALSE(cat[3].carpeta_nube);
-    ec::fijar_direcciones({});
 }
 
 TEST(EpicCatalogo, lista_de_biblioteca_json) {
-    ec::fijar_direcciones({"https://img.prueba/", ""});
+    const ec::Direcciones d{"https://img.prueba/", ""};
     auto cat = ec::leer_biblioteca_json(R"({"library": [
         {"app_name": " a1 ", "title": " Uno ", "namespace": " n ", "art_square": "https://img.prueba/s.png", "art_cover": "http://x/c.png", "save_folder": " {InstallDir}/s "},
         {"app_name": "dlc", "title": "DLC", "install": {"is_dlc": true}},
         {"app_name": "a1", "title": "Otra vez"},
         {"app_name": "", "title": "Sin app"},
         {"app_name": "b", "title": "Dos", "install": {"is_dlc": "true"}}
-    ]})");
+    ]})",
+                                        d);
     ASSERT_EQ(cat.size(), 2u);
     EXPECT_EQ(cat[0].id_app, "a1");
     EXPECT_EQ(cat[0].espacio, "n");
@@ -208,7 +209,6 @@ TEST(EpicCatalogo, lista_de_biblioteca_json) {
     EXPECT_FALSE(cat[0].fondo);
     EXPECT_EQ(cat[0].carpeta_nube, "{InstallDir}/s");
     EXPECT_EQ(cat[1].id_app, "b");
-    ec::fijar_direcciones({});
 }
 
 TEST(EpicCatalogo, reglas_de_texto) {
@@ -220,11 +220,10 @@ TEST(EpicCatalogo, reglas_de_texto) {
     };
     for (const auto& c : titulos) EXPECT_EQ(ec::titulo_limpio(c.entrada), c.esperado) << c.entrada;
 
-    ec::fijar_direcciones({"https://img.prueba/", ""});
-    EXPECT_EQ(ec::url_imagen("https://img.prueba/x.jpg", 1, 2), "https://img.prueba/x.jpg?h=2&quality=high&resize=1&w=1");
-    EXPECT_EQ(ec::url_imagen("https://img.prueba/x.jpg?a=1", 1, 2), "https://img.prueba/x.jpg?a=1");
-    EXPECT_EQ(ec::url_imagen("https://img.prueba", 1, 2), "https://img.prueba");
-    ec::fijar_direcciones({});
+    const ec::Direcciones d{"https://img.prueba/", ""};
+    EXPECT_EQ(ec::url_imagen(d, "https://img.prueba/x.jpg", 1, 2), "https://img.prueba/x.jpg?h=2&quality=high&resize=1&w=1");
+    EXPECT_EQ(ec::url_imagen(d, "https://img.prueba/x.jpg?a=1", 1, 2), "https://img.prueba/x.jpg?a=1");
+    EXPECT_EQ(ec::url_imagen(d, "https://img.prueba", 1, 2), "https://img.prueba");
 
     EXPECT_EQ(ec::campo_https(Json{{"u", " https://a "}}, "u"), "https://a");
     EXPECT_EQ(ec::campo_https(Json{{"u", "https://"}}, "u"), "https://");
@@ -276,20 +275,20 @@ TEST(EpicCatalogo, carpetas_de_nube_a_plantillas) {
 
 TEST(EpicCatalogo, cache_se_relee_solo_cuando_cambia_el_archivo) {
     EpicDePrueba e;
-    EXPECT_EQ(ec::catalogo(), nullptr);  // no file: nothing, nothing cached
+    EXPECT_EQ(ec::catalogo(e.estado), nullptr);  // no file: nothing, nothing cached
     e.catalogo(Json::array({item("A", "Uno")}));
-    auto primera = ec::catalogo();
+    auto primera = ec::catalogo(e.estado);
     ASSERT_TRUE(primera);
-    EXPECT_EQ(ec::catalogo(), primera);  // same file time: the same parsed list
+    EXPECT_EQ(ec::catalogo(e.estado), primera);  // same file time: the same parsed list
     const auto hora = fs::last_write_time(e.catcache);
     apoyo::escribir(e.catcache, "roto");
     fs::last_write_time(e.catcache, hora);
-    EXPECT_EQ(ec::catalogo(), primera);
+    EXPECT_EQ(ec::catalogo(e.estado), primera);
     fs::last_write_time(e.catcache, hora + std::chrono::seconds(5));
-    auto rota = ec::catalogo();
+    auto rota = ec::catalogo(e.estado);
     ASSERT_TRUE(rota);
     EXPECT_TRUE(rota->empty());  // a broken file is an empty catalogue, kept until it changes
-    EXPECT_EQ(ec::catalogo(), rota);
+    EXPECT_EQ(ec::catalogo(e.estado), rota);
 }
 
 namespace {
@@ -297,11 +296,9 @@ namespace {
 struct NubeDePrueba {
     prueba::Maquina m;
     apoyo::ServidorHttp s;
-    NubeDePrueba() { ec::fijar_direcciones({"https://img.prueba/", s.base()}); }
-    ~NubeDePrueba() {
-        EXPECT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
-        ec::fijar_direcciones({});
-    }
+    std::shared_ptr<tiendas::Estado> estado = std::make_shared<tiendas::Estado>();
+    NubeDePrueba() { ec::fijar_direcciones(*estado, {"https://img.prueba/", s.base()}); }
+    ~NubeDePrueba() { EXPECT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120))); }
     fs::path archivo() const { return *ec::ruta_gog_nube(); }
 };
 
@@ -314,11 +311,11 @@ TEST(NubeGog, busqueda_trae_una_vez_y_guarda_en_el_archivo) {
         return apoyo::RespuestaFalsa{200, {}, R"({"content": {"Windows": {"cloudStorage": {"locations": [
             {"name": "s", "location": "<?INSTALL?>/saves"}, {"location": "C:/fuera"}, {"location": 3}]}}}})"};
     });
-    EXPECT_TRUE(ec::buscar_nube_gog("c1").empty());  // first time: fetched in the background
-    (void)ec::buscar_nube_gog("c1");  // pending or already stored: never a second fetch
+    EXPECT_TRUE(ec::buscar_nube_gog(n.estado, "c1").empty());  // first time: fetched in the background
+    (void)ec::buscar_nube_gog(n.estado, "c1");  // pending or already stored: never a second fetch
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(n.s.cuantas(), 1u);  // the second lookup while it was pending started no other fetch
-    EXPECT_EQ(ec::buscar_nube_gog("c1"), (std::vector<std::string>{"<base>/saves"}));
+    EXPECT_EQ(ec::buscar_nube_gog(n.estado, "c1"), (std::vector<std::string>{"<base>/saves"}));
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(n.archivo()))->dump(), R"({"c1":["<?INSTALL?>/saves","C:/fuera"]})");
     EXPECT_EQ(n.s.cuantas(), 1u);
 }
@@ -328,23 +325,23 @@ TEST(NubeGog, respuestas_malas_no_guardan_y_se_reintentan) {
     n.s.responder("GET", "/components/galaxy_client/clients/e500", 500, "{}");
     n.s.responder("GET", "/components/galaxy_client/clients/nojson", 200, "<html>");
     n.s.responder("GET", "/components/galaxy_client/clients/vacio", 200, R"({"content": {"Windows": {"cloudStorage": {"locations": [{"x": 1}]}}}})");
-    for (const char* c : {"e500", "nojson", "vacio"}) ec::buscar_nube_gog(c);
+    for (const char* c : {"e500", "nojson", "vacio"}) ec::buscar_nube_gog(n.estado, c);
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(n.archivo()))->dump(), R"({"vacio":[]})");
-    for (const char* c : {"e500", "nojson", "vacio"}) ec::buscar_nube_gog(c);
+    for (const char* c : {"e500", "nojson", "vacio"}) ec::buscar_nube_gog(n.estado, c);
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(n.s.cuantas(), 5u);  // the failed two again; the stored empty list is not fetched again
 }
 
 TEST(NubeGog, ids_que_cambiarian_la_peticion_nunca_se_piden) {
     NubeDePrueba n;
-    for (const char* c : {"../x", "a/b", "a?b", "a#b", "a&b", "..", "", "a\\b"}) EXPECT_TRUE(ec::buscar_nube_gog(c).empty()) << c;
+    for (const char* c : {"../x", "a/b", "a?b", "a#b", "a&b", "..", "", "a\\b"}) EXPECT_TRUE(ec::buscar_nube_gog(n.estado, c).empty()) << c;
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(n.s.cuantas(), 0u);
     n.s.prefijo("GET", "/components/galaxy_client/clients/", [](const apoyo::PeticionRecibida&) {
         return apoyo::RespuestaFalsa{200, {}, "{}"};
     });
-    ec::buscar_nube_gog("a b%");
+    ec::buscar_nube_gog(n.estado, "a b%");
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     ASSERT_EQ(n.s.cuantas(), 1u);
     EXPECT_EQ(n.s.peticiones()[0].camino, "/components/galaxy_client/clients/a%20b%25");
@@ -355,7 +352,7 @@ TEST(NubeGog, archivo_danado_se_aparta_y_se_reemplaza_con_lo_nuevo) {
     apoyo::escribir(n.archivo(), R"({"viejo": "no es lista"})");
     n.s.responder("GET", "/components/galaxy_client/clients/nuevo", 200,
                   R"({"content": {"Windows": {"cloudStorage": {"locations": [{"location": "<?DOCUMENTS?>/x"}]}}}})");
-    EXPECT_TRUE(ec::buscar_nube_gog("nuevo").empty());
+    EXPECT_TRUE(ec::buscar_nube_gog(n.estado, "nuevo").empty());
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(n.archivo()))->dump(), R"({"nuevo":["<?DOCUMENTS?>/x"]})");
     bool apartado = false;

@@ -25,11 +25,12 @@ const char* kClaveSteam = "HKCU\\Software\\Valve\\Steam";
 // The usual machine: Steam on C:, a second library on D:, the account 12345 signed in.
 struct SteamDePrueba {
     prueba::Maquina m;
+    tiendas::Estado estado;
     fs::path steam;
     fs::path otra;
 
     SteamDePrueba() {
-        ts::fijar_direcciones({"https://activos.prueba", "https://cdn.prueba", "steamcache://localhost"});
+        ts::fijar_direcciones(estado, {"https://activos.prueba", "https://cdn.prueba", "steamcache://localhost"});
         steam = m.ruta("C:\\Program Files (x86)\\Steam");
         otra = m.ruta("D:\\SteamLibrary");
         fs::create_directories(steam / "steamapps");
@@ -37,7 +38,6 @@ struct SteamDePrueba {
         m.registro(kClaveSteam, "SteamPath", "C:\\Program Files (x86)\\Steam");
         m.registro("HKCU\\Software\\Valve\\Steam\\ActiveProcess", plataforma::Valor::dword("ActiveUser", 12345));
     }
-    ~SteamDePrueba() { ts::fijar_direcciones({}); }
 
     void manifiesto_en(const fs::path& biblio, const std::string& appid, const std::string& nombre,
                        const std::string& flags, const std::string& dir = "", const std::string& extra = "") {
@@ -63,8 +63,8 @@ using lanzadores::enlace;
 }  // namespace
 
 TEST(Steam, arbol_completo_da_exactamente_los_juegos_instalados_y_conocidos) {
-    tiendas::Estado estado;
     SteamDePrueba s;
+    auto& estado = s.estado;
     // The Steam folder again (another spelling), the second library, and a drive this machine lacks.
     s.carpetas_de_biblioteca(
         "\"0\" { \"path\" \"c:/program files (x86)/steam/\" }\n"
@@ -161,8 +161,8 @@ TEST(Steam, arbol_completo_da_exactamente_los_juegos_instalados_y_conocidos) {
 }
 
 TEST(Steam, bibliotecas_en_las_formas_que_escriben_clientes_y_personas) {
-    tiendas::Estado estado;
     SteamDePrueba s;
+    auto& estado = s.estado;
     const fs::path tercera = s.m.agregar_unidad('E') / "Juegos";
     fs::create_directories(tercera / "steamapps");
     const fs::path enlace = s.m.ruta("C:\\Enlace");
@@ -292,8 +292,8 @@ TEST(Steam, cuenta_actual_por_registro_inicio_automatico_o_carpeta_mas_reciente)
 }
 
 TEST(Steam, tabla_de_minutos_se_relee_solo_si_cambia_el_archivo) {
-    tiendas::Estado estado;
     SteamDePrueba s;
+    auto& estado = s.estado;
     s.localconfig(12345, {{"10", "90"}, {"20", "+5"}, {"30", "x"}});
     const fs::path archivo = s.steam / "userdata" / "12345" / "config" / "localconfig.vdf";
     auto t = ts::minutos_localconfig(estado, s.steam, 12345);
@@ -313,8 +313,8 @@ TEST(Steam, tabla_de_minutos_se_relee_solo_si_cambia_el_archivo) {
 }
 
 TEST(Steam, sin_cuenta_ningun_juego_tiene_minutos) {
-    tiendas::Estado estado;
     SteamDePrueba s;
+    auto& estado = s.estado;
     s.m.registro("HKCU\\Software\\Valve\\Steam\\ActiveProcess", plataforma::Valor::dword("ActiveUser", 0));
     s.manifiesto_en(s.steam, "10", "Diez", "4", "Diez");
     auto juegos = ts::leer_biblioteca(estado);
@@ -323,8 +323,8 @@ TEST(Steam, sin_cuenta_ningun_juego_tiene_minutos) {
 }
 
 TEST(Steam, sin_appinfo_las_portadas_caen_a_la_cache_local_o_al_cdn) {
-    tiendas::Estado estado;
     SteamDePrueba s;
+    auto& estado = s.estado;
     s.manifiesto_en(s.steam, "10", "Diez", "4", "Diez");
     s.imagen("10/library_600x900.jpg");
     auto juegos = ts::leer_biblioteca(estado);
@@ -343,20 +343,20 @@ TEST(Steam, la_cache_de_appinfo_se_renueva_cuando_cambia_su_fecha) {
     const fs::path archivo = s.steam / "appcache" / "appinfo.vdf";
     auto t = fs::file_time_type::clock::now() - std::chrono::hours(2);
     fs::last_write_time(archivo, t);
-    ASSERT_EQ(ts::info_app(s.steam).size(), 1u);
-    EXPECT_EQ(ts::info_app(s.steam)[0].nombre, "Antes");
+    ASSERT_EQ(ts::info_app(s.estado, s.steam).size(), 1u);
+    EXPECT_EQ(ts::info_app(s.estado, s.steam)[0].nombre, "Antes");
 
     generador::AppInfo b(0x28);
     b.app(5, generador::app_comun("game", "Despues"));
     s.appinfo(b);
     fs::last_write_time(archivo, t);
-    EXPECT_EQ(ts::info_app(s.steam)[0].nombre, "Antes");  // same time: not read again
+    EXPECT_EQ(ts::info_app(s.estado, s.steam)[0].nombre, "Antes");  // same time: not read again
     fs::last_write_time(archivo, t + std::chrono::minutes(1));
-    EXPECT_EQ(ts::info_app(s.steam)[0].nombre, "Despues");
+    EXPECT_EQ(ts::info_app(s.estado, s.steam)[0].nombre, "Despues");
 
     apoyo::escribir(archivo, "roto");
-    EXPECT_TRUE(ts::info_app(s.steam).empty());
-    EXPECT_FALSE(ts::urls_imagenes(s.steam, 5).portada.has_value());
+    EXPECT_TRUE(ts::info_app(s.estado, s.steam).empty());
+    EXPECT_FALSE(ts::urls_imagenes(s.estado, s.steam, 5).portada.has_value());
 }
 
 TEST(Steam, imagen_local_un_nivel_mas_abajo_y_nunca_fuera_de_la_cache) {

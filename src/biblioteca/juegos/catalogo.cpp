@@ -150,7 +150,7 @@ nucleo::Resultado<void> enviar_por_http(const Servidor& s, const Json& sobre) {
 
 Catalogo::Catalogo(Vecinos v) : v_(std::move(v)) {
     if (!v_.biblioteca || !v_.estado || !v_.consentimiento || !v_.rutas || !v_.prueba || !v_.servidor || !v_.emulados ||
-        !v_.hilos || !v_.equipo || !v_.contribuciones)
+        !v_.hilos || !v_.equipo || !v_.contribuciones || !v_.tiendas)
         throw std::logic_error("the catalogue needs every neighbour");
 }
 
@@ -201,7 +201,7 @@ bool Catalogo::trabajar(std::stop_token parada, bool forzar) {
     }
 
     const Consultas consultas = consultas_bd(nucleo::carpeta_datos());
-    DatosTiendas datos = datos_tiendas();
+    DatosTiendas datos = datos_tiendas(*v_.tiendas);
     std::vector<Registro> registros;
     for (const auto& j : juegos)
         if (auto r = registro_juego(j, datos)) registros.push_back(std::move(*r));

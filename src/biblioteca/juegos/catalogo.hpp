@@ -32,6 +32,9 @@ class Hilo;
 namespace biblioteca {
 struct Estado;
 }
+namespace tiendas {
+struct Estado;
+}
 
 namespace catalogo {
 
@@ -76,11 +79,13 @@ struct AppCatalogo {
 struct DatosTiendas {
     std::optional<fs::path> carpeta_steam;
     std::unordered_map<std::string, AppCatalogo> steam;  // app id in decimal
+    std::shared_ptr<const tiendas::TablaApps> tabla_steam;  // Steam's app cache, when there is one
     std::unordered_map<std::string, std::string> epic;   // Epic app name → cloud-save template
     std::unordered_set<std::string> vistos;              // keys produced in this run
     savevyr::bd::TablaMarcadores marcadores;              // this machine's roots, for templates
 };
-DatosTiendas datos_tiendas();
+// Read through the stores' state, whose caches the library scan shares.
+DatosTiendas datos_tiendas(tiendas::Estado& tiendas);
 
 std::optional<Registro> registro_juego(const biblioteca::Juego& juego, DatosTiendas& datos);
 // One community record of an emulated game.
@@ -88,7 +93,7 @@ Registro registro_emulado(const Json& comunidad);
 
 std::optional<std::string> limpiar_plantilla(std::string_view texto);
 std::optional<std::string> raices_steam(const tiendas::ReglaNube& raiz, bool con_cuenta, std::uint32_t cuenta);
-std::vector<tiendas::ReglaNube> info_steam(const fs::path& carpeta_steam, std::uint32_t appid);
+std::vector<tiendas::ReglaNube> info_steam(const DatosTiendas& datos, std::uint32_t appid);
 
 // A folder or program of this machine as it may leave it: a template of its root ("<home>/...",
 // "<base>/..."), else the anonymiser's form; never the user's folder or name.
@@ -128,6 +133,7 @@ struct Vecinos {
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<Equipo> equipo;
     std::shared_ptr<Contribuciones> contribuciones;
+    std::shared_ptr<tiendas::Estado> tiendas;
     std::string version;
 };
 

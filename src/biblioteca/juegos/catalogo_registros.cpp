@@ -114,21 +114,21 @@ std::optional<std::string> raices_steam(const tiendas::ReglaNube& raiz, bool con
     return std::string(it->second) + "/" + ruta;
 }
 
-std::vector<tiendas::ReglaNube> info_steam(const fs::path& carpeta_steam, std::uint32_t appid) {
-    auto tabla = tiendas::steam::tabla_apps(carpeta_steam);
-    if (!tabla) return {};
-    auto it = tabla->find(appid);
-    if (it == tabla->end()) return {};
+std::vector<tiendas::ReglaNube> info_steam(const DatosTiendas& datos, std::uint32_t appid) {
+    if (!datos.tabla_steam) return {};
+    auto it = datos.tabla_steam->find(appid);
+    if (it == datos.tabla_steam->end()) return {};
     return it->second.reglas_nube;
 }
 
-DatosTiendas datos_tiendas() {
+DatosTiendas datos_tiendas(tiendas::Estado& tiendas) {
     DatosTiendas d;
     d.carpeta_steam = tiendas::steam::carpeta_steam();
     d.marcadores = savevyr::bd::tabla_marcadores(savevyr::bd::marcadores_ruta());
     if (d.carpeta_steam) {
-        const auto apps = tiendas::steam::info_app(*d.carpeta_steam);
-        if (auto tabla = tiendas::steam::tabla_apps(*d.carpeta_steam)) {
+        const auto apps = tiendas::steam::info_app(tiendas, *d.carpeta_steam);
+        d.tabla_steam = tiendas::steam::tabla_apps(tiendas, *d.carpeta_steam);
+        if (const auto& tabla = d.tabla_steam) {
             for (const auto& app : apps) {
                 auto it = tabla->find(app.id);
                 if (it == tabla->end()) continue;
@@ -136,7 +136,7 @@ DatosTiendas datos_tiendas() {
             }
         }
     }
-    if (auto cat = tiendas::epic_catalogo::catalogo()) {
+    if (auto cat = tiendas::epic_catalogo::catalogo(tiendas)) {
         for (const auto& e : *cat) {
             if (!e.carpeta_nube) continue;
             if (auto t = tiendas::epic_catalogo::carpeta_nube_a_plantilla(*e.carpeta_nube)) d.epic[e.id_app] = *t;
@@ -191,7 +191,7 @@ std::optional<Registro> registro_juego(const biblioteca::Juego& juego, DatosTien
     Json rutas = Json::array();
     if (juego.tienda == Tienda::steam && datos.carpeta_steam) {
         if (auto appid = nucleo::texto::leer_u32(juego.id_tienda)) {
-            for (const auto& raiz : info_steam(*datos.carpeta_steam, *appid)) {
+            for (const auto& raiz : info_steam(datos, *appid)) {
                 if (!raiz.windows) continue;
                 auto t = raices_steam(raiz, false, 0);
                 if (t) t = limpiar_plantilla(*t);

@@ -108,14 +108,15 @@ void revisar_graficos(const Vecinos& v) {
     }));
 }
 
-std::map<std::string, double> proporciones_logros(const std::vector<std::pair<std::string, std::string>>& pares) {
+std::map<std::string, double> proporciones_logros(savevyr::steam_reglas::CacheLogros& cache,
+                                                  const std::vector<std::pair<std::string, std::string>>& pares) {
     std::map<std::string, double> r;
     const auto carpeta = tiendas::steam::carpeta_steam();
     if (!carpeta) return r;
     const auto cuenta = tiendas::steam::usuarios_steam(*carpeta);
     if (!cuenta) return r;
     for (const auto& [id, appid] : pares) {
-        auto l = savevyr::steam_reglas::logros_steam(*carpeta, *cuenta, appid);
+        auto l = savevyr::steam_reglas::logros_steam(cache, *carpeta, *cuenta, appid);
         if (!l || l->total == 0) continue;
         r[id] = static_cast<double>(l->conseguidos) / static_cast<double>(l->total);
     }
@@ -244,7 +245,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
                 if (j.tienda == Tienda::steam) pares.emplace_back(id, j.id_tienda);
         }
         Json r = Json::object();
-        for (const auto& [id, parte] : proporciones_logros(pares)) nucleo::json::anadir_nueva(r, id, parte);
+        for (const auto& [id, parte] : proporciones_logros(*v->logros_steam, pares)) nucleo::json::anadir_nueva(r, id, parte);
         return r;
     });
 

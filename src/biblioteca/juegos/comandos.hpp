@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "biblioteca/juegos/estado.hpp"
+#include "savevyr/bd/steam_reglas.hpp"
 
 namespace puente {
 class Despachador;
@@ -41,6 +42,7 @@ void revisar_graficos(const Vecinos& v);
 // The share of unlocked achievements (0 to 1) of each (library id, Steam app id) pair whose game
 // has at least one achievement for the current Steam account; empty without a Steam folder or an
 // account.
-std::map<std::string, double> proporciones_logros(const std::vector<std::pair<std::string, std::string>>& pares);
+std::map<std::string, double> proporciones_logros(savevyr::steam_reglas::CacheLogros& cache,
+                                                  const std::vector<std::pair<std::string, std::string>>& pares);
 
 }  // namespace biblioteca

@@ -33,7 +33,8 @@ tiendas::steam::Dudosos EscanerTiendas::juegos_dudosos(Biblioteca& biblioteca,
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
-    if (!v->biblioteca || !v->horas || !v->estado || !v->fichas || !v->supabase)
+    if (!v->biblioteca || !v->horas || !v->estado || !v->fichas || !v->supabase || !v->estado_tiendas ||
+        !v->logros_steam)
         throw std::logic_error("the library needs its state");
     constexpr const char* kArea = "biblioteca/juegos";
     c.anotar(kArea, "escanear_tiendas", v->tiendas);

@@ -92,7 +92,7 @@ std::vector<Juego> escanear_tiendas(tiendas::Estado& estado) {
     // One step per source, so the page can show how far a scan has gone.
     const std::vector<std::function<std::vector<Juego>()>> fuentes = {
         [&] { return tiendas::steam::leer_biblioteca(estado); },
-        [] { return tiendas::epic::leer_instalados(); },
+        [&] { return tiendas::epic::leer_instalados(estado); },
         [&] { return tiendas::leer_gog(estado); },
         [&] { return tiendas::leer_ubisoft(estado); },
         [&] { return tiendas::leer_ea(buscar); },
@@ -107,7 +107,7 @@ std::vector<Juego> escanear_tiendas(tiendas::Estado& estado) {
         [&] { return tiendas::leer_itch(buscar); },
         [] { return tiendas::xbox::leer_instalados(); },
         [&] { return tiendas::steam::leer_cuentas_y_juegos(estado); },
-        [] { return tiendas::epic::leer_propios(); },
+        [&] { return tiendas::epic::leer_propios(estado); },
         [&] { return tiendas::xbox_biblioteca::leer_propios(estado); },
         [&] { return tiendas::juego_ubisoft(estado); },
     };

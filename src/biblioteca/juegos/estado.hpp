@@ -23,6 +23,12 @@ struct Estado;
 namespace fichas {
 struct Estado;
 }
+namespace tiendas {
+struct Estado;
+}
+namespace savevyr::steam_reglas {
+struct CacheLogros;
+}
 namespace horas {
 struct Horas;
 }
@@ -87,6 +93,11 @@ struct Vecinos {
     std::shared_ptr<fichas::Estado> fichas;
     // The backend client's state: whether the user lets this PC send (contribuir.json).
     std::shared_ptr<supabase::Estado> supabase;
+    // The stores' caches and addresses the covers are completed with (Steam's app cache, its
+    // image hosts).
+    std::shared_ptr<tiendas::Estado> estado_tiendas;
+    // The Steam achievement summaries of the cards and of the achievement shares.
+    std::shared_ptr<savevyr::steam_reglas::CacheLogros> logros_steam;
 };
 
 }  // namespace biblioteca

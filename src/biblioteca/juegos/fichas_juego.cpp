@@ -32,7 +32,7 @@ private:
     std::shared_ptr<Estado> estado_;
 };
 
-Json ficha_juego(fichas::Estado& estado, const Juego& j, const fs::path& datos) {
+Json ficha_juego(fichas::Estado& estado, savevyr::steam_reglas::CacheLogros& logros, const Juego& j, const fs::path& datos) {
     Json r = {{"logros", nullptr}, {"tienda", nullptr}};
     const auto appid = appid_de_juego(j);
     if (!appid) return r;
@@ -40,7 +40,7 @@ Json ficha_juego(fichas::Estado& estado, const Juego& j, const fs::path& datos) 
     if (j.tienda == Tienda::steam)
         if (auto steam = tiendas::steam::carpeta_steam())
             if (auto cuenta = tiendas::steam::usuarios_steam(*steam))
-                if (auto l = savevyr::steam_reglas::logros_steam(*steam, *cuenta, *appid)) r["logros"] = *l;
+                if (auto l = savevyr::steam_reglas::logros_steam(logros, *steam, *cuenta, *appid)) r["logros"] = *l;
     if (auto f = fichas::ficha_steam(estado, datos / fichas::kArchivo, *appid)) r["tienda"] = *f;
     return r;
 }
@@ -71,7 +71,7 @@ void registrar_comandos_fichas(puente::Despachador& d, std::shared_ptr<const Vec
         if (!juego) return juego.error();
         const auto datos = nucleo::carpeta_datos();
         if (!datos) return nucleo::fallo_sin_carpeta_datos(fichas::kArchivo);
-        return ficha_juego(*v->fichas, *juego, *datos);
+        return ficha_juego(*v->fichas, *v->logros_steam, *juego, *datos);
     });
 
     d.asincrono("completar_portadas", [v](puente::Llamada&) -> nucleo::Resultado<Json> {
@@ -88,7 +88,7 @@ void registrar_comandos_fichas(puente::Despachador& d, std::shared_ptr<const Vec
         }
         const auto datos = nucleo::carpeta_datos();
         if (!datos) return nucleo::fallo_sin_carpeta_datos(portadas::kArchivo);
-        const auto halladas = portadas::completar(*v->fichas, *datos, pedidos);
+        const auto halladas = portadas::completar(*v->fichas, *v->estado_tiendas, *datos, pedidos);
 
         Json r = Json::object();
         for (const auto& [id, par] : halladas)

@@ -3,15 +3,18 @@
 #include "nucleo/reloj.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/tablas.hpp"
+#include "tiendas/estado.hpp"
 
 namespace savevyr::bd {
 
 Contexto::Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca,
-                   std::shared_ptr<Emuladores> emuladores, std::shared_ptr<bd_vornelle::Tablas> tablas)
+                   std::shared_ptr<Emuladores> emuladores, std::shared_ptr<bd_vornelle::Tablas> tablas,
+                   std::shared_ptr<tiendas::Estado> tiendas)
     : estado_(std::move(estado)),
       biblioteca_(std::move(biblioteca)),
       emuladores_(std::move(emuladores)),
-      tablas_(tablas ? std::move(tablas) : std::make_shared<bd_vornelle::Tablas>()) {}
+      tablas_(tablas ? std::move(tablas) : std::make_shared<bd_vornelle::Tablas>()),
+      tiendas_(tiendas ? std::move(tiendas) : std::make_shared<tiendas::Estado>()) {}
 
 Contexto::~Contexto() = default;
 

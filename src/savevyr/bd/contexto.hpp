@@ -1,8 +1,9 @@
 #pragma once
 // What every save-location source shares for one application: the save engine's state (settings,
-// exclusion patterns, backups folders), the library, the learned data and the short-lived caches
-// of the costly sources. The application object owns one; tests build their own, so no cache
-// outlives the machine it was filled from.
+// exclusion patterns, backups folders), the library, the stores' state (their catalogues and
+// cloud-save locations), the learned data and the short-lived caches of the costly sources. The
+// application object owns one; tests build their own, so no cache outlives the machine it was
+// filled from.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,9 @@ class Estado;
 }
 namespace savevyr::bd_vornelle {
 struct Tablas;
+}
+namespace tiendas {
+struct Estado;
 }
 
 namespace savevyr::bd {
@@ -60,15 +64,19 @@ public:
 
 class Contexto {
 public:
-    // `tablas`: the application's rules database in memory; none: tables of its own (tests).
+    // `tablas`: the application's rules database in memory; `tiendas`: the application's stores
+    // state; none: one of its own (tests).
     Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca,
-             std::shared_ptr<Emuladores> emuladores, std::shared_ptr<bd_vornelle::Tablas> tablas = nullptr);
+             std::shared_ptr<Emuladores> emuladores, std::shared_ptr<bd_vornelle::Tablas> tablas = nullptr,
+             std::shared_ptr<tiendas::Estado> tiendas = nullptr);
     ~Contexto();
 
     savevyr::Estado& estado() { return *estado_; }
     bd_vornelle::Tablas& tablas() { return *tablas_; }
     biblioteca::Biblioteca* biblioteca() { return biblioteca_.get(); }
     const std::shared_ptr<Emuladores>& emuladores() const { return emuladores_; }
+    // Shared: a cloud-save lookup it starts may outlive the call.
+    const std::shared_ptr<tiendas::Estado>& tiendas() const { return tiendas_; }
 
     // ---- learned data ("aprendido.json"), loaded at the first use and then kept
     struct Guardia {
@@ -104,6 +112,7 @@ private:
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<Emuladores> emuladores_;
     std::shared_ptr<bd_vornelle::Tablas> tablas_;
+    std::shared_ptr<tiendas::Estado> tiendas_;
     std::mutex m_aprendido_;
     std::optional<Aprendido> aprendido_;
 };

@@ -18,6 +18,9 @@ class Biblioteca;
 namespace puente {
 class Despachador;
 }
+namespace tiendas {
+struct Estado;
+}
 
 namespace savevyr::bd {
 
@@ -28,8 +31,9 @@ struct Requisito {
 };
 using Requisitos = std::unordered_map<std::string, Requisito>;
 
-// Game id → release date; games without a known date are absent. Never fails.
-std::map<std::string, std::uint64_t> fechas_salida(const std::vector<biblioteca::Juego>& juegos,
+// Game id → release date; games without a known date are absent. Never fails. Steam's app cache
+// is the one kept in `tiendas`.
+std::map<std::string, std::uint64_t> fechas_salida(tiendas::Estado& tiendas, const std::vector<biblioteca::Juego>& juegos,
                                                    const std::optional<std::filesystem::path>& carpeta_steam,
                                                    const Requisitos& requisitos);
 
@@ -41,10 +45,11 @@ public:
     virtual void con_requisitos(const std::function<void(const Requisitos&)>& usar) = 0;
 };
 
-// Both required.
+// All required.
 struct VecinosFechas {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<CacheRequisitos> requisitos;
+    std::shared_ptr<tiendas::Estado> tiendas;
 };
 
 void registrar_comandos_fechas(puente::Despachador& d, std::shared_ptr<const VecinosFechas> v);

@@ -27,6 +27,7 @@
 #include "savevyr/rutas.hpp"
 #include "savevyr/seguro.hpp"
 #include "tiendas/epic_catalogo.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/exe_principal.hpp"
 #include "tiendas/texto_tienda.hpp"
 
@@ -158,13 +159,13 @@ std::optional<std::string> cliente_gog(const biblioteca::Juego& juego) {
 }
 
 // The cloud-save templates the game's own store declares.
-std::vector<std::string> plantillas_de_tienda(const biblioteca::Juego& juego) {
+std::vector<std::string> plantillas_de_tienda(const std::shared_ptr<tiendas::Estado>& estado, const biblioteca::Juego& juego) {
     namespace ec = tiendas::epic_catalogo;
     using biblioteca::Tienda;
     std::vector<std::string> r;
     switch (juego.tienda) {
         case Tienda::epic: {
-            auto cat = ec::catalogo();
+            auto cat = ec::catalogo(*estado);
             if (!cat) break;
             for (const auto& e : *cat) {
                 if (e.id_app != juego.id_tienda) continue;
@@ -181,7 +182,7 @@ std::vector<std::string> plantillas_de_tienda(const biblioteca::Juego& juego) {
                 r.push_back("<winLocalAppData>/Packages/" + juego.id_tienda + "_*/SystemAppData/wgs");
             break;
         case Tienda::gog:
-            if (auto cliente = cliente_gog(juego)) r = ec::buscar_nube_gog(*cliente);
+            if (auto cliente = cliente_gog(juego)) r = ec::buscar_nube_gog(estado, *cliente);
             break;
         default: break;
     }
@@ -244,8 +245,9 @@ const char* texto_tipo(TipoUbicacion t) {
 
 namespace {
 
-std::vector<UbicacionTienda> marcadores_con(const bd_vornelle::Tablas& tablas, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+std::vector<UbicacionTienda> marcadores_con(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
                                             const savevyr::seguro::Protegidas& protegidas, const Adivinanza& adivinanza) {
+    const bd_vornelle::Tablas& tablas = c.tablas();
     // (template, label); a template named twice keeps its first label.
     std::vector<std::pair<std::string, std::string>> plantillas;
     auto anadir = [&](std::string plantilla, std::string etiqueta) {
@@ -255,7 +257,7 @@ std::vector<UbicacionTienda> marcadores_con(const bd_vornelle::Tablas& tablas, c
     };
     for (auto& p : plantillas_conocidas(tablas, juego)) anadir(std::move(p), "comunidad");
     const std::string tienda = biblioteca::nombre_tienda(juego.tienda);
-    for (auto& p : plantillas_de_tienda(juego)) anadir(std::move(p), tienda);
+    for (auto& p : plantillas_de_tienda(c.tiendas(), juego)) anadir(std::move(p), tienda);
 
     std::vector<UbicacionTienda> r;
     std::unordered_set<std::string> vistas;
@@ -296,7 +298,7 @@ std::vector<fs::path> solo_rutas(std::vector<UbicacionTienda> l) {
 std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                                    const MarcadoresRuta& marcadores) {
     const plataforma::LecturasAgrupadas lecturas;
-    return marcadores_con(c.tablas(), juego, marcadores, protegidas_con(marcadores), adivinar_ubicaciones(c, juego, marcadores));
+    return marcadores_con(c, juego, marcadores, protegidas_con(marcadores), adivinar_ubicaciones(c, juego, marcadores));
 }
 
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
@@ -386,7 +388,7 @@ std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Ju
 
     // 3, 4. Store locations, or folders found by the game's name.
     const Adivinanza adivinanza = adivinar_ubicaciones(c, juego, marcadores);
-    const auto tiendas = solo_rutas(marcadores_con(c.tablas(), juego, marcadores, protegidas, adivinanza));
+    const auto tiendas = solo_rutas(marcadores_con(c, juego, marcadores, protegidas, adivinanza));
     Lista l;
     if (!tiendas.empty()) {
         for (const auto& p : tiendas) l.push_back({p.string(), T::partida, {}});

@@ -5,7 +5,6 @@
 #include <tuple>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
@@ -87,29 +86,6 @@ std::int64_t leer_i64(std::string_view t) {
     }
     if (negativo) return v > (std::uint64_t{1} << 63) ? 0 : static_cast<std::int64_t>(0 - v);
     return v > static_cast<std::uint64_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(v);
-}
-
-struct Sello {
-    fs::file_time_type esquema;
-    std::optional<fs::file_time_type> estadisticas;
-};
-
-struct Entrada {
-    Sello sello;
-    std::optional<Logros> resultado;
-};
-
-using Clave = std::tuple<std::string, std::uint32_t, std::string>;
-
-std::mutex& cerrojo_cache() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCerrojoCache : std::mutex {};
-    return nucleo::contexto().pieza<PiezaCerrojoCache>();
-}
-std::map<Clave, Entrada>& cache() {
-    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
-    struct PiezaCache : std::map<Clave, Entrada> {};
-    return nucleo::contexto().pieza<PiezaCache>();
 }
 
 // The achievement files can be large, but not this large.
@@ -225,12 +201,13 @@ std::string idioma_steam() {
     return it == kIdiomas.end() ? "english" : it->second;
 }
 
-std::optional<Logros> logros_steam(const fs::path& carpeta_steam, std::uint32_t cuenta, std::string_view appid) {
+std::optional<Logros> logros_steam(CacheLogros& cache, const fs::path& carpeta_steam, std::uint32_t cuenta,
+                                   std::string_view appid) {
     if (!app_id_valido(appid)) return std::nullopt;
     const fs::path carpeta = carpeta_steam / "appcache" / "stats";
     const fs::path esquema = carpeta / ("UserGameStatsSchema_" + std::string(appid) + ".bin");
     std::error_code ec;
-    Sello sello;
+    CacheLogros::Sello sello;
     sello.esquema = fs::last_write_time(esquema, ec);
     if (ec) return std::nullopt;
     const std::string idioma = idioma_steam();
@@ -238,17 +215,15 @@ std::optional<Logros> logros_steam(const fs::path& carpeta_steam, std::uint32_t 
         carpeta / ("UserGameStats_" + std::to_string(cuenta) + "_" + std::string(appid) + ".bin");
     if (auto t = fs::last_write_time(estadisticas, ec); !ec) sello.estadisticas = t;
 
-    Clave clave{std::string(appid), cuenta, idioma};
+    CacheLogros::Clave clave{std::string(appid), cuenta, idioma};
     {
-        std::lock_guard g(cerrojo_cache());
-        auto it = cache().find(clave);
-        if (it != cache().end() && it->second.sello.esquema == sello.esquema &&
-            it->second.sello.estadisticas == sello.estadisticas)
-            return it->second.resultado;
+        std::lock_guard g(cache.cerrojo);
+        auto it = cache.entradas.find(clave);
+        if (it != cache.entradas.end() && it->second.sello == sello) return it->second.resultado;
     }
     auto resultado = calcular(esquema, estadisticas, appid, idioma);
-    std::lock_guard g(cerrojo_cache());
-    cache()[clave] = Entrada{sello, resultado};
+    std::lock_guard g(cache.cerrojo);
+    cache.entradas[clave] = CacheLogros::Entrada{sello, resultado};
     return resultado;
 }
 

@@ -4,9 +4,12 @@
 // of an install folder is the game, and which processes are services around a game.
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "nucleo/json_fwd.hpp"
 #include "tiendas/vdf.hpp"
@@ -43,8 +46,27 @@ std::optional<std::uint32_t> app_id_valido(std::string_view texto);
 // Steam's language name for the interface language ("spanish", "brazilian", ... "english").
 std::string idioma_steam();
 
+// The summaries already made, per game, account and language, with the times of the files each
+// was made from. Each application keeps one, handed to the library's commands that show them.
+struct CacheLogros {
+    struct Sello {
+        fs::file_time_type esquema;
+        std::optional<fs::file_time_type> estadisticas;
+        bool operator==(const Sello&) const = default;
+    };
+    struct Entrada {
+        Sello sello;
+        std::optional<Logros> resultado;
+    };
+    using Clave = std::tuple<std::string, std::uint32_t, std::string>;
+    // Held only to look up or store: a summary is made outside it.
+    std::mutex cerrojo;
+    std::map<Clave, Entrada> entradas;
+};
+
 // The summary from appcache/stats of the Steam folder; nothing when the game has no usable
-// schema there. Kept per game, account and language until either file changes.
-std::optional<Logros> logros_steam(const fs::path& carpeta_steam, std::uint32_t cuenta, std::string_view appid);
+// schema there. Kept in `cache` until either file changes.
+std::optional<Logros> logros_steam(CacheLogros& cache, const fs::path& carpeta_steam, std::uint32_t cuenta,
+                                   std::string_view appid);
 
 }  // namespace savevyr::steam_reglas

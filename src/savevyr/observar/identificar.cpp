@@ -188,9 +188,9 @@ std::string tienda_por_ruta(std::string_view ruta) {
     return {};
 }
 
-std::optional<AppPorExe> juego_steam_por_exe(const fs::path& carpeta_steam, std::string_view nombre_exe,
-                                             const std::vector<std::string>& carpetas) {
-    auto tabla = tiendas::steam::tabla_apps(carpeta_steam);
+std::optional<AppPorExe> juego_steam_por_exe(tiendas::Estado& tiendas, const fs::path& carpeta_steam,
+                                             std::string_view nombre_exe, const std::vector<std::string>& carpetas) {
+    auto tabla = tiendas::steam::tabla_apps(tiendas, carpeta_steam);
     if (!tabla) return std::nullopt;
     // The table has no order; walking it by app id keeps the answer the same from run to run.
     std::map<std::uint32_t, const tiendas::AppSteam*> juegos;
@@ -215,7 +215,7 @@ std::optional<AppPorExe> juego_steam_por_exe(const fs::path& carpeta_steam, std:
     return unica;
 }
 
-std::optional<Identificacion> identificar_juego(const std::optional<fs::path>& carpeta_datos,
+std::optional<Identificacion> identificar_juego(tiendas::Estado& tiendas, const std::optional<fs::path>& carpeta_datos,
                                                 const std::optional<fs::path>& carpeta_steam, const Ejecutable& e) {
     bd_vornelle::Conexion bd;
     if (carpeta_datos) bd = bd_vornelle::abrir_bd(*carpeta_datos);
@@ -223,14 +223,14 @@ std::optional<Identificacion> identificar_juego(const std::optional<fs::path>& c
     if (bd)
         if (auto r = por_pistas_de_exe(bd.get(), e)) return r;
     if (carpeta_steam)
-        if (auto app = juego_steam_por_exe(*carpeta_steam, e.nombre_exe, {}))
+        if (auto app = juego_steam_por_exe(tiendas, *carpeta_steam, e.nombre_exe, {}))
             return Identificacion{app->nombre, "steam", app->carpeta, "steam"};
     if (bd) {
         if (auto r = por_carpeta_de_instalacion(bd.get(), e)) return r;
         if (auto r = por_nombre_de_carpeta(bd.get(), e)) return r;
     }
     if (carpeta_steam)
-        if (auto app = juego_steam_por_exe(*carpeta_steam, e.nombre_exe, e.carpetas))
+        if (auto app = juego_steam_por_exe(tiendas, *carpeta_steam, e.nombre_exe, e.carpetas))
             return Identificacion{app->nombre, "steam", app->carpeta, "carpeta"};
     return std::nullopt;
 }

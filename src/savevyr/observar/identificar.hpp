@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tiendas {
+struct Estado;
+}
+
 namespace savevyr::observar {
 
 namespace fs = std::filesystem;
@@ -30,7 +34,8 @@ struct Ejecutable {
 // The inputs of an executable path written with "\" or "/" (a drive or the root gives no name).
 Ejecutable ejecutable_de(std::string_view exe);
 
-std::optional<Identificacion> identificar_juego(const std::optional<fs::path>& carpeta_datos,
+// Steam's app cache is the one kept in `tiendas`.
+std::optional<Identificacion> identificar_juego(tiendas::Estado& tiendas, const std::optional<fs::path>& carpeta_datos,
                                                 const std::optional<fs::path>& carpeta_steam, const Ejecutable& e);
 
 // The store a normalised path belongs to by its folders ("steam", "epic", ...), or empty.
@@ -41,7 +46,7 @@ struct AppPorExe {
     std::uint32_t appid = 0;
     std::string carpeta;
 };
-std::optional<AppPorExe> juego_steam_por_exe(const fs::path& carpeta_steam, std::string_view nombre_exe,
-                                             const std::vector<std::string>& carpetas);
+std::optional<AppPorExe> juego_steam_por_exe(tiendas::Estado& tiendas, const fs::path& carpeta_steam,
+                                             std::string_view nombre_exe, const std::vector<std::string>& carpetas);
 
 }  // namespace savevyr::observar

@@ -73,7 +73,7 @@ biblioteca::Juego juego_para_vigilar(const fs::path& exe, std::string nombre, co
 
 VigilanteJuegos::VigilanteJuegos(VecinosJuegos v) : v_(std::move(v)), procesos_(v_.procesos) {
     if (!v_.biblioteca || !v_.estado || !v_.aprendizaje || !v_.procesos || !v_.recientes || !v_.pantalla || !v_.juego ||
-        !v_.principal || !v_.notificaciones || !v_.steam)
+        !v_.principal || !v_.notificaciones || !v_.steam || !v_.tiendas)
         throw std::logic_error("the running-game watcher needs every neighbour");
     fs::path propia;
     if (v_.carpeta_propia) propia = *v_.carpeta_propia;
@@ -176,7 +176,7 @@ void VigilanteJuegos::pasada() {
         if (!revisado && !nombre.empty()) {
             std::optional<fs::path> steam;
             steam = v_.steam->carpeta_steam();
-            id = identificar_juego(v_.carpeta_datos, steam, ejecutable_de(texto));
+            id = identificar_juego(*v_.tiendas, v_.carpeta_datos, steam, ejecutable_de(texto));
         }
         if (id || delante() == pid) {
             sesiones_[pid] = SesionDescubierta{texto, std::move(id), nucleo::reloj::monotono(), 0, false};

@@ -57,6 +57,7 @@ struct VecinosJuegos {
     std::shared_ptr<PrincipalVisible> principal;
     std::shared_ptr<plataforma::Notificaciones> notificaciones;
     std::shared_ptr<CarpetaSteam> steam;
+    std::shared_ptr<tiendas::Estado> tiendas;  // Steam's app cache, where an executable is looked up
     std::optional<fs::path> carpeta_datos;
     std::optional<fs::path> carpeta_propia;  // none: this program's folder
 };
