@@ -15,6 +15,7 @@
 
 #include "apoyo/servidor_velocidad.hpp"
 #include "fps/red.hpp"
+#include "hw/estado.hpp"
 #include "nucleo/contexto.hpp"
 
 namespace {
@@ -52,7 +53,7 @@ int main() {
     apoyo::ServidorVelocidad servidor;
     auto ninguno = std::make_shared<Ninguno>();
     const auto estado = red::conectar({"127.0.0.1", servidor.puerto(), "/__down?bytes=", "/__up", servidor.ca().string()},
-                  {ninguno, ninguno, ninguno});
+                                      {std::make_shared<hw::Estado>(), ninguno, ninguno, ninguno});
 
     std::uint64_t bytes_inicio = 0;
     Reloj::time_point t_inicio{};
