@@ -9,6 +9,7 @@
 
 #include "carpeta.hpp"
 #include "graficos/aplicar.hpp"
+#include "graficos/estado.hpp"
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
 
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const std::string bytes(fuzz::texto(datos, largo));
     fuzz::poner(copia, bytes);
 
-    const auto r = graficos_editar::restaurar_copia(a, base / "copias");
+    graficos::Estado estado;
+    const auto r = graficos_editar::restaurar_copia(estado, a, base / "copias");
     if (!r) {
         FUZZ_EXIGIR(!r.mensaje().empty());
         FUZZ_EXIGIR(leer_restaurado(a.origen) == "[S]\nA=1\n");

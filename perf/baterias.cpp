@@ -112,6 +112,7 @@ struct Escena {
     std::shared_ptr<Receptor> receptor = std::make_shared<Receptor>();
     std::shared_ptr<nucleo::Contexto> ctx;
     std::optional<nucleo::Ambito> ambito;
+    std::shared_ptr<bateria::Estado> estado;
     Escena() {
         fs::create_directories(datos);
         ctx = nucleo::Contexto::crear(datos);
@@ -120,13 +121,15 @@ struct Escena {
         plataforma::fijar_bluetooth(std::make_shared<SinBluetooth>());
         plataforma::hid::fijar_acceso(receptor);
         plataforma::fijar_aparatos_sonido(std::make_shared<Tarjetas>());
-        bateria::baterias();  // the first readings
+        estado = bateria::crear_estado();
+        bateria::baterias(*estado);  // the first readings
         nucleo::esperar_tareas(10s);
     }
     ~Escena() {
         alimentacion->atascada = false;
         receptor->atascada = false;
         nucleo::esperar_tareas(10s);
+        estado.reset();
         ambito.reset();
         ctx.reset();
         plataforma::fijar_alimentacion(nullptr);
@@ -146,10 +149,10 @@ void llamada(benchmark::State& s, bool atascada) {
         e.alimentacion->atascada = true;
         // Past the slow cache's interval a reading starts and sits in the stuck device.
         e.reloj->avanzar(31s);
-        bateria::baterias();
+        bateria::baterias(*e.estado);
         std::this_thread::sleep_for(100ms);
     }
-    for (auto _ : s) benchmark::DoNotOptimize(bateria::baterias());
+    for (auto _ : s) benchmark::DoNotOptimize(bateria::baterias(*e.estado));
 }
 
 void BM_baterias_en_reposo(benchmark::State& s) { llamada(s, false); }

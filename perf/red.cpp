@@ -15,6 +15,7 @@
 
 #include "apoyo/servidor_velocidad.hpp"
 #include "fps/red.hpp"
+#include "hw/estado.hpp"
 #include "nucleo/contexto.hpp"
 
 namespace {
@@ -51,13 +52,13 @@ int main() {
     nucleo::Ambito ambito(contexto);
     apoyo::ServidorVelocidad servidor;
     auto ninguno = std::make_shared<Ninguno>();
-    red::conectar({"127.0.0.1", servidor.puerto(), "/__down?bytes=", "/__up", servidor.ca().string()},
-                  {ninguno, ninguno, ninguno});
+    const auto estado = red::conectar({"127.0.0.1", servidor.puerto(), "/__down?bytes=", "/__up", servidor.ca().string()},
+                                      {std::make_shared<hw::Estado>(), ninguno, ninguno, ninguno});
 
     std::uint64_t bytes_inicio = 0;
     Reloj::time_point t_inicio{};
     bool marcado = false;
-    const auto r = red::medir_fase(false, [&](float, float parte) {
+    const auto r = red::medir_fase(*estado, false, [&](float, float parte) {
         if (!marcado && parte >= 0.25f) {
             bytes_inicio = servidor.bajados();
             t_inicio = Reloj::now();

@@ -244,7 +244,7 @@ sensores_instalar::Imagen SensoresDeLaAplicacion::imagen() {
 std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
     const auto nombres = hud::nombres_baterias();
     std::vector<bandeja::Periferico> r;
-    for (const auto& b : bateria::baterias()) {
+    for (const auto& b : bateria::baterias(*e_)) {
         bandeja::Periferico p;
         p.nombre = hud::nombre_periferico(b, nombres);
         if (b.nivel) p.nivel = *b.nivel;
@@ -398,7 +398,7 @@ void ShellDelActualizador::mostrar_principal() {
 }
 
 std::optional<nucleo::reloj::Mono::time_point> EstadoParaInformes::hora_de_apertura() {
-    return preparar::hora_de_apertura();
+    return preparar::hora_de_apertura(app_.apertura());
 }
 
 std::optional<std::string> EstadoParaInformes::pantalla() { return configuracion::pantalla_actual(app_.configuracion()); }

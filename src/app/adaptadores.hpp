@@ -55,6 +55,10 @@
 #include "app/comandos_shell.hpp"
 #include "bench/estres_dialogo.hpp"
 
+namespace bateria {
+struct Estado;
+}
+
 namespace savevyr {
 class Estado;
 struct VecinosJuego;
@@ -282,8 +286,11 @@ private:
 // The tray tooltip's batteries: the peripherals' list under the names the HUD shows.
 class BateriasDeLaBandeja final : public bandeja::Baterias, public puente::DeArea {
 public:
-    BateriasDeLaBandeja() : DeArea("fps") {}
+    explicit BateriasDeLaBandeja(std::shared_ptr<bateria::Estado> e) : DeArea("fps"), e_(std::move(e)) {}
     std::vector<bandeja::Periferico> baterias() override;
+
+private:
+    std::shared_ptr<bateria::Estado> e_;
 };
 
 // The main window's state for the HUD page's reading, asked on the interface thread.

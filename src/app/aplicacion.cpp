@@ -20,6 +20,7 @@
 #include "bench/lab/comunidad_comandos.hpp"
 #include "bench/lab/pasar.hpp"
 #include "bench/lab/resultados.hpp"
+#include "graficos/estado.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "graficos/sesion/perfiles_sesion.hpp"
 #include "nube/graficos/graficos_compartidos.hpp"
@@ -81,6 +82,7 @@
 #include "plataforma/ventana_activa.hpp"
 #include "puente/despachador.hpp"
 #include "fps/anfitrion.hpp"
+#include "fps/bateria.hpp"
 #include "plataforma/fotogramas.hpp"
 #include "emuvyr/adaptadores/adaptadores.hpp"
 #include "emuvyr/conectar.hpp"
@@ -239,6 +241,9 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     estado_nube_ = std::make_shared<nube::Estado>();
     configuracion_ = std::make_shared<configuracion::Estado>();
     supabase_ = std::make_shared<supabase::Estado>();
+
+    estado_graficos_ = std::make_shared<graficos::Estado>();
+    baterias_ = bateria::crear_estado();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
@@ -326,16 +331,18 @@ void Aplicacion::conectar_areas() {
     // One set of the graphics area's neighbours, shared by its page and the values carried between PCs.
     const graficos_editar::Vecinos v_graficos{biblioteca_, std::make_shared<savevyr::bd::adaptadores::LugaresDeGuardados>(contexto_bd_),
                                               std::make_shared<hw::adaptadores::EquipoDelPerfil>(hw_),
-                                              std::make_shared<biblioteca::adaptadores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_)};
+                                              std::make_shared<biblioteca::adaptadores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_),
+                                              estado_graficos_};
     const auto grafica_equipo = std::make_shared<hw::adaptadores::GraficaDelPerfil>(hw_);
     const auto graficos_compartidos = nube::graficos::conectar(
-        c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo});
+        c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo,
+                                   estado_graficos_});
 
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
                                  std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), suplentes_.hud,
-                                 std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_)});
+                                 std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_), estado_graficos_});
 
     configuracion::Vecinos v_conf;
     v_conf.estado = configuracion_;
@@ -566,16 +573,16 @@ void Aplicacion::conectar_areas() {
         auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
         fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
                        std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
-                       std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo};
+                       std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo, baterias_};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
-        red::conectar(std::move(servicio),
+        prueba_red_ = red::conectar(std::move(servicio),
                       red::Vecinos{hw_, c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
                                                                              std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_))),
                                    c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(prueba_bench_)),
                                    c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_)))});
-        red::registrar_comandos(d);
+        red::registrar_comandos(d, prueba_red_);
     }
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
                                 hw_->sensores_avanzados, hw_->lecturas);
@@ -616,7 +623,7 @@ void Aplicacion::conectar_areas() {
         });
     };
     conectar_sesiones();
-    ventana::registrar_comandos_ventana(d, *shell_);
+    ventana::registrar_comandos_ventana(d, *shell_, marcas_ventana_);
 }
 
 void Aplicacion::conectar_actualizador() {
@@ -701,7 +708,7 @@ void Aplicacion::registrar_hilos() {
                 if (!shell.existe_ventana(ventana::kPrincipal)) return;
                 auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
                 if (!visible || !visible->is_boolean() || visible->get<bool>()) return;
-                ventana::reposar(shell);
+                ventana::reposar(shell, marcas_ventana_);
             });
         });
     };
@@ -750,7 +757,7 @@ void Aplicacion::registrar_hilos() {
             return luego;
         });
     };
-    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<adaptadores::BateriasDeLaBandeja>(), juegos_en_marcha_, suplentes_.hud});
+    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<adaptadores::BateriasDeLaBandeja>(baterias_), juegos_en_marcha_, suplentes_.hud});
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 

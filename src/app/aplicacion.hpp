@@ -145,6 +145,16 @@ namespace supabase {
 struct Estado;
 }
 
+namespace graficos {
+struct Estado;
+}
+namespace red {
+struct Estado;
+}
+namespace bateria {
+struct Estado;
+}
+
 namespace app {
 
 // What other areas lend the shell's own parts, each connected by the application object, a
@@ -245,6 +255,18 @@ public:
     // The backend client's state its commands carry (the language request in flight).
     supabase::Estado& supabase() { return *supabase_; }
 
+    // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
+    graficos::Estado& estado_graficos() { return *estado_graficos_; }
+    // The network speed test's state: whether it runs, its stop request, its service.
+    red::Estado& prueba_red() { return *prueba_red_; }
+    // The peripherals' battery readings: their caches, the phones' reports, the logs' lines.
+    bateria::Estado& baterias() { return *baterias_; }
+
+    // The windows' own marks (the web view's rest, the return from potato mode) and when the
+    // set-up routine started.
+    ventana::Marcas& marcas_ventana() { return marcas_ventana_; }
+    preparar::Apertura& apertura() { return apertura_; }
+
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
     // token and the flags never reach another origin.
@@ -333,6 +355,13 @@ private:
     std::shared_ptr<nube::Estado> estado_nube_;
     std::shared_ptr<configuracion::Estado> configuracion_;
     std::shared_ptr<supabase::Estado> supabase_;
+
+    std::shared_ptr<graficos::Estado> estado_graficos_;
+    std::shared_ptr<red::Estado> prueba_red_;
+    std::shared_ptr<bateria::Estado> baterias_;
+
+    ventana::Marcas marcas_ventana_;
+    preparar::Apertura apertura_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

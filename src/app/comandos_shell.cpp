@@ -107,13 +107,14 @@ Resultado<void> test_bienvenida(configuracion::Estado& e) {
 
 void memoria_soltar(Aplicacion& app) {
     Shell& shell = app.shell();
-    if (ventana::reposo().load()) return;
-    const std::uint64_t n = ventana::contador_reposo().fetch_add(1) + 1;
+    auto& m = app.marcas_ventana();
+    if (m.reposo.load()) return;
+    const std::uint64_t n = m.contador_reposo.fetch_add(1) + 1;
     ventana::reposo_vista(shell, ventana::Nivel::bajo, ventana::Visibilidad::sin_cambio);
-    app.hilos().arrancar("memoria_soltar", [&shell, n](std::stop_token parada) {
+    app.hilos().arrancar("memoria_soltar", [&shell, &m, n](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 1500ms)) return;
         // A newer call restores it later, or the window went to rest and its wake restores it.
-        if (ventana::contador_reposo().load() != n || ventana::reposo().load()) return;
+        if (m.contador_reposo.load() != n || m.reposo.load()) return;
         ventana::reposo_vista(shell, ventana::Nivel::normal, ventana::Visibilidad::sin_cambio);
     });
 }

@@ -219,10 +219,13 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
         HiloInterfaz() { nucleo::marcar_hilo_interfaz(); }
         ~HiloInterfaz() { nucleo::desmarcar_hilo_interfaz(); }
     } hilo_interfaz;
+    // The application once built, for the claim below (both on the event-loop thread); none
+    // before it is built and after it has gone.
+    auto construida = std::make_shared<Aplicacion*>(nullptr);
     // Another instance of this data folder comes to the front instead.
-    if (!shell->reclamar_instancia([s = shell.get()] {
+    if (!shell->reclamar_instancia([s = shell.get(), construida] {
             if (!s->existe_ventana("main")) return;
-            ventana::despertar(*s);
+            if (*construida) ventana::despertar(*s, (*construida)->marcas_ventana());
             (void)s->operar_ventana("main", "unminimize", Json::object());
             (void)s->operar_ventana("main", "show", Json::object());
             (void)s->operar_ventana("main", "set_focus", Json::object());
@@ -245,6 +248,11 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
         std::fprintf(stderr, "[kestrun] %s\n", aplicacion.mensaje().c_str());
         return 101;
     }
+    *construida = aplicacion->get();
+    struct Olvidar {
+        std::shared_ptr<Aplicacion*> a;
+        ~Olvidar() { *a = nullptr; }
+    } olvidar{construida};
 
     // Window "main", the tray and every long-lived activity.
     if (auto r = preparar::preparar_aplicacion(**aplicacion, args); !r) {

@@ -18,7 +18,6 @@
 #include "biblioteca/horas.hpp"
 #include "idioma/idioma.hpp"
 #include "supabase/informe_fallo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -45,13 +44,6 @@ bool hay(const std::vector<std::string>& args, std::string_view s) {
 bool digitos(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
-// When this application's window first opened.
-struct Apertura {
-    std::mutex m;
-    std::optional<nucleo::reloj::Mono::time_point> hora;
-};
-Apertura& apertura() { return nucleo::contexto().pieza<Apertura>(); }
 
 void visitar(const fs::path& carpeta, int profundidad, std::uint64_t propio, std::size_t& borrados) {
     std::error_code ec;
@@ -171,8 +163,7 @@ bool quitar_marca_actualizando() {
     return fs::remove(*ruta, ec) && !ec;
 }
 
-std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() {
-    auto& a = apertura();
+std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura(Apertura& a) {
     std::lock_guard g(a.m);
     return a.hora;
 }
@@ -201,7 +192,7 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     const Pasos& p = app.vecindario().pasos;
 
     {
-        auto& a = apertura();
+        auto& a = app.apertura();
         std::lock_guard g(a.m);
         if (!a.hora) a.hora = nucleo::reloj::monotono();
     }
@@ -264,7 +255,7 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
         if (auto r = tomar_reinicio(*datos, nucleo::reloj::segundos_utc())) {
             c.reinicio_plus = c.modo == ModoInicio::potato_plus && r->plus_hasta_cerrar && !r->plus_hasta_cerrar->empty();
             c.reinicio_volver_normal = !c.reinicio_plus && r->volver_normal && c.modo == ModoInicio::potato;
-            if (c.reinicio_volver_normal) ventana::mostrar_al_volver().store(true);
+            if (c.reinicio_volver_normal) app.marcas_ventana().mostrar_al_volver.store(true);
             p.potato->aplicar_reinicio(app, *r);
         }
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,8 +67,13 @@ std::size_t borrar_temporales(const fs::path& carpeta);
 // Deletes the data folder's "actualizando"; true only when it existed and is gone.
 bool quitar_marca_actualizando();
 
-// When the set-up routine started (monotonic); nothing before.
-std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura();
+// When the set-up routine of an application started (monotonic; Aplicacion::apertura).
+struct Apertura {
+    std::mutex m;
+    std::optional<nucleo::reloj::Mono::time_point> hora;
+};
+// Nothing before.
+std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura(Apertura& a);
 
 // ---- the routine ----------------------------------------------------------------------------------
 

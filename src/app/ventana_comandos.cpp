@@ -5,19 +5,11 @@
 #include "puente/despachador.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 
 namespace app::ventana {
 
 namespace {
-
-// A window that was maximised when it went full screen is maximised again when it leaves it.
-// One mark per application, like its windows.
-std::atomic<bool>& maximizada_antes_de_completa() {
-    struct Maximizada : std::atomic<bool> {};
-    return nucleo::contexto().pieza<Maximizada>();
-}
 
 // Curved corners follow the new state; the placement is saved by the window's own change events.
 void tras_cambio(app::Shell& shell, std::string_view ventana) {
@@ -33,15 +25,15 @@ void enfocar_ventana(app::Shell& shell, std::string_view ventana) {
     (void)shell.operar_ventana(ventana, "set_focus", Json::object());
 }
 
-nucleo::Resultado<void> pantalla_completa(app::Shell& shell, std::string_view ventana, bool activa) {
+nucleo::Resultado<void> pantalla_completa(app::Shell& shell, Marcas& m, std::string_view ventana, bool activa) {
     if (activa && !consulta_ventana(shell, ventana, "is_fullscreen") &&
         consulta_ventana(shell, ventana, "is_maximized")) {
         (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
-        maximizada_antes_de_completa() = true;
+        m.maximizada_antes_de_completa = true;
     }
     auto r = shell.operar_ventana(ventana, "set_fullscreen", Json{{"value", activa}});
     if (r || !activa) {
-        if (!activa && maximizada_antes_de_completa().exchange(false) &&
+        if (!activa && m.maximizada_antes_de_completa.exchange(false) &&
             !consulta_ventana(shell, ventana, "is_maximized"))
             (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
     }
@@ -50,15 +42,15 @@ nucleo::Resultado<void> pantalla_completa(app::Shell& shell, std::string_view ve
     return nucleo::hecho();
 }
 
-void registrar_comandos_ventana(puente::Despachador& d, Shell& shell) {
+void registrar_comandos_ventana(puente::Despachador& d, Shell& shell, Marcas& m) {
     d.sincrono("play_vyr_enfocar", [&shell](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         enfocar_ventana(shell, ll.ventana());
         return Json(nullptr);
     });
-    d.sincrono("ventana_pantalla_completa", [&shell](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("ventana_pantalla_completa", [&shell, &m](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto activa = ll.argumento<bool>("activa");
         if (!activa) return activa.error();
-        return puente::nulo(pantalla_completa(shell, ll.ventana(), *activa));
+        return puente::nulo(pantalla_completa(shell, m, ll.ventana(), *activa));
     });
 }
 

@@ -11,7 +11,6 @@
 #include "app/bandeja.hpp"
 #include "app/hilos_fondo.hpp"
 #include "configuracion/configuracion.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -20,17 +19,6 @@
 namespace app::ventana {
 
 namespace {
-
-// The window's marks, one set per application.
-struct Marcas {
-    std::atomic<bool> reposo{false};
-    std::atomic<std::uint64_t> contador_reposo{0};
-    std::atomic<bool> mostrar_al_volver{false};
-    std::mutex cerrojo_vuelta;
-    std::optional<nucleo::reloj::Mono::time_point> vuelta;
-};
-
-Marcas& marcas() { return nucleo::contexto().pieza<Marcas>(); }
 
 using namespace std::chrono_literals;
 
@@ -84,10 +72,6 @@ void colocar(Shell& shell, const Rectangulo& r) {
 
 
 }  // namespace
-
-std::atomic<bool>& reposo() { return marcas().reposo; }
-std::atomic<std::uint64_t>& contador_reposo() { return marcas().contador_reposo; }
-std::atomic<bool>& mostrar_al_volver() { return marcas().mostrar_al_volver; }
 
 ConfigVentana config_principal() {
     ConfigVentana c;
@@ -149,16 +133,16 @@ void reposo_vista(Shell& shell, Nivel nivel, Visibilidad visibilidad) {
     });
 }
 
-bool reposar(Shell& shell) {
-    if (reposo().exchange(true)) return false;
-    contador_reposo().fetch_add(1);
+bool reposar(Shell& shell, Marcas& m) {
+    if (m.reposo.exchange(true)) return false;
+    m.contador_reposo.fetch_add(1);
     reposo_vista(shell, Nivel::bajo, Visibilidad::ocultar_despues);
     return true;
 }
 
-bool despertar(Shell& shell) {
-    if (!reposo().exchange(false)) return false;
-    contador_reposo().fetch_add(1);
+bool despertar(Shell& shell, Marcas& m) {
+    if (!m.reposo.exchange(false)) return false;
+    m.contador_reposo.fetch_add(1);
     reposo_vista(shell, Nivel::normal, Visibilidad::mostrar_antes);
     return true;
 }
@@ -228,8 +212,8 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
     Shell& shell = app.shell();
     switch (evento) {
         case EventoVentana::redimensionada:
-            if (consulta_ventana(shell, kPrincipal, "is_minimized")) reposar(shell);
-            else if (consulta_ventana(shell, kPrincipal, "is_visible")) despertar(shell);
+            if (consulta_ventana(shell, kPrincipal, "is_minimized")) reposar(shell, app.marcas_ventana());
+            else if (consulta_ventana(shell, kPrincipal, "is_visible")) despertar(shell, app.marcas_ventana());
             programar_ajuste_ventana(app);
             return false;
         case EventoVentana::cierre_pedido:
@@ -238,13 +222,13 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
                 if (auto r = app.guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
                 for (const char* etiqueta : {kPrincipal, "chats", "opciones-chat"})
                     if (shell.existe_ventana(etiqueta)) (void)shell.operar_ventana(etiqueta, "hide", Json::object());
-                reposar(shell);
+                reposar(shell, app.marcas_ventana());
             } else {
                 app.terminar(0);
             }
             return true;
         case EventoVentana::enfocada:
-            despertar(shell);
+            despertar(shell, app.marcas_ventana());
             return false;
         case EventoVentana::destruida:
             return false;
@@ -260,7 +244,7 @@ void mostrar_principal(Aplicacion& app) {
     }
     Shell& shell = app.shell();
     if (!shell.existe_ventana(kPrincipal)) return;
-    despertar(shell);
+    despertar(shell, app.marcas_ventana());
     (void)shell.operar_ventana(kPrincipal, "unminimize", Json::object());
     (void)shell.operar_ventana(kPrincipal, "show", Json::object());
     (void)shell.operar_ventana(kPrincipal, "set_focus", Json::object());
@@ -271,16 +255,16 @@ void volver_interfaz(Aplicacion& app) {
     if (!shell.existe_ventana(kPrincipal)) {
         bool creada = static_cast<bool>(crear_ventana_principal(app)) || static_cast<bool>(crear_ventana_principal(app));
         if (!creada) {
-            anotar_vuelta("no se ha podido crear la interfaz: se abre POTATO");
+            anotar_vuelta(app.marcas_ventana(), "no se ha podido crear la interfaz: se abre POTATO");
             app.vecindario().potato->volver_a_potato(app);
-            marcar_vuelta(std::nullopt);
+            marcar_vuelta(app.marcas_ventana(), std::nullopt);
             return;
         }
         encajar_ventana_principal(app);
     }
-    if (mostrar_al_volver().load()) mostrar_principal(app);
-    anotar_vuelta("interfaz a la vista");
-    marcar_vuelta(std::nullopt);
+    if (app.marcas_ventana().mostrar_al_volver.load()) mostrar_principal(app);
+    anotar_vuelta(app.marcas_ventana(), "interfaz a la vista");
+    marcar_vuelta(app.marcas_ventana(), std::nullopt);
     app.hilos().arrancar("reconectar_tras_volver", [&app](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 3s)) return;
         bool reconectar = configuracion::leer_general(app.configuracion()).reconectar_chat;
@@ -293,14 +277,12 @@ void volver_interfaz(Aplicacion& app) {
 
 // ---- the return log ---------------------------------------------------------------------------
 
-void marcar_vuelta(std::optional<nucleo::reloj::Mono::time_point> momento) {
-    auto& m = marcas();
+void marcar_vuelta(Marcas& m, std::optional<nucleo::reloj::Mono::time_point> momento) {
     std::lock_guard g(m.cerrojo_vuelta);
     m.vuelta = momento;
 }
 
-std::optional<nucleo::reloj::Mono::time_point> marca_vuelta() {
-    auto& m = marcas();
+std::optional<nucleo::reloj::Mono::time_point> marca_vuelta(Marcas& m) {
     std::lock_guard g(m.cerrojo_vuelta);
     return m.vuelta;
 }
@@ -317,12 +299,12 @@ std::string linea_vuelta(nucleo::reloj::Sistema::time_point ahora, std::optional
     return linea;
 }
 
-void anotar_vuelta(const char* texto) {
+void anotar_vuelta(Marcas& marcas, const char* texto) {
     nucleo::anotar_paso(texto);
     auto ruta = nucleo::ruta_datos(kArchivoVuelta);
     if (!ruta) return;
     std::optional<std::chrono::milliseconds> transcurrido;
-    if (auto m = marca_vuelta())
+    if (auto m = marca_vuelta(marcas))
         transcurrido = std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::monotono() - *m);
     std::string linea = linea_vuelta(nucleo::reloj::ahora(), transcurrido, texto);
     // The whole trail is written again with its new line, so a crash mid-write leaves the lines

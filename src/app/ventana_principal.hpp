@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,18 +69,27 @@ std::optional<std::int32_t> diametro_esquinas(const Rectangulo& ventana, const M
 enum class Nivel : std::uint8_t { normal = 0, bajo = 1 };
 enum class Visibilidad : std::uint8_t { ocultar_despues = 0, mostrar_antes = 1, sin_cambio = 2 };
 
-// These marks belong to the application whose work asks (its nucleo context), like its window.
-// True while the web view of "main" rests; changed only by exchange.
-std::atomic<bool>& reposo();
-// Every change of the web view's memory level adds one.
-std::atomic<std::uint64_t>& contador_reposo();
+// The windows' marks, one set per application like its windows (Aplicacion::marcas_ventana).
+struct Marcas {
+    // True while the web view of "main" rests; changed only by exchange.
+    std::atomic<bool> reposo{false};
+    // Every change of the web view's memory level adds one.
+    std::atomic<std::uint64_t> contador_reposo{0};
+    // Set by the set-up routine (a restored temporary potato mode) and by potato mode.
+    std::atomic<bool> mostrar_al_volver{false};
+    // A window that was maximised when it went full screen is maximised again when it leaves it.
+    std::atomic<bool> maximizada_antes_de_completa{false};
+    // Set by potato mode when a game closes; cleared by volver_interfaz.
+    std::mutex cerrojo_vuelta;
+    std::optional<nucleo::reloj::Mono::time_point> vuelta;
+};
 
 // Posts the level and visibility change of "main"'s web view to the event loop; nothing when
 // "main" does not exist. Never waits for it; failures are dropped.
 void reposo_vista(Shell& shell, Nivel nivel, Visibilidad visibilidad);
 // The transitions: each acts only when the flag changes. True when it acted.
-bool reposar(Shell& shell);
-bool despertar(Shell& shell);
+bool reposar(Shell& shell, Marcas& m);
+bool despertar(Shell& shell, Marcas& m);
 
 // ---- the window itself ------------------------------------------------------------------------
 
@@ -98,9 +108,6 @@ public:
     virtual ~ChatsAlVolver() = default;
     virtual void reconectar_chats(bool reconectar) = 0;    // with `reconectar_chat`
 };
-
-// Set by the set-up routine (a restored temporary potato mode) and by potato mode.
-std::atomic<bool>& mostrar_al_volver();
 
 Resultado<void> crear_ventana_principal(Aplicacion& app);
 // Fits "main" into its monitor, schedules the corner and work-area adjustment and starts
@@ -127,14 +134,14 @@ inline constexpr const char* kArchivoVuelta = "vuelta_potato.txt";
 inline constexpr std::uintmax_t kMaxVuelta = 32000;
 
 // Set by potato mode when a game closes; cleared by volver_interfaz.
-void marcar_vuelta(std::optional<nucleo::reloj::Mono::time_point> momento);
-std::optional<nucleo::reloj::Mono::time_point> marca_vuelta();
+void marcar_vuelta(Marcas& m, std::optional<nucleo::reloj::Mono::time_point> momento);
+std::optional<nucleo::reloj::Mono::time_point> marca_vuelta(Marcas& m);
 
 // One line: local time with milliseconds, " (+S.SS s)" while a mark is set, the text.
 std::string linea_vuelta(nucleo::reloj::Sistema::time_point ahora,
                          std::optional<std::chrono::milliseconds> desde_marca, std::string_view texto);
 // The step ring gets `texto` (a literal); the data folder's log gets the line.
-void anotar_vuelta(const char* texto);
+void anotar_vuelta(Marcas& m, const char* texto);
 
 // ---- commands on the calling window ---------------------------------------------------------
 
@@ -143,7 +150,7 @@ using puente::consulta_ventana;
 // Restores the window when minimised, then gives it the focus; window failures are ignored.
 void enfocar_ventana(Shell& shell, std::string_view ventana);
 // Puts the window into or out of full screen; a window maximised before comes back maximised.
-Resultado<void> pantalla_completa(Shell& shell, std::string_view ventana, bool activa);
-void registrar_comandos_ventana(puente::Despachador& d, Shell& shell);
+Resultado<void> pantalla_completa(Shell& shell, Marcas& m, std::string_view ventana, bool activa);
+void registrar_comandos_ventana(puente::Despachador& d, Shell& shell, Marcas& m);
 
 }  // namespace app::ventana

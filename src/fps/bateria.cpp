@@ -12,7 +12,6 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
-#include "nucleo/contexto.hpp"
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/bluetooth.hpp"
@@ -31,28 +30,44 @@ constexpr auto kMovilCaducado = 10s;
 // The logs never hold more than a little over their cap; anything longer is not ours.
 constexpr std::size_t kMaximoLectura = 1u << 20;
 
+}  // namespace
+
+struct Estado {
+    std::shared_ptr<CacheLecturas> rapida;
+    std::shared_ptr<CacheLecturas> lenta;
+    std::mutex m_moviles;
+    std::map<std::string, EstadoMovil> moviles;
+    Registros registros;
+    LectorCascos cascos;
+};
+
+namespace {
+
+// The readers reach the state that owns their cache without keeping it: a reading still running
+// when the state goes finds nothing and reads nothing.
 class LectorLentas final : public Lector {
 public:
-    std::vector<Bateria> leer() override { return leer_lentas(); }
+    explicit LectorLentas(std::weak_ptr<Estado> e) : e_(std::move(e)) {}
+    std::vector<Bateria> leer() override {
+        auto e = e_.lock();
+        return e ? leer_lentas(e->registros) : std::vector<Bateria>{};
+    }
+
+private:
+    std::weak_ptr<Estado> e_;
 };
 
 class LectorRapidas final : public Lector {
 public:
-    std::vector<Bateria> leer() override { return leer_rapidas(); }
-};
+    explicit LectorRapidas(std::weak_ptr<Estado> e) : e_(std::move(e)) {}
+    std::vector<Bateria> leer() override {
+        auto e = e_.lock();
+        return e ? e->cascos.leer(*plataforma::hid::acceso(), e->registros) : std::vector<Bateria>{};
+    }
 
-// The application's caches, phone map and the lines its logs already hold.
-struct Estado {
-    std::shared_ptr<CacheLecturas> rapida = std::make_shared<CacheLecturas>(std::make_shared<LectorRapidas>(), 2s, 8s);
-    std::shared_ptr<CacheLecturas> lenta = std::make_shared<CacheLecturas>(std::make_shared<LectorLentas>(), 30s, 180s);
-    std::mutex m_moviles;
-    std::map<std::string, EstadoMovil> moviles;
-    std::mutex m_registro;
-    std::set<std::string> escritas;
-    LectorCascos cascos;
+private:
+    std::weak_ptr<Estado> e_;
 };
-
-Estado& estado() { return nucleo::contexto().pieza<Estado>(); }
 
 bool contiene(std::string_view a, std::string_view b) { return a.find(b) != std::string_view::npos; }
 
@@ -187,8 +202,14 @@ void CacheLecturas::guardar_lectura(std::uint64_t generacion, std::vector<Bateri
 
 // ---- the combined list ------------------------------------------------------------------------
 
-void anotar_movil(const std::string& clave, EstadoMovil e) {
-    auto& s = estado();
+std::shared_ptr<Estado> crear_estado() {
+    auto e = std::make_shared<Estado>();
+    e->rapida = std::make_shared<CacheLecturas>(std::make_shared<LectorRapidas>(e), 2s, 8s);
+    e->lenta = std::make_shared<CacheLecturas>(std::make_shared<LectorLentas>(e), 30s, 180s);
+    return e;
+}
+
+void anotar_movil(Estado& s, const std::string& clave, EstadoMovil e) {
     std::lock_guard g(s.m_moviles);
     s.moviles[clave] = std::move(e);
 }
@@ -257,8 +278,7 @@ std::vector<Bateria> combinar(const std::vector<Bateria>& rapidas, const std::ve
     return lista;
 }
 
-std::vector<Bateria> baterias() {
-    auto& s = estado();
+std::vector<Bateria> baterias(Estado& s) {
     auto rapidas = s.rapida->leer_cache();
     auto lentas = s.lenta->leer_cache();
     std::lock_guard g(s.m_moviles);
@@ -280,10 +300,9 @@ std::optional<fs::path> carpeta_registros() {
     return plataforma::archivos::hacer_carpeta_privada(p) ? std::optional<fs::path>(p) : std::nullopt;
 }
 
-void anotar_registro(std::string_view archivo, const std::vector<std::string>& lineas) {
+void anotar_registro(Registros& s, std::string_view archivo, const std::vector<std::string>& lineas) {
     if (!nombre_de_registro(archivo)) return;
-    auto& s = estado();
-    std::lock_guard g(s.m_registro);
+    std::lock_guard g(s.m);
     std::vector<const std::string*> nuevas;
     std::set<std::string_view> en_esta;
     for (const auto& l : lineas)
@@ -438,16 +457,16 @@ std::vector<Bateria> cascos_sin_lectura(const std::vector<Json>& filas) {
     return r;
 }
 
-std::vector<Bateria> leer_lentas() {
+std::vector<Bateria> leer_lentas(Registros& registros) {
     auto hid = plataforma::hid::acceso();
     // Without the HID facility the readers that need it are skipped; the others still run.
     const auto lista = hid->enumerar();
     std::vector<Bateria> r;
-    if (lista) r = leer_hid_lentas(*hid, *lista);
+    if (lista) r = leer_hid_lentas(*hid, *lista, registros);
     for (auto& b : de_alimentacion(plataforma::alimentacion()->fuentes())) r.push_back(std::move(b));
     const auto bt = plataforma::bluetooth()->dispositivos();
     for (auto& b : de_bluetooth(bt)) r.push_back(std::move(b));
-    anotar_registro("VornelleKestrun-mandos.txt",
+    anotar_registro(registros, "VornelleKestrun-mandos.txt",
                     diagnostico_mandos(plataforma::joysticks_evdev(), *hid, lista.value_or(std::vector<plataforma::hid::Interfaz>{}), r));
     // The headsets present now: their sound cards, and the Bluetooth sets connected now (a paired
     // set that is switched off has no sound device while it is away).
@@ -458,7 +477,5 @@ std::vector<Bateria> leer_lentas() {
     for (auto& b : cascos_sin_lectura(filas)) r.push_back(std::move(b));
     return r;
 }
-
-std::vector<Bateria> leer_rapidas() { return estado().cascos.leer(*plataforma::hid::acceso()); }
 
 }  // namespace bateria

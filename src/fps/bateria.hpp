@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,15 +83,20 @@ struct EstadoMovil {
     std::optional<std::pair<std::uint8_t, bool>> bateria;
     std::optional<std::pair<std::uint8_t, bool>> mando;
 };
+// One application's readings: the two caches, the phones' reports, the lines its logs already
+// hold and the fast reading's headsets. Made by crear_estado; the readings it starts end with it.
+struct Estado;
+std::shared_ptr<Estado> crear_estado();
+
 // The phone remote stores each report here; entries older than 10 s are dropped on reading.
-void anotar_movil(const std::string& clave, EstadoMovil e);
+void anotar_movil(Estado& s, const std::string& clave, EstadoMovil e);
 
 // The combined list: fast entries, then slow ones, without repeats, sources of higher precedence
 // first, placeholder headsets dropped, then the phones; sorted by id.
 std::vector<Bateria> combinar(const std::vector<Bateria>& rapidas, const std::vector<Bateria>& lentas,
                               std::map<std::string, EstadoMovil>& moviles, Instante ahora);
 // The list now, from the application's caches; returns at once.
-std::vector<Bateria> baterias();
+std::vector<Bateria> baterias(Estado& s);
 
 // ---- the readers' logs ------------------------------------------------------------------------
 
@@ -104,8 +110,13 @@ inline constexpr std::uintmax_t kMaximoRegistro = 65536;
 // The user's private folder for the logs: XDG_RUNTIME_DIR when it is the user's own and closed to
 // others, else "registros" in the data folder, made 0700. None when neither can be had.
 std::optional<std::filesystem::path> carpeta_registros();
+// The lines the logs got in this run, so that each goes in once.
+struct Registros {
+    std::mutex m;
+    std::set<std::string> escritas;
+};
 // Appends the lines not written before in this run, each after the local time.
-void anotar_registro(std::string_view archivo, const std::vector<std::string>& lineas);
+void anotar_registro(Registros& r, std::string_view archivo, const std::vector<std::string>& lineas);
 // "== ", the name, a line feed and the content; none when missing, unreadable or blank.
 std::optional<std::string> leer_registro(std::string_view archivo);
 // Every log's section, joined with a line feed; empty when there is none.
@@ -122,7 +133,6 @@ std::vector<Bateria> de_bluetooth(const std::vector<plataforma::DispositivoBluet
 std::vector<Bateria> cascos_sin_lectura(const std::vector<Json>& filas);
 // The notice of such an entry.
 inline constexpr const char* kAvisoCascoSinLectura = "Batería aún no compatible (la añadiré más adelante).";
-std::vector<Bateria> leer_lentas();
-std::vector<Bateria> leer_rapidas();
+std::vector<Bateria> leer_lentas(Registros& r);
 
 }  // namespace bateria

@@ -863,17 +863,17 @@ std::vector<std::string> diagnostico_mandos(const std::vector<plataforma::Joysti
     return r;
 }
 
-std::vector<Bateria> leer_hid_lentas(Acceso& acceso, const std::vector<Interfaz>& lista) {
+std::vector<Bateria> leer_hid_lentas(Acceso& acceso, const std::vector<Interfaz>& lista, Registros& registros) {
     std::vector<Bateria> r;
     auto sumar = [&](std::vector<Bateria> v) {
         for (auto& b : v) r.push_back(std::move(b));
     };
     IdsUnicos ids;
     auto razer = leer_razer(acceso, lista);
-    anotar_registro("VornelleKestrun-razer.txt", razer.registro);
+    anotar_registro(registros, "VornelleKestrun-razer.txt", razer.registro);
     sumar(std::move(razer.entradas));
     auto receptores = leer_receptores(acceso, lista);
-    anotar_registro("VornelleKestrun-compx.txt", receptores.registro);
+    anotar_registro(registros, "VornelleKestrun-compx.txt", receptores.registro);
     sumar(std::move(receptores.entradas));
     sumar(leer_sony(acceso, lista, ids));
     sumar(leer_logitech(acceso, lista));
@@ -881,12 +881,12 @@ std::vector<Bateria> leer_hid_lentas(Acceso& acceso, const std::vector<Interfaz>
     sumar(leer_switch(acceso, lista, ids));
     sumar(leer_hid_estandar(acceso, lista));
     auto ocho = leer_8bitdo(acceso, lista);
-    anotar_registro("VornelleKestrun-8bitdo.txt", ocho.registro);
+    anotar_registro(registros, "VornelleKestrun-8bitdo.txt", ocho.registro);
     sumar(std::move(ocho.entradas));
     return r;
 }
 
-std::vector<Bateria> LectorCascos::leer(Acceso& acceso) {
+std::vector<Bateria> LectorCascos::leer(Acceso& acceso, Registros& registros) {
     std::lock_guard g(m_);
     const auto ahora = reloj::monotono();
     if (vacia_ && ahora - *vacia_ < 30s) return {};
@@ -969,7 +969,7 @@ std::vector<Bateria> LectorCascos::leer(Acceso& acceso) {
                 std::lock_guard ga(m_arctis_);
                 if (*rep != ultima_arctis_) {
                     ultima_arctis_ = *rep;
-                    anotar_registro("VornelleKestrun-arctis.txt", {fmt::format("{:04x} {}", pid, hex(*rep))});
+                    anotar_registro(registros, "VornelleKestrun-arctis.txt", {fmt::format("{:04x} {}", pid, hex(*rep))});
                 }
             }
             auto b = entrada("steelseries", std::string("SteelSeries ") + m->modelo, "cascos");

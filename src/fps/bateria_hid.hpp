@@ -61,7 +61,8 @@ LecturaHid leer_8bitdo(plataforma::hid::Acceso& acceso, const std::vector<Interf
 std::vector<Bateria> leer_hid_estandar(plataforma::hid::Acceso& acceso, const std::vector<Interfaz>& lista);
 
 // Every HID reader of the slow reading, in its order, over one enumeration; their logs written.
-std::vector<Bateria> leer_hid_lentas(plataforma::hid::Acceso& acceso, const std::vector<Interfaz>& lista);
+std::vector<Bateria> leer_hid_lentas(plataforma::hid::Acceso& acceso, const std::vector<Interfaz>& lista,
+                                     Registros& registros);
 
 // The controllers' diagnostics for the user to send: every joystick the input layer lists and
 // every HID gamepad interface. Empty when each joystick has a controller reading with a level,
@@ -74,7 +75,7 @@ std::vector<std::string> diagnostico_mandos(const std::vector<plataforma::Joysti
 // empty without enumerating.
 class LectorCascos {
 public:
-    std::vector<Bateria> leer(plataforma::hid::Acceso& acceso);
+    std::vector<Bateria> leer(plataforma::hid::Acceso& acceso, Registros& registros);
 
 private:
     std::mutex m_;  // held for a whole reading

@@ -14,6 +14,9 @@ namespace puente {
 class Conexiones;
 class Despachador;
 }
+namespace bateria {
+struct Estado;
+}
 
 namespace fps {
 
@@ -27,6 +30,8 @@ struct Vecinos {
     std::shared_ptr<JuegosAbiertos> juegos;
     std::shared_ptr<Ventana> ventana;
     std::shared_ptr<Instantanea> instantanea;
+    // The application's battery readings, which the HUD page and the gamepad mode show.
+    std::shared_ptr<bateria::Estado> baterias;
 };
 
 // What the application ships for the capture: the tool's origin and digest, and the layer.

@@ -104,10 +104,10 @@ std::string nombre_periferico(const bateria::Bateria& b, const std::map<std::str
     return r;
 }
 
-Lectura leer_datos(bool con_baterias, fps::Instantanea& instantanea) {
+Lectura leer_datos(bateria::Estado* baterias, fps::Instantanea& instantanea) {
     Lectura l;
     l.valores = instantanea.instantanea();
-    if (con_baterias) l.baterias = bateria::baterias();
+    if (baterias) l.baterias = bateria::baterias(*baterias);
     l.equipo = estado_energia();
     return l;
 }
@@ -174,7 +174,7 @@ bool debe_leer(const fps::EstadoPrincipal& e) {
     return !e.minimizada.value_or(false);
 }
 
-Json baterias_play_vyr() {
+Json baterias_play_vyr(bateria::Estado& baterias) {
     const auto nombres = nombres_baterias();
     Json r = Json::array();
     if (auto e = estado_energia()) {
@@ -185,7 +185,7 @@ Json baterias_play_vyr() {
         fila["cargando"] = e->cargando;
         r.push_back(std::move(fila));
     }
-    for (const auto& b : bateria::baterias()) {
+    for (const auto& b : bateria::baterias(baterias)) {
         if (b.tipo != "mando" && b.tipo != "cascos") continue;
         if (!b.nivel && !b.cargando) continue;
         Json fila = Json::object();
@@ -199,18 +199,19 @@ Json baterias_play_vyr() {
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<fps::Ventana> ventana,
-                        std::shared_ptr<fps::Instantanea> instantanea) {
-    d.asincrono("hud_lectura", [ventana, instantanea](puente::Llamada&) -> nucleo::Resultado<Json> {
+                        std::shared_ptr<fps::Instantanea> instantanea, std::shared_ptr<bateria::Estado> baterias) {
+    if (!baterias) throw std::logic_error("the HUD reading receives no battery readings");
+    d.asincrono("hud_lectura", [ventana, instantanea, baterias](puente::Llamada&) -> nucleo::Resultado<Json> {
         if (!debe_leer(ventana->principal())) return a_json(Lectura{});
         try {
-            return a_json(leer_datos(true, *instantanea));
+            return a_json(leer_datos(baterias.get(), *instantanea));
         } catch (const std::exception& e) {
             nucleo::diag("fps", "lectura del HUD: {}", e.what());
             return a_json(Lectura{});
         }
     });
     d.sincrono("bateria_registro", [](puente::Llamada&) -> nucleo::Resultado<Json> { return Json(bateria::texto_registros()); });
-    d.sincrono("baterias_play_vyr", [](puente::Llamada&) -> nucleo::Resultado<Json> { return baterias_play_vyr(); });
+    d.sincrono("baterias_play_vyr", [baterias](puente::Llamada&) -> nucleo::Resultado<Json> { return baterias_play_vyr(*baterias); });
 }
 
 }  // namespace hud

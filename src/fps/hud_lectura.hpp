@@ -43,8 +43,9 @@ struct Lectura {
     std::vector<bateria::Bateria> baterias;
     std::optional<EnergiaEquipo> equipo;
 };
-// One reading; the peripherals only when asked for. Never fails: values without a source are absent.
-Lectura leer_datos(bool con_baterias, fps::Instantanea& instantanea);
+// One reading; the peripherals (from the application's battery readings) only when given. Never
+// fails: values without a source are absent.
+Lectura leer_datos(bateria::Estado* baterias, fps::Instantanea& instantanea);
 // Every key in the HUD page's order; a default Lectura writes the empty reading.
 Json a_json(const Lectura& l);
 
@@ -52,10 +53,11 @@ Json a_json(const Lectura& l);
 bool debe_leer(const fps::EstadoPrincipal& e);
 
 // The gamepad mode's rows: the PC's battery first, then controllers and headsets that say something.
-Json baterias_play_vyr();
+Json baterias_play_vyr(bateria::Estado& baterias);
 
-// The reading asks `ventana` whether anyone sees it and reads the sensors through `instantanea`.
+// The reading asks `ventana` whether anyone sees it and reads the sensors through `instantanea`
+// and the peripherals through the application's `baterias`.
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<fps::Ventana> ventana,
-                        std::shared_ptr<fps::Instantanea> instantanea);
+                        std::shared_ptr<fps::Instantanea> instantanea, std::shared_ptr<bateria::Estado> baterias);
 
 }  // namespace hud

@@ -14,7 +14,6 @@
 #include <mutex>
 
 #include "hw/estado.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/http.hpp"
@@ -47,18 +46,6 @@ constexpr std::uint64_t kLimiteFallos = 48;  // a worker ends at the failure aft
 constexpr std::size_t kBuferBajada = 131072;
 constexpr std::size_t kTrozoSubida = 65536;
 constexpr int kSondeos = 11;
-
-struct Pieza {
-    Estado estado;
-    Servicio servicio;
-    Vecinos vecinos;
-    std::mutex m;
-    // Workers that did not end within a second of their phase's end: they end by themselves and
-    // are joined with the application.
-    std::vector<nucleo::Hilo> rezagados;
-};
-
-Pieza& pieza() { return nucleo::contexto().pieza<Pieza>(); }
 
 nucleo::Fallo fallo(const char* texto) { return nucleo::fallo_traducible(texto, {}); }
 
@@ -234,12 +221,11 @@ void to_json(Json& j, const Progreso& p) {
     j["subida"] = flotante(p.subida);
 }
 
-Estado& estado() { return pieza().estado; }
-
-void conectar(Servicio s, Vecinos v) {
-    auto& p = pieza();
-    p.servicio = std::move(s);
-    p.vecinos = std::move(v);
+std::shared_ptr<Estado> conectar(Servicio s, Vecinos v) {
+    auto e = std::make_shared<Estado>();
+    e->servicio = std::move(s);
+    e->vecinos = std::move(v);
+    return e;
 }
 
 std::optional<float> mediana_ping(const std::vector<std::optional<float>>& sondeos) {
@@ -296,13 +282,12 @@ std::optional<float> tiempo_conexion(const std::string& direccion, std::uint16_t
     return sondear(d.front());
 }
 
-nucleo::Resultado<void> comprobar_parada() {
-    if (estado().parar.load()) return fallo(kParada);
+nucleo::Resultado<void> comprobar_parada(Estado& e) {
+    if (e.parar.load()) return fallo(kParada);
     return nucleo::hecho();
 }
 
-nucleo::Resultado<float> medir_fase(bool subida, const std::function<void(float, float)>& progreso) {
-    auto& p = pieza();
+nucleo::Resultado<float> medir_fase(Estado& p, bool subida, const std::function<void(float, float)>& progreso) {
     auto fase = std::make_shared<Fase>();
     const Servicio servicio = servicio_actual(p.servicio);
     fase->url = url(servicio, subida);
@@ -331,8 +316,8 @@ nucleo::Resultado<float> medir_fase(bool subida, const std::function<void(float,
         const double t = std::chrono::duration<double>(nucleo::reloj::monotono() - inicio).count();
         muestras.emplace_back(t, fase->bytes.load());
         progreso(tasa_actual(muestras), static_cast<float>(std::min(t / kDuracionFase, 1.0)));
-        if (muestras.size() % 4 == 0 && juego_o_prueba(p.vecinos)) p.estado.parar = true;
-        if (t >= kDuracionFase || p.estado.parar.load()) break;
+        if (muestras.size() % 4 == 0 && juego_o_prueba(p.vecinos)) p.parar = true;
+        if (t >= kDuracionFase || p.parar.load()) break;
     }
 
     {
@@ -348,17 +333,16 @@ nucleo::Resultado<float> medir_fase(bool subida, const std::function<void(float,
     }
     hilos.clear();
 
-    if (auto r = comprobar_parada(); !r) return r.error();
+    if (auto r = comprobar_parada(p); !r) return r.error();
     return resultado_fase(muestras);
 }
 
-nucleo::Resultado<hw::Hw> medir_velocidad() {
-    auto& p = pieza();
+nucleo::Resultado<hw::Hw> medir_velocidad(Estado& p) {
     if (juego_o_prueba(p.vecinos)) return fallo(kCierraElJuego);
     if (!hw::leer_hw(*p.vecinos.hw)) return fallo(kSinHardware);
-    if (p.estado.midiendo.exchange(true)) return fallo(kYaMidiendo);
-    Midiendo limpiar{p.estado};
-    p.estado.parar = false;
+    if (p.midiendo.exchange(true)) return fallo(kYaMidiendo);
+    Midiendo limpiar{p};
+    p.parar = false;
 
     Progreso pr{"ping", 0, 0, std::nullopt, std::nullopt, std::nullopt};
     emitir_progreso(pr);
@@ -374,16 +358,16 @@ nucleo::Resultado<hw::Hw> medir_velocidad() {
         }
     }
     std::vector<std::optional<float>> sondeos;
-    for (int i = 0; i < kSondeos && !p.estado.parar.load(); ++i) sondeos.push_back(sondear(*elegida));
+    for (int i = 0; i < kSondeos && !p.parar.load(); ++i) sondeos.push_back(sondear(*elegida));
     pr.ping = mediana_ping(sondeos);
-    if (auto r = comprobar_parada(); !r) return r.error();
+    if (auto r = comprobar_parada(p); !r) return r.error();
 
-    auto bajada = medir_fase(false, [&](float mbps, float parte) {
+    auto bajada = medir_fase(p, false, [&](float mbps, float parte) {
         emitir_progreso({"bajada", mbps, 0.05f + 0.45f * parte, pr.ping, std::nullopt, std::nullopt});
     });
     if (!bajada) return bajada.error();
     pr.bajada = *bajada;
-    auto subida = medir_fase(true, [&](float mbps, float parte) {
+    auto subida = medir_fase(p, true, [&](float mbps, float parte) {
         emitir_progreso({"subida", mbps, 0.5f + 0.5f * parte, pr.ping, pr.bajada, std::nullopt});
     });
     if (!subida) return subida.error();
@@ -402,35 +386,34 @@ nucleo::Resultado<hw::Hw> medir_velocidad() {
     return h;
 }
 
-nucleo::Resultado<double> medir_subida() {
-    auto& p = pieza();
+nucleo::Resultado<double> medir_subida(Estado& p) {
     if (p.vecinos.directo->directo_activo()) return fallo(kDirecto);
     if (juego_o_prueba(p.vecinos)) return fallo(kCierraElJuego);
-    if (p.estado.midiendo.exchange(true)) return fallo(kYaMidiendo);
-    Midiendo limpiar{p.estado};
+    if (p.midiendo.exchange(true)) return fallo(kYaMidiendo);
+    Midiendo limpiar{p};
     // No service to reach answers at once, as the full test does, instead of timing a phase.
     const Servicio servicio = servicio_actual(p.servicio);
     if (plataforma::red::resolver(servicio.host, servicio.puerto, false).empty()) return fallo(kSinConexion);
-    p.estado.parar = false;
-    auto r = medir_fase(true, [](float, float) {});
+    p.parar = false;
+    auto r = medir_fase(p, true, [](float, float) {});
     if (!r) return r.error();
     return static_cast<double>(*r);
 }
 
-void registrar_comandos(puente::Despachador& d) {
-    d.asincrono("red_medir", [](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto h = medir_velocidad();
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e) {
+    d.asincrono("red_medir", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto h = medir_velocidad(*e);
         if (!h) return h.error();
         return Json(*h);
     });
     // The stream page's upload measurement: the same checks and flag as the network test's.
-    d.asincrono("replay_directo_medir_subida", [](puente::Llamada&) -> nucleo::Resultado<Json> {
-        auto r = medir_subida();
+    d.asincrono("replay_directo_medir_subida", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = medir_subida(*e);
         if (!r) return r.error();
         return Json(*r);
     });
-    d.sincrono("red_parar", [](puente::Llamada&) -> nucleo::Resultado<Json> {
-        estado().parar = true;
+    d.sincrono("red_parar", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+        e->parar = true;
         return Json(nullptr);
     });
 }

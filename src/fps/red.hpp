@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "hw/hw.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "nucleo/tareas.hpp"
 
 namespace puente {
 class Despachador;
@@ -52,16 +54,22 @@ inline constexpr int kHilosPorFase = 8;
 inline constexpr std::uint64_t kBytesPorBajada = 50'000'000;
 inline constexpr std::uint64_t kBytesPorSubida = 20'000'000;
 
-// The module's state, one per application: whether a test runs and the stop request.
+// The test's state, one per application: whether a test runs, the stop request, where the
+// service answers, what it reads of other areas, and the workers that outlived their phase.
 struct Estado {
     std::atomic<bool> midiendo{false};
     std::atomic<bool> parar{false};
+    Servicio servicio;
+    Vecinos vecinos;
+    std::mutex m;
+    // Workers that did not end within a second of their phase's end: they end by themselves and
+    // are joined when the state ends.
+    std::vector<nucleo::Hilo> rezagados;
 };
-Estado& estado();
 
-// Records what the test needs, kept in the application's context.
-void conectar(Servicio s, Vecinos v);
-void registrar_comandos(puente::Despachador& d);
+// The application's test state, with what the test needs.
+std::shared_ptr<Estado> conectar(Servicio s, Vecinos v);
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e);
 
 // The ping of the probe times in the order taken (none: a failed probe): the first success is a
 // warm-up; of the rest, sorted, the one at count ÷ 2, to one decimal. None without a kept time.
@@ -74,12 +82,12 @@ float tasa_actual(const std::vector<std::pair<double, std::uint64_t>>& muestras)
 // One latency probe: a TCP connection opened and closed, in ms; none on failure or after 2 s.
 std::optional<float> tiempo_conexion(const std::string& direccion, std::uint16_t puerto);
 // "Prueba parada" when a stop was requested.
-nucleo::Resultado<void> comprobar_parada();
+nucleo::Resultado<void> comprobar_parada(Estado& e);
 // One transfer phase of 10 s; `progreso` gets (Mbps now, share of the phase elapsed).
-nucleo::Resultado<float> medir_fase(bool subida, const std::function<void(float, float)>& progreso);
+nucleo::Resultado<float> medir_fase(Estado& e, bool subida, const std::function<void(float, float)>& progreso);
 // The full test; the updated profile.
-nucleo::Resultado<hw::Hw> medir_velocidad();
+nucleo::Resultado<hw::Hw> medir_velocidad(Estado& e);
 // The upload alone, for the stream's bitrate; takes the measuring flag itself.
-nucleo::Resultado<double> medir_subida();
+nucleo::Resultado<double> medir_subida(Estado& e);
 
 }  // namespace red

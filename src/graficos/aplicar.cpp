@@ -9,9 +9,9 @@
 
 #include "graficos/capacidades.hpp"
 #include "graficos/catalogo.hpp"
+#include "graficos/estado.hpp"
 #include "graficos/primitivas.hpp"
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/identidad.hpp"
@@ -25,10 +25,6 @@ namespace graficos_editar {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CambiosGraficos {
-    std::mutex m;
-};
 
 nucleo::Fallo fallo_traducido(std::string_view plantilla,
                               std::initializer_list<std::pair<std::string_view, std::string_view>> valores = {}) {
@@ -153,8 +149,8 @@ nucleo::Resultado<void> escribir_registro(const graficos::AjustesGraficos& a, co
 
 }  // namespace
 
-std::unique_lock<std::mutex> bloquear_cambios_graficos() {
-    return std::unique_lock<std::mutex>(nucleo::contexto().pieza<CambiosGraficos>().m);
+std::unique_lock<std::mutex> bloquear_cambios_graficos(graficos::Estado& e) {
+    return std::unique_lock<std::mutex>(e.cambios);
 }
 
 std::string nombre_copia(std::string_view origen) {
@@ -181,12 +177,13 @@ nucleo::Resultado<fs::path> ruta_graficos_originales() {
     return *r;
 }
 
-nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::AjustesGraficos& a, const Cambios& pedidos,
+nucleo::Resultado<std::vector<std::string>> aplicar_cambios(graficos::Estado& estado, const graficos::AjustesGraficos& a,
+                                                            const Cambios& pedidos,
                                                             const fs::path& carpeta_copias, graficos::Equipo& equipo) {
     const auto familia = familia_de(a.motor);
     if (!familia) return fallo_traducido("Los ajustes de este juego todavía no se pueden cambiar desde Kestrun");
     if (pedidos.empty()) return std::vector<std::string>{};
-    auto cerrojo = bloquear_cambios_graficos();
+    auto cerrojo = bloquear_cambios_graficos(estado);
 
     const auto catalogo = catalogo_opciones(a, equipo);
     // A number accepted with a decimal comma must reach the writer as the number it was taken
@@ -276,8 +273,9 @@ nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::Ajus
     return no_cambiados;
 }
 
-nucleo::Resultado<void> restaurar_copia(const graficos::AjustesGraficos& a, const fs::path& carpeta_copias) {
-    auto cerrojo = bloquear_cambios_graficos();
+nucleo::Resultado<void> restaurar_copia(graficos::Estado& estado, const graficos::AjustesGraficos& a,
+                                        const fs::path& carpeta_copias) {
+    auto cerrojo = bloquear_cambios_graficos(estado);
     const fs::path copia = carpeta_copias / nombre_copia(a.origen);
     const auto bytes = leer_bytes(copia);
     if (!bytes) return bytes.error();

@@ -15,14 +15,15 @@
 
 namespace graficos {
 class Equipo;
+struct Estado;
 }
 
 namespace graficos_editar {
 
 struct TextoAjustes;
 
-// Held across every apply and every restore of this application's context.
-[[nodiscard]] std::unique_lock<std::mutex> bloquear_cambios_graficos();
+// Held across every apply and every restore of the application whose state it is.
+[[nodiscard]] std::unique_lock<std::mutex> bloquear_cambios_graficos(graficos::Estado& e);
 
 // "<first 8 bytes of SHA-256 of the lower-cased origin, hex>.json".
 std::string nombre_copia(std::string_view origen);
@@ -35,13 +36,14 @@ std::string codificar(const TextoAjustes& t);
 // settings in `carpeta_copias`, and writes the changes in the file's own format and encoding (or
 // into the Unity registry key). The keys that are not editable settings of the game come back,
 // in key order. Blocking.
-nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::AjustesGraficos& a, const Cambios& cambios,
+nucleo::Resultado<std::vector<std::string>> aplicar_cambios(graficos::Estado& estado, const graficos::AjustesGraficos& a,
+                                                            const Cambios& cambios,
                                                             const std::filesystem::path& carpeta_copias,
                                                             graficos::Equipo& equipo);
 
 // Puts the copy back into the settings' current origin, byte for byte (or the registry values it
 // holds), then deletes it. Blocking.
-[[nodiscard]] nucleo::Resultado<void> restaurar_copia(const graficos::AjustesGraficos& a,
+[[nodiscard]] nucleo::Resultado<void> restaurar_copia(graficos::Estado& estado, const graficos::AjustesGraficos& a,
                                                       const std::filesystem::path& carpeta_copias);
 
 // The folder of the copies in the data folder.

@@ -116,7 +116,8 @@ nucleo::Resultado<std::optional<Vista>> leer_vista(graficos::LugaresJuego& lugar
     return std::optional<Vista>(std::move(v));
 }
 
-nucleo::Resultado<std::string> tarea_guardar_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+nucleo::Resultado<std::string> tarea_guardar_graficos(graficos::Estado& estado, graficos::LugaresJuego& lugares,
+                                                      graficos::Equipo& equipo,
                                                       const biblioteca::Juego& juego, const Cambios& cambios,
                                                       bool restaurar) {
     const auto a = ajustes_actuales(lugares, juego);
@@ -125,9 +126,9 @@ nucleo::Resultado<std::string> tarea_guardar_graficos(graficos::LugaresJuego& lu
     if (!carpeta) return carpeta.error();
     std::vector<std::string> no_cambiados;
     if (restaurar) {
-        if (auto r = restaurar_copia(*a, *carpeta); !r) return r.error();
+        if (auto r = restaurar_copia(estado, *a, *carpeta); !r) return r.error();
     } else {
-        auto r = aplicar_cambios(*a, cambios, *carpeta, equipo);
+        auto r = aplicar_cambios(estado, *a, cambios, *carpeta, equipo);
         if (!r) return r.error();
         no_cambiados = std::move(*r);
     }
@@ -191,11 +192,13 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     if (!v.biblioteca) throw std::logic_error("graficos receives no library");
     if (!v.equipo) throw std::logic_error("graficos receives no machine");
     if (!v.en_ejecucion) throw std::logic_error("graficos receives no running-game check");
+    if (!v.estado) throw std::logic_error("graficos receives no state");
     auto lugares = c.anotar("graficos", "lugares_juego", v.lugares);
     auto equipo = c.anotar("graficos", "equipo", v.equipo);
     auto en_ejecucion = c.anotar("graficos", "juego_en_ejecucion", v.en_ejecucion);
     auto biblioteca = v.biblioteca;
-    graficos_perfiles::registrar_comandos(d, Vecinos{biblioteca, lugares, equipo, en_ejecucion});
+    auto estado = v.estado;
+    graficos_perfiles::registrar_comandos(d, Vecinos{biblioteca, lugares, equipo, en_ejecucion, estado});
     d.asincrono("graficos_juego", [biblioteca, lugares](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
@@ -217,7 +220,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         return Json(nullptr);
     });
     d.asincrono("graficos_guardar",
-                [biblioteca, lugares, equipo, en_ejecucion](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+                [biblioteca, lugares, equipo, en_ejecucion, estado](puente::Llamada& ll) -> nucleo::Resultado<Json> {
                     auto id = ll.argumento<std::string>("id");
                     if (!id) return id.error();
                     auto cambios = ll.argumento<std::map<std::string, std::string>>("cambios");
@@ -232,7 +235,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
                     if (*abierto)
                         return nucleo::fallo(
                             idioma::traducir("Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)"));
-                    auto texto = tarea_guardar_graficos(*lugares, *equipo, *juego, *cambios, restaurar->value_or(false));
+                    auto texto = tarea_guardar_graficos(*estado, *lugares, *equipo, *juego, *cambios, restaurar->value_or(false));
                     if (!texto) return texto.error();
                     ll.responder_escrito(std::move(*texto));
                     return Json(nullptr);

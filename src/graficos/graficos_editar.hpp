@@ -25,6 +25,7 @@ namespace graficos {
 class EnEjecucion;
 class Equipo;
 class LugaresJuego;
+struct Estado;
 }
 
 namespace graficos_editar {
@@ -68,6 +69,8 @@ struct Vecinos {
     std::shared_ptr<graficos::LugaresJuego> lugares;
     std::shared_ptr<graficos::Equipo> equipo;
     std::shared_ptr<graficos::EnEjecucion> en_ejecucion;
+    // The application's graphics locks.
+    std::shared_ptr<graficos::Estado> estado;
 };
 // Registers the area's commands with what it was lent; every neighbour is required.
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);

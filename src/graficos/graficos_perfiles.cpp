@@ -5,10 +5,10 @@
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
+#include "graficos/estado.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
@@ -19,10 +19,6 @@
 namespace graficos_perfiles {
 
 namespace {
-
-struct Cerrojo {
-    std::mutex m;
-};
 
 void exigir_objeto(const Json& j, const char* que) {
     if (!j.is_object()) throw nucleo::json::ErrorJson(std::string(que) + ": not an object");
@@ -85,7 +81,7 @@ nucleo::Resultado<void> guardar(const Datos& d) {
     return nucleo::hecho();
 }
 
-std::unique_lock<std::mutex> bloquear() { return std::unique_lock<std::mutex>(nucleo::contexto().pieza<Cerrojo>().m); }
+std::unique_lock<std::mutex> bloquear(graficos::Estado& e) { return std::unique_lock<std::mutex>(e.perfiles); }
 
 std::string nombre_limpio(std::string_view nombre) {
     const std::string_view t = nucleo::texto::recortar(nombre);
@@ -156,7 +152,7 @@ nucleo::Resultado<Json> guardar_perfil(const graficos_editar::Vecinos& v, const 
     if (!a) return a.error();
     const Valores valores = valores_de_opciones(a->opciones);
     {
-        auto cerrojo = bloquear();
+        auto cerrojo = bloquear(*v.estado);
         Datos datos = leer_graficos_perfiles();
         DeJuego de_juego;
         if (auto it = datos.juegos.find(juego.id); it != datos.juegos.end()) de_juego = it->second;
@@ -206,7 +202,7 @@ nucleo::Resultado<Json> poner_perfil(const graficos_editar::Vecinos& v, const bi
     }
     const Valores cambios = cambios_para(objetivo, a->opciones);
     {
-        auto cerrojo = bloquear();
+        auto cerrojo = bloquear(*v.estado);
         Datos datos = leer_graficos_perfiles();
         auto& de_juego = datos.juegos[juego.id];
         if (nombre) de_juego.anterior = valores_de_opciones(a->opciones);
@@ -216,14 +212,14 @@ nucleo::Resultado<Json> poner_perfil(const graficos_editar::Vecinos& v, const bi
     // The file's lock is given back first: the apply takes the settings' own lock.
     const auto carpeta = graficos_editar::ruta_graficos_originales();
     if (!carpeta) return carpeta.error();
-    if (auto r = graficos_editar::aplicar_cambios(a->ajustes, cambios, *carpeta, *v.equipo); !r) return r.error();
+    if (auto r = graficos_editar::aplicar_cambios(*v.estado, a->ajustes, cambios, *carpeta, *v.equipo); !r) return r.error();
     return vista(juego.id, opciones_o_ninguna(v, juego));
 }
 
 nucleo::Resultado<Json> borrar_perfil(const graficos_editar::Vecinos& v, const biblioteca::Juego& juego,
                                       const std::string& nombre) {
     {
-        auto cerrojo = bloquear();
+        auto cerrojo = bloquear(*v.estado);
         Datos datos = leer_graficos_perfiles();
         if (auto it = datos.juegos.find(juego.id); it != datos.juegos.end())
             std::erase_if(it->second.perfiles, [&](const Perfil& p) { return p.nombre == nombre; });
@@ -269,10 +265,10 @@ void registrar_comandos(puente::Despachador& d, const graficos_editar::Vecinos& 
         if (!juego) return juego.error();
         return borrar_perfil(v, *juego, *nombre);
     });
-    d.sincrono("graficos_perfiles_activar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("graficos_perfiles_activar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto activo = ll.argumento<bool>("activo");
         if (!activo) return activo.error();
-        auto cerrojo = bloquear();
+        auto cerrojo = bloquear(*v.estado);
         Datos datos = leer_graficos_perfiles();
         datos.activo = *activo;
         if (auto r = guardar(datos); !r) return r.error();

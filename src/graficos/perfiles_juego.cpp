@@ -1,7 +1,7 @@
 #include "graficos/perfiles_juego.hpp"
 
+#include "graficos/estado.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 
@@ -68,12 +68,6 @@ void anotar_puestos(Puestos& p, const Valores& puestos, const Valores& antes) {
     }
 }
 
-namespace {
-struct CerrojoPerfilesJuego {
-    std::mutex m;
-};
-}  // namespace
-
 std::optional<std::filesystem::path> ruta_perfiles_juego() { return nucleo::ruta_datos("perfiles_juego.json"); }
 
 perfiles_juego::Datos leer_perfiles_juego() {
@@ -86,8 +80,8 @@ std::string guardar_perfiles_juego(const perfiles_juego::Datos& d) {
     return nucleo::json::escribir(Json(d), nucleo::json::Formato::compacto);
 }
 
-std::unique_lock<std::mutex> bloqueo_perfiles_juego() {
-    return std::unique_lock<std::mutex>(nucleo::contexto().pieza<CerrojoPerfilesJuego>().m);
+std::unique_lock<std::mutex> bloqueo_perfiles_juego(graficos::Estado& e) {
+    return std::unique_lock<std::mutex>(e.perfiles_juego);
 }
 
 }  // namespace perfiles_juego

@@ -11,6 +11,10 @@
 
 #include "nucleo/json_fwd.hpp"
 
+namespace graficos {
+struct Estado;
+}
+
 namespace perfiles_juego {
 
 struct Perfil {
@@ -59,6 +63,6 @@ Datos leer_perfiles_juego();
 // The file's compact JSON text, to be written whole with escribir_atomico.
 std::string guardar_perfiles_juego(const Datos& d);
 // Held by every writer of the file from its read to its write.
-[[nodiscard]] std::unique_lock<std::mutex> bloqueo_perfiles_juego();
+[[nodiscard]] std::unique_lock<std::mutex> bloqueo_perfiles_juego(graficos::Estado& e);
 
 }  // namespace perfiles_juego

@@ -25,6 +25,7 @@
 #include "replay/conexiones_vivo.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/imagen_escena.hpp"
+#include "replay/sesiones_directo.hpp"
 
 namespace replay {
 
@@ -313,6 +314,9 @@ struct Grabador {
     nucleo::Cerrojo<std::shared_ptr<teclas::Cola>> cola_teclas;
     // The cameras the scenes show, with the threads that read them.
     std::shared_ptr<escena::ListaCamaras> camaras;
+    // The Kick and Twitch sign-ins; before the stream's threads, whose viewer counts use them.
+    kick::Sesion sesion_kick;
+    twitch::Sesion sesion_twitch;
     // The live outputs' and the stream recording's threads, and the stream replay's; last, so
     // they end before the rest (the replay's first).
     nucleo::Cerrojo<std::vector<nucleo::Hilo>> hilos_directo;

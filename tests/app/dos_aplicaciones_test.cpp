@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -23,6 +24,9 @@
 #include "emuvyr/emuladores.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "fichas/estado.hpp"
+#include "fps/bateria.hpp"
+#include "fps/red.hpp"
+#include "graficos/estado.hpp"
 #include "hw/estado.hpp"
 #include "hw/gpu_extra.hpp"
 #include "hw/hw.hpp"
@@ -36,6 +40,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/directo/chat_vivo.hpp"
+#include "replay/directo/twitch.hpp"
 #include "replay/estado.hpp"
 #include "savevyr/bd/base.hpp"
 #include "savevyr/bd/contexto.hpp"
@@ -559,6 +564,114 @@ TEST_F(DosAplicaciones, los_atajos_la_pantalla_la_cancelacion_y_el_idioma_pedido
     EXPECT_FALSE(r.exito);
     EXPECT_EQ(r.error, "ya pedido");
     EXPECT_FALSE((*b)->supabase().pidiendo_idioma);
+}
+
+// The Kick and Twitch sign-ins are each application's own: a Kick sign-in waiting in A and a
+// Twitch sign-in's message, both set from a thread working for B, are what A's streaming page
+// reads; B's page reads neither, and B's cancel or "try again" leaves A's alone.
+TEST_F(DosAplicaciones, los_inicios_de_sesion_de_kick_y_twitch_son_de_cada_una) {
+    como(*b, [&] {
+        auto& kick = (*a)->grabador().sesion_kick;
+        std::lock_guard g(kick.m_pendiente);
+        kick.enlace = "https://id.kick.com/oauth/authorize?state=de-a";
+        kick.caduca = nucleo::reloj::monotono() + 5min;
+    });
+    como(*b, [&] { replay::twitch::poner_error((*a)->grabador().sesion_twitch, "solo de A"); });
+    auto estado = [](apoyo::AplicacionPrueba& x, const std::string& plataforma) {
+        auto r = x.llamar("replay_directo_" + plataforma);
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? *j : Json::object();
+    };
+    EXPECT_EQ(estado(*a, "kick").value("estado", ""), "esperando");
+    EXPECT_EQ(estado(*a, "kick").value("enlace", ""), "https://id.kick.com/oauth/authorize?state=de-a");
+    EXPECT_EQ(estado(*b, "kick").value("estado", ""), "fuera");
+    EXPECT_EQ(estado(*a, "twitch").value("error", ""), "solo de A");
+    EXPECT_EQ(estado(*b, "twitch").value("error", "?"), "");
+
+    ASSERT_TRUE(b->llamar("replay_directo_kick_cancelar").exito);
+    ASSERT_TRUE(b->llamar("replay_directo_twitch_cancelar").exito);
+    EXPECT_EQ(estado(*a, "kick").value("estado", ""), "esperando");
+    EXPECT_EQ(estado(*a, "twitch").value("error", ""), "solo de A");
+    ASSERT_TRUE(a->llamar("replay_directo_kick_cancelar").exito);
+    EXPECT_EQ(estado(*a, "kick").value("estado", ""), "fuera");
+
+    // "Try again" forgets when its own application last fetched the stream keys, not the other's.
+    const auto ahora = nucleo::reloj::monotono();
+    for (auto* x : {&*a, &*b}) {
+        auto& g = (**x).grabador();
+        std::scoped_lock l(g.sesion_twitch.m_sesion, g.sesion_kick.m_clave);
+        g.sesion_twitch.ultima_sesion = ahora;
+        g.sesion_kick.ultima_clave = ahora;
+    }
+    ASSERT_TRUE(b->llamar("replay_directo_reprobar").exito);
+    auto pedidas = [](apoyo::AplicacionPrueba& x) {
+        auto& g = x->grabador();
+        std::scoped_lock l(g.sesion_twitch.m_sesion, g.sesion_kick.m_clave);
+        return std::pair(g.sesion_twitch.ultima_sesion.has_value(), g.sesion_kick.ultima_clave.has_value());
+    };
+    EXPECT_EQ(pedidas(*a), std::pair(true, true));
+    EXPECT_EQ(pedidas(*b), std::pair(false, false));
+}
+
+// The graphics locks, the network test's marks, the battery readings and the windows' marks are
+// each application's own.
+TEST_F(DosAplicaciones, los_cerrojos_de_graficos_la_prueba_de_red_las_baterias_y_las_marcas_de_ventana_son_de_cada_una) {
+    // A's presets and per-game profiles locks, held here, do not hold up B's switches. Each of
+    // B's calls runs apart with a bound, so a shared lock fails the test instead of hanging it.
+    for (const auto& [cerrojo, comando] : {std::pair{&(*a)->estado_graficos().perfiles, "graficos_perfiles_activar"},
+                                           std::pair{&(*a)->estado_graficos().perfiles_juego, "perfiles_juego_activar"}}) {
+        SCOPED_TRACE(comando);
+        std::unique_lock tomado(*cerrojo);
+        auto en_b = std::async(std::launch::async, [&, comando = comando] { return b->llamar(comando, {{"activo", false}}); });
+        const bool a_tiempo = en_b.wait_for(20s) == std::future_status::ready;
+        tomado.unlock();
+        EXPECT_TRUE(a_tiempo) << "B's switch waited for A's lock";
+        EXPECT_TRUE(en_b.get().exito);
+        // Free again, A's own goes through.
+        EXPECT_TRUE(a->llamar(comando, {{"activo", false}}).exito);
+    }
+
+    // The network test: "stop" asked of A stops A's only, and a test A runs (marked from a thread
+    // working for B) makes A's upload measurement refuse, while B has none running.
+    ASSERT_TRUE(a->llamar("red_parar").exito);
+    EXPECT_TRUE((*a)->prueba_red().parar.load());
+    EXPECT_FALSE((*b)->prueba_red().parar.load());
+    como(*b, [&] { (*a)->prueba_red().midiendo = true; });
+    EXPECT_EQ(a->error("replay_directo_medir_subida"), "Ya se está midiendo la velocidad");
+    EXPECT_FALSE((*b)->prueba_red().midiendo.load());
+    (*a)->prueba_red().midiendo = false;
+
+    // A phone's report kept in A's battery readings is in A's gamepad list only.
+    como(*b, [&] {
+        bateria::EstadoMovil m;
+        m.nombre = "Teléfono";
+        m.ultimo = nucleo::reloj::monotono();
+        m.mando = std::pair<std::uint8_t, bool>{37, false};
+        bateria::anotar_movil((*a)->baterias(), "tel", m);
+    });
+    auto con_mando = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("baterias_play_vyr");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        if (!j || !j->is_array()) return false;
+        return std::any_of(j->begin(), j->end(), [](const Json& f) { return f.value("nivel", Json()) == Json(37); });
+    };
+    EXPECT_TRUE(con_mando(*a));
+    EXPECT_FALSE(con_mando(*b));
+
+    // The web view's memory level: A's release moves A's count, and a rest marked in B keeps B's
+    // release from acting while A's still acts.
+    const auto antes_a = (*a)->marcas_ventana().contador_reposo.load();
+    const auto antes_b = (*b)->marcas_ventana().contador_reposo.load();
+    ASSERT_TRUE(a->llamar("memoria_soltar").exito);
+    EXPECT_EQ((*a)->marcas_ventana().contador_reposo.load(), antes_a + 1);
+    EXPECT_EQ((*b)->marcas_ventana().contador_reposo.load(), antes_b);
+    como(*a, [&] { (*b)->marcas_ventana().reposo = true; });
+    ASSERT_TRUE(b->llamar("memoria_soltar").exito);
+    EXPECT_EQ((*b)->marcas_ventana().contador_reposo.load(), antes_b);
+    ASSERT_TRUE(a->llamar("memoria_soltar").exito);
+    EXPECT_EQ((*a)->marcas_ventana().contador_reposo.load(), antes_a + 2);
 }
 
 }  // namespace

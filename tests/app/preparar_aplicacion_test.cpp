@@ -121,7 +121,7 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->visible);
     EXPECT_FALSE(v->config.decorada);
-    EXPECT_TRUE(app::preparar::hora_de_apertura());
+    EXPECT_TRUE(app::preparar::hora_de_apertura(aplicacion().apertura()));
 
     ASSERT_TRUE(icono->creado);
     EXPECT_EQ(icono->creado->id, "kestrun");
@@ -153,11 +153,11 @@ TEST_F(PrepararAplicacion, minimizado_se_queda_escondida_y_reposa_a_los_8_segund
     // only after the clock has moved: never before 8 s, and then in small steps until it comes.
     maquina.reloj().avanzar(7900ms);
     shell->procesar_pendientes();
-    EXPECT_FALSE(app::ventana::reposo().load()) << "not before 8 s";
+    EXPECT_FALSE(aplicacion().marcas_ventana().reposo.load()) << "not before 8 s";
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
         maquina.reloj().avanzar(100ms);
         shell->procesar_pendientes();
-        return app::ventana::reposo().load();
+        return aplicacion().marcas_ventana().reposo.load();
     }));
 }
 
@@ -243,15 +243,15 @@ TEST_F(PrepararAplicacion, cerrar_con_bandeja_esconde_y_reposa_sin_ella_termina)
     ASSERT_TRUE(shell->ventana("main")->visible);
     EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido)) << "close cancelled";
     EXPECT_FALSE(shell->ventana("main")->visible);
-    EXPECT_TRUE(app::ventana::reposo().load());
-    auto contador = app::ventana::contador_reposo().load();
+    EXPECT_TRUE(aplicacion().marcas_ventana().reposo.load());
+    auto contador = aplicacion().marcas_ventana().contador_reposo.load();
     EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido));
-    EXPECT_EQ(app::ventana::contador_reposo().load(), contador) << "a second rest does nothing";
+    EXPECT_EQ(aplicacion().marcas_ventana().contador_reposo.load(), contador) << "a second rest does nothing";
 
     // "Abrir Vornelle Kestrun" brings it back awake.
     icono->creado->al_elegir("abrir");
     EXPECT_TRUE(shell->ventana("main")->visible);
-    EXPECT_FALSE(app::ventana::reposo().load());
+    EXPECT_FALSE(aplicacion().marcas_ventana().reposo.load());
 
     ASSERT_TRUE(configuracion::cambiar_general(aplicacion().configuracion(), [](configuracion::Ajustes& a) { a.bandeja = false; }));
     app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido);

@@ -204,7 +204,7 @@ TEST_F(VentanaSinPantalla, memoria_soltar_baja_la_vista_y_la_devuelve_a_los_1500
     ASSERT_TRUE(en_el_bucle([&] { return shell->ventana("main")->nivel_vista == 0; }));
 
     // A window resting in the tray is left alone.
-    ASSERT_TRUE(app::ventana::reposar(*shell));
+    ASSERT_TRUE(app::ventana::reposar(*shell, aplicacion().marcas_ventana()));
     shell->procesar_pendientes();
     ASSERT_EQ(shell->ventana("main")->nivel_vista, 1);
     soltar();
@@ -220,15 +220,15 @@ TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_
     ASSERT_TRUE(app::bandeja::crear_bandeja(aplicacion()));
     ASSERT_FALSE(shell->ventana("main"));
 
-    app::ventana::mostrar_al_volver().store(true);
-    app::ventana::marcar_vuelta(nucleo::reloj::monotono());
+    aplicacion().marcas_ventana().mostrar_al_volver.store(true);
+    app::ventana::marcar_vuelta(aplicacion().marcas_ventana(), nucleo::reloj::monotono());
     app::ventana::volver_interfaz(aplicacion());
     auto v = shell->ventana("main");
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->visible);
     EXPECT_TRUE(v->enfocada);
     EXPECT_FALSE(v->minimizada);
-    EXPECT_FALSE(app::ventana::marca_vuelta());
+    EXPECT_FALSE(app::ventana::marca_vuelta(aplicacion().marcas_ventana()));
     auto registro = apoyo::leer(datos / app::ventana::kArchivoVuelta);
     EXPECT_NE(registro.find("(+0.00 s) interfaz a la vista"), std::string::npos) << registro;
 
@@ -260,7 +260,7 @@ TEST_F(VentanaSinPantalla, volver_interfaz_sin_mostrar_y_sin_poder_crear_la_vent
     ASSERT_TRUE(otra.aplicacion);
     otra->vecindario().potato = potato;
     otra.shell->fallar_creacion = true;
-    app::ventana::mostrar_al_volver().store(true);
+    otra->marcas_ventana().mostrar_al_volver.store(true);
     app::ventana::volver_interfaz(*otra);
     EXPECT_FALSE(otra.shell->ventana("main"));
     EXPECT_EQ(potato->vueltas, 1);

@@ -10,9 +10,10 @@ namespace {
 class VentanaComandos : public ::testing::Test, protected apoyo::Despacho {
 protected:
     std::shared_ptr<app::ShellSinVentana> shell = std::make_shared<app::ShellSinVentana>();
+    app::ventana::Marcas marcas;
 
     void SetUp() override {
-        app::ventana::registrar_comandos_ventana(d, *shell);
+        app::ventana::registrar_comandos_ventana(d, *shell, marcas);
         app::ConfigVentana c;
         c.etiqueta = "main";
         ASSERT_TRUE(shell->crear_ventana(c).ok());
@@ -58,7 +59,7 @@ TEST_F(VentanaComandos, argumento_que_falta_o_no_es_booleano_lo_rechaza_el_puent
 
 TEST_F(VentanaComandos, una_ventana_que_ya_no_existe_da_su_error) {
     app::ShellSinVentana sin_ventana;
-    app::ventana::registrar_comandos_ventana(d, sin_ventana);  // a shell without that window
+    app::ventana::registrar_comandos_ventana(d, sin_ventana, marcas);  // a shell without that window
     EXPECT_TRUE(llamar("play_vyr_enfocar").exito);  // focus failures are ignored
     auto r = llamar("ventana_pantalla_completa", Json{{"activa", true}});
     EXPECT_FALSE(r.exito);

@@ -127,17 +127,18 @@ TEST(VentanaPrincipal, el_registro_de_vuelta_empieza_de_nuevo_pasados_32000_byte
     auto ruta = *nucleo::ruta_datos(app::ventana::kArchivoVuelta);
     fs::create_directories(ruta.parent_path());
 
-    app::ventana::marcar_vuelta(std::nullopt);
-    app::ventana::anotar_vuelta("primera");
-    app::ventana::anotar_vuelta("segunda");
+    app::ventana::Marcas marcas;
+    app::ventana::marcar_vuelta(marcas, std::nullopt);
+    app::ventana::anotar_vuelta(marcas, "primera");
+    app::ventana::anotar_vuelta(marcas, "segunda");
     std::string dos = apoyo::leer(ruta);
     EXPECT_NE(dos.find(" primera\n"), std::string::npos);
     EXPECT_NE(dos.find(" segunda\n"), std::string::npos);
 
     apoyo::escribir(ruta, std::string(32000, 'x'));
-    app::ventana::anotar_vuelta("sigue");  // exactly 32,000 bytes: still appended
+    app::ventana::anotar_vuelta(marcas, "sigue");  // exactly 32,000 bytes: still appended
     EXPECT_GT(fs::file_size(ruta), 32000u);
-    app::ventana::anotar_vuelta("nueva");  // now past the limit: a new file
+    app::ventana::anotar_vuelta(marcas, "nueva");  // now past the limit: a new file
     std::string nueva = apoyo::leer(ruta);
     EXPECT_EQ(nueva.find('x'), std::string::npos);
     EXPECT_NE(nueva.find(" nueva\n"), std::string::npos);

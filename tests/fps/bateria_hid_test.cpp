@@ -64,6 +64,7 @@ struct Entorno {
     nucleo::Ambito ambito{ctx};
     nucleo::reloj::RelojFalso reloj;
     HidFalso hid;
+    bateria::Registros registros;  // the logs' lines one application keeps
     Entorno() { fs::create_directories(maquina.raiz() / "datos"); }
     ~Entorno() { nucleo::esperar_tareas(10s); }
     std::vector<Interfaz> lista() { return *hid.enumerar(); }
@@ -303,7 +304,7 @@ TEST(BateriaHid, corsair_legado_y_propiedades) {
         return {};
     };
     bateria::LectorCascos cascos;
-    auto r = cascos.leer(e.hid);
+    auto r = cascos.leer(e.hid, e.registros);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], b("corsair:corsair void pro wireless", "cascos", "Corsair VOID PRO Wireless", 60, false, false));
     EXPECT_EQ(r[1], b("corsair:corsair hs80 max wireless", "cascos", "Corsair HS80 MAX Wireless", 45, true, false));
@@ -326,7 +327,7 @@ TEST(BateriaHid, corsair_casos_de_enlace_y_valores) {
         auto d = e.hid.agregar(interfaz(0x1B1C, c.pid, 3, 0xFFC5, 1));
         d->al_escribir = [r = c.respuesta](const B&) { return std::vector<B>{r}; };
         bateria::LectorCascos cascos;
-        auto r = cascos.leer(e.hid);
+        auto r = cascos.leer(e.hid, e.registros);
         if (c.esperado) {
             ASSERT_EQ(r.size(), 1u) << c.que;
             EXPECT_EQ(r[0], *c.esperado) << c.que;
@@ -342,7 +343,7 @@ TEST(BateriaHid, corsair_casos_de_enlace_y_valores) {
             return {B{0x02, 0, 0, 1, 0, 0}};  // the other properties fail
         };
         bateria::LectorCascos cascos;
-        auto r = cascos.leer(e.hid);
+        auto r = cascos.leer(e.hid, e.registros);
         if (nivel < 0) {
             EXPECT_TRUE(r.empty()) << valor;
             continue;
@@ -378,7 +379,7 @@ TEST(BateriaHid, steelseries_por_variante) {
         auto d = e.hid.agregar(interfaz(0x1038, c.pid, c.numero, c.pagina, 1));
         d->al_escribir = [c](const B& w) { return w == c.pedido ? std::vector<B>{c.respuesta} : std::vector<B>{}; };
         bateria::LectorCascos cascos;
-        auto r = cascos.leer(e.hid);
+        auto r = cascos.leer(e.hid, e.registros);
         ASSERT_EQ(r.size(), 1u) << c.nombre;
         EXPECT_EQ(r[0].nombre, c.nombre);
         EXPECT_EQ(r[0].nivel, c.nivel) << c.nombre << " " << std::hex << c.pid;
@@ -389,19 +390,19 @@ TEST(BateriaHid, steelseries_por_variante) {
 TEST(BateriaHid, lectura_rapida_sin_cascos_no_enumera_durante_30_s) {
     Entorno e;
     bateria::LectorCascos cascos;
-    EXPECT_TRUE(cascos.leer(e.hid).empty());
+    EXPECT_TRUE(cascos.leer(e.hid, e.registros).empty());
     e.reloj->avanzar(29s);
-    EXPECT_TRUE(cascos.leer(e.hid).empty());
+    EXPECT_TRUE(cascos.leer(e.hid, e.registros).empty());
     EXPECT_EQ(e.hid.enumeraciones(), 1);
     auto d = e.hid.agregar(interfaz(0x1B1C, 0x0A38, 3, 0xFFC5, 1));
     d->al_escribir = [](const B&) { return std::vector<B>{B{0x64, 0, 0x50, 0, 1}}; };
     e.reloj->avanzar(1s);
-    auto r = cascos.leer(e.hid);
+    auto r = cascos.leer(e.hid, e.registros);
     EXPECT_EQ(e.hid.enumeraciones(), 2);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].nivel, 80);
     // A headset found: every reading enumerates again.
-    cascos.leer(e.hid);
+    cascos.leer(e.hid, e.registros);
     EXPECT_EQ(e.hid.enumeraciones(), 3);
 }
 
@@ -587,7 +588,7 @@ TEST(BateriaHid, lectura_lenta_escribe_los_registros) {
     Entorno e;
     e.hid.agregar(interfaz(0x2DC8, 0x5200, 0, 0x0001, 0x0006, "8BitDo Retro Keyboard"));
     e.hid.agregar(interfaz(0x1532, 0x00B7, 0, 0x0001, 0x0002, "Razer Viper"))->abre = false;
-    auto r = bateria::leer_hid_lentas(e.hid, e.lista());
+    auto r = bateria::leer_hid_lentas(e.hid, e.lista(), e.registros);
     ASSERT_EQ(r.size(), 1u);
     auto texto = bateria::texto_registros();
     EXPECT_NE(texto.find("== VornelleKestrun-8bitdo.txt\n"), std::string::npos);

@@ -50,6 +50,9 @@ struct Entorno {
     plataforma::prueba::Maquina maquina;
     std::shared_ptr<nucleo::Contexto> ctx = nucleo::Contexto::crear(maquina.raiz() / "datos");
     nucleo::Ambito ambito{ctx};
+    // The readings and the logs' lines one application keeps.
+    std::shared_ptr<bateria::Estado> baterias = bateria::crear_estado();
+    bateria::Registros registros;
     Entorno() { fs::create_directories(maquina.raiz() / "datos"); }
     ~Entorno() { nucleo::esperar_tareas(10s); }
 };
@@ -337,8 +340,8 @@ fs::path carpeta_privada(Entorno& e) {
 TEST(Registro, anota_con_la_hora_y_no_repite_lineas) {
     Entorno e;
     auto carpeta = carpeta_privada(e);
-    bateria::anotar_registro("VornelleKestrun-razer.txt", {"1532:00b4 sin respuesta", "1532:00b4 sin respuesta", "otra"});
-    bateria::anotar_registro("VornelleKestrun-razer.txt", {"otra", "tercera"});
+    bateria::anotar_registro(e.registros, "VornelleKestrun-razer.txt", {"1532:00b4 sin respuesta", "1532:00b4 sin respuesta", "otra"});
+    bateria::anotar_registro(e.registros, "VornelleKestrun-razer.txt", {"otra", "tercera"});
     auto texto = leer(carpeta / "VornelleKestrun-razer.txt");
     const std::string hora = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M:%S");
     EXPECT_EQ(texto, hora + " 1532:00b4 sin respuesta\n" + hora + " otra\n" + hora + " tercera\n");
@@ -346,7 +349,7 @@ TEST(Registro, anota_con_la_hora_y_no_repite_lineas) {
     ASSERT_EQ(::stat((carpeta / "VornelleKestrun-razer.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // Only the five logs' names; nothing else is written.
-    bateria::anotar_registro("../fuera.txt", {"x"});
+    bateria::anotar_registro(e.registros, "../fuera.txt", {"x"});
     EXPECT_FALSE(fs::exists(e.maquina.raiz() / "fuera.txt"));
 }
 
@@ -355,11 +358,11 @@ TEST(Registro, un_registro_de_70000_bytes_no_recibe_mas) {
     auto carpeta = carpeta_privada(e);
     std::string grande(70000, 'x');
     std::ofstream(carpeta / "VornelleKestrun-mandos.txt", std::ios::binary) << grande;
-    bateria::anotar_registro("VornelleKestrun-mandos.txt", {"windows 045e:0b12"});
+    bateria::anotar_registro(e.registros, "VornelleKestrun-mandos.txt", {"windows 045e:0b12"});
     EXPECT_EQ(fs::file_size(carpeta / "VornelleKestrun-mandos.txt"), 70000u);
     // The line was not remembered: once the file is smaller it is written.
     fs::resize_file(carpeta / "VornelleKestrun-mandos.txt", 10);
-    bateria::anotar_registro("VornelleKestrun-mandos.txt", {"windows 045e:0b12"});
+    bateria::anotar_registro(e.registros, "VornelleKestrun-mandos.txt", {"windows 045e:0b12"});
     EXPECT_NE(leer(carpeta / "VornelleKestrun-mandos.txt").find("windows 045e:0b12"), std::string::npos);
 }
 
@@ -369,7 +372,7 @@ TEST(Registro, nunca_sigue_un_enlace_plantado_con_su_nombre) {
     fs::path victima = e.maquina.raiz() / "victima.txt";
     std::ofstream(victima) << "intacto";
     fs::create_symlink(victima, carpeta / "VornelleKestrun-compx.txt");
-    bateria::anotar_registro("VornelleKestrun-compx.txt", {"1d57:fa60 sin respuesta"});
+    bateria::anotar_registro(e.registros, "VornelleKestrun-compx.txt", {"1d57:fa60 sin respuesta"});
     EXPECT_EQ(leer(victima), "intacto");
     EXPECT_EQ(bateria::leer_registro("VornelleKestrun-compx.txt"), std::nullopt);
 }
@@ -380,7 +383,7 @@ TEST(Registro, una_carpeta_que_otros_pueden_tocar_no_sirve) {
     fs::create_directories(abierta);
     fs::permissions(abierta, fs::perms::all, fs::perm_options::replace);
     e.maquina.variable("XDG_RUNTIME_DIR", abierta.string());
-    bateria::anotar_registro("VornelleKestrun-arctis.txt", {"1038:12ad"});
+    bateria::anotar_registro(e.registros, "VornelleKestrun-arctis.txt", {"1038:12ad"});
     EXPECT_FALSE(fs::exists(abierta / "VornelleKestrun-arctis.txt"));
     // The application's own folder, closed to others, instead.
     fs::path propia = e.maquina.raiz() / "datos" / "registros";
@@ -553,7 +556,7 @@ TEST(Baterias, un_casco_sin_lectura_cede_mientras_su_fabricante_da_nivel) {
         return w == std::vector<std::uint8_t>{0x06, 0x18} ? std::vector<std::vector<std::uint8_t>>{{0x06, 0x18, 80}}
                                                           : std::vector<std::vector<std::uint8_t>>{};
     };
-    EXPECT_TRUE(bateria::baterias().empty());  // the first call only starts the readings
+    EXPECT_TRUE(bateria::baterias(*e.baterias).empty());  // the first call only starts the readings
     ASSERT_TRUE(nucleo::esperar_tareas(20s));
 
     const std::vector<std::string> sin_lectura{"casco:steelseries arctis 7", "casco:wh-1000xm4"};
@@ -576,9 +579,9 @@ TEST(Baterias, un_casco_sin_lectura_cede_mientras_su_fabricante_da_nivel) {
         SCOPED_TRACE(t.count());
         arctis->abre = p.contesta;
         e.maquina.reloj().avanzar(p.avance);
-        bateria::baterias();
+        bateria::baterias(*e.baterias);
         ASSERT_TRUE(nucleo::esperar_tareas(20s));
-        auto l = bateria::baterias();
+        auto l = bateria::baterias(*e.baterias);
         EXPECT_EQ(ids(l), p.ids);
         if (p.contesta) EXPECT_EQ(l.back().nivel, 80);
     }

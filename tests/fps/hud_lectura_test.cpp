@@ -180,14 +180,15 @@ TEST(LecturaHud, las_baterias_solo_cuando_se_piden) {
     plataforma::fijar_bluetooth(std::make_shared<plataforma::prueba::BluetoothFalso>());
     InstantaneaFija i;
     i.h.fps = 60;
-    auto sin = hud::leer_datos(false, i);
+    const auto baterias = bateria::crear_estado();
+    auto sin = hud::leer_datos(nullptr, i);
     EXPECT_TRUE(sin.baterias.empty());
     EXPECT_EQ(sin.valores.fps, 60.0f);
     EXPECT_EQ(sin.equipo->nivel, 71);
     ASSERT_TRUE(nucleo::esperar_tareas(20s));  // no reading was started either
-    hud::leer_datos(true, i);  // the first call starts the readings and returns at once
+    hud::leer_datos(baterias.get(), i);  // the first call starts the readings and returns at once
     ASSERT_TRUE(nucleo::esperar_tareas(20s));
-    auto con = hud::leer_datos(true, i);
+    auto con = hud::leer_datos(baterias.get(), i);
     EXPECT_EQ(con.baterias.size(), 4u);
     plataforma::fijar_alimentacion(nullptr);
     plataforma::fijar_bluetooth(nullptr);

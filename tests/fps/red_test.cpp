@@ -107,13 +107,14 @@ protected:
     std::shared_ptr<PruebaFija> prueba = std::make_shared<PruebaFija>();
     std::shared_ptr<DirectoFijo> directo = std::make_shared<DirectoFijo>();
     std::shared_ptr<hw::Estado> hw_estado = std::make_shared<hw::Estado>();
+    std::shared_ptr<red::Estado> estado;  // this application's test, set up by conectar
     std::mutex m;
     std::vector<Json> progreso;
     std::optional<nucleo::Suscripcion> sub;
 
     void SetUp() override {
-        red::conectar({"127.0.0.1", servidor.puerto(), "/__down?bytes=", "/__up", servidor.ca().string()},
-                      {hw_estado, juegos, prueba, directo});
+        estado = red::conectar({"127.0.0.1", servidor.puerto(), "/__down?bytes=", "/__up", servidor.ca().string()},
+                               {hw_estado, juegos, prueba, directo});
         sub.emplace([this](const std::string& n, const Json& c) {
             if (n != "red_progreso") return;
             std::lock_guard g(m);
@@ -168,7 +169,7 @@ protected:
 
 TEST_F(Red, prueba_completa_guarda_las_cifras_y_anuncia_su_avance) {
     con_perfil();
-    auto fin = en_hilo([] { return red::medir_velocidad(); });
+    auto fin = en_hilo([this] { return red::medir_velocidad(*estado); });
     // A panel type set while the test runs is not lost when the test writes its figures.
     ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(250ms, 1));
     (void)hw::cambiar_panel(*hw_estado, "GSM5BBF", "OLED");
@@ -217,25 +218,25 @@ TEST_F(Red, prueba_completa_guarda_las_cifras_y_anuncia_su_avance) {
     }
     EXPECT_EQ(bajadas, 40u);  // 10 s of 250 ms ticks
     EXPECT_EQ(subidas, 40u);
-    EXPECT_FALSE(red::estado().midiendo.load());
+    EXPECT_FALSE(estado->midiendo.load());
 }
 
 TEST_F(Red, una_segunda_prueba_se_rechaza_sin_estorbar_a_la_primera) {
     con_perfil();
-    auto fin = en_hilo([] { return red::medir_velocidad(); });
+    auto fin = en_hilo([this] { return red::medir_velocidad(*estado); });
     ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(250ms, 1));
-    auto otra = red::medir_velocidad();
+    auto otra = red::medir_velocidad(*estado);
     ASSERT_FALSE(otra);
     EXPECT_EQ(otra.error().mensaje, "Ya se está midiendo la velocidad");
-    auto subida = red::medir_subida();
+    auto subida = red::medir_subida(*estado);
     ASSERT_FALSE(subida);
     EXPECT_EQ(subida.error().mensaje, "Ya se está midiendo la velocidad");
     conducir(fin);
     EXPECT_TRUE(fin.get());
     // And the reverse: a full test during an upload measurement.
-    auto sola = en_hilo([] { return red::medir_subida(); });
+    auto sola = en_hilo([this] { return red::medir_subida(*estado); });
     ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(250ms, 1));
-    auto completa = red::medir_velocidad();
+    auto completa = red::medir_velocidad(*estado);
     ASSERT_FALSE(completa);
     EXPECT_EQ(completa.error().mensaje, "Ya se está midiendo la velocidad");
     conducir(sola);
@@ -247,22 +248,22 @@ TEST_F(Red, una_segunda_prueba_se_rechaza_sin_estorbar_a_la_primera) {
 TEST_F(Red, parar_termina_en_el_siguiente_tick_sin_guardar) {
     con_perfil();
     const std::string antes = apoyo::leer(hw_json());
-    auto fin = en_hilo([] { return red::medir_velocidad(); });
+    auto fin = en_hilo([this] { return red::medir_velocidad(*estado); });
     conducir(fin, 8);  // two seconds into the download
     ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(250ms, 1));
-    red::estado().parar = true;  // what red_parar does
+    estado->parar = true;  // what red_parar does
     maquina.reloj().avanzar(250ms);
     ASSERT_EQ(fin.wait_for(60s), std::future_status::ready);
     auto r = fin.get();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().mensaje, "Prueba parada");
     EXPECT_EQ(apoyo::leer(hw_json()), antes);
-    EXPECT_FALSE(red::estado().midiendo.load());
+    EXPECT_FALSE(estado->midiendo.load());
 }
 
 TEST_F(Red, un_juego_que_empieza_durante_la_bajada_la_para) {
     con_perfil();
-    auto fin = en_hilo([] { return red::medir_velocidad(); });
+    auto fin = en_hilo([this] { return red::medir_velocidad(*estado); });
     conducir(fin, 5);
     {
         std::lock_guard g(juegos->m);
@@ -300,16 +301,16 @@ TEST_F(Red, rechazos_al_empezar) {
         }
         prueba->activa = c.prueba;
         directo->activo = c.directo;
-        const std::string error = c.solo_subida ? red::medir_subida().error().mensaje : red::medir_velocidad().error().mensaje;
+        const std::string error = c.solo_subida ? red::medir_subida(*estado).error().mensaje : red::medir_velocidad(*estado).error().mensaje;
         EXPECT_EQ(error, c.error) << c.que;
-        EXPECT_FALSE(red::estado().midiendo.load()) << c.que;
+        EXPECT_FALSE(estado->midiendo.load()) << c.que;
     }
 }
 
 TEST_F(Red, sin_servicio_al_que_llegar) {
     con_perfil();
-    red::conectar({"", 443, "/__down?bytes=", "/__up", ""}, {hw_estado, juegos, prueba, directo});
-    auto r = red::medir_velocidad();
+    estado = red::conectar({"", 443, "/__down?bytes=", "/__up", ""}, {hw_estado, juegos, prueba, directo});
+    auto r = red::medir_velocidad(*estado);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().mensaje, "Sin conexión a internet");
     auto ev = eventos();
@@ -320,7 +321,7 @@ TEST_F(Red, sin_servicio_al_que_llegar) {
 TEST_F(Red, una_bajada_que_no_mueve_datos_no_mide) {
     con_perfil();
     servidor.estancar_bajadas();
-    auto fin = en_hilo([] { return red::medir_velocidad(); });
+    auto fin = en_hilo([this] { return red::medir_velocidad(*estado); });
     conducir(fin, 1000, false);
     auto r = fin.get();
     ASSERT_FALSE(r);
@@ -331,7 +332,7 @@ TEST_F(Red, una_bajada_que_no_mueve_datos_no_mide) {
 TEST_F(Red, un_servicio_que_falla_agota_sus_intentos_y_no_mide) {
     con_perfil();
     servidor.fallar(true);
-    auto fin = en_hilo([] { return red::medir_velocidad(); });
+    auto fin = en_hilo([this] { return red::medir_velocidad(*estado); });
     // Each worker stops at its first failure once 50 were counted.
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return servidor.peticiones() >= 50; }));
     const auto hechas = servidor.peticiones();

@@ -10,6 +10,7 @@
 #include "apoyo/temporal.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/catalogo.hpp"
+#include "graficos/estado.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/http.hpp"
@@ -46,6 +47,7 @@ const std::string kUnreal =
 
 class Aplicar : public ::testing::Test {
 protected:
+    graficos::Estado estado;
     void SetUp() override { idioma::poner_idioma("es"); }
     void TearDown() override { idioma::poner_idioma("es"); }
 
@@ -59,7 +61,7 @@ protected:
         return a;
     }
     nucleo::Resultado<std::vector<std::string>> aplicar(const graficos::AjustesGraficos& a, const Cambios& c) {
-        return graficos_editar::aplicar_cambios(a, c, copias, equipo);
+        return graficos_editar::aplicar_cambios(estado, a, c, copias, equipo);
     }
     fs::path copia_de(const graficos::AjustesGraficos& a) const { return copias / graficos_editar::nombre_copia(a.origen); }
     std::string nombre_de(const graficos::AjustesGraficos& a, std::string_view clave) {
@@ -290,7 +292,7 @@ TEST_F(Aplicar, redengine3_refresca_su_bak_tras_guardar_y_restaurar) {
     apoyo::escribir(a.origen + ".bak", "viejo");
     ASSERT_TRUE(aplicar(a, {{"@resolucion", "2560x1440"}}).ok());
     EXPECT_EQ(apoyo::leer(a.origen + ".bak"), "[Viewport]\nResolution=\"2560x1440\"\n");
-    ASSERT_TRUE(graficos_editar::restaurar_copia(a, copias).ok());
+    ASSERT_TRUE(graficos_editar::restaurar_copia(estado, a, copias).ok());
     EXPECT_EQ(apoyo::leer(a.origen), t);
     EXPECT_EQ(apoyo::leer(a.origen + ".bak"), t);
 }
@@ -313,7 +315,7 @@ TEST_F(Aplicar, archivo_enlazado_se_escribe_en_su_destino_y_sigue_enlazado) {
     // Nothing left beside the link by the write.
     EXPECT_EQ(std::distance(fs::directory_iterator(juegos), fs::directory_iterator()), 2);
 
-    ASSERT_TRUE(graficos_editar::restaurar_copia(a, copias).ok());
+    ASSERT_TRUE(graficos_editar::restaurar_copia(estado, a, copias).ok());
     EXPECT_TRUE(fs::is_symlink(a.origen));
     EXPECT_EQ(apoyo::leer(real), t);
 }
@@ -338,7 +340,7 @@ TEST_F(Aplicar, un_enlace_fuera_de_su_carpeta_no_se_lee_ni_se_escribe) {
         const auto r = aplicar(a, {{"@resolucion", "1280x720"}});
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.mensaje(), "El archivo de ajustes es un enlace que lleva fuera de su carpeta: por seguridad no se cambia.");
-        const auto v = graficos_editar::restaurar_copia(a, copias);
+        const auto v = graficos_editar::restaurar_copia(estado, a, copias);
         EXPECT_FALSE(v.ok());
         EXPECT_EQ(apoyo::leer(bashrc), "export PATH\n");
         EXPECT_TRUE(fs::is_symlink(a.origen));
@@ -451,7 +453,7 @@ TEST_F(AplicarUnity, copia_del_registro_y_vuelta_solo_de_lo_copiado) {
     EXPECT_EQ(dword("UnityGraphicsQuality_h1669003810"), 5u);
     // A value that appeared after the copy stays as it is.
     m.maquina.registro("HKCU\\Software\\Estudio\\Juego", plataforma::Valor::dword("Despues", 7));
-    ASSERT_TRUE(graficos_editar::restaurar_copia(a, copias).ok());
+    ASSERT_TRUE(graficos_editar::restaurar_copia(estado, a, copias).ok());
     EXPECT_EQ(dword("UnityGraphicsQuality_h1669003810"), 3u);
     EXPECT_EQ(dword("Screenmanager Fullscreen mode_h3630240806"), 1u);
     EXPECT_EQ(dword("Despues"), 7u);
@@ -473,12 +475,12 @@ TEST_F(Aplicar, restaurar_devuelve_los_bytes_y_borra_la_copia) {
     ASSERT_TRUE(aplicar(a, {{"Nombre", "b"}}).ok());
     ASSERT_TRUE(aplicar(a, {{"Nombre", "c"}}).ok());
     ASSERT_NE(apoyo::leer(a.origen), original);
-    ASSERT_TRUE(graficos_editar::restaurar_copia(a, copias).ok());
+    ASSERT_TRUE(graficos_editar::restaurar_copia(estado, a, copias).ok());
     EXPECT_EQ(apoyo::leer(a.origen), original);
     EXPECT_FALSE(fs::exists(copia_de(a)));
 
     // No copy left: the system's text, and the file as it was.
-    const auto r = graficos_editar::restaurar_copia(a, copias);
+    const auto r = graficos_editar::restaurar_copia(estado, a, copias);
     ASSERT_FALSE(r.ok());
     EXPECT_FALSE(r.mensaje().empty());
     EXPECT_EQ(apoyo::leer(a.origen), original);
@@ -490,7 +492,7 @@ TEST_F(Aplicar, copia_danada_no_toca_el_juego) {
         SCOPED_TRACE(copia);
         fs::create_directories(copias);
         apoyo::escribir(copia_de(a), copia);
-        const auto r = graficos_editar::restaurar_copia(a, copias);
+        const auto r = graficos_editar::restaurar_copia(estado, a, copias);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(apoyo::leer(a.origen), kUnreal);
         EXPECT_EQ(apoyo::leer(copia_de(a)), copia);

@@ -14,6 +14,7 @@
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/capacidades.hpp"
+#include "graficos/estado.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -106,7 +107,7 @@ protected:
         perfiles = perfiles_sesion::conectar(
             d, conexiones,
             perfiles_sesion::Vecinos{biblioteca, std::make_shared<LugaresNinguno>(), std::make_shared<EquipoFijo>(),
-                                     en_marcha, en_marcha, capas, replay});
+                                     en_marcha, en_marcha, capas, replay, std::make_shared<graficos::Estado>()});
     }
 
     biblioteca::Juego juego() const {

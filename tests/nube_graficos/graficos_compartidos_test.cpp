@@ -11,6 +11,7 @@
 #include "apoyo/maquina_graficos.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/capacidades.hpp"
+#include "graficos/estado.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -296,7 +297,7 @@ protected:
     std::shared_ptr<LugaresAprendidos> lugares = std::make_shared<LugaresAprendidos>();
     std::shared_ptr<Abiertos> abiertos = std::make_shared<Abiertos>();
     nube::graficos::Vecinos v{biblioteca, lugares, std::make_shared<EquipoFijo>(), abiertos,
-                              std::make_shared<GraficaFija>()};
+                              std::make_shared<GraficaFija>(), std::make_shared<::graficos::Estado>()};
     fs::path datos;
 
     void SetUp() override {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "apoyo/esperar.hpp"
+#include "apoyo/grabador.hpp"
 #include "apoyo/kick_falso.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
@@ -64,11 +65,13 @@ protected:
         });
     }
     void TearDown() override {
-        (void)kick::cancelar();
+        (void)kick::cancelar(ses());
         sub.reset();
         ambito.reset();
         idioma::poner_idioma(idioma_antes);
     }
+    // The sign-in the test's recorder state keeps, as an application's does.
+    kick::Sesion& ses() { return apoyo::grabador().sesion_kick; }
     int avisos_dados() {
         std::lock_guard g(m);
         return avisos;
@@ -84,7 +87,7 @@ protected:
 
     // Starts a sign-in and gives the address the browser was handed.
     std::string empezar() {
-        auto r = kick::entrar();
+        auto r = kick::entrar(ses());
         EXPECT_TRUE(r.ok()) << r.mensaje();
         if (!r) return {};
         EXPECT_EQ(r->estado, "esperando");
@@ -95,7 +98,7 @@ protected:
         return pedidas.back().objetivo;
     }
     bool esperar_estado(const std::string& estado) {
-        return apoyo::esperar_hasta([&] { return kick::cargar_cuenta().estado == estado; }, 20s);
+        return apoyo::esperar_hasta([&] { return kick::cargar_cuenta(ses()).estado == estado; }, 20s);
     }
     replay::ajustes::Destino destino_kick() { return replay::ajustes::leer_directo().destinos["kick"]; }
 };
@@ -208,7 +211,7 @@ TEST_F(Kick, el_navegador_vuelve_con_el_codigo_y_la_cuenta_queda_guardada_proteg
     const auto estado = apoyo::KickFalso::parametro(enlace, "state");
     const auto reto = apoyo::KickFalso::parametro(enlace, "code_challenge");
     EXPECT_EQ(estado.size(), 24u);
-    const auto e = kick::cargar_cuenta();
+    const auto e = kick::cargar_cuenta(ses());
     EXPECT_EQ(e.estado, "esperando");
     EXPECT_EQ(e.quedan, 300u);
 
@@ -217,7 +220,7 @@ TEST_F(Kick, el_navegador_vuelve_con_el_codigo_y_la_cuenta_queda_guardada_proteg
     EXPECT_NE(pagina.find("Cache-Control: no-store"), std::string::npos);
     EXPECT_NE(pagina.find("Sesión iniciada con Kick"), std::string::npos);
     ASSERT_TRUE(esperar_estado("dentro"));
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return kick::cargar_cuenta().usuario == "ana_streams"; }, 20s));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return kick::cargar_cuenta(ses()).usuario == "ana_streams"; }, 20s));
 
     const auto token = falso.peticiones("/intercambio/token");
     ASSERT_EQ(token.size(), 1u);
@@ -238,7 +241,7 @@ TEST_F(Kick, el_navegador_vuelve_con_el_codigo_y_la_cuenta_queda_guardada_proteg
     EXPECT_EQ(falso.peticiones("/public/v1/channels").size(), 1u);
     EXPECT_EQ(falso.peticiones("/public/v1/channels")[0].cabecera("authorization"), "Bearer acceso-uno");
     EXPECT_GE(avisos_dados(), 1);
-    EXPECT_EQ(kick::cargar_cuenta().error, "");
+    EXPECT_EQ(kick::cargar_cuenta(ses()).error, "");
 }
 
 TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_acaba_sin_acceso) {
@@ -247,12 +250,12 @@ TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_acaba
     EXPECT_EQ(apoyo::visitar(puerto, "/favicon.ico"), no_encontrado);
     EXPECT_EQ(apoyo::visitar(puerto, "/kick?state=" + estado), no_encontrado);
     EXPECT_EQ(apoyo::visitar_bytes(puerto, std::string(20000, 'x')), no_encontrado) << "a bounded head";
-    EXPECT_EQ(kick::cargar_cuenta().estado, "esperando");
+    EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "esperando");
 
     const auto pagina = apoyo::visitar(puerto, "/kick?code=c&state=" + estado + "x");
     EXPECT_NE(pagina.find("No se ha podido iniciar sesión con Kick"), std::string::npos) << pagina;
     ASSERT_TRUE(esperar_estado("fuera"));
-    EXPECT_EQ(kick::cargar_cuenta().error, "Kick no ha dado acceso.");
+    EXPECT_EQ(kick::cargar_cuenta(ses()).error, "Kick no ha dado acceso.");
     EXPECT_TRUE(falso.peticiones("/intercambio/token").empty());
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
     EXPECT_GE(avisos_dados(), 1);
@@ -262,14 +265,14 @@ TEST_F(Kick, rechazar_el_permiso_y_un_intercambio_fallido_se_dicen_y_no_guardan_
     auto estado = apoyo::KickFalso::parametro(empezar(), "state");
     apoyo::visitar(puerto, "/kick?error=access_denied&state=" + estado);
     ASSERT_TRUE(esperar_estado("fuera"));
-    EXPECT_EQ(kick::cargar_cuenta().error, "Has rechazado el permiso en Kick.");
+    EXPECT_EQ(kick::cargar_cuenta(ses()).error, "Has rechazado el permiso en Kick.");
 
     falso.cambiar([](apoyo::KickFalso& k) { k.estado_token = 400; });
     estado = apoyo::KickFalso::parametro(empezar(), "state");
-    EXPECT_EQ(kick::cargar_cuenta().error, "") << "a new start empties the status text";
+    EXPECT_EQ(kick::cargar_cuenta(ses()).error, "") << "a new start empties the status text";
     apoyo::visitar(puerto, "/kick?code=c&state=" + estado);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return kick::cargar_cuenta().error == "Kick no ha dado acceso."; }, 20s));
-    EXPECT_EQ(kick::cargar_cuenta().estado, "fuera");
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return kick::cargar_cuenta(ses()).error == "Kick no ha dado acceso."; }, 20s));
+    EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera");
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
 }
 
@@ -278,11 +281,11 @@ TEST_F(Kick, una_segunda_entrada_sustituye_a_la_pendiente_y_vuelve_a_tener_el_pu
     const auto segundo = empezar();
     ASSERT_FALSE(segundo.empty());
     EXPECT_NE(primero, segundo);
-    EXPECT_EQ(kick::cargar_cuenta().enlace, segundo);
+    EXPECT_EQ(kick::cargar_cuenta(ses()).enlace, segundo);
     // The first attempt's state is no longer the one waited for.
     apoyo::visitar(puerto, "/kick?code=c&state=" + apoyo::KickFalso::parametro(primero, "state"));
     ASSERT_TRUE(esperar_estado("fuera"));
-    EXPECT_EQ(kick::cargar_cuenta().error, "Kick no ha dado acceso.");
+    EXPECT_EQ(kick::cargar_cuenta(ses()).error, "Kick no ha dado acceso.");
     EXPECT_TRUE(falso.peticiones("/intercambio/token").empty());
 }
 
@@ -318,7 +321,7 @@ TEST_F(Kick, una_vuelta_tras_cancelar_ve_la_pagina_de_exito_pero_no_guarda_nada)
     ASSERT_EQ(::send(s, primera.data(), primera.size(), MSG_NOSIGNAL), static_cast<ssize_t>(primera.size()));
     // One poll of the listener (200 ms) takes the connection; this is the only real wait here.
     std::this_thread::sleep_for(600ms);
-    const auto e = kick::cancelar();
+    const auto e = kick::cancelar(ses());
     EXPECT_EQ(e.estado, "fuera");
     const std::string resto = " HTTP/1.1\r\n\r\n";
     ASSERT_EQ(::send(s, resto.data(), resto.size(), MSG_NOSIGNAL), static_cast<ssize_t>(resto.size()));
@@ -329,28 +332,28 @@ TEST_F(Kick, una_vuelta_tras_cancelar_ve_la_pagina_de_exito_pero_no_guarda_nada)
     EXPECT_NE(pagina.find("Sesión iniciada con Kick"), std::string::npos) << pagina;
     EXPECT_TRUE(falso.peticiones("/intercambio/token").empty());
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
-    EXPECT_EQ(kick::cargar_cuenta().estado, "fuera");
+    EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera");
 }
 
 TEST_F(Kick, quedan_cuenta_hasta_cero_y_el_tiempo_agotado_lo_dice_la_escucha) {
     empezar();
     maquina.reloj().avanzar(100s);
-    EXPECT_EQ(kick::cargar_cuenta().quedan, 200u);
+    EXPECT_EQ(kick::cargar_cuenta(ses()).quedan, 200u);
     maquina.reloj().avanzar(199'500ms);
-    EXPECT_EQ(kick::cargar_cuenta().quedan, 0u) << "whole seconds";
+    EXPECT_EQ(kick::cargar_cuenta(ses()).quedan, 0u) << "whole seconds";
     maquina.reloj().avanzar(500ms);
     ASSERT_TRUE(esperar_estado("fuera"));
-    const auto e = kick::cargar_cuenta();
+    const auto e = kick::cargar_cuenta(ses());
     EXPECT_EQ(e.quedan, 0u);
     EXPECT_EQ(e.enlace, "");
     EXPECT_EQ(e.error, "Se ha acabado el tiempo. Vuelve a iniciar sesión.");
 }
 
 TEST_F(Kick, sin_servicio_de_intercambio_no_hay_entrada_y_el_enlace_solo_se_abre_si_es_de_kick) {
-    EXPECT_EQ(kick::abrir_enlace().mensaje(), "Enlace no permitido");
+    EXPECT_EQ(kick::abrir_enlace(ses()).mensaje(), "Enlace no permitido");
     maquina.entorno().fijar_variable("KESTRUN_KICK_INTERCAMBIO", "");
-    EXPECT_FALSE(kick::cargar_cuenta().disponible);
-    auto r = kick::entrar();
+    EXPECT_FALSE(kick::cargar_cuenta(ses()).disponible);
+    auto r = kick::entrar(ses());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Esta versión de Kestrun no tiene el inicio de sesión con Kick configurado.");
     EXPECT_TRUE(maquina.acciones().pedidas().empty());
@@ -358,13 +361,13 @@ TEST_F(Kick, sin_servicio_de_intercambio_no_hay_entrada_y_el_enlace_solo_se_abre
 
 TEST_F(Kick, un_navegador_que_no_abre_deja_la_entrada_esperando) {
     maquina.acciones().fallar_con("No hay navegador");
-    auto r = kick::entrar();
+    auto r = kick::entrar(ses());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No hay navegador");
-    const auto e = kick::cargar_cuenta();
+    const auto e = kick::cargar_cuenta(ses());
     EXPECT_EQ(e.estado, "esperando");
     maquina.acciones().fallar_con(std::nullopt);
-    EXPECT_TRUE(kick::abrir_enlace().ok());
+    EXPECT_TRUE(kick::abrir_enlace(ses()).ok());
     apoyo::visitar(puerto, "/kick?code=c&state=" + apoyo::KickFalso::parametro(e.enlace, "state"));
     EXPECT_TRUE(esperar_estado("dentro"));
 }
@@ -377,10 +380,10 @@ TEST_F(Kick, unos_tokens_que_ya_no_se_descifran_se_leen_dentro_pero_sin_par) {
         cuenta({"acceso-uno", "renovar-uno"}, "ana");
     }
     prueba::ProteccionInstalada propia(std::make_shared<prueba::ProteccionFalsa>("jugador"));
-    const auto e = kick::cargar_cuenta();
+    const auto e = kick::cargar_cuenta(ses());
     EXPECT_EQ(e.estado, "dentro");
     EXPECT_EQ(e.usuario, "ana");
-    EXPECT_EQ(kick::pedir_clave_emision().mensaje(), "No has iniciado sesión con Kick.");
+    EXPECT_EQ(kick::pedir_clave_emision(ses()).mensaje(), "No has iniciado sesión con Kick.");
     EXPECT_TRUE(falso.peticiones("/public/v1/channels").empty());
 }
 
@@ -393,11 +396,11 @@ TEST_F(Kick, dos_llamadas_con_un_token_caducado_hacen_una_sola_renovacion) {
     Resultado<void> r1 = nucleo::hecho(), r2 = nucleo::hecho();
     std::thread t1([&, c = nucleo::contexto_compartido()] {
         nucleo::Ambito a(c);
-        r1 = kick::pedir_clave_emision();
+        r1 = kick::pedir_clave_emision(ses());
     });
     std::thread t2([&, c = nucleo::contexto_compartido()] {
         nucleo::Ambito a(c);
-        r2 = kick::pedir_clave_emision();
+        r2 = kick::pedir_clave_emision(ses());
     });
     t1.join();
     t2.join();
@@ -416,7 +419,7 @@ TEST_F(Kick, la_renovacion_sin_refresh_token_conserva_el_anterior) {
         k.acceso_valido = "acceso-dos";
         k.renovado = std::nullopt;
     });
-    ASSERT_TRUE(kick::pedir_clave_emision().ok());
+    ASSERT_TRUE(kick::pedir_clave_emision(ses()).ok());
     EXPECT_EQ(par_guardado(), (kick::Tokens{"acceso-dos", "renovar-viejo"}));
 }
 
@@ -440,7 +443,7 @@ TEST_F(Kick, cada_respuesta_de_la_renovacion_da_su_frase) {
             k.acceso_valido = "ninguno";
             k.estado_refresco = c.estado;
         });
-        EXPECT_EQ(kick::pedir_clave_emision().mensaje(), c.frase);
+        EXPECT_EQ(kick::pedir_clave_emision(ses()).mensaje(), c.frase);
         EXPECT_EQ(fs::exists(datos / "replayvyr_kick.json"), c.cuenta_queda);
         EXPECT_EQ(destino_kick().clave, "");
     }
@@ -449,7 +452,7 @@ TEST_F(Kick, cada_respuesta_de_la_renovacion_da_su_frase) {
 TEST_F(Kick, sin_conexion_con_kick_se_dice_con_el_texto_del_fallo) {
     cuenta({"acceso-uno", "renovar-uno"});
     maquina.entorno().fijar_variable("KESTRUN_KICK_API", "http://127.0.0.1:1/public/v1");
-    const auto m = kick::pedir_clave_emision().mensaje();
+    const auto m = kick::pedir_clave_emision(ses()).mensaje();
     EXPECT_TRUE(m.starts_with("No se pudo conectar con Kick: ")) << m;
     EXPECT_GT(m.size(), std::string("No se pudo conectar con Kick: ").size());
 }
@@ -463,15 +466,15 @@ TEST_F(Kick, una_renovacion_en_vuelo_no_vuelve_a_guardar_la_cuenta_tras_salir) {
     Resultado<void> r = nucleo::hecho();
     std::thread t([&, c = nucleo::contexto_compartido()] {
         nucleo::Ambito a(c);
-        r = kick::pedir_clave_emision();
+        r = kick::pedir_clave_emision(ses());
     });
     ASSERT_TRUE(falso.servidor().esperar_peticiones(2));  // the channel's 401, then the refresh
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !falso.peticiones("/intercambio/refresh").empty(); }, 10s));
-    const auto e = kick::salir();
+    const auto e = kick::salir(ses());
     t.join();
     EXPECT_EQ(e.estado, "fuera");
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json")) << "the refresh must not sign the user back in";
-    EXPECT_EQ(kick::cargar_cuenta().estado, "fuera");
+    EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera");
     EXPECT_EQ(destino_kick().clave, "") << "nor store a key for an account that is gone";
     EXPECT_EQ(falso.peticiones("/oauth/revoke").size(), 1u);
 }
@@ -486,14 +489,14 @@ TEST_F(Kick, la_clave_de_la_sesion_se_guarda_y_se_retira_sin_tocar_la_escrita_a_
         k.canal = R"({"data":[{"slug":"ana","stream":{"key":"k-nueva","url":"http://ingest.test/app"}}]})";
     });
     cuenta({"acceso-uno", "renovar-uno"});
-    ASSERT_TRUE(kick::pedir_clave_emision().ok());
+    ASSERT_TRUE(kick::pedir_clave_emision(ses()).ok());
     auto d = destino_kick();
     EXPECT_EQ(d.servidor, "rtmps://antes.test/app");
     EXPECT_EQ(supabase::desproteger(d.clave), "k-nueva");
     EXPECT_TRUE(d.de_sesion);
 
     // Signing out of a sign-in's key empties key and server, and revokes the token in the query.
-    const auto e = kick::salir();
+    const auto e = kick::salir(ses());
     EXPECT_EQ(e.estado, "fuera");
     d = destino_kick();
     EXPECT_EQ(d.clave, "");
@@ -507,7 +510,7 @@ TEST_F(Kick, la_clave_de_la_sesion_se_guarda_y_se_retira_sin_tocar_la_escrita_a_
     // A key the user typed stays through a sign-out.
     ASSERT_TRUE(replay::directo::guardar_destino("kick", "rtmps://mia.test/app", std::string("k-a-mano"), 6, {}, {}, {}).ok());
     cuenta({"acceso-uno", "renovar-uno"});
-    (void)kick::salir();
+    (void)kick::salir(ses());
     d = destino_kick();
     EXPECT_EQ(supabase::desproteger(d.clave), "k-a-mano");
     EXPECT_EQ(d.servidor, "rtmps://mia.test/app");
@@ -518,7 +521,7 @@ TEST_F(Kick, un_archivo_de_cuenta_roto_o_de_otra_forma_se_lee_vacio) {
     for (const char* texto : {"", "{", "[]", R"({"usuario":"a"})", R"({"usuario":1,"tokens":"x"})", "null"}) {
         std::ofstream(datos / "replayvyr_kick.json") << texto;
         EXPECT_EQ(kick::leer_cuenta(), kick::Guardado{}) << texto;
-        EXPECT_EQ(kick::cargar_cuenta().estado, "fuera") << texto;
+        EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera") << texto;
     }
     EXPECT_FALSE(kick::leer_tokens("no es hexadecimal"));
     EXPECT_FALSE(kick::leer_tokens(""));

@@ -134,11 +134,13 @@ protected:
         });
     }
     void TearDown() override {
-        (void)twitch::cancelar();
+        (void)twitch::cancelar(ses());
         sub.reset();
         ambito.reset();
         idioma::poner_idioma(idioma_antes);
     }
+    // The sign-in the test's recorder state keeps, as an application's does.
+    twitch::Sesion& ses() { return apoyo::grabador().sesion_twitch; }
     int avisos_dados() {
         std::lock_guard g(m);
         return avisos;
@@ -164,7 +166,7 @@ protected:
 };
 
 TEST_F(Twitch, el_codigo_concedido_deja_la_cuenta_protegida_y_la_clave_de_la_sesion) {
-    auto r = twitch::empezar_login();
+    auto r = twitch::empezar_login(ses());
     ASSERT_TRUE(r.ok()) << r.mensaje();
     EXPECT_EQ(r->estado, "esperando");
     EXPECT_EQ(r->codigo, "ABCD-EFGH");
@@ -183,14 +185,14 @@ TEST_F(Twitch, el_codigo_concedido_deja_la_cuenta_protegida_y_la_clave_de_la_ses
     ASSERT_TRUE(sondeos_llegan(1));
     falso.cambiar([](auto& t) { t.conceder(); });
     pasar(5s);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return twitch::cargar_cuenta().estado == "dentro"; }, 20s));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return twitch::cargar_cuenta(ses()).estado == "dentro"; }, 20s));
     const auto sondeo = falso.peticiones("/oauth2/token")[1];
     EXPECT_EQ(apoyo::TwitchFalso::campo(sondeo.cuerpo, "device_code"), "dc-secreto");
     EXPECT_EQ(apoyo::TwitchFalso::campo(sondeo.cuerpo, "grant_type"), "urn:ietf:params:oauth:grant-type:device_code");
     EXPECT_EQ(falso.peticiones("/oauth2/validate").at(0).cabecera("authorization"), "OAuth acceso-uno");
 
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return avisos_dados() >= 1; }, 20s));
-    const auto e = twitch::cargar_cuenta();
+    const auto e = twitch::cargar_cuenta(ses());
     EXPECT_EQ(e.usuario, "ana_tw");
     EXPECT_EQ(e.error, "");
     const auto texto = leer(datos / "replayvyr_twitch.json");
@@ -216,7 +218,7 @@ TEST_F(Twitch, el_intervalo_cero_sondea_cada_segundo_y_slow_down_anade_cinco) {
             R"({"device_code":"d","user_code":"U","verification_uri":"https://www.twitch.tv/activate","interval":0})";
         t.sondeos.emplace_back(400, R"({"message":"slow_down"})");
     });
-    ASSERT_TRUE(twitch::empezar_login().ok());
+    ASSERT_TRUE(twitch::empezar_login(ses()).ok());
     pasar(1s);
     ASSERT_TRUE(sondeos_llegan(1));
     // From now on six seconds between polls.
@@ -233,7 +235,7 @@ TEST_F(Twitch, el_intervalo_de_120_se_queda_en_60) {
         t.dispositivo =
             R"({"device_code":"d","user_code":"U","verification_uri":"https://www.twitch.tv/activate","interval":120})";
     });
-    ASSERT_TRUE(twitch::empezar_login().ok());
+    ASSERT_TRUE(twitch::empezar_login(ses()).ok());
     pasar(59750ms);
     EXPECT_EQ(sondeos(), 0u);
     pasar(250ms);
@@ -248,20 +250,20 @@ TEST_F(Twitch, un_enlace_de_otro_sitio_o_una_respuesta_mala_no_dan_codigo) {
             t.estado_dispositivo = caso.first;
             t.dispositivo = caso.second;
         });
-        const auto r = twitch::empezar_login();
+        const auto r = twitch::empezar_login(ses());
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.mensaje(), "Twitch no ha dado el código. Prueba otra vez en un rato.");
-        EXPECT_EQ(twitch::cargar_cuenta().estado, "fuera");
-        EXPECT_FALSE(twitch::abrir_enlace().ok());
+        EXPECT_EQ(twitch::cargar_cuenta(ses()).estado, "fuera");
+        EXPECT_FALSE(twitch::abrir_enlace(ses()).ok());
     }
 }
 
 TEST_F(Twitch, un_segundo_inicio_sustituye_el_codigo_y_el_primer_sondeo_acaba_callado) {
-    ASSERT_TRUE(twitch::empezar_login().ok());
+    ASSERT_TRUE(twitch::empezar_login(ses()).ok());
     falso.cambiar([](auto& t) {
         t.dispositivo = R"({"device_code":"d2","user_code":"WXYZ","verification_uri":"https://www.twitch.tv/activate"})";
     });
-    const auto r = twitch::empezar_login();
+    const auto r = twitch::empezar_login(ses());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->codigo, "WXYZ");
     // The first poll wakes on its next step and leaves; only the second one polls.
@@ -271,47 +273,47 @@ TEST_F(Twitch, un_segundo_inicio_sustituye_el_codigo_y_el_primer_sondeo_acaba_ca
     ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(250ms, 1, 20s));
     EXPECT_EQ(sondeos(), 1u);
     EXPECT_EQ(apoyo::TwitchFalso::campo(falso.peticiones("/oauth2/token")[0].cuerpo, "device_code"), "d2");
-    EXPECT_EQ(twitch::cargar_cuenta().codigo, "WXYZ");
+    EXPECT_EQ(twitch::cargar_cuenta(ses()).codigo, "WXYZ");
     EXPECT_EQ(avisos_dados(), 0);
 }
 
 TEST_F(Twitch, el_rechazo_y_el_codigo_caducado_se_dicen_y_no_guardan_nada) {
     falso.cambiar([](auto& t) { t.sondeos.emplace_back(400, R"({"message":"access_denied"})"); });
-    ASSERT_TRUE(twitch::empezar_login().ok());
+    ASSERT_TRUE(twitch::empezar_login(ses()).ok());
     pasar(5s);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return twitch::cargar_cuenta().error == "Has rechazado el permiso en Twitch."; }, 20s));
-    EXPECT_EQ(twitch::cargar_cuenta().estado, "fuera");
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return twitch::cargar_cuenta(ses()).error == "Has rechazado el permiso en Twitch."; }, 20s));
+    EXPECT_EQ(twitch::cargar_cuenta(ses()).estado, "fuera");
 
     falso.cambiar([](auto& t) {
         t.dispositivo =
             R"({"device_code":"d","user_code":"U","verification_uri":"https://www.twitch.tv/activate","expires_in":3})";
     });
-    const auto r = twitch::empezar_login();
+    const auto r = twitch::empezar_login(ses());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->quedan, 3u);
     EXPECT_EQ(r->error, "");
     pasar(5s);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return twitch::cargar_cuenta().error == "El código ha caducado. Vuelve a iniciar sesión."; }, 20s));
-    EXPECT_EQ(twitch::cargar_cuenta().estado, "fuera");
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return twitch::cargar_cuenta(ses()).error == "El código ha caducado. Vuelve a iniciar sesión."; }, 20s));
+    EXPECT_EQ(twitch::cargar_cuenta(ses()).estado, "fuera");
     EXPECT_FALSE(fs::exists(datos / "replayvyr_twitch.json"));
 }
 
 TEST_F(Twitch, cancelar_acaba_la_espera_y_abrir_lleva_al_enlace) {
-    ASSERT_TRUE(twitch::empezar_login().ok());
-    ASSERT_TRUE(twitch::abrir_enlace().ok());
+    ASSERT_TRUE(twitch::empezar_login(ses()).ok());
+    ASSERT_TRUE(twitch::abrir_enlace(ses()).ok());
     EXPECT_EQ(maquina.acciones().pedidas().back().objetivo, "https://www.twitch.tv/activate");
     falso.cambiar([](auto& t) { t.conceder(); });
-    EXPECT_EQ(twitch::cancelar().estado, "fuera");
+    EXPECT_EQ(twitch::cancelar(ses()).estado, "fuera");
     pasar(250ms);
     EXPECT_EQ(sondeos(), 0u);
-    EXPECT_EQ(twitch::abrir_enlace().mensaje(), "Enlace no permitido");
+    EXPECT_EQ(twitch::abrir_enlace(ses()).mensaje(), "Enlace no permitido");
 }
 
 TEST_F(Twitch, sin_identificador_de_cliente_no_hay_inicio) {
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_CLIENTE", "");
     EXPECT_FALSE(twitch::disponible());
-    EXPECT_FALSE(twitch::cargar_cuenta().disponible);
-    const auto r = twitch::empezar_login();
+    EXPECT_FALSE(twitch::cargar_cuenta(ses()).disponible);
+    const auto r = twitch::empezar_login(ses());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.mensaje(), "Esta versión de Kestrun no tiene el inicio de sesión con Twitch configurado.");
     EXPECT_TRUE(falso.peticiones("/oauth2/device").empty());
@@ -320,10 +322,10 @@ TEST_F(Twitch, sin_identificador_de_cliente_no_hay_inicio) {
 TEST_F(Twitch, sin_clave_en_la_respuesta_se_dice_y_salir_guarda_la_clave_escrita_a_mano) {
     cuenta({"acceso-uno", "renovar-uno"});
     falso.cambiar([](auto& t) { t.clave = R"({"data":[]})"; });
-    EXPECT_EQ(twitch::pedir_clave_emision().mensaje(), "Twitch no ha dado la clave de emisión.");
+    EXPECT_EQ(twitch::pedir_clave_emision(ses()).mensaje(), "Twitch no ha dado la clave de emisión.");
 
     ASSERT_TRUE(replay::directo::guardar_destino("twitch", "rtmp://live.twitch.test/app", std::string("k-a-mano"), 6, {}, {}, {}).ok());
-    const auto e = twitch::cerrar_sesion();
+    const auto e = twitch::cerrar_sesion(ses());
     EXPECT_EQ(e.estado, "fuera");
     EXPECT_FALSE(fs::exists(datos / "replayvyr_twitch.json"));
     const auto revocar = falso.peticiones("/oauth2/revoke");
@@ -335,9 +337,9 @@ TEST_F(Twitch, sin_clave_en_la_respuesta_se_dice_y_salir_guarda_la_clave_escrita
     // A key the sign-in put there goes with the sign-out.
     cuenta({"acceso-uno", "renovar-uno"});
     falso.cambiar([](auto& t) { t.clave = R"({"data":[{"stream_key":"k-sesion"}]})"; });
-    ASSERT_TRUE(twitch::pedir_clave_emision().ok());
+    ASSERT_TRUE(twitch::pedir_clave_emision(ses()).ok());
     EXPECT_TRUE(destino().de_sesion);
-    (void)twitch::cerrar_sesion();
+    (void)twitch::cerrar_sesion(ses());
     EXPECT_EQ(destino().clave, "");
     EXPECT_FALSE(destino().de_sesion);
 }
@@ -345,7 +347,7 @@ TEST_F(Twitch, sin_clave_en_la_respuesta_se_dice_y_salir_guarda_la_clave_escrita
 TEST_F(Twitch, la_renovacion_sin_refresh_guarda_el_anterior_y_un_401_de_la_api_renueva_una_vez) {
     cuenta({"acceso-viejo", "renovar-uno"});
     falso.cambiar([](auto& t) { t.refresco = R"({"access_token":"acceso-dos"})"; });
-    ASSERT_TRUE(twitch::pedir_clave_emision().ok());
+    ASSERT_TRUE(twitch::pedir_clave_emision(ses()).ok());
     EXPECT_EQ(par_guardado(), (twitch::Tokens{"acceso-dos", "renovar-uno"}));
     const auto token = falso.peticiones("/oauth2/token");
     ASSERT_EQ(token.size(), 1u);
@@ -354,7 +356,7 @@ TEST_F(Twitch, la_renovacion_sin_refresh_guarda_el_anterior_y_un_401_de_la_api_r
     EXPECT_TRUE(destino().de_sesion);
 
     // A pair another window saved meanwhile serves without asking Twitch.
-    const auto otra = twitch::renovar_twitch({"acceso-viejo", "renovar-uno"});
+    const auto otra = twitch::renovar_twitch(ses(), {"acceso-viejo", "renovar-uno"});
     ASSERT_TRUE(otra.ok());
     EXPECT_EQ(*otra, (twitch::Tokens{"acceso-dos", "renovar-uno"}));
     EXPECT_EQ(falso.peticiones("/oauth2/token").size(), 1u);
@@ -380,7 +382,7 @@ TEST_F(Twitch, cada_respuesta_de_renovacion_tiene_su_salida_y_solo_la_caducada_b
             t.estado_refresco = c.estado;
             t.refresco = c.cuerpo;
         });
-        EXPECT_EQ(twitch::pedir_clave_emision().mensaje(), c.mensaje) << c.cuerpo;
+        EXPECT_EQ(twitch::pedir_clave_emision(ses()).mensaje(), c.mensaje) << c.cuerpo;
         EXPECT_EQ(fs::exists(datos / "replayvyr_twitch.json"), c.queda) << c.cuerpo;
         if (c.queda) EXPECT_EQ(par_guardado(), (twitch::Tokens{"acceso-viejo", "renovar-uno"}));
     }
@@ -390,26 +392,26 @@ TEST_F(Twitch, cada_respuesta_de_renovacion_tiene_su_salida_y_solo_la_caducada_b
         t.estado_refresco = 200;
         t.refresco = R"({"access_token":"acceso-tres"})";
     });
-    EXPECT_EQ(twitch::pedir_clave_emision().mensaje(), "Twitch no ha dado la clave de emisión.");
+    EXPECT_EQ(twitch::pedir_clave_emision(ses()).mensaje(), "Twitch no ha dado la clave de emisión.");
 }
 
 TEST_F(Twitch, sin_conexion_se_dice_con_el_fallo) {
     cuenta({"acceso-uno", "renovar-uno"});
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_API", "http://127.0.0.1:1/helix");
-    const auto r = twitch::pedir_clave_emision();
+    const auto r = twitch::pedir_clave_emision(ses());
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.mensaje().starts_with("No se pudo conectar con Twitch: ")) << r.mensaje();
 }
 
 TEST_F(Twitch, la_sesion_pide_la_clave_una_vez_por_minuto_y_volver_a_probar_la_pide_ya) {
-    EXPECT_EQ(twitch::estado_con_sesion().estado, "fuera");
+    EXPECT_EQ(twitch::estado_con_sesion(ses()).estado, "fuera");
     cuenta({"acceso-uno", "renovar-uno"});
-    EXPECT_EQ(twitch::estado_con_sesion().estado, "dentro");
+    EXPECT_EQ(twitch::estado_con_sesion(ses()).estado, "dentro");
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return avisos_dados() == 1; }, 20s));
     maquina.reloj().avanzar(10s);
-    (void)twitch::estado_con_sesion();
+    (void)twitch::estado_con_sesion(ses());
     maquina.reloj().avanzar(49s);
-    (void)twitch::estado_con_sesion();
+    (void)twitch::estado_con_sesion(ses());
     EXPECT_EQ(falso.peticiones("/helix/streams/key").size(), 1u);
 
     replay::directo::reprobar(apoyo::grabador());
@@ -419,24 +421,24 @@ TEST_F(Twitch, la_sesion_pide_la_clave_una_vez_por_minuto_y_volver_a_probar_la_p
 
     maquina.reloj().avanzar(60s);
     falso.cambiar([](auto& t) { t.clave = "{}"; });
-    (void)twitch::estado_con_sesion();
+    (void)twitch::estado_con_sesion(ses());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return avisos_dados() == 3; }, 20s));
-    EXPECT_EQ(twitch::cargar_cuenta().error, "Twitch no ha dado la clave de emisión.");
+    EXPECT_EQ(twitch::cargar_cuenta(ses()).error, "Twitch no ha dado la clave de emisión.");
 }
 
 TEST_F(Twitch, los_espectadores_salen_del_canal_y_uno_apagado_no_da_cifra) {
-    EXPECT_FALSE(twitch::pedir_espectadores());
+    EXPECT_FALSE(twitch::pedir_espectadores(ses()));
     cuenta({"acceso-uno", "renovar-uno"});
-    EXPECT_EQ(twitch::pedir_espectadores(), 120u);
+    EXPECT_EQ(twitch::pedir_espectadores(ses()), 120u);
     EXPECT_EQ(falso.peticiones("/helix/streams").at(0).consulta, "user_id=4242");
     falso.cambiar([](auto& t) { t.streams = R"({"data":[]})"; });
-    EXPECT_FALSE(twitch::pedir_espectadores());
+    EXPECT_FALSE(twitch::pedir_espectadores(ses()));
     // A refused refresh gives no count and keeps the account.
     falso.cambiar([](auto& t) {
         t.validos = {"otro"};
         t.estado_refresco = 401;
     });
-    EXPECT_FALSE(twitch::pedir_espectadores());
+    EXPECT_FALSE(twitch::pedir_espectadores(ses()));
     EXPECT_TRUE(fs::exists(datos / "replayvyr_twitch.json"));
 }
 
@@ -495,7 +497,7 @@ TEST_F(Twitch, un_archivo_de_cuenta_roto_se_lee_vacio) {
     for (const char* texto : {"", "{", "[]", R"({"usuario":"a","tokens":"x"})", R"({"usuario":"a","id":1,"tokens":"x"})", "null"}) {
         std::ofstream(datos / "replayvyr_twitch.json") << texto;
         EXPECT_EQ(twitch::leer_cuenta(), twitch::Guardado{}) << texto;
-        EXPECT_EQ(twitch::cargar_cuenta().estado, "fuera") << texto;
+        EXPECT_EQ(twitch::cargar_cuenta(ses()).estado, "fuera") << texto;
     }
 }
 

@@ -23,8 +23,8 @@ nucleo::Fallo no_guardado() { return nucleo::fallo(idioma::traducir("No se pudo 
 // Read, change and write under the file's lock; false when the change could not be written, and
 // the file on disk then keeps what it had.
 template <class F>
-bool cambiar_perfiles(F cambio) {
-    auto bloqueo = perfiles_juego::bloqueo_perfiles_juego();
+bool cambiar_perfiles(graficos::Estado& estado, F cambio) {
+    auto bloqueo = perfiles_juego::bloqueo_perfiles_juego(estado);
     auto datos = perfiles_juego::leer_perfiles_juego();
     cambio(datos);
     const auto ruta = perfiles_juego::ruta_perfiles_juego();
@@ -68,6 +68,7 @@ Json vista_perfil_juego(Perfiles& p, const std::string& id) {
 
 std::shared_ptr<Perfiles> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     if (!v.biblioteca) throw std::logic_error("graficos/sesion receives no library");
+    if (!v.estado) throw std::logic_error("graficos/sesion receives no state");
     c.anotar("graficos/sesion", "lugares_juego", v.lugares);
     c.anotar("graficos/sesion", "equipo", v.equipo);
     c.anotar("graficos/sesion", "juego_en_ejecucion", v.en_ejecucion);
@@ -90,7 +91,7 @@ std::shared_ptr<Perfiles> conectar(puente::Despachador& d, puente::Conexiones& c
         if (!replay) return replay.error();
         if (auto juego = savevyr::juego_de_biblioteca(*perfiles->vecinos().biblioteca, *id); !juego) return juego.error();
 
-        const bool escrito = cambiar_perfiles([&](perfiles_juego::Datos& datos) {
+        const bool escrito = cambiar_perfiles(*perfiles->vecinos().estado, [&](perfiles_juego::Datos& datos) {
             if (perfiles_juego::asignacion_vacia(*perfil)) datos.juegos.erase(*id);
             else datos.juegos[*id] = *perfil;
         });
@@ -109,7 +110,8 @@ std::shared_ptr<Perfiles> conectar(puente::Despachador& d, puente::Conexiones& c
     d.sincrono("perfiles_juego_activar", [perfiles](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto activo = ll.argumento<bool>("activo");
         if (!activo) return activo.error();
-        if (!cambiar_perfiles([&](perfiles_juego::Datos& datos) { datos.activo = *activo; })) return no_guardado();
+        if (!cambiar_perfiles(*perfiles->vecinos().estado, [&](perfiles_juego::Datos& datos) { datos.activo = *activo; }))
+            return no_guardado();
         perfiles->reelegir_perfil_en_curso();
         return Json(*activo);
     });

@@ -63,7 +63,7 @@ void Perfiles::aplicar_perfil(const biblioteca::Juego& j) {
     // given back. A record whose values then fail to go in is harmless, since the give-back
     // writes back only settings that still hold the value put.
     {
-        auto bloqueo = perfiles_juego::bloqueo_perfiles_juego();
+        auto bloqueo = perfiles_juego::bloqueo_perfiles_juego(*v_.estado);
         auto datos = perfiles_juego::leer_perfiles_juego();
         perfiles_juego::anotar_puestos(datos.graficos_puestos[j.id], cambios, antes);
         if (!escribir_perfiles(datos)) {
@@ -71,14 +71,14 @@ void Perfiles::aplicar_perfil(const biblioteca::Juego& j) {
             return;
         }
     }
-    if (auto r = graficos_editar::aplicar_cambios(ajustes->ajustes, cambios, *carpeta, *v_.equipo); !r)
+    if (auto r = graficos_editar::aplicar_cambios(*v_.estado, ajustes->ajustes, cambios, *carpeta, *v_.equipo); !r)
         fallar(r.mensaje());
 }
 
 void Perfiles::devolver_ajustes_graficos(const std::string& id) {
     std::optional<perfiles_juego::Puestos> puestos;
     {
-        auto bloqueo = perfiles_juego::bloqueo_perfiles_juego();
+        auto bloqueo = perfiles_juego::bloqueo_perfiles_juego(*v_.estado);
         const auto datos = perfiles_juego::leer_perfiles_juego();
         if (auto it = datos.graficos_puestos.find(id); it != datos.graficos_puestos.end()) puestos = it->second;
     }
@@ -105,11 +105,11 @@ void Perfiles::devolver_ajustes_graficos(const std::string& id) {
     if (!cambios.empty()) {
         auto carpeta = graficos_editar::ruta_graficos_originales();
         if (!carpeta) return fallar(carpeta.mensaje());
-        if (auto r = graficos_editar::aplicar_cambios(ajustes->ajustes, cambios, *carpeta, *v_.equipo); !r)
+        if (auto r = graficos_editar::aplicar_cambios(*v_.estado, ajustes->ajustes, cambios, *carpeta, *v_.equipo); !r)
             return fallar(r.mensaje());
     }
 
-    auto bloqueo = perfiles_juego::bloqueo_perfiles_juego();
+    auto bloqueo = perfiles_juego::bloqueo_perfiles_juego(*v_.estado);
     auto datos = perfiles_juego::leer_perfiles_juego();
     // A launch between the read and now added values still owed: they wait for the next close.
     auto it = datos.graficos_puestos.find(id);

@@ -22,6 +22,7 @@ namespace graficos {
 class EnEjecucion;
 class Equipo;
 class LugaresJuego;
+struct Estado;
 }
 namespace puente {
 class Despachador;
@@ -37,6 +38,8 @@ struct Vecinos {
     std::shared_ptr<JuegosAbiertos> abiertos;
     std::shared_ptr<Superpuestas> superpuestas;
     std::shared_ptr<DuracionReplay> replay;
+    // The application's graphics locks (perfiles_juego.json's and the settings files').
+    std::shared_ptr<graficos::Estado> estado;
 };
 
 class Perfiles final : public biblioteca::Graficos, public sesiones::Graficos, public puente::DeArea {

@@ -209,7 +209,7 @@ public:
     nucleo::Resultado<void> poner(const std::string& id, const Valores& cambios) override {
         auto a = leidos_.find(id);
         if (a == leidos_.end() || !carpeta_) return nucleo::fallo("sin ajustes leídos");
-        auto r = graficos_editar::aplicar_cambios(a->second, cambios, *carpeta_, *v_.equipo);
+        auto r = graficos_editar::aplicar_cambios(*v_.estado, a->second, cambios, *carpeta_, *v_.equipo);
         if (!r) return r.error();
         return {};
     }
@@ -307,6 +307,7 @@ void anotar_valores(const Vecinos& v) {
 }
 
 std::shared_ptr<Compartidos> conectar(puente::Conexiones& c, Vecinos v) {
+    if (!v.estado) throw std::logic_error("nube/graficos receives no graphics state");
     c.anotar("nube/graficos", "lugares", v.lugares);
     c.anotar("nube/graficos", "equipo", v.equipo);
     c.anotar("nube/graficos", "juego_en_ejecucion", v.en_ejecucion);

@@ -24,6 +24,7 @@ namespace graficos {
 class EnEjecucion;
 class Equipo;
 class LugaresJuego;
+struct Estado;
 }  // namespace graficos
 
 namespace nube::graficos {
@@ -59,6 +60,8 @@ struct Vecinos {
     std::shared_ptr<::graficos::Equipo> equipo;
     std::shared_ptr<::graficos::EnEjecucion> en_ejecucion;
     std::shared_ptr<configuracion::GraficaDelEquipo> grafica;
+    // The application's graphics locks: a carried value goes in as the settings page's changes do.
+    std::shared_ptr<::graficos::Estado> estado;
 };
 
 // Copies of the library's installed games; empty when the library's lock is unusable.

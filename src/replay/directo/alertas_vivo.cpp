@@ -83,13 +83,13 @@ nucleo::Resultado<kick::Contestacion> pedir_kick(const std::string& metodo, cons
     return kick::leer_respuesta(nucleo::http::enviar(p));
 }
 
-void retirar_kick() {
+void retirar_kick(Grabador& g) {
     const auto cuenta = kick::leer_cuenta();
     auto par = kick::leer_tokens(cuenta.tokens);
     if (!par) return;
     auto r = pedir_kick("GET", direccion_suscripciones(), par->access);
     if (r && r->estado == 401) {
-        auto nuevo = kick::renovar_tokens(*par);
+        auto nuevo = kick::renovar_tokens(g.sesion_kick, *par);
         if (!nuevo) return;
         par = *nuevo;
         r = pedir_kick("GET", direccion_suscripciones(), par->access);
@@ -110,7 +110,7 @@ std::optional<std::string> intento_kick(Grabador& g, const std::function<bool()>
     auto r = pedir_kick("GET", direccion_suscripciones(), par->access);
     if (!r) return r.mensaje();
     if (r->estado == 401) {
-        auto nuevo = kick::renovar_tokens(*par);
+        auto nuevo = kick::renovar_tokens(g.sesion_kick, *par);
         if (!nuevo) return nuevo.mensaje().empty() ? idioma::traducir(kKickCaducada) : nuevo.mensaje();
         par = *nuevo;
         r = pedir_kick("GET", direccion_suscripciones(), par->access);
@@ -236,7 +236,7 @@ std::optional<std::string> intento_twitch(Grabador& g, const std::function<bool(
     auto r = validar();
     if (!r) return r.mensaje();
     if (r->estado == 401) {
-        auto nuevo = twitch::renovar_twitch(*par);
+        auto nuevo = twitch::renovar_twitch(g.sesion_twitch, *par);
         if (!nuevo) return nuevo.mensaje().empty() ? idioma::traducir(kTwitchCaducada) : nuevo.mensaje();
         par = *nuevo;
         r = validar();
@@ -324,7 +324,7 @@ void quitar(Grabador& g, const std::string& plataforma) {
 
 void hilo_alertas(Grabador& g, const std::string& plataforma) {
     escuchar(g, plataforma);
-    if (plataforma == "kick") retirar_kick();
+    if (plataforma == "kick") retirar_kick(g);
     quitar(g, plataforma);
     if (!chat::terminando()) lanzar_alertas(g);
 }

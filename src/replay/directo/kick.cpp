@@ -18,7 +18,6 @@
 #include "idioma/idioma.hpp"
 #include "kick_config.hpp"
 #include "nucleo/aleatorio.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/http.hpp"
@@ -108,20 +107,20 @@ void contestar(tcp::socket& c, std::string_view texto) {
     c.close(ec);
 }
 
-bool vigente(std::uint64_t n) { return sesion().intento.load() == n; }
+bool vigente(Sesion& s, std::uint64_t n) { return s.intento.load() == n; }
 
-void acabar_intento(std::uint64_t n, const std::string& texto) {
-    if (!vigente(n)) return;
+void acabar_intento(Sesion& s, std::uint64_t n, const std::string& texto) {
+    if (!vigente(s, n)) return;
     {
-        std::lock_guard g(sesion().m_pendiente);
-        sesion().enlace.reset();
+        std::lock_guard g(s.m_pendiente);
+        s.enlace.reset();
     }
-    poner_texto_sesion(texto);
+    poner_texto_sesion(s, texto);
     avisar_cambio();
 }
 
 // The code exchanged, the account saved and the stream key fetched: the attempt's outcome.
-std::string terminar_entrada(std::uint64_t n, const std::string& codigo, const std::string& verificador) {
+std::string terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codigo, const std::string& verificador) {
     const auto c = configuracion();
     Json cuerpo = Json::object();
     cuerpo["code"] = codigo;
@@ -138,24 +137,24 @@ std::string terminar_entrada(std::uint64_t n, const std::string& codigo, const s
     if (auto pr = proteger_tokens(g, *par); !pr) return pr.mensaje();
     {
         // A sign-out or another attempt since the browser came back wins: this one saves nothing.
-        std::lock_guard cierre(sesion().refresco);
-        if (!vigente(n)) return {};
+        std::lock_guard cierre(s.refresco);
+        if (!vigente(s, n)) return {};
         if (auto w = guardar_cuenta(g); !w) return w.mensaje();
     }
     {
-        std::lock_guard gu(sesion().m_clave);
-        sesion().ultima_clave = nucleo::reloj::monotono();
+        std::lock_guard gu(s.m_clave);
+        s.ultima_clave = nucleo::reloj::monotono();
     }
-    auto k = pedir_clave_emision();
+    auto k = pedir_clave_emision(s);
     return k ? std::string() : k.mensaje();
 }
 
-void esperar_respuesta(std::stop_token parada, const std::shared_ptr<Escucha>& e, const std::string& verificador,
+void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<Escucha>& e, const std::string& verificador,
                        const std::string& estado, Mono::time_point caduca, std::uint64_t n) {
     // The application's exit ends an attempt the user left waiting: it must not hold the exit.
-    while (vigente(n) && !parada.stop_requested() && !nucleo::http::todo_cancelado()) {
+    while (vigente(s, n) && !parada.stop_requested() && !nucleo::http::todo_cancelado()) {
         if (nucleo::reloj::monotono() >= caduca) {
-            acabar_intento(n, idioma::traducir(kSeAcabo));
+            acabar_intento(s, n, idioma::traducir(kSeAcabo));
             return;
         }
         tcp::socket conexion(e->io);
@@ -180,14 +179,14 @@ void esperar_respuesta(std::stop_token parada, const std::shared_ptr<Escucha>& e
             case Visita::rechazada:
             case Visita::sin_acceso:
                 contestar(conexion, pagina(false));
-                acabar_intento(n, idioma::traducir(lectura.visita == Visita::rechazada ? kRechazado : kSinAcceso));
+                acabar_intento(s, n, idioma::traducir(lectura.visita == Visita::rechazada ? kRechazado : kSinAcceso));
                 return;
             case Visita::codigo:
                 contestar(conexion, pagina(true));
                 cerrar(e->v4);
                 cerrar(e->v6);
-                if (!vigente(n)) return;
-                acabar_intento(n, terminar_entrada(n, lectura.codigo, verificador));
+                if (!vigente(s, n)) return;
+                acabar_intento(s, n, terminar_entrada(s, n, lectura.codigo, verificador));
                 return;
         }
     }
@@ -213,8 +212,6 @@ Resultado<void> escuchar(Escucha& e, std::uint16_t puerto) {
 }  // namespace
 
 // ---- shared with the API's calls ------------------------------------------------------------------
-
-Sesion& sesion() { return nucleo::contexto().pieza<Sesion>(); }
 
 std::string variable_o(const char* nombre, const char* compilada) {
     if (auto v = plataforma::entorno()->variable(nombre)) return *v;
@@ -267,8 +264,8 @@ bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& u
     return true;
 }
 
-void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
-    lanzar_en(sesion().m_hilos, sesion().hilos, std::move(nombre), std::move(cuerpo));
+void lanzar_hilo(Sesion& s, std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    lanzar_en(s.m_hilos, s.hilos, std::move(nombre), std::move(cuerpo));
 }
 
 nucleo::http::Peticion peticion(std::string metodo, std::string url) {
@@ -451,8 +448,7 @@ std::string pagina(bool exito) {
            "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n" + cuerpo;
 }
 
-EstadoLogin cargar_cuenta() {
-    auto& s = sesion();
+EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
     {
@@ -480,9 +476,8 @@ EstadoLogin cargar_cuenta() {
     return e;
 }
 
-Resultado<EstadoLogin> entrar() {
-    auto& s = sesion();
-    poner_texto_sesion({});
+Resultado<EstadoLogin> entrar(Sesion& s) {
+    poner_texto_sesion(s, {});
     const auto n = ++s.intento;
     if (!disponible()) return nucleo::fallo_traducible(kNoDisponible, {});
     const auto c = configuracion();
@@ -499,15 +494,14 @@ Resultado<EstadoLogin> entrar() {
         s.caduca = caduca;
         s.enlace = direccion;
     }
-    lanzar_hilo("replayvyr-kick-entrar", [escucha, verificador, estado, caduca, n](std::stop_token parada) {
-        esperar_respuesta(parada, escucha, verificador, estado, caduca, n);
+    lanzar_hilo(s, "replayvyr-kick-entrar", [&s, escucha, verificador, estado, caduca, n](std::stop_token parada) {
+        esperar_respuesta(parada, s, escucha, verificador, estado, caduca, n);
     });
-    if (auto a = abrir_enlace(); !a) return a.error();
-    return cargar_cuenta();
+    if (auto a = abrir_enlace(s); !a) return a.error();
+    return cargar_cuenta(s);
 }
 
-EstadoLogin salir() {
-    auto& s = sesion();
+EstadoLogin salir(Sesion& s) {
     ++s.intento;
     {
         std::lock_guard g(s.m_pendiente);
@@ -528,54 +522,53 @@ EstadoLogin salir() {
         (void)nucleo::http::enviar(p);
     }
     (void)ajustes::poner_clave_sesion("kick", std::nullopt, std::nullopt);
-    poner_texto_sesion({});
-    return cargar_cuenta();
+    poner_texto_sesion(s, {});
+    return cargar_cuenta(s);
 }
 
-EstadoLogin cancelar() {
-    auto& s = sesion();
+EstadoLogin cancelar(Sesion& s) {
     ++s.intento;
     {
         std::lock_guard g(s.m_pendiente);
         s.enlace.reset();
     }
-    poner_texto_sesion({});
-    return cargar_cuenta();
+    poner_texto_sesion(s, {});
+    return cargar_cuenta(s);
 }
 
-Resultado<void> abrir_enlace() {
+Resultado<void> abrir_enlace(Sesion& s) {
     std::optional<std::string> enlace;
     {
-        std::lock_guard g(sesion().m_pendiente);
-        enlace = sesion().enlace;
+        std::lock_guard g(s.m_pendiente);
+        enlace = s.enlace;
     }
     const std::string base = configuracion().oauth;
     if (!enlace || base.empty() || !enlace->starts_with(base)) return nucleo::fallo_traducible(kEnlaceNoPermitido, {});
     return plataforma::acciones()->abrir(*enlace);
 }
 
-void poner_texto_sesion(std::string texto) {
-    std::lock_guard g(sesion().m_texto);
-    sesion().texto = std::move(texto);
+void poner_texto_sesion(Sesion& s, std::string texto) {
+    std::lock_guard g(s.m_texto);
+    s.texto = std::move(texto);
 }
 
 void avisar_cambio() { nucleo::emitir("replay-kick", Json(nullptr)); }
 
-void olvidar_clave_pedida() {
-    std::lock_guard g(sesion().m_clave);
-    sesion().ultima_clave.reset();
+void olvidar_clave_pedida(Sesion& s) {
+    std::lock_guard g(s.m_clave);
+    s.ultima_clave.reset();
 }
 
 // ---- commands -----------------------------------------------------------------------------------
 
 // The state the page polls; a signed-in account whose key was not fetched in the last 59 s gets
 // it fetched again in the background.
-EstadoLogin estado_con_clave() {
-    auto e = cargar_cuenta();
-    if (e.estado != "dentro" || !e.disponible || !toca_pedir(sesion().m_clave, sesion().ultima_clave)) return e;
-    lanzar_hilo("replayvyr-kick-clave", [](std::stop_token) {
-        auto r = pedir_clave_emision();
-        poner_texto_sesion(r ? std::string() : r.mensaje());
+EstadoLogin estado_con_clave(Sesion& s) {
+    auto e = cargar_cuenta(s);
+    if (e.estado != "dentro" || !e.disponible || !toca_pedir(s.m_clave, s.ultima_clave)) return e;
+    lanzar_hilo(s, "replayvyr-kick-clave", [&s](std::stop_token) {
+        auto r = pedir_clave_emision(s);
+        poner_texto_sesion(s, r ? std::string() : r.mensaje());
         avisar_cambio();
     });
     return e;
@@ -599,7 +592,10 @@ void conectar_login(puente::Despachador& d, std::string_view plataforma, Login l
 }
 
 void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g) {
-    conectar_login(d, "kick", {entrar, salir, cancelar, abrir_enlace, estado_con_clave});
+    // The commands keep the recorder's state, which holds the sign-in, for as long as they live.
+    conectar_login(d, "kick", {[g] { return entrar(g->sesion_kick); }, [g] { return salir(g->sesion_kick); },
+                               [g] { return cancelar(g->sesion_kick); }, [g] { return abrir_enlace(g->sesion_kick); },
+                               [g] { return estado_con_clave(g->sesion_kick); }});
     d.sincrono("replay_directo_alerta_probar", [g](puente::Llamada&) -> Resultado<Json> {
         alertas::poner_prueba(*g);
         return Json(nullptr);

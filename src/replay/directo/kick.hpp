@@ -110,12 +110,15 @@ Lectura leer_visita(std::string_view bytes, std::string_view estado);
 // The whole answer written for a visit that ends the attempt (success or failure).
 std::string pagina(bool exito);
 
-EstadoLogin cargar_cuenta();
-Resultado<EstadoLogin> entrar();
-EstadoLogin salir();
-EstadoLogin cancelar();
-Resultado<void> abrir_enlace();
-void poner_texto_sesion(std::string texto);
+// The sign-in of one application (Grabador::sesion_kick): its attempt, link, text and threads.
+struct Sesion;
+
+EstadoLogin cargar_cuenta(Sesion& s);
+Resultado<EstadoLogin> entrar(Sesion& s);
+EstadoLogin salir(Sesion& s);
+EstadoLogin cancelar(Sesion& s);
+Resultado<void> abrir_enlace(Sesion& s);
+void poner_texto_sesion(Sesion& s, std::string texto);
 void avisar_cambio();
 
 // ---- Kick's API ---------------------------------------------------------------------------------
@@ -132,9 +135,9 @@ void con_token(nucleo::http::Peticion& p, std::string_view token);
 
 // The pair after a refresh through the exchange service; the empty sentence means the sign-in
 // has expired. Two callers with one expired pair make one request.
-Resultado<Tokens> renovar_tokens(const Tokens& en_uso);
+Resultado<Tokens> renovar_tokens(Sesion& s, const Tokens& en_uso);
 // Fetches the stream key, ingest address and channel, and stores the key.
-Resultado<void> pedir_clave_emision();
+Resultado<void> pedir_clave_emision(Sesion& s);
 // The key, address and slug of a channels answer; nothing without a usable key.
 struct Canal {
     std::string clave;
@@ -150,13 +153,13 @@ std::vector<Json> eventos_pendientes(const std::vector<std::string>& queridos, c
 // The viewer count of a channels answer, only while `is_live` is true.
 std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo);
 // The signed-in channel's viewer count; nothing when it cannot be read or is not live.
-std::optional<std::uint32_t> pedir_espectadores();
+std::optional<std::uint32_t> pedir_espectadores(Sesion& s);
 
 // Forgets when the stream key was last fetched (the next state poll fetches it again).
-void olvidar_clave_pedida();
+void olvidar_clave_pedida(Sesion& s);
 // The sign-in state; signed in, it also starts a background key fetch unless one started in the
 // last 59 seconds.
-EstadoLogin estado_con_clave();
+EstadoLogin estado_con_clave(Sesion& s);
 
 // The commands of the streaming page for Kick.
 void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g);

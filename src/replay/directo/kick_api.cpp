@@ -71,8 +71,7 @@ std::optional<Canal> canal_de_respuesta(const Json& cuerpo) {
     return c;
 }
 
-Resultado<Tokens> renovar_tokens(const Tokens& en_uso) {
-    auto& s = sesion();
+Resultado<Tokens> renovar_tokens(Sesion& s, const Tokens& en_uso) {
     std::lock_guard cierre(s.refresco);
     const auto cuenta = leer_cuenta();
     const auto guardado = leer_tokens(cuenta.tokens);
@@ -101,17 +100,17 @@ Resultado<Tokens> renovar_tokens(const Tokens& en_uso) {
     return *nuevo;
 }
 
-Resultado<void> pedir_clave_emision() {
+Resultado<void> pedir_clave_emision(Sesion& s) {
     auto par = leer_tokens(leer_cuenta().tokens);
     if (!par) return nucleo::fallo_traducible(kSinSesion, {});
     auto r = pedir_canal(par->access);
     if (!r) return r.error();
     if (r->estado == 401) {
-        auto nuevo = renovar_tokens(*par);
+        auto nuevo = renovar_tokens(s, *par);
         if (!nuevo) {
             if (!nuevo.mensaje().empty()) return nuevo.error();
             {
-                std::lock_guard cierre(sesion().refresco);
+                std::lock_guard cierre(s.refresco);
                 // Only the account that expired goes: a new sign-in meanwhile stays.
                 if (auto ahora = leer_tokens(leer_cuenta().tokens); ahora && ahora->access == par->access) borrar_cuenta();
             }
@@ -125,7 +124,7 @@ Resultado<void> pedir_clave_emision() {
     if (!canal) return nucleo::fallo_traducible(kSinClave, {});
 
     {
-        std::lock_guard cierre(sesion().refresco);
+        std::lock_guard cierre(s.refresco);
         auto cuenta = leer_cuenta();
         // Signed out, or signed in again as someone else, while the answer came: this key is not
         // for the account on disk now.
@@ -160,13 +159,13 @@ std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(n->get<std::uint64_t>(), UINT32_MAX));
 }
 
-std::optional<std::uint32_t> pedir_espectadores() {
+std::optional<std::uint32_t> pedir_espectadores(Sesion& s) {
     auto par = leer_tokens(leer_cuenta().tokens);
     if (!par) return std::nullopt;
     auto r = pedir_canal(par->access);
     if (r && r->estado == 401) {
         // A failed refresh gives no count this time; the key fetch deals with an expired sign-in.
-        auto nuevo = renovar_tokens(*par);
+        auto nuevo = renovar_tokens(s, *par);
         if (!nuevo) return std::nullopt;
         r = pedir_canal(nuevo->access);
     }

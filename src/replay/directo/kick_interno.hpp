@@ -16,30 +16,12 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/directo/kick.hpp"
+#include "replay/sesiones_directo.hpp"
 
 namespace replay::kick {
 
 inline constexpr std::chrono::milliseconds kPlazoHttp{15'000};
 inline constexpr const char* kSinAcceso = "Kick no ha dado acceso.";
-
-// The application's sign-in state. Each part has its own lock, taken alone.
-struct Sesion {
-    // Moved by every start, sign-out and cancel: a listener acts only while it holds the value.
-    std::atomic<std::uint64_t> intento{0};
-    std::mutex m_pendiente;
-    std::optional<std::string> enlace;
-    nucleo::reloj::Mono::time_point caduca{};
-    std::mutex m_texto;
-    std::string texto;
-    std::mutex m_clave;
-    std::optional<nucleo::reloj::Mono::time_point> ultima_clave;
-    // Held for a whole refresh, and by whatever else writes or deletes the account, so that a
-    // refresh never writes a pair back over a sign-out or another sign-in.
-    std::mutex refresco;
-    std::mutex m_hilos;
-    std::vector<nucleo::Hilo> hilos;  // the listeners and key fetches; joined when the application ends
-};
-Sesion& sesion();
 
 // A request to Kick or the exchange service with the 15 s limit on the whole of it.
 nucleo::http::Peticion peticion(std::string metodo, std::string url);
@@ -53,7 +35,7 @@ std::string sin_barra_final(std::string s);
 // ones that have finished.
 void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
                std::function<void(std::stop_token)> cuerpo);
-void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo);
+void lanzar_hilo(Sesion& s, std::string nombre, std::function<void(std::stop_token)> cuerpo);
 
 // A saved account file (Kick's or Twitch's): its JSON object, or nothing for every failure (no
 // folder, no file, not an object); nothing is logged.
@@ -68,11 +50,11 @@ bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& u
 // A platform's sign-in as the streaming page drives it: "replay_directo_<plataforma>" polls the
 // state; "_entrar", "_salir", "_cancelar" and "_abrir" start, end, give up and reopen the sign-in.
 struct Login {
-    nucleo::Resultado<EstadoLogin> (*entrar)();
-    EstadoLogin (*salir)();
-    EstadoLogin (*cancelar)();
-    nucleo::Resultado<void> (*abrir)();
-    EstadoLogin (*estado)();
+    std::function<nucleo::Resultado<EstadoLogin>()> entrar;
+    std::function<EstadoLogin()> salir;
+    std::function<EstadoLogin()> cancelar;
+    std::function<nucleo::Resultado<void>()> abrir;
+    std::function<EstadoLogin()> estado;
 };
 void conectar_login(puente::Despachador& d, std::string_view plataforma, Login l);
 

@@ -200,8 +200,8 @@ void hilo_espectadores(Grabador& g, std::stop_token parada) {
                 plataforma = e->plataforma;
             }
             std::optional<std::uint32_t> n;
-            if (plataforma == "twitch") n = twitch::pedir_espectadores();
-            else if (plataforma == "kick") n = kick::pedir_espectadores();
+            if (plataforma == "twitch") n = twitch::pedir_espectadores(g.sesion_twitch);
+            else if (plataforma == "kick") n = kick::pedir_espectadores(g.sesion_kick);
             if (!n) continue;
             auto e = d->bloquear();
             if (!e.envenenado() && e->activo) anotar_espectadores(*e, *n);

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "idioma/idioma.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -41,25 +40,25 @@ constexpr const char* kNoVale = "El código ya no vale. Vuelve a iniciar sesión
 constexpr const char* kEnlaceNoPermitido = "Enlace no permitido";
 constexpr const char* kGrantDispositivo = "urn:ietf:params:oauth:grant-type:device_code";
 
-bool vigente(std::uint64_t n) { return sesion().generacion.load() == n; }
+bool vigente(Sesion& s, std::uint64_t n) { return s.generacion.load() == n; }
 
-void lanzar(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
-    kick::lanzar_en(sesion().m_hilos, sesion().hilos, std::move(nombre), std::move(cuerpo));
+void lanzar(Sesion& s, std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    kick::lanzar_en(s.m_hilos, s.hilos, std::move(nombre), std::move(cuerpo));
 }
 
-void acabar_login(std::uint64_t n, std::string texto) {
-    if (!vigente(n)) return;
+void acabar_login(Sesion& s, std::uint64_t n, std::string texto) {
+    if (!vigente(s, n)) return;
     {
-        std::lock_guard g(sesion().m_pendiente);
-        sesion().pendiente.reset();
+        std::lock_guard g(s.m_pendiente);
+        s.pendiente.reset();
     }
-    poner_error(std::move(texto));
+    poner_error(s, std::move(texto));
     avisar();
 }
 
 // The tokens checked against /validate, the account saved and the stream key fetched: the
 // sign-in's outcome.
-std::string completar_login(std::uint64_t n, const Tokens& par) {
+std::string completar_login(Sesion& s, std::uint64_t n, const Tokens& par) {
     auto p = kick::peticion("GET", configuracion().oauth + "/validate");
     p.cabeceras.emplace_back("Authorization", "OAuth " + par.access);
     auto r = respuesta_twitch(nucleo::http::enviar(p));
@@ -72,29 +71,29 @@ std::string completar_login(std::uint64_t n, const Tokens& par) {
     if (auto pr = proteger_tokens(g, par); !pr) return pr.mensaje();
     {
         // A sign-out or another start since the poll began wins: this one saves nothing.
-        std::lock_guard cierre(sesion().refresco);
-        if (!vigente(n)) return {};
+        std::lock_guard cierre(s.refresco);
+        if (!vigente(s, n)) return {};
         if (auto w = guardar_cuenta(g); !w) return w.mensaje();
     }
     {
-        std::lock_guard gu(sesion().m_sesion);
-        sesion().ultima_sesion = nucleo::reloj::monotono();
+        std::lock_guard gu(s.m_sesion);
+        s.ultima_sesion = nucleo::reloj::monotono();
     }
-    auto k = pedir_clave_emision();
+    auto k = pedir_clave_emision(s);
     return k ? std::string() : k.mensaje();
 }
 
-void esperar_login(std::stop_token parada, std::string dispositivo, std::uint64_t intervalo, Mono::time_point caduca,
+void esperar_login(std::stop_token parada, Sesion& s, std::string dispositivo, std::uint64_t intervalo, Mono::time_point caduca,
                    std::uint64_t n) {
     const auto c = configuracion();
     for (;;) {
         for (auto espera = std::chrono::milliseconds(std::chrono::seconds(intervalo)); espera.count() > 0; espera -= kPaso) {
             // The application's exit ends a sign-in the user left waiting.
             if (!nucleo::reloj::esperar(parada, kPaso) || nucleo::http::todo_cancelado()) return;
-            if (!vigente(n)) return;
+            if (!vigente(s, n)) return;
         }
         if (nucleo::reloj::monotono() >= caduca) {
-            acabar_login(n, idioma::traducir(kCodigoCaducado));
+            acabar_login(s, n, idioma::traducir(kCodigoCaducado));
             return;
         }
         auto r = enviar_formulario(c.oauth + "/token", {{"client_id", c.cliente},
@@ -103,7 +102,7 @@ void esperar_login(std::stop_token parada, std::string dispositivo, std::uint64_
                                                          {"grant_type", kGrantDispositivo}});
         // No connection: the next interval tries again.
         if (!r) continue;
-        if (!vigente(n)) return;
+        if (!vigente(s, n)) return;
         const auto l = leer_sondeo(r->estado, *r->cuerpo);
         switch (l.sondeo) {
             case Sondeo::esperar:
@@ -112,16 +111,16 @@ void esperar_login(std::stop_token parada, std::string dispositivo, std::uint64_
                 intervalo += kMasDespacio;
                 continue;
             case Sondeo::acceso:
-                acabar_login(n, completar_login(n, l.tokens));
+                acabar_login(s, n, completar_login(s, n, l.tokens));
                 return;
             case Sondeo::sin_acceso:
-                acabar_login(n, idioma::traducir(kSinAcceso));
+                acabar_login(s, n, idioma::traducir(kSinAcceso));
                 return;
             case Sondeo::rechazado:
-                acabar_login(n, idioma::traducir(kRechazado));
+                acabar_login(s, n, idioma::traducir(kRechazado));
                 return;
             case Sondeo::no_vale:
-                acabar_login(n, idioma::traducir(kNoVale));
+                acabar_login(s, n, idioma::traducir(kNoVale));
                 return;
         }
     }
@@ -130,8 +129,6 @@ void esperar_login(std::stop_token parada, std::string dispositivo, std::uint64_
 }  // namespace
 
 // ---- shared inside the area -----------------------------------------------------------------------
-
-Sesion& sesion() { return nucleo::contexto().pieza<Sesion>(); }
 
 std::string texto_de(const Json& j, const char* clave) {
     if (!j.is_object()) return {};
@@ -227,8 +224,7 @@ LecturaSondeo leer_sondeo(int estado, const Json& cuerpo) {
     return {Sondeo::no_vale, {}};
 }
 
-EstadoLogin cargar_cuenta() {
-    auto& s = sesion();
+EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
     {
@@ -258,9 +254,8 @@ EstadoLogin cargar_cuenta() {
     return e;
 }
 
-Resultado<EstadoLogin> empezar_login() {
-    auto& s = sesion();
-    poner_error({});
+Resultado<EstadoLogin> empezar_login(Sesion& s) {
+    poner_error(s, {});
     if (!disponible()) return nucleo::fallo_traducible(kNoDisponible, {});
     const auto c = configuracion();
     auto r = enviar_formulario(c.oauth + "/device", {{"client_id", c.cliente}, {"scopes", kAlcances}});
@@ -274,13 +269,14 @@ Resultado<EstadoLogin> empezar_login() {
         std::lock_guard g(s.m_pendiente);
         s.pendiente = Pendiente{d->codigo_usuario, d->enlace, caduca};
     }
-    lanzar("replayvyr-twitch-entrar", [dispositivo = d->codigo_dispositivo, intervalo = d->intervalo, caduca,
-                                       n](std::stop_token parada) { esperar_login(parada, dispositivo, intervalo, caduca, n); });
-    return cargar_cuenta();
+    lanzar(s, "replayvyr-twitch-entrar",
+           [&s, dispositivo = d->codigo_dispositivo, intervalo = d->intervalo, caduca, n](std::stop_token parada) {
+               esperar_login(parada, s, dispositivo, intervalo, caduca, n);
+           });
+    return cargar_cuenta(s);
 }
 
-EstadoLogin cerrar_sesion() {
-    auto& s = sesion();
+EstadoLogin cerrar_sesion(Sesion& s) {
     ++s.generacion;
     {
         std::lock_guard g(s.m_pendiente);
@@ -300,60 +296,63 @@ EstadoLogin cerrar_sesion() {
         (void)enviar_formulario(c.oauth + "/revoke", {{"client_id", c.cliente}, {"token", par->access}});
     }
     (void)ajustes::poner_clave_sesion("twitch", std::nullopt, std::nullopt);
-    poner_error({});
-    return cargar_cuenta();
+    poner_error(s, {});
+    return cargar_cuenta(s);
 }
 
-EstadoLogin cancelar() {
-    auto& s = sesion();
+EstadoLogin cancelar(Sesion& s) {
     ++s.generacion;
     {
         std::lock_guard g(s.m_pendiente);
         s.pendiente.reset();
     }
-    poner_error({});
-    return cargar_cuenta();
+    poner_error(s, {});
+    return cargar_cuenta(s);
 }
 
-Resultado<void> abrir_enlace() {
+Resultado<void> abrir_enlace(Sesion& s) {
     std::optional<std::string> enlace;
     {
-        std::lock_guard g(sesion().m_pendiente);
-        if (sesion().pendiente) enlace = sesion().pendiente->enlace;
+        std::lock_guard g(s.m_pendiente);
+        if (s.pendiente) enlace = s.pendiente->enlace;
     }
     if (!enlace || !enlace_de_twitch(*enlace)) return nucleo::fallo_traducible(kEnlaceNoPermitido, {});
     return plataforma::acciones()->abrir(*enlace);
 }
 
-void poner_error(std::string texto) {
-    std::lock_guard g(sesion().m_error);
-    sesion().error = std::move(texto);
+void poner_error(Sesion& s, std::string texto) {
+    std::lock_guard g(s.m_error);
+    s.error = std::move(texto);
 }
 
 void avisar() { nucleo::emitir("replay-twitch", Json(nullptr)); }
 
 // ---- the session fetch ----------------------------------------------------------------------------
 
-EstadoLogin estado_con_sesion() {
-    auto e = cargar_cuenta();
-    if (e.estado != "dentro" || !e.disponible || !kick::toca_pedir(sesion().m_sesion, sesion().ultima_sesion)) return e;
-    lanzar("replayvyr-twitch-sesion", [](std::stop_token) {
-        auto r = pedir_clave_emision();
-        poner_error(r ? std::string() : r.mensaje());
+EstadoLogin estado_con_sesion(Sesion& s) {
+    auto e = cargar_cuenta(s);
+    if (e.estado != "dentro" || !e.disponible || !kick::toca_pedir(s.m_sesion, s.ultima_sesion)) return e;
+    lanzar(s, "replayvyr-twitch-sesion", [&s](std::stop_token) {
+        auto r = pedir_clave_emision(s);
+        poner_error(s, r ? std::string() : r.mensaje());
         avisar();
     });
     return e;
 }
 
-void olvidar_sesion() {
-    std::lock_guard g(sesion().m_sesion);
-    sesion().ultima_sesion.reset();
+void olvidar_sesion(Sesion& s) {
+    std::lock_guard g(s.m_sesion);
+    s.ultima_sesion.reset();
 }
 
 // ---- commands -----------------------------------------------------------------------------------
 
 void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g) {
-    kick::conectar_login(d, "twitch", {empezar_login, cerrar_sesion, cancelar, abrir_enlace, estado_con_sesion});
+    // The commands keep the recorder's state, which holds the sign-in, for as long as they live.
+    kick::conectar_login(d, "twitch",
+                         {[g] { return empezar_login(g->sesion_twitch); }, [g] { return cerrar_sesion(g->sesion_twitch); },
+                          [g] { return cancelar(g->sesion_twitch); }, [g] { return abrir_enlace(g->sesion_twitch); },
+                          [g] { return estado_con_sesion(g->sesion_twitch); }});
     d.sincrono("replay_directo_reprobar", [g](puente::Llamada&) -> Resultado<Json> {
         directo::reprobar(*g);
         return Json(nullptr);
@@ -371,10 +370,10 @@ void reprobar(Grabador& g) {
     ++g.reintentos_conexion;
     ++g.reintentos_escena;
     escena::reprobar_camaras(*g.camaras);
-    twitch::olvidar_sesion();
-    (void)twitch::estado_con_sesion();
-    kick::olvidar_clave_pedida();
-    (void)kick::estado_con_clave();
+    twitch::olvidar_sesion(g.sesion_twitch);
+    (void)twitch::estado_con_sesion(g.sesion_twitch);
+    kick::olvidar_clave_pedida(g.sesion_kick);
+    (void)kick::estado_con_clave(g.sesion_kick);
     avisar_interfaz();
 }
 

@@ -32,6 +32,9 @@ using kick::Contestacion;
 using kick::EstadoLogin;
 using kick::Tokens;
 
+// The sign-in of one application (Grabador::sesion_twitch): its code, text, refresh lock and threads.
+struct Sesion;
+
 // ---- configuration ------------------------------------------------------------------------------
 
 struct Configuracion {
@@ -102,27 +105,27 @@ std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo);
 
 // The pair after a refresh; the empty sentence means the sign-in has expired. Two callers with
 // one expired pair make one request.
-Resultado<Tokens> renovar_twitch(const Tokens& en_uso);
+Resultado<Tokens> renovar_twitch(Sesion& s, const Tokens& en_uso);
 
 // ---- sign-in ------------------------------------------------------------------------------------
 
-EstadoLogin cargar_cuenta();
-Resultado<EstadoLogin> empezar_login();
-EstadoLogin cerrar_sesion();
-EstadoLogin cancelar();
-Resultado<void> abrir_enlace();
-Resultado<void> pedir_clave_emision();
-void poner_error(std::string texto);
+EstadoLogin cargar_cuenta(Sesion& s);
+Resultado<EstadoLogin> empezar_login(Sesion& s);
+EstadoLogin cerrar_sesion(Sesion& s);
+EstadoLogin cancelar(Sesion& s);
+Resultado<void> abrir_enlace(Sesion& s);
+Resultado<void> pedir_clave_emision(Sesion& s);
+void poner_error(Sesion& s, std::string texto);
 void avisar();
 
 // The sign-in state; signed in, it also starts the session fetch of the stream key unless one
 // started in the last 59 seconds.
-EstadoLogin estado_con_sesion();
+EstadoLogin estado_con_sesion(Sesion& s);
 // Forgets when the session fetch last started (the next state call starts it again).
-void olvidar_sesion();
+void olvidar_sesion(Sesion& s);
 
 // The viewer count of the signed-in channel; nothing when it cannot be read or is offline.
-std::optional<std::uint32_t> pedir_espectadores();
+std::optional<std::uint32_t> pedir_espectadores(Sesion& s);
 
 // The commands of the streaming page for Twitch, and "try again".
 void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g);

@@ -79,8 +79,7 @@ std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo) {
     return static_cast<std::uint32_t>(n);
 }
 
-Resultado<Tokens> renovar_twitch(const Tokens& en_uso) {
-    auto& s = sesion();
+Resultado<Tokens> renovar_twitch(Sesion& s, const Tokens& en_uso) {
     std::lock_guard cierre(s.refresco);
     const auto cuenta = leer_cuenta();
     const auto guardado = leer_tokens(cuenta.tokens);
@@ -113,16 +112,16 @@ namespace {
 
 // A GET on the signed-in account's behalf, refreshed once on 401. An expired sign-in says so and,
 // with `borrar`, deletes the account it was made for (not one signed in since).
-Resultado<Contestacion> con_cuenta(const std::string& camino_sin_id, const char* parametro, Tokens par,
+Resultado<Contestacion> con_cuenta(Sesion& s, const std::string& camino_sin_id, const char* parametro, Tokens par,
                                    const std::string& id, bool borrar) {
     const std::string camino = camino_sin_id + "?" + parametro + "=" + nucleo::http::codificar(id);
     auto r = pedir_api(camino, par.access);
     if (!r || r->estado != 401) return r;
-    auto nuevo = renovar_twitch(par);
+    auto nuevo = renovar_twitch(s, par);
     if (!nuevo) {
         if (!nuevo.mensaje().empty()) return nuevo.error();
         if (borrar) {
-            std::lock_guard cierre(sesion().refresco);
+            std::lock_guard cierre(s.refresco);
             if (auto ahora = leer_tokens(leer_cuenta().tokens); ahora && ahora->access == par.access) borrar_cuenta();
         }
         return nucleo::fallo_traducible(kCaducada, {});
@@ -132,16 +131,16 @@ Resultado<Contestacion> con_cuenta(const std::string& camino_sin_id, const char*
 
 }  // namespace
 
-Resultado<void> pedir_clave_emision() {
+Resultado<void> pedir_clave_emision(Sesion& s) {
     const auto cuenta = leer_cuenta();
     auto par = leer_tokens(cuenta.tokens);
     if (!par) return nucleo::fallo_traducible(kSinSesion, {});
-    auto r = con_cuenta("/streams/key", "broadcaster_id", *par, cuenta.id, true);
+    auto r = con_cuenta(s, "/streams/key", "broadcaster_id", *par, cuenta.id, true);
     if (!r) return r.error();
     const auto clave = r->estado == 200 ? clave_de_respuesta(*r->cuerpo) : std::nullopt;
     if (!clave) return nucleo::fallo_traducible(kSinClave, {});
     {
-        std::lock_guard cierre(sesion().refresco);
+        std::lock_guard cierre(s.refresco);
         // Signed out, or signed in again as someone else, while the answer came: this key is not
         // for the account on disk now.
         if (leer_cuenta().id != cuenta.id || !leer_tokens(leer_cuenta().tokens)) return {};
@@ -149,11 +148,11 @@ Resultado<void> pedir_clave_emision() {
     return ajustes::poner_clave_sesion("twitch", *clave, std::nullopt);
 }
 
-std::optional<std::uint32_t> pedir_espectadores() {
+std::optional<std::uint32_t> pedir_espectadores(Sesion& s) {
     const auto cuenta = leer_cuenta();
     auto par = leer_tokens(cuenta.tokens);
     if (!par) return std::nullopt;
-    auto r = con_cuenta("/streams", "user_id", *par, cuenta.id, false);
+    auto r = con_cuenta(s, "/streams", "user_id", *par, cuenta.id, false);
     if (!r || r->estado != 200) return std::nullopt;
     return espectadores_de_respuesta(*r->cuerpo);
 }
