@@ -104,6 +104,7 @@
 #include "apoyo/twitch_falso.hpp"
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
+#include "apoyo/nube_enlazada.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/requisitos_fijos.hpp"
@@ -771,33 +772,11 @@ nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {
 // "nubeconectada": the Drive account is linked before the application starts; SOBREMESA's copy
 // and the index go to the cloud once the fixture's own steps and their uploads are over, so no
 // upload of this machine replaces them.
-constexpr const char* kEsteEquipo = "5f0c2a9e41d7b386";
-constexpr const char* kSobremesa = "a1b2c3d4e5f60718";
+using apoyo::enlazar_drive;
+using apoyo::kEsteEquipo;
+using apoyo::kSobremesa;
+using apoyo::segundos_de;
 constexpr const char* kEldenRing = "steam:1245620";
-
-std::uint64_t segundos_de(plataforma::prueba::Maquina& m) {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
-}
-
-// The account as the link read it: 5.4 GB of its 16.1 GB in use, on the service and here alike.
-void enlazar_drive(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
-    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
-    nube.cuenta("google", "acceso", "renovar");
-    nube.cuerpo("GET", "/drive/v3/about",
-                Json{{"user", {{"displayName", "Ana Pérez"}, {"emailAddress", "ana@gmail.com"}}},
-                     {"storageQuota", {{"usage", "5400000000"}, {"limit", "16106127360"}}}});
-    Json token = supabase::Token{supabase::Proveedor::google, "acceso", "renovar", segundos_de(m) + 36000};
-    const supabase::Cuenta cuenta{"ana@gmail.com", 5'400'000'000, 16'106'127'360};
-    apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
-                    nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}}));
-    // The application's folder exists on the Drive before it starts, as on any account already
-    // in use: otherwise its first upload and the fixture could each make one of the same name.
-    nube::proveedores::Indice indice;
-    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", segundos_de(m) - 5 * 86400};
-    auto texto = nube::serializar_indice(indice);
-    ASSERT_TRUE(texto) << texto.mensaje();
-    nube.poner("google", nube::kArchivoIndice, *texto);
-}
 
 // "nubecaducada": Dropbox refuses the renewal of the stored session, which the application
 // already found out; the account read before holds 2.5 GB of its 2 GB.

@@ -17,12 +17,14 @@
 #include "apoyo/bench_forzado.hpp"
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "idioma/idioma.hpp"
+#include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
@@ -80,7 +82,7 @@ void teamspeak_conectado(apoyo::AplicacionPrueba& a, Alrededor& al) {
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows };
+enum class Situacion { normal, tienda, windows, nube };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -92,6 +94,17 @@ const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
     {"sistema_info:tiendams", "sistema_info", "{}", Situacion::tienda},
     {"sistema_info:windows", "sistema_info", "{}", Situacion::windows},
+    // A Google Drive account linked before the start (apoyo::enlazar_drive), on a loopback fake of
+    // the service, shared with SOBREMESA: the card's reads, that machine forgotten (this one stays),
+    // uploads switched off and the account unlinked.
+    {"nube_estado:nubeconectada", "nube_estado", "{}", Situacion::nube},
+    {"nube_detalles:nubeconectada", "nube_detalles", "{}", Situacion::nube},
+    {"nube_quitar_equipo:nubeconectada", "nube_quitar_equipo", R"({"id":"a1b2c3d4e5f60718"})", Situacion::nube},
+    {"nube_detalles@quitado:nubeconectada", "nube_detalles", "{}", Situacion::nube},
+    {"nube_sincronizar:nubeconectada", "nube_sincronizar", R"({"si":false})", Situacion::nube},
+    {"nube_estado@sin_subir:nubeconectada", "nube_estado", "{}", Situacion::nube},
+    {"nube_desconectar:nubeconectada", "nube_desconectar", "{}", Situacion::nube},
+    {"nube_estado@desconectada:nubeconectada", "nube_estado", "{}", Situacion::nube},
     {"general_estado", "general_estado", "{}"},
     {"savevyr_estado", "savevyr_estado", "{}"},
     {"contribuir_estado", "contribuir_estado", "{}"},
@@ -516,7 +529,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     // The arguments each recording was made with, where it took any: the preview's test calls
     // its own answer with them.
     Json argumentos = Json::object();
-    for (Situacion situacion : {Situacion::normal, Situacion::tienda, Situacion::windows}) {
+    for (Situacion situacion : {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube}) {
         plataforma::prueba::Maquina maquina;
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -541,6 +554,17 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
         Alrededor alrededor{maquina, teamspeak};
+        apoyo::NubeFalsa nube;
+        if (situacion == Situacion::nube) {
+            apoyo::enlazar_drive(nube, maquina);
+            // This machine uploaded a minute before, as it does once linked: both are in the index.
+            nube::proveedores::Indice indice;
+            indice.equipos[apoyo::kEsteEquipo] = nube::Equipo{nube::nombre_equipo(), apoyo::segundos_de(maquina) - 60};
+            indice.equipos[apoyo::kSobremesa] = nube::Equipo{"SOBREMESA", apoyo::segundos_de(maquina) - 5 * 86400};
+            auto texto = nube::serializar_indice(indice);
+            ASSERT_TRUE(texto) << texto.mensaje();
+            nube.poner("google", nube::kArchivoIndice, *texto);
+        }
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {

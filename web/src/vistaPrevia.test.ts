@@ -116,6 +116,23 @@ describe("preview samples", () => {
     }
   });
 
+  // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
+  // preview's scenario of that name, played from its start in the recorded order. The store
+  // build's and Windows' answer (sistema_info) comes from the bridge itself.
+  it.each(["nubeconectada"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+    history.replaceState(null, "", `/?${situacion}`);
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    const claves = Object.keys(MUESTRAS).filter((c) => c.endsWith(`:${situacion}`));
+    expect(claves.length).toBeGreaterThan(0);
+    const distintas: string[] = [];
+    for (const clave of claves) {
+      const respuesta = await manejadoresEjemplo[comandoDe(clave)](argumentosDe(clave));
+      if (JSON.stringify(respuesta) !== JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS])) distintas.push(clave);
+    }
+    expect(distintas).toEqual([]);
+  });
+
   it.each(ESCENARIOS)("answer every declared command as declared (scenario %j)", async (escenario) => {
     history.replaceState(null, "", escenario ? `/?${escenario}` : "/");
     const fallos: string[] = [];

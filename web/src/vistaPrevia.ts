@@ -39,7 +39,9 @@
 // actions that are safe there, in order. The preview serves the reads' recordings, and its own
 // state must answer the actions as the native side did, played in the same order; the scenario
 // switches above change them here, and vistaPrevia.test.ts names every answer that differs on
-// purpose. The others are samples of their own, checked against the commands' declarations by
+// purpose. The linked Google Drive account ("nubeconectada") is a situation recorded on a machine
+// of its own, against a loopback fake of the service: that scenario serves its recordings and keeps
+// what its actions change. The others are samples of their own, checked against the commands' declarations by
 // that test: actions on what the fixture machine lacks (clips, save copies, a game's graphics
 // file, a linked cloud, TeamSpeak) or that would act on the host (dialogs, opening programs,
 // launching, measuring runs, installing); reads of parts not built yet; and reads whose native
@@ -51,7 +53,7 @@ import MUESTRAS from "./muestras.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { Copia, OpcionesLanzar } from "./formas.gen";
+import type { Copia, EstadoNube, OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -72,24 +74,24 @@ export const VERSION_EJEMPLO = "26.11.3";
 // The waiting link's cancellation, while one waits.
 let cancelarConexionEjemplo: (() => void) | null = null;
 
-function estadoNubeEjemplo() {
-  const base = structuredClone(MUESTRAS.nube_estado);
+// What the user changed of the linked cloud here: the upload switch, the account unlinked.
+let sincronizarNube: boolean | null = null;
+let nubeDesconectada = false;
+
+function estadoNubeEjemplo(): EstadoNube {
+  let estado: EstadoNube = structuredClone(MUESTRAS.nube_estado);
   if (escenario("nubecaducada"))
-    return {
-      ...base,
+    estado = {
+      ...estado,
       proveedor: "dropbox",
       proveedor_nombre: "Dropbox",
       cuenta: { nombre: "ana@dropbox.com", usado: 2_500_000_000, total: 2_000_000_000 },
       caducada: true,
     };
-  if (escenario("nubeconectada"))
-    return {
-      ...base,
-      proveedor: "google",
-      proveedor_nombre: "Google Drive",
-      cuenta: { nombre: "ana@gmail.com", usado: 5_400_000_000, total: 16_106_127_360 },
-    };
-  return base;
+  else if (escenario("nubeconectada")) estado = structuredClone(MUESTRAS["nube_estado:nubeconectada"]);
+  if (nubeDesconectada) estado = { ...estado, proveedor: null, proveedor_nombre: "", cuenta: null, caducada: false };
+  if (sincronizarNube !== null) estado.sincronizar = sincronizarNube;
+  return estado;
 }
 
 // The second machine of the linked account; removing it from the card forgets it here.
@@ -107,12 +109,13 @@ function remotaEjemplo() {
   };
 }
 
+// The machines sharing the account as the native side lists them, this one first by its id.
 function detallesNubeEjemplo() {
   const estado = estadoNubeEjemplo();
   if (!estado.proveedor) throw traducir("No hay ninguna nube conectada");
-  const equipos: [string, { nombre: string; visto: number }][] = [[estado.equipo_id, { nombre: estado.equipo_nombre, visto: 1_796_300_000 }]];
-  if (!otroEquipoQuitado) equipos.push([OTRO_EQUIPO, { nombre: "SOBREMESA", visto: 1_796_245_000 }]);
-  equipos.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  const equipos = structuredClone(MUESTRAS["nube_detalles:nubeconectada"].equipos).filter(
+    ([id]) => !(otroEquipoQuitado && id === OTRO_EQUIPO),
+  ) as [string, { nombre: string; visto: number }][];
   return { cuenta: estado.cuenta, equipos };
 }
 
@@ -896,8 +899,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   nube_antes_de_jugar: () =>
     escenario("nubeconectada") && escenario("nubenueva") ? remotaEjemplo() : structuredClone(MUESTRAS.nube_antes_de_jugar),
   nube_restaurar: () => true,
-  nube_sincronizar: nulo,
-  nube_desconectar: nulo,
+  nube_sincronizar: (a) => {
+    sincronizarNube = a.si === true;
+    return null;
+  },
+  nube_desconectar: () => {
+    nubeDesconectada = true;
+    return null;
+  },
   nube_conectar: () =>
     escenario("nubeespera")
       ? new Promise((_, rechazar) => {
