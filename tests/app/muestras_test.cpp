@@ -5,12 +5,16 @@
 // processor count and instruction sets, free memory, disk sizes, cameras) is held fixed through
 // the platform's test doubles.
 // The checked-in files must equal a fresh recording; KESTRUN_GRABAR_MUESTRAS=1 writes them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
@@ -21,6 +25,7 @@
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/zona_horaria.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "idioma/idioma.hpp"
@@ -75,6 +80,15 @@ void teamspeak_conectado(apoyo::AplicacionPrueba& a, Alrededor& al) {
     ASSERT_TRUE(al.maquina.reloj().aguardar_esperas_de(std::chrono::milliseconds(350), 1, std::chrono::seconds(30)));
     al.maquina.reloj().avanzar(std::chrono::milliseconds(350));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_teamspeak(a)["mensajes"].size() == 2; }, std::chrono::seconds(30)));
+}
+
+// The fixture machine runs on the fake clock while the files it writes take the host's: a copy
+// just made (or kept before a restore) is dated as the machine's clock says, as on a real machine.
+void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const fs::path copias = al.maquina.carpeta(plataforma::Carpeta::documentos) / "Vornelle Kestrun" / "Copias";
+    const auto ahora = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(apoyo::segundos_de(al.maquina))));
+    for (const auto& e : fs::recursive_directory_iterator(copias))
+        if (e.is_regular_file()) fs::last_write_time(e.path(), ahora);
 }
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
@@ -248,6 +262,15 @@ const Muestra kMuestras[] = {
     {"huecos_renombrar", "huecos_renombrar", R"({"id":"steam:1245620","n":2,"nombre":"Mago puro"})"},
     {"huecos_cambiar@de_vuelta", "huecos_cambiar", R"({"id":"steam:1245620","n":1,"modo":"cargar"})"},
     {"huecos_borrar", "huecos_borrar", R"({"id":"steam:1245620","n":2})"},
+    // A copy of them made by hand, pinned, shown in its folder and put back (which keeps the saves
+    // it replaces in a copy of their own), the copies read, then the first one removed.
+    {"savevyr_respaldar", "savevyr_respaldar", R"({"id":"steam:1245620"})", Situacion::normal, copias_a_la_hora_de_la_maquina},
+    {"savevyr_fijar", "savevyr_fijar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip","fijar":true})"},
+    {"savevyr_mostrar_copia", "savevyr_mostrar_copia", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
+    {"savevyr_restaurar", "savevyr_restaurar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})",
+     Situacion::normal, copias_a_la_hora_de_la_maquina},
+    {"savevyr_partidas@copias", "savevyr_partidas", R"({"id":"steam:1245620"})"},
+    {"savevyr_borrar", "savevyr_borrar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
     // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
     // still of it saved, a cut of it exported; the others renamed, shown in their folder and
     // sent to the trash.
@@ -499,6 +522,30 @@ private:
     std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
 };
 
+// The fixture machine's root, always the same folder: a save copy signs the paths it was made
+// from, so its compressed size would change with a random root's name. Recorders running at once
+// (parallel test runs) take the folder in turn.
+class RaizFija {
+public:
+    RaizFija() : raiz_(fs::temp_directory_path() / "kestrun-muestras") {
+        const std::string cerrojo = raiz_.string() + ".cerrojo";
+        fd_ = ::open(cerrojo.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + cerrojo);
+    }
+    ~RaizFija() {
+        std::error_code ec;
+        fs::remove_all(raiz_, ec);
+        ::close(fd_);  // lets the next recorder in
+    }
+    RaizFija(const RaizFija&) = delete;
+    RaizFija& operator=(const RaizFija&) = delete;
+    const fs::path& raiz() const { return raiz_; }
+
+private:
+    fs::path raiz_;
+    int fd_ = -1;
+};
+
 // The file in web/src must equal a fresh recording; with KESTRUN_GRABAR_MUESTRAS=1 it becomes one.
 void comparar_o_grabar(const std::string& nombre, const Json& grabado) {
     const std::string texto = nucleo::json::escribir(grabado, nucleo::json::Formato::bonito) + "\n";
@@ -525,16 +572,22 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     clip.nombres = {"Juego", "Micro"};
     ASSERT_TRUE(apoyo::grabar_clip(temporal / "clip.mkv", clip).ok());
     EquipoDeLasMuestras equipo;
+    RaizFija recorrido;
+    // Copies are named from the local time.
+    apoyo::ZonaHoraria zona("UTC0");
     Json grabadas = Json::object();
     // The arguments each recording was made with, where it took any: the preview's test calls
     // its own answer with them.
     Json argumentos = Json::object();
     for (Situacion situacion : {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube}) {
-        plataforma::prueba::Maquina maquina;
+        plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
         // A fixed machine id: a fresh cloud state draws a new one.
         apoyo::escribir(*nucleo::carpeta_datos() / "nube.json", R"({"equipo_id":"5f0c2a9e41d7b386"})");
+        // A fixed key to sign save copies with: a fresh install draws one, and the signature would
+        // change a copy's compressed size.
+        apoyo::escribir(*nucleo::carpeta_datos() / "savevyr.llave", std::string(32, 'k'));
         // Files other tests of this process set aside are not this fresh machine's.
         nucleo::tomar_danados();
         escribir_biblioteca(maquina);

@@ -38,7 +38,10 @@ function ejemplo(f: Forma): unknown {
   }
 }
 
-afterEach(() => history.replaceState(null, "", "/"));
+afterEach(() => {
+  vi.useRealTimers();
+  history.replaceState(null, "", "/");
+});
 
 // Where the preview, with no scenario, answers otherwise than the native side's recording, and why.
 // Every other recorded command is answered with its recording.
@@ -71,6 +74,8 @@ const VARIADAS: Record<string, string> = {
   replay_niveles: "the audio meters show some sound",
   informe_cambiar: "the week's report of the sample library's games",
   replay_guardar: "instant replay is on, with the preview's own screen, encoders and free memory",
+  savevyr_respaldar: "a copy of the sample game's saves is as large as its latest copy",
+  "savevyr_partidas@copias": "the sample game holds saves and copies",
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
@@ -96,6 +101,10 @@ describe("preview samples", () => {
     vi.resetModules();
     let { manejadoresEjemplo } = await import("./vistaPrevia");
     const distintas: string[] = [];
+    // The preview names a copy from its own clock as the native side does from the fixture
+    // machine's: here the two clocks agree, in the fixture's time zone.
+    process.env.TZ = "UTC";
+    vi.useFakeTimers({ toFake: ["Date"], now: MUESTRAS.savevyr_respaldar.fecha * 1000 });
     // In the order they were recorded: the changes of settings come after the reads, and each one
     // leaves the preview's state as the native side's, a variation included.
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
@@ -106,6 +115,7 @@ describe("preview samples", () => {
       const respuesta = await manejador(argumentosDe(clave));
       if (!Object.hasOwn(VARIADAS, clave) && JSON.stringify(respuesta) !== JSON.stringify(valor)) distintas.push(clave);
     }
+    vi.useRealTimers();
     expect(distintas).toEqual([]);
     // A variation names a recorded command that the preview, as it starts, really answers otherwise.
     vi.resetModules();
@@ -195,6 +205,21 @@ describe("preview actions the native side refuses or rewrites", () => {
     const { manejadoresEjemplo } = await import("./vistaPrevia");
     expect(await manejadoresEjemplo.potato_plus_extras({ extras: ["replay", "horas", "otro"] })).toBeNull();
     expect(((await manejadoresEjemplo.general_estado({})) as { plus_extras: string[] }).plus_extras).toEqual(["horas", "replay"]);
+  });
+
+  it("keep the saves a restore replaces in a copy of their own, named as the native side names it", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    process.env.TZ = "UTC";
+    vi.useFakeTimers({ toFake: ["Date"], now: Date.UTC(2026, 11, 6, 20, 5, 9) });
+    const copias = async () => ((await manejadoresEjemplo.savevyr_partidas({ id: "steam:1245620" })) as { copias: { archivo: string; motivo: string }[] }).copias;
+    const antes = await copias();
+    const [puesta] = antes;
+    expect(await manejadoresEjemplo.savevyr_restaurar({ id: "steam:1245620", archivo: puesta.archivo })).toBe(true);
+    const despues = await copias();
+    expect(despues[0]).toMatchObject({ archivo: "2026-12-06 20-05-09 antes de restaurar.zip", motivo: "antes_de_restaurar" });
+    expect(despues.slice(1)).toEqual(antes);
+    expect(despues).toContainEqual(expect.objectContaining({ archivo: puesta.archivo }));
   });
 
   it("name a second still of the same second apart from the first", async () => {

@@ -278,6 +278,19 @@ const copiasEjemplo: Copia[] = [
   { archivo: "2026-11-20 12-00-00 al cerrar.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
 ];
 
+// A copy of the sample game's saves just made, as large as its latest: it joins the game's list,
+// named from the page's local time as the native side names it.
+function copiaNuevaEjemplo(texto: string, motivo: string): Copia {
+  const ahora = new Date();
+  const dos = (n: number) => String(n).padStart(2, "0");
+  const base = `${ahora.getFullYear()}-${dos(ahora.getMonth() + 1)}-${dos(ahora.getDate())} ${dos(ahora.getHours())}-${dos(ahora.getMinutes())}-${dos(ahora.getSeconds())} ${texto}`;
+  let archivo = `${base}.zip`;
+  for (let k = 2; copiasEjemplo.some((c) => c.archivo === archivo); k++) archivo = `${base} (${k}).zip`;
+  const copia: Copia = { ...copiasEjemplo[0], archivo, fecha: Math.floor(ahora.getTime() / 1000), motivo, fijada: false, danada: false };
+  copiasEjemplo.unshift(copia);
+  return copia;
+}
+
 const ubicacionesEjemplo = [
   { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
 ];
@@ -754,17 +767,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   savevyr_resumen: () => resumenEjemplo(),
-  // The copy joins the game's list, named from the page's local time as the native side names it.
   savevyr_respaldar: (a) => {
     if (a.id === "steam:730") throw "No se pudo hacer la copia: el disco está lleno";
-    const ahora = new Date();
-    const dos = (n: number) => String(n).padStart(2, "0");
-    const base = `${ahora.getFullYear()}-${dos(ahora.getMonth() + 1)}-${dos(ahora.getDate())} ${dos(ahora.getHours())}-${dos(ahora.getMinutes())}-${dos(ahora.getSeconds())} manual`;
-    let archivo = `${base}.zip`;
-    for (let k = 2; copiasEjemplo.some((c) => c.archivo === archivo); k++) archivo = `${base} (${k}).zip`;
-    const copia: Copia = { ...copiasEjemplo[0], archivo, fecha: Math.floor(ahora.getTime() / 1000), motivo: "manual", fijada: false, danada: false };
-    copiasEjemplo.unshift(copia);
-    return { ...copia };
+    return { ...copiaNuevaEjemplo("manual", "manual") };
   },
   savevyr_exportar: (a) => {
     if (escenario("cancelar")) return null;
@@ -860,7 +865,11 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   suerte_logros: () => structuredClone(MUESTRAS.suerte_logros),
-  savevyr_restaurar: () => true,
+  // The saves the copy replaces are kept first in a copy of their own, as the native side keeps them.
+  savevyr_restaurar: () => {
+    copiaNuevaEjemplo("antes de restaurar", "antes_de_restaurar");
+    return true;
+  },
   actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),
   actualizacion_canal_cambiar: nulo,
   actualizacion_buscar: nulo,
