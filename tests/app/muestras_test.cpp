@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/zona_horaria.hpp"
@@ -35,6 +39,7 @@
 #include "plataforma/codificadores.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/instalador.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/acciones.hpp"
@@ -96,7 +101,7 @@ void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube };
+enum class Situacion { normal, tienda, windows, nube, actualizacion };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -111,6 +116,16 @@ const Muestra kMuestras[] = {
     // A Google Drive account linked before the start (apoyo::enlazar_drive), on a loopback fake of
     // the service, shared with SOBREMESA: the card's reads, that machine forgotten (this one stays),
     // uploads switched off and the account unlinked.
+    // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
+    // offering 26.12.0 to a program of version 26.11.3 and the database already installed.
+    {"version_app:actualizacion", "version_app", "{}", Situacion::actualizacion},
+    {"actualizacion_pendiente:actualizacion", "actualizacion_pendiente", "{}", Situacion::actualizacion},
+    {"actualizacion_buscar:actualizacion", "actualizacion_buscar", "{}", Situacion::actualizacion},
+    {"actualizacion_pendiente@encontrada:actualizacion", "actualizacion_pendiente", "{}", Situacion::actualizacion},
+    {"buscar_novedades:actualizacion", "buscar_novedades", "{}", Situacion::actualizacion},
+    {"test_bd_publica:actualizacion", "test_bd_publica", "{}", Situacion::actualizacion},
+    {"actualizacion_instalar:actualizacion", "actualizacion_instalar", "{}", Situacion::actualizacion},
+    {"actualizacion_canal_cambiar:actualizacion", "actualizacion_canal_cambiar", R"({"estables":true})", Situacion::actualizacion},
     {"nube_estado:nubeconectada", "nube_estado", "{}", Situacion::nube},
     {"nube_detalles:nubeconectada", "nube_detalles", "{}", Situacion::nube},
     {"nube_quitar_equipo:nubeconectada", "nube_quitar_equipo", R"({"id":"a1b2c3d4e5f60718"})", Situacion::nube},
@@ -438,22 +453,25 @@ void escribir_biblioteca(plataforma::prueba::Maquina& maquina) {
     }
 }
 
-// The fixture machine's temporary folders become one fixed home, so a recording does not depend
-// on where the test ran.
-Json sin_rutas_temporales(const Json& v, const std::string& raiz) {
+// What an answer takes from where the test ran becomes one fixed text, so a recording does not
+// depend on it: the fixture machine's folders a fixed home, a loopback service's address the real
+// one, the program's version the preview's.
+using Cambios = std::vector<std::pair<std::string, std::string>>;
+Json con_textos_fijos(const Json& v, const Cambios& cambios) {
     if (v.is_string()) {
         std::string s = v.get<std::string>();
-        for (std::size_t p; !raiz.empty() && (p = s.find(raiz)) != std::string::npos;) s.replace(p, raiz.size(), "/home/jugador");
+        for (const auto& [de, a] : cambios)
+            for (std::size_t p = 0; !de.empty() && (p = s.find(de, p)) != std::string::npos; p += a.size()) s.replace(p, de.size(), a);
         return s;
     }
     if (v.is_array()) {
         Json r = Json::array();
-        for (const auto& x : v) r.push_back(sin_rutas_temporales(x, raiz));
+        for (const auto& x : v) r.push_back(con_textos_fijos(x, cambios));
         return r;
     }
     if (v.is_object()) {
         Json r = Json::object();
-        for (const auto& [k, x] : v.items()) r[k] = sin_rutas_temporales(x, raiz);
+        for (const auto& [k, x] : v.items()) r[k] = con_textos_fijos(x, cambios);
         return r;
     }
     return v;
@@ -579,7 +597,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     // The arguments each recording was made with, where it took any: the preview's test calls
     // its own answer with them.
     Json argumentos = Json::object();
-    for (Situacion situacion : {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube}) {
+    for (Situacion situacion :
+         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::actualizacion}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -607,6 +626,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
         Alrededor alrededor{maquina, teamspeak};
+        std::optional<apoyo::SitiosDeActualizacion> sitios;
+        if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
         apoyo::NubeFalsa nube;
         if (situacion == Situacion::nube) {
             apoyo::enlazar_drive(nube, maquina);
@@ -625,6 +646,21 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             c.tienda_ms = situacion == Situacion::tienda;
             apoyo::AplicacionPrueba a(std::move(c));
             ASSERT_TRUE(a.aplicacion);
+            Cambios cambios = {{maquina.raiz().string(), "/home/jugador"}};
+            if (sitios) {
+                a->contexto().configuracion.actualizador.pubkey = sitios->claves_paquete.publica_base64();
+                sitios->publicar(a->contexto().configuracion.version);
+                // The stable channel has nothing newer than this beta.
+                const Json estable = {
+                    {"version", "26.11.2"},
+                    {"notes", "## 26.11.2\nArreglos."},
+                    {"pub_date", "2026-11-01T00:00:00Z"},
+                    {"platforms",
+                     {{plataforma::instalador()->clave_paquete(), {{"url", sitios->sitio.url("/descargas/kestrun-26.11.2.AppImage")}, {"signature", "x"}}}}}};
+                sitios->sitio.responder("GET", "/descargas/latest-estable.json", 200, nucleo::json::escribir(estable));
+                cambios.emplace_back(sitios->sitio.url("/descargas/"), "https://vornelle.app/descargas/");
+                cambios.emplace_back(a->contexto().configuracion.version, "26.11.3");
+            }
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
@@ -632,7 +668,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
-                Json valor = sin_rutas_temporales(Json::parse(r.json), maquina.raiz().string());
+                Json valor = con_textos_fijos(Json::parse(r.json), cambios);
                 auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);

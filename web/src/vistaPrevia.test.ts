@@ -76,6 +76,7 @@ const VARIADAS: Record<string, string> = {
   replay_guardar: "instant replay is on, with the preview's own screen, encoders and free memory",
   savevyr_respaldar: "a copy of the sample game's saves is as large as its latest copy",
   "savevyr_partidas@copias": "the sample game holds saves and copies",
+  "actualizacion_pendiente:actualizacion": "the update is offered as the page opens, as the background check finds it",
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
@@ -117,19 +118,28 @@ describe("preview samples", () => {
     }
     vi.useRealTimers();
     expect(distintas).toEqual([]);
-    // A variation names a recorded command that the preview, as it starts, really answers otherwise.
+    // A variation names a recorded command that the preview, as it starts (in the situation's
+    // scenario), really answers otherwise.
     vi.resetModules();
     ({ manejadoresEjemplo } = await import("./vistaPrevia"));
+    const alEmpezar = manejadoresEjemplo;
     for (const clave of Object.keys(VARIADAS)) {
       expect(Object.hasOwn(MUESTRAS, clave), clave).toBe(true);
-      expect(JSON.stringify(await manejadoresEjemplo[comandoDe(clave)](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
+      let manejadores = alEmpezar;
+      if (clave.includes(":")) {
+        history.replaceState(null, "", `/?${clave.split(":")[1]}`);
+        vi.resetModules();
+        manejadores = (await import("./vistaPrevia")).manejadoresEjemplo;
+      }
+      expect(JSON.stringify(await manejadores[comandoDe(clave)](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
+      history.replaceState(null, "", "/");
     }
   });
 
   // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
   // preview's scenario of that name, played from its start in the recorded order. The store
   // build's and Windows' answer (sistema_info) comes from the bridge itself.
-  it.each(["nubeconectada"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+  it.each(["nubeconectada", "actualizacion"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
     history.replaceState(null, "", `/?${situacion}`);
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");
@@ -138,7 +148,8 @@ describe("preview samples", () => {
     const distintas: string[] = [];
     for (const clave of claves) {
       const respuesta = await manejadoresEjemplo[comandoDe(clave)](argumentosDe(clave));
-      if (JSON.stringify(respuesta) !== JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS])) distintas.push(clave);
+      if (!Object.hasOwn(VARIADAS, clave) && JSON.stringify(respuesta) !== JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]))
+        distintas.push(clave);
     }
     expect(distintas).toEqual([]);
   });

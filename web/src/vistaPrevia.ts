@@ -53,7 +53,7 @@ import MUESTRAS from "./muestras.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { Copia, EstadoNube, OpcionesLanzar } from "./formas.gen";
+import type { Actualizacion, Copia, EstadoNube, OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -69,7 +69,7 @@ function sensoresViejos() {
   };
 }
 
-export const VERSION_EJEMPLO = "26.11.3";
+export const VERSION_EJEMPLO = MUESTRAS["version_app:actualizacion"];
 
 // The waiting link's cancellation, while one waits.
 let cancelarConexionEjemplo: (() => void) | null = null;
@@ -119,11 +119,13 @@ function detallesNubeEjemplo() {
   return { cuenta: estado.cuenta, equipos };
 }
 
-const actualizacionEjemplo = () => ({
-  version: "26.12.0",
-  actual: VERSION_EJEMPLO,
-  notas: "## 26.12.0\nMás rápido al abrir.\n## 26.11.3\nYa la tienes.",
-});
+// The update the download site offers ("actualizacion"): on Linux it is downloaded for the user to
+// install; on Windows ("windows") the installer updates the program in place.
+function actualizacionEjemplo(): Actualizacion {
+  const r: Actualizacion = structuredClone(MUESTRAS["actualizacion_buscar:actualizacion"]);
+  if (escenario("windows")) delete r.descarga;
+  return r;
+}
 
 // Sample times are relative to when the page loaded, so "played this month" holds on any day.
 const AHORA_EJEMPLO = Math.floor(Date.now() / 1000);
@@ -659,13 +661,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   datos_danados: () => structuredClone(MUESTRAS.datos_danados),
   // The title bar's check finds the pending update again, as the native side's would.
-  buscar_novedades: () => ({
-    version: escenario("actualizacion") ? actualizacionEjemplo() : null,
-    version_error: false,
-    envio: "",
-    bd: false,
-    bd_nombre: "BD-2026.12.1",
-  }),
+  buscar_novedades: () =>
+    escenario("actualizacion")
+      ? { ...structuredClone(MUESTRAS["buscar_novedades:actualizacion"]), version: actualizacionEjemplo() }
+      : { version: null, version_error: false, envio: "", bd: false, bd_nombre: "BD-2026.12.1" },
   memoria_soltar: nulo,
   ts_iniciar: nulo,
   ts_estado: () => estadoTs(),
@@ -872,10 +871,12 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),
   actualizacion_canal_cambiar: nulo,
-  actualizacion_buscar: nulo,
+  actualizacion_buscar: () => (escenario("actualizacion") ? actualizacionEjemplo() : null),
   actualizacion_auto: nulo,
   actualizacion_pendiente: () => (escenario("actualizacion") ? actualizacionEjemplo() : structuredClone(MUESTRAS.actualizacion_pendiente)),
-  actualizacion_instalar: nulo,
+  // Downloaded where the native side leaves it, or installed in place (answering nothing).
+  actualizacion_instalar: () =>
+    escenario("actualizacion") && !escenario("windows") ? structuredClone(MUESTRAS["actualizacion_instalar:actualizacion"]) : null,
   discord_cambiar: nulo,
   configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",
   configuracion_importar: nulo,
@@ -928,7 +929,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   bienvenida_terminar: nulo,
-  test_bd_publica: () => ({ cambiada: false, nombre: "BD-2026.12.1" }),
+  test_bd_publica: () => structuredClone(MUESTRAS["test_bd_publica:actualizacion"]),
   test_enviar_ahora: () => "nada nuevo",
   test_ultimo_envio: nulo,
   test_bienvenida: nulo,
