@@ -24,6 +24,7 @@
 #include "apoyo/bench_forzado.hpp"
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/juegos_identificados.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
@@ -32,6 +33,8 @@
 #include "apoyo/zona_horaria.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/emuladores.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
@@ -101,7 +104,7 @@ void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, actualizacion };
+enum class Situacion { normal, tienda, windows, nube, actualizacion, emucomunidad };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -116,6 +119,16 @@ const Muestra kMuestras[] = {
     // A Google Drive account linked before the start (apoyo::enlazar_drive), on a loopback fake of
     // the service, shared with SOBREMESA: the card's reads, that machine forgotten (this one stays),
     // uploads switched off and the account unlinked.
+    // An emulated game the community knows by its checksum (kJuegoEmulado), with Mesen installed,
+    // against a loopback fixes board holding one report: the page's summary, the game's reports,
+    // a report sent, a vote, a translation and the report removed.
+    {"emuvyr_comunidad_inicio:emucomunidad", "emuvyr_comunidad_inicio", "{}", Situacion::emucomunidad},
+    {"emuvyr_comunidad_juego:emucomunidad", "emuvyr_comunidad_juego", R"({"id":"emuvyr:nes:000000000001"})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_opinar:emucomunidad", "emuvyr_comunidad_opinar",
+     R"({"id":"emuvyr:nes:000000000001","emulador":"mesen","va":4,"ajustes":"Vulkan, sin filtros","idioma":"es"})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_votar:emucomunidad", "emuvyr_comunidad_votar", R"({"informe":7,"si":true})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_traducir:emucomunidad", "emuvyr_comunidad_traducir", R"({"informe":7,"idioma":"en"})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_borrar:emucomunidad", "emuvyr_comunidad_borrar", R"({"informe":8})", Situacion::emucomunidad},
     // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
     // offering 26.12.0 to a program of version 26.11.3 and the database already installed.
     {"version_app:actualizacion", "version_app", "{}", Situacion::actualizacion},
@@ -598,7 +611,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     // its own answer with them.
     Json argumentos = Json::object();
     for (Situacion situacion :
-         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::actualizacion}) {
+         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::actualizacion, Situacion::emucomunidad}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -626,6 +639,21 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
         Alrededor alrededor{maquina, teamspeak};
+        apoyo::JuegosIdentificados identificados{maquina.raiz() / "Juegos", *nucleo::carpeta_datos()};
+        std::optional<biblioteca::Juego> emulado;
+        if (situacion == Situacion::emucomunidad) {
+            emulado = identificados.juego("emuvyr:nes:000000000001", "nes:h:abc", "Aventura (USA)");
+            identificados.fijar();
+            tablon.responder("POST", "/rest/v1/rpc/emu_resumen", 200, R"({"nes:h:abc":[1,"mesen",4.0]})");
+            tablon.responder("POST", "/rest/v1/rpc/fix_yo", 200, R"({"apodo":"Ana"})");
+            tablon.responder("POST", "/rest/v1/rpc/emu_juego", 200,
+                             R"([{"id":7,"emulador":"mesen","nucleo":null,"version":"0.9","va":4,"ajustes":"Sin saltos de fotogramas",)"
+                             R"("idioma":"es","votos":2,"votado":false,"mio":false,"apodo":"Lucía","gpu":null,"cpu":null}])");
+            tablon.responder("POST", "/rest/v1/rpc/emu_informe", 200, R"({"id":8})");
+            tablon.responder("POST", "/rest/v1/rpc/emu_votar", 200, "3");
+            tablon.responder("POST", "/rest/v1/rpc/emu_traducir", 200, R"({"texto":"No frame skipping","servicio":"deepl"})");
+            tablon.responder("POST", "/rest/v1/rpc/emu_borrar", 200, "");
+        }
         std::optional<apoyo::SitiosDeActualizacion> sitios;
         if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
         apoyo::NubeFalsa nube;
@@ -662,6 +690,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 cambios.emplace_back(a->contexto().configuracion.version, "26.11.3");
             }
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+            if (emulado) {
+                a->biblioteca().reemplazar({*emulado});
+                emuvyr::guardar_busqueda(a->emuvyr(), {{(maquina.raiz() / "usr/bin/mesen").string(), {"nes"}, "0.9", "mesen", "Mesen", false}});
+            }
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);

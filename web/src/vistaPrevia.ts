@@ -20,6 +20,7 @@
 //   windows       the program runs on Windows
 //   sensores      the advanced sensors are installed, with an older service than the one carried
 //   personajes    an Ankama game with characters is in the library
+//   emucomunidad  the emulator community's board answers, for the recorded emulated game
 //   nubeespera    linking a cloud waits for the browser until it is cancelled
 //   nubecaducada  a Dropbox account is linked, its session expired and its storage overfull
 //   nubeconectada a Google Drive account is linked, shared with a second machine that uploaded
@@ -50,6 +51,7 @@
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
+import ARGUMENTOS from "./muestras_argumentos.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
@@ -389,9 +391,11 @@ const fallarSiEscenario = () => {
   return null;
 };
 
-const sinComunidad = (): never => {
-  throw traducir("Sin conexión con la comunidad. Mira si hay internet");
-};
+// The community board's recorded answer ("emucomunidad"), or no connection with it.
+function conComunidad<T>(grabada: T): T {
+  if (!escenario("emucomunidad")) throw traducir("Sin conexión con la comunidad. Mira si hay internet");
+  return structuredClone(grabada);
+}
 const nulo = () => null;
 
 // Frame-rate measuring as the page switches it: off, the tool not fetched, no permission.
@@ -537,15 +541,18 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
-  emuvyr_comunidad_inicio: () => structuredClone(MUESTRAS.emuvyr_comunidad_inicio),
-  emuvyr_comunidad_juego: () => {
+  emuvyr_comunidad_inicio: () =>
+    structuredClone(escenario("emucomunidad") ? MUESTRAS["emuvyr_comunidad_inicio:emucomunidad"] : MUESTRAS.emuvyr_comunidad_inicio),
+  emuvyr_comunidad_juego: (a) => {
+    if (escenario("emucomunidad") && a.id === ARGUMENTOS["emuvyr_comunidad_juego:emucomunidad"].id)
+      return structuredClone(MUESTRAS["emuvyr_comunidad_juego:emucomunidad"]);
     throw traducir("Este juego no se puede reconocer para compartir opiniones.");
   },
-  // The preview reaches no community board.
-  emuvyr_comunidad_opinar: sinComunidad,
-  emuvyr_comunidad_votar: sinComunidad,
-  emuvyr_comunidad_borrar: sinComunidad,
-  emuvyr_comunidad_traducir: sinComunidad,
+  // Without its scenario the preview reaches no community board.
+  emuvyr_comunidad_opinar: () => conComunidad(MUESTRAS["emuvyr_comunidad_opinar:emucomunidad"]),
+  emuvyr_comunidad_votar: () => conComunidad(MUESTRAS["emuvyr_comunidad_votar:emucomunidad"]),
+  emuvyr_comunidad_borrar: () => conComunidad(MUESTRAS["emuvyr_comunidad_borrar:emucomunidad"]),
+  emuvyr_comunidad_traducir: () => conComunidad(MUESTRAS["emuvyr_comunidad_traducir:emucomunidad"]),
   configuracion_interfaz: nulo,
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,
