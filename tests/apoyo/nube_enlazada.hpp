@@ -2,18 +2,27 @@
 // A Google Drive account linked before the application starts, on the cloud fake: the account
 // as the link read it (5.4 GB of its 16.1 GB in use, on the service and here alike) and the
 // application's folder already on the Drive, whose index knows a second machine of the account,
-// SOBREMESA, seen five days before the machine's clock. For the programs that link the cloud area.
+// SOBREMESA, seen five days before the machine's clock; and SOBREMESA's copy of a game's saves
+// uploaded there. For the programs that link the application.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "apoyo/aplicacion.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/copias.hpp"
 #include "supabase/supabase.hpp"
 
 namespace apoyo {
@@ -42,6 +51,48 @@ inline void enlazar_drive(NubeFalsa& nube, plataforma::prueba::Maquina& m) {
     auto texto = nube::serializar_indice(indice);
     ASSERT_TRUE(texto) << texto.mensaje();
     nube.poner("google", nube::kArchivoIndice, *texto);
+}
+
+// SOBREMESA's copy of `juego`'s saves, whose files differ from this PC's in every byte: written by
+// the save engine from a user folder of another name, as that PC would, then only its bytes stay,
+// in the cloud, where the index names it the game's last upload (this machine seen a minute
+// before). SOBREMESA uploaded it an hour before the machine's clock (`nueva`) or five days before;
+// this PC's saves, in `aqui`, were last changed two days before it.
+inline void poner_copia_de_sobremesa(NubeFalsa& nube, AplicacionPrueba& a, plataforma::prueba::Maquina& m,
+                                     const biblioteca::Juego& juego, const std::filesystem::path& aqui, bool nueva) {
+    namespace fs = std::filesystem;
+    const std::uint64_t ahora = segundos_de(m);
+    const std::string carpeta = savevyr::carpeta_copias_juego(a->savevyr(), juego).filename().string();
+    const fs::path ajena = m.ruta("C:\\Users\\marta\\AppData\\Roaming\\EldenRing");
+    escribir(ajena / "ER0000.sl2", std::string(48 * 1024, 's'));
+    escribir(ajena / "steam_autocloud.vdf", "\"autocloud\" { \"sobremesa\" }");
+    const fs::path zip = m.raiz() / "copia_de_sobremesa.zip";
+    auto escrita = savevyr::copias::escribir_copia(a->savevyr(), zip, juego.nombre, juego.id, std::vector<std::string>{ajena.string()},
+                                                    savevyr::MotivoCopia::manual, true, {});
+    ASSERT_TRUE(escrita) << escrita.mensaje();
+    const std::string bytes = leer(zip);
+    fs::remove(zip);
+    fs::remove_all(m.ruta("C:\\Users\\marta"));
+
+    const std::uint64_t fecha = nueva ? ahora - 3600 : ahora - 5 * 86400;
+    char nombre[32];
+    const time_t t = static_cast<time_t>(fecha);
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    std::strftime(nombre, sizeof nombre, "%Y-%m-%d %H-%M-%S.zip", &tm);
+    nube.poner("google", carpeta + "/" + nombre, bytes);
+
+    nube::proveedores::Indice indice;
+    indice.equipos[kEsteEquipo] = nube::Equipo{nube::nombre_equipo(), ahora - 60};
+    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", fecha};
+    indice.juegos[juego.id] = nube::Remota{nombre, carpeta, fecha, kSobremesa, "SOBREMESA", bytes.size()};
+    auto texto = nube::serializar_indice(indice);
+    ASSERT_TRUE(texto) << texto.mensaje();
+    nube.poner("google", nube::kArchivoIndice, *texto);
+
+    const auto hace_dos_dias = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(ahora - 2 * 86400)));
+    for (const auto& e : fs::directory_iterator(aqui)) fs::last_write_time(e.path(), hace_dos_dias);
+    fs::last_write_time(aqui, hace_dos_dias);
 }
 
 }  // namespace apoyo

@@ -755,11 +755,6 @@ std::optional<biblioteca::Juego> juego_de(apoyo::AplicacionPrueba& a, const std:
     return std::nullopt;
 }
 
-void fijar_fecha(const fs::path& p, std::uint64_t segundos) {
-    const struct timespec t[2] = {{static_cast<time_t>(segundos), 0}, {static_cast<time_t>(segundos), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << p;
-}
-
 // SOBREMESA's saves differ from this PC's in every file; the copy is written by the save engine
 // from a user folder of another name, as that PC would, then only its bytes stay (in the cloud).
 // This PC's Elden Ring saves were last changed two days before the machine's clock; SOBREMESA
@@ -788,38 +783,7 @@ void subir_copia_de_sobremesa(apoyo::NubeFalsa& nube, apoyo::AplicacionPrueba& a
     };
     ASSERT_TRUE(apoyo::esperar_hasta(subidas, std::chrono::seconds(60))) << "this machine's uploads never ended";
 
-    const std::uint64_t ahora = segundos_de(m);
-    const fs::path ajena = m.ruta("C:\\Users\\marta\\AppData\\Roaming\\EldenRing");
-    apoyo::escribir(ajena / "ER0000.sl2", std::string(48 * 1024, 's'));
-    apoyo::escribir(ajena / "steam_autocloud.vdf", "\"autocloud\" { \"sobremesa\" }");
-    const fs::path zip = m.raiz() / "copia_de_sobremesa.zip";
-    auto escrita = savevyr::copias::escribir_copia(a->savevyr(), zip, elden->nombre, elden->id,
-                                                    std::vector<std::string>{ajena.string()}, savevyr::MotivoCopia::manual,
-                                                    true, {});
-    ASSERT_TRUE(escrita) << escrita.mensaje();
-    const std::string bytes = apoyo::leer(zip);
-    fs::remove(zip);
-    fs::remove_all(m.ruta("C:\\Users\\marta"));
-
-    const std::uint64_t fecha = nueva ? ahora - 3600 : ahora - 5 * 86400;
-    char nombre[32];
-    const time_t t = static_cast<time_t>(fecha);
-    std::tm tm{};
-    ::gmtime_r(&t, &tm);
-    std::strftime(nombre, sizeof nombre, "%Y-%m-%d %H-%M-%S.zip", &tm);
-    nube.poner("google", carpeta + "/" + nombre, bytes);
-
-    nube::proveedores::Indice indice;
-    indice.equipos[kEsteEquipo] = nube::Equipo{nube::nombre_equipo(), ahora - 60};
-    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", fecha};
-    indice.juegos[kEldenRing] = nube::Remota{nombre, carpeta, fecha, kSobremesa, "SOBREMESA", bytes.size()};
-    auto texto = nube::serializar_indice(indice);
-    ASSERT_TRUE(texto) << texto.mensaje();
-    nube.poner("google", nube::kArchivoIndice, *texto);
-
-    const fs::path aqui = m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing");
-    for (const auto& e : fs::directory_iterator(aqui)) fijar_fecha(e.path(), ahora - 2 * 86400);
-    fijar_fecha(aqui, ahora - 2 * 86400);
+    apoyo::poner_copia_de_sobremesa(nube, a, m, *elden, m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing"), nueva);
 }
 
 // Every entry of a copy but its index, by its file name.

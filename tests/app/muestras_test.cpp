@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -117,8 +118,10 @@ const Muestra kMuestras[] = {
     {"sistema_info:tiendams", "sistema_info", "{}", Situacion::tienda},
     {"sistema_info:windows", "sistema_info", "{}", Situacion::windows},
     // A Google Drive account linked before the start (apoyo::enlazar_drive), on a loopback fake of
-    // the service, shared with SOBREMESA: the card's reads, that machine forgotten (this one stays),
-    // uploads switched off and the account unlinked.
+    // the service, shared with SOBREMESA, whose five-day-old copy of the fixture game is its last
+    // upload (apoyo::poner_copia_de_sobremesa): the card's reads, the game's cloud copy read,
+    // asked of before a launch (older than this PC's saves) and restored, SOBREMESA forgotten (this
+    // machine stays), uploads switched off and the account unlinked.
     // An emulated game the community knows by its checksum (kJuegoEmulado), with Mesen installed,
     // against a loopback fixes board holding one report: the page's summary, the game's reports,
     // a report sent, a vote, a translation and the report removed.
@@ -141,6 +144,9 @@ const Muestra kMuestras[] = {
     {"actualizacion_canal_cambiar:actualizacion", "actualizacion_canal_cambiar", R"({"estables":true})", Situacion::actualizacion},
     {"nube_estado:nubeconectada", "nube_estado", "{}", Situacion::nube},
     {"nube_detalles:nubeconectada", "nube_detalles", "{}", Situacion::nube},
+    {"nube_remota:nubeconectada", "nube_remota", R"({"id":"steam:1245620"})", Situacion::nube},
+    {"nube_antes_de_jugar:nubeconectada", "nube_antes_de_jugar", R"({"id":"steam:1245620"})", Situacion::nube},
+    {"nube_restaurar:nubeconectada", "nube_restaurar", R"({"id":"steam:1245620"})", Situacion::nube},
     {"nube_quitar_equipo:nubeconectada", "nube_quitar_equipo", R"({"id":"a1b2c3d4e5f60718"})", Situacion::nube},
     {"nube_detalles@quitado:nubeconectada", "nube_detalles", "{}", Situacion::nube},
     {"nube_sincronizar:nubeconectada", "nube_sincronizar", R"({"si":false})", Situacion::nube},
@@ -657,16 +663,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         std::optional<apoyo::SitiosDeActualizacion> sitios;
         if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
         apoyo::NubeFalsa nube;
-        if (situacion == Situacion::nube) {
-            apoyo::enlazar_drive(nube, maquina);
-            // This machine uploaded a minute before, as it does once linked: both are in the index.
-            nube::proveedores::Indice indice;
-            indice.equipos[apoyo::kEsteEquipo] = nube::Equipo{nube::nombre_equipo(), apoyo::segundos_de(maquina) - 60};
-            indice.equipos[apoyo::kSobremesa] = nube::Equipo{"SOBREMESA", apoyo::segundos_de(maquina) - 5 * 86400};
-            auto texto = nube::serializar_indice(indice);
-            ASSERT_TRUE(texto) << texto.mensaje();
-            nube.poner("google", nube::kArchivoIndice, *texto);
-        }
+        if (situacion == Situacion::nube) apoyo::enlazar_drive(nube, maquina);
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -690,6 +687,15 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 cambios.emplace_back(a->contexto().configuracion.version, "26.11.3");
             }
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+            if (situacion == Situacion::nube) {
+                // SOBREMESA's copy of the fixture game, five days old, is the game's last upload.
+                ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
+                const auto juegos = a->biblioteca().copia();
+                ASSERT_TRUE(juegos);
+                const auto elden = std::find_if(juegos->begin(), juegos->end(), [](const auto& j) { return j.id == "steam:1245620"; });
+                ASSERT_NE(elden, juegos->end());
+                apoyo::poner_copia_de_sobremesa(nube, a, maquina, *elden, maquina.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing"), false);
+            }
             if (emulado) {
                 a->biblioteca().reemplazar({*emulado});
                 emuvyr::guardar_busqueda(a->emuvyr(), {{(maquina.raiz() / "usr/bin/mesen").string(), {"nes"}, "0.9", "mesen", "Mesen", false}});

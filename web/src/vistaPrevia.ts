@@ -55,7 +55,7 @@ import ARGUMENTOS from "./muestras_argumentos.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { Actualizacion, Copia, EstadoNube, OpcionesLanzar } from "./formas.gen";
+import type { Actualizacion, Copia, EstadoNube, OpcionesLanzar, Remota } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -100,15 +100,15 @@ function estadoNubeEjemplo(): EstadoNube {
 const OTRO_EQUIPO = "a1b2c3d4e5f60718";
 let otroEquipoQuitado = false;
 
-function remotaEjemplo() {
-  return {
-    archivo: "2026-12-01 21-14-05.zip",
-    carpeta: "Juego",
-    fecha: 1_796_245_000,
-    equipo: OTRO_EQUIPO,
-    equipo_nombre: "SOBREMESA",
-    tamano: 48_200_000,
-  };
+// SOBREMESA's copy of the sample game as the native side reads it from the index; with
+// "nubenueva" it was uploaded an hour ago, named from that time in UTC as the native side names it.
+function remotaEjemplo(): Remota {
+  const r: Remota = structuredClone(MUESTRAS["nube_remota:nubeconectada"]);
+  if (escenario("nubenueva")) {
+    r.fecha = Math.floor(Date.now() / 1000) - 3600;
+    r.archivo = `${new Date(r.fecha * 1000).toISOString().slice(0, 19).replace("T", " ").replaceAll(":", "-")}.zip`;
+  }
+  return r;
 }
 
 // The machines sharing the account as the native side lists them, this one first by its id.
