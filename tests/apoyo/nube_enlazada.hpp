@@ -1,5 +1,5 @@
 #pragma once
-// A Google Drive account linked before the application starts, on the cloud fake: the account
+// Cloud accounts linked before the application starts, on the cloud fake. A Google Drive account: the account
 // as the link read it (5.4 GB of its 16.1 GB in use, on the service and here alike) and the
 // application's folder already on the Drive, whose index knows a second machine of the account,
 // SOBREMESA, seen five days before the machine's clock; and SOBREMESA's copy of a game's saves
@@ -51,6 +51,20 @@ inline void enlazar_drive(NubeFalsa& nube, plataforma::prueba::Maquina& m) {
     auto texto = nube::serializar_indice(indice);
     ASSERT_TRUE(texto) << texto.mensaje();
     nube.poner("google", nube::kArchivoIndice, *texto);
+}
+
+// A Dropbox account linked whose session expired: Dropbox refuses the renewal of the stored
+// session, which the application already found out; the account read before holds 2.5 GB of its
+// 2 GB.
+inline void enlazar_dropbox_caducada(NubeFalsa& nube, plataforma::prueba::Maquina& m) {
+    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
+    nube.cuenta("dropbox", "acceso-nuevo", "renovar");
+    nube.revocar("dropbox");
+    nube.cuerpo("POST", "/2/users/get_space_usage", Json{{"used", 2'500'000'000}, {"allocation", {{"allocated", 2'000'000'000}}}});
+    Json token = supabase::Token{supabase::Proveedor::dropbox, "acceso-viejo", "renovar", segundos_de(m) - 3600};
+    const supabase::Cuenta cuenta{"ana@dropbox.com", 2'500'000'000, 2'000'000'000};
+    escribir(*nucleo::carpeta_datos() / "nube.json",
+             nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}, {"caducada", true}}));
 }
 
 // SOBREMESA's copy of `juego`'s saves, whose files differ from this PC's in every byte: written by

@@ -734,18 +734,7 @@ using apoyo::kSobremesa;
 using apoyo::segundos_de;
 constexpr const char* kEldenRing = "steam:1245620";
 
-// "nubecaducada": Dropbox refuses the renewal of the stored session, which the application
-// already found out; the account read before holds 2.5 GB of its 2 GB.
-void enlazar_dropbox_caducada(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
-    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
-    nube.cuenta("dropbox", "acceso-nuevo", "renovar");
-    nube.revocar("dropbox");
-    nube.cuerpo("POST", "/2/users/get_space_usage", Json{{"used", 2'500'000'000}, {"allocation", {{"allocated", 2'000'000'000}}}});
-    Json token = supabase::Token{supabase::Proveedor::dropbox, "acceso-viejo", "renovar", segundos_de(m) - 3600};
-    const supabase::Cuenta cuenta{"ana@dropbox.com", 2'500'000'000, 2'000'000'000};
-    apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
-                    nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}, {"caducada", true}}));
-}
+using apoyo::enlazar_dropbox_caducada;
 
 std::optional<biblioteca::Juego> juego_de(apoyo::AplicacionPrueba& a, const std::string& id) {
     auto juegos = a->biblioteca().copia();

@@ -105,7 +105,7 @@ void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, actualizacion, emucomunidad };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, actualizacion, emucomunidad };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -122,6 +122,11 @@ const Muestra kMuestras[] = {
     // upload (apoyo::poner_copia_de_sobremesa): the card's reads, the game's cloud copy read,
     // asked of before a launch (older than this PC's saves) and restored, SOBREMESA forgotten (this
     // machine stays), uploads switched off and the account unlinked.
+    // A Dropbox account whose session expired and whose storage is overfull
+    // (apoyo::enlazar_dropbox_caducada): the card as it opens, then the account unlinked.
+    {"nube_estado:nubecaducada", "nube_estado", "{}", Situacion::nube_caducada},
+    {"nube_desconectar:nubecaducada", "nube_desconectar", "{}", Situacion::nube_caducada},
+    {"nube_estado@desconectada:nubecaducada", "nube_estado", "{}", Situacion::nube_caducada},
     // An emulated game the community knows by its checksum (kJuegoEmulado), with Mesen installed,
     // against a loopback fixes board holding one report: the page's summary, the game's reports,
     // a report sent, a vote, a translation and the report removed.
@@ -617,7 +622,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     // its own answer with them.
     Json argumentos = Json::object();
     for (Situacion situacion :
-         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::actualizacion, Situacion::emucomunidad}) {
+         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada, Situacion::actualizacion,
+          Situacion::emucomunidad}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -664,6 +670,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
         apoyo::NubeFalsa nube;
         if (situacion == Situacion::nube) apoyo::enlazar_drive(nube, maquina);
+        if (situacion == Situacion::nube_caducada) apoyo::enlazar_dropbox_caducada(nube, maquina);
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {

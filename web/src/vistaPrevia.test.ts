@@ -139,7 +139,7 @@ describe("preview samples", () => {
   // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
   // preview's scenario of that name, played from its start in the recorded order. The store
   // build's and Windows' answer (sistema_info) comes from the bridge itself.
-  it.each(["nubeconectada", "actualizacion", "emucomunidad"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+  it.each(["nubeconectada", "nubecaducada", "actualizacion", "emucomunidad"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
     history.replaceState(null, "", `/?${situacion}`);
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");

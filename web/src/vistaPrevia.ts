@@ -40,14 +40,15 @@
 // actions that are safe there, in order. The preview serves the reads' recordings, and its own
 // state must answer the actions as the native side did, played in the same order; the scenario
 // switches above change them here, and vistaPrevia.test.ts names every answer that differs on
-// purpose. The linked Google Drive account ("nubeconectada") is a situation recorded on a machine
-// of its own, against a loopback fake of the service: that scenario serves its recordings and keeps
-// what its actions change. The others are samples of their own, checked against the commands' declarations by
-// that test: actions on what the fixture machine lacks (clips, save copies, a game's graphics
-// file, a linked cloud, TeamSpeak) or that would act on the host (dialogs, opening programs,
-// launching, measuring runs, installing); reads of parts not built yet; and reads whose native
-// answer depends on the host or the network (the sensors' readings, the decoders present, the
-// update and database checks, the program's own version).
+// purpose. The linked Google Drive account ("nubeconectada"), the expired Dropbox one
+// ("nubecaducada"), the update ("actualizacion") and the emulator community ("emucomunidad") are
+// situations recorded on machines of their own, against loopback fakes of those services: each
+// scenario serves its recordings and keeps what its actions change. The others are samples of
+// their own, checked against the commands' declarations by that test: actions on what the fixture
+// machine lacks (a game's graphics file, an Ankama game, a clip cloud) or that would act on the
+// host (dialogs, opening programs, launching, measuring runs, installing); reads of parts not
+// built yet; and reads whose native answer depends on the host (the sensors' readings, the
+// decoders present).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
@@ -82,14 +83,7 @@ let nubeDesconectada = false;
 
 function estadoNubeEjemplo(): EstadoNube {
   let estado: EstadoNube = structuredClone(MUESTRAS.nube_estado);
-  if (escenario("nubecaducada"))
-    estado = {
-      ...estado,
-      proveedor: "dropbox",
-      proveedor_nombre: "Dropbox",
-      cuenta: { nombre: "ana@dropbox.com", usado: 2_500_000_000, total: 2_000_000_000 },
-      caducada: true,
-    };
+  if (escenario("nubecaducada")) estado = structuredClone(MUESTRAS["nube_estado:nubecaducada"]);
   else if (escenario("nubeconectada")) estado = structuredClone(MUESTRAS["nube_estado:nubeconectada"]);
   if (nubeDesconectada) estado = { ...estado, proveedor: null, proveedor_nombre: "", cuenta: null, caducada: false };
   if (sincronizarNube !== null) estado.sincronizar = sincronizarNube;
