@@ -17,6 +17,8 @@
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "configuracion/copia.hpp"
+#include "hw/hw.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -65,6 +67,40 @@ inline void enlazar_dropbox_caducada(NubeFalsa& nube, plataforma::prueba::Maquin
     const supabase::Cuenta cuenta{"ana@dropbox.com", 2'500'000'000, 2'000'000'000};
     escribir(*nucleo::carpeta_datos() / "nube.json",
              nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}, {"caducada", true}}));
+}
+
+// OneDrive linked, where SOBREMESA, a Windows PC of the same account, uploaded its settings three days before
+// the machine's clock, split into the shared and the machine's own file as a PC writes them: its
+// options and theme, HUD, save settings and its games' graphics settings made on an RTX 4070.
+// This PC has its own HUD and another graphics card, and has not chosen yet.
+inline void preparar_nube(NubeFalsa& nube, plataforma::prueba::Maquina& m) {
+    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
+    nube.cuenta("onedrive", "acceso", "renovar");
+    const auto ahora = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
+    const std::filesystem::path datos = *nucleo::carpeta_datos();
+    Json token = supabase::Token{supabase::Proveedor::onedrive, "acceso", "renovar", ahora + 36000};
+    escribir(datos / "nube.json",
+                    nucleo::json::escribir(Json{{"token", token}, {"equipo_id", "0123456789abcdef"}}));
+    escribir(datos / "hud.json", R"({"escala":1})");
+    hw::Hw aqui;
+    aqui.gpu_modelo = "RX 7800 XT";
+    escribir(datos / "hw.json", nucleo::json::escribir(Json(aqui)));
+
+    const Json copia = {{"archivos",
+                         {{"hud.json", {{"escala", 2}}},
+                          {"savevyr.json", {{"copias_por_juego", 9}}},
+                          {"graficos_juegos.json", {{"steam:1245620", {{"gpu", "RTX 4070"}}}}}}},
+                        {"interfaz", {{"tema", "bosque"}}}};
+    // SOBREMESA runs the fixture machine's system, so its machine part (HUD, graphics) is this PC's
+    // to bring: each system keeps its own machine file.
+    const std::string sistema = m.entorno().sistema();
+    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", sistema}, {"fecha", ahora - 3 * 86400}};
+    auto partes = configuracion::separar_copia(copia);
+    partes.comun.update(cabecera);
+    partes.equipo.update(cabecera);
+    nube.poner("onedrive", "configuracion.json", nucleo::json::escribir(partes.comun));
+    nube.poner("onedrive", "configuracion-" + sistema + ".json", nucleo::json::escribir(partes.equipo));
 }
 
 // SOBREMESA's copy of `juego`'s saves, whose files differ from this PC's in every byte: written by

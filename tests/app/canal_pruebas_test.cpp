@@ -679,39 +679,7 @@ nucleo::Resultado<Json> paso_disco(plataforma::prueba::Maquina& m, const std::st
 
 using apoyo::SitiosDeActualizacion;
 
-// "nube": SOBREMESA, a Windows PC of the same account, uploaded its settings three days before
-// the machine's clock, split into the shared and the machine's own file as a PC writes them: its
-// options and theme, HUD, save settings and its games' graphics settings made on an RTX 4070.
-// This PC has its own HUD and another graphics card, and has not chosen yet.
-void preparar_nube(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
-    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
-    nube.cuenta("onedrive", "acceso", "renovar");
-    const auto ahora = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
-    const fs::path datos = *nucleo::carpeta_datos();
-    Json token = supabase::Token{supabase::Proveedor::onedrive, "acceso", "renovar", ahora + 36000};
-    apoyo::escribir(datos / "nube.json",
-                    nucleo::json::escribir(Json{{"token", token}, {"equipo_id", "0123456789abcdef"}}));
-    apoyo::escribir(datos / "hud.json", R"({"escala":1})");
-    hw::Hw aqui;
-    aqui.gpu_modelo = "RX 7800 XT";
-    apoyo::escribir(datos / "hw.json", nucleo::json::escribir(Json(aqui)));
-
-    const Json copia = {{"archivos",
-                         {{"hud.json", {{"escala", 2}}},
-                          {"savevyr.json", {{"copias_por_juego", 9}}},
-                          {"graficos_juegos.json", {{"steam:1245620", {{"gpu", "RTX 4070"}}}}}}},
-                        {"interfaz", {{"tema", "bosque"}}}};
-    // SOBREMESA runs the fixture machine's system, so its machine part (HUD, graphics) is this PC's
-    // to bring: each system keeps its own machine file.
-    const std::string sistema = m.entorno().sistema();
-    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", sistema}, {"fecha", ahora - 3 * 86400}};
-    auto partes = configuracion::separar_copia(copia);
-    partes.comun.update(cabecera);
-    partes.equipo.update(cabecera);
-    nube.poner("onedrive", "configuracion.json", nucleo::json::escribir(partes.comun));
-    nube.poner("onedrive", "configuracion-" + sistema + ".json", nucleo::json::escribir(partes.equipo));
-}
+using apoyo::preparar_nube;
 
 nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {
     if (!cuerpo.contains("nombre") || !cuerpo["nombre"].is_string()) return nucleo::fallo("unknown fixture step");

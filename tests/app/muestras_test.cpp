@@ -105,7 +105,7 @@ void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, actualizacion, emucomunidad };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -127,6 +127,14 @@ const Muestra kMuestras[] = {
     {"nube_estado:nubecaducada", "nube_estado", "{}", Situacion::nube_caducada},
     {"nube_desconectar:nubecaducada", "nube_desconectar", "{}", Situacion::nube_caducada},
     {"nube_estado@desconectada:nubecaducada", "nube_estado", "{}", Situacion::nube_caducada},
+    // SOBREMESA's settings waiting in a OneDrive account (apoyo::preparar_nube): the offer, two of
+    // its sections brought, the copy read back, and the choice asked again.
+    {"configuracion_pendiente:nube", "configuracion_pendiente", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_elegir:nube", "configuracion_elegir", R"({"opcion":"traer","apartados":["opciones","savevyr"]})", Situacion::ajustes_en_nube},
+    {"configuracion_pendiente@elegida:nube", "configuracion_pendiente", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_recuperar:nube", "configuracion_recuperar", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_volver_a_elegir:nube", "configuracion_volver_a_elegir", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_pendiente@otra_vez:nube", "configuracion_pendiente", "{}", Situacion::ajustes_en_nube},
     // An emulated game the community knows by its checksum (kJuegoEmulado), with Mesen installed,
     // against a loopback fixes board holding one report: the page's summary, the game's reports,
     // a report sent, a vote, a translation and the report removed.
@@ -622,8 +630,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     // its own answer with them.
     Json argumentos = Json::object();
     for (Situacion situacion :
-         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada, Situacion::actualizacion,
-          Situacion::emucomunidad}) {
+         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -671,6 +679,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::NubeFalsa nube;
         if (situacion == Situacion::nube) apoyo::enlazar_drive(nube, maquina);
         if (situacion == Situacion::nube_caducada) apoyo::enlazar_dropbox_caducada(nube, maquina);
+        if (situacion == Situacion::ajustes_en_nube) apoyo::preparar_nube(nube, maquina);
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -702,6 +711,12 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 const auto elden = std::find_if(juegos->begin(), juegos->end(), [](const auto& j) { return j.id == "steam:1245620"; });
                 ASSERT_NE(elden, juegos->end());
                 apoyo::poner_copia_de_sobremesa(nube, a, maquina, *elden, maquina.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing"), false);
+            }
+            if (situacion == Situacion::ajustes_en_nube) {
+                // Offered once the welcome is over, after the cloud has been read.
+                ASSERT_TRUE(a.llamar("bienvenida_terminar", Json{{"conWindows", false}, {"contribuir", false}}).exito);
+                ASSERT_TRUE(apoyo::esperar_hasta([&] { return a.llamar("configuracion_pendiente", Json::object()).json != "null"; },
+                                                 std::chrono::seconds(30)));
             }
             if (emulado) {
                 a->biblioteca().reemplazar({*emulado});

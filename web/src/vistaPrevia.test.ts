@@ -77,6 +77,10 @@ const VARIADAS: Record<string, string> = {
   savevyr_respaldar: "a copy of the sample game's saves is as large as its latest copy",
   "savevyr_partidas@copias": "the sample game holds saves and copies",
   "actualizacion_pendiente:actualizacion": "the update is offered as the page opens, as the background check finds it",
+  "configuracion_pendiente:nube": "the settings in the cloud are dated three days before the page's clock",
+  "configuracion_elegir:nube": "the settings in the cloud are dated three days before the page's clock",
+  "configuracion_recuperar:nube": "the settings in the cloud are dated three days before the page's clock",
+  "configuracion_pendiente@otra_vez:nube": "the settings in the cloud are dated three days before the page's clock",
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
@@ -139,7 +143,7 @@ describe("preview samples", () => {
   // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
   // preview's scenario of that name, played from its start in the recorded order. The store
   // build's and Windows' answer (sistema_info) comes from the bridge itself.
-  it.each(["nubeconectada", "nubecaducada", "actualizacion", "emucomunidad"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
     history.replaceState(null, "", `/?${situacion}`);
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");

@@ -90,6 +90,13 @@ function estadoNubeEjemplo(): EstadoNube {
   return estado;
 }
 
+// Whether the user chose what to do with the settings found in the cloud.
+let ajustesNubeElegidos = false;
+const conFechaDeNube = <T extends { fecha: number }>(grabada: T): T => ({
+  ...structuredClone(grabada),
+  fecha: Math.floor(Date.now() / 1000) - 3 * DIA,
+});
+
 // The second machine of the linked account; removing it from the card forgets it here.
 const OTRO_EQUIPO = "a1b2c3d4e5f60718";
 let otroEquipoQuitado = false;
@@ -881,24 +888,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   discord_cambiar: nulo,
   configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",
   configuracion_importar: nulo,
-  configuracion_volver_a_elegir: nulo,
+  // SOBREMESA's settings waiting in the cloud ("nube"), as the native side offered, brought and read
+  // them back; dated three days before the page's clock, as they are before the fixture machine's.
   configuracion_pendiente: () =>
-    escenario("nube")
-      ? {
-          equipo: "SOBREMESA",
-          sistema: "linux",
-          fecha: Math.floor(Date.now() / 1000) - 3 * 86400,
-          mismo_sistema: true,
-          apartados: ["opciones", "hud", "savevyr", "graficos"],
-          otra_grafica: ["RTX 4070", "RX 7800 XT"],
-        }
-      : null,
-  configuracion_elegir: (a) =>
-    a.opcion === "traer" ? { interfaz: null, equipo: "SOBREMESA", fecha: Math.floor(Date.now() / 1000) - 3 * 86400 } : null,
-  configuracion_recuperar: () =>
-    escenario("vacia")
-      ? null
-      : { interfaz: { tema: "bosque" }, equipo: "SOBREMESA", fecha: Math.floor(Date.now() / 1000) - 3 * 86400 },
+    escenario("nube") && !ajustesNubeElegidos ? conFechaDeNube(MUESTRAS["configuracion_pendiente:nube"]) : null,
+  configuracion_elegir: (a) => {
+    if (a.opcion !== "traer") return null;
+    ajustesNubeElegidos = true;
+    return conFechaDeNube(MUESTRAS["configuracion_elegir:nube"]);
+  },
+  configuracion_recuperar: () => (escenario("vacia") ? null : conFechaDeNube(MUESTRAS["configuracion_recuperar:nube"])),
+  configuracion_volver_a_elegir: () => {
+    ajustesNubeElegidos = false;
+    return null;
+  },
   reiniciar_kestrun: nulo,
   nube_estado: () => estadoNubeEjemplo(),
   nube_detalles: () => detallesNubeEjemplo(),
