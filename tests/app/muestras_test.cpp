@@ -100,6 +100,13 @@ void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
         if (e.is_regular_file()) fs::last_write_time(e.path(), ahora);
 }
 
+// The folder dialog the next command opens is answered with a pen drive's folder.
+void elegira_memoria_usb(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path usb = al.maquina.raiz() / "media" / "pendrive";
+    fs::create_directories(usb);
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(usb.string()));
+}
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
@@ -310,13 +317,15 @@ const Muestra kMuestras[] = {
     {"huecos_cambiar@de_vuelta", "huecos_cambiar", R"({"id":"steam:1245620","n":1,"modo":"cargar"})"},
     {"huecos_borrar", "huecos_borrar", R"({"id":"steam:1245620","n":2})"},
     // A copy of them made by hand, pinned, shown in its folder and put back (which keeps the saves
-    // it replaces in a copy of their own), the copies read, then the first one removed.
+    // it replaces in a copy of their own), the copies read and copied to a pen drive, then the first
+    // one removed.
     {"savevyr_respaldar", "savevyr_respaldar", R"({"id":"steam:1245620"})", Situacion::normal, copias_a_la_hora_de_la_maquina},
     {"savevyr_fijar", "savevyr_fijar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip","fijar":true})"},
     {"savevyr_mostrar_copia", "savevyr_mostrar_copia", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
     {"savevyr_restaurar", "savevyr_restaurar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})",
      Situacion::normal, copias_a_la_hora_de_la_maquina},
-    {"savevyr_partidas@copias", "savevyr_partidas", R"({"id":"steam:1245620"})"},
+    {"savevyr_partidas@copias", "savevyr_partidas", R"({"id":"steam:1245620"})", Situacion::normal, elegira_memoria_usb},
+    {"savevyr_exportar", "savevyr_exportar", R"({"modo":"juego","id":"steam:1245620"})"},
     {"savevyr_borrar", "savevyr_borrar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
     // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
     // still of it saved, a cut of it exported; the others renamed, shown in their folder and

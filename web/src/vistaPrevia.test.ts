@@ -81,6 +81,7 @@ const VARIADAS: Record<string, string> = {
   "configuracion_elegir:nube": "the settings in the cloud are dated three days before the page's clock",
   "configuracion_recuperar:nube": "the settings in the cloud are dated three days before the page's clock",
   "configuracion_pendiente@otra_vez:nube": "the settings in the cloud are dated three days before the page's clock",
+  savevyr_exportar: "the sample game's copies, as many and as large as the sample library's, go to the preview's pen drive",
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
