@@ -104,10 +104,12 @@
 #include "apoyo/twitch_falso.hpp"
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
+#include "apoyo/nube_enlazada.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/teamspeak_falso.hpp"
@@ -675,86 +677,9 @@ nucleo::Resultado<Json> paso_disco(plataforma::prueba::Maquina& m, const std::st
     return nucleo::fallo("unknown fixture step");
 }
 
-// The download site of "actualizacion" and the rules database's site, one loopback server, each
-// with its own signing key; the database installed here is the one its manifest names.
-struct SitiosDeActualizacion {
-    static constexpr const char* kVersionNueva = "26.12.0";
-    static constexpr const char* kPaquete = "paquete nuevo de Kestrun";
-    apoyo::ClavesMinisign claves_paquete;
-    apoyo::ClavesMinisign claves_bd;
-    apoyo::ServidorHttp sitio;
+using apoyo::SitiosDeActualizacion;
 
-    explicit SitiosDeActualizacion(plataforma::prueba::Maquina& m) {
-        m.variable("KESTRUN_DESCARGAS_URL", sitio.url("/descargas/"));
-        m.variable("KESTRUN_BD_SITIO", sitio.url("/sitio/"));
-        m.variable("KESTRUN_BD_ESPEJO", sitio.url("/espejo/"));
-        m.variable("KESTRUN_BD_CLAVE", claves_bd.publica_base64());
-        namespace bdv = savevyr::bd_vornelle;
-        const fs::path datos = *nucleo::carpeta_datos();
-        apoyo::crear_bd_reglas(datos / bdv::kArchivoBd, "");  // its meta version is 1
-        apoyo::escribir(datos / bdv::kArchivoEstado, R"({"version":1,"nombre":"BD-2026.12.1","comprobado":0})");
-        bdv::Manifest bd;
-        bd.version = 1;
-        bd.url = sitio.url("/sitio/bd/v1.db");
-        bd.sha256 = std::string(64, '0');
-        bd.size = 1;
-        bd.nombre = "BD-2026.12.1";
-        const Json manifiesto_bd = {{"version", bd.version}, {"url", bd.url},  {"sha256", bd.sha256},
-                                    {"size", bd.size},       {"firma", claves_bd.firmar(bdv::mensaje_firmado(bd), "base de reglas")},
-                                    {"nombre", bd.nombre}};
-        sitio.responder("GET", "/sitio/bd/manifest.json", 200, nucleo::json::escribir(manifiesto_bd));
-        sitio.responder("GET", "/descargas/kestrun.AppImage", 200, kPaquete, "application/octet-stream");
-    }
-
-    // The update's manifest, whose notes also cover the running version (the page shows only the
-    // newer section).
-    void publicar(const std::string& actual) {
-        const Json m = {
-            {"version", kVersionNueva},
-            {"notes", fmt::format("## {}\nMás rápido al abrir.\n## {}\nYa la tienes.", kVersionNueva, actual)},
-            {"pub_date", "2026-12-01T00:00:00Z"},
-            {"platforms",
-             {{plataforma::instalador()->clave_paquete(),
-               {{"url", sitio.url("/descargas/kestrun.AppImage")},
-                {"signature", apoyo::base64(claves_paquete.firmar(
-                                  kPaquete, fmt::format("timestamp:1 file:kestrun.AppImage version:{}", kVersionNueva)))}}}}}};
-        sitio.responder("GET", "/descargas/latest.json", 200, nucleo::json::escribir(m));
-    }
-};
-
-// "nube": SOBREMESA, a Windows PC of the same account, uploaded its settings three days before
-// the machine's clock, split into the shared and the machine's own file as a PC writes them: its
-// options and theme, HUD, save settings and its games' graphics settings made on an RTX 4070.
-// This PC has its own HUD and another graphics card, and has not chosen yet.
-void preparar_nube(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
-    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
-    nube.cuenta("onedrive", "acceso", "renovar");
-    const auto ahora = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
-    const fs::path datos = *nucleo::carpeta_datos();
-    Json token = supabase::Token{supabase::Proveedor::onedrive, "acceso", "renovar", ahora + 36000};
-    apoyo::escribir(datos / "nube.json",
-                    nucleo::json::escribir(Json{{"token", token}, {"equipo_id", "0123456789abcdef"}}));
-    apoyo::escribir(datos / "hud.json", R"({"escala":1})");
-    hw::Hw aqui;
-    aqui.gpu_modelo = "RX 7800 XT";
-    apoyo::escribir(datos / "hw.json", nucleo::json::escribir(Json(aqui)));
-
-    const Json copia = {{"archivos",
-                         {{"hud.json", {{"escala", 2}}},
-                          {"savevyr.json", {{"copias_por_juego", 9}}},
-                          {"graficos_juegos.json", {{"steam:1245620", {{"gpu", "RTX 4070"}}}}}}},
-                        {"interfaz", {{"tema", "bosque"}}}};
-    // SOBREMESA runs the fixture machine's system, so its machine part (HUD, graphics) is this PC's
-    // to bring: each system keeps its own machine file.
-    const std::string sistema = m.entorno().sistema();
-    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", sistema}, {"fecha", ahora - 3 * 86400}};
-    auto partes = configuracion::separar_copia(copia);
-    partes.comun.update(cabecera);
-    partes.equipo.update(cabecera);
-    nube.poner("onedrive", "configuracion.json", nucleo::json::escribir(partes.comun));
-    nube.poner("onedrive", "configuracion-" + sistema + ".json", nucleo::json::escribir(partes.equipo));
-}
+using apoyo::preparar_nube;
 
 nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {
     if (!cuerpo.contains("nombre") || !cuerpo["nombre"].is_string()) return nucleo::fallo("unknown fixture step");
@@ -771,46 +696,13 @@ nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {
 // "nubeconectada": the Drive account is linked before the application starts; SOBREMESA's copy
 // and the index go to the cloud once the fixture's own steps and their uploads are over, so no
 // upload of this machine replaces them.
-constexpr const char* kEsteEquipo = "5f0c2a9e41d7b386";
-constexpr const char* kSobremesa = "a1b2c3d4e5f60718";
+using apoyo::enlazar_drive;
+using apoyo::kEsteEquipo;
+using apoyo::kSobremesa;
+using apoyo::segundos_de;
 constexpr const char* kEldenRing = "steam:1245620";
 
-std::uint64_t segundos_de(plataforma::prueba::Maquina& m) {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
-}
-
-// The account as the link read it: 5.4 GB of its 16.1 GB in use, on the service and here alike.
-void enlazar_drive(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
-    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
-    nube.cuenta("google", "acceso", "renovar");
-    nube.cuerpo("GET", "/drive/v3/about",
-                Json{{"user", {{"displayName", "Ana Pérez"}, {"emailAddress", "ana@gmail.com"}}},
-                     {"storageQuota", {{"usage", "5400000000"}, {"limit", "16106127360"}}}});
-    Json token = supabase::Token{supabase::Proveedor::google, "acceso", "renovar", segundos_de(m) + 36000};
-    const supabase::Cuenta cuenta{"ana@gmail.com", 5'400'000'000, 16'106'127'360};
-    apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
-                    nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}}));
-    // The application's folder exists on the Drive before it starts, as on any account already
-    // in use: otherwise its first upload and the fixture could each make one of the same name.
-    nube::proveedores::Indice indice;
-    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", segundos_de(m) - 5 * 86400};
-    auto texto = nube::serializar_indice(indice);
-    ASSERT_TRUE(texto) << texto.mensaje();
-    nube.poner("google", nube::kArchivoIndice, *texto);
-}
-
-// "nubecaducada": Dropbox refuses the renewal of the stored session, which the application
-// already found out; the account read before holds 2.5 GB of its 2 GB.
-void enlazar_dropbox_caducada(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
-    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
-    nube.cuenta("dropbox", "acceso-nuevo", "renovar");
-    nube.revocar("dropbox");
-    nube.cuerpo("POST", "/2/users/get_space_usage", Json{{"used", 2'500'000'000}, {"allocation", {{"allocated", 2'000'000'000}}}});
-    Json token = supabase::Token{supabase::Proveedor::dropbox, "acceso-viejo", "renovar", segundos_de(m) - 3600};
-    const supabase::Cuenta cuenta{"ana@dropbox.com", 2'500'000'000, 2'000'000'000};
-    apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
-                    nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}, {"caducada", true}}));
-}
+using apoyo::enlazar_dropbox_caducada;
 
 std::optional<biblioteca::Juego> juego_de(apoyo::AplicacionPrueba& a, const std::string& id) {
     auto juegos = a->biblioteca().copia();
@@ -818,11 +710,6 @@ std::optional<biblioteca::Juego> juego_de(apoyo::AplicacionPrueba& a, const std:
     for (const auto& j : *juegos)
         if (j.id == id) return j;
     return std::nullopt;
-}
-
-void fijar_fecha(const fs::path& p, std::uint64_t segundos) {
-    const struct timespec t[2] = {{static_cast<time_t>(segundos), 0}, {static_cast<time_t>(segundos), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << p;
 }
 
 // SOBREMESA's saves differ from this PC's in every file; the copy is written by the save engine
@@ -853,38 +740,7 @@ void subir_copia_de_sobremesa(apoyo::NubeFalsa& nube, apoyo::AplicacionPrueba& a
     };
     ASSERT_TRUE(apoyo::esperar_hasta(subidas, std::chrono::seconds(60))) << "this machine's uploads never ended";
 
-    const std::uint64_t ahora = segundos_de(m);
-    const fs::path ajena = m.ruta("C:\\Users\\marta\\AppData\\Roaming\\EldenRing");
-    apoyo::escribir(ajena / "ER0000.sl2", std::string(48 * 1024, 's'));
-    apoyo::escribir(ajena / "steam_autocloud.vdf", "\"autocloud\" { \"sobremesa\" }");
-    const fs::path zip = m.raiz() / "copia_de_sobremesa.zip";
-    auto escrita = savevyr::copias::escribir_copia(a->savevyr(), zip, elden->nombre, elden->id,
-                                                    std::vector<std::string>{ajena.string()}, savevyr::MotivoCopia::manual,
-                                                    true, {});
-    ASSERT_TRUE(escrita) << escrita.mensaje();
-    const std::string bytes = apoyo::leer(zip);
-    fs::remove(zip);
-    fs::remove_all(m.ruta("C:\\Users\\marta"));
-
-    const std::uint64_t fecha = nueva ? ahora - 3600 : ahora - 5 * 86400;
-    char nombre[32];
-    const time_t t = static_cast<time_t>(fecha);
-    std::tm tm{};
-    ::gmtime_r(&t, &tm);
-    std::strftime(nombre, sizeof nombre, "%Y-%m-%d %H-%M-%S.zip", &tm);
-    nube.poner("google", carpeta + "/" + nombre, bytes);
-
-    nube::proveedores::Indice indice;
-    indice.equipos[kEsteEquipo] = nube::Equipo{nube::nombre_equipo(), ahora - 60};
-    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", fecha};
-    indice.juegos[kEldenRing] = nube::Remota{nombre, carpeta, fecha, kSobremesa, "SOBREMESA", bytes.size()};
-    auto texto = nube::serializar_indice(indice);
-    ASSERT_TRUE(texto) << texto.mensaje();
-    nube.poner("google", nube::kArchivoIndice, *texto);
-
-    const fs::path aqui = m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing");
-    for (const auto& e : fs::directory_iterator(aqui)) fijar_fecha(e.path(), ahora - 2 * 86400);
-    fijar_fecha(aqui, ahora - 2 * 86400);
+    apoyo::poner_copia_de_sobremesa(nube, a, m, *elden, m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing"), nueva);
 }
 
 // Every entry of a copy but its index, by its file name.

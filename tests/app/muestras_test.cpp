@@ -5,29 +5,45 @@
 // processor count and instruction sets, free memory, disk sizes, cameras) is held fixed through
 // the platform's test doubles.
 // The checked-in files must equal a fresh recording; KESTRUN_GRABAR_MUESTRAS=1 writes them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/bench_forzado.hpp"
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/juegos_identificados.hpp"
+#include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/zona_horaria.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/emuladores.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
+#include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/instalador.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/acciones.hpp"
@@ -75,12 +91,28 @@ void teamspeak_conectado(apoyo::AplicacionPrueba& a, Alrededor& al) {
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_teamspeak(a)["mensajes"].size() == 2; }, std::chrono::seconds(30)));
 }
 
+// The fixture machine runs on the fake clock while the files it writes take the host's: a copy
+// just made (or kept before a restore) is dated as the machine's clock says, as on a real machine.
+void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const fs::path copias = al.maquina.carpeta(plataforma::Carpeta::documentos) / "Vornelle Kestrun" / "Copias";
+    const auto ahora = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(apoyo::segundos_de(al.maquina))));
+    for (const auto& e : fs::recursive_directory_iterator(copias))
+        if (e.is_regular_file()) fs::last_write_time(e.path(), ahora);
+}
+
+// The folder dialog the next command opens is answered with a pen drive's folder.
+void elegira_memoria_usb(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path usb = al.maquina.raiz() / "media" / "pendrive";
+    fs::create_directories(usb);
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(usb.string()));
+}
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -92,6 +124,55 @@ const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
     {"sistema_info:tiendams", "sistema_info", "{}", Situacion::tienda},
     {"sistema_info:windows", "sistema_info", "{}", Situacion::windows},
+    // A Google Drive account linked before the start (apoyo::enlazar_drive), on a loopback fake of
+    // the service, shared with SOBREMESA, whose five-day-old copy of the fixture game is its last
+    // upload (apoyo::poner_copia_de_sobremesa): the card's reads, the game's cloud copy read,
+    // asked of before a launch (older than this PC's saves) and restored, SOBREMESA forgotten (this
+    // machine stays), uploads switched off and the account unlinked.
+    // A Dropbox account whose session expired and whose storage is overfull
+    // (apoyo::enlazar_dropbox_caducada): the card as it opens, then the account unlinked.
+    {"nube_estado:nubecaducada", "nube_estado", "{}", Situacion::nube_caducada},
+    {"nube_desconectar:nubecaducada", "nube_desconectar", "{}", Situacion::nube_caducada},
+    {"nube_estado@desconectada:nubecaducada", "nube_estado", "{}", Situacion::nube_caducada},
+    // SOBREMESA's settings waiting in a OneDrive account (apoyo::preparar_nube): the offer, two of
+    // its sections brought, the copy read back, and the choice asked again.
+    {"configuracion_pendiente:nube", "configuracion_pendiente", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_elegir:nube", "configuracion_elegir", R"({"opcion":"traer","apartados":["opciones","savevyr"]})", Situacion::ajustes_en_nube},
+    {"configuracion_pendiente@elegida:nube", "configuracion_pendiente", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_recuperar:nube", "configuracion_recuperar", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_volver_a_elegir:nube", "configuracion_volver_a_elegir", "{}", Situacion::ajustes_en_nube},
+    {"configuracion_pendiente@otra_vez:nube", "configuracion_pendiente", "{}", Situacion::ajustes_en_nube},
+    // An emulated game the community knows by its checksum (kJuegoEmulado), with Mesen installed,
+    // against a loopback fixes board holding one report: the page's summary, the game's reports,
+    // a report sent, a vote, a translation and the report removed.
+    {"emuvyr_comunidad_inicio:emucomunidad", "emuvyr_comunidad_inicio", "{}", Situacion::emucomunidad},
+    {"emuvyr_comunidad_juego:emucomunidad", "emuvyr_comunidad_juego", R"({"id":"emuvyr:nes:000000000001"})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_opinar:emucomunidad", "emuvyr_comunidad_opinar",
+     R"({"id":"emuvyr:nes:000000000001","emulador":"mesen","va":4,"ajustes":"Vulkan, sin filtros","idioma":"es"})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_votar:emucomunidad", "emuvyr_comunidad_votar", R"({"informe":7,"si":true})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_traducir:emucomunidad", "emuvyr_comunidad_traducir", R"({"informe":7,"idioma":"en"})", Situacion::emucomunidad},
+    {"emuvyr_comunidad_borrar:emucomunidad", "emuvyr_comunidad_borrar", R"({"informe":8})", Situacion::emucomunidad},
+    // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
+    // offering 26.12.0 to a program of version 26.11.3 and the database already installed.
+    {"version_app:actualizacion", "version_app", "{}", Situacion::actualizacion},
+    {"actualizacion_pendiente:actualizacion", "actualizacion_pendiente", "{}", Situacion::actualizacion},
+    {"actualizacion_buscar:actualizacion", "actualizacion_buscar", "{}", Situacion::actualizacion},
+    {"actualizacion_pendiente@encontrada:actualizacion", "actualizacion_pendiente", "{}", Situacion::actualizacion},
+    {"buscar_novedades:actualizacion", "buscar_novedades", "{}", Situacion::actualizacion},
+    {"test_bd_publica:actualizacion", "test_bd_publica", "{}", Situacion::actualizacion},
+    {"actualizacion_instalar:actualizacion", "actualizacion_instalar", "{}", Situacion::actualizacion},
+    {"actualizacion_canal_cambiar:actualizacion", "actualizacion_canal_cambiar", R"({"estables":true})", Situacion::actualizacion},
+    {"nube_estado:nubeconectada", "nube_estado", "{}", Situacion::nube},
+    {"nube_detalles:nubeconectada", "nube_detalles", "{}", Situacion::nube},
+    {"nube_remota:nubeconectada", "nube_remota", R"({"id":"steam:1245620"})", Situacion::nube},
+    {"nube_antes_de_jugar:nubeconectada", "nube_antes_de_jugar", R"({"id":"steam:1245620"})", Situacion::nube},
+    {"nube_restaurar:nubeconectada", "nube_restaurar", R"({"id":"steam:1245620"})", Situacion::nube},
+    {"nube_quitar_equipo:nubeconectada", "nube_quitar_equipo", R"({"id":"a1b2c3d4e5f60718"})", Situacion::nube},
+    {"nube_detalles@quitado:nubeconectada", "nube_detalles", "{}", Situacion::nube},
+    {"nube_sincronizar:nubeconectada", "nube_sincronizar", R"({"si":false})", Situacion::nube},
+    {"nube_estado@sin_subir:nubeconectada", "nube_estado", "{}", Situacion::nube},
+    {"nube_desconectar:nubeconectada", "nube_desconectar", "{}", Situacion::nube},
+    {"nube_estado@desconectada:nubeconectada", "nube_estado", "{}", Situacion::nube},
     {"general_estado", "general_estado", "{}"},
     {"savevyr_estado", "savevyr_estado", "{}"},
     {"contribuir_estado", "contribuir_estado", "{}"},
@@ -235,6 +316,17 @@ const Muestra kMuestras[] = {
     {"huecos_renombrar", "huecos_renombrar", R"({"id":"steam:1245620","n":2,"nombre":"Mago puro"})"},
     {"huecos_cambiar@de_vuelta", "huecos_cambiar", R"({"id":"steam:1245620","n":1,"modo":"cargar"})"},
     {"huecos_borrar", "huecos_borrar", R"({"id":"steam:1245620","n":2})"},
+    // A copy of them made by hand, pinned, shown in its folder and put back (which keeps the saves
+    // it replaces in a copy of their own), the copies read and copied to a pen drive, then the first
+    // one removed.
+    {"savevyr_respaldar", "savevyr_respaldar", R"({"id":"steam:1245620"})", Situacion::normal, copias_a_la_hora_de_la_maquina},
+    {"savevyr_fijar", "savevyr_fijar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip","fijar":true})"},
+    {"savevyr_mostrar_copia", "savevyr_mostrar_copia", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
+    {"savevyr_restaurar", "savevyr_restaurar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})",
+     Situacion::normal, copias_a_la_hora_de_la_maquina},
+    {"savevyr_partidas@copias", "savevyr_partidas", R"({"id":"steam:1245620"})", Situacion::normal, elegira_memoria_usb},
+    {"savevyr_exportar", "savevyr_exportar", R"({"modo":"juego","id":"steam:1245620"})"},
+    {"savevyr_borrar", "savevyr_borrar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
     // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
     // still of it saved, a cut of it exported; the others renamed, shown in their folder and
     // sent to the trash.
@@ -402,22 +494,25 @@ void escribir_biblioteca(plataforma::prueba::Maquina& maquina) {
     }
 }
 
-// The fixture machine's temporary folders become one fixed home, so a recording does not depend
-// on where the test ran.
-Json sin_rutas_temporales(const Json& v, const std::string& raiz) {
+// What an answer takes from where the test ran becomes one fixed text, so a recording does not
+// depend on it: the fixture machine's folders a fixed home, a loopback service's address the real
+// one, the program's version the preview's.
+using Cambios = std::vector<std::pair<std::string, std::string>>;
+Json con_textos_fijos(const Json& v, const Cambios& cambios) {
     if (v.is_string()) {
         std::string s = v.get<std::string>();
-        for (std::size_t p; !raiz.empty() && (p = s.find(raiz)) != std::string::npos;) s.replace(p, raiz.size(), "/home/jugador");
+        for (const auto& [de, a] : cambios)
+            for (std::size_t p = 0; !de.empty() && (p = s.find(de, p)) != std::string::npos; p += a.size()) s.replace(p, de.size(), a);
         return s;
     }
     if (v.is_array()) {
         Json r = Json::array();
-        for (const auto& x : v) r.push_back(sin_rutas_temporales(x, raiz));
+        for (const auto& x : v) r.push_back(con_textos_fijos(x, cambios));
         return r;
     }
     if (v.is_object()) {
         Json r = Json::object();
-        for (const auto& [k, x] : v.items()) r[k] = sin_rutas_temporales(x, raiz);
+        for (const auto& [k, x] : v.items()) r[k] = con_textos_fijos(x, cambios);
         return r;
     }
     return v;
@@ -486,6 +581,30 @@ private:
     std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
 };
 
+// The fixture machine's root, always the same folder: a save copy signs the paths it was made
+// from, so its compressed size would change with a random root's name. Recorders running at once
+// (parallel test runs) take the folder in turn.
+class RaizFija {
+public:
+    RaizFija() : raiz_(fs::temp_directory_path() / "kestrun-muestras") {
+        const std::string cerrojo = raiz_.string() + ".cerrojo";
+        fd_ = ::open(cerrojo.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + cerrojo);
+    }
+    ~RaizFija() {
+        std::error_code ec;
+        fs::remove_all(raiz_, ec);
+        ::close(fd_);  // lets the next recorder in
+    }
+    RaizFija(const RaizFija&) = delete;
+    RaizFija& operator=(const RaizFija&) = delete;
+    const fs::path& raiz() const { return raiz_; }
+
+private:
+    fs::path raiz_;
+    int fd_ = -1;
+};
+
 // The file in web/src must equal a fresh recording; with KESTRUN_GRABAR_MUESTRAS=1 it becomes one.
 void comparar_o_grabar(const std::string& nombre, const Json& grabado) {
     const std::string texto = nucleo::json::escribir(grabado, nucleo::json::Formato::bonito) + "\n";
@@ -512,16 +631,24 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     clip.nombres = {"Juego", "Micro"};
     ASSERT_TRUE(apoyo::grabar_clip(temporal / "clip.mkv", clip).ok());
     EquipoDeLasMuestras equipo;
+    RaizFija recorrido;
+    // Copies are named from the local time.
+    apoyo::ZonaHoraria zona("UTC0");
     Json grabadas = Json::object();
     // The arguments each recording was made with, where it took any: the preview's test calls
     // its own answer with them.
     Json argumentos = Json::object();
-    for (Situacion situacion : {Situacion::normal, Situacion::tienda, Situacion::windows}) {
-        plataforma::prueba::Maquina maquina;
+    for (Situacion situacion :
+         {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad}) {
+        plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
         // A fixed machine id: a fresh cloud state draws a new one.
         apoyo::escribir(*nucleo::carpeta_datos() / "nube.json", R"({"equipo_id":"5f0c2a9e41d7b386"})");
+        // A fixed key to sign save copies with: a fresh install draws one, and the signature would
+        // change a copy's compressed size.
+        apoyo::escribir(*nucleo::carpeta_datos() / "savevyr.llave", std::string(32, 'k'));
         // Files other tests of this process set aside are not this fresh machine's.
         nucleo::tomar_danados();
         escribir_biblioteca(maquina);
@@ -541,6 +668,27 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
         Alrededor alrededor{maquina, teamspeak};
+        apoyo::JuegosIdentificados identificados{maquina.raiz() / "Juegos", *nucleo::carpeta_datos()};
+        std::optional<biblioteca::Juego> emulado;
+        if (situacion == Situacion::emucomunidad) {
+            emulado = identificados.juego("emuvyr:nes:000000000001", "nes:h:abc", "Aventura (USA)");
+            identificados.fijar();
+            tablon.responder("POST", "/rest/v1/rpc/emu_resumen", 200, R"({"nes:h:abc":[1,"mesen",4.0]})");
+            tablon.responder("POST", "/rest/v1/rpc/fix_yo", 200, R"({"apodo":"Ana"})");
+            tablon.responder("POST", "/rest/v1/rpc/emu_juego", 200,
+                             R"([{"id":7,"emulador":"mesen","nucleo":null,"version":"0.9","va":4,"ajustes":"Sin saltos de fotogramas",)"
+                             R"("idioma":"es","votos":2,"votado":false,"mio":false,"apodo":"Lucía","gpu":null,"cpu":null}])");
+            tablon.responder("POST", "/rest/v1/rpc/emu_informe", 200, R"({"id":8})");
+            tablon.responder("POST", "/rest/v1/rpc/emu_votar", 200, "3");
+            tablon.responder("POST", "/rest/v1/rpc/emu_traducir", 200, R"({"texto":"No frame skipping","servicio":"deepl"})");
+            tablon.responder("POST", "/rest/v1/rpc/emu_borrar", 200, "");
+        }
+        std::optional<apoyo::SitiosDeActualizacion> sitios;
+        if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
+        apoyo::NubeFalsa nube;
+        if (situacion == Situacion::nube) apoyo::enlazar_drive(nube, maquina);
+        if (situacion == Situacion::nube_caducada) apoyo::enlazar_dropbox_caducada(nube, maquina);
+        if (situacion == Situacion::ajustes_en_nube) apoyo::preparar_nube(nube, maquina);
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -548,14 +696,48 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             c.tienda_ms = situacion == Situacion::tienda;
             apoyo::AplicacionPrueba a(std::move(c));
             ASSERT_TRUE(a.aplicacion);
+            Cambios cambios = {{maquina.raiz().string(), "/home/jugador"}};
+            if (sitios) {
+                a->contexto().configuracion.actualizador.pubkey = sitios->claves_paquete.publica_base64();
+                sitios->publicar(a->contexto().configuracion.version);
+                // The stable channel has nothing newer than this beta.
+                const Json estable = {
+                    {"version", "26.11.2"},
+                    {"notes", "## 26.11.2\nArreglos."},
+                    {"pub_date", "2026-11-01T00:00:00Z"},
+                    {"platforms",
+                     {{plataforma::instalador()->clave_paquete(), {{"url", sitios->sitio.url("/descargas/kestrun-26.11.2.AppImage")}, {"signature", "x"}}}}}};
+                sitios->sitio.responder("GET", "/descargas/latest-estable.json", 200, nucleo::json::escribir(estable));
+                cambios.emplace_back(sitios->sitio.url("/descargas/"), "https://vornelle.app/descargas/");
+                cambios.emplace_back(a->contexto().configuracion.version, "26.11.3");
+            }
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+            if (situacion == Situacion::nube) {
+                // SOBREMESA's copy of the fixture game, five days old, is the game's last upload.
+                ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
+                const auto juegos = a->biblioteca().copia();
+                ASSERT_TRUE(juegos);
+                const auto elden = std::find_if(juegos->begin(), juegos->end(), [](const auto& j) { return j.id == "steam:1245620"; });
+                ASSERT_NE(elden, juegos->end());
+                apoyo::poner_copia_de_sobremesa(nube, a, maquina, *elden, maquina.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing"), false);
+            }
+            if (situacion == Situacion::ajustes_en_nube) {
+                // Offered once the welcome is over, after the cloud has been read.
+                ASSERT_TRUE(a.llamar("bienvenida_terminar", Json{{"conWindows", false}, {"contribuir", false}}).exito);
+                ASSERT_TRUE(apoyo::esperar_hasta([&] { return a.llamar("configuracion_pendiente", Json::object()).json != "null"; },
+                                                 std::chrono::seconds(30)));
+            }
+            if (emulado) {
+                a->biblioteca().reemplazar({*emulado});
+                emuvyr::guardar_busqueda(a->emuvyr(), {{(maquina.raiz() / "usr/bin/mesen").string(), {"nes"}, "0.9", "mesen", "Mesen", false}});
+            }
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
                 auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
-                Json valor = sin_rutas_temporales(Json::parse(r.json), maquina.raiz().string());
+                Json valor = con_textos_fijos(Json::parse(r.json), cambios);
                 auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);

@@ -335,10 +335,10 @@ describe("the title bar", () => {
     expect(ops.at(-1)!.args).toEqual({ borde: "se" });
   });
 
-  // Against the native side a loopback site offers the update and signs the installed rules
-  // database as current. On this system there is no installer: the package is downloaded for the
-  // user to install, and the dialog says where it was left.
-  it("offers a pending update with only the newer notes, and installs or downloads it", async () => {
+  // A loopback site offers the update and signs the installed rules database as current (the
+  // preview serves what the native side answered there). On this system there is no installer: the
+  // package is downloaded for the user to install, and the dialog says where it was left.
+  it("offers a pending update with only the newer notes, and downloads it", async () => {
     const pagina = await abrir("?actualizacion");
     // The version is set apart as left-to-right text inside the title.
     const dialogo = pagina.locator(".dialogo", { hasText: /Vornelle Kestrun \u2066?26\.12\.0/ });
@@ -353,22 +353,25 @@ describe("the title bar", () => {
       .waitFor();
     await dialogo.waitFor();
 
-    if (NATIVO) {
-      await dialogo.getByText("Se descarga con el navegador", { exact: false }).waitFor();
-      await dialogo.getByRole("button", { name: "Descargar" }).click();
-      const descargada = dialogo.locator('.dialogo-actualizacion[data-fase="descargada"]');
-      await descargada.waitFor({ timeout: ESPERA_LARGA });
-      const ruta = ((await dialogo.locator(".ruta-paquete code").textContent()) ?? "").replace(/[\u2066\u2069]/g, "");
-      expect(ruta).toMatch(/kestrun\.AppImage$/);
-      expect(readFileSync(ruta, "utf8")).toBe("paquete nuevo de Kestrun");
-      // Closed and opened again, it still says where the package is, without a second download.
-      await dialogo.getByRole("button", { name: "Cerrar" }).last().click();
-      await dialogo.waitFor({ state: "detached" });
-      await pagina.locator(".pildora-actualizar").click();
-      await descargada.waitFor();
-      expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
-      return;
-    }
+    await dialogo.getByText("Se descarga con el navegador", { exact: false }).waitFor();
+    await dialogo.getByRole("button", { name: "Descargar" }).click();
+    const descargada = dialogo.locator('.dialogo-actualizacion[data-fase="descargada"]');
+    await descargada.waitFor({ timeout: ESPERA_LARGA });
+    const ruta = ((await dialogo.locator(".ruta-paquete code").textContent()) ?? "").replace(/[\u2066\u2069]/g, "");
+    expect(ruta).toMatch(/\/Downloads\/kestrun\.AppImage$/);
+    if (NATIVO) expect(readFileSync(ruta, "utf8")).toBe("paquete nuevo de Kestrun");
+    // Closed and opened again, it still says where the package is, without a second download.
+    await dialogo.getByRole("button", { name: "Cerrar" }).last().click();
+    await dialogo.waitFor({ state: "detached" });
+    await pagina.locator(".pildora-actualizar").click();
+    await descargada.waitFor();
+    expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
+  });
+
+  // The in-place installer is Windows' own, which this machine cannot run: preview only.
+  it.runIf(!NATIVO)("installs a pending update in place where the installer updates the program", async () => {
+    const pagina = await abrir("?actualizacion&windows");
+    const dialogo = pagina.locator(".dialogo", { hasText: /Vornelle Kestrun \u2066?26\.12\.0/ });
     await dialogo.getByRole("button", { name: "Actualizar ahora" }).click();
     // Downloading, or installing once the (preview's instant) call has answered.
     await dialogo.locator(".progreso-actualizar").waitFor();

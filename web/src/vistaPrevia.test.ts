@@ -7,7 +7,7 @@ import { manejadoresEjemplo } from "./vistaPrevia";
 
 // Every scenario switch of the preview mode, and none.
 const ESCENARIOS = ["", "tiendams", "pedido", "bienvenida", "sinpermiso", "vacia", "actualizacion", "grande", "nube",
-  "teamspeak", "sinclave", "acoplado", "conectado", "sinpartidas", "cancelar", "labhecho"];
+  "teamspeak", "sinclave", "acoplado", "conectado", "sinpartidas", "cancelar", "labhecho", "nubeconectada", "emucomunidad"];
 
 // A value of the declared shape, for the arguments a sample handler is called with.
 function ejemplo(f: Forma): unknown {
@@ -38,7 +38,10 @@ function ejemplo(f: Forma): unknown {
   }
 }
 
-afterEach(() => history.replaceState(null, "", "/"));
+afterEach(() => {
+  vi.useRealTimers();
+  history.replaceState(null, "", "/");
+});
 
 // Where the preview, with no scenario, answers otherwise than the native side's recording, and why.
 // Every other recorded command is answered with its recording.
@@ -71,6 +74,14 @@ const VARIADAS: Record<string, string> = {
   replay_niveles: "the audio meters show some sound",
   informe_cambiar: "the week's report of the sample library's games",
   replay_guardar: "instant replay is on, with the preview's own screen, encoders and free memory",
+  savevyr_respaldar: "a copy of the sample game's saves is as large as its latest copy",
+  "savevyr_partidas@copias": "the sample game holds saves and copies",
+  "actualizacion_pendiente:actualizacion": "the update is offered as the page opens, as the background check finds it",
+  "configuracion_pendiente:nube": "the settings in the cloud are dated three days before the page's clock",
+  "configuracion_elegir:nube": "the settings in the cloud are dated three days before the page's clock",
+  "configuracion_recuperar:nube": "the settings in the cloud are dated three days before the page's clock",
+  "configuracion_pendiente@otra_vez:nube": "the settings in the cloud are dated three days before the page's clock",
+  savevyr_exportar: "the sample game's copies, as many and as large as the sample library's, go to the preview's pen drive",
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
 };
 
@@ -96,6 +107,10 @@ describe("preview samples", () => {
     vi.resetModules();
     let { manejadoresEjemplo } = await import("./vistaPrevia");
     const distintas: string[] = [];
+    // The preview names a copy from its own clock as the native side does from the fixture
+    // machine's: here the two clocks agree, in the fixture's time zone.
+    process.env.TZ = "UTC";
+    vi.useFakeTimers({ toFake: ["Date"], now: MUESTRAS.savevyr_respaldar.fecha * 1000 });
     // In the order they were recorded: the changes of settings come after the reads, and each one
     // leaves the preview's state as the native side's, a variation included.
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
@@ -106,14 +121,42 @@ describe("preview samples", () => {
       const respuesta = await manejador(argumentosDe(clave));
       if (!Object.hasOwn(VARIADAS, clave) && JSON.stringify(respuesta) !== JSON.stringify(valor)) distintas.push(clave);
     }
+    vi.useRealTimers();
     expect(distintas).toEqual([]);
-    // A variation names a recorded command that the preview, as it starts, really answers otherwise.
+    // A variation names a recorded command that the preview, as it starts (in the situation's
+    // scenario), really answers otherwise.
     vi.resetModules();
     ({ manejadoresEjemplo } = await import("./vistaPrevia"));
+    const alEmpezar = manejadoresEjemplo;
     for (const clave of Object.keys(VARIADAS)) {
       expect(Object.hasOwn(MUESTRAS, clave), clave).toBe(true);
-      expect(JSON.stringify(await manejadoresEjemplo[comandoDe(clave)](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
+      let manejadores = alEmpezar;
+      if (clave.includes(":")) {
+        history.replaceState(null, "", `/?${clave.split(":")[1]}`);
+        vi.resetModules();
+        manejadores = (await import("./vistaPrevia")).manejadoresEjemplo;
+      }
+      expect(JSON.stringify(await manejadores[comandoDe(clave)](argumentosDe(clave))), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
+      history.replaceState(null, "", "/");
     }
+  });
+
+  // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
+  // preview's scenario of that name, played from its start in the recorded order. The store
+  // build's and Windows' answer (sistema_info) comes from the bridge itself.
+  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+    history.replaceState(null, "", `/?${situacion}`);
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    const claves = Object.keys(MUESTRAS).filter((c) => c.endsWith(`:${situacion}`));
+    expect(claves.length).toBeGreaterThan(0);
+    const distintas: string[] = [];
+    for (const clave of claves) {
+      const respuesta = await manejadoresEjemplo[comandoDe(clave)](argumentosDe(clave));
+      if (!Object.hasOwn(VARIADAS, clave) && JSON.stringify(respuesta) !== JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]))
+        distintas.push(clave);
+    }
+    expect(distintas).toEqual([]);
   });
 
   it.each(ESCENARIOS)("answer every declared command as declared (scenario %j)", async (escenario) => {
@@ -178,6 +221,21 @@ describe("preview actions the native side refuses or rewrites", () => {
     const { manejadoresEjemplo } = await import("./vistaPrevia");
     expect(await manejadoresEjemplo.potato_plus_extras({ extras: ["replay", "horas", "otro"] })).toBeNull();
     expect(((await manejadoresEjemplo.general_estado({})) as { plus_extras: string[] }).plus_extras).toEqual(["horas", "replay"]);
+  });
+
+  it("keep the saves a restore replaces in a copy of their own, named as the native side names it", async () => {
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
+    process.env.TZ = "UTC";
+    vi.useFakeTimers({ toFake: ["Date"], now: Date.UTC(2026, 11, 6, 20, 5, 9) });
+    const copias = async () => ((await manejadoresEjemplo.savevyr_partidas({ id: "steam:1245620" })) as { copias: { archivo: string; motivo: string }[] }).copias;
+    const antes = await copias();
+    const [puesta] = antes;
+    expect(await manejadoresEjemplo.savevyr_restaurar({ id: "steam:1245620", archivo: puesta.archivo })).toBe(true);
+    const despues = await copias();
+    expect(despues[0]).toMatchObject({ archivo: "2026-12-06 20-05-09 antes de restaurar.zip", motivo: "antes_de_restaurar" });
+    expect(despues.slice(1)).toEqual(antes);
+    expect(despues).toContainEqual(expect.objectContaining({ archivo: puesta.archivo }));
   });
 
   it("name a second still of the same second apart from the first", async () => {

@@ -20,6 +20,7 @@
 //   windows       the program runs on Windows
 //   sensores      the advanced sensors are installed, with an older service than the one carried
 //   personajes    an Ankama game with characters is in the library
+//   emucomunidad  the emulator community's board answers, for the recorded emulated game
 //   nubeespera    linking a cloud waits for the browser until it is cancelled
 //   nubecaducada  a Dropbox account is linked, its session expired and its storage overfull
 //   nubeconectada a Google Drive account is linked, shared with a second machine that uploaded
@@ -39,19 +40,23 @@
 // actions that are safe there, in order. The preview serves the reads' recordings, and its own
 // state must answer the actions as the native side did, played in the same order; the scenario
 // switches above change them here, and vistaPrevia.test.ts names every answer that differs on
-// purpose. The others are samples of their own, checked against the commands' declarations by
-// that test: actions on what the fixture machine lacks (clips, save copies, a game's graphics
-// file, a linked cloud, TeamSpeak) or that would act on the host (dialogs, opening programs,
-// launching, measuring runs, installing); reads of parts not built yet; and reads whose native
-// answer depends on the host or the network (the sensors' readings, the decoders present, the
-// update and database checks, the program's own version).
+// purpose. The linked Google Drive account ("nubeconectada"), the expired Dropbox one
+// ("nubecaducada"), the update ("actualizacion") and the emulator community ("emucomunidad") are
+// situations recorded on machines of their own, against loopback fakes of those services: each
+// scenario serves its recordings and keeps what its actions change. The others are samples of
+// their own, checked against the commands' declarations by that test: actions on what the fixture
+// machine lacks (a game's graphics file, an Ankama game, a clip cloud) or that would act on the
+// host (dialogs, opening programs, launching, measuring runs, installing); reads of parts not
+// built yet; and reads whose native answer depends on the host (the sensors' readings, the
+// decoders present).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
+import ARGUMENTOS from "./muestras_argumentos.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { Copia, OpcionesLanzar } from "./formas.gen";
+import type { Actualizacion, Copia, EstadoNube, OpcionesLanzar, Remota } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -67,60 +72,63 @@ function sensoresViejos() {
   };
 }
 
-export const VERSION_EJEMPLO = "26.11.3";
+export const VERSION_EJEMPLO = MUESTRAS["version_app:actualizacion"];
 
 // The waiting link's cancellation, while one waits.
 let cancelarConexionEjemplo: (() => void) | null = null;
 
-function estadoNubeEjemplo() {
-  const base = structuredClone(MUESTRAS.nube_estado);
-  if (escenario("nubecaducada"))
-    return {
-      ...base,
-      proveedor: "dropbox",
-      proveedor_nombre: "Dropbox",
-      cuenta: { nombre: "ana@dropbox.com", usado: 2_500_000_000, total: 2_000_000_000 },
-      caducada: true,
-    };
-  if (escenario("nubeconectada"))
-    return {
-      ...base,
-      proveedor: "google",
-      proveedor_nombre: "Google Drive",
-      cuenta: { nombre: "ana@gmail.com", usado: 5_400_000_000, total: 16_106_127_360 },
-    };
-  return base;
+// What the user changed of the linked cloud here: the upload switch, the account unlinked.
+let sincronizarNube: boolean | null = null;
+let nubeDesconectada = false;
+
+function estadoNubeEjemplo(): EstadoNube {
+  let estado: EstadoNube = structuredClone(MUESTRAS.nube_estado);
+  if (escenario("nubecaducada")) estado = structuredClone(MUESTRAS["nube_estado:nubecaducada"]);
+  else if (escenario("nubeconectada")) estado = structuredClone(MUESTRAS["nube_estado:nubeconectada"]);
+  if (nubeDesconectada) estado = { ...estado, proveedor: null, proveedor_nombre: "", cuenta: null, caducada: false };
+  if (sincronizarNube !== null) estado.sincronizar = sincronizarNube;
+  return estado;
 }
+
+// Whether the user chose what to do with the settings found in the cloud.
+let ajustesNubeElegidos = false;
+const conFechaDeNube = <T extends { fecha: number }>(grabada: T): T => ({
+  ...structuredClone(grabada),
+  fecha: Math.floor(Date.now() / 1000) - 3 * DIA,
+});
 
 // The second machine of the linked account; removing it from the card forgets it here.
 const OTRO_EQUIPO = "a1b2c3d4e5f60718";
 let otroEquipoQuitado = false;
 
-function remotaEjemplo() {
-  return {
-    archivo: "2026-12-01 21-14-05.zip",
-    carpeta: "Juego",
-    fecha: 1_796_245_000,
-    equipo: OTRO_EQUIPO,
-    equipo_nombre: "SOBREMESA",
-    tamano: 48_200_000,
-  };
+// SOBREMESA's copy of the sample game as the native side reads it from the index; with
+// "nubenueva" it was uploaded an hour ago, named from that time in UTC as the native side names it.
+function remotaEjemplo(): Remota {
+  const r: Remota = structuredClone(MUESTRAS["nube_remota:nubeconectada"]);
+  if (escenario("nubenueva")) {
+    r.fecha = Math.floor(Date.now() / 1000) - 3600;
+    r.archivo = `${new Date(r.fecha * 1000).toISOString().slice(0, 19).replace("T", " ").replaceAll(":", "-")}.zip`;
+  }
+  return r;
 }
 
+// The machines sharing the account as the native side lists them, this one first by its id.
 function detallesNubeEjemplo() {
   const estado = estadoNubeEjemplo();
   if (!estado.proveedor) throw traducir("No hay ninguna nube conectada");
-  const equipos: [string, { nombre: string; visto: number }][] = [[estado.equipo_id, { nombre: estado.equipo_nombre, visto: 1_796_300_000 }]];
-  if (!otroEquipoQuitado) equipos.push([OTRO_EQUIPO, { nombre: "SOBREMESA", visto: 1_796_245_000 }]);
-  equipos.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  const equipos = structuredClone(MUESTRAS["nube_detalles:nubeconectada"].equipos).filter(
+    ([id]) => !(otroEquipoQuitado && id === OTRO_EQUIPO),
+  ) as [string, { nombre: string; visto: number }][];
   return { cuenta: estado.cuenta, equipos };
 }
 
-const actualizacionEjemplo = () => ({
-  version: "26.12.0",
-  actual: VERSION_EJEMPLO,
-  notas: "## 26.12.0\nMás rápido al abrir.\n## 26.11.3\nYa la tienes.",
-});
+// The update the download site offers ("actualizacion"): on Linux it is downloaded for the user to
+// install; on Windows ("windows") the installer updates the program in place.
+function actualizacionEjemplo(): Actualizacion {
+  const r: Actualizacion = structuredClone(MUESTRAS["actualizacion_buscar:actualizacion"]);
+  if (escenario("windows")) delete r.descarga;
+  return r;
+}
 
 // Sample times are relative to when the page loaded, so "played this month" holds on any day.
 const AHORA_EJEMPLO = Math.floor(Date.now() / 1000);
@@ -275,6 +283,19 @@ const copiasEjemplo: Copia[] = [
   { archivo: "2026-11-20 12-00-00 al cerrar.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
 ];
 
+// A copy of the sample game's saves just made, as large as its latest: it joins the game's list,
+// named from the page's local time as the native side names it.
+function copiaNuevaEjemplo(texto: string, motivo: string): Copia {
+  const ahora = new Date();
+  const dos = (n: number) => String(n).padStart(2, "0");
+  const base = `${ahora.getFullYear()}-${dos(ahora.getMonth() + 1)}-${dos(ahora.getDate())} ${dos(ahora.getHours())}-${dos(ahora.getMinutes())}-${dos(ahora.getSeconds())} ${texto}`;
+  let archivo = `${base}.zip`;
+  for (let k = 2; copiasEjemplo.some((c) => c.archivo === archivo); k++) archivo = `${base} (${k}).zip`;
+  const copia: Copia = { ...copiasEjemplo[0], archivo, fecha: Math.floor(ahora.getTime() / 1000), motivo, fijada: false, danada: false };
+  copiasEjemplo.unshift(copia);
+  return copia;
+}
+
 const ubicacionesEjemplo = [
   { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
 ];
@@ -371,9 +392,11 @@ const fallarSiEscenario = () => {
   return null;
 };
 
-const sinComunidad = (): never => {
-  throw traducir("Sin conexión con la comunidad. Mira si hay internet");
-};
+// The community board's recorded answer ("emucomunidad"), or no connection with it.
+function conComunidad<T>(grabada: T): T {
+  if (!escenario("emucomunidad")) throw traducir("Sin conexión con la comunidad. Mira si hay internet");
+  return structuredClone(grabada);
+}
 const nulo = () => null;
 
 // Frame-rate measuring as the page switches it: off, the tool not fetched, no permission.
@@ -519,15 +542,18 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
-  emuvyr_comunidad_inicio: () => structuredClone(MUESTRAS.emuvyr_comunidad_inicio),
-  emuvyr_comunidad_juego: () => {
+  emuvyr_comunidad_inicio: () =>
+    structuredClone(escenario("emucomunidad") ? MUESTRAS["emuvyr_comunidad_inicio:emucomunidad"] : MUESTRAS.emuvyr_comunidad_inicio),
+  emuvyr_comunidad_juego: (a) => {
+    if (escenario("emucomunidad") && a.id === ARGUMENTOS["emuvyr_comunidad_juego:emucomunidad"].id)
+      return structuredClone(MUESTRAS["emuvyr_comunidad_juego:emucomunidad"]);
     throw traducir("Este juego no se puede reconocer para compartir opiniones.");
   },
-  // The preview reaches no community board.
-  emuvyr_comunidad_opinar: sinComunidad,
-  emuvyr_comunidad_votar: sinComunidad,
-  emuvyr_comunidad_borrar: sinComunidad,
-  emuvyr_comunidad_traducir: sinComunidad,
+  // Without its scenario the preview reaches no community board.
+  emuvyr_comunidad_opinar: () => conComunidad(MUESTRAS["emuvyr_comunidad_opinar:emucomunidad"]),
+  emuvyr_comunidad_votar: () => conComunidad(MUESTRAS["emuvyr_comunidad_votar:emucomunidad"]),
+  emuvyr_comunidad_borrar: () => conComunidad(MUESTRAS["emuvyr_comunidad_borrar:emucomunidad"]),
+  emuvyr_comunidad_traducir: () => conComunidad(MUESTRAS["emuvyr_comunidad_traducir:emucomunidad"]),
   configuracion_interfaz: nulo,
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,
@@ -643,13 +669,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   datos_danados: () => structuredClone(MUESTRAS.datos_danados),
   // The title bar's check finds the pending update again, as the native side's would.
-  buscar_novedades: () => ({
-    version: escenario("actualizacion") ? actualizacionEjemplo() : null,
-    version_error: false,
-    envio: "",
-    bd: false,
-    bd_nombre: "BD-2026.12.1",
-  }),
+  buscar_novedades: () =>
+    escenario("actualizacion")
+      ? { ...structuredClone(MUESTRAS["buscar_novedades:actualizacion"]), version: actualizacionEjemplo() }
+      : { version: null, version_error: false, envio: "", bd: false, bd_nombre: "BD-2026.12.1" },
   memoria_soltar: nulo,
   ts_iniciar: nulo,
   ts_estado: () => estadoTs(),
@@ -751,17 +774,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   savevyr_resumen: () => resumenEjemplo(),
-  // The copy joins the game's list, named from the page's local time as the native side names it.
   savevyr_respaldar: (a) => {
     if (a.id === "steam:730") throw "No se pudo hacer la copia: el disco está lleno";
-    const ahora = new Date();
-    const dos = (n: number) => String(n).padStart(2, "0");
-    const base = `${ahora.getFullYear()}-${dos(ahora.getMonth() + 1)}-${dos(ahora.getDate())} ${dos(ahora.getHours())}-${dos(ahora.getMinutes())}-${dos(ahora.getSeconds())} manual`;
-    let archivo = `${base}.zip`;
-    for (let k = 2; copiasEjemplo.some((c) => c.archivo === archivo); k++) archivo = `${base} (${k}).zip`;
-    const copia: Copia = { ...copiasEjemplo[0], archivo, fecha: Math.floor(ahora.getTime() / 1000), motivo: "manual", fijada: false, danada: false };
-    copiasEjemplo.unshift(copia);
-    return { ...copia };
+    return { ...copiaNuevaEjemplo("manual", "manual") };
   },
   savevyr_exportar: (a) => {
     if (escenario("cancelar")) return null;
@@ -857,34 +872,36 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   suerte_logros: () => structuredClone(MUESTRAS.suerte_logros),
-  savevyr_restaurar: () => true,
+  // The saves the copy replaces are kept first in a copy of their own, as the native side keeps them.
+  savevyr_restaurar: () => {
+    copiaNuevaEjemplo("antes de restaurar", "antes_de_restaurar");
+    return true;
+  },
   actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),
   actualizacion_canal_cambiar: nulo,
-  actualizacion_buscar: nulo,
+  actualizacion_buscar: () => (escenario("actualizacion") ? actualizacionEjemplo() : null),
   actualizacion_auto: nulo,
   actualizacion_pendiente: () => (escenario("actualizacion") ? actualizacionEjemplo() : structuredClone(MUESTRAS.actualizacion_pendiente)),
-  actualizacion_instalar: nulo,
+  // Downloaded where the native side leaves it, or installed in place (answering nothing).
+  actualizacion_instalar: () =>
+    escenario("actualizacion") && !escenario("windows") ? structuredClone(MUESTRAS["actualizacion_instalar:actualizacion"]) : null,
   discord_cambiar: nulo,
   configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",
   configuracion_importar: nulo,
-  configuracion_volver_a_elegir: nulo,
+  // SOBREMESA's settings waiting in the cloud ("nube"), as the native side offered, brought and read
+  // them back; dated three days before the page's clock, as they are before the fixture machine's.
   configuracion_pendiente: () =>
-    escenario("nube")
-      ? {
-          equipo: "SOBREMESA",
-          sistema: "linux",
-          fecha: Math.floor(Date.now() / 1000) - 3 * 86400,
-          mismo_sistema: true,
-          apartados: ["opciones", "hud", "savevyr", "graficos"],
-          otra_grafica: ["RTX 4070", "RX 7800 XT"],
-        }
-      : null,
-  configuracion_elegir: (a) =>
-    a.opcion === "traer" ? { interfaz: null, equipo: "SOBREMESA", fecha: Math.floor(Date.now() / 1000) - 3 * 86400 } : null,
-  configuracion_recuperar: () =>
-    escenario("vacia")
-      ? null
-      : { interfaz: { tema: "bosque" }, equipo: "SOBREMESA", fecha: Math.floor(Date.now() / 1000) - 3 * 86400 },
+    escenario("nube") && !ajustesNubeElegidos ? conFechaDeNube(MUESTRAS["configuracion_pendiente:nube"]) : null,
+  configuracion_elegir: (a) => {
+    if (a.opcion !== "traer") return null;
+    ajustesNubeElegidos = true;
+    return conFechaDeNube(MUESTRAS["configuracion_elegir:nube"]);
+  },
+  configuracion_recuperar: () => (escenario("vacia") ? null : conFechaDeNube(MUESTRAS["configuracion_recuperar:nube"])),
+  configuracion_volver_a_elegir: () => {
+    ajustesNubeElegidos = false;
+    return null;
+  },
   reiniciar_kestrun: nulo,
   nube_estado: () => estadoNubeEjemplo(),
   nube_detalles: () => detallesNubeEjemplo(),
@@ -896,8 +913,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   nube_antes_de_jugar: () =>
     escenario("nubeconectada") && escenario("nubenueva") ? remotaEjemplo() : structuredClone(MUESTRAS.nube_antes_de_jugar),
   nube_restaurar: () => true,
-  nube_sincronizar: nulo,
-  nube_desconectar: nulo,
+  nube_sincronizar: (a) => {
+    sincronizarNube = a.si === true;
+    return null;
+  },
+  nube_desconectar: () => {
+    nubeDesconectada = true;
+    return null;
+  },
   nube_conectar: () =>
     escenario("nubeespera")
       ? new Promise((_, rechazar) => {
@@ -910,7 +933,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   bienvenida_terminar: nulo,
-  test_bd_publica: () => ({ cambiada: false, nombre: "BD-2026.12.1" }),
+  test_bd_publica: () => structuredClone(MUESTRAS["test_bd_publica:actualizacion"]),
   test_enviar_ahora: () => "nada nuevo",
   test_ultimo_envio: nulo,
   test_bienvenida: nulo,

@@ -111,14 +111,21 @@ std::map<char, fs::path> EntornoFijo::unidades() const {
 
 // ---- Maquina ---------------------------------------------------------------------------------
 
-Maquina::Maquina()
-    : entorno_(std::make_shared<EntornoFijo>()),
-      procesos_(std::make_shared<ProcesosFalsos>()),
-      acciones_(std::make_shared<AccionesGrabadas>()) {
+Maquina::Maquina() {
     std::string plantilla = (fs::temp_directory_path() / "kestrun-maquina-XXXXXX").string();
     if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
     raiz_ = plantilla;
+    montar();
+}
 
+Maquina::Maquina(const fs::path& raiz_fija) : raiz_(raiz_fija) {
+    // A machine left behind by a run that was killed is not this one's.
+    fs::remove_all(raiz_);
+    fs::create_directories(raiz_);
+    montar();
+}
+
+void Maquina::montar() {
     auto c = agregar_unidad('C');
     agregar_unidad('D');
     auto usuarios = crear(c / "Users");

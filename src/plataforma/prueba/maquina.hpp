@@ -64,6 +64,10 @@ private:
 class Maquina {
 public:
     Maquina();
+    // A machine whose root is this folder, made afresh (whatever it held is removed first), for a
+    // test whose output must not depend on the root's name. The caller sees to it that no other
+    // machine, of this process or another, uses the folder meanwhile.
+    explicit Maquina(const fs::path& raiz_fija);
     ~Maquina();
     Maquina(const Maquina&) = delete;
     Maquina& operator=(const Maquina&) = delete;
@@ -99,13 +103,14 @@ public:
     ElevacionFalsa& elevacion() { return *elevacion_; }
 
 private:
+    void montar();
     void fijar_variable_real(const char* nombre, const fs::path& valor);
 
     fs::path raiz_;
-    std::shared_ptr<EntornoFijo> entorno_;
+    std::shared_ptr<EntornoFijo> entorno_ = std::make_shared<EntornoFijo>();
     std::shared_ptr<Registro> registro_;
-    std::shared_ptr<ProcesosFalsos> procesos_;
-    std::shared_ptr<AccionesGrabadas> acciones_;
+    std::shared_ptr<ProcesosFalsos> procesos_ = std::make_shared<ProcesosFalsos>();
+    std::shared_ptr<AccionesGrabadas> acciones_ = std::make_shared<AccionesGrabadas>();
     std::shared_ptr<GestorFalso> gestor_ = std::make_shared<GestorFalso>();
     std::shared_ptr<ElevacionFalsa> elevacion_ = std::make_shared<ElevacionFalsa>();
     nucleo::reloj::RelojFalso reloj_;
