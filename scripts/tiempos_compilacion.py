@@ -56,9 +56,15 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("dir", help="the build folder built with -ftime-trace")
     p.add_argument("-n", type=int, default=15, help="rows per table (default 15)")
+    p.add_argument("--fuente", help="the source folder, to name headers from it (default: the build's own)")
     a = p.parse_args()
     carpeta = Path(a.dir).resolve()
-    raiz = str(carpeta.parent.parent)
+    raiz = a.fuente
+    cache = carpeta / "CMakeCache.txt"
+    if not raiz and cache.exists():
+        m = re.search(r"^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$", cache.read_text(), re.M)
+        raiz = m and m.group(1)
+    raiz = str(Path(raiz or carpeta.parent.parent).resolve())
 
     cabeceras = defaultdict(lambda: [0, 0])  # name -> [microseconds, files]
     plantillas = defaultdict(lambda: [0, 0])
