@@ -14,6 +14,9 @@
 
 #include "nucleo/utf8.hpp"
 
+// The one copy of the value type's members every other file calls (json.hpp declares it extern).
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace nucleo::json {
 
 namespace {

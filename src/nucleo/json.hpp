@@ -24,6 +24,10 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
+// The value type's own members are compiled once, in json.cpp, instead of in every file that
+// uses a value: most files use one, and their machine code made up a tenth of each object file.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 // Optional fields write null when empty (reading goes through json::leer_estricto).
 namespace nlohmann {
 template <class T>
