@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "replay/directo_plataformas.hpp"
@@ -92,10 +93,10 @@ Elemento entero(const char* tipo) {
     return e;
 }
 
-EscenaPropia escena(const char* id, const char* nombre, std::vector<Elemento> elementos) {
+EscenaPropia escena(const char* id, std::string nombre, std::vector<Elemento> elementos) {
     EscenaPropia e;
     e.id = id;
-    e.nombre = nombre;
+    e.nombre = std::move(nombre);
     e.elementos = std::move(elementos);
     return e;
 }
@@ -141,7 +142,7 @@ void convertir(Escenas& e) {
         v.marca = e.marca;
         e.titulo.clear();
         e.mensaje.clear();
-        e.propias.insert(e.propias.begin(), escena("vuelvo", "Ahora vuelvo", {v}));
+        e.propias.insert(e.propias.begin(), escena("vuelvo", idioma::traducir("Ahora vuelvo"), {v}));
     }
     if (!tiene(e.propias, "juego")) {
         std::vector<Elemento> lista{entero("pantalla")};
@@ -171,7 +172,7 @@ void convertir(Escenas& e) {
             lista.push_back(std::move(el));
         }
         e.camaras.clear();
-        e.propias.insert(e.propias.begin(), escena("juego", "Juego", std::move(lista)));
+        e.propias.insert(e.propias.begin(), escena("juego", idioma::traducir("Juego"), std::move(lista)));
     }
     e.chat.en_juego = false;
     if (e.pausa.empty() && tiene(e.propias, "vuelvo")) e.pausa = "vuelvo";
@@ -230,7 +231,7 @@ Escenas normalizar_escenas(Escenas e) {
         propias.push_back(std::move(s));
     }
     if (propias.size() > kMaxEscenas) propias.resize(kMaxEscenas);
-    if (propias.empty()) propias.push_back(escena("juego", "Juego", {entero("pantalla")}));
+    if (propias.empty()) propias.push_back(escena("juego", idioma::traducir("Juego"), {entero("pantalla")}));
     e.propias = std::move(propias);
 
     std::set<std::string> validas;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "idioma/idioma.hpp"
 #include "replay/escena.hpp"
 
 namespace {
@@ -46,6 +47,23 @@ TEST(Escenas, un_archivo_de_serie_da_juego_y_vuelvo) {
     EXPECT_EQ(e.orden, (std::vector<std::string>{"juego", "vuelvo"}));
     // Normal already: a second pass changes nothing.
     EXPECT_EQ(normalizar_escenas(e), e);
+}
+
+TEST(Escenas, los_nombres_de_serie_salen_en_el_idioma_de_la_interfaz) {
+    const std::string antes = idioma::codigo_actual();
+    aj::Escenas propia;
+    propia.propias = {escena("juego")};
+    propia.propias[0].nombre = "Partida";
+    idioma::poner_idioma("en");
+    const aj::Escenas de_serie = normalizar_escenas(aj::Escenas{});
+    const aj::Escenas con_nombre = normalizar_escenas(propia);
+    idioma::poner_idioma(antes);
+    ASSERT_EQ(de_serie.propias.size(), 2u);
+    EXPECT_EQ(de_serie.propias[0].nombre, "Game");
+    EXPECT_EQ(de_serie.propias[1].nombre, "Be right back");
+    // A name the user gave is theirs, in whatever language.
+    ASSERT_FALSE(con_nombre.propias.empty());
+    EXPECT_EQ(con_nombre.propias[1].nombre, "Partida");
 }
 
 TEST(Escenas, la_version_1_lleva_camaras_y_chat_a_la_escena_del_juego) {
