@@ -344,7 +344,12 @@ TEST(ConexionRtmp, sin_estado_tras_publish_cuenta_como_empezado_a_los_10_segundo
             const auto s = i.servidor.sesiones();
             return listo.load() || (!s.empty() && !s[0].mensajes.empty() && prueba_rtmp::valores(s[0].mensajes.back()).size() == 5);
         });
-        reloj->avanzar(std::chrono::milliseconds(10'001));
+        // The server sees the publish before the client starts its wait: a step taken before the
+        // wait's deadline is set does not reach it, so the clock steps again until the wait ends.
+        while (!listo.load()) {
+            reloj->avanzar(std::chrono::milliseconds(10'001));
+            apoyo::esperar_hasta([&] { return listo.load(); }, std::chrono::seconds(2));
+        }
     });
     ConexionRtmp c;
     const auto f = conectar_rtmp(i.destino(), "k", false, c);
