@@ -24,6 +24,7 @@
 #include "biblioteca/juegos/conectar.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/json.hpp"
+#include "tiendas/estado.hpp"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +76,8 @@ struct Maquina {
         v->biblioteca = std::make_shared<biblioteca::Biblioteca>();
         v->horas = std::make_shared<horas::Horas>();
         v->estado = std::make_shared<biblioteca::Estado>();
-        v->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+        v->estado_tiendas = std::make_shared<tiendas::Estado>();
+        v->tiendas = std::make_shared<biblioteca::EscanerTiendas>(v->estado_tiendas);
         v->emulados = quietos;
         v->graficos = quietos;
         v->vigilar = quietos;

@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "replay/estado.hpp"
 #include "replay/video.hpp"
 #include "replay/vigia.hpp"
 
@@ -77,13 +78,14 @@ void BM_captura_720p30_propia(benchmark::State& s) {
     Pintor pintor;
     if (!pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
     double razon = 0, perdidos = 0, por_cuadro = 0, cuadros = 0;
+    replay::Grabador grabador;
     for (auto _ : s) {
         replay::ArranqueCaptura a;
         a.peticion = {0, 0, false, 23, 1280, 720, 30, kBitrate, true, false, replay::codificador::Codec::H264};
         a.segundos = 30;
         const double c0 = cpu(RUSAGE_SELF);
         const auto t0 = std::chrono::steady_clock::now();
-        auto h = replay::arrancar_grabador(a, std::make_shared<Rectangulo720>());
+        auto h = replay::arrancar_grabador(grabador, a, std::make_shared<Rectangulo720>());
         if (!h) return s.SkipWithError(h.mensaje().c_str());
         std::this_thread::sleep_for(std::chrono::seconds(kSegundos));
         const auto celdas = (*h)->celdas;

@@ -18,6 +18,7 @@
 #include "emuvyr/bases.hpp"
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/movidos.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "nucleo/contexto.hpp"
@@ -64,18 +65,20 @@ void BM_reescaneo_contra_find(benchmark::State& estado) {
     std::ofstream(programas / "mgba-qt", std::ios::binary) << "\x7f" "ELF";
     emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{programas}, programas / "libretro"});
     nucleo::Ambito ambito(nucleo::Contexto::crear(datos));
+    auto app = std::make_shared<emuvyr::Vecinos>();
+    app->estado = std::make_shared<emuvyr::Estado>();
+    app->biblioteca = std::make_shared<biblioteca::Biblioteca>();
+    emuvyr::Estado& area = *app->estado;
     emuvyr::Ajustes a;
     a.carpetas = {juegos.string()};
-    emuvyr::guardar_ajustes(a);
-    auto app = std::make_shared<emuvyr::Vecinos>();
-    app->biblioteca = std::make_shared<biblioteca::Biblioteca>();
+    emuvyr::guardar_ajustes(area, a);
 
     // The first scan gives the ids and fills the caches; the names run it starts settles too.
     if (emuvyr::movidos::escanear(app).size() != 20000) throw std::runtime_error("the scan missed files");
-    (void)emuvyr::nombres::esperar_nombres(std::chrono::minutes(10));
+    (void)emuvyr::nombres::esperar_nombres(area, std::chrono::minutes(10));
     const auto ids_antes = fecha(datos / emuvyr::movidos::kArchivoIds);
     const auto consolas_antes = fecha(datos / emuvyr::kArchivoConsolas);
-    const auto cache_antes = emuvyr::cache_deteccion().size();
+    const auto cache_antes = emuvyr::cache_deteccion(area).size();
 
     double propio = 0, find = 0;
     std::int64_t reescrituras = 0, detecciones = 0;
@@ -87,13 +90,13 @@ void BM_reescaneo_contra_find(benchmark::State& estado) {
         if (lista.size() != 20000) throw std::runtime_error("the rescan missed files");
         find += segundos_find(juegos);
         if (fecha(datos / emuvyr::movidos::kArchivoIds) != ids_antes) ++reescrituras;
-        if (fecha(datos / emuvyr::kArchivoConsolas) != consolas_antes || emuvyr::cache_deteccion().size() != cache_antes)
+        if (fecha(datos / emuvyr::kArchivoConsolas) != consolas_antes || emuvyr::cache_deteccion(area).size() != cache_antes)
             ++detecciones;
     }
     estado.counters["veces_find"] = propio / find;
     estado.counters["ids_reescritos"] = static_cast<double>(reescrituras);
     estado.counters["detecciones_nuevas"] = static_cast<double>(detecciones);
-    (void)emuvyr::nombres::esperar_nombres(std::chrono::minutes(1));
+    (void)emuvyr::nombres::esperar_nombres(area, std::chrono::minutes(1));
     emuvyr::fijar_carpetas_anfitrion(std::nullopt);
     std::error_code ec;
     fs::remove_all(juegos, ec);

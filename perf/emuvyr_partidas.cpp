@@ -13,6 +13,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "emuvyr/identificadores.hpp"
 #include "emuvyr/partidas/rutas.hpp"
 
 namespace {
@@ -54,10 +55,11 @@ void BM_rutas_partida_contra_find(benchmark::State& estado) {
     j.tienda = biblioteca::Tienda::emuvyr;
     j.id_tienda = (r / "juegos" / "Mario.nes").string();
     j.lanzador = biblioteca::Ejecutable{r / "retroarch.exe", r, {}};
+    emuvyr::CacheIdentificadores ids;
     double propio = 0, find = 0;
     for (auto _ : estado) {
         const auto t0 = std::chrono::steady_clock::now();
-        auto rutas = emuvyr::partidas::rutas_partida(j);
+        auto rutas = emuvyr::partidas::rutas_partida(ids, j);
         benchmark::DoNotOptimize(rutas);
         propio += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (rutas.propias.size() != 1) throw std::runtime_error("the search missed the game's save");

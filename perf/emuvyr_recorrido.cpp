@@ -12,6 +12,7 @@
 #include <string>
 
 #include "apoyo/temporal.hpp"
+#include "emuvyr/estado_area.hpp"
 #include "emuvyr/recorrido.hpp"
 #include "emuvyr/sistemas.hpp"
 
@@ -49,10 +50,11 @@ double segundos_find(const fs::path& raiz) {
 
 void BM_recorrido_contra_find(benchmark::State& estado) {
     const fs::path& raiz = arbol();
+    emuvyr::Estado area;
     double propio = 0, find = 0;
     for (auto _ : estado) {
         const auto t0 = std::chrono::steady_clock::now();
-        auto juegos = emuvyr::juegos_en_carpeta(raiz);
+        auto juegos = emuvyr::juegos_en_carpeta(area, raiz);
         benchmark::DoNotOptimize(juegos);
         propio += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (juegos.size() != 20000) throw std::runtime_error("the walk missed files");

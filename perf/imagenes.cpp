@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "fichas/estado.hpp"
 #include "fichas/imagenes.hpp"
 
 namespace {
@@ -41,6 +42,7 @@ struct Fixture {
     fs::path reducida = carpeta / "reducida.jpg";
     fs::path portada;
     bool lista = false;
+    fichas::Estado fichas;
 
     Fixture() {
         fs::create_directories(datos / "imagenes");
@@ -79,9 +81,9 @@ void portada_en_cache_por_el_esquema(benchmark::State& estado) {
     if (!f.lista) return estado.SkipWithError("ImageMagick could not make the pictures");
     const std::optional<fs::path> datos = f.datos;
     // The file stands in the cache: nothing is downloaded.
-    if (imagenes::atender(kRuta, std::nullopt, datos).estado != 200) return estado.SkipWithError("the cached cover was not served");
+    if (imagenes::atender(f.fichas, kRuta, std::nullopt, datos).estado != 200) return estado.SkipWithError("the cached cover was not served");
     for (auto _ : estado) {
-        auto r = imagenes::atender(kRuta, std::nullopt, datos);
+        auto r = imagenes::atender(f.fichas, kRuta, std::nullopt, datos);
         benchmark::DoNotOptimize(r);
     }
 }

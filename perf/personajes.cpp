@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "biblioteca/biblioteca.hpp"
+#include "fichas/personajes.hpp"
 #include "fichas/personajes_escaneo.hpp"
 #include "nucleo/contexto.hpp"
 
@@ -84,11 +85,12 @@ struct Entorno {
         procesos->lista.push_back(p);
         ventanas->lista[100] = {4242, true, u"Kelvar - Warden - 3.1.4.12 - Release", std::nullopt, false};
     }
-    personajes::VecinosEscaneo vecinos() { return {bib, procesos, ventanas}; }
+    personajes::VecinosEscaneo vecinos() { return {almacen, bib, procesos, ventanas}; }
 
     fs::path carpeta;
     std::shared_ptr<nucleo::Contexto> contexto;
     std::optional<nucleo::Ambito> ambito;
+    std::shared_ptr<personajes::Almacen> almacen = std::make_shared<personajes::Almacen>();
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
     std::shared_ptr<ProcesosFijos> procesos = std::make_shared<ProcesosFijos>();
     std::shared_ptr<VentanasFijas> ventanas = std::make_shared<VentanasFijas>();

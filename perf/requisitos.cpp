@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "fichas/capacidades.hpp"
+#include "fichas/estado.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 
@@ -66,8 +67,9 @@ BENCHMARK(leer_archivo)->Unit(benchmark::kMillisecond);
 
 void niveles(benchmark::State& estado) {
     nucleo::Ambito ambito(nucleo::Contexto::crear());  // a cache of its own
-    requisitos::cache_requisitos()->mapa = mapa(3000);
-    requisitos::Vecinos v{std::make_shared<EquipoFijo>(), std::make_shared<ComparacionFija>()};
+    auto fichas = std::make_shared<fichas::Estado>();
+    requisitos::cache_requisitos(*fichas)->mapa = mapa(3000);
+    requisitos::Vecinos v{std::make_shared<EquipoFijo>(), std::make_shared<ComparacionFija>(), fichas};
     for (auto _ : estado) {
         auto r = requisitos::niveles(v);
         benchmark::DoNotOptimize(r);

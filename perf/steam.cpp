@@ -13,6 +13,7 @@
 #include "../tests/tiendas/generador_steam.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/registro.hpp"
+#include "tiendas/estado.hpp"
 #include "tiendas/steam.hpp"
 
 namespace fs = std::filesystem;
@@ -104,9 +105,10 @@ void BM_escanear_biblioteca(benchmark::State& state) {
     biblioteca();
     double suma = 0;
     std::size_t juegos = 0;
+    tiendas::Estado tiendas;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        auto v = tiendas::steam::leer_biblioteca();
+        auto v = tiendas::steam::leer_biblioteca(tiendas);
         suma += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         juegos = v.size();
         benchmark::DoNotOptimize(v);

@@ -12,6 +12,7 @@
 #include "apoyo/hwinfo.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/conector.hpp"
+#include "hw/estado.hpp"
 #include "hw/hw.hpp"
 #include "hw/whea.hpp"
 #include "nucleo/contexto.hpp"
@@ -87,15 +88,16 @@ void BM_tick_conector_maximo(benchmark::State& s) {
     apoyo::CarpetaTemporal tmp;
     auto ctx = nucleo::Contexto::crear(tmp.ruta());
     nucleo::Ambito ambito{ctx};
+    auto estado_hw = std::make_shared<hw::Estado>();
     {
         hw::Hw h;
         h.gpus = "NVIDIA GeForce RTX 4090";
-        *hw::bloquear_hw() = h;
+        *hw::bloquear_hw(*estado_hw) = h;
     }
     gpu_extra::Origen origen{tmp.ruta(), 1, "kestrun-perf-conector-" + std::to_string(::getpid()) + "-"};
     perf_apoyo::Publicado imagen{origen.prefijo_mapeos + "HWiNFO_SENS_SM2",
                                  perf_apoyo::hwinfo(1000, 20000, nucleo::reloj::segundos_utc())};
-    conector::Vigia vigia(std::make_shared<EnPartida>(), origen);
+    conector::Vigia vigia(estado_hw, std::make_shared<EnPartida>(), origen);
     double segundos = 0;
     for (auto _ : s) {
         const auto t0 = std::chrono::steady_clock::now();
