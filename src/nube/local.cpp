@@ -21,11 +21,10 @@ using supabase::CampoToken;
 
 // Left in the running state (nucleo/contexto.hpp): nube.json is read by every cloud operation and
 // by the settings sync, the save pages, the stores and the recorder, too widely to hand along.
-struct CacheLocal : nucleo::Cerrojo<std::optional<Local>> {};
-// The protection failure is reported once per run. In the running state with nube.json, whose
-// every write checks it.
-struct AvisoCifrado {
-    std::atomic<bool> avisado{false};
+struct CacheLocal : nucleo::Cerrojo<std::optional<Local>> {
+    // A token that could not be protected, and a protection key that cannot be used, are each
+    // told once per run; nube.json's every read and write checks them, so they live with it.
+    std::atomic<bool> cifrado_avisado{false};
     std::atomic<bool> clave_avisada{false};
 };
 
@@ -34,7 +33,7 @@ CacheLocal& cache() { return nucleo::contexto().pieza<CacheLocal>(); }
 void avisar_fallo_cifrado() {
     auto fallo = supabase::tomar_fallo_cifrado();
     if (!fallo) return;
-    if (nucleo::contexto().pieza<AvisoCifrado>().avisado.exchange(true)) return;
+    if (cache().cifrado_avisado.exchange(true)) return;
     nucleo::diag("nube", "el token no se ha podido cifrar y solo se guarda hasta cerrar: {}", *fallo);
     // Queued only: nube.json's writer holds no backend state to send with, so the report goes
     // with the next sending pass (the start-up's, a page's report, sending switched on).
@@ -47,7 +46,7 @@ constexpr std::string_view kClaveInutilizable =
     "abrir Kestrun de nuevo.";
 
 void avisar_clave_inutilizable() {
-    if (nucleo::contexto().pieza<AvisoCifrado>().clave_avisada.exchange(true)) return;
+    if (cache().clave_avisada.exchange(true)) return;
     auto motivo = plataforma::proteccion()->comprobar_clave();
     nucleo::diag("nube", "la clave de protección no se puede usar; nube.json se deja como está: {}",
                  motivo ? std::string("?") : motivo.mensaje());

@@ -2,6 +2,8 @@
 // renewed tokens written back while the account stays the same; one more run after a 401; the
 // expired state tracked and told to the front end.
 #include <array>
+#include <set>
+#include <string>
 
 #include "idioma/idioma.hpp"
 #include "nube/nube.hpp"
@@ -27,11 +29,13 @@ struct EstadoRanura {
 // nube.json's lock, which stays there too.
 struct Ranuras {
     std::array<EstadoRanura, 2> r;
+    // The foreign names the slots' listings have told of: each once per run.
+    nucleo::Cerrojo<std::set<std::string>> ajenos;
 };
 
-EstadoRanura& ranura(Ranura r) {
-    return nucleo::contexto().pieza<Ranuras>().r[r == Ranura::principal ? 0 : 1];
-}
+Ranuras& ranuras() { return nucleo::contexto().pieza<Ranuras>(); }
+
+EstadoRanura& ranura(Ranura r) { return ranuras().r[r == Ranura::principal ? 0 : 1]; }
 
 std::optional<Token>& campo_token(Local& l, Ranura r) { return r == Ranura::principal ? l.token : l.token_clips; }
 bool& campo_caducada(Local& l, Ranura r) { return r == Ranura::principal ? l.caducada : l.caducada_clips; }
@@ -71,6 +75,7 @@ Resultado<void> con_sesion_base(Ranura r, const std::function<Resultado<void>(pr
             if (token) {
                 proveedores::Sesion s;
                 s.token = *token;
+                s.ajenos_vistos = &ranuras().ajenos;
                 s.al_renovar = [r, g2](const proveedores::Sesion& renovada) { guardar_renovado(r, g2, renovada.token); };
                 guardia->sesion = std::move(s);
                 guardia->generacion = g2;

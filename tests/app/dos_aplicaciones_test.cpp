@@ -32,6 +32,7 @@
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
 #include "nube/estado.hpp"
+#include "nube/nube.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -307,6 +308,45 @@ TEST_F(DosAplicaciones, el_perfil_del_equipo_y_el_vigia_del_conector_son_de_cada
     EXPECT_FALSE(conector::leer_ajustes(*(*a)->hw().conector).activo);
     EXPECT_TRUE(conector::leer_ajustes(*(*b)->hw().conector).activo);
     EXPECT_EQ(b->llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
+}
+
+// nube.json's cached record and the account slots are each application's own: a change made as
+// A's work is what A's page reads and A's file holds, while B keeps its record, file and slots.
+TEST_F(DosAplicaciones, la_cuenta_de_la_nube_y_sus_ranuras_son_de_cada_una) {
+    auto estado = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("nube_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? *j : Json::object();
+    };
+    auto generacion = [&](apoyo::AplicacionPrueba& x) {
+        return como(x, [] { return nube::generacion(nube::Ranura::principal); });
+    };
+    const Json antes_b = estado(*b);
+    ASSERT_TRUE(antes_b.value("sincronizar", false));
+    const auto g_a = generacion(*a), g_b = generacion(*b);
+
+    como(*a, [] {
+        auto l = nube::bloquear_local();
+        l->sincronizar = false;
+        l->equipo_id = "00112233aabbccdd";
+        nube::nueva_generacion(l, nube::Ranura::principal);
+        l.guardar();
+    });
+    const Json ja = estado(*a);
+    EXPECT_FALSE(ja.value("sincronizar", true));
+    EXPECT_EQ(ja.value("equipo_id", ""), "00112233aabbccdd");
+    EXPECT_EQ(generacion(*a), g_a + 1);
+    EXPECT_NE(apoyo::leer(datos_a / "nube.json").find("00112233aabbccdd"), std::string::npos);
+
+    const Json jb = estado(*b);
+    EXPECT_TRUE(jb.value("sincronizar", false));
+    EXPECT_EQ(jb.value("equipo_id", ""), antes_b.value("equipo_id", "?"));
+    EXPECT_NE(jb.value("equipo_id", ""), "00112233aabbccdd");
+    EXPECT_EQ(generacion(*b), g_b);
+    std::error_code ec;
+    if (fs::exists(datos_b / "nube.json", ec))
+        EXPECT_EQ(apoyo::leer(datos_b / "nube.json").find("00112233aabbccdd"), std::string::npos);
 }
 
 // The rules database in memory is each application's own: the tables one loads, even from a
