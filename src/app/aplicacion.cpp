@@ -385,7 +385,7 @@ void Aplicacion::conectar_areas() {
     v_juego->hilos = hilos_app_;
     v_juego->exes = std::make_shared<sesiones::adaptadores::ExesDeSesiones>(sesiones_, horas_);
     v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(estado_nube_, hilos_app_, savevyr_, respaldos_, v_juego);
-    v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(hilos_app_);
+    v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(estado_nube_, hilos_app_);
     v_juego->elegir = std::make_shared<adaptadores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;
     v_juego->trabajos = std::make_shared<savevyr::TrabajosBloqueantes>();
@@ -610,7 +610,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(),
+    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(estado_nube_),
                                           std::make_shared<replay::chat::CapaDelChat>(*estado_grabador_)});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));

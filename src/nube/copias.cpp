@@ -123,7 +123,7 @@ void sincronizar_juego(Estado& nube, savevyr::Estado& e, const CopiaNueva& c, st
 
     nucleo::emitir("nube", Json{{"subiendo", c.id}, {"nombre", c.nombre}});
     Subida marca;
-    auto r = con_sesion(Ranura::principal,
+    auto r = con_sesion(nube, Ranura::principal,
                         [&](pv::Sesion& s) { return subir_copias(s, e, c, kMaximoEquipos, marca); });
     if (r) {
         nucleo::emitir("nube", Json{{"subida", c.id}, {"nombre", c.nombre}});
@@ -204,10 +204,10 @@ void procesar_pendientes(pv::Sesion& s) {
     b.guardar();
 }
 
-void hilo_borrar_copia(savevyr::Estado& e, const supabase::Pendiente& p) {
+void hilo_borrar_copia(Estado& nube, savevyr::Estado& e, const supabase::Pendiente& p) {
     const Local l = local();
     if (!l.token || !l.sincronizar || !juego_en_nube(e.ajustes(), p.juego_id)) return;
-    auto r = con_sesion(Ranura::principal, [&](pv::Sesion& s) { return borrar_remota(s, l.equipo_id, p); });
+    auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) { return borrar_remota(s, l.equipo_id, p); });
     if (r) return;
     nucleo::diag("nube", "borrado de {} en la nube pendiente: {}", p.archivo, r.mensaje());
     auto b = bloquear_local();

@@ -59,6 +59,6 @@ Resultado<void> borrar_remota(proveedores::Sesion& s, const std::string& equipo_
 // Retries every owed deletion; those that succeed are forgotten.
 void procesar_pendientes(proveedores::Sesion& s);
 // The thread body after a local copy was deleted: the twin goes too, or the deletion is owed.
-void hilo_borrar_copia(savevyr::Estado& e, const supabase::Pendiente& p);
+void hilo_borrar_copia(Estado& nube, savevyr::Estado& e, const supabase::Pendiente& p);
 
 }  // namespace nube

@@ -16,6 +16,10 @@
 
 namespace nube {
 
+// The two account slots' sessions and generations (sesiones.cpp).
+struct Ranuras;
+std::shared_ptr<Ranuras> nuevas_ranuras();
+
 // What the settings sync remembers of the cloud between passes.
 struct RecuerdoAjustes {
     std::optional<Json> documento;  // the remote settings as last seen
@@ -39,6 +43,8 @@ struct Estado {
     // configuracion_nube.json as this application last read it, and the lock of every settings
     // exchange with the cloud; shared with the settings sync.
     std::shared_ptr<configuracion::MemoriaNube> ajustes = std::make_shared<configuracion::MemoriaNube>();
+    // The account slots: each one's cached session and account generation.
+    std::shared_ptr<Ranuras> ranuras = nuevas_ranuras();
 };
 
 }  // namespace nube

@@ -16,10 +16,10 @@ Json remota_json(const std::optional<Remota>& r) {
                 {"equipo", r->equipo},   {"equipo_nombre", r->equipo_nombre}, {"tamano", r->tamano}};
 }
 
-Resultado<Json> detalles() {
+Resultado<Json> detalles(Estado& nube) {
     Cuenta cuenta;
     pv::Indice indice;
-    auto r = con_sesion(Ranura::principal, [&](pv::Sesion& s) -> Resultado<void> {
+    auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<void> {
         procesar_pendientes(s);
         auto c = leer_cuenta(s);
         if (!c) return c.error();
@@ -44,8 +44,8 @@ Resultado<Json> detalles() {
     return salida;
 }
 
-Resultado<void> quitar_equipo(const std::string& id) {
-    return con_sesion(Ranura::principal, [&](pv::Sesion& s) { return quitar_equipo_de_indice(s, id); });
+Resultado<void> quitar_equipo(Estado& nube, const std::string& id) {
+    return con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) { return quitar_equipo_de_indice(s, id); });
 }
 
 }  // namespace nube

@@ -788,10 +788,10 @@ Resultado<void> subir_archivo(proveedores::Sesion& s, std::string_view nombre, c
     return proveedores::subir(s, nombre, lector, *tamano);
 }
 
-Resultado<std::optional<std::string>> bajar_de_nube_conectada(std::string_view nombre) {
-    return con_sesion(Ranura::principal, [&](proveedores::Sesion& s) { return bajar_archivo(s, nombre); });
+Resultado<std::optional<std::string>> bajar_de_nube_conectada(Estado& nube, std::string_view nombre) {
+    return con_sesion(nube, Ranura::principal, [&](proveedores::Sesion& s) { return bajar_archivo(s, nombre); });
 }
 
-Resultado<std::optional<std::string>> Nube::bajar(std::string_view nombre) { return bajar_de_nube_conectada(nombre); }
+Resultado<std::optional<std::string>> Nube::bajar(std::string_view nombre) { return bajar_de_nube_conectada(*estado_, nombre); }
 
 }  // namespace nube

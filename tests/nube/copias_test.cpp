@@ -286,8 +286,8 @@ TEST_F(CopiasNube, un_borrado_sin_red_queda_pendiente_y_la_siguiente_subida_lo_h
     const supabase::Pendiente p{kId, "Juego", kViejas[2]};
     nube.fallar("POST", "/2/files/download", {503, {}, "caído"}, 2);
 
-    nube::hilo_borrar_copia(*estado, p);
-    nube::hilo_borrar_copia(*estado, p);
+    nube::hilo_borrar_copia(*propio, *estado, p);
+    nube::hilo_borrar_copia(*propio, *estado, p);
 
     ASSERT_EQ(nube::local().pendientes.size(), 1u) << "the same deletion is owed once";
     EXPECT_TRUE(nube.contenido("dropbox", "Juego/" + kViejas[2]));
@@ -312,7 +312,7 @@ TEST_F(CopiasNube, borrar_la_ultima_remota_pone_la_mas_nueva_que_queda) {
     i.fijadas[kId] = {kViejas[2]};
     poner_indice(i);
 
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[2]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[2]});
 
     EXPECT_FALSE(nube.contenido("dropbox", "Juego/" + kViejas[2]));
     auto escrito = indice();
@@ -325,8 +325,8 @@ TEST_F(CopiasNube, borrar_la_ultima_remota_pone_la_mas_nueva_que_queda) {
     EXPECT_EQ(r.equipo_nombre, "Otro");
     EXPECT_FALSE(escrito->fijadas.count(kId)) << "the game's last pin takes its key along";
 
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[1]});
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[1]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
     EXPECT_FALSE(indice()->juegos.count(kId)) << "the only remote copy gone, the game's entry goes";
 }
 
@@ -338,7 +338,7 @@ TEST_F(CopiasNube, borrar_una_copia_corriente_no_escribe_el_indice) {
     poner_indice(i);
     const auto version = nube.version("dropbox", "sincronizacion.json");
 
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
 
     EXPECT_FALSE(nube.contenido("dropbox", "Juego/" + kViejas[0]));
     EXPECT_EQ(nube.version("dropbox", "sincronizacion.json"), version);
@@ -347,7 +347,7 @@ TEST_F(CopiasNube, borrar_una_copia_corriente_no_escribe_el_indice) {
 TEST_F(CopiasNube, sin_estar_en_el_indice_o_sin_sincronizar_no_se_borra_nada) {
     poner_viejas();
     poner_indice(pv::Indice{});  // this machine was removed from the index
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
     EXPECT_TRUE(nube.contenido("dropbox", "Juego/" + kViejas[0]));
     EXPECT_TRUE(nube::local().pendientes.empty()) << "done, as far as this machine goes";
 
@@ -359,7 +359,7 @@ TEST_F(CopiasNube, sin_estar_en_el_indice_o_sin_sincronizar_no_se_borra_nada) {
     pv::Indice i;
     i.equipos[nube::local().equipo_id] = {"Este", 1};
     poner_indice(i);
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
     EXPECT_TRUE(nube.contenido("dropbox", "Juego/" + kViejas[0]));
     EXPECT_TRUE(nube::local().pendientes.empty());
 }

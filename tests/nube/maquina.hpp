@@ -114,14 +114,14 @@ protected:
         auto b = nube::bloquear_local();
         if (r == nube::Ranura::principal) b->token = t;
         else b->token_clips = t;
-        nube::nueva_generacion(b, r);
+        nube::nueva_generacion(*propio, b, r);
         b.guardar();
     }
     void desvincular(nube::Ranura r) {
         auto b = nube::bloquear_local();
         if (r == nube::Ranura::principal) b->token.reset();
         else b->token_clips.reset();
-        nube::nueva_generacion(b, r);
+        nube::nueva_generacion(*propio, b, r);
         b.guardar();
     }
 

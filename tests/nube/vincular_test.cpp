@@ -98,7 +98,7 @@ protected:
         b->cuenta = supabase::Cuenta{nombre, 1, 2};
         b->caducada = caducada;
         b->pendientes = {supabase::Pendiente{"steam:1", "Uno", "a.zip"}};
-        nube::nueva_generacion(b, nube::Ranura::principal);
+        nube::nueva_generacion(*propio, b, nube::Ranura::principal);
         b.guardar();
     }
     std::optional<std::string> configuracion_nube() {
@@ -224,7 +224,7 @@ TEST_F(Vincular, desconectar_revoca_salvo_dos_cuentas_de_google) {
         const auto t = static_cast<std::uint64_t>(ahora() + 3600);
         if (c.principal) vincular(nube::Ranura::principal, token(*c.principal, "acc-p", "ren-p", t));
         if (c.clips) vincular(nube::Ranura::clips, token(*c.clips, "acc-c", "ren-c", t));
-        const auto g = nube::generacion(nube::Ranura::principal);
+        const auto g = nube::generacion(*propio, nube::Ranura::principal);
         nube.cuenta("dropbox", "acc-p", "ren-p");
 
         auto r = llamar("nube_desconectar");
@@ -234,7 +234,7 @@ TEST_F(Vincular, desconectar_revoca_salvo_dos_cuentas_de_google) {
         EXPECT_FALSE(l.token);
         EXPECT_FALSE(l.cuenta);
         EXPECT_EQ(l.token_clips.has_value(), c.clips.has_value()) << "the clips account stays";
-        EXPECT_EQ(nube::generacion(nube::Ranura::principal), g + 1);
+        EXPECT_EQ(nube::generacion(*propio, nube::Ranura::principal), g + 1);
         EXPECT_EQ(hilos->nombres.size(), c.revocada ? 1u : 0u);
         const auto revocaciones = nube.peticiones("/revoke").size() + nube.peticiones("/2/auth/token/revoke").size();
         EXPECT_EQ(revocaciones, c.revocada ? 1u : 0u);
