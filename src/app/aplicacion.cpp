@@ -241,6 +241,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     estado_nube_ = std::make_shared<nube::Estado>();
     configuracion_ = std::make_shared<configuracion::Estado>();
     supabase_ = std::make_shared<supabase::Estado>();
+    estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
     baterias_ = bateria::crear_estado();

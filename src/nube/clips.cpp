@@ -71,7 +71,7 @@ std::optional<std::string> leer_subido(const fs::path& clip) {
 }
 
 Resultado<ClipSubido> subir_clip(Estado& nube, const fs::path& grabaciones, const fs::path& clip) {
-    const auto estado = estado_clips();
+    const auto estado = estado_clips(nube);
     if (!estado.subir) return nucleo::fallo(idioma::traducir("Tienes apagado subir clips a la nube (en Ajustes de clips)."));
     if (!estado.proveedor)
         return nucleo::fallo(idioma::traducir("Conecta una nube para subir clips (en Savevyr o en Ajustes de clips)"));
@@ -94,7 +94,7 @@ Resultado<ClipSubido> subir_clip(Estado& nube, const fs::path& grabaciones, cons
     if (!clip.has_filename()) return nucleo::fallo(idioma::traducir("clip sin nombre"));
     const std::string nombre = nucleo::utf8::con_sustitucion(clip.filename().string());
 
-    auto enlace = con_sesion(nube, ranura_clips(local()), [&](pv::Sesion& s) {
+    auto enlace = con_sesion(nube, ranura_clips(local(nube)), [&](pv::Sesion& s) {
         return pv::subir_con_enlace(s, kCarpetaClips + nombre, real);
     });
     if (!enlace) return enlace.error();
@@ -106,8 +106,8 @@ Resultado<ClipSubido> subir_clip(Estado& nube, const fs::path& grabaciones, cons
 }
 
 Resultado<std::vector<std::string>> clips_en_nube(Estado& nube) {
-    if (!estado_clips().proveedor) return std::vector<std::string>{};
-    auto lista = con_sesion(nube, ranura_clips(local()), [](pv::Sesion& s) { return pv::listar(s, "Clips"); });
+    if (!estado_clips(nube).proveedor) return std::vector<std::string>{};
+    auto lista = con_sesion(nube, ranura_clips(local(nube)), [](pv::Sesion& s) { return pv::listar(s, "Clips"); });
     if (!lista) return lista.error();
     std::vector<std::string> nombres;
     for (auto& a : *lista) nombres.push_back(std::move(a.nombre));
@@ -115,10 +115,10 @@ Resultado<std::vector<std::string>> clips_en_nube(Estado& nube) {
 }
 
 Resultado<void> borrar_clip_de_nube(Estado& nube, const fs::path& clip) {
-    if (!estado_clips().proveedor) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
+    if (!estado_clips(nube).proveedor) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
     auto nombre = leer_subido(clip);
     if (!nombre) return nucleo::fallo(idioma::traducir("clip sin nombre"));
-    auto r = con_sesion(nube, ranura_clips(local()), [&](pv::Sesion& s) { return pv::borrar(s, kCarpetaClips + *nombre); });
+    auto r = con_sesion(nube, ranura_clips(local(nube)), [&](pv::Sesion& s) { return pv::borrar(s, kCarpetaClips + *nombre); });
     if (!r) return r;
     std::error_code ec;
     fs::remove(companero(clip, "nube"), ec);

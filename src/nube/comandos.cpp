@@ -35,11 +35,11 @@ Resultado<supabase::Proveedor> proveedor_de(puente::Llamada& ll) {
 }
 
 void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
-    d.sincrono("nube_estado", [](puente::Llamada&) -> Resultado<Json> { return estado_json(); });
-    d.sincrono("nube_sincronizar", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("nube_estado", [n = v.estado](puente::Llamada&) -> Resultado<Json> { return estado_json(*n); });
+    d.sincrono("nube_sincronizar", [n = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        auto b = bloquear_local();
+        auto b = bloquear_local(*n);
         b->sincronizar = *si;
         b.guardar();
         return Json(nullptr);
@@ -52,11 +52,11 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         oauth::cancelar(e->cancelar_conexion);
         return Json(nullptr);
     });
-    d.sincrono("nube_clips", [](puente::Llamada&) -> Resultado<Json> { return estado_clips_json(estado_clips()); });
-    d.sincrono("nube_clips_subir", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("nube_clips", [n = v.estado](puente::Llamada&) -> Resultado<Json> { return estado_clips_json(estado_clips(*n)); });
+    d.sincrono("nube_clips_subir", [n = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        auto b = bloquear_local();
+        auto b = bloquear_local(*n);
         b->clips_subir = *si;
         b.guardar();
         return Json(nullptr);
@@ -67,7 +67,7 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
     });
     d.sincrono("configuracion_volver_a_elegir", [n = v.estado, conf = v.configuracion](puente::Llamada&) -> Resultado<Json> {
         std::lock_guard g(configuracion::bloqueo_nube(*n->ajustes));
-        if (!local().token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
+        if (!local(*n).token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
         auto e = configuracion::leer_estado_nube(*n->ajustes, *conf, true);
         e.pendiente = true;
         return puente::nulo(guardar_configuracion_nube(*n->ajustes, e));

@@ -123,7 +123,7 @@ Resultado<bool> sincronizar_huecos(pv::Sesion& s, const SincroniaHuecos& h) {
 }
 
 void hilo_huecos(Estado& nube, savevyr::Estado& e, const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) {
-    const Local l = local();
+    const Local l = local(nube);
     if (!l.token || !l.sincronizar || !juego_en_nube(e.ajustes(), j.id)) return;
     auto estado = huecos_locales(e, j);
     if (!estado) {
@@ -142,7 +142,7 @@ void hilo_huecos(Estado& nube, savevyr::Estado& e, const biblioteca::Juego& j, s
         return;
     }
     nucleo::diag("nube", "huecos de {} sin sincronizar: {}", j.id, r.mensaje());
-    if (local().caducada) return;
+    if (local(nube).caducada) return;
     nucleo::emitir("nube", Json{{"error", r.mensaje()}, {"id", j.id}, {"nombre", j.nombre}});
 }
 

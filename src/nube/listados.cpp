@@ -20,7 +20,7 @@ Resultado<Json> detalles(Estado& nube) {
     Cuenta cuenta;
     pv::Indice indice;
     auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<void> {
-        procesar_pendientes(s);
+        procesar_pendientes(nube, s);
         auto c = leer_cuenta(s);
         if (!c) return c.error();
         auto i = leer_indice(s);
@@ -31,7 +31,7 @@ Resultado<Json> detalles(Estado& nube) {
     });
     if (!r) return r.error();
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(nube);
         b->cuenta = cuenta;
         b.guardar();
     }

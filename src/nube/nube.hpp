@@ -79,13 +79,13 @@ enum class Lectura {
 
 // Reads nube.json under the common rules and, unless it could not be read, writes the record
 // back (new machine id kept, plain tokens protected, unreadable tokens dropped).
-std::pair<Local, Lectura> leer_local();
+std::pair<Local, Lectura> leer_local(Estado& e);
 // Writes the record to nube.json, readable by the user alone; failures are logged, never returned.
-void guardar_local(const Local& l);
+void guardar_local(Estado& e, const Local& l);
 
-// A copy of the cached record (read once per process; an unreadable file is read again at the
+// A copy of the cached record (read once per application; an unreadable file is read again at the
 // next access, and meanwhile the defaults stand in without being kept).
-Local local();
+Local local(Estado& e);
 
 // Exclusive access for a change: change the record, then guardar(), then let it go.
 class BloqueoLocal {
@@ -96,12 +96,13 @@ public:
     void guardar();
 
 private:
-    friend BloqueoLocal bloquear_local();
-    explicit BloqueoLocal(nucleo::Cerrojo<std::optional<Local>>::Guardia g) : guardia_(std::move(g)) {}
+    friend BloqueoLocal bloquear_local(Estado& e);
+    BloqueoLocal(Estado& e, nucleo::Cerrojo<std::optional<Local>>::Guardia g) : estado_(&e), guardia_(std::move(g)) {}
+    Estado* estado_;
     nucleo::Cerrojo<std::optional<Local>>::Guardia guardia_;
     std::optional<Local> suplente_;  // the stand-in of an unreadable file
 };
-BloqueoLocal bloquear_local();
+BloqueoLocal bloquear_local(Estado& e);
 
 // configuracion_nube.json written; a failure is logged and answered; `m` reads it again next
 // time. Callers hold configuracion::bloqueo_nube(m) around their read-change-write.
@@ -195,10 +196,10 @@ struct EstadoClips {
     bool subir = true;
     bool caducada = false;
 };
-EstadoClips estado_clips();
+EstadoClips estado_clips(Estado& e);
 
 // The answers of nube_estado and nube_clips.
-Json estado_json();
+Json estado_json(Estado& e);
 Json estado_clips_json(const EstadoClips& e);
 
 // ---- clips in the cloud ---------------------------------------------------------------------

@@ -534,7 +534,7 @@ void hilo_traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, con
 namespace {
 
 Resultado<std::uint32_t> traer_huecos_sin_cerrojo(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
-    if (!local().token) return std::uint32_t{0};
+    if (!local(nube).token) return std::uint32_t{0};
     auto entrada = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<HuecosRemotos>> {
         auto i = leer_indice(s);
         if (!i) return i.error();
@@ -644,7 +644,7 @@ Resultado<std::optional<Remota>> antes_de_jugar(Estado& nube, savevyr::Estado& e
     }
     const std::uint64_t limite = (alguno ? nuevo : 0) + 60;
 
-    const Local l = local();
+    const Local l = local(nube);
     if (!l.token || !l.sincronizar) return std::optional<Remota>{};
     std::int64_t desfase = 0;
     auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<Remota>> {

@@ -39,8 +39,8 @@ bool& campo_caducada(Local& l, Ranura r) { return r == Ranura::principal ? l.cad
 // The write-back of a renewed token: only while the slot still holds the account the session
 // was built for. The generation is compared under the account state's lock, the same lock under
 // which a link or a disconnect raises it.
-void guardar_renovado(Ranuras::Una& una, Ranura r, std::uint64_t para, const Token& t) {
-    auto b = bloquear_local();
+void guardar_renovado(Estado& e, Ranuras::Una& una, Ranura r, std::uint64_t para, const Token& t) {
+    auto b = bloquear_local(e);
     if (una.generacion.load() != para) return;
     campo_token(*b, r) = t;
     b.guardar();
@@ -66,15 +66,15 @@ Resultado<void> con_sesion_base(Estado& e, Ranura r, const std::function<Resulta
         bool lista = guardia->sesion && guardia->generacion == g2;
         if (!lista) {
             guardia->sesion.reset();
-            auto copia = local();
+            auto copia = local(e);
             const auto& token = campo_token(copia, r);
             if (token) {
                 proveedores::Sesion s;
                 s.token = *token;
                 s.ajenos_vistos = &e.ranuras->ajenos;
-                // The session lives in the slot, so the slot outlives every renewal it makes.
-                s.al_renovar = [&estado, r, g2](const proveedores::Sesion& renovada) {
-                    guardar_renovado(estado, r, g2, renovada.token);
+                // The session lives in the slot, inside `e`: both outlive every renewal it makes.
+                s.al_renovar = [&e, &estado, r, g2](const proveedores::Sesion& renovada) {
+                    guardar_renovado(e, estado, r, g2, renovada.token);
                 };
                 guardia->sesion = std::move(s);
                 guardia->generacion = g2;
@@ -100,7 +100,7 @@ Resultado<void> con_sesion_base(Estado& e, Ranura r, const std::function<Resulta
         bool antes = false;
         bool cambio = false;
         {
-            auto b = bloquear_local();
+            auto b = bloquear_local(e);
             // A link or disconnect meanwhile: the outcome belongs to an account that is gone.
             if (estado.generacion.load() == g) {
                 bool& bandera = campo_caducada(*b, r);

@@ -32,9 +32,9 @@ Resultado<void> conectar(Estado& estado, supabase::Proveedor p) {
     auto token = oauth::iniciar_sesion(p, estado.cancelar_conexion);
     if (!token) return token.error();
 
-    if (misma_cuenta_caducada(local(), *token)) {
+    if (misma_cuenta_caducada(local(estado), *token)) {
         {
-            auto b = bloquear_local();
+            auto b = bloquear_local(estado);
             b->token = *token;
             b->caducada = false;
             nueva_generacion(estado, b, Ranura::principal);
@@ -53,7 +53,7 @@ Resultado<void> conectar(Estado& estado, supabase::Proveedor p) {
         olvidar_sincronizacion_ajustes(estado);
     }
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(estado);
         b->token = *token;
         b->cuenta.reset();
         b->caducada = false;
@@ -68,7 +68,7 @@ Resultado<void> conectar(Estado& estado, supabase::Proveedor p) {
         nucleo::diag("nube", "conectada, pero no se pudo leer la cuenta: {}", cuenta.mensaje());
         return nucleo::hecho();
     }
-    auto b = bloquear_local();
+    auto b = bloquear_local(estado);
     // A link or a disconnect meanwhile: these details belong to an account that is gone.
     if (generacion(estado, Ranura::principal) != g) return nucleo::hecho();
     b->cuenta = *cuenta;
@@ -80,18 +80,18 @@ Resultado<void> conectar_clips(Estado& e, supabase::Proveedor p) {
     auto token = oauth::iniciar_sesion(p, e.cancelar_conexion);
     if (!token) return token.error();
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(e);
         b->token_clips = *token;
         b->cuenta_clips.reset();
         b->caducada_clips = false;
         nueva_generacion(e, b, Ranura::clips);
         b.guardar();
     }
-    const Ranura r = ranura_clips(local());
+    const Ranura r = ranura_clips(local(e));
     const std::uint64_t g = generacion(e, r);
     auto cuenta = con_sesion(e, r, [](pv::Sesion& s) { return leer_cuenta(s); });
     if (!cuenta) return cuenta.error();
-    auto b = bloquear_local();
+    auto b = bloquear_local(e);
     if (r == Ranura::clips && generacion(e, r) == g) {
         b->cuenta_clips = *cuenta;
         b.guardar();
@@ -110,7 +110,7 @@ void revocar_si_procede(Hilos& hilos, std::optional<Token> quitado, const std::o
 void desconectar(Estado& e, Hilos& hilos) {
     std::optional<Token> quitado, clips;
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(e);
         b->caducada = false;
         b->cuenta.reset();
         b->pendientes.clear();
@@ -126,7 +126,7 @@ void desconectar(Estado& e, Hilos& hilos) {
 void desconectar_clips(Estado& e, Hilos& hilos) {
     std::optional<Token> quitado, principal;
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(e);
         b->cuenta_clips.reset();
         b->caducada_clips = false;
         quitado = std::exchange(b->token_clips, std::nullopt);
@@ -137,8 +137,8 @@ void desconectar_clips(Estado& e, Hilos& hilos) {
     revocar_si_procede(hilos, std::move(quitado), principal);
 }
 
-EstadoClips estado_clips() {
-    const Local l = local();
+EstadoClips estado_clips(Estado& nube) {
+    const Local l = local(nube);
     EstadoClips e;
     e.subir = l.clips_subir;
     e.propia = l.token_clips.has_value();
@@ -160,8 +160,8 @@ Json proveedor_json(const std::optional<supabase::Proveedor>& p) { return p ? Js
 
 }  // namespace
 
-Json estado_json() {
-    const Local l = local();
+Json estado_json(Estado& e) {
+    const Local l = local(e);
     std::optional<supabase::Proveedor> p;
     if (l.token) p = l.token->proveedor;
     Json j = Json::object();

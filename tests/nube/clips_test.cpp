@@ -115,7 +115,7 @@ TEST_F(Clips, el_tope_es_de_dos_mil_millones_de_bytes) {
 TEST_F(Clips, apagado_o_sin_cuenta_lo_dice_en_ese_orden) {
     const auto ruta = clip("a.mkv");
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->clips_subir = false;
         b.guardar();
     }
@@ -123,7 +123,7 @@ TEST_F(Clips, apagado_o_sin_cuenta_lo_dice_en_ese_orden) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Tienes apagado subir clips a la nube (en Ajustes de clips).");
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->clips_subir = true;
         b.guardar();
     }

@@ -709,13 +709,13 @@ TEST_F(RestaurarNube, antes_de_jugar_ofrece_la_copia_nueva_de_otro_equipo) {
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_FALSE(*r);
 
-    copia_en_nube(kArchivoRestaurar, cambio + 100000, nube::local().equipo_id);
+    copia_en_nube(kArchivoRestaurar, cambio + 100000, nube::local(*propio).equipo_id);
     r = nube::antes_de_jugar(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_FALSE(*r) << "this machine's own upload";
 
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->sincronizar = false;
         b.guardar();
     }

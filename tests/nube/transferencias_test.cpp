@@ -554,14 +554,14 @@ TEST_F(Transferencias, bajar_de_la_nube_conectada_sin_cuenta_con_archivo_y_sin_e
     nube.cuenta("onedrive", "acceso", "r");
     vincular(nube::Ranura::principal, token(Proveedor::onedrive, "acceso", "r", static_cast<std::uint64_t>(ahora() + 3600)));
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->caducada = true;
         b.guardar();
     }
     auto nada = nube::bajar_de_nube_conectada(*propio, "ajustes.json");
     ASSERT_TRUE(nada) << nada.mensaje();
     EXPECT_FALSE(*nada);
-    EXPECT_FALSE(nube::local().caducada) << "a successful operation clears the expired mark";
+    EXPECT_FALSE(nube::local(*propio).caducada) << "a successful operation clears the expired mark";
 
     nube.poner("onedrive", "ajustes.json", "{\"a\": 1}");
     auto hay = nube::bajar_de_nube_conectada(*propio, "ajustes.json");

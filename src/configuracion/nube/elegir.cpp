@@ -15,7 +15,7 @@ namespace json = nucleo::json;
 
 namespace {
 
-bool conectada() { return nube::local().token.has_value(); }
+bool conectada(nube::Estado& n) { return nube::local(n).token.has_value(); }
 
 // The shared file and the machine file of this PC's system; another system's machine file is
 // never read here, so a Linux PC does not take a Windows PC's paths and the other way round.
@@ -111,7 +111,7 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
     nube::olvidar_sincronizacion_ajustes(*s.nube);
     if (auto r = sincronizar_nube(*s.nube, true, s.aplicar.horas, s.aplicar.personajes); !r) return r.error();
 
-    auto estado = leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada());
+    auto estado = leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada(*s.nube));
     estado.pendiente = false;
     std::optional<Aplicada> aplicada;
     if (opcion == "subir") {
@@ -149,8 +149,8 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
 
 Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s) {
     std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
-    if (!leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada()).pendiente) return std::optional<OfertaNube>();
-    if (!conectada()) return std::optional<OfertaNube>();
+    if (!leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada(*s.nube)).pendiente) return std::optional<OfertaNube>();
+    if (!conectada(*s.nube)) return std::optional<OfertaNube>();
     auto archivos = bajar_ajustes(*s.nube);
     if (!archivos) return archivos.error();
     if (!archivos->configuracion && !archivos->del_sistema) {

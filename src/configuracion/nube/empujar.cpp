@@ -61,7 +61,7 @@ void juntar_cambios(Json& destino, const Json& base, const Json& local, const st
 }
 
 bool sincronizar_con_nube(nube::Estado& n, Estado& general, Json copia) {
-    const auto leido = estado_nube(*n.ajustes, general, nube::local().token.has_value());
+    const auto leido = estado_nube(*n.ajustes, general, nube::local(n).token.has_value());
     if (leido->pendiente) return false;
     // The bases this pass ends with; copied from the read state only when one changes.
     std::optional<Json> nueva_comun, nueva_sistema;
@@ -123,7 +123,7 @@ bool sincronizar_con_nube(nube::Estado& n, Estado& general, Json copia) {
 
     // Bases recorded only for the account and the decision this pass started with, so a newly
     // linked account is never taken as agreeing with the old one's settings.
-    auto ahora = leer_estado_nube(*n.ajustes, general, nube::local().token.has_value());
+    auto ahora = leer_estado_nube(*n.ajustes, general, nube::local(n).token.has_value());
     if (ahora.pendiente || nube::generacion(n, nube::Ranura::principal) != generacion) return true;
     ahora.base_comun = nueva_comun ? std::move(nueva_comun) : leido->base_comun;
     ahora.base_sistema = nueva_sistema ? std::move(nueva_sistema) : leido->base_sistema;

@@ -110,7 +110,7 @@ Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* hor
         Json cuerpo = Json::object();
         cuerpo["archivos"] = mapa;
         const std::string texto = json::escribir(cabecera(cuerpo));
-        if (!nube::local().token) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
+        if (!nube::local(n).token) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
         auto escrito = nube::con_sesion(n, nube::Ranura::principal, [&](nube::proveedores::Sesion& s) {
             return nube::proveedores::subir_si_no_cambio(s, "historial.json", texto, h->version);
         });

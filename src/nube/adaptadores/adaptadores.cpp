@@ -62,7 +62,7 @@ void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& ar
 bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
                                   const std::vector<std::string>& fijadas) {
     // Without an account no thread is started at all.
-    if (!nube::local().token) return false;
+    if (!nube::local(*nube_).token) return false;
     nube::CopiaNueva c{j.id, j.nombre, copia, fijadas};
     auto estado = estado_;
     auto respaldos = respaldos_;
@@ -72,14 +72,14 @@ bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesys
 }
 
 void CopiasEnLaNube::sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) {
-    if (!nube::local().token) return;
+    if (!nube::local(*nube_).token) return;
     auto estado = estado_;
     if (!hilos_->arrancar("nube_huecos", [n = nube_, estado, j, borrado](std::stop_token) { nube::hilo_huecos(*n, *estado, j, borrado); }))
         nucleo::diag("nube", "huecos de {} sin sincronizar: no se pudo crear el hilo", j.id);
 }
 
 void CopiasEnLaNube::traer_huecos(const biblioteca::Juego& j) {
-    if (!nube::local().token) return;
+    if (!nube::local(*nube_).token) return;
     auto estado = estado_;
     auto juego = juego_;
     if (!hilos_->arrancar("nube_traer", [n = nube_, estado, juego, j](std::stop_token) {
@@ -93,7 +93,7 @@ void CopiasEnLaNube::traer_huecos(const biblioteca::Juego& j) {
 }
 
 void CopiasEnLaNube::borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) {
-    if (!nube::local().token) return;
+    if (!nube::local(*nube_).token) return;
     auto estado = estado_;
     supabase::Pendiente p{id, carpeta, archivo};
     if (!hilos_->arrancar("nube_borrar", [n = nube_, estado, p](std::stop_token) { nube::hilo_borrar_copia(*n, *estado, p); }))
