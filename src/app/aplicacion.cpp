@@ -241,6 +241,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     estado_nube_ = std::make_shared<nube::Estado>();
     configuracion_ = std::make_shared<configuracion::Estado>();
     supabase_ = std::make_shared<supabase::Estado>();
+    estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
     baterias_ = bateria::crear_estado();
@@ -385,7 +386,7 @@ void Aplicacion::conectar_areas() {
     v_juego->hilos = hilos_app_;
     v_juego->exes = std::make_shared<sesiones::adaptadores::ExesDeSesiones>(sesiones_, horas_);
     v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(estado_nube_, hilos_app_, savevyr_, respaldos_, v_juego);
-    v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(hilos_app_);
+    v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(estado_nube_, hilos_app_);
     v_juego->elegir = std::make_shared<adaptadores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;
     v_juego->trabajos = std::make_shared<savevyr::TrabajosBloqueantes>();
@@ -610,7 +611,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(),
+    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(estado_nube_),
                                           std::make_shared<replay::chat::CapaDelChat>(*estado_grabador_)});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));

@@ -70,8 +70,8 @@ std::optional<std::string> leer_subido(const fs::path& clip) {
     return nombre;
 }
 
-Resultado<ClipSubido> subir_clip(const fs::path& grabaciones, const fs::path& clip) {
-    const auto estado = estado_clips();
+Resultado<ClipSubido> subir_clip(Estado& nube, const fs::path& grabaciones, const fs::path& clip) {
+    const auto estado = estado_clips(nube);
     if (!estado.subir) return nucleo::fallo(idioma::traducir("Tienes apagado subir clips a la nube (en Ajustes de clips)."));
     if (!estado.proveedor)
         return nucleo::fallo(idioma::traducir("Conecta una nube para subir clips (en Savevyr o en Ajustes de clips)"));
@@ -94,7 +94,7 @@ Resultado<ClipSubido> subir_clip(const fs::path& grabaciones, const fs::path& cl
     if (!clip.has_filename()) return nucleo::fallo(idioma::traducir("clip sin nombre"));
     const std::string nombre = nucleo::utf8::con_sustitucion(clip.filename().string());
 
-    auto enlace = con_sesion(ranura_clips(local()), [&](pv::Sesion& s) {
+    auto enlace = con_sesion(nube, ranura_clips(local(nube)), [&](pv::Sesion& s) {
         return pv::subir_con_enlace(s, kCarpetaClips + nombre, real);
     });
     if (!enlace) return enlace.error();
@@ -105,20 +105,20 @@ Resultado<ClipSubido> subir_clip(const fs::path& grabaciones, const fs::path& cl
     return ClipSubido{std::string(pv::nombre(*estado.proveedor)), *enlace};
 }
 
-Resultado<std::vector<std::string>> clips_en_nube() {
-    if (!estado_clips().proveedor) return std::vector<std::string>{};
-    auto lista = con_sesion(ranura_clips(local()), [](pv::Sesion& s) { return pv::listar(s, "Clips"); });
+Resultado<std::vector<std::string>> clips_en_nube(Estado& nube) {
+    if (!estado_clips(nube).proveedor) return std::vector<std::string>{};
+    auto lista = con_sesion(nube, ranura_clips(local(nube)), [](pv::Sesion& s) { return pv::listar(s, "Clips"); });
     if (!lista) return lista.error();
     std::vector<std::string> nombres;
     for (auto& a : *lista) nombres.push_back(std::move(a.nombre));
     return nombres;
 }
 
-Resultado<void> borrar_clip_de_nube(const fs::path& clip) {
-    if (!estado_clips().proveedor) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
+Resultado<void> borrar_clip_de_nube(Estado& nube, const fs::path& clip) {
+    if (!estado_clips(nube).proveedor) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
     auto nombre = leer_subido(clip);
     if (!nombre) return nucleo::fallo(idioma::traducir("clip sin nombre"));
-    auto r = con_sesion(ranura_clips(local()), [&](pv::Sesion& s) { return pv::borrar(s, kCarpetaClips + *nombre); });
+    auto r = con_sesion(nube, ranura_clips(local(nube)), [&](pv::Sesion& s) { return pv::borrar(s, kCarpetaClips + *nombre); });
     if (!r) return r;
     std::error_code ec;
     fs::remove(companero(clip, "nube"), ec);

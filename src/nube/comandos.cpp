@@ -35,39 +35,39 @@ Resultado<supabase::Proveedor> proveedor_de(puente::Llamada& ll) {
 }
 
 void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
-    d.sincrono("nube_estado", [](puente::Llamada&) -> Resultado<Json> { return estado_json(); });
-    d.sincrono("nube_sincronizar", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("nube_estado", [n = v.estado](puente::Llamada&) -> Resultado<Json> { return estado_json(*n); });
+    d.sincrono("nube_sincronizar", [n = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        auto b = bloquear_local();
+        auto b = bloquear_local(*n);
         b->sincronizar = *si;
         b.guardar();
         return Json(nullptr);
     });
-    d.sincrono("nube_desconectar", [h = v.hilos](puente::Llamada&) -> Resultado<Json> {
-        desconectar(*h);
+    d.sincrono("nube_desconectar", [n = v.estado, h = v.hilos](puente::Llamada&) -> Resultado<Json> {
+        desconectar(*n, *h);
         return Json(nullptr);
     });
     d.sincrono("nube_cancelar_conectar", [e = v.estado](puente::Llamada&) -> Resultado<Json> {
         oauth::cancelar(e->cancelar_conexion);
         return Json(nullptr);
     });
-    d.sincrono("nube_clips", [](puente::Llamada&) -> Resultado<Json> { return estado_clips_json(estado_clips()); });
-    d.sincrono("nube_clips_subir", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("nube_clips", [n = v.estado](puente::Llamada&) -> Resultado<Json> { return estado_clips_json(estado_clips(*n)); });
+    d.sincrono("nube_clips_subir", [n = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        auto b = bloquear_local();
+        auto b = bloquear_local(*n);
         b->clips_subir = *si;
         b.guardar();
         return Json(nullptr);
     });
-    d.sincrono("nube_clips_desconectar", [h = v.hilos](puente::Llamada&) -> Resultado<Json> {
-        desconectar_clips(*h);
+    d.sincrono("nube_clips_desconectar", [n = v.estado, h = v.hilos](puente::Llamada&) -> Resultado<Json> {
+        desconectar_clips(*n, *h);
         return Json(nullptr);
     });
     d.sincrono("configuracion_volver_a_elegir", [n = v.estado, conf = v.configuracion](puente::Llamada&) -> Resultado<Json> {
         std::lock_guard g(configuracion::bloqueo_nube(*n->ajustes));
-        if (!local().token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
+        if (!local(*n).token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
         auto e = configuracion::leer_estado_nube(*n->ajustes, *conf, true);
         e.pendiente = true;
         return puente::nulo(guardar_configuracion_nube(*n->ajustes, e));
@@ -77,23 +77,23 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         if (!p) return p.error();
         return puente::nulo(en_bloqueante("nube_conectar", [e, p = *p] { return conectar(*e, p); }));
     });
-    d.asincrono("nube_detalles", [](puente::Llamada&) -> Resultado<Json> {
-        return nucleo::lanzar_con_respuesta<Json>("nube_detalles", [] { return detalles(); },
+    d.asincrono("nube_detalles", [n = v.estado](puente::Llamada&) -> Resultado<Json> {
+        return nucleo::lanzar_con_respuesta<Json>("nube_detalles", [n] { return detalles(*n); },
                                                   idioma::traducir("La tarea se interrumpió"))
             .get();
     });
-    d.asincrono("nube_quitar_equipo", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("nube_quitar_equipo", [n = v.estado](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
-        return puente::nulo(en_bloqueante("nube_quitar_equipo", [id = *id] { return quitar_equipo(id); }));
+        return puente::nulo(en_bloqueante("nube_quitar_equipo", [n, id = *id] { return quitar_equipo(*n, id); }));
     });
-    d.asincrono("nube_remota", [e = v.savevyr](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("nube_remota", [n = v.estado, e = v.savevyr](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
         return nucleo::lanzar_con_respuesta<Json>(
                    "nube_remota",
-                   [e, id = *id]() -> Resultado<Json> {
-                       auto r = consultar_remota(*e, id);
+                   [n, e, id = *id]() -> Resultado<Json> {
+                       auto r = consultar_remota(*n, *e, id);
                        if (!r) return r.error();
                        return remota_json(*r);
                    },
@@ -111,18 +111,18 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
                      idioma::traducir("La tarea se interrumpió"))
                      .get();
         if (!r) return r.error();
-        h->arrancar("nube_huecos", [e, j = *j](std::stop_token) { hilo_huecos(*e, j, std::nullopt); });
+        h->arrancar("nube_huecos", [n, e, j = *j](std::stop_token) { hilo_huecos(*n, *e, j, std::nullopt); });
         return Json(*r);
     });
-    d.asincrono("nube_antes_de_jugar", [e = v.savevyr, p = v.partidas](puente::Llamada& ll) -> Resultado<Json> {
+    d.asincrono("nube_antes_de_jugar", [n = v.estado, e = v.savevyr, p = v.partidas](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
         auto j = p->juego(*id);
         if (!j) return j.error();
         return nucleo::lanzar_con_respuesta<Json>(
                    "nube_antes_de_jugar",
-                   [e, p, j = *j]() -> Resultado<Json> {
-                       auto r = antes_de_jugar(*e, *p, j);
+                   [n, e, p, j = *j]() -> Resultado<Json> {
+                       auto r = antes_de_jugar(*n, *e, *p, j);
                        if (!r) return r.error();
                        return remota_json(*r);
                    },
@@ -146,7 +146,7 @@ std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Ve
     if (!v.configuracion) throw std::logic_error("nube: falta el estado de los ajustes");
     c.anotar("nube", "partidas", v.partidas);
     registrar_comandos(d, v);
-    return std::make_shared<Nube>();
+    return std::make_shared<Nube>(v.estado);
 }
 
 }  // namespace nube

@@ -55,7 +55,7 @@ bool carpeta_compartida(std::string_view a, std::string_view b) {
            });
 }
 
-Resultado<void> subir_copias(pv::Sesion& s, savevyr::Estado& e, const CopiaNueva& c, std::size_t maximo,
+Resultado<void> subir_copias(Estado& nube, pv::Sesion& s, savevyr::Estado& e, const CopiaNueva& c, std::size_t maximo,
                              Subida& marca) {
     const std::string carpeta = c.ruta.parent_path().filename().string();
     const std::string archivo = c.ruta.filename().string();
@@ -64,9 +64,9 @@ Resultado<void> subir_copias(pv::Sesion& s, savevyr::Estado& e, const CopiaNueva
     const std::uint64_t tamano = ec ? 0 : medido;
     const savevyr::Ajustes a = e.ajustes();
     const std::uint64_t conservar = copias_a_guardar_en_nube(a, c.id);
-    const std::string equipo = local().equipo_id;
+    const std::string equipo = local(nube).equipo_id;
 
-    procesar_pendientes(s);
+    procesar_pendientes(nube, s);
 
     auto indice = leer_indice(s);
     if (!indice) return indice.error();
@@ -118,20 +118,20 @@ void sincronizar_juego(Estado& nube, savevyr::Estado& e, const CopiaNueva& c, st
         ~Bajar() { --n; }
     } bajar{en_curso};
 
-    const Local l = local();
+    const Local l = local(nube);
     if (!l.token || !l.sincronizar || !juego_en_nube(e.ajustes(), c.id)) return;
 
     nucleo::emitir("nube", Json{{"subiendo", c.id}, {"nombre", c.nombre}});
     Subida marca;
-    auto r = con_sesion(Ranura::principal,
-                        [&](pv::Sesion& s) { return subir_copias(s, e, c, kMaximoEquipos, marca); });
+    auto r = con_sesion(nube, Ranura::principal,
+                        [&](pv::Sesion& s) { return subir_copias(nube, s, e, c, kMaximoEquipos, marca); });
     if (r) {
         nucleo::emitir("nube", Json{{"subida", c.id}, {"nombre", c.nombre}});
         return;
     }
     nucleo::diag("nube", "copia de {} sin subir: {}", c.id, r.mensaje());
     if (marca.limite_equipos && nube.limite_avisado.exchange(true)) return;
-    if (local().caducada) return;
+    if (local(nube).caducada) return;
     nucleo::emitir("nube", Json{{"error", r.mensaje()}, {"id", c.id}, {"nombre", c.nombre}});
 }
 
@@ -182,8 +182,8 @@ Resultado<void> borrar_remota(pv::Sesion& s, const std::string& equipo_id, const
     });
 }
 
-void procesar_pendientes(pv::Sesion& s) {
-    const Local l = local();
+void procesar_pendientes(Estado& nube, pv::Sesion& s) {
+    const Local l = local(nube);
     if (l.pendientes.empty() || !l.sincronizar) return;
     std::vector<supabase::Pendiente> hechas;
     for (const auto& p : l.pendientes) {
@@ -191,7 +191,7 @@ void procesar_pendientes(pv::Sesion& s) {
         else nucleo::diag("nube", "borrado de {} aún pendiente: {}", p.archivo, r.mensaje());
     }
     if (hechas.empty()) return;
-    auto b = bloquear_local();
+    auto b = bloquear_local(nube);
     auto& lista = b->pendientes;
     lista.erase(std::remove_if(lista.begin(), lista.end(),
                                [&](const supabase::Pendiente& p) {
@@ -204,13 +204,13 @@ void procesar_pendientes(pv::Sesion& s) {
     b.guardar();
 }
 
-void hilo_borrar_copia(savevyr::Estado& e, const supabase::Pendiente& p) {
-    const Local l = local();
+void hilo_borrar_copia(Estado& nube, savevyr::Estado& e, const supabase::Pendiente& p) {
+    const Local l = local(nube);
     if (!l.token || !l.sincronizar || !juego_en_nube(e.ajustes(), p.juego_id)) return;
-    auto r = con_sesion(Ranura::principal, [&](pv::Sesion& s) { return borrar_remota(s, l.equipo_id, p); });
+    auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) { return borrar_remota(s, l.equipo_id, p); });
     if (r) return;
     nucleo::diag("nube", "borrado de {} en la nube pendiente: {}", p.archivo, r.mensaje());
-    auto b = bloquear_local();
+    auto b = bloquear_local(nube);
     auto& lista = b->pendientes;
     const bool ya = std::any_of(lista.begin(), lista.end(), [&](const auto& x) {
         return x.juego_id == p.juego_id && x.carpeta == p.carpeta && x.archivo == p.archivo;

@@ -44,7 +44,7 @@ struct Subida {
 };
 
 // The upload itself, inside the main account's session.
-Resultado<void> subir_copias(proveedores::Sesion& s, savevyr::Estado& e, const CopiaNueva& c, std::size_t maximo,
+Resultado<void> subir_copias(Estado& nube, proveedores::Sesion& s, savevyr::Estado& e, const CopiaNueva& c, std::size_t maximo,
                              Subida& marca);
 
 // The thread body of one new copy: the upload told to the front end through "nube" (the PC
@@ -57,8 +57,8 @@ void sincronizar_juego(Estado& nube, savevyr::Estado& e, const CopiaNueva& c, st
 // it was this copy). A machine missing from the index deletes nothing and counts as done.
 Resultado<void> borrar_remota(proveedores::Sesion& s, const std::string& equipo_id, const supabase::Pendiente& p);
 // Retries every owed deletion; those that succeed are forgotten.
-void procesar_pendientes(proveedores::Sesion& s);
+void procesar_pendientes(Estado& nube, proveedores::Sesion& s);
 // The thread body after a local copy was deleted: the twin goes too, or the deletion is owed.
-void hilo_borrar_copia(savevyr::Estado& e, const supabase::Pendiente& p);
+void hilo_borrar_copia(Estado& nube, savevyr::Estado& e, const supabase::Pendiente& p);
 
 }  // namespace nube

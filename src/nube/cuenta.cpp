@@ -119,7 +119,7 @@ Resultado<Cuenta> leer_cuenta(proveedores::Sesion& s) {
 }
 
 Resultado<Cuenta> Nube::cuenta(Ranura r) {
-    return con_sesion(r, [](proveedores::Sesion& s) { return leer_cuenta(s); });
+    return con_sesion(*estado_, r, [](proveedores::Sesion& s) { return leer_cuenta(s); });
 }
 
 }  // namespace nube

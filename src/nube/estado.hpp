@@ -14,7 +14,18 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json.hpp"
 
+namespace supabase {
+struct Estado;
+}
+
 namespace nube {
+
+// The two account slots' sessions and generations (sesiones.cpp).
+struct Ranuras;
+std::shared_ptr<Ranuras> nuevas_ranuras();
+// nube.json as last read, with its lock (local.cpp).
+struct CacheLocal;
+std::shared_ptr<CacheLocal> nueva_cache_local();
 
 // What the settings sync remembers of the cloud between passes.
 struct RecuerdoAjustes {
@@ -39,6 +50,13 @@ struct Estado {
     // configuracion_nube.json as this application last read it, and the lock of every settings
     // exchange with the cloud; shared with the settings sync.
     std::shared_ptr<configuracion::MemoriaNube> ajustes = std::make_shared<configuracion::MemoriaNube>();
+    // The account slots: each one's cached session and account generation.
+    std::shared_ptr<Ranuras> ranuras = nuevas_ranuras();
+    // nube.json: the account record every cloud operation reads, and the lock of its changes.
+    std::shared_ptr<CacheLocal> cache_local = nueva_cache_local();
+    // The application's backend client, which sends the area's fault reports; without one they
+    // are only queued for the next sending pass.
+    std::shared_ptr<supabase::Estado> supabase;
 };
 
 }  // namespace nube

@@ -122,8 +122,8 @@ Resultado<bool> sincronizar_huecos(pv::Sesion& s, const SincroniaHuecos& h) {
     return true;
 }
 
-void hilo_huecos(savevyr::Estado& e, const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) {
-    const Local l = local();
+void hilo_huecos(Estado& nube, savevyr::Estado& e, const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) {
+    const Local l = local(nube);
     if (!l.token || !l.sincronizar || !juego_en_nube(e.ajustes(), j.id)) return;
     auto estado = huecos_locales(e, j);
     if (!estado) {
@@ -136,13 +136,13 @@ void hilo_huecos(savevyr::Estado& e, const biblioteca::Juego& j, std::optional<s
 
     SincroniaHuecos h{j.id, copias.filename().string(), std::move(*estado), borrado, l.equipo_id,
                       static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()))};
-    auto r = con_sesion(Ranura::principal, [&](pv::Sesion& s) { return sincronizar_huecos(s, h); });
+    auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) { return sincronizar_huecos(s, h); });
     if (r) {
         if (*r) nucleo::emitir("nube", Json{{"subida", j.id}, {"nombre", j.nombre}, {"huecos", true}});
         return;
     }
     nucleo::diag("nube", "huecos de {} sin sincronizar: {}", j.id, r.mensaje());
-    if (local().caducada) return;
+    if (local(nube).caducada) return;
     nucleo::emitir("nube", Json{{"error", r.mensaje()}, {"id", j.id}, {"nombre", j.nombre}});
 }
 

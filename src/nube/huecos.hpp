@@ -46,6 +46,6 @@ Resultado<bool> sincronizar_huecos(proveedores::Sesion& s, const SincroniaHuecos
 
 // The thread body after a game's slots changed (or a copy was restored): the sync told to the
 // front end through "nube". Nothing without a cloud, with sync off or the game kept out of it.
-void hilo_huecos(savevyr::Estado& e, const biblioteca::Juego& j, std::optional<std::uint32_t> borrado);
+void hilo_huecos(Estado& nube, savevyr::Estado& e, const biblioteca::Juego& j, std::optional<std::uint32_t> borrado);
 
 }  // namespace nube

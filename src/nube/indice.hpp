@@ -20,6 +20,8 @@ class Estado;
 
 namespace nube {
 
+struct Estado;
+
 using nucleo::Resultado;
 
 struct Equipo {
@@ -108,11 +110,11 @@ Resultado<proveedores::Indice> fijar_en_indice(proveedores::Sesion& s, const std
 // The body of the thread a pin change starts: the pin recorded in the main account's index.
 // Nothing happens without a connected cloud; a failure is only logged, since the other machines
 // take the pin from the index at their next sync anyway.
-void hilo_fijar(const std::string& juego, const std::string& archivo, bool fijar);
+void hilo_fijar(Estado& nube, const std::string& juego, const std::string& archivo, bool fijar);
 // The game's last upload as the index holds it, if any; the index's pins of that game are first
 // marked on this machine's copies of the entry's folder.
 std::optional<Remota> remota_de_juego(savevyr::Estado& e, const proveedores::Indice& i, const std::string& juego);
 // The game's last upload as the main account's cloud knows it now; none without a connected cloud.
-Resultado<std::optional<Remota>> consultar_remota(savevyr::Estado& e, const std::string& juego);
+Resultado<std::optional<Remota>> consultar_remota(Estado& nube, savevyr::Estado& e, const std::string& juego);
 
 }  // namespace nube

@@ -16,11 +16,11 @@ Json remota_json(const std::optional<Remota>& r) {
                 {"equipo", r->equipo},   {"equipo_nombre", r->equipo_nombre}, {"tamano", r->tamano}};
 }
 
-Resultado<Json> detalles() {
+Resultado<Json> detalles(Estado& nube) {
     Cuenta cuenta;
     pv::Indice indice;
-    auto r = con_sesion(Ranura::principal, [&](pv::Sesion& s) -> Resultado<void> {
-        procesar_pendientes(s);
+    auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<void> {
+        procesar_pendientes(nube, s);
         auto c = leer_cuenta(s);
         if (!c) return c.error();
         auto i = leer_indice(s);
@@ -31,7 +31,7 @@ Resultado<Json> detalles() {
     });
     if (!r) return r.error();
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(nube);
         b->cuenta = cuenta;
         b.guardar();
     }
@@ -44,8 +44,8 @@ Resultado<Json> detalles() {
     return salida;
 }
 
-Resultado<void> quitar_equipo(const std::string& id) {
-    return con_sesion(Ranura::principal, [&](pv::Sesion& s) { return quitar_equipo_de_indice(s, id); });
+Resultado<void> quitar_equipo(Estado& nube, const std::string& id) {
+    return con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) { return quitar_equipo_de_indice(s, id); });
 }
 
 }  // namespace nube

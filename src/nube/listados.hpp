@@ -13,8 +13,8 @@ namespace nube {
 Json remota_json(const std::optional<Remota>& r);
 // The account (also kept in nube.json) and the machines of the index in id order; the owed
 // deletions are retried first.
-Resultado<Json> detalles();
+Resultado<Json> detalles(Estado& nube);
 // Takes a machine out of the index; an unknown id writes nothing.
-Resultado<void> quitar_equipo(const std::string& id);
+Resultado<void> quitar_equipo(Estado& nube, const std::string& id);
 
 }  // namespace nube

@@ -1,12 +1,13 @@
 // nube.json: the account state with its one cache and lock; configuracion_nube.json's writer; the
 // settings-sync memory.
 #include <atomic>
+#include <memory>
 #include <system_error>
 
+#include "nube/estado.hpp"
 #include "nube/nube.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/archivo_json.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -15,39 +16,37 @@
 
 namespace nube {
 
+// The protection notices are told once per run each, so they live with nube.json, whose every
+// read and write checks them.
+struct CacheLocal : nucleo::Cerrojo<std::optional<Local>> {
+    std::atomic<bool> cifrado_avisado{false};
+    std::atomic<bool> clave_avisada{false};
+};
+
+std::shared_ptr<CacheLocal> nueva_cache_local() { return std::make_shared<CacheLocal>(); }
+
 namespace {
 
 using supabase::CampoToken;
 
-// Left in the running state (nucleo/contexto.hpp): nube.json is read by every cloud operation and
-// by the settings sync, the save pages, the stores and the recorder, too widely to hand along.
-struct CacheLocal : nucleo::Cerrojo<std::optional<Local>> {};
-// The protection failure is reported once per run. In the running state with nube.json, whose
-// every write checks it.
-struct AvisoCifrado {
-    std::atomic<bool> avisado{false};
-    std::atomic<bool> clave_avisada{false};
-};
+CacheLocal& cache(Estado& e) { return *e.cache_local; }
 
-CacheLocal& cache() { return nucleo::contexto().pieza<CacheLocal>(); }
-
-void avisar_fallo_cifrado() {
+void avisar_fallo_cifrado(Estado& e) {
     auto fallo = supabase::tomar_fallo_cifrado();
     if (!fallo) return;
-    if (nucleo::contexto().pieza<AvisoCifrado>().avisado.exchange(true)) return;
+    if (cache(e).cifrado_avisado.exchange(true)) return;
     nucleo::diag("nube", "el token no se ha podido cifrar y solo se guarda hasta cerrar: {}", *fallo);
-    // Queued only: nube.json's writer holds no backend state to send with, so the report goes
-    // with the next sending pass (the start-up's, a page's report, sending switched on).
-    (void)supabase::anotar_reporte("motor", "nube: no se pudo cifrar el token (se guarda solo hasta cerrar): " + *fallo,
-                                   "nube token_guardado", "");
+    const std::string mensaje = "nube: no se pudo cifrar el token (se guarda solo hasta cerrar): " + *fallo;
+    if (e.supabase) supabase::reportar_fallo(e.supabase, "motor", mensaje, "nube token_guardado", "");
+    else (void)supabase::anotar_reporte("motor", mensaje, "nube token_guardado", "");
 }
 
 constexpr std::string_view kClaveInutilizable =
     "No se puede usar la clave que protege tu cuenta de la nube. La conexión se conserva y se vuelve a probar al "
     "abrir Kestrun de nuevo.";
 
-void avisar_clave_inutilizable() {
-    if (nucleo::contexto().pieza<AvisoCifrado>().clave_avisada.exchange(true)) return;
+void avisar_clave_inutilizable(Estado& e) {
+    if (cache(e).clave_avisada.exchange(true)) return;
     auto motivo = plataforma::proteccion()->comprobar_clave();
     nucleo::diag("nube", "la clave de protección no se puede usar; nube.json se deja como está: {}",
                  motivo ? std::string("?") : motivo.mensaje());
@@ -113,7 +112,7 @@ std::string texto_local(const Local& l) {
     return nucleo::json::escribir(j);
 }
 
-std::pair<Local, Lectura> leer_local() {
+std::pair<Local, Lectura> leer_local(Estado& e) {
     auto ruta = ruta_local();
     if (!ruta) return {local_nuevo(), Lectura::leido};
     auto c = nucleo::cargar_registro<Local>(*ruta, Local{}, nucleo::SiDanado::apartar);
@@ -129,34 +128,34 @@ std::pair<Local, Lectura> leer_local() {
     if (c.valor.clave_inutilizable) {
         // Written back now, the record would lose the link for good: the file stays as it is and
         // the next read (at the latest the next start) tries the key again.
-        avisar_clave_inutilizable();
+        avisar_clave_inutilizable(e);
         return {local_nuevo(), Lectura::sin_leer};
     }
-    guardar_local(c.valor);
+    guardar_local(e, c.valor);
     return {std::move(c.valor), Lectura::leido};
 }
 
-void guardar_local(const Local& l) {
+void guardar_local(Estado& e, const Local& l) {
     if (auto ruta = ruta_local()) {
         auto texto = texto_local(l);
         solo_usuario(*ruta);
         (void)nucleo::escribir_atomico(*ruta, texto);  // logged by the writer
     }
-    avisar_fallo_cifrado();
+    avisar_fallo_cifrado(e);
 }
 
-Local local() {
-    auto g = cache().bloquear();
+Local local(Estado& e) {
+    auto g = cache(e).bloquear();
     if (*g) return **g;
-    auto [l, lectura] = leer_local();
+    auto [l, lectura] = leer_local(e);
     if (lectura == Lectura::leido) *g = l;
     return l;
 }
 
-BloqueoLocal bloquear_local() {
-    BloqueoLocal b(cache().bloquear());
+BloqueoLocal bloquear_local(Estado& e) {
+    BloqueoLocal b(e, cache(e).bloquear());
     if (!*b.guardia_) {
-        auto [l, lectura] = leer_local();
+        auto [l, lectura] = leer_local(e);
         if (lectura == Lectura::leido) *b.guardia_ = std::move(l);
         else b.suplente_ = std::move(l);
     }
@@ -168,7 +167,7 @@ void BloqueoLocal::guardar() {
         nucleo::diag("nube", "nube.json no se ha podido leer: el cambio no se guarda");
         return;
     }
-    guardar_local(**guardia_);
+    guardar_local(*estado_, **guardia_);
 }
 
 Resultado<void> guardar_configuracion_nube(configuracion::MemoriaNube& m, const configuracion::EstadoNube& e) {

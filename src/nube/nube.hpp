@@ -79,13 +79,13 @@ enum class Lectura {
 
 // Reads nube.json under the common rules and, unless it could not be read, writes the record
 // back (new machine id kept, plain tokens protected, unreadable tokens dropped).
-std::pair<Local, Lectura> leer_local();
+std::pair<Local, Lectura> leer_local(Estado& e);
 // Writes the record to nube.json, readable by the user alone; failures are logged, never returned.
-void guardar_local(const Local& l);
+void guardar_local(Estado& e, const Local& l);
 
-// A copy of the cached record (read once per process; an unreadable file is read again at the
+// A copy of the cached record (read once per application; an unreadable file is read again at the
 // next access, and meanwhile the defaults stand in without being kept).
-Local local();
+Local local(Estado& e);
 
 // Exclusive access for a change: change the record, then guardar(), then let it go.
 class BloqueoLocal {
@@ -96,12 +96,13 @@ public:
     void guardar();
 
 private:
-    friend BloqueoLocal bloquear_local();
-    explicit BloqueoLocal(nucleo::Cerrojo<std::optional<Local>>::Guardia g) : guardia_(std::move(g)) {}
+    friend BloqueoLocal bloquear_local(Estado& e);
+    BloqueoLocal(Estado& e, nucleo::Cerrojo<std::optional<Local>>::Guardia g) : estado_(&e), guardia_(std::move(g)) {}
+    Estado* estado_;
     nucleo::Cerrojo<std::optional<Local>>::Guardia guardia_;
     std::optional<Local> suplente_;  // the stand-in of an unreadable file
 };
-BloqueoLocal bloquear_local();
+BloqueoLocal bloquear_local(Estado& e);
 
 // configuracion_nube.json written; a failure is logged and answered; `m` reads it again next
 // time. Callers hold configuracion::bloqueo_nube(m) around their read-change-write.
@@ -117,10 +118,10 @@ void olvidar_sincronizacion_ajustes(Estado& e);
 enum class Ranura { principal, clips };
 
 // The slot's account generation: raised by every link and disconnect of its account.
-std::uint64_t generacion(Ranura r);
+std::uint64_t generacion(Estado& e, Ranura r);
 // Raises it; called with the account state locked, by whatever changes the slot's account in
 // that same locked change, so a renewal of the old account can never be written after it.
-void nueva_generacion(BloqueoLocal& bloqueo, Ranura r);
+void nueva_generacion(Estado& e, BloqueoLocal& bloqueo, Ranura r);
 
 // The slot the clips features use: the clips account when one is linked, else the main one.
 Ranura ranura_clips(const Local& l);
@@ -129,13 +130,13 @@ Ranura ranura_clips(const Local& l);
 // stays the same): one renewal and one more run after a 401; an expiry tracked in the account
 // state and told to the front end with the event "nube". Without a token: "No hay ninguna nube
 // conectada".
-Resultado<void> con_sesion_base(Ranura r, const std::function<Resultado<void>(proveedores::Sesion&)>& operacion);
+Resultado<void> con_sesion_base(Estado& e, Ranura r, const std::function<Resultado<void>(proveedores::Sesion&)>& operacion);
 
 template <class F>
-auto con_sesion(Ranura r, F&& operacion) -> std::invoke_result_t<F&, proveedores::Sesion&> {
+auto con_sesion(Estado& e, Ranura r, F&& operacion) -> std::invoke_result_t<F&, proveedores::Sesion&> {
     using R = std::invoke_result_t<F&, proveedores::Sesion&>;
     std::optional<R> salida;
-    auto hecho = con_sesion_base(r, [&](proveedores::Sesion& s) -> Resultado<void> {
+    auto hecho = con_sesion_base(e, r, [&](proveedores::Sesion& s) -> Resultado<void> {
         salida.emplace(operacion(s));
         if (!*salida) return salida->error();
         return nucleo::hecho();
@@ -151,10 +152,10 @@ Resultado<std::optional<std::string>> bajar_archivo(proveedores::Sesion& s, std:
 // A local file uploaded with its size, streamed from disk.
 Resultado<void> subir_archivo(proveedores::Sesion& s, std::string_view nombre, const fs::path& ruta);
 // bajar_archivo on the main account's session: "No hay ninguna nube conectada" without one.
-Resultado<std::optional<std::string>> bajar_de_nube_conectada(std::string_view nombre);
+Resultado<std::optional<std::string>> bajar_de_nube_conectada(Estado& e, std::string_view nombre);
 // `bytes` written as the named file of the main account's folder, replacing one of that name;
 // "No hay ninguna nube conectada" without an account.
-Resultado<void> subir_a_nube_conectada(std::string_view nombre, std::string_view bytes);
+Resultado<void> subir_a_nube_conectada(Estado& e, std::string_view nombre, std::string_view bytes);
 
 // ---- account details ------------------------------------------------------------------------
 
@@ -181,8 +182,8 @@ Resultado<void> conectar(Estado& e, supabase::Proveedor p);
 // Links the clips account; fails when its details cannot be read (the token stays).
 Resultado<void> conectar_clips(Estado& e, supabase::Proveedor p);
 // Forgets the main (or clips) account at once; its grant is given back in the background.
-void desconectar(Hilos& hilos);
-void desconectar_clips(Hilos& hilos);
+void desconectar(Estado& e, Hilos& hilos);
+void desconectar_clips(Estado& e, Hilos& hilos);
 // Starts the revocation of a removed token, unless the other slot holds a Google token too (a
 // Google grant is one per application and user: revoking it would unlink the other slot).
 void revocar_si_procede(Hilos& hilos, std::optional<Token> quitado, const std::optional<Token>& otro);
@@ -195,10 +196,10 @@ struct EstadoClips {
     bool subir = true;
     bool caducada = false;
 };
-EstadoClips estado_clips();
+EstadoClips estado_clips(Estado& e);
 
 // The answers of nube_estado and nube_clips.
-Json estado_json();
+Json estado_json(Estado& e);
 Json estado_clips_json(const EstadoClips& e);
 
 // ---- clips in the cloud ---------------------------------------------------------------------
@@ -209,11 +210,11 @@ struct ClipSubido {
 };
 // Uploads a clip to "Clips/" of the clips account. Only a regular file (links resolved) inside
 // `grabaciones` with a clip extension is taken; the companions are written after the upload.
-Resultado<ClipSubido> subir_clip(const fs::path& grabaciones, const fs::path& clip);
+Resultado<ClipSubido> subir_clip(Estado& nube, const fs::path& grabaciones, const fs::path& clip);
 // The names in the cloud's "Clips" folder; empty without an account for clips.
-Resultado<std::vector<std::string>> clips_en_nube();
+Resultado<std::vector<std::string>> clips_en_nube(Estado& nube);
 // Deletes the clip's cloud copy, then its companions; the clip itself stays.
-Resultado<void> borrar_clip_de_nube(const fs::path& clip);
+Resultado<void> borrar_clip_de_nube(Estado& nube, const fs::path& clip);
 // The companions: the clip's cloud name (".nube") and its share link (".enlace").
 Resultado<void> marcar_subido(const fs::path& clip, std::string_view nombre);
 Resultado<void> guardar_enlace(const fs::path& clip, std::string_view enlace);
@@ -225,11 +226,14 @@ std::optional<std::string> leer_subido(const fs::path& clip);
 // What the application holds of the cloud area.
 class Nube : public puente::DeArea {
 public:
-    Nube() : DeArea("nube") {}
+    explicit Nube(std::shared_ptr<Estado> estado) : DeArea("nube"), estado_(std::move(estado)) {}
     // The details of an account slot's account, through its session.
     Resultado<Cuenta> cuenta(Ranura r);
     // A whole file of the main account's cloud folder (bajar_de_nube_conectada).
     Resultado<std::optional<std::string>> bajar(std::string_view nombre);
+
+private:
+    std::shared_ptr<Estado> estado_;
 };
 
 class PartidasDeJuego;

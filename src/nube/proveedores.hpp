@@ -11,11 +11,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
@@ -61,6 +63,9 @@ struct Sesion {
     std::function<void(const Sesion&)> al_renovar;
     std::map<std::string, std::string> carpetas;  // Google Drive folder ids by relative path
     std::int64_t desfase = 0;                      // provider clock minus ours, seconds
+    // The foreign names a listing has already told of, kept by the session's owner so each is
+    // told once; without one, each listing tells them again.
+    nucleo::Cerrojo<std::set<std::string>>* ajenos_vistos = nullptr;
 };
 
 // ---- per-thread markers ---------------------------------------------------------------------

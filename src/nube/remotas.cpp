@@ -8,9 +8,9 @@ namespace nube {
 
 namespace pv = proveedores;
 
-void hilo_fijar(const std::string& juego, const std::string& archivo, bool fijar) {
-    if (!local().token) return;
-    auto r = con_sesion(Ranura::principal,
+void hilo_fijar(Estado& nube, const std::string& juego, const std::string& archivo, bool fijar) {
+    if (!local(nube).token) return;
+    auto r = con_sesion(nube, Ranura::principal,
                         [&](pv::Sesion& s) { return fijar_en_indice(s, juego, archivo, fijar); });
     if (!r) nucleo::diag("nube", "fijada de {} sin anotar en la nube: {}", juego, r.mensaje());
 }
@@ -22,9 +22,9 @@ std::optional<Remota> remota_de_juego(savevyr::Estado& e, const pv::Indice& i, c
     return it->second;
 }
 
-Resultado<std::optional<Remota>> consultar_remota(savevyr::Estado& e, const std::string& juego) {
-    if (!local().token) return std::optional<Remota>{};
-    return con_sesion(Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<Remota>> {
+Resultado<std::optional<Remota>> consultar_remota(Estado& nube, savevyr::Estado& e, const std::string& juego) {
+    if (!local(nube).token) return std::optional<Remota>{};
+    return con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<Remota>> {
         auto i = leer_indice(s);
         if (!i) return i.error();
         return remota_de_juego(e, *i, juego);

@@ -395,7 +395,7 @@ Resultado<bool> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs
 }
 
 Resultado<bool> restaurar_de_nube(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
-    auto r = consultar_remota(e, j.id);
+    auto r = consultar_remota(nube, e, j.id);
     if (!r) return r.error();
     if (!*r) return nucleo::fallo(idioma::traducir("Este juego no tiene copias en la nube"));
     const Remota remota = **r;
@@ -416,7 +416,7 @@ Resultado<bool> restaurar_de_nube(Estado& nube, savevyr::Estado& e, PartidasDeJu
     if (!fs::exists(fs::symlink_status(local, ec))) {
         const fs::path tmp = carpeta / (remota.archivo + ".bajando");
         const std::string nombre = remota.carpeta + "/" + remota.archivo;
-        auto bajada = con_sesion(Ranura::principal,
+        auto bajada = con_sesion(nube, Ranura::principal,
                                  [&](pv::Sesion& s) { return bajar_a_archivo(s, nombre, tmp, remota.tamano); });
         if (!bajada || !*bajada) {
             borrar_sin_mas(tmp);
@@ -509,13 +509,13 @@ Resultado<bool> instalar_hueco(savevyr::Estado& e, PartidasDeJuego& p, const bib
 
 namespace {
 
-Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+Resultado<std::uint32_t> traer_huecos_sin_cerrojo(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
 
 }  // namespace
 
 Resultado<std::uint32_t> traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
     std::lock_guard g(nube.traer_huecos);
-    return traer_huecos_sin_cerrojo(e, p, j);
+    return traer_huecos_sin_cerrojo(nube, e, p, j);
 }
 
 void hilo_traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
@@ -526,16 +526,16 @@ void hilo_traer_huecos(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, con
         // Out of the queue before the work starts: a page asking while this one runs gets a bring
         // of its own, which then finds whatever this one installed.
         nube.huecos_en_espera.bloquear()->erase(j.id);
-        r = traer_huecos_sin_cerrojo(e, p, j);
+        r = traer_huecos_sin_cerrojo(nube, e, p, j);
     }
     if (!r) nucleo::diag("nube", "no se pudieron traer los huecos de {}: {}", j.nombre, r.mensaje());
 }
 
 namespace {
 
-Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
-    if (!local().token) return std::uint32_t{0};
-    auto entrada = con_sesion(Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<HuecosRemotos>> {
+Resultado<std::uint32_t> traer_huecos_sin_cerrojo(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+    if (!local(nube).token) return std::uint32_t{0};
+    auto entrada = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<HuecosRemotos>> {
         auto i = leer_indice(s);
         if (!i) return i.error();
         auto it = i->huecos.find(j.id);
@@ -559,7 +559,7 @@ Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDe
         fs::create_directories(estado->carpeta, ec);
         if (ec) return nucleo::fallo(error_sistema(ec));
         const fs::path tmp = estado->carpeta / ("Hueco " + std::to_string(h.n) + ".zip.bajando");
-        auto bajada = con_sesion(Ranura::principal, [&](pv::Sesion& s) {
+        auto bajada = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) {
             return bajar_a_archivo(s, (*entrada)->carpeta + "/Huecos/Hueco " + std::to_string(h.n) + ".zip", tmp,
                                    h.tamano);
         });
@@ -633,7 +633,7 @@ bool ofrecer_remota(const Remota& r, std::string_view equipo_id, std::uint64_t l
     return fecha > static_cast<std::int64_t>(limite) + desfase;
 }
 
-Resultado<std::optional<Remota>> antes_de_jugar(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+Resultado<std::optional<Remota>> antes_de_jugar(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
     bool alguno = false;
     std::uint64_t nuevo = 0;
     for (const auto& l : p.lugares(j)) {
@@ -644,10 +644,10 @@ Resultado<std::optional<Remota>> antes_de_jugar(savevyr::Estado& e, PartidasDeJu
     }
     const std::uint64_t limite = (alguno ? nuevo : 0) + 60;
 
-    const Local l = local();
+    const Local l = local(nube);
     if (!l.token || !l.sincronizar) return std::optional<Remota>{};
     std::int64_t desfase = 0;
-    auto r = con_sesion(Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<Remota>> {
+    auto r = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<Remota>> {
         auto i = leer_indice(s);
         if (!i) return i.error();
         desfase = s.desfase;

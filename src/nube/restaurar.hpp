@@ -93,6 +93,6 @@ std::uint64_t ultimo_cambio(const fs::path& ruta);
 // newest local change plus a margin) on the provider's clock.
 bool ofrecer_remota(const Remota& r, std::string_view equipo_id, std::uint64_t limite, std::int64_t desfase);
 // The cloud copy to offer before the game starts, if any.
-Resultado<std::optional<Remota>> antes_de_jugar(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+Resultado<std::optional<Remota>> antes_de_jugar(Estado& nube, savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
 
 }  // namespace nube

@@ -3,8 +3,8 @@
 
 namespace nube {
 
-Resultado<void> subir_a_nube_conectada(std::string_view nombre, std::string_view bytes) {
-    return con_sesion(Ranura::principal, [&](proveedores::Sesion& s) {
+Resultado<void> subir_a_nube_conectada(Estado& nube, std::string_view nombre, std::string_view bytes) {
+    return con_sesion(nube, Ranura::principal, [&](proveedores::Sesion& s) {
         proveedores::LectorTexto lector(bytes);
         return proveedores::subir(s, nombre, lector, bytes.size());
     });

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
 #include <system_error>
 
 #include <fmt/core.h>
@@ -11,7 +10,6 @@
 #include "nube/nube.hpp"
 #include "nube/proveedores.hpp"
 #include "nucleo/cerrojo.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/fechas.hpp"
@@ -40,10 +38,6 @@ constexpr int kFallosPasajeros = 5;
 constexpr const char* kCortada = "La subida a Google Drive se ha cortado: se volverá a subir con la próxima copia.";
 constexpr const char* kNombreNoValido = "El nombre «{nombre}» no es válido para tu nube.";
 constexpr const char* kDemasiadoGrande = "«{nombre}» ocupa en tu nube más de lo que debería: no se ha bajado.";
-
-// Foreign names already told of in this run. In the running state (nucleo/contexto.hpp): found
-// while listing inside a slot's session, which carries no application state of its own.
-struct NombresAjenos : nucleo::Cerrojo<std::set<std::string>> {};
 
 // A body of any size is accepted from a service when it streams to a receptor; the bound of a
 // whole-file read is the caller's memory, so it stays generous but finite.
@@ -711,11 +705,12 @@ Resultado<std::vector<ArchivoRemoto>> listar(Sesion& s, std::string_view carpeta
     }
     if (!r) return r;
     // A name this program could never have written (a control byte, a separator) is someone
-    // else's file: left alone, never pruned or brought down, and told once per run.
+    // else's file: left alone, never pruned or brought down, and told once per run (the record is
+    // the session owner's).
     std::erase_if(*r, [&](const ArchivoRemoto& a) {
         if (a.nombre.find('/') == std::string::npos && comprobar_nombre(a.nombre)) return false;
         const std::string visto = std::string(carpeta) + "/" + a.nombre;
-        if (nucleo::contexto().pieza<NombresAjenos>().bloquear()->insert(visto).second)
+        if (!s.ajenos_vistos || s.ajenos_vistos->bloquear()->insert(visto).second)
             nucleo::diag("nube", "«{}» en la nube no es una copia de Kestrun: se deja como está",
                          nucleo::texto::sin_controles(visto));
         return true;
@@ -793,10 +788,10 @@ Resultado<void> subir_archivo(proveedores::Sesion& s, std::string_view nombre, c
     return proveedores::subir(s, nombre, lector, *tamano);
 }
 
-Resultado<std::optional<std::string>> bajar_de_nube_conectada(std::string_view nombre) {
-    return con_sesion(Ranura::principal, [&](proveedores::Sesion& s) { return bajar_archivo(s, nombre); });
+Resultado<std::optional<std::string>> bajar_de_nube_conectada(Estado& nube, std::string_view nombre) {
+    return con_sesion(nube, Ranura::principal, [&](proveedores::Sesion& s) { return bajar_archivo(s, nombre); });
 }
 
-Resultado<std::optional<std::string>> Nube::bajar(std::string_view nombre) { return bajar_de_nube_conectada(nombre); }
+Resultado<std::optional<std::string>> Nube::bajar(std::string_view nombre) { return bajar_de_nube_conectada(*estado_, nombre); }
 
 }  // namespace nube

@@ -32,12 +32,12 @@ Resultado<void> conectar(Estado& estado, supabase::Proveedor p) {
     auto token = oauth::iniciar_sesion(p, estado.cancelar_conexion);
     if (!token) return token.error();
 
-    if (misma_cuenta_caducada(local(), *token)) {
+    if (misma_cuenta_caducada(local(estado), *token)) {
         {
-            auto b = bloquear_local();
+            auto b = bloquear_local(estado);
             b->token = *token;
             b->caducada = false;
-            nueva_generacion(b, Ranura::principal);
+            nueva_generacion(estado, b, Ranura::principal);
             b.guardar();
         }
         nucleo::emitir("nube", Json{{"conectada", true}, {"caducada", false}});
@@ -53,24 +53,24 @@ Resultado<void> conectar(Estado& estado, supabase::Proveedor p) {
         olvidar_sincronizacion_ajustes(estado);
     }
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(estado);
         b->token = *token;
         b->cuenta.reset();
         b->caducada = false;
         b->pendientes.clear();
-        nueva_generacion(b, Ranura::principal);
+        nueva_generacion(estado, b, Ranura::principal);
         b.guardar();
     }
-    const std::uint64_t g = generacion(Ranura::principal);
+    const std::uint64_t g = generacion(estado, Ranura::principal);
     nucleo::emitir("nube", Json{{"conectada", true}});
-    auto cuenta = con_sesion(Ranura::principal, [](pv::Sesion& s) { return leer_cuenta(s); });
+    auto cuenta = con_sesion(estado, Ranura::principal, [](pv::Sesion& s) { return leer_cuenta(s); });
     if (!cuenta) {
         nucleo::diag("nube", "conectada, pero no se pudo leer la cuenta: {}", cuenta.mensaje());
         return nucleo::hecho();
     }
-    auto b = bloquear_local();
+    auto b = bloquear_local(estado);
     // A link or a disconnect meanwhile: these details belong to an account that is gone.
-    if (generacion(Ranura::principal) != g) return nucleo::hecho();
+    if (generacion(estado, Ranura::principal) != g) return nucleo::hecho();
     b->cuenta = *cuenta;
     b.guardar();
     return nucleo::hecho();
@@ -80,19 +80,19 @@ Resultado<void> conectar_clips(Estado& e, supabase::Proveedor p) {
     auto token = oauth::iniciar_sesion(p, e.cancelar_conexion);
     if (!token) return token.error();
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(e);
         b->token_clips = *token;
         b->cuenta_clips.reset();
         b->caducada_clips = false;
-        nueva_generacion(b, Ranura::clips);
+        nueva_generacion(e, b, Ranura::clips);
         b.guardar();
     }
-    const Ranura r = ranura_clips(local());
-    const std::uint64_t g = generacion(r);
-    auto cuenta = con_sesion(r, [](pv::Sesion& s) { return leer_cuenta(s); });
+    const Ranura r = ranura_clips(local(e));
+    const std::uint64_t g = generacion(e, r);
+    auto cuenta = con_sesion(e, r, [](pv::Sesion& s) { return leer_cuenta(s); });
     if (!cuenta) return cuenta.error();
-    auto b = bloquear_local();
-    if (r == Ranura::clips && generacion(r) == g) {
+    auto b = bloquear_local(e);
+    if (r == Ranura::clips && generacion(e, r) == g) {
         b->cuenta_clips = *cuenta;
         b.guardar();
     }
@@ -107,38 +107,38 @@ void revocar_si_procede(Hilos& hilos, std::optional<Token> quitado, const std::o
         nucleo::diag("nube", "no se pudo quitar el permiso en la cuenta: no se pudo crear el hilo");
 }
 
-void desconectar(Hilos& hilos) {
+void desconectar(Estado& e, Hilos& hilos) {
     std::optional<Token> quitado, clips;
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(e);
         b->caducada = false;
         b->cuenta.reset();
         b->pendientes.clear();
         quitado = std::exchange(b->token, std::nullopt);
         clips = b->token_clips;
-        nueva_generacion(b, Ranura::principal);
+        nueva_generacion(e, b, Ranura::principal);
         b.guardar();
     }
     revocar_si_procede(hilos, std::move(quitado), clips);
     nucleo::emitir("nube", Json{{"conectada", false}});
 }
 
-void desconectar_clips(Hilos& hilos) {
+void desconectar_clips(Estado& e, Hilos& hilos) {
     std::optional<Token> quitado, principal;
     {
-        auto b = bloquear_local();
+        auto b = bloquear_local(e);
         b->cuenta_clips.reset();
         b->caducada_clips = false;
         quitado = std::exchange(b->token_clips, std::nullopt);
         principal = b->token;
-        nueva_generacion(b, Ranura::clips);
+        nueva_generacion(e, b, Ranura::clips);
         b.guardar();
     }
     revocar_si_procede(hilos, std::move(quitado), principal);
 }
 
-EstadoClips estado_clips() {
-    const Local l = local();
+EstadoClips estado_clips(Estado& nube) {
+    const Local l = local(nube);
     EstadoClips e;
     e.subir = l.clips_subir;
     e.propia = l.token_clips.has_value();
@@ -160,8 +160,8 @@ Json proveedor_json(const std::optional<supabase::Proveedor>& p) { return p ? Js
 
 }  // namespace
 
-Json estado_json() {
-    const Local l = local();
+Json estado_json(Estado& e) {
+    const Local l = local(e);
     std::optional<supabase::Proveedor> p;
     if (l.token) p = l.token->proveedor;
     Json j = Json::object();

@@ -10,10 +10,14 @@
 #include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "app/preparar.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
+#include "nube/estado.hpp"
+#include "nube/nube.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -24,6 +28,7 @@
 #include "plataforma/prueba/energia_falsa.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "plataforma/prueba/proteccion_falsa.hpp"
 #include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -615,6 +620,27 @@ TEST_F(Aplicacion, los_informes_llevan_la_version_de_la_aplicacion) {
         EXPECT_EQ(p.cuerpo.find("\"0.1.0\""), std::string::npos) << p.cuerpo;
     }
     EXPECT_TRUE(visto);
+}
+
+// A cloud token the system's protection cannot seal is reported at once through the
+// application's own backend client, not left queued for some later sending pass.
+TEST_F(Aplicacion, un_token_de_la_nube_que_no_se_puede_cifrar_se_informa_enseguida) {
+    plataforma::prueba::ProteccionInstalada proteccion{std::make_shared<plataforma::prueba::ProteccionFalsa>()};
+    ASSERT_TRUE(a->llamar("contribuir_cambiar", {{"activado", true}}).exito);
+    proteccion->fallar_con("sin llavero");
+    backend.olvidar_peticiones();
+    {
+        nucleo::Ambito ambito((*a)->contexto_nucleo());
+        auto b = nube::bloquear_local((*a)->estado_nube());
+        b->token = supabase::Token{supabase::Proveedor::onedrive, "acceso", "renovar", 0};
+        b.guardar();
+    }
+    const bool informado = apoyo::esperar_hasta([&] {
+        for (const auto& p : backend.peticiones())
+            if (p.cuerpo.find("no se pudo cifrar el token") != std::string::npos) return true;
+        return false;
+    });
+    EXPECT_TRUE(informado);
 }
 
 TEST_F(Aplicacion, el_menu_de_la_bandeja_cambia_de_idioma) {

@@ -32,6 +32,7 @@
 #include "hw/hw.hpp"
 #include "idioma/idioma.hpp"
 #include "nube/estado.hpp"
+#include "nube/nube.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -307,6 +308,47 @@ TEST_F(DosAplicaciones, el_perfil_del_equipo_y_el_vigia_del_conector_son_de_cada
     EXPECT_FALSE(conector::leer_ajustes(*(*a)->hw().conector).activo);
     EXPECT_TRUE(conector::leer_ajustes(*(*b)->hw().conector).activo);
     EXPECT_EQ(b->llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
+}
+
+// nube.json's cached record and the account slots are each application's own: changes to A's,
+// made from a thread working for B, are what A's page reads, while B keeps its record and slots.
+// (The file itself is found through the calling thread's application, so nothing is written
+// from B's thread here.)
+TEST_F(DosAplicaciones, la_cuenta_de_la_nube_y_sus_ranuras_son_de_cada_una) {
+    auto estado = [](apoyo::AplicacionPrueba& x) {
+        auto r = x.llamar("nube_estado");
+        EXPECT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        return j && j->is_object() ? *j : Json::object();
+    };
+    auto generacion = [](apoyo::AplicacionPrueba& x, nube::Ranura r) { return nube::generacion(x->estado_nube(), r); };
+    // Each record read once by its own application first: A's cache is then A's file.
+    const Json antes_a = estado(*a), antes_b = estado(*b);
+    ASSERT_TRUE(antes_b.value("sincronizar", false));
+    ASSERT_NE(antes_a.value("equipo_id", ""), antes_b.value("equipo_id", ""));
+    const auto g_a = generacion(*a, nube::Ranura::principal), g_b = generacion(*b, nube::Ranura::principal);
+    const auto c_a = generacion(*a, nube::Ranura::clips), c_b = generacion(*b, nube::Ranura::clips);
+
+    como(*b, [&] {
+        auto l = nube::bloquear_local((*a)->estado_nube());
+        l->sincronizar = false;
+        l->equipo_id = "00112233aabbccdd";
+        nube::nueva_generacion((*a)->estado_nube(), l, nube::Ranura::principal);
+        nube::nueva_generacion((*a)->estado_nube(), l, nube::Ranura::clips);
+    });
+    const Json ja = estado(*a);
+    EXPECT_FALSE(ja.value("sincronizar", true));
+    EXPECT_EQ(ja.value("equipo_id", ""), "00112233aabbccdd");
+    EXPECT_EQ(generacion(*a, nube::Ranura::principal), g_a + 1);
+    EXPECT_EQ(generacion(*a, nube::Ranura::clips), c_a + 1);
+
+    const Json jb = estado(*b);
+    EXPECT_TRUE(jb.value("sincronizar", false));
+    EXPECT_EQ(jb.value("equipo_id", ""), antes_b.value("equipo_id", "?"));
+    EXPECT_NE(jb.value("equipo_id", ""), "00112233aabbccdd");
+    EXPECT_EQ(generacion(*b, nube::Ranura::principal), g_b);
+    EXPECT_EQ(generacion(*b, nube::Ranura::clips), c_b);
+    EXPECT_EQ(nube::local((*b)->estado_nube()).equipo_id, antes_b.value("equipo_id", "?"));
 }
 
 // The rules database in memory is each application's own: the tables one loads, even from a

@@ -256,7 +256,7 @@ TEST_F(NubeArranque, sin_nube_conectada_fijar_no_pide_nada_y_no_hay_copia_remota
     ASSERT_FALSE(archivo.empty());
     auto r = a->llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", true}});
     ASSERT_TRUE(r.exito) << r.error;
-    auto remota = nube::consultar_remota((*a)->savevyr(), "steam:1");
+    auto remota = nube::consultar_remota((*a)->estado_nube(), (*a)->savevyr(), "steam:1");
     ASSERT_TRUE(remota) << remota.mensaje();
     EXPECT_FALSE(*remota);
     (*a)->hilos().parar_todos();
@@ -293,7 +293,7 @@ TEST_F(NubeArranque, la_copia_remota_de_un_juego_trae_las_fijadas_de_otros_equip
         i.fijadas["steam:1"] = {archivo, "2001-01-01 00-00-00.zip"};
         nube.poner("google", "sincronizacion.json", *nube::serializar_indice(i));
 
-        auto remota = nube::consultar_remota((*a)->savevyr(), "steam:1");
+        auto remota = nube::consultar_remota((*a)->estado_nube(), (*a)->savevyr(), "steam:1");
         ASSERT_TRUE(remota) << remota.mensaje();
         ASSERT_TRUE(*remota);
         EXPECT_EQ((*remota)->archivo, archivo);
@@ -303,7 +303,7 @@ TEST_F(NubeArranque, la_copia_remota_de_un_juego_trae_las_fijadas_de_otros_equip
                   c.fijada ? std::vector<std::string>{archivo} : std::vector<std::string>{})
             << "only copies that exist here are pinned";
     }
-    auto otro = nube::consultar_remota((*a)->savevyr(), "steam:2");
+    auto otro = nube::consultar_remota((*a)->estado_nube(), (*a)->savevyr(), "steam:2");
     ASSERT_TRUE(otro) << otro.mensaje();
     EXPECT_FALSE(*otro);
 }

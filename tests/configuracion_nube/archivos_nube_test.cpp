@@ -163,10 +163,10 @@ TEST_F(EstadoNubeArchivo, sin_pendiente_es_invalido_y_depende_de_la_bienvenida) 
 
 TEST_F(EstadoNubeArchivo, bajar_sin_nube_conectada) {
     desvincular(nube::Ranura::principal);
-    auto r = configuracion::bajar_json_nube("configuracion.json");
+    auto r = configuracion::bajar_json_nube(*propio, "configuracion.json");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No hay ninguna nube conectada");
-    auto s = nube::subir_a_nube_conectada("configuracion.json", "{}");
+    auto s = nube::subir_a_nube_conectada(*propio, "configuracion.json", "{}");
     ASSERT_FALSE(s);
     EXPECT_EQ(s.mensaje(), "No hay ninguna nube conectada");
     EXPECT_TRUE(nube.peticiones().empty());

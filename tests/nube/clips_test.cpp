@@ -38,7 +38,7 @@ TEST_F(Clips, cada_proveedor_guarda_el_clip_y_solo_google_da_enlace) {
         SCOPED_TRACE(c.nube);
         conectar(c.p);
         const auto ruta = clip(std::string("Partida ") + c.nube + ".mkv", "fotogramas");
-        auto r = nube::subir_clip(grabaciones, ruta);
+        auto r = nube::subir_clip(*propio, grabaciones, ruta);
         ASSERT_TRUE(r) << r.mensaje();
         EXPECT_EQ(r->nube, c.nube);
         EXPECT_EQ(r->enlace.has_value(), c.enlace);
@@ -81,14 +81,14 @@ TEST_F(Clips, solo_sale_un_clip_de_verdad_de_la_carpeta_de_grabaciones) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        auto r = nube::subir_clip(grabaciones, c.ruta);
+        auto r = nube::subir_clip(*propio, grabaciones, c.ruta);
         ASSERT_FALSE(r);
         if (c.propio) EXPECT_EQ(r.mensaje(), no_es);
         else EXPECT_NE(r.mensaje(), no_es);
         EXPECT_FALSE(fs::exists(con(c.ruta, "nube")));
     }
     EXPECT_TRUE(nube.peticiones().empty()) << "not a byte left";
-    EXPECT_TRUE(nube::subir_clip(grabaciones, bueno)) << "a real clip, in capitals";
+    EXPECT_TRUE(nube::subir_clip(*propio, grabaciones, bueno)) << "a real clip, in capitals";
 }
 
 TEST_F(Clips, el_tope_es_de_dos_mil_millones_de_bytes) {
@@ -99,14 +99,14 @@ TEST_F(Clips, el_tope_es_de_dos_mil_millones_de_bytes) {
         apoyo::escribir(ruta, "");
         fs::resize_file(ruta, tamano);  // sparse: nothing is written
     }
-    auto r = nube::subir_clip(grabaciones, pasado);
+    auto r = nube::subir_clip(*propio, grabaciones, pasado);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Este clip pesa demasiado para subirlo: como mucho 2 GB. Exporta un trozo.");
     EXPECT_TRUE(nube.peticiones().empty());
 
     // The edge itself goes: its first request is made (and refused here, so nothing is copied).
     nube.fallar("POST", "/2/files/upload_session/start", {507, {}, "{\"error_summary\":\"insufficient_space\"}"});
-    r = nube::subir_clip(grabaciones, justo);
+    r = nube::subir_clip(*propio, grabaciones, justo);
     ASSERT_FALSE(r);
     EXPECT_EQ(nube.peticiones("/2/files/upload_session/start").size(), 1u);
     EXPECT_FALSE(fs::exists(con(justo, "nube"))) << "companions only after success";
@@ -115,25 +115,25 @@ TEST_F(Clips, el_tope_es_de_dos_mil_millones_de_bytes) {
 TEST_F(Clips, apagado_o_sin_cuenta_lo_dice_en_ese_orden) {
     const auto ruta = clip("a.mkv");
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->clips_subir = false;
         b.guardar();
     }
-    auto r = nube::subir_clip(grabaciones, ruta);
+    auto r = nube::subir_clip(*propio, grabaciones, ruta);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Tienes apagado subir clips a la nube (en Ajustes de clips).");
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->clips_subir = true;
         b.guardar();
     }
-    r = nube::subir_clip(grabaciones, ruta);
+    r = nube::subir_clip(*propio, grabaciones, ruta);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Conecta una nube para subir clips (en Savevyr o en Ajustes de clips)");
-    auto lista = nube::clips_en_nube();
+    auto lista = nube::clips_en_nube(*propio);
     ASSERT_TRUE(lista);
     EXPECT_TRUE(lista->empty());
-    auto b = nube::borrar_clip_de_nube(ruta);
+    auto b = nube::borrar_clip_de_nube(*propio, ruta);
     ASSERT_FALSE(b);
     EXPECT_EQ(b.mensaje(), "No hay ninguna nube conectada");
 }
@@ -142,7 +142,7 @@ TEST_F(Clips, la_cuenta_propia_de_clips_va_antes_que_la_principal) {
     conectar(Proveedor::onedrive);
     nube.cuenta("dropbox", "acc-c", "ren-c");
     vincular(nube::Ranura::clips, token(Proveedor::dropbox, "acc-c", "ren-c", static_cast<std::uint64_t>(ahora() + 3600)));
-    auto r = nube::subir_clip(grabaciones, clip("a.mp4"));
+    auto r = nube::subir_clip(*propio, grabaciones, clip("a.mp4"));
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(r->nube, "Dropbox");
     EXPECT_TRUE(nube.contenido("dropbox", "Clips/a.mp4"));
@@ -178,21 +178,21 @@ TEST_F(Clips, el_nombre_en_la_nube_sale_del_companero_si_es_un_nombre) {
 TEST_F(Clips, borrar_usa_el_nombre_de_la_subida_y_quita_los_companeros_al_final) {
     conectar(Proveedor::google);
     const auto ruta = clip("antes.mkv");
-    ASSERT_TRUE(nube::subir_clip(grabaciones, ruta));
+    ASSERT_TRUE(nube::subir_clip(*propio, grabaciones, ruta));
     const auto nueva = grabaciones / "Juego" / "ahora.mkv";
     fs::rename(ruta, nueva);
     fs::rename(con(ruta, "nube"), con(nueva, "nube"));
     fs::rename(con(ruta, "enlace"), con(nueva, "enlace"));
-    auto lista = nube::clips_en_nube();
+    auto lista = nube::clips_en_nube(*propio);
     ASSERT_TRUE(lista) << lista.mensaje();
     EXPECT_EQ(*lista, std::vector<std::string>{"antes.mkv"});
 
     nube.fallar("DELETE", "/drive/v3/files/" + nube.drive_items().back().id, {500, {}, "caído"});
-    auto fallida = nube::borrar_clip_de_nube(nueva);
+    auto fallida = nube::borrar_clip_de_nube(*propio, nueva);
     ASSERT_FALSE(fallida);
     EXPECT_TRUE(fs::exists(con(nueva, "nube"))) << "the companions stay while the cloud copy does";
 
-    ASSERT_TRUE(nube::borrar_clip_de_nube(nueva));
+    ASSERT_TRUE(nube::borrar_clip_de_nube(*propio, nueva));
     EXPECT_FALSE(nube.contenido("google", "Clips/antes.mkv"));
     EXPECT_FALSE(fs::exists(con(nueva, "nube")));
     EXPECT_FALSE(fs::exists(con(nueva, "enlace")));
@@ -200,7 +200,7 @@ TEST_F(Clips, borrar_usa_el_nombre_de_la_subida_y_quita_los_companeros_al_final)
 
     // Without companions, the clip's own name; their absence is no error.
     nube.poner("google", "Clips/suelto.mkv", "x");
-    EXPECT_TRUE(nube::borrar_clip_de_nube(grabaciones / "Juego" / "suelto.mkv"));
+    EXPECT_TRUE(nube::borrar_clip_de_nube(*propio, grabaciones / "Juego" / "suelto.mkv"));
     EXPECT_FALSE(nube.contenido("google", "Clips/suelto.mkv"));
 }
 

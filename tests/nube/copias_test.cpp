@@ -129,8 +129,8 @@ TEST_F(CopiasNube, sube_la_copia_la_anota_y_poda_las_de_mas_sin_tocar_las_fijada
     EXPECT_EQ(r.archivo, kNuevo);
     EXPECT_EQ(r.carpeta, "Juego");
     EXPECT_EQ(r.tamano, ("contenido de " + kNuevo).size());
-    EXPECT_EQ(r.equipo, nube::local().equipo_id);
-    EXPECT_TRUE(escrito->equipos.count(nube::local().equipo_id));
+    EXPECT_EQ(r.equipo, nube::local(*propio).equipo_id);
+    EXPECT_TRUE(escrito->equipos.count(nube::local(*propio).equipo_id));
     EXPECT_EQ(estado->ajustes().fijadas[kId], std::vector<std::string>{kViejas[0]})
         << "the index's pin marks this machine's copy of that name";
     EXPECT_EQ(eventos_nube(), (std::vector<Json>{Json{{"subiendo", kId}, {"nombre", "Juego"}},
@@ -231,8 +231,8 @@ TEST_F(CopiasNube, sin_subir_nada_y_sin_eventos) {
     const Caso casos[] = {
         {"a game kept out of the cloud", [this] { ajustar([](savevyr::Ajustes& a) { a.sin_nube = {kId}; }); }},
         {"sync switched off",
-         [] {
-             auto b = nube::bloquear_local();
+         [this] {
+             auto b = nube::bloquear_local(*propio);
              b->sincronizar = false;
              b.guardar();
          }},
@@ -281,15 +281,15 @@ TEST_F(CopiasNube, un_indice_danado_sin_anterior_no_sube_nada) {
 TEST_F(CopiasNube, un_borrado_sin_red_queda_pendiente_y_la_siguiente_subida_lo_hace_antes) {
     poner_viejas();
     pv::Indice i;
-    i.equipos[nube::local().equipo_id] = {"Este", 1};
+    i.equipos[nube::local(*propio).equipo_id] = {"Este", 1};
     poner_indice(i);
     const supabase::Pendiente p{kId, "Juego", kViejas[2]};
     nube.fallar("POST", "/2/files/download", {503, {}, "caído"}, 2);
 
-    nube::hilo_borrar_copia(*estado, p);
-    nube::hilo_borrar_copia(*estado, p);
+    nube::hilo_borrar_copia(*propio, *estado, p);
+    nube::hilo_borrar_copia(*propio, *estado, p);
 
-    ASSERT_EQ(nube::local().pendientes.size(), 1u) << "the same deletion is owed once";
+    ASSERT_EQ(nube::local(*propio).pendientes.size(), 1u) << "the same deletion is owed once";
     EXPECT_TRUE(nube.contenido("dropbox", "Juego/" + kViejas[2]));
     EXPECT_TRUE(eventos_nube().empty()) << "a failed deletion is silent";
 
@@ -297,7 +297,7 @@ TEST_F(CopiasNube, un_borrado_sin_red_queda_pendiente_y_la_siguiente_subida_lo_h
     sincronizar(nueva());
 
     EXPECT_FALSE(nube.contenido("dropbox", "Juego/" + kViejas[2]));
-    EXPECT_TRUE(nube::local().pendientes.empty());
+    EXPECT_TRUE(nube::local(*propio).pendientes.empty());
     EXPECT_TRUE(archivo_nube()["pendientes"].empty());
 }
 
@@ -307,12 +307,12 @@ TEST_F(CopiasNube, borrar_la_ultima_remota_pone_la_mas_nueva_que_queda) {
     nube.poner("dropbox", "Juego/" + kViejas[2], "x");
     nube.poner("dropbox", "Juego/notas.txt", "no es copia");
     pv::Indice i;
-    i.equipos[nube::local().equipo_id] = {"Este", 1};
+    i.equipos[nube::local(*propio).equipo_id] = {"Este", 1};
     i.juegos[kId] = {kViejas[2], "Juego", 99, "e", "Otro", 1};
     i.fijadas[kId] = {kViejas[2]};
     poner_indice(i);
 
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[2]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[2]});
 
     EXPECT_FALSE(nube.contenido("dropbox", "Juego/" + kViejas[2]));
     auto escrito = indice();
@@ -325,20 +325,20 @@ TEST_F(CopiasNube, borrar_la_ultima_remota_pone_la_mas_nueva_que_queda) {
     EXPECT_EQ(r.equipo_nombre, "Otro");
     EXPECT_FALSE(escrito->fijadas.count(kId)) << "the game's last pin takes its key along";
 
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[1]});
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[1]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
     EXPECT_FALSE(indice()->juegos.count(kId)) << "the only remote copy gone, the game's entry goes";
 }
 
 TEST_F(CopiasNube, borrar_una_copia_corriente_no_escribe_el_indice) {
     poner_viejas();
     pv::Indice i;
-    i.equipos[nube::local().equipo_id] = {"Este", 1};
+    i.equipos[nube::local(*propio).equipo_id] = {"Este", 1};
     i.juegos[kId] = {kViejas[4], "Juego", 99, "e", "Otro", 1};
     poner_indice(i);
     const auto version = nube.version("dropbox", "sincronizacion.json");
 
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
 
     EXPECT_FALSE(nube.contenido("dropbox", "Juego/" + kViejas[0]));
     EXPECT_EQ(nube.version("dropbox", "sincronizacion.json"), version);
@@ -347,21 +347,21 @@ TEST_F(CopiasNube, borrar_una_copia_corriente_no_escribe_el_indice) {
 TEST_F(CopiasNube, sin_estar_en_el_indice_o_sin_sincronizar_no_se_borra_nada) {
     poner_viejas();
     poner_indice(pv::Indice{});  // this machine was removed from the index
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
     EXPECT_TRUE(nube.contenido("dropbox", "Juego/" + kViejas[0]));
-    EXPECT_TRUE(nube::local().pendientes.empty()) << "done, as far as this machine goes";
+    EXPECT_TRUE(nube::local(*propio).pendientes.empty()) << "done, as far as this machine goes";
 
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->sincronizar = false;
         b.guardar();
     }
     pv::Indice i;
-    i.equipos[nube::local().equipo_id] = {"Este", 1};
+    i.equipos[nube::local(*propio).equipo_id] = {"Este", 1};
     poner_indice(i);
-    nube::hilo_borrar_copia(*estado, {kId, "Juego", kViejas[0]});
+    nube::hilo_borrar_copia(*propio, *estado, {kId, "Juego", kViejas[0]});
     EXPECT_TRUE(nube.contenido("dropbox", "Juego/" + kViejas[0]));
-    EXPECT_TRUE(nube::local().pendientes.empty());
+    EXPECT_TRUE(nube::local(*propio).pendientes.empty());
 }
 
 }  // namespace

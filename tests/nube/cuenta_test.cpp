@@ -103,7 +103,7 @@ TEST_F(Cuenta, un_fallo_de_la_segunda_peticion_hace_fallar_toda_la_lectura) {
 TEST_F(Cuenta, por_la_sesion_de_la_ranura_principal) {
     nube.cuenta("google", "acceso", "r");
     vincular(nube::Ranura::principal, token(Proveedor::google, "acceso", "r", ahora() + 3600));
-    nube::Nube area;
+    nube::Nube area(propio);
     auto r = area.cuenta(nube::Ranura::principal);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(r->nombre, "ana@gmail.com");

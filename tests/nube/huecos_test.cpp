@@ -34,7 +34,7 @@ protected:
                                       std::optional<std::uint32_t> borrado = {},
                                       const std::string& equipo = "00000000000000aa", std::uint64_t ahora_local = 5000) {
         nube::SincroniaHuecos h{kJuegoHuecos, "Juego", {carpeta, 1, std::move(lista)}, borrado, equipo, ahora_local};
-        return nube::con_sesion(nube::Ranura::principal,
+        return nube::con_sesion(*propio, nube::Ranura::principal,
                                 [&](pv::Sesion& s) { return nube::sincronizar_huecos(s, h); });
     }
     nube::HuecosRemotos remotos() {

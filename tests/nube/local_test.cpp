@@ -18,7 +18,7 @@ using Local = Maquina;
 bool id_valido(const std::string& id) { return std::regex_match(id, std::regex("[0-9a-f]{16}")); }
 
 TEST_F(Local, sin_archivo_se_crea_entero_y_el_equipo_conserva_su_id_en_otra_ejecucion) {
-    auto l = nube::local();
+    auto l = nube::local(*propio);
     EXPECT_TRUE(id_valido(l.equipo_id)) << l.equipo_id;
     auto texto = apoyo::leer(ruta_nube());
     EXPECT_EQ(texto, "{\"token\":null,\"cuenta\":null,\"token_clips\":null,\"cuenta_clips\":null,\"clips_subir\":true,"
@@ -26,7 +26,7 @@ TEST_F(Local, sin_archivo_se_crea_entero_y_el_equipo_conserva_su_id_en_otra_ejec
                          l.equipo_id + "\",\"pendientes\":[],\"caducada\":false,\"caducada_clips\":false}");
 
     otro_proceso();
-    EXPECT_EQ(nube::local().equipo_id, l.equipo_id);
+    EXPECT_EQ(nube::local(*propio).equipo_id, l.equipo_id);
     EXPECT_EQ(apoyo::leer(ruta_nube()), texto);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Local, contenidos_del_archivo) {
         fs::remove_all(datos());
         apoyo::escribir(ruta_nube(), c.texto);
         nucleo::tomar_danados();
-        auto l = nube::local();
+        auto l = nube::local(*propio);
         auto apartados = nucleo::tomar_danados();
         if (c.danado) {
             EXPECT_EQ(apartados, std::vector<std::string>{"nube.json"});
@@ -123,11 +123,11 @@ TEST_F(Local, contenidos_del_archivo) {
 TEST_F(Local, archivo_ilegible_no_se_sustituye_ni_se_recuerda) {
     fs::create_directories(ruta_nube());  // reading a folder fails, and not as "missing"
     auto antes = reloj->dormido();
-    auto a = nube::local();
+    auto a = nube::local(*propio);
     EXPECT_EQ(reloj->dormido() - antes, 450ms) << "three more reads, 150 ms apart";
     EXPECT_FALSE(lineas_con("no se puede leer").empty());
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->sincronizar = false;
         b.guardar();
     }
@@ -135,7 +135,7 @@ TEST_F(Local, archivo_ilegible_no_se_sustituye_ni_se_recuerda) {
 
     fs::remove(ruta_nube());
     apoyo::escribir(ruta_nube(), R"({"equipo_id":"0123456789abcdef","sincronizar":false})");
-    auto l = nube::local();
+    auto l = nube::local(*propio);
     EXPECT_EQ(l.equipo_id, "0123456789abcdef");
     EXPECT_FALSE(l.sincronizar);
     EXPECT_NE(a.equipo_id, l.equipo_id);
@@ -144,14 +144,14 @@ TEST_F(Local, archivo_ilegible_no_se_sustituye_ni_se_recuerda) {
 TEST_F(Local, solo_el_usuario_puede_leer_el_archivo) {
     apoyo::escribir(ruta_nube(), R"({"equipo_id":"0123456789abcdef"})");
     ::chmod(ruta_nube().c_str(), 0644);
-    (void)nube::local();
+    (void)nube::local(*propio);
     struct stat st {};
     ASSERT_EQ(::stat(ruta_nube().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     fs::remove(ruta_nube());
     otro_proceso();
-    (void)nube::local();
+    (void)nube::local(*propio);
     ASSERT_EQ(::stat(ruta_nube().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -160,7 +160,7 @@ TEST_F(Local, un_token_que_no_se_puede_cifrar_vive_solo_esta_ejecucion_con_un_av
     proteccion->fallar_con("sin llavero");
     const Token t{Proveedor::google, "secreto-acceso", "secreto-renovar", 1'760'000'000};
     for (int i = 0; i < 3; ++i) {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->token = t;
         b->cuenta = supabase::Cuenta{"ana", static_cast<std::uint64_t>(i), 9};
         b.guardar();
@@ -168,8 +168,8 @@ TEST_F(Local, un_token_que_no_se_puede_cifrar_vive_solo_esta_ejecucion_con_un_av
     auto texto = apoyo::leer(ruta_nube());
     EXPECT_EQ(texto.find("secreto"), std::string::npos) << texto;
     EXPECT_TRUE(archivo_nube()["token"].is_null());
-    ASSERT_TRUE(nube::local().token);
-    EXPECT_EQ(nube::local().token->acceso, "secreto-acceso");
+    ASSERT_TRUE(nube::local(*propio).token);
+    EXPECT_EQ(nube::local(*propio).token->acceso, "secreto-acceso");
     EXPECT_EQ(lineas_con("[nube]").size(), 1u);
     for (const auto& l : lineas) EXPECT_EQ(l.find("secreto"), std::string::npos) << l;
     auto fallos = supabase::leer_fallos_pendientes(datos());
@@ -177,13 +177,13 @@ TEST_F(Local, un_token_que_no_se_puede_cifrar_vive_solo_esta_ejecucion_con_un_av
     EXPECT_NE(fallos[0].mensaje.find("sin llavero"), std::string::npos);
 
     otro_proceso();
-    EXPECT_FALSE(nube::local().token) << "the next run signs in again";
+    EXPECT_FALSE(nube::local(*propio).token) << "the next run signs in again";
 }
 
 TEST_F(Local, nube_json_nunca_entra_en_una_copia_de_ajustes) {
     const Token t{Proveedor::onedrive, "acceso-secreto", "renovar-secreto", 1'760'000'000};
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->token = t;
         b.guardar();
     }
@@ -192,7 +192,7 @@ TEST_F(Local, nube_json_nunca_entra_en_una_copia_de_ajustes) {
     ASSERT_TRUE(copia);
     auto texto = nucleo::json::escribir(*copia);
     EXPECT_EQ(texto.find("nube.json"), std::string::npos);
-    EXPECT_EQ(texto.find(nube::local().equipo_id), std::string::npos);
+    EXPECT_EQ(texto.find(nube::local(*propio).equipo_id), std::string::npos);
     EXPECT_FALSE(configuracion::archivo_de_la_copia("nube.json"));
 }
 
@@ -249,7 +249,7 @@ TEST_F(Local, una_clave_inutilizable_no_borra_la_conexion) {
     };
     arrancar();
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->token = token(Proveedor::dropbox, "acc", "ren", 1'760'000'000);
         b->cuenta = supabase::Cuenta{"ana@ejemplo.es", 1, 2};
         b.guardar();
@@ -271,10 +271,10 @@ TEST_F(Local, una_clave_inutilizable_no_borra_la_conexion) {
         const std::string guardado = apoyo::leer(ruta_nube());
         c.estropear();
         arrancar();
-        EXPECT_FALSE(nube::local().token);
+        EXPECT_FALSE(nube::local(*propio).token);
         // A change made in this run is not saved over the file either.
         {
-            auto b = nube::bloquear_local();
+            auto b = nube::bloquear_local(*propio);
             b->sincronizar = false;
             b.guardar();
         }
@@ -286,7 +286,7 @@ TEST_F(Local, una_clave_inutilizable_no_borra_la_conexion) {
 
         c.arreglar();
         arrancar();
-        const auto l = nube::local();
+        const auto l = nube::local(*propio);
         ASSERT_TRUE(l.token);
         EXPECT_EQ(l.token->acceso, "acc");
         EXPECT_EQ(l.cuenta->nombre, "ana@ejemplo.es");

@@ -82,6 +82,8 @@ protected:
         suscripcion_.reset();
         apoyo::contexto_nuevo();
         *ajustes->general.bloquear() = std::nullopt;
+        propio->cache_local = nube::nueva_cache_local();
+        propio->ranuras = nube::nuevas_ranuras();
         suscripcion_.emplace([this](const std::string& nombre, const Json& carga) {
             std::lock_guard g(m_);
             eventos.emplace_back(nombre, carga);
@@ -111,17 +113,17 @@ protected:
     // Links the main (or clips) account as linking does: the token stored and the slot's
     // generation raised in one locked change.
     void vincular(nube::Ranura r, const Token& t) {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         if (r == nube::Ranura::principal) b->token = t;
         else b->token_clips = t;
-        nube::nueva_generacion(b, r);
+        nube::nueva_generacion(*propio, b, r);
         b.guardar();
     }
     void desvincular(nube::Ranura r) {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         if (r == nube::Ranura::principal) b->token.reset();
         else b->token_clips.reset();
-        nube::nueva_generacion(b, r);
+        nube::nueva_generacion(*propio, b, r);
         b.guardar();
     }
 

@@ -216,7 +216,7 @@ TEST_F(Proveedores, las_frases_se_traducen_antes_de_rellenarse) {
               "OneDrive hat mit einem Fehler geantwortet (HTTP 500): {nombre}");
     EXPECT_EQ(pv::error_de_estado("Dropbox", 507, ""),
               "Dein Dropbox ist voll: Gib dort Speicherplatz frei, um weiter Sicherungen hochzuladen.");
-    EXPECT_EQ(nube::con_sesion(nube::Ranura::principal, [](pv::Sesion&) { return nucleo::hecho(); }).mensaje(),
+    EXPECT_EQ(nube::con_sesion(*propio, nube::Ranura::principal, [](pv::Sesion&) { return nucleo::hecho(); }).mensaje(),
               "Es ist keine Cloud verbunden");
     idioma::poner_idioma("es");
 }

@@ -699,29 +699,29 @@ TEST_F(RestaurarNube, antes_de_jugar_ofrece_la_copia_nueva_de_otro_equipo) {
     apoyo::escribir(tmp / "config.ini", "x");  // newer, but a settings file does not count
 
     copia_en_nube(kArchivoRestaurar, cambio + 61);
-    auto r = nube::antes_de_jugar(*estado, *partidas, juego);
+    auto r = nube::antes_de_jugar(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
     ASSERT_TRUE(*r);
     EXPECT_EQ((*r)->archivo, kArchivoRestaurar);
 
     copia_en_nube(kArchivoRestaurar, cambio + 60);
-    r = nube::antes_de_jugar(*estado, *partidas, juego);
+    r = nube::antes_de_jugar(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_FALSE(*r);
 
-    copia_en_nube(kArchivoRestaurar, cambio + 100000, nube::local().equipo_id);
-    r = nube::antes_de_jugar(*estado, *partidas, juego);
+    copia_en_nube(kArchivoRestaurar, cambio + 100000, nube::local(*propio).equipo_id);
+    r = nube::antes_de_jugar(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_FALSE(*r) << "this machine's own upload";
 
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->sincronizar = false;
         b.guardar();
     }
     const auto pedidas = nube.peticiones().size();
     copia_en_nube(kArchivoRestaurar, cambio + 100000);
-    r = nube::antes_de_jugar(*estado, *partidas, juego);
+    r = nube::antes_de_jugar(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r);
     EXPECT_FALSE(*r);
     EXPECT_EQ(nube.peticiones().size(), pedidas) << "sync off asks nothing";

@@ -28,7 +28,7 @@ protected:
         nube.cuenta("onedrive", "acceso-1", "renovar-1");
     }
     nucleo::Resultado<void> operacion(Ranura r = Ranura::principal, int* veces = nullptr) {
-        return nube::con_sesion(r, [&](pv::Sesion& s) {
+        return nube::con_sesion(*propio, r, [&](pv::Sesion& s) {
             if (veces) ++*veces;
             return una_peticion(s, url_me);
         });
@@ -55,7 +55,7 @@ TEST_F(SesionesOneDrive, la_sesion_se_reutiliza_hasta_que_cambia_la_cuenta) {
     ASSERT_TRUE(operacion());
     // The stored token changes behind the session's back: the cached session goes on with its own.
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->token->acceso = "cambiado-sin-avisar";
         b.guardar();
     }
@@ -92,13 +92,13 @@ TEST_F(SesionesOneDrive, un_401_renueva_el_token_y_repite_la_operacion_una_sola_
     ASSERT_FALSE(r);
     EXPECT_EQ(veces, 2) << "one more run, no further retry";
     EXPECT_EQ(r.mensaje(), "OneDrive respondió con un error (HTTP 401): otra vez");
-    EXPECT_FALSE(nube::local().caducada) << "a failure without expiry leaves the flag alone";
+    EXPECT_FALSE(nube::local(*propio).caducada) << "a failure without expiry leaves the flag alone";
 }
 
 TEST_F(SesionesOneDrive, el_token_renovado_se_guarda_sin_tocar_los_demas_campos) {
     const auto clips = token(Proveedor::dropbox, "clips-a", "clips-r", ahora() + 9000);
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->token = token(Proveedor::onedrive, "acceso-1", "renovar-1", ahora() + 10);
         b->token_clips = clips;
         b->cuenta = supabase::Cuenta{"ana", 1, 2};
@@ -140,9 +140,9 @@ TEST_F(SesionesOneDrive, una_renovacion_rechazada_caduca_la_cuenta_y_avisa_una_v
     // The user links again: the next success clears the flag and says so once.
     nube.cuenta("onedrive", "acceso-9", "renovar-9");
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->token = token(Proveedor::onedrive, "acceso-9", "renovar-9", ahora() + 3600);
-        nube::nueva_generacion(b, Ranura::principal);
+        nube::nueva_generacion(*propio, b, Ranura::principal);
         b.guardar();
     }
     ASSERT_TRUE(operacion());
@@ -155,7 +155,7 @@ TEST_F(SesionesOneDrive, una_renovacion_rechazada_caduca_la_cuenta_y_avisa_una_v
 
 TEST_F(SesionesOneDrive, una_desconexion_durante_la_operacion_no_guarda_el_token_ni_cambia_caducada) {
     vincular(Ranura::principal, token(Proveedor::onedrive, "acceso-1", "renovar-1", ahora() + 60));
-    auto r = nube::con_sesion(Ranura::principal, [&](pv::Sesion& s) {
+    auto r = nube::con_sesion(*propio, Ranura::principal, [&](pv::Sesion& s) {
         desvincular(Ranura::principal);  // the user disconnects while the request is under way
         return una_peticion(s, url_me);  // renews: the token expires within 120 s
     });
@@ -168,7 +168,7 @@ TEST_F(SesionesOneDrive, una_desconexion_durante_la_operacion_no_guarda_el_token
 
     // The same with an expiry: the flag stays as the disconnect left it.
     vincular(Ranura::principal, token(Proveedor::onedrive, "acceso-1", "", 0));
-    r = nube::con_sesion(Ranura::principal, [&](pv::Sesion& s) {
+    r = nube::con_sesion(*propio, Ranura::principal, [&](pv::Sesion& s) {
         desvincular(Ranura::principal);
         return una_peticion(s, url_me);
     });
@@ -180,7 +180,7 @@ TEST_F(SesionesOneDrive, una_desconexion_durante_la_operacion_no_guarda_el_token
 TEST_F(SesionesOneDrive, un_vinculo_nuevo_durante_la_operacion_gana_al_token_renovado) {
     vincular(Ranura::principal, token(Proveedor::onedrive, "acceso-1", "renovar-1", ahora() + 60));
     const auto nuevo = token(Proveedor::google, "google-nuevo", "google-r", ahora() + 3600);
-    ASSERT_TRUE(nube::con_sesion(Ranura::principal, [&](pv::Sesion& s) {
+    ASSERT_TRUE(nube::con_sesion(*propio, Ranura::principal, [&](pv::Sesion& s) {
         vincular(Ranura::principal, nuevo);
         return una_peticion(s, url_me);
     }));
@@ -191,14 +191,14 @@ TEST_F(SesionesOneDrive, un_vinculo_nuevo_durante_la_operacion_gana_al_token_ren
 
 TEST_F(SesionesOneDrive, los_clips_sin_cuenta_propia_usan_la_principal_y_su_bandera) {
     vincular(Ranura::principal, token(Proveedor::onedrive, "acceso-1", "", 0));
-    auto l = nube::local();
+    auto l = nube::local(*propio);
     EXPECT_EQ(nube::ranura_clips(l), Ranura::principal);
-    EXPECT_FALSE(nube::con_sesion(nube::ranura_clips(l), [&](pv::Sesion& s) { return una_peticion(s, url_me); }));
+    EXPECT_FALSE(nube::con_sesion(*propio, nube::ranura_clips(l), [&](pv::Sesion& s) { return una_peticion(s, url_me); }));
     EXPECT_EQ(archivo_nube()["caducada"], true);
     EXPECT_EQ(archivo_nube()["caducada_clips"], false);
 
     vincular(Ranura::clips, token(Proveedor::onedrive, "acceso-1", "", 0));
-    EXPECT_EQ(nube::ranura_clips(nube::local()), Ranura::clips);
+    EXPECT_EQ(nube::ranura_clips(nube::local(*propio)), Ranura::clips);
     EXPECT_FALSE(operacion(Ranura::clips));
     EXPECT_EQ(archivo_nube()["caducada_clips"], true);
     EXPECT_EQ(eventos_nube().size(), 2u) << "the clips slot uses the same key";

@@ -291,7 +291,7 @@ TEST_F(Transferencias, un_401_renueva_el_token_y_la_subida_se_repite_una_vez) {
     nube.cuenta("dropbox", "acceso", "r");
     vincular(nube::Ranura::principal, token(Proveedor::dropbox, "acceso", "r", static_cast<std::uint64_t>(ahora() + 3600)));
     nube.fallar("POST", "/2/files/upload", RespuestaFalsa{401, {}, "{\"error_summary\": \"expired_access_token/\"}"});
-    auto r = nube::con_sesion(nube::Ranura::principal, [](pv::Sesion& s) -> Resultado<void> {
+    auto r = nube::con_sesion(*propio, nube::Ranura::principal, [](pv::Sesion& s) -> Resultado<void> {
         std::string datos = "contenido";
         pv::LectorTexto l(datos);
         return pv::subir(s, "a.zip", l, datos.size());
@@ -547,24 +547,24 @@ TEST_F(Transferencias, un_nombre_que_sale_de_la_carpeta_se_rechaza_sin_ninguna_p
 // ---- through the main account ----------------------------------------------------------------
 
 TEST_F(Transferencias, bajar_de_la_nube_conectada_sin_cuenta_con_archivo_y_sin_el) {
-    auto sin = nube::bajar_de_nube_conectada("ajustes.json");
+    auto sin = nube::bajar_de_nube_conectada(*propio, "ajustes.json");
     ASSERT_FALSE(sin);
     EXPECT_EQ(sin.mensaje(), "No hay ninguna nube conectada");
 
     nube.cuenta("onedrive", "acceso", "r");
     vincular(nube::Ranura::principal, token(Proveedor::onedrive, "acceso", "r", static_cast<std::uint64_t>(ahora() + 3600)));
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->caducada = true;
         b.guardar();
     }
-    auto nada = nube::bajar_de_nube_conectada("ajustes.json");
+    auto nada = nube::bajar_de_nube_conectada(*propio, "ajustes.json");
     ASSERT_TRUE(nada) << nada.mensaje();
     EXPECT_FALSE(*nada);
-    EXPECT_FALSE(nube::local().caducada) << "a successful operation clears the expired mark";
+    EXPECT_FALSE(nube::local(*propio).caducada) << "a successful operation clears the expired mark";
 
     nube.poner("onedrive", "ajustes.json", "{\"a\": 1}");
-    auto hay = nube::bajar_de_nube_conectada("ajustes.json");
+    auto hay = nube::bajar_de_nube_conectada(*propio, "ajustes.json");
     ASSERT_TRUE(hay && *hay);
     EXPECT_EQ(**hay, "{\"a\": 1}");
 }

@@ -93,12 +93,12 @@ protected:
         plataforma::fijar_acciones(navegador->acciones());
     }
     void con_pendiente_y_cuenta(Proveedor p, const std::string& nombre, bool caducada) {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->token = token(p, "viejo", "viejo-r", static_cast<std::uint64_t>(ahora() + 3600));
         b->cuenta = supabase::Cuenta{nombre, 1, 2};
         b->caducada = caducada;
         b->pendientes = {supabase::Pendiente{"steam:1", "Uno", "a.zip"}};
-        nube::nueva_generacion(b, nube::Ranura::principal);
+        nube::nueva_generacion(*propio, b, nube::Ranura::principal);
         b.guardar();
     }
     std::optional<std::string> configuracion_nube() {
@@ -112,7 +112,7 @@ TEST_F(Vincular, una_cuenta_nueva_avisa_antes_de_leer_sus_datos_y_empieza_los_aj
     con_pendiente_y_cuenta(Proveedor::dropbox, "otra@dropbox.com", false);
     navegador_para("google");
     ASSERT_TRUE(nube::conectar(*propio, Proveedor::google));
-    auto l = nube::local();
+    auto l = nube::local(*propio);
     ASSERT_TRUE(l.token);
     EXPECT_EQ(l.token->proveedor, Proveedor::google);
     ASSERT_TRUE(l.cuenta);
@@ -147,7 +147,7 @@ TEST_F(Vincular, volver_a_vincular_una_cuenta_caducada) {
         con_pendiente_y_cuenta(Proveedor::google, c.cuenta_guardada, c.caducada);
         navegador_para("google");
         ASSERT_TRUE(nube::conectar(*propio, Proveedor::google));
-        auto l = nube::local();
+        auto l = nube::local(*propio);
         EXPECT_FALSE(l.caducada);
         ASSERT_TRUE(l.token);
         EXPECT_NE(l.token->acceso, "viejo");
@@ -171,7 +171,7 @@ TEST_F(Vincular, un_intento_fallido_no_guarda_nada) {
     auto r = nube::conectar(*propio, Proveedor::onedrive);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Conexión cancelada.");
-    EXPECT_FALSE(nube::local().token);
+    EXPECT_FALSE(nube::local(*propio).token);
     EXPECT_FALSE(configuracion_nube());
     EXPECT_TRUE(eventos_nube().empty());
 }
@@ -183,7 +183,7 @@ TEST_F(Vincular, la_cuenta_de_clips_no_toca_la_principal) {
     navegador_para("onedrive");
     auto r = nube::conectar_clips(*propio, Proveedor::onedrive);
     ASSERT_FALSE(r) << "its details could not be read";
-    auto l = nube::local();
+    auto l = nube::local(*propio);
     ASSERT_TRUE(l.token_clips) << "the token stays";
     EXPECT_EQ(l.token_clips->proveedor, Proveedor::onedrive);
     EXPECT_FALSE(l.cuenta_clips);
@@ -194,7 +194,7 @@ TEST_F(Vincular, la_cuenta_de_clips_no_toca_la_principal) {
 
     navegador_para("onedrive");
     ASSERT_TRUE(nube::conectar_clips(*propio, Proveedor::onedrive));
-    l = nube::local();
+    l = nube::local(*propio);
     ASSERT_TRUE(l.cuenta_clips);
     EXPECT_EQ(l.cuenta_clips->nombre, "ana@ejemplo.com");
     EXPECT_EQ(l.cuenta->nombre, "ana@dropbox.com");
@@ -224,24 +224,24 @@ TEST_F(Vincular, desconectar_revoca_salvo_dos_cuentas_de_google) {
         const auto t = static_cast<std::uint64_t>(ahora() + 3600);
         if (c.principal) vincular(nube::Ranura::principal, token(*c.principal, "acc-p", "ren-p", t));
         if (c.clips) vincular(nube::Ranura::clips, token(*c.clips, "acc-c", "ren-c", t));
-        const auto g = nube::generacion(nube::Ranura::principal);
+        const auto g = nube::generacion(*propio, nube::Ranura::principal);
         nube.cuenta("dropbox", "acc-p", "ren-p");
 
         auto r = llamar("nube_desconectar");
         ASSERT_TRUE(r.exito) << r.error;
         EXPECT_EQ(r.json, "null");
-        auto l = nube::local();
+        auto l = nube::local(*propio);
         EXPECT_FALSE(l.token);
         EXPECT_FALSE(l.cuenta);
         EXPECT_EQ(l.token_clips.has_value(), c.clips.has_value()) << "the clips account stays";
-        EXPECT_EQ(nube::generacion(nube::Ranura::principal), g + 1);
+        EXPECT_EQ(nube::generacion(*propio, nube::Ranura::principal), g + 1);
         EXPECT_EQ(hilos->nombres.size(), c.revocada ? 1u : 0u);
         const auto revocaciones = nube.peticiones("/revoke").size() + nube.peticiones("/2/auth/token/revoke").size();
         EXPECT_EQ(revocaciones, c.revocada ? 1u : 0u);
         EXPECT_EQ(eventos_nube(), (std::vector<Json>{Json{{"conectada", false}}}));
         if (c.clips) {
             ASSERT_TRUE(llamar("nube_clips_desconectar").exito);
-            EXPECT_FALSE(nube::local().token_clips);
+            EXPECT_FALSE(nube::local(*propio).token_clips);
         }
     }
 }
@@ -250,7 +250,7 @@ TEST_F(Vincular, los_estados_que_ve_la_tarjeta) {
     auto estado = llamar("nube_estado");
     ASSERT_TRUE(estado.exito);
     auto e = Json::parse(estado.json);
-    const auto l = nube::local();
+    const auto l = nube::local(*propio);
     EXPECT_EQ(e.dump(), Json({{"proveedor", nullptr},
                               {"proveedor_nombre", ""},
                               {"cuenta", nullptr},
@@ -264,7 +264,7 @@ TEST_F(Vincular, los_estados_que_ve_la_tarjeta) {
 
     vincular(nube::Ranura::principal, token(Proveedor::dropbox, "a", "r", static_cast<std::uint64_t>(ahora() + 3600)));
     {
-        auto b = nube::bloquear_local();
+        auto b = nube::bloquear_local(*propio);
         b->cuenta = supabase::Cuenta{"ana@dropbox.com", 300, 1000};
         b->caducada = true;
         b.guardar();
@@ -313,7 +313,7 @@ TEST_F(Vincular, los_comandos_de_conectar_rechazan_una_nube_desconocida_sin_abri
         }
     EXPECT_TRUE(navegador->abiertas().empty());
     ASSERT_TRUE(llamar("nube_conectar", {{"proveedor", "google"}}).exito);
-    EXPECT_TRUE(nube::local().token);
+    EXPECT_TRUE(nube::local(*propio).token);
     EXPECT_EQ(navegador->abiertas().size(), 1u);
     navegador_para("dropbox");
     auto r = llamar("nube_clips_conectar", {{"proveedor", "dropbox"}});

@@ -50,7 +50,7 @@ std::string archivo_de_sistema(std::string_view sistema);
 // A cloud settings file read: none when missing; "damaged" over 64 MiB or not JSON.
 Resultado<std::optional<Json>> json_de_nube(const std::optional<std::string>& bytes,
                                             std::uint64_t tope = kMaxArchivoNube);
-Resultado<std::optional<Json>> bajar_json_nube(std::string_view nombre);
+Resultado<std::optional<Json>> bajar_json_nube(nube::Estado& n, std::string_view nombre);
 
 struct PartesNube {
     std::optional<Json> comun;
@@ -70,7 +70,7 @@ struct HistorialNube {
 };
 // The history map of historial.json's bytes; none when the file counts as damaged.
 std::optional<Json> mapa_de_historial(std::string_view bytes);
-Resultado<HistorialNube> bajar_historial_nube();
+Resultado<HistorialNube> bajar_historial_nube(nube::Estado& n);
 // The wait after the k-th conflicting write (k from 1), from a random 16-bit number.
 std::chrono::milliseconds espera_conflicto(int k, std::uint16_t r);
 // `n`: the application's cloud state, whose settings-sync memory this pass reads and updates.

@@ -49,8 +49,8 @@ Resultado<std::optional<Json>> json_de_nube(const std::optional<std::string>& by
     return std::optional<Json>(std::move(*j));
 }
 
-Resultado<std::optional<Json>> bajar_json_nube(std::string_view nombre) {
-    auto bytes = nube::bajar_de_nube_conectada(nombre);
+Resultado<std::optional<Json>> bajar_json_nube(nube::Estado& n, std::string_view nombre) {
+    auto bytes = nube::bajar_de_nube_conectada(n, nombre);
     if (!bytes) return bytes.error();
     return json_de_nube(*bytes);
 }

@@ -15,7 +15,7 @@ namespace json = nucleo::json;
 
 namespace {
 
-bool conectada() { return nube::local().token.has_value(); }
+bool conectada(nube::Estado& n) { return nube::local(n).token.has_value(); }
 
 // The shared file and the machine file of this PC's system; another system's machine file is
 // never read here, so a Linux PC does not take a Windows PC's paths and the other way round.
@@ -27,12 +27,12 @@ struct ArchivosNube {
     PartesNube partes() const { return partes_de_nube(configuracion, del_sistema, este_sistema); }
 };
 
-Resultado<ArchivosNube> bajar_ajustes() {
+Resultado<ArchivosNube> bajar_ajustes(nube::Estado& n) {
     ArchivosNube a;
-    auto c = bajar_json_nube("configuracion.json");
+    auto c = bajar_json_nube(n, "configuracion.json");
     if (!c) return c.error();
     a.configuracion = std::move(*c);
-    auto w = bajar_json_nube(archivo_de_sistema(a.este_sistema));
+    auto w = bajar_json_nube(n, archivo_de_sistema(a.este_sistema));
     if (!w) return w.error();
     a.del_sistema = std::move(*w);
     return a;
@@ -104,14 +104,14 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
         nombres = nombres_de(apartados ? *apartados : todos);
     }
 
-    auto archivos = bajar_ajustes();
+    auto archivos = bajar_ajustes(*s.nube);
     if (!archivos) return archivos.error();
     auto partes = archivos->partes();
 
     nube::olvidar_sincronizacion_ajustes(*s.nube);
     if (auto r = sincronizar_nube(*s.nube, true, s.aplicar.horas, s.aplicar.personajes); !r) return r.error();
 
-    auto estado = leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada());
+    auto estado = leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada(*s.nube));
     estado.pendiente = false;
     std::optional<Aplicada> aplicada;
     if (opcion == "subir") {
@@ -149,9 +149,9 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
 
 Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s) {
     std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
-    if (!leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada()).pendiente) return std::optional<OfertaNube>();
-    if (!conectada()) return std::optional<OfertaNube>();
-    auto archivos = bajar_ajustes();
+    if (!leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada(*s.nube)).pendiente) return std::optional<OfertaNube>();
+    if (!conectada(*s.nube)) return std::optional<OfertaNube>();
+    auto archivos = bajar_ajustes(*s.nube);
     if (!archivos) return archivos.error();
     if (!archivos->configuracion && !archivos->del_sistema) {
         auto r = elegir_nube(s, "subir", std::nullopt);
@@ -179,10 +179,10 @@ Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s) {
 
 Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s) {
     std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
-    auto archivos = bajar_ajustes();
+    auto archivos = bajar_ajustes(*s.nube);
     if (!archivos) return archivos.error();
     std::optional<Json> historial;
-    if (auto h = nube::bajar_de_nube_conectada("historial.json"); h && *h)
+    if (auto h = nube::bajar_de_nube_conectada(*s.nube, "historial.json"); h && *h)
         if (auto j = json::analizar(**h)) historial = std::move(*j);
 
     if (!archivos->configuracion && !archivos->del_sistema && !historial) {

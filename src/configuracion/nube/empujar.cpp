@@ -61,12 +61,12 @@ void juntar_cambios(Json& destino, const Json& base, const Json& local, const st
 }
 
 bool sincronizar_con_nube(nube::Estado& n, Estado& general, Json copia) {
-    const auto leido = estado_nube(*n.ajustes, general, nube::local().token.has_value());
+    const auto leido = estado_nube(*n.ajustes, general, nube::local(n).token.has_value());
     if (leido->pendiente) return false;
     // The bases this pass ends with; copied from the read state only when one changes.
     std::optional<Json> nueva_comun, nueva_sistema;
     // A link or disconnect during the pass: the bases belong to an account that is gone.
-    const std::uint64_t generacion = nube::generacion(nube::Ranura::principal);
+    const std::uint64_t generacion = nube::generacion(n, nube::Ranura::principal);
     auto partes = separar_copia(std::move(copia));
     // Nothing secret leaves this PC, whatever the files hold.
     quitar_secretos_copia(partes.comun);
@@ -79,7 +79,7 @@ bool sincronizar_con_nube(nube::Estado& n, Estado& general, Json copia) {
         auto& nueva = d.comun ? nueva_comun : nueva_sistema;
         if (base && json::equivalentes(*base, local)) continue;
 
-        auto bytes = nube::bajar_de_nube_conectada(d.nombre);
+        auto bytes = nube::bajar_de_nube_conectada(n, d.nombre);
         if (!bytes) {
             nucleo::diag("configuracion", "no se pudo bajar {}: {}", d.nombre, bytes.mensaje());
             continue;
@@ -104,15 +104,15 @@ bool sincronizar_con_nube(nube::Estado& n, Estado& general, Json copia) {
             cambiada = true;
             continue;
         }
-        if (nube::generacion(nube::Ranura::principal) != generacion) return true;
+        if (nube::generacion(n, nube::Ranura::principal) != generacion) return true;
         if (*bytes) {
-            if (auto r = nube::subir_a_nube_conectada(d.anterior, **bytes); !r) {
+            if (auto r = nube::subir_a_nube_conectada(n, d.anterior, **bytes); !r) {
                 nucleo::diag("configuracion", "no se pudo guardar la anterior de {}: {}", d.nombre, r.mensaje());
                 continue;
             }
         }
         const std::string texto = json::escribir(cabecera(destino), json::Formato::bonito);
-        if (auto r = nube::subir_a_nube_conectada(d.nombre, texto); !r) {
+        if (auto r = nube::subir_a_nube_conectada(n, d.nombre, texto); !r) {
             nucleo::diag("configuracion", "no se pudo subir {}: {}", d.nombre, r.mensaje());
             continue;
         }
@@ -123,8 +123,8 @@ bool sincronizar_con_nube(nube::Estado& n, Estado& general, Json copia) {
 
     // Bases recorded only for the account and the decision this pass started with, so a newly
     // linked account is never taken as agreeing with the old one's settings.
-    auto ahora = leer_estado_nube(*n.ajustes, general, nube::local().token.has_value());
-    if (ahora.pendiente || nube::generacion(nube::Ranura::principal) != generacion) return true;
+    auto ahora = leer_estado_nube(*n.ajustes, general, nube::local(n).token.has_value());
+    if (ahora.pendiente || nube::generacion(n, nube::Ranura::principal) != generacion) return true;
     ahora.base_comun = nueva_comun ? std::move(nueva_comun) : leido->base_comun;
     ahora.base_sistema = nueva_sistema ? std::move(nueva_sistema) : leido->base_sistema;
     // The pushed settings are in the cloud already; the writer has logged why the base is not kept.

@@ -62,8 +62,8 @@ std::optional<Json> mapa_de_historial(std::string_view bytes) {
     return std::optional<Json>(std::in_place, std::move(*a));
 }
 
-Resultado<HistorialNube> bajar_historial_nube() {
-    auto bajada = nube::con_sesion(nube::Ranura::principal, [](nube::proveedores::Sesion& s) {
+Resultado<HistorialNube> bajar_historial_nube(nube::Estado& n) {
+    auto bajada = nube::con_sesion(n, nube::Ranura::principal, [](nube::proveedores::Sesion& s) {
         return nube::proveedores::bajar_con_version(s, "historial.json");
     });
     if (!bajada) return bajada.error();
@@ -76,7 +76,7 @@ Resultado<HistorialNube> bajar_historial_nube() {
         return h;
     }
     // Set aside as it is, so the next conditional write may replace it without losing it.
-    if (auto r = nube::subir_a_nube_conectada("historial.dañado.json", bytes); !r) return r.error();
+    if (auto r = nube::subir_a_nube_conectada(n, "historial.dañado.json", bytes); !r) return r.error();
     return h;
 }
 
@@ -85,7 +85,7 @@ Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* hor
     const std::uint64_t ahora = ahora_segundos();
 
     if (forzar || !memoria->documento || transcurrido(ahora, memoria->bajado) >= kRefresco) {
-        auto h = bajar_historial_nube();
+        auto h = bajar_historial_nube(n);
         if (!h) return h.error();
         aplicar_historial(h->mapa, horas, personajes);
         memoria->documento = h->mapa;
@@ -98,7 +98,7 @@ Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* hor
         return nucleo::hecho();
 
     for (int k = 1; k <= kIntentos; ++k) {
-        auto h = bajar_historial_nube();
+        auto h = bajar_historial_nube(n);
         if (!h) return h.error();
         aplicar_historial(h->mapa, horas, personajes);
         Json mapa = unir_historiales(h->mapa, archivos_locales());
@@ -110,8 +110,8 @@ Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* hor
         Json cuerpo = Json::object();
         cuerpo["archivos"] = mapa;
         const std::string texto = json::escribir(cabecera(cuerpo));
-        if (!nube::local().token) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
-        auto escrito = nube::con_sesion(nube::Ranura::principal, [&](nube::proveedores::Sesion& s) {
+        if (!nube::local(n).token) return nucleo::fallo(idioma::traducir("No hay ninguna nube conectada"));
+        auto escrito = nube::con_sesion(n, nube::Ranura::principal, [&](nube::proveedores::Sesion& s) {
             return nube::proveedores::subir_si_no_cambio(s, "historial.json", texto, h->version);
         });
         if (!escrito) return escrito.error();

@@ -26,8 +26,8 @@ struct FijadasEnLaNube::Cola {
     bool trabajando = false;  // a thread is taking them in order
 };
 
-FijadasEnLaNube::FijadasEnLaNube(std::shared_ptr<Hilos> hilos)
-    : DeArea("nube"), hilos_(std::move(hilos)), cola_(std::make_shared<Cola>()) {}
+FijadasEnLaNube::FijadasEnLaNube(std::shared_ptr<Estado> nube, std::shared_ptr<Hilos> hilos)
+    : DeArea("nube"), nube_(std::move(nube)), hilos_(std::move(hilos)), cola_(std::make_shared<Cola>()) {}
 
 void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) {
     {
@@ -37,7 +37,7 @@ void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& ar
         cola_->trabajando = true;
     }
     auto cola = cola_;
-    const bool creado = hilos_->arrancar("nube_fijar", [cola](std::stop_token parada) {
+    const bool creado = hilos_->arrancar("nube_fijar", [n = nube_, cola](std::stop_token parada) {
         for (;;) {
             Cola::Cambio c;
             {
@@ -49,7 +49,7 @@ void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& ar
                 c = std::move(cola->pendientes.front());
                 cola->pendientes.pop_front();
             }
-            nube::hilo_fijar(c.id, c.archivo, c.fijar);
+            nube::hilo_fijar(*n, c.id, c.archivo, c.fijar);
         }
     });
     if (!creado) {
@@ -62,7 +62,7 @@ void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& ar
 bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
                                   const std::vector<std::string>& fijadas) {
     // Without an account no thread is started at all.
-    if (!nube::local().token) return false;
+    if (!nube::local(*nube_).token) return false;
     nube::CopiaNueva c{j.id, j.nombre, copia, fijadas};
     auto estado = estado_;
     auto respaldos = respaldos_;
@@ -72,14 +72,14 @@ bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesys
 }
 
 void CopiasEnLaNube::sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) {
-    if (!nube::local().token) return;
+    if (!nube::local(*nube_).token) return;
     auto estado = estado_;
-    if (!hilos_->arrancar("nube_huecos", [estado, j, borrado](std::stop_token) { nube::hilo_huecos(*estado, j, borrado); }))
+    if (!hilos_->arrancar("nube_huecos", [n = nube_, estado, j, borrado](std::stop_token) { nube::hilo_huecos(*n, *estado, j, borrado); }))
         nucleo::diag("nube", "huecos de {} sin sincronizar: no se pudo crear el hilo", j.id);
 }
 
 void CopiasEnLaNube::traer_huecos(const biblioteca::Juego& j) {
-    if (!nube::local().token) return;
+    if (!nube::local(*nube_).token) return;
     auto estado = estado_;
     auto juego = juego_;
     if (!hilos_->arrancar("nube_traer", [n = nube_, estado, juego, j](std::stop_token) {
@@ -93,24 +93,24 @@ void CopiasEnLaNube::traer_huecos(const biblioteca::Juego& j) {
 }
 
 void CopiasEnLaNube::borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) {
-    if (!nube::local().token) return;
+    if (!nube::local(*nube_).token) return;
     auto estado = estado_;
     supabase::Pendiente p{id, carpeta, archivo};
-    if (!hilos_->arrancar("nube_borrar", [estado, p](std::stop_token) { nube::hilo_borrar_copia(*estado, p); }))
+    if (!hilos_->arrancar("nube_borrar", [n = nube_, estado, p](std::stop_token) { nube::hilo_borrar_copia(*n, *estado, p); }))
         nucleo::diag("nube", "copia {} de {} sin borrar de la nube: no se pudo crear el hilo", archivo, id);
 }
 
 nucleo::Resultado<replay::ClipSubido> ClipsEnLaNube::subir_clip(const std::filesystem::path& grabaciones,
                                                                  const std::filesystem::path& clip) {
-    auto r = nube::subir_clip(grabaciones, clip);
+    auto r = nube::subir_clip(*nube_, grabaciones, clip);
     if (!r) return r.error();
     return replay::ClipSubido{std::move(r->nube), std::move(r->enlace)};
 }
 
-nucleo::Resultado<std::vector<std::string>> ClipsEnLaNube::clips_en_nube() { return nube::clips_en_nube(); }
+nucleo::Resultado<std::vector<std::string>> ClipsEnLaNube::clips_en_nube() { return nube::clips_en_nube(*nube_); }
 
 nucleo::Resultado<void> ClipsEnLaNube::borrar_clip(const std::filesystem::path& clip) {
-    return nube::borrar_clip_de_nube(clip);
+    return nube::borrar_clip_de_nube(*nube_, clip);
 }
 
 std::optional<std::string> ClipsEnLaNube::leer_subido(const std::filesystem::path& clip) {

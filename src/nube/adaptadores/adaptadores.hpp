@@ -29,11 +29,12 @@ namespace nube::adaptadores {
 // keep a pin the user took back, and the next sync would put it back here.
 class FijadasEnLaNube final : public savevyr::FijadasNube, public puente::DeArea {
 public:
-    explicit FijadasEnLaNube(std::shared_ptr<Hilos> hilos);
+    FijadasEnLaNube(std::shared_ptr<Estado> nube, std::shared_ptr<Hilos> hilos);
     void fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) override;
 
 private:
     struct Cola;
+    std::shared_ptr<Estado> nube_;
     std::shared_ptr<Hilos> hilos_;
     std::shared_ptr<Cola> cola_;
 };
@@ -69,13 +70,16 @@ private:
 // The cloud's clip functions, for the clip library's commands.
 class ClipsEnLaNube final : public replay::NubeClips, public puente::DeArea {
 public:
-    ClipsEnLaNube() : DeArea("nube") {}
+    explicit ClipsEnLaNube(std::shared_ptr<Estado> nube) : DeArea("nube"), nube_(std::move(nube)) {}
     nucleo::Resultado<replay::ClipSubido> subir_clip(const std::filesystem::path& grabaciones,
                                                      const std::filesystem::path& clip) override;
     nucleo::Resultado<std::vector<std::string>> clips_en_nube() override;
     nucleo::Resultado<void> borrar_clip(const std::filesystem::path& clip) override;
     std::optional<std::string> leer_subido(const std::filesystem::path& clip) override;
     nucleo::Resultado<void> marcar_subido(const std::filesystem::path& clip, std::string_view nombre) override;
+
+private:
+    std::shared_ptr<Estado> nube_;
 };
 
 }  // namespace nube::adaptadores
