@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 #include <sstream>
@@ -57,6 +58,8 @@
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
 #include "plataforma/unidades.hpp"
+#include "puente/comandos_tabla.hpp"
+#include "puente/despachador.hpp"
 #include "puente/formas_comprobar.hpp"
 #include "replay/codificadores_falsos.hpp"
 #include "supabase/supabase.hpp"
@@ -749,6 +752,120 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 
     comparar_o_grabar("muestras.json", grabadas);
     comparar_o_grabar("muestras_argumentos.json", argumentos);
+}
+
+// Built commands the preview still answers by hand: each one is to be recorded above and leave
+// this list. A command with a handler that is neither recorded nor listed fails the test below.
+const std::set<std::string> kSinGrabar = {
+    // Measuring, benchmarks, stress, hardware and the system.
+    "aimvyr_resultados",
+    "aimvyr_ticket",
+    "atajos_cambiar",
+    "atajos_estado",
+    "baterias_play_vyr",
+    "bench_duracion",
+    "bench_entorno",
+    "bench_guardar_imagen",
+    "bench_vulkan",
+    "benchlab_pasar",
+    "diskvyr_desinstalar",
+    "diskvyr_medir",
+    "estres_csv",
+    "estres_pasar",
+    "estres_sensores",
+    "estres_temperatura",
+    "fps_permiso",
+    "hud_lectura",
+    "hw_refrescar",
+    "play_vyr_enfocar",
+    "potato_entrar",
+    "puede_hibernar",
+    "puede_suspender",
+    "red_medir",
+    "reiniciar_kestrun",
+    "sensores_avanzados_activar",
+    "sensores_avanzados_quitar",
+    "sistema_energia",
+    "test_borrar_caches",
+    "test_ultimo_envio",
+
+    // The recorder, streaming and the cloud.
+    "nube_clips_conectar",
+    "nube_clips_subir",
+    "nube_conectar",
+    "replay_abrir_con_vlc",
+    "replay_borrar_de_nube",
+    "replay_clip_ya",
+    "replay_directo_empezar",
+    "replay_directo_escenas",
+    "replay_directo_imagen",
+    "replay_directo_kick_abrir",
+    "replay_directo_kick_entrar",
+    "replay_directo_medir_subida",
+    "replay_directo_obs_importar",
+    "replay_directo_twitch_abrir",
+    "replay_directo_twitch_entrar",
+    "replay_elegir_carpeta",
+    "replay_extensiones",
+    "replay_grabar",
+    "replay_subir_clip",
+
+    // The library, saves, Proton, emulators, graphics and characters.
+    "aviso_remoto",
+    "configuracion_exportar",
+    "configuracion_importar",
+    "copias_en_marcha",
+    "emuvyr_anadir_carpeta",
+    "emuvyr_anadir_emulador",
+    "emuvyr_estado_poner",
+    "emuvyr_web",
+    "generos_completar",
+    "graficos_guardar",
+    "graficos_juego",
+    "graficos_perfil_guardar",
+    "graficos_perfil_poner",
+    "lanzar_juego",
+    "listar_juegos_guardados",
+    "personajes_asignar",
+    "personajes_mover",
+    "personajes_proponer_servidor",
+    "personajes_servidores_publicos",
+    "portada_propia_elegir",
+    "proton_elegir",
+    "proton_juego",
+    "protonvyr_abrir",
+    "protonvyr_borrar",
+    "protonvyr_borrar_prefijo",
+    "protonvyr_cancelar",
+    "protonvyr_descargar",
+    "protonvyr_estado",
+    "protonvyr_releases",
+    "protonvyr_tamanos",
+    "savevyr_anadir_carpeta",
+    "savevyr_elegir_carpeta",
+    "savevyr_grande_decidir",
+    "sueltos_anadir_carpeta",
+    "sueltos_anadir_juego",
+};
+
+// Every command the real start-up gives a handler has an answer recorded from it, so the preview
+// never makes up what the native side would answer.
+TEST(Muestras, cada_comando_con_manejador_tiene_su_respuesta_grabada) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(a.aplicacion);
+    const Json grabadas = Json::parse(leer_archivo_muestras(fs::path(KESTRUN_RAIZ) / "web/src/muestras.json"));
+    std::set<std::string> con_grabacion;
+    for (const auto& [clave, _] : grabadas.items()) con_grabacion.insert(clave.substr(0, clave.find_first_of(":@")));
+    std::vector<std::string> sin_grabar, sobran;
+    for (const auto& e : puente::tabla_comandos()) {
+        const std::string nombre(e.nombre);
+        const bool manejado = a->despachador().registrado(e.nombre);
+        if (manejado && !con_grabacion.count(nombre) && !kSinGrabar.count(nombre)) sin_grabar.push_back(nombre);
+        if (kSinGrabar.count(nombre) && (!manejado || con_grabacion.count(nombre))) sobran.push_back(nombre);
+    }
+    EXPECT_TRUE(sin_grabar.empty()) << "commands with a handler and no recorded answer: " << ::testing::PrintToString(sin_grabar);
+    EXPECT_TRUE(sobran.empty()) << "listed as hand-written, but recorded or with no handler: " << ::testing::PrintToString(sobran);
 }
 
 }  // namespace
