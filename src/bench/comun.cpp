@@ -1,11 +1,6 @@
 #include "bench/comun.hpp"
 
-#include <cerrno>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "plataforma/hilo.hpp"
 
 namespace bench {
 
@@ -53,33 +48,15 @@ std::string mejor_simd() { return niveles_simd().front(); }
 
 namespace estres {
 
-namespace {
-int mover_prioridad(int pasos) {
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    errno = 0;
-    const int ahora = ::getpriority(PRIO_PROCESS, tid);
-    if (ahora == -1 && errno != 0) return errno;
-    if (::setpriority(PRIO_PROCESS, tid, std::clamp(ahora + pasos, -20, 19)) != 0) return errno;
-    return 0;
-}
-}  // namespace
+int bajar_prioridad() { return plataforma::hilo::mover_prioridad(1); }
 
-int bajar_prioridad() { return mover_prioridad(1); }
-
-int subir_prioridad() { return mover_prioridad(-2); }
+int subir_prioridad() { return plataforma::hilo::mover_prioridad(-2); }
 
 bool fijar(const Afinidad& a) {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    bool alguna = false;
-    for (unsigned bit = 0; bit < 64; ++bit) {
-        if (!(a.mascara >> bit & 1)) continue;
-        const std::size_t cpu = 64u * a.grupo + bit;
-        if (cpu >= CPU_SETSIZE) continue;
-        CPU_SET(cpu, &cpus);
-        alguna = true;
-    }
-    return alguna && ::pthread_setaffinity_np(::pthread_self(), sizeof cpus, &cpus) == 0;
+    std::vector<std::size_t> cpus;
+    for (unsigned bit = 0; bit < 64; ++bit)
+        if (a.mascara >> bit & 1) cpus.push_back(64u * a.grupo + bit);
+    return plataforma::hilo::fijar_procesadores(cpus);
 }
 
 void fijar_nucleo(const std::vector<Afinidad>& tabla, std::size_t indice) {

@@ -1,12 +1,10 @@
 #include "bench/grafica.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 #include <thread>
 
 #include "nucleo/tareas.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/programa_hijo.hpp"
 
 namespace bench::grafica {
@@ -16,8 +14,7 @@ void lector_lineas(nucleo::Descriptor salida, CanalLineas::Emisor emisor) {
     std::string bloque;     // the whole lines of one read, sent together
     char leido[kBufferLector];
     for (;;) {
-        const ssize_t n = ::read(salida.get(), leido, sizeof leido);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = plataforma::archivos::leer(salida.get(), leido, sizeof leido);
         if (n <= 0) break;
         const std::string_view trozo(leido, static_cast<std::size_t>(n));
         const std::size_t ultimo = trozo.rfind('\n');

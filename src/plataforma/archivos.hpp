@@ -150,6 +150,9 @@ bool recorrer_ocupacion(const fs::path& carpeta, bool seguir_enlace,
 // Renames, replacing a file at `a`; the system's text on failure.
 nucleo::Resultado<void> renombrar(const fs::path& de, const fs::path& a);
 
+// Moves `de` to `a` only when nothing is called `a`; EEXIST in the error code when something is.
+std::error_code mover_sin_reemplazar(const fs::path& de, const fs::path& a);
+
 // The rename the data files' writer ends with and sets damaged files aside by. A facility of its
 // own so a test can have the disk refuse one.
 class Renombrador {
@@ -164,6 +167,9 @@ void fijar_renombrador(std::shared_ptr<Renombrador> r);  // nullptr: back to the
 // when its descriptor is closed.
 nucleo::Resultado<nucleo::Descriptor> temporal_anonimo(const fs::path& carpeta = {});
 
+// Cuts an open file to `tamano` bytes. False with errno set when it cannot.
+bool truncar(int fd, std::uint64_t tamano);
+
 // Sets a file's last-write time (nanoseconds since 1970), other times unchanged.
 nucleo::Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns);
 // Sets an open file's last access and last write to `s` seconds since 1970; errno on failure.
@@ -173,6 +179,8 @@ bool fijar_tiempos(int fd, std::int64_t s);
 // never through a link. False when it cannot, with errno set (EEXIST: the name is taken).
 bool crear_nuevo(const fs::path& ruta);
 
+// Whether `carpeta` is a real folder (not a link to one) that this user owns.
+bool carpeta_propia(const fs::path& carpeta);
 // Whether `carpeta` is a folder only this user can enter: its own, not a link, nobody else's
 // bits set.
 bool carpeta_privada(const fs::path& carpeta);

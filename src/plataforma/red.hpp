@@ -13,6 +13,8 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/v6_only.hpp>
 
+#include "nucleo/descriptor.hpp"
+
 namespace plataforma::red {
 
 // Opens `aceptor` listening on 127.0.0.1 and a free port, non-blocking.
@@ -70,5 +72,25 @@ void esperar_lectura(const std::vector<int>& descriptores, std::chrono::millisec
 
 // Whether a TCP connection to `punto` is made within `limite`; it is closed at once.
 bool probar_conexion(const asio::ip::tcp::endpoint& punto, std::chrono::milliseconds limite);
+
+// A blocking connection of the program's own for code that moves its bytes itself (TLS through
+// OpenSSL, which takes the descriptor): made within `conexion`, then a read waits at most
+// `lectura` and a write `escritura`; `sin_retraso` sends small writes at once.
+struct OpcionesTcp {
+    std::chrono::milliseconds conexion{10'000};
+    std::chrono::milliseconds lectura{10'000};
+    std::chrono::milliseconds escritura{10'000};
+    bool sin_retraso = false;
+};
+// `destino` holds the connection, or is left closed with the system's reason answered.
+std::error_code conectar(nucleo::Descriptor& destino, const asio::ip::tcp::endpoint& punto, const OpcionesTcp& opciones);
+// Bytes read from or written to such a connection, or -1 with errno set (EAGAIN once its wait is
+// over). A write to a peer that went away never ends the process.
+long recibir(int fd, void* destino, std::size_t n);
+long enviar(int fd, const void* datos, std::size_t n);
+// A new wait for the reads that follow.
+std::error_code fijar_espera_lectura(int fd, std::chrono::milliseconds espera);
+// Ends both ways at once, so a read waiting on another thread returns.
+void apagar(int fd);
 
 }  // namespace plataforma::red

@@ -1,7 +1,6 @@
 #include "replay/salida_buffer.hpp"
 
 #include <stdio_ext.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "idioma/idioma.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace replay {
 
@@ -91,7 +91,7 @@ nucleo::Resultado<void> SalidaBuffer::volver_a_lo_firme() {
     if (!f_) return nucleo::hecho();
     // What the buffer still holds belongs to the piece being dropped.
     ::__fpurge(f_);
-    if (::ftruncate(::fileno(f_), static_cast<off_t>(firme_)) != 0) return fallo("ftruncate");
+    if (!plataforma::archivos::truncar(::fileno(f_), firme_)) return fallo("ftruncate");
     if (::fseeko(f_, static_cast<off_t>(firme_), SEEK_SET) != 0) return fallo("fseeko");
     return nucleo::hecho();
 }

@@ -246,14 +246,14 @@ TEST(ExportarClip, dos_exportaciones_con_el_mismo_nombre_no_se_pisan) {
     const fs::path ajeno = c.clips() / "Clip 1 - Carreras - 2025-03-14 21-07-45.mkv";
     auto r = ed::exportar(c.pedido(0, 1), [&](const fs::path& de, const fs::path& a) {
         if (!fs::exists(ajeno)) apoyo::escribir(ajeno, "ajeno");
-        return ed::mover_sin_reemplazar(de, a);
+        return plataforma::archivos::mover_sin_reemplazar(de, a);
     });
     ASSERT_TRUE(r.ok()) << r.mensaje();
     EXPECT_EQ(fs::path(*r).filename(), "Clip 2 - Carreras - 2025-03-14 21-07-45.mkv");
     EXPECT_EQ(apoyo::leer(ajeno), "ajeno");
     // The no-replace move itself.
     apoyo::escribir(c.tmp / "x", "x");
-    EXPECT_EQ(ed::mover_sin_reemplazar(c.tmp / "x", ajeno), std::errc::file_exists);
+    EXPECT_EQ(plataforma::archivos::mover_sin_reemplazar(c.tmp / "x", ajeno), std::errc::file_exists);
     EXPECT_EQ(apoyo::leer(ajeno), "ajeno");
 
     // Four exports at once: four files, none written over.

@@ -10,6 +10,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <future>
 #include <map>
 #include <string_view>
+#include <thread>
 
 #include "app/gtk/instancia.hpp"
 #include "app/gtk/prueba_ventana.hpp"
@@ -122,7 +124,7 @@ int al_perder_pantalla(_XDisplay*) {
     // keeps what must be kept, and the others wait for it (bounded) instead of ending the process
     // in the middle of that.
     if (pantalla_ya_perdida.exchange(true)) {
-        for (int i = 0; i < 300; ++i) ::usleep(100'000);
+        for (int i = 0; i < 300; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         _exit(1);
     }
     if (auto* a = aplicacion_de_la_pantalla.exchange(nullptr)) a->pantalla_perdida();

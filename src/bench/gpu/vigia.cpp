@@ -1,6 +1,6 @@
 #include "bench/gpu/vigia.hpp"
 
-#include <sched.h>
+#include <thread>
 
 namespace bench_gpu {
 
@@ -67,7 +67,7 @@ void Vigia::vigilar() {
 bool limitar_en_vuelo(const Vigia& vigia) {
     while (vigia.enviados() - vigia.completados() > kEnVuelo) {
         if (vigia.colgada()) return false;
-        sched_yield();
+        std::this_thread::yield();
     }
     return true;
 }

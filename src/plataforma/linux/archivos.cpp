@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <stdio.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -516,12 +517,29 @@ bool fijar_tiempos(int fd, std::int64_t s) {
     return ::futimens(fd, tiempos) == 0;
 }
 
+std::error_code mover_sin_reemplazar(const fs::path& de, const fs::path& a) {
+    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, a.c_str(), RENAME_NOREPLACE) == 0) return {};
+    const int e = errno;
+    if (e != EINVAL && e != ENOSYS) return {e, std::generic_category()};
+    // A file system without the no-replace rename: a hard link never replaces either.
+    if (::link(de.c_str(), a.c_str()) != 0) return {errno, std::generic_category()};
+    ::unlink(de.c_str());
+    return {};
+}
+
 bool crear_nuevo(const fs::path& ruta) {
     const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
     ::close(fd);
     return true;
 }
+
+bool carpeta_propia(const fs::path& carpeta) {
+    struct stat st {};
+    return ::lstat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool truncar(int fd, std::uint64_t tamano) { return ::ftruncate(fd, static_cast<off_t>(tamano)) == 0; }
 
 bool carpeta_privada(const fs::path& carpeta) {
     struct stat st {};

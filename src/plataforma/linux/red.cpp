@@ -1,6 +1,9 @@
 #include "plataforma/red.hpp"
 
+#include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -18,6 +21,30 @@ namespace plataforma::red {
 namespace {
 
 std::error_code error_sistema() { return {errno, std::system_category()}; }
+
+bool fijar_plazo(int fd, int opcion, std::chrono::milliseconds d) {
+    timeval t{static_cast<time_t>(d.count() / 1000), static_cast<suseconds_t>(d.count() % 1000 * 1000)};
+    return ::setsockopt(fd, SOL_SOCKET, opcion, &t, sizeof t) == 0;
+}
+
+// A non-blocking connection to `punto` made within `limite` into `fd`.
+std::error_code conectar_sin_bloqueo(nucleo::Descriptor& fd, const asio::ip::tcp::endpoint& punto, std::chrono::milliseconds limite) {
+    fd = nucleo::Descriptor(::socket(punto.data()->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.valido()) return error_sistema();
+    if (::connect(fd.get(), punto.data(), static_cast<socklen_t>(punto.size())) == 0) return {};
+    if (errno != EINPROGRESS) return error_sistema();
+    pollfd p{fd.get(), POLLOUT, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, static_cast<int>(limite.count()));
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) return std::make_error_code(std::errc::timed_out);
+    if (n < 0) return error_sistema();
+    int error = 0;
+    socklen_t largo = sizeof error;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &largo) != 0) return error_sistema();
+    return {error, std::system_category()};
+}
 
 class DestinosSistema final : public Destinos {
 public:
@@ -147,8 +174,7 @@ std::vector<asio::ip::tcp::endpoint> resolver(const std::string& host, std::uint
 std::error_code enviar_con_plazo(asio::ip::tcp::socket& socket, std::string_view datos, std::chrono::milliseconds plazo) {
     std::error_code ec;
     if (socket.non_blocking(false, ec); ec) return ec;
-    timeval espera{static_cast<time_t>(plazo.count() / 1000), static_cast<suseconds_t>(plazo.count() % 1000 * 1000)};
-    if (::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera) != 0) return error_sistema();
+    if (!fijar_plazo(socket.native_handle(), SO_SNDTIMEO, plazo)) return error_sistema();
     if (!nucleo::enviar_todo(socket.native_handle(), datos)) return error_sistema();
     return {};
 }
@@ -161,19 +187,34 @@ void esperar_lectura(const std::vector<int>& descriptores, std::chrono::millisec
 }
 
 bool probar_conexion(const asio::ip::tcp::endpoint& punto, std::chrono::milliseconds limite) {
-    nucleo::Descriptor fd(::socket(punto.data()->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!fd.valido()) return false;
-    if (::connect(fd.get(), punto.data(), static_cast<socklen_t>(punto.size())) == 0) return true;
-    if (errno != EINPROGRESS) return false;
-    pollfd p{fd.get(), POLLOUT, 0};
-    int n;
-    do {
-        n = ::poll(&p, 1, static_cast<int>(limite.count()));
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;
-    int error = 0;
-    socklen_t largo = sizeof error;
-    return ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &largo) == 0 && error == 0;
+    nucleo::Descriptor fd;
+    return !conectar_sin_bloqueo(fd, punto, limite);
 }
+
+std::error_code conectar(nucleo::Descriptor& destino, const asio::ip::tcp::endpoint& punto, const OpcionesTcp& opciones) {
+    nucleo::Descriptor fd;
+    if (auto ec = conectar_sin_bloqueo(fd, punto, opciones.conexion)) return ec;
+    const int banderas = ::fcntl(fd.get(), F_GETFL);
+    if (banderas < 0 || ::fcntl(fd.get(), F_SETFL, banderas & ~O_NONBLOCK) != 0) return error_sistema();
+    if (!fijar_plazo(fd.get(), SO_RCVTIMEO, opciones.lectura) || !fijar_plazo(fd.get(), SO_SNDTIMEO, opciones.escritura))
+        return error_sistema();
+    if (opciones.sin_retraso) {
+        const int uno = 1;
+        if (::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno) != 0) return error_sistema();
+    }
+    destino = std::move(fd);
+    return {};
+}
+
+long recibir(int fd, void* destino, std::size_t n) { return ::recv(fd, destino, n, 0); }
+
+long enviar(int fd, const void* datos, std::size_t n) { return ::send(fd, datos, n, MSG_NOSIGNAL); }
+
+std::error_code fijar_espera_lectura(int fd, std::chrono::milliseconds espera) {
+    if (!fijar_plazo(fd, SO_RCVTIMEO, espera)) return error_sistema();
+    return {};
+}
+
+void apagar(int fd) { ::shutdown(fd, SHUT_RDWR); }
 
 }  // namespace plataforma::red

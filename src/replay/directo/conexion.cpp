@@ -1,13 +1,5 @@
 #include "replay/directo/conexion.hpp"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -66,34 +58,13 @@ nucleo::Resultado<Contexto> contexto_cliente() {
     return ctx;
 }
 
-int conectar_con_plazo(int fd, const sockaddr* destino, socklen_t largo) {
-    if (::connect(fd, destino, largo) == 0) return 0;
-    if (errno != EINPROGRESS) return errno;
-    pollfd p{fd, POLLOUT, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(espera_conexion).count()));
-    if (r == 0) return ETIMEDOUT;
-    if (r < 0) return errno;
-    int error = 0;
-    socklen_t l = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &l) != 0) return errno;
-    return error;
-}
-
-bool fijar_plazo(int fd, int opcion, std::chrono::milliseconds d) {
-    timeval t{static_cast<time_t>(d.count() / 1000), static_cast<suseconds_t>(d.count() % 1000 * 1000)};
-    return ::setsockopt(fd, SOL_SOCKET, opcion, &t, sizeof t) == 0;
-}
-
 }  // namespace
 
 struct Conexion::Estado {
-    int fd = -1;
+    // Declared first so it closes last, after the TLS session that uses it.
+    nucleo::Descriptor fd;
     Contexto ctx{nullptr, &SSL_CTX_free};
     Sesion ssl{nullptr, &SSL_free};
-    ~Estado() {
-        ssl.reset();
-        if (fd >= 0) ::close(fd);
-    }
 };
 
 Conexion::Conexion(std::unique_ptr<Estado> e) : e_(std::move(e)) {}
@@ -104,7 +75,7 @@ Leido Conexion::leer(std::span<std::uint8_t> destino) {
     if (destino.empty()) return r;
     const int tope = static_cast<int>(std::min<std::size_t>(destino.size(), 1 << 30));
     if (!e_->ssl) {
-        const ssize_t n = ::recv(e_->fd, destino.data(), static_cast<std::size_t>(tope), 0);
+        const long n = plataforma::red::recibir(e_->fd.get(), destino.data(), static_cast<std::size_t>(tope));
         if (n >= 0) {
             r.bytes = static_cast<std::size_t>(n);
             return r;
@@ -154,7 +125,7 @@ std::optional<std::string> Conexion::escribir(std::span<const std::uint8_t> dato
     while (!datos.empty()) {
         const int tope = static_cast<int>(std::min<std::size_t>(datos.size(), 1 << 30));
         if (!e_->ssl) {
-            const ssize_t n = ::send(e_->fd, datos.data(), static_cast<std::size_t>(tope), MSG_NOSIGNAL);
+            const long n = plataforma::red::enviar(e_->fd.get(), datos.data(), static_cast<std::size_t>(tope));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return texto_errno(errno);
@@ -186,11 +157,11 @@ std::optional<std::string> Conexion::escribir(std::span<const std::uint8_t> dato
 }
 
 std::optional<std::string> Conexion::fijar_espera_lectura(std::chrono::milliseconds espera) {
-    if (!fijar_plazo(e_->fd, SO_RCVTIMEO, espera)) return texto_errno(errno);
+    if (const auto ec = plataforma::red::fijar_espera_lectura(e_->fd.get(), espera)) return ec.message();
     return std::nullopt;
 }
 
-void Conexion::apagar() { ::shutdown(e_->fd, SHUT_RDWR); }
+void Conexion::apagar() { plataforma::red::apagar(e_->fd.get()); }
 
 bool nombre_dns_valido(const std::string& host) {
     std::string_view h = host;
@@ -219,18 +190,12 @@ nucleo::Resultado<std::unique_ptr<Conexion>> abrir_conexion(const std::string& h
     const auto& punto = resolucion.direcciones.front();
 
     auto e = std::make_unique<Conexion::Estado>();
-    e->fd = ::socket(punto.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (e->fd < 0) return nucleo::fallo(texto_errno(errno));
-    if (const int error = conectar_con_plazo(e->fd, punto.data(), static_cast<socklen_t>(punto.size())); error != 0)
-        return nucleo::fallo(texto_errno(error));
-    const int banderas = ::fcntl(e->fd, F_GETFL);
-    if (banderas < 0 || ::fcntl(e->fd, F_SETFL, banderas & ~O_NONBLOCK) != 0) return nucleo::fallo(texto_errno(errno));
-    if (!fijar_plazo(e->fd, SO_RCVTIMEO, opciones.lectura) || !fijar_plazo(e->fd, SO_SNDTIMEO, espera_escritura))
-        return nucleo::fallo(texto_errno(errno));
-    if (opciones.sin_retraso) {
-        const int uno = 1;
-        if (::setsockopt(e->fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno) != 0) return nucleo::fallo(texto_errno(errno));
-    }
+    plataforma::red::OpcionesTcp tcp;
+    tcp.conexion = espera_conexion;
+    tcp.lectura = opciones.lectura;
+    tcp.escritura = espera_escritura;
+    tcp.sin_retraso = opciones.sin_retraso;
+    if (const auto ec = plataforma::red::conectar(e->fd, punto, tcp)) return nucleo::fallo(ec.message());
     if (opciones.tls) {
         auto ctx = contexto_cliente();
         if (!ctx) return ctx.error();
@@ -239,7 +204,7 @@ nucleo::Resultado<std::unique_ptr<Conexion>> abrir_conexion(const std::string& h
         e->ssl.reset(SSL_new(e->ctx.get()));
         if (!e->ssl) return nucleo::fallo(texto_ssl(0));
         if (SSL_set_tlsext_host_name(e->ssl.get(), host.c_str()) != 1 || SSL_set1_host(e->ssl.get(), host.c_str()) != 1 ||
-            SSL_set_fd(e->ssl.get(), e->fd) != 1)
+            SSL_set_fd(e->ssl.get(), e->fd.get()) != 1)
             return nucleo::fallo(texto_ssl(0));
         SSL_set_connect_state(e->ssl.get());
     }

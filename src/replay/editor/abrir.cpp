@@ -1,8 +1,5 @@
 #include "replay/editor/abrir.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -10,6 +7,7 @@
 
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/archivos.hpp"
 #include "replay/clips_carpeta.hpp"
 #include "replay/leer_clip.hpp"
 #include "replay/sonido_clip.hpp"
@@ -34,12 +32,6 @@ const char* nombre_codec(mkv::CodecVideo c) {
 
 double segundos(std::int64_t t, std::int64_t base) {
     return static_cast<double>(static_cast<__int128>(t) - base) / 10'000'000.0;
-}
-
-// A real folder (no link) owned by this user.
-bool carpeta_propia(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ void quitar_carpeta_editor(const fs::path& temporal) {
     if (temporal.empty()) return;
     const fs::path propia = temporal / "VornelleReplayvyr";
     const fs::path editor = propia / "editor";
-    if (!carpeta_propia(propia) || !carpeta_propia(editor)) return;
+    if (!plataforma::archivos::carpeta_propia(propia) || !plataforma::archivos::carpeta_propia(editor)) return;
     // remove_all removes links inside as links, never what they point at.
     std::error_code ec;
     fs::remove_all(editor, ec);

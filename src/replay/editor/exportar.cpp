@@ -1,9 +1,5 @@
 #include "replay/editor/exportar.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +8,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/archivos.hpp"
 #include "replay/codificador.hpp"
 #include "replay/editor/nombres.hpp"
 #include "replay/fmp4.hpp"
@@ -69,9 +66,7 @@ private:
 
 // Creates `p` only when nothing has that name.
 std::error_code crear_exclusivo(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return {errno, std::generic_category()};
-    ::close(fd);
+    if (!plataforma::archivos::crear_nuevo(p)) return {errno, std::generic_category()};
     return {};
 }
 
@@ -273,16 +268,6 @@ nucleo::Resultado<SonidoExportado> sonido_exportado(const ClipAbierto& c, std::s
     for (auto& m : almacen::sacar_muestras(*g))
         if (m.tiempo < fin) s.muestras.push_back(std::move(m));
     return s;
-}
-
-std::error_code mover_sin_reemplazar(const fs::path& de, const fs::path& a) {
-    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, a.c_str(), RENAME_NOREPLACE) == 0) return {};
-    const int e = errno;
-    if (e != EINVAL && e != ENOSYS) return {e, std::generic_category()};
-    // A file system without the no-replace rename: a hard link never replaces either.
-    if (::link(de.c_str(), a.c_str()) != 0) return {errno, std::generic_category()};
-    ::unlink(de.c_str());
-    return {};
 }
 
 nucleo::Resultado<std::string> exportar(const Exportar& e, const Renombrar& renombrar) {

@@ -14,6 +14,7 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "plataforma/archivos.hpp"
 #include "replay/almacen.hpp"
 #include "replay/config_video.hpp"
 
@@ -95,12 +96,10 @@ nucleo::Resultado<void> mezclar_bloques(std::span<const Elegida> elegidas, bool 
 
 // ---- the job -----------------------------------------------------------------------------------
 
-// Moves `de` to `a` only when nothing is called `a`; EEXIST in the error code when something is.
-std::error_code mover_sin_reemplazar(const std::filesystem::path& de, const std::filesystem::path& a);
 using Renombrar = std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)>;
 
 // `e.ruta` has passed the clip check. The new clip's path, or the one sentence of what failed.
-nucleo::Resultado<std::string> exportar(const Exportar& e, const Renombrar& renombrar = mover_sin_reemplazar);
+nucleo::Resultado<std::string> exportar(const Exportar& e, const Renombrar& renombrar = plataforma::archivos::mover_sin_reemplazar);
 
 }  // namespace replay::editor
 
