@@ -4,6 +4,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/equipos_linux.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/inventario_fijo.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -17,14 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InventarioFijo final : public plataforma::Inventario {
-public:
-    explicit InventarioFijo(Json c) : c_(std::move(c)) {}
-    Json consulta_sistema() override { return c_; }
-
-private:
-    Json c_;
-};
+using apoyo::InventarioFijo;
 
 Json leer_json(const fs::path& ruta) { return *nucleo::json::analizar(apoyo::leer(ruta)); }
 

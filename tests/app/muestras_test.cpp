@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,12 +28,14 @@
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/juegos_identificados.hpp"
+#include "apoyo/inventario_fijo.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/zona_horaria.hpp"
+#include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/emuladores.hpp"
@@ -48,6 +51,17 @@
 #include "plataforma/monitores.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/energia.hpp"
+#include "plataforma/hijos.hpp"
+#include "plataforma/inventario.hpp"
+#include "plataforma/alimentacion.hpp"
+#include "plataforma/bluetooth.hpp"
+#include "plataforma/hid.hpp"
+#include "plataforma/uso_procesador.hpp"
+#include "plataforma/prueba/bluetooth_falso.hpp"
+#include "plataforma/prueba/energia_falsa.hpp"
+#include "plataforma/prueba/hid_falso.hpp"
+#include "plataforma/prueba/hijos_falsos.hpp"
 #include "plataforma/prueba/entrada_falsa.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -108,6 +122,39 @@ void elegira_memoria_usb(apoyo::AplicacionPrueba& a, Alrededor& al) {
     const fs::path usb = al.maquina.raiz() / "media" / "pendrive";
     fs::create_directories(usb);
     a.shell->respuestas_dialogo.push_back(std::optional<std::string>(usb.string()));
+}
+
+// The save dialog the next command opens is answered with a file on a pen drive.
+void guardara_en_memoria_usb(apoyo::AplicacionPrueba& a, Alrededor& al, const char* nombre) {
+    const fs::path usb = al.maquina.raiz() / "media" / "pendrive";
+    fs::create_directories(usb);
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>((usb / nombre).string()));
+}
+void guardara_la_imagen(apoyo::AplicacionPrueba& a, Alrededor& al) { guardara_en_memoria_usb(a, al, "benchlab.png"); }
+
+// A stress run's table, as a finished run leaves it, whose CSV the next command saves to a pen drive.
+constexpr std::uint64_t kFechaEstres = 1765900800;
+void guardara_el_csv_de_una_prueba(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    apoyo::escribir(*nucleo::carpeta_datos() / "estres" / (std::to_string(kFechaEstres) + ".csv"),
+                    "segundo;cpu_temp;cpu_mhz\n1;61.5;4200\n2;63.0;4180\n");
+    guardara_en_memoria_usb(a, al, "estres.csv");
+}
+
+// A refresh of the hardware profile answers before its scan: the scan of the fixture inventory
+// ends before the next step.
+void perfil_escrito(apoyo::AplicacionPrueba&, Alrededor&) {
+    ASSERT_TRUE(apoyo::esperar_hasta([] { return fs::exists(*nucleo::carpeta_datos() / "hw.json"); }, std::chrono::seconds(30)));
+}
+
+// The main window hidden (to the tray): the overlay's reading then reads nothing of the machine.
+void ventana_principal_oculta(apoyo::AplicacionPrueba& a, Alrededor&) {
+    if (!a.shell->ventana("main")) ASSERT_TRUE(a->crear_ventana(app::ventana::config_principal()));
+    ASSERT_TRUE(a.shell->operar_ventana("main", "hide", Json::object()));
+}
+
+// What the diagnostics page shows in its folder: the last report sent.
+void hubo_un_envio(apoyo::AplicacionPrueba&, Alrededor&) {
+    apoyo::escribir(*nucleo::carpeta_datos() / "ultimo_envio.json", R"({"juegos":[]})");
 }
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
@@ -444,6 +491,47 @@ const Muestra kMuestras[] = {
     {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
     {"idioma_pedido@pedido", "idioma_pedido", "{}"},
     {"bench_apodo@cambiado", "bench_apodo", "{}"},
+    // The measuring and system pages, after the rest (a load measured over a second of the clock
+    // would move the save copies' names): a quiet fixture machine with no game open and no
+    // battery, the stress test's lengths for its four cores, no temperature source, a graphics
+    // card the GPU tests can use (the probe's child is scripted), no aim results yet, the default
+    // hotkeys, a PC that sleeps but has nowhere to write a hibernation image, and the overlay's
+    // reading while the main window is hidden.
+    {"bench_entorno", "bench_entorno", "{}"},
+    {"bench_duracion", "bench_duracion", "{}"},
+    {"estres_temperatura", "estres_temperatura", "{}"},
+    {"bench_vulkan", "bench_vulkan", "{}"},
+    {"baterias_play_vyr", "baterias_play_vyr", "{}"},
+    {"aimvyr_resultados", "aimvyr_resultados", "{}"},
+    {"atajos_estado", "atajos_estado", "{}"},
+    {"puede_suspender", "puede_suspender", "{}"},
+    {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
+    {"hud_lectura", "hud_lectura", "{}"},
+    // Then their actions: the stress page's sensors asked for, the overlay's hotkey set again, no
+    // aim session ticket while sharing is off, the frame-rate layer allowed, a game's uninstall
+    // opened, a benchmark's image and a stress run's CSV saved to a pen drive, a lab run with
+    // every test off, the hardware profile refreshed from the fixture inventory, the advanced
+    // sensors installed (the administrator's step accepted; no service answers on the fixture)
+    // and removed, the PC put to sleep (only noted), the overlay focused, the last report shown
+    // in its folder, the caches emptied, and last the application restarted (its new process only
+    // noted).
+    {"estres_sensores", "estres_sensores", "{}"},
+    {"atajos_cambiar", "atajos_cambiar", R"({"cual":"hud","atajo":{"mods":3,"tecla":72}})"},
+    {"aimvyr_ticket", "aimvyr_ticket", R"({"modo":"flick","duracion":60})"},
+    {"fps_permiso", "fps_permiso", "{}"},
+    {"diskvyr_desinstalar", "diskvyr_desinstalar", R"({"id":"steam:730"})", Situacion::normal, guardara_la_imagen},
+    {"bench_guardar_imagen", "bench_guardar_imagen", R"({"nombre":"benchlab.png","datos":"iVBORw0KGgo="})", Situacion::normal,
+     guardara_el_csv_de_una_prueba},
+    {"estres_csv", "estres_csv", R"({"fecha":1765900800})"},
+    {"benchlab_pasar", "benchlab_pasar", R"({"opciones":{"cpu":false,"ram":false,"gpu":false,"repeticiones":0,"etiqueta":"ci"}})"},
+    {"hw_refrescar", "hw_refrescar", "{}", Situacion::normal, perfil_escrito},
+    {"sensores_avanzados_activar", "sensores_avanzados_activar", "{}"},
+    {"sensores_avanzados_quitar", "sensores_avanzados_quitar", "{}"},
+    {"sistema_energia", "sistema_energia", R"({"accion":"suspender"})"},
+    {"play_vyr_enfocar", "play_vyr_enfocar", "{}", Situacion::normal, hubo_un_envio},
+    {"test_ultimo_envio", "test_ultimo_envio", "{}"},
+    {"test_borrar_caches", "test_borrar_caches", "{}"},
+    {"reiniciar_kestrun", "reiniciar_kestrun", "{}"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded
@@ -543,6 +631,21 @@ std::string leer_archivo_muestras(const fs::path& ruta) {
     return s.str();
 }
 
+// A processor 2.5 % busy over any window, all of it the system's: no other program shows.
+class UsoSereno final : public plataforma::UsoProcesador {
+public:
+    plataforma::MuestraUso muestra() override {
+        const std::uint64_t n = ++muestras_;
+        return {n * 25, n * 1000, {}};
+    }
+    std::uint32_t procesadores() override { return 8; }
+    std::optional<std::uint32_t> permitidos() override { return 8; }
+    std::optional<std::string> perfil_energia() override { return std::nullopt; }
+
+private:
+    std::atomic<std::uint64_t> muestras_{0};
+};
+
 // What answers would take from the host (its processor count and instruction sets, free memory,
 // disk sizes, screens, cameras, video encoders, the keys other programs hold) is held fixed, so a
 // recording is the same on every machine, with or without a display; what a command would open
@@ -563,8 +666,31 @@ public:
         plataforma::fijar_camaras(std::make_shared<plataforma::prueba::CamarasFalsas>());
         // What a command opens with the user's programs is noted, not opened.
         plataforma::fijar_acciones(std::make_shared<plataforma::prueba::AccionesGrabadas>());
+        // A PC that sleeps and has nowhere to write a hibernation image; what it is asked to do is
+        // only noted.
+        energia_->capacidades_fijas = plataforma::CapacidadesEnergia{.suspender = true, .hibernar = true, .archivo_hibernacion = false};
+        plataforma::fijar_energia(energia_);
+        // The graphics probe's child answers as a card the GPU tests can use does.
+        hijos_->guion({plataforma::prueba::linea(R"({"info":{"adaptador":"Radeon","tipo":"dedicada"}})"), plataforma::prueba::colgar()});
+        plataforma::fijar_hijos(hijos_);
+        // A quiet processor (2.5 % busy, no other program), a desktop with no battery and no
+        // paired or plugged-in device.
+        plataforma::fijar_uso_procesador(std::make_shared<UsoSereno>());
+        plataforma::fijar_alimentacion(plataforma::alimentacion_linux(sin_baterias_.ruta()));
+        plataforma::fijar_bluetooth(std::make_shared<plataforma::prueba::BluetoothFalso>());
+        plataforma::hid::fijar_acceso(std::make_shared<plataforma::prueba::HidFalso>());
+        // A refreshed hardware profile is the fixture desktop's.
+        plataforma::fijar_inventario(std::make_shared<apoyo::InventarioFijo>(
+            nucleo::json::analizar(apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / "linux_escritorio.consulta.json")).valor_o(Json())));
     }
     ~EquipoDeLasMuestras() {
+        plataforma::fijar_inventario(nullptr);
+        plataforma::hid::fijar_acceso(nullptr);
+        plataforma::fijar_bluetooth(nullptr);
+        plataforma::fijar_alimentacion(nullptr);
+        plataforma::fijar_uso_procesador(nullptr);
+        plataforma::fijar_hijos(nullptr);
+        plataforma::fijar_energia(nullptr);
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_unidades(nullptr);
         plataforma::fijar_monitores(nullptr);
@@ -582,6 +708,9 @@ private:
     // A processor with AVX2 and no AVX-512, whatever the host has.
     apoyo::bench_forzado::CpuidForzado cpuid_{bench::Cpuid{.avx2 = true, .fma = true, .avx = true, .xcr0 = 0x7}};
     std::shared_ptr<prueba_replay::CodificadoresFalsos> codificadores_ = std::make_shared<prueba_replay::CodificadoresFalsos>();
+    std::shared_ptr<plataforma::prueba::EnergiaFalsa> energia_ = std::make_shared<plataforma::prueba::EnergiaFalsa>();
+    std::shared_ptr<plataforma::prueba::HijosFalsos> hijos_ = std::make_shared<plataforma::prueba::HijosFalsos>();
+    apoyo::CarpetaTemporal sin_baterias_;
 };
 
 // The fixture machine's root, always the same folder: a save copy signs the paths it was made
@@ -670,6 +799,12 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
+        // The program beside the recorder is this build's, so the advanced sensors' installer it
+        // carries is there, and the administrator's step is accepted.
+        maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+        maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> { return 0; };
+        // The host's sensor service, if it runs one, is not the fixture machine's.
+        maquina.variable("KESTRUN_SENSORES_SOCKET", (maquina.raiz() / "sin-sensores.sock").string());
         Alrededor alrededor{maquina, teamspeak};
         apoyo::JuegosIdentificados identificados{maquina.raiz() / "Juegos", *nucleo::carpeta_datos()};
         std::optional<biblioteca::Juego> emulado;
@@ -700,6 +835,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             apoyo::AplicacionPrueba a(std::move(c));
             ASSERT_TRUE(a.aplicacion);
             Cambios cambios = {{maquina.raiz().string(), "/home/jugador"}};
+            // A lab run names the program's version: the preview's, so a release does not change it.
+            if (!sitios) cambios.emplace_back(a->contexto().configuracion.version, "26.11.3");
             if (sitios) {
                 a->contexto().configuracion.actualizador.pubkey = sitios->claves_paquete.publica_base64();
                 sitios->publicar(a->contexto().configuracion.version);
@@ -758,36 +895,16 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 // this list. A command with a handler that is neither recorded nor listed fails the test below.
 const std::set<std::string> kSinGrabar = {
     // Measuring, benchmarks, stress, hardware and the system.
-    "aimvyr_resultados",
-    "aimvyr_ticket",
-    "atajos_cambiar",
-    "atajos_estado",
-    "baterias_play_vyr",
-    "bench_duracion",
-    "bench_entorno",
-    "bench_guardar_imagen",
-    "bench_vulkan",
-    "benchlab_pasar",
-    "diskvyr_desinstalar",
+    // Its answer carries each game folder's creation time, the file system's own, which a fixture
+    // cannot set.
     "diskvyr_medir",
-    "estres_csv",
+    // Answers when a stress run of a minute or more ends, its child loading the processor, with
+    // the host's readings along the run.
     "estres_pasar",
-    "estres_sensores",
-    "estres_temperatura",
-    "fps_permiso",
-    "hud_lectura",
-    "hw_refrescar",
-    "play_vyr_enfocar",
+    // The light mode is not built: the native side only refuses, and only answers are recorded.
     "potato_entrar",
-    "puede_hibernar",
-    "puede_suspender",
+    // The speeds it answers are those of a transfer timed on the clock: they differ on every run.
     "red_medir",
-    "reiniciar_kestrun",
-    "sensores_avanzados_activar",
-    "sensores_avanzados_quitar",
-    "sistema_energia",
-    "test_borrar_caches",
-    "test_ultimo_envio",
 
     // The recorder, streaming and the cloud.
     "nube_clips_conectar",

@@ -65,7 +65,7 @@ const DATOS = NATIVO
       encontrados: "9 juegos",
       quitar: ["steam:228980", "sinlauncher:tetris"],
       oculto: "steam:1070560",
-      caches: "42 archivos borrados (se nota al reiniciar)",
+      caches: "0 archivos borrados",
       contribuye: true,
       grandeTotal: "15 GB",
     };

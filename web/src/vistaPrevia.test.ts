@@ -83,6 +83,7 @@ const VARIADAS: Record<string, string> = {
   "configuracion_pendiente@otra_vez:nube": "the settings in the cloud are dated three days before the page's clock",
   savevyr_exportar: "the sample game's copies, as many and as large as the sample library's, go to the preview's pen drive",
   replay_calcular: "the estimate is worked out for the preview's own 1440p screen and free memory, with fixed rates per quality",
+  sensores_avanzados_activar: "the sensors' service the preview installs starts at once and reads an older sample machine",
 };
 
 // The command of a recording's key: "cmd:situation" is another situation, "cmd@when" the command

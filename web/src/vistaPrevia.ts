@@ -401,15 +401,7 @@ const nulo = () => null;
 
 // Frame-rate measuring as the page switches it: off, the tool not fetched, no permission.
 let fpsActivado = false;
-function lecturaHudVacia() {
-  const nulos = Object.fromEntries(
-    ["fps", "frametime_ms", "cpu_uso", "cpu_mhz", "gpu_uso", "gpu_mhz", "gpu_mem_mhz", "gpu_temp", "gpu_ventilador", "gpu_consumo",
-      "vram_gb", "vram_total_gb", "ram_gb", "ram_total_gb", "cpu_temp", "cpu_consumo_w", "ram_temp", "gpu_hotspot", "gpu_vram_temp",
-      "gpu_consumo_w", "cpu_vcore", "cpu_ventilador", "placa_vrm", "placa_chipset", "placa_sistema", "placa_bomba", "cpu_ppt", "cpu_tdc",
-      "cpu_edc", "cpu_soc_v", "cpu_fclk"].map((k) => [k, null]),
-  );
-  return { ...nulos, programas: [], fuentes: {}, alerta_conector: null, alerta_temp: null, baterias: [], bateria_equipo: null };
-}
+let fpsPermiso = false;
 
 // The luck box's day and memory, and each game's automatic save states, as the pages store them.
 const cajaEjemplo: { dia: unknown; memoria: unknown } = { dia: MUESTRAS.caja_dia, memoria: MUESTRAS.caja_memoria };
@@ -419,7 +411,12 @@ const autoEstadosEjemplo: Record<string, { cada: number; maximo: number }> = {};
 const conectorEjemplo = structuredClone(MUESTRAS.conector_ajustes);
 const metricasEjemplo: Record<string, boolean> = structuredClone(MUESTRAS.metricas_estado);
 
-const estadoFps = () => ({ ...structuredClone(MUESTRAS.fps_estado), activado: fpsActivado, descargado: fpsActivado });
+const estadoFps = () => ({
+  ...structuredClone(MUESTRAS.fps_estado),
+  activado: fpsActivado,
+  descargado: fpsActivado,
+  permiso: fpsPermiso || MUESTRAS.fps_estado.permiso,
+});
 
 // A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
 // settings appears with the first save and goes with a return to the originals.
@@ -684,17 +681,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     fpsActivado = a.activado === true;
     return estadoFps();
   },
+  // On Linux the layer's permission holds at once; Windows' holds from the next sign-in.
   fps_permiso: () => {
     if (escenario("sinpermiso")) throw "Windows no ha dado el permiso";
-    return { ...estadoFps(), falta_reiniciar_sesion: true };
+    if (escenario("windows")) return { ...estadoFps(), falta_reiniciar_sesion: true };
+    fpsPermiso = true;
+    return estadoFps();
   },
   fps_juego: () => structuredClone(MUESTRAS.fps_juego),
   fps_whea: () => structuredClone(MUESTRAS.fps_whea),
   hw_panel: () => structuredClone(MUESTRAS.hw_panel),
   bateria_registro: () => structuredClone(MUESTRAS.bateria_registro),
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
-  // The reading with no source for any value, as a machine without sensors answers.
-  hud_lectura: () => lecturaHudVacia(),
+  // The reading with no source for any value, as the native side answers with its main window hidden.
+  hud_lectura: () => structuredClone(MUESTRAS.hud_lectura),
   // The overlay's settings belong to the sensors part, not built yet.
   hud_estado: () => ({
     activo: false,
@@ -724,7 +724,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   red_parar: nulo,
   sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
   sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),
-  sensores_avanzados_quitar: () => structuredClone(MUESTRAS.sensores_avanzados),
+  sensores_avanzados_quitar: () => structuredClone(MUESTRAS.sensores_avanzados_quitar),
   potato_entrar: nulo,
   potato_plus_entrar: nulo,
   potato_al_jugar: nulo,
@@ -937,7 +937,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   test_enviar_ahora: () => "nada nuevo",
   test_ultimo_envio: nulo,
   test_bienvenida: nulo,
-  test_borrar_caches: () => 42,
+  test_borrar_caches: () => MUESTRAS.test_borrar_caches,
   abrir_chats: nulo,
   abrir_opciones_chat: nulo,
   chat_abrir_enlace: nulo,

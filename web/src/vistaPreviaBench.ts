@@ -29,8 +29,10 @@ function limpiarApodo(texto: string) {
   while (unido[unido.length - 1] === " ") unido.pop();
   return unido.join("");
 }
-// Removing or labelling a run of a history that holds none leaves it as it was.
-const historialLab = () => structuredClone(MUESTRAS.benchlab_historial);
+// The lab runs made in the preview (newest first) over the recorded history, which holds none:
+// removing or labelling a run that is not there leaves the list as it was.
+let labsHechos: Lab[] = [];
+const historialLab = (): Lab[] => [...structuredClone(labsHechos), ...structuredClone(MUESTRAS.benchlab_historial)];
 const historialEstres = () => structuredClone(MUESTRAS.estres_historial);
 
 // The temperature limits as the page changes them.
@@ -100,26 +102,30 @@ function labEjemplo(): Lab {
 
 export const manejadoresBench: Record<string, Manejador> = {
   benchlab_historial: () => (escenario("labhecho") ? [labEjemplo()] : historialLab()),
-  benchlab_borrar: historialLab,
-  benchlab_etiqueta: historialLab,
-  benchlab_pasar: soloEnLaApp,
+  benchlab_borrar: (a) => {
+    labsHechos = labsHechos.filter((l) => l.fecha !== a.fecha);
+    return historialLab();
+  },
+  benchlab_etiqueta: (a) => {
+    for (const l of labsHechos) if (l.fecha === a.fecha) l.etiqueta = [...String(a.etiqueta ?? "").trim()].slice(0, 40).join("");
+    return historialLab();
+  },
+  // A run with every test off measures nothing: it is answered as the native side answers it.
+  // One that measures needs a machine to measure.
+  benchlab_pasar: (a) => {
+    const o = (a.opciones ?? {}) as Record<string, unknown>;
+    if (o.cpu || o.ram || o.gpu || o.dx12) soloEnLaApp();
+    const grabada = structuredClone(MUESTRAS.benchlab_pasar);
+    // The file's pairs read back as lists: each is a setting's name and value.
+    const lab: Lab = { ...grabada, ajustes: grabada.ajustes.map(([nombre, valor]): [string, string] => [nombre, valor]) };
+    labsHechos.unshift(lab);
+    return structuredClone(lab);
+  },
   bench_cancelar: nulo,
-  // How long a run takes is timed on the machine itself.
-  bench_duracion: () => [40, 50],
-  bench_vulkan: nulo,
-  // A quiet moment of the recorded machine: its load, power and sensors are read live.
-  bench_entorno: () => ({
-    juego_abierto: false,
-    carga_pct: 2.5,
-    procesos: [],
-    sin_enchufe: false,
-    ahorro: false,
-    ram_libre_gb: MUESTRAS.estres_capacidades.ram_libre_gb,
-    sensores: [],
-    sin_temperatura: false,
-    hilos: MUESTRAS.estres_capacidades.hilos,
-    hilos_quitados: 0,
-  }),
+  bench_duracion: () => structuredClone(MUESTRAS.bench_duracion),
+  bench_vulkan: () => structuredClone(MUESTRAS.bench_vulkan),
+  // A quiet moment of the recorded machine, which has no temperature source.
+  bench_entorno: () => structuredClone(MUESTRAS.bench_entorno),
   bench_apodo: () => apodoEjemplo,
   bench_apodo_cambiar: (a) => {
     const apodo = limpiarApodo(String(a.apodo ?? ""));
@@ -128,20 +134,20 @@ export const manejadoresBench: Record<string, Manejador> = {
     return apodo;
   },
   bench_comunidad: () => structuredClone(MUESTRAS.bench_comunidad),
-  bench_guardar_imagen: nulo,
+  // Saved where the recorded dialog chose, under the name the page gave.
+  bench_guardar_imagen: (a) => MUESTRAS.bench_guardar_imagen.replace(/[^/]*$/, String(a.nombre ?? "")),
   bench_limites: () => structuredClone(limites),
   bench_limites_cambiar: (args) => {
     if (args.limites && typeof args.limites === "object" && !Array.isArray(args.limites)) Object.assign(limites, args.limites);
     return structuredClone(limites);
   },
   estres_capacidades: () => structuredClone(MUESTRAS.estres_capacidades),
-  // Whether a temperature can be read is the machine's sensors' answer.
-  estres_temperatura: () => true,
+  estres_temperatura: () => MUESTRAS.estres_temperatura,
   estres_pasar: soloEnLaApp,
   estres_historial: historialEstres,
   estres_borrar: historialEstres,
   estres_etiqueta: historialEstres,
-  estres_csv: nulo,
+  estres_csv: () => MUESTRAS.estres_csv,
   estres_no_apagar: nulo,
   estres_sensores: nulo,
   estres_sensores_limpiar: nulo,
