@@ -31,6 +31,7 @@
 #include "biblioteca/sesiones/estado.hpp"
 #include "fps/ajustes.hpp"
 #include "fps/captura.hpp"
+#include "fps/estadisticas.hpp"
 #include "fps/medicion.hpp"
 #include "fps/permiso.hpp"
 #include "fps/sesion.hpp"
@@ -146,6 +147,14 @@ protected:
     fs::path carpeta;
     std::string programa = "glxgears";  // the game's executable in its folder
 };
+
+// The stand-in game's presents after its first reach the capture a minute and a second later (the
+// frame limiter's preload moves their stamps), as after a minute on a loading screen: the capture's
+// warm-up, a minute of the game's own frame time, passes in that one frame, which is too long to
+// count, and the frames after it are counted as they come instead of after a minute of real time.
+void saltar_calentamiento(std::vector<std::pair<std::string, std::string>>& variables) {
+    variables.emplace_back("KESTRUN_SALTO_INICIAL_MS", std::to_string(static_cast<long>(fps::kCalentamientoMs) + 1000));
+}
 
 // The two ways presents reach the capture: OpenGL through the preload the application puts into
 // the games it starts, Vulkan through the layer its manifest announces to every Vulkan program.
@@ -287,11 +296,13 @@ TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     apoyo::limitar_fotogramas(variables);
+    saltar_calentamiento(variables);
     Juego juego(carpeta / programa, variables);
     m.proceso(static_cast<plataforma::Pid>(juego.pid), programa, "C:\\Juegos\\Engranajes\\glxgears");
     ASSERT_TRUE(rondas_hasta(a, juego.pid, [&] { return a->capturas_fps().en_marcha(); }));
 
-    // Frames count after a minute of the game's own frame time: the report needs 300 of them.
+    // Frames count after a minute of the game's own frame time (stepped over in its second frame):
+    // the report needs 300 of them.
     auto contados = [&]() -> std::uint64_t {
         auto c = std::dynamic_pointer_cast<fps::CapturaEnMarcha>(a->capturas_fps().actual());
         if (!c) return 0;
@@ -397,6 +408,7 @@ TEST_F(FpsArranque, UnJuegoAbiertoDesdeLaBibliotecaSeMideYSaleEnLaSemana) {
             {"DISPLAY", x.nombre()}, {"vblank_mode", "0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
         v.insert(v.end(), o.entorno.begin(), o.entorno.end());
         apoyo::limitar_fotogramas(v);
+        saltar_calentamiento(v);
         std::lock_guard g(mx);
         anadido = o.entorno;
         juego.emplace(o.programa, v);

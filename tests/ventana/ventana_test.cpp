@@ -1291,9 +1291,9 @@ TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
     Json ajustes = {{"manuales", {{"sinlauncher:hollowvale", Json::array({partidas.string()})}}}};
     apoyo::escribir(datos / "savevyr.json", nucleo::json::escribir(ajustes));
 
-    const fs::path captura = fs::path(KESTRUN_BINARIO) / "pruebas" / "ventana_savevyr.png";
-    fs::create_directories(captura.parent_path());
-    fs::remove(captura);
+    // Taken into this run's own folder, so that runs side by side never remove each other's, and
+    // kept beside the test logs for a look once checked.
+    const fs::path captura = tmp.ruta() / "ventana_savevyr.png";
     entorno["KESTRUN_PRUEBA_PAGINA"] = "savevyr";
     entorno["KESTRUN_PRUEBA_CAPTURA_PAGINA"] = captura.string();
 
@@ -1308,7 +1308,14 @@ TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
     EXPECT_EQ(pagina["titulo"], "Savevyr");
     EXPECT_EQ(pagina["lista"], true);
     EXPECT_EQ((*pedida)["captura"], true);
+    ASSERT_TRUE(fs::exists(captura));
     EXPECT_GT(fs::file_size(captura), 0u);
+    {
+        const fs::path guardada = fs::path(KESTRUN_BINARIO) / "pruebas" / "ventana_savevyr.png";
+        std::error_code ec;
+        fs::create_directories(guardada.parent_path(), ec);
+        fs::copy_file(captura, guardada, fs::copy_options::overwrite_existing, ec);
+    }
     // The page lists the fixture's game from the summary.
     ASSERT_TRUE(pagina["resumen"].is_object());
     EXPECT_FALSE(pagina["resumen"].contains("error"));

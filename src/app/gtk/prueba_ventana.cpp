@@ -62,7 +62,11 @@ const hasta = async (f, ms) => {
   const fin = Date.now() + ms;
   for (;;) { const v = f(); if (v || Date.now() > fin) return v; await new Promise(res => setTimeout(res, 50)); }
 };
-const bienvenida = await hasta(() => document.querySelector('.bienvenida'), 30000);
+// Waited for only where the page will show it: it asks the native side the same question at its
+// start, and a run whose welcome was seen before would otherwise wait out the whole bound.
+const general = await h.kestrun.postMessage({cmd: 'general_estado', args: {}});
+const bienvenida = general && general.bienvenida === false ? await hasta(() => document.querySelector('.bienvenida'), 30000)
+                                                           : document.querySelector('.bienvenida');
 r.bienvenida = bienvenida ? bienvenida.innerText.slice(0, 400) : null;
 r.barra = [...document.querySelectorAll('.barra-lateral [data-tour]')].map(e => e.getAttribute('data-tour'));
 r.sistema = await h.kestrun.postMessage({cmd: 'sistema_info', args: {}});
