@@ -33,6 +33,7 @@
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/zona_horaria.hpp"
+#include "biblioteca/imagenes_apoyo.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/emuladores.hpp"
@@ -43,6 +44,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/entrada_global.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/monitores.hpp"
@@ -57,6 +59,8 @@
 #include "plataforma/prueba/teclas_falsas.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "plataforma/unidades.hpp"
 #include "puente/comandos_tabla.hpp"
 #include "puente/despachador.hpp"
@@ -108,6 +112,43 @@ void elegira_memoria_usb(apoyo::AplicacionPrueba& a, Alrededor& al) {
     const fs::path usb = al.maquina.raiz() / "media" / "pendrive";
     fs::create_directories(usb);
     a.shell->respuestas_dialogo.push_back(std::optional<std::string>(usb.string()));
+}
+
+// The folder dialog the next command opens is answered with a folder in the user's videos.
+void elegira_carpeta_de_clips(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path videos = al.maquina.carpeta(plataforma::Carpeta::videos) / "Partidas";
+    fs::create_directories(videos);
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(videos.string()));
+}
+
+// The file dialog the next command opens is answered with a small PNG logo.
+void elegira_una_imagen(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path logo = al.maquina.raiz() / "Imagenes" / "logo.png";
+    apoyo::escribir(logo, apoyo_imagenes::png(40, 20, true));
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(logo.string()));
+}
+
+// OBS, installed since the page read its collections, holds one: two scenes whose picture is one
+// file, and a microphone, which a stream's scene cannot hold.
+void pondra_una_coleccion_de_obs(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const fs::path obs = *plataforma::entorno()->carpeta(plataforma::Carpeta::appdata) / "obs-studio" / "basic";
+    const fs::path logo = al.maquina.raiz() / "Imagenes" / "logo.png";
+    apoyo::escribir(obs / "profiles" / "Perfil" / "basic.ini", "[Video]\nBaseCX=1280\nBaseCY=720\n");
+    const Json imagen = {{"id", "image_source"}, {"name", "Logo"}, {"settings", {{"file", logo.string()}}}};
+    const Json item = {{"name", "Logo"}, {"pos", {{"x", 640}, {"y", 360}}}, {"align", 5}};
+    const Json charla = {{"id", "scene"}, {"name", "Charla"}, {"settings", {{"items", {item, item, {{"name", "Micro"}}}}}}};
+    const Json juego = {{"id", "scene"}, {"name", "Juego OBS"}, {"settings", {{"items", Json::array({item})}}}};
+    apoyo::escribir(obs / "scenes" / "Directo.json",
+                    nucleo::json::escribir(Json{{"name", "Directo"},
+                                                {"sources", {charla, juego, imagen, {{"id", "pulse_input_capture"}, {"name", "Micro"}}}}}));
+}
+
+// VLC on the PATH; the fixture's process starter only notes what it is asked to start.
+void pondra_vlc(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const fs::path bin = al.maquina.raiz() / "bin";
+    apoyo::escribir(bin / "vlc", "#!/bin/sh\n");
+    fs::permissions(bin / "vlc", fs::perms::owner_all);
+    al.maquina.variable("PATH", bin.string());
 }
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
@@ -444,6 +485,33 @@ const Muestra kMuestras[] = {
     {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
     {"idioma_pedido@pedido", "idioma_pedido", "{}"},
     {"bench_apodo@cambiado", "bench_apodo", "{}"},
+    // The recorder's own actions last, after the reads above. A clip asked for while nothing is
+    // recorded (only a notice), whether this machine plays AV1, a folder for the clips and a
+    // picture for a scene chosen in their dialogs, the chat put on the stream's screen, an OBS
+    // scene collection imported, a clip opened with a VLC on the PATH, and uploading clips
+    // switched off.
+    {"replay_clip_ya", "replay_clip_ya", "{}"},
+    {"replay_extensiones", "replay_extensiones", "{}", Situacion::normal, elegira_carpeta_de_clips},
+    {"replay_elegir_carpeta", "replay_elegir_carpeta", "{}", Situacion::normal, elegira_una_imagen},
+    {"replay_directo_imagen", "replay_directo_imagen", "{}"},
+    {"replay_directo_escenas", "replay_directo_escenas",
+     R"({"escenas":{"version":2,"propias":[{"id":"juego","conjunto":"","base":"","nombre":"Game","vertical":false,)"
+     R"("fondo":"#0d0b1a","fondo_imagen":"","elementos":[{"tipo":"pantalla","on":true,"x":0.0,"y":0.0,"ancho":1.0,)"
+     R"("alto":1.0,"recortar":false,"recorte":[0.0,0.0,0.0,0.0],"camara":"","imagen":"","texto":"","color":"#ffffff",)"
+     R"("tam":0.06,"negrita":true,"alinear":1,"redonda":false,"marco":"","fondo":true,"opacidad":0.45,"burbujas":false,)"
+     R"("logo":true,"color_nombres":true,"segundos":0,"mensaje":"","minutos":0,"marca":true,"tecla":null}]},)"
+     R"({"id":"vuelvo","conjunto":"","base":"","nombre":"Be right back","vertical":false,"fondo":"#0d0b1a",)"
+     R"("fondo_imagen":"","elementos":[{"tipo":"vuelvo","on":true,"x":0.0,"y":0.0,"ancho":1.0,"alto":1.0,)"
+     R"("recortar":false,"recorte":[0.0,0.0,0.0,0.0],"camara":"","imagen":"","texto":"","color":"#ffffff","tam":0.06,)"
+     R"("negrita":true,"alinear":1,"redonda":false,"marco":"","fondo":true,"opacidad":0.45,"burbujas":false,"logo":true,)"
+     R"("color_nombres":true,"segundos":0,"mensaje":"","minutos":0,"marca":true,"tecla":null}]}],"pausa":"vuelvo",)"
+     R"("silencio":true,"privacidad":true,"por_plataforma":{},"conjuntos":{},"copias":[],"chat":{"twitch":"","kick":"",)"
+     R"("etiquetas":{},"en_pantalla":true,"x":0.015,"y":0.35,"ancho":0.27,"alto":0.4,"tam":0.024,"color":"#ffffff",)"
+     R"("fondo":true,"filtro":{"comandos":false,"enlaces":false,"bots":false,"personas":"","palabras":""}},)"
+     R"("orden":["juego","vuelvo"],"teclas":{},"alertas":{"seguidores":true,"suscripciones":true,"segundos":6}}})", Situacion::normal, pondra_una_coleccion_de_obs},
+    {"replay_directo_obs_importar", "replay_directo_obs_importar", R"({"archivo":"Directo.json"})", Situacion::normal, pondra_vlc},
+    {"replay_abrir_con_vlc", "replay_abrir_con_vlc", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv"})"},
+    {"nube_clips_subir", "nube_clips_subir", R"({"si":false})"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded
@@ -563,6 +631,8 @@ public:
         plataforma::fijar_camaras(std::make_shared<plataforma::prueba::CamarasFalsas>());
         // What a command opens with the user's programs is noted, not opened.
         plataforma::fijar_acciones(std::make_shared<plataforma::prueba::AccionesGrabadas>());
+        // A notice (a clip asked for while nothing is recorded) is noted, not shown on the host.
+        plataforma::fijar_notificaciones(std::make_shared<plataforma::prueba::NotificacionesGrabadas>());
     }
     ~EquipoDeLasMuestras() {
         plataforma::fijar_equipo(nullptr);
@@ -570,6 +640,7 @@ public:
         plataforma::fijar_monitores(nullptr);
         plataforma::fijar_camaras(nullptr);
         plataforma::fijar_acciones(nullptr);
+        plataforma::fijar_notificaciones(nullptr);
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
         plataforma::fijar_entrada_global(nullptr);
@@ -791,22 +862,14 @@ const std::set<std::string> kSinGrabar = {
 
     // The recorder, streaming and the cloud.
     "nube_clips_conectar",
-    "nube_clips_subir",
     "nube_conectar",
-    "replay_abrir_con_vlc",
     "replay_borrar_de_nube",
-    "replay_clip_ya",
     "replay_directo_empezar",
-    "replay_directo_escenas",
-    "replay_directo_imagen",
     "replay_directo_kick_abrir",
     "replay_directo_kick_entrar",
     "replay_directo_medir_subida",
-    "replay_directo_obs_importar",
     "replay_directo_twitch_abrir",
     "replay_directo_twitch_entrar",
-    "replay_elegir_carpeta",
-    "replay_extensiones",
     "replay_grabar",
     "replay_subir_clip",
 

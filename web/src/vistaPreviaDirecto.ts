@@ -133,11 +133,15 @@ export const manejadoresDirecto: Record<string, Manejador> = {
   },
   replay_directo_reprobar: () => null,
   replay_directo_chat: () => ({ ...structuredClone(grabadas.replay_directo_chat), chat: structuredClone(actual().escenas.chat) }),
-  // The preview has no file dialog and no OBS: as if the user cancelled, on a PC without OBS.
-  replay_directo_imagen: () => null,
+  // The picture the native side's dialog was answered with, copied among the scenes' pictures.
+  replay_directo_imagen: () => grabadas.replay_directo_imagen,
   replay_directo_obs: () => structuredClone(grabadas.replay_directo_obs),
+  // The preview lists no OBS collection; an import asked for all the same brings the native side's
+  // recorded one, and its scenes join the set.
   replay_directo_obs_importar: () => {
-    throw "No se han encontrado escenas de OBS en este PC.";
+    const r = structuredClone(grabadas.replay_directo_obs_importar) as { vista: PreparadoEjemplo };
+    preparado = structuredClone(r.vista);
+    return r;
   },
   replay_directo_alerta_probar: () => null,
   ...manejadoresLogin("twitch"),
