@@ -27,6 +27,7 @@
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/juegos_identificados.hpp"
+#include "apoyo/navegador_falso.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
@@ -76,6 +77,10 @@ namespace fs = std::filesystem;
 struct Alrededor {
     plataforma::prueba::Maquina& maquina;
     apoyo::TeamSpeakFalso& teamspeak;
+    apoyo::NubeFalsa& nube;
+    // The browser that answers a cloud's sign-in, while one is awaited; the opener it replaced.
+    std::optional<apoyo::NavegadorFalso> navegador = std::nullopt;
+    std::shared_ptr<plataforma::Acciones> abridor = nullptr;
 };
 
 Json estado_teamspeak(apoyo::AplicacionPrueba& a) {
@@ -151,12 +156,26 @@ void pondra_vlc(apoyo::AplicacionPrueba&, Alrededor& al) {
     al.maquina.variable("PATH", bin.string());
 }
 
+// The next sign-in to a cloud is answered by a browser that accepts it at once.
+void aceptara_el_navegador(Alrededor& al, const char* proveedor) {
+    al.navegador.reset();
+    if (!al.abridor) al.abridor = plataforma::acciones();
+    al.navegador.emplace(al.nube, proveedor, std::vector<apoyo::NavegadorFalso::Paso>{apoyo::NavegadorFalso::Paso::codigo});
+    plataforma::fijar_acciones(al.navegador->acciones());
+}
+void aceptara_onedrive(apoyo::AplicacionPrueba&, Alrededor& al) { aceptara_el_navegador(al, "onedrive"); }
+void aceptara_google(apoyo::AplicacionPrueba&, Alrededor& al) { aceptara_el_navegador(al, "google"); }
+void sin_navegador(apoyo::AplicacionPrueba&, Alrededor& al) {
+    plataforma::fijar_acciones(al.abridor);
+    al.navegador.reset();
+}
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -217,6 +236,18 @@ const Muestra kMuestras[] = {
     {"nube_estado@sin_subir:nubeconectada", "nube_estado", "{}", Situacion::nube},
     {"nube_desconectar:nubeconectada", "nube_desconectar", "{}", Situacion::nube},
     {"nube_estado@desconectada:nubeconectada", "nube_estado", "{}", Situacion::nube},
+    // A Google Drive account linked for clips alone (apoyo::enlazar_drive_de_clips), on the
+    // loopback cloud fake, holding the edited clip: the card, the clips in the cloud, another clip
+    // uploaded (Drive answers its link) and the first one removed, then a OneDrive account linked
+    // for clips and a Google Drive one for the saves, each through a browser that accepts at once.
+    {"nube_clips:clipsnube", "nube_clips", "{}", Situacion::clips_en_nube},
+    {"replay_clips_en_nube:clipsnube", "replay_clips_en_nube", "{}", Situacion::clips_en_nube},
+    {"replay_subir_clip:clipsnube", "replay_subir_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Counter-Strike 2/As con la AWP.mkv"})", Situacion::clips_en_nube},
+    {"replay_clips_en_nube@subido:clipsnube", "replay_clips_en_nube", "{}", Situacion::clips_en_nube},
+    {"replay_borrar_de_nube:clipsnube", "replay_borrar_de_nube", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Clips/Malenia a la primera.mp4"})", Situacion::clips_en_nube},
+    {"replay_clips_en_nube@borrado:clipsnube", "replay_clips_en_nube", "{}", Situacion::clips_en_nube, aceptara_onedrive},
+    {"nube_clips_conectar:clipsnube", "nube_clips_conectar", R"({"proveedor":"onedrive"})", Situacion::clips_en_nube, aceptara_google},
+    {"nube_conectar:clipsnube", "nube_conectar", R"({"proveedor":"google"})", Situacion::clips_en_nube, sin_navegador},
     {"general_estado", "general_estado", "{}"},
     {"savevyr_estado", "savevyr_estado", "{}"},
     {"contribuir_estado", "contribuir_estado", "{}"},
@@ -714,7 +745,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     Json argumentos = Json::object();
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
-          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad}) {
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -741,7 +772,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
-        Alrededor alrededor{maquina, teamspeak};
+        apoyo::NubeFalsa nube;
+        Alrededor alrededor{maquina, teamspeak, nube};
         apoyo::JuegosIdentificados identificados{maquina.raiz() / "Juegos", *nucleo::carpeta_datos()};
         std::optional<biblioteca::Juego> emulado;
         if (situacion == Situacion::emucomunidad) {
@@ -759,10 +791,11 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         }
         std::optional<apoyo::SitiosDeActualizacion> sitios;
         if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
-        apoyo::NubeFalsa nube;
         if (situacion == Situacion::nube) apoyo::enlazar_drive(nube, maquina);
         if (situacion == Situacion::nube_caducada) apoyo::enlazar_dropbox_caducada(nube, maquina);
         if (situacion == Situacion::ajustes_en_nube) apoyo::preparar_nube(nube, maquina);
+        if (situacion == Situacion::clips_en_nube)
+            apoyo::enlazar_drive_de_clips(nube, maquina, maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr" / kClipsListados[0]);
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -861,9 +894,6 @@ const std::set<std::string> kSinGrabar = {
     "test_ultimo_envio",
 
     // The recorder, streaming and the cloud.
-    "nube_clips_conectar",
-    "nube_conectar",
-    "replay_borrar_de_nube",
     "replay_directo_empezar",
     "replay_directo_kick_abrir",
     "replay_directo_kick_entrar",
@@ -871,7 +901,6 @@ const std::set<std::string> kSinGrabar = {
     "replay_directo_twitch_abrir",
     "replay_directo_twitch_entrar",
     "replay_grabar",
-    "replay_subir_clip",
 
     // The library, saves, Proton, emulators, graphics and characters.
     "aviso_remoto",

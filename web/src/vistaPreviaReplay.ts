@@ -130,7 +130,8 @@ function clipEjemplo(juego: string, nombre: string, hace: number, tipo: "rep" | 
     editado: tipo === "clip",
     grabacion: tipo === "grab",
     enlace: null as string | null,
-    nombre_nube: `${juego} - ${nombre}.${ext}`,
+    // Uploaded under its file's own name, as the native side lists it.
+    nombre_nube: `${nombre}.${ext}`,
     subido: false,
   };
 }
@@ -211,9 +212,7 @@ export const manejadoresReplay: Record<string, Manejador> = {
     return null;
   },
   nube_clips: () => ({
-    ...(escenario("clipsnube")
-      ? { ...MUESTRAS.nube_clips, proveedor: "google", proveedor_nombre: "Google Drive", cuenta: { nombre: "ana@gmail.com", usado: 1, total: 2 }, propia: true }
-      : structuredClone(MUESTRAS.nube_clips)),
+    ...structuredClone(escenario("clipsnube") ? MUESTRAS["nube_clips:clipsnube"] : MUESTRAS.nube_clips),
     subir: clipsSubir,
   }),
   // As on the native side, the switch is kept and read back.
@@ -271,11 +270,13 @@ export const manejadoresReplay: Record<string, Manejador> = {
   replay_guardar_imagen: (a) => rutaImagen(buscarClip(a.ruta).ruta, Number(a.segundo)),
   replay_subir_clip: (a) => {
     const c = buscarClip(a.ruta);
-    if (!escenario("clipsnube")) throw traducir("No hay ninguna nube conectada");
-    c.enlace = "https://drive.google.com/file/d/ejemplo/view";
+    if (!escenario("clipsnube")) throw traducir("Conecta una nube para subir clips (en Savevyr o en Ajustes de clips)");
+    // The link Google Drive gave the native side's upload.
+    const subido = structuredClone(MUESTRAS["replay_subir_clip:clipsnube"]);
+    c.enlace = subido.enlace;
     c.subido = true;
     nombresEnNube().add(c.nombre_nube);
-    return { nube: "Google Drive", enlace: c.enlace };
+    return subido;
   },
   replay_extensiones: () => structuredClone(MUESTRAS.replay_extensiones),
   replay_abrir_extension: () => null,
