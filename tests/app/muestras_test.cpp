@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -27,12 +28,14 @@
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/juegos_identificados.hpp"
+#include "apoyo/kick_falso.hpp"
 #include "apoyo/navegador_falso.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/twitch_falso.hpp"
 #include "apoyo/zona_horaria.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "configuracion/configuracion.hpp"
@@ -175,7 +178,7 @@ void sin_navegador(apoyo::AplicacionPrueba&, Alrededor& al) {
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube, directo };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -248,6 +251,17 @@ const Muestra kMuestras[] = {
     {"replay_clips_en_nube@borrado:clipsnube", "replay_clips_en_nube", "{}", Situacion::clips_en_nube, aceptara_onedrive},
     {"nube_clips_conectar:clipsnube", "nube_clips_conectar", R"({"proveedor":"onedrive"})", Situacion::clips_en_nube, aceptara_google},
     {"nube_conectar:clipsnube", "nube_conectar", R"({"proveedor":"google"})", Situacion::clips_en_nube, sin_navegador},
+    // Twitch and Kick faked on loopback (apoyo::TwitchFalso, apoyo::KickFalso), so both sign-ins
+    // are offered: each card, the sign-in started (Twitch's code to type, Kick's page opened in the
+    // browser), opened again and cancelled.
+    {"replay_directo_twitch:directo", "replay_directo_twitch", "{}", Situacion::directo},
+    {"replay_directo_twitch_entrar:directo", "replay_directo_twitch_entrar", "{}", Situacion::directo},
+    {"replay_directo_twitch_abrir:directo", "replay_directo_twitch_abrir", "{}", Situacion::directo},
+    {"replay_directo_twitch_cancelar:directo", "replay_directo_twitch_cancelar", "{}", Situacion::directo},
+    {"replay_directo_kick:directo", "replay_directo_kick", "{}", Situacion::directo},
+    {"replay_directo_kick_entrar:directo", "replay_directo_kick_entrar", "{}", Situacion::directo},
+    {"replay_directo_kick_abrir:directo", "replay_directo_kick_abrir", "{}", Situacion::directo},
+    {"replay_directo_kick_cancelar:directo", "replay_directo_kick_cancelar", "{}", Situacion::directo},
     {"general_estado", "general_estado", "{}"},
     {"savevyr_estado", "savevyr_estado", "{}"},
     {"contribuir_estado", "contribuir_estado", "{}"},
@@ -620,6 +634,19 @@ Json con_textos_fijos(const Json& v, const Cambios& cambios) {
     return v;
 }
 
+// A sign-in address carries a challenge and a state drawn at random for each attempt: fixed
+// texts take their place.
+Json con_retos_fijos(const Json& v) {
+    if (v.is_string()) {
+        static const std::regex kAzar("(code_challenge|state)=[A-Za-z0-9_~.-]+");
+        return std::regex_replace(v.get<std::string>(), kAzar, "$1=al-azar");
+    }
+    if (!v.is_object()) return v;
+    Json r = Json::object();
+    for (const auto& [k, x] : v.items()) r[k] = con_retos_fijos(x);
+    return r;
+}
+
 // A recording's arguments name the fixture machine's files from that fixed home; the call takes
 // them where they really are.
 Json con_rutas_de_la_maquina(const Json& v, const std::string& raiz) {
@@ -745,7 +772,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     Json argumentos = Json::object();
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
-          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube}) {
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube, Situacion::directo}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -789,6 +816,13 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             tablon.responder("POST", "/rest/v1/rpc/emu_traducir", 200, R"({"texto":"No frame skipping","servicio":"deepl"})");
             tablon.responder("POST", "/rest/v1/rpc/emu_borrar", 200, "");
         }
+        std::optional<apoyo::TwitchFalso> twitch;
+        std::optional<apoyo::KickFalso> kick;
+        const std::uint16_t puerto_kick = apoyo::puerto_libre();
+        if (situacion == Situacion::directo) {
+            for (const auto& [k, v] : twitch.emplace().variables()) maquina.variable(k, v);
+            for (const auto& [k, v] : kick.emplace().variables(puerto_kick)) maquina.variable(k, v);
+        }
         std::optional<apoyo::SitiosDeActualizacion> sitios;
         if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
         if (situacion == Situacion::nube) apoyo::enlazar_drive(nube, maquina);
@@ -818,6 +852,11 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 cambios.emplace_back(sitios->sitio.url("/descargas/"), "https://vornelle.app/descargas/");
                 cambios.emplace_back(a->contexto().configuracion.version, "26.11.3");
             }
+            if (kick) {
+                // Kick's own sign-in address and the listener's usual port.
+                cambios.emplace_back(maquina.entorno().variable("KESTRUN_KICK_OAUTH").value_or(""), "https://id.kick.com/oauth");
+                cambios.emplace_back("localhost%3A" + std::to_string(puerto_kick), "localhost%3A47615");
+            }
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
             if (situacion == Situacion::nube) {
                 // SOBREMESA's copy of the fixture game, five days old, is the game's last upload.
@@ -844,7 +883,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
-                Json valor = con_textos_fijos(Json::parse(r.json), cambios);
+                Json valor = con_retos_fijos(con_textos_fijos(Json::parse(r.json), cambios));
                 auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
@@ -895,11 +934,7 @@ const std::set<std::string> kSinGrabar = {
 
     // The recorder, streaming and the cloud.
     "replay_directo_empezar",
-    "replay_directo_kick_abrir",
-    "replay_directo_kick_entrar",
     "replay_directo_medir_subida",
-    "replay_directo_twitch_abrir",
-    "replay_directo_twitch_entrar",
     "replay_grabar",
 
     // The library, saves, Proton, emulators, graphics and characters.

@@ -1,7 +1,12 @@
 // Preview answers of the streaming page, starting from the native side's recorded answers for
 // a fresh install. The preview never streams: a start only marks the chosen platforms live.
+//
+// Scenario switch (a word in the page's query text):
+//   directo       this build offers the Twitch and Kick sign-ins, as the native side recorded
+//                 against loopback fakes of both
 import { traducir } from "./idioma";
 import MUESTRAS from "./muestras.json";
+import { escenario } from "./plataforma";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -37,7 +42,7 @@ function estadoActual(): Record<string, unknown> {
   return (estado ??= structuredClone(grabadas.replay_directo_estado));
 }
 function login(p: string): Record<string, unknown> {
-  return (logins[p] ??= structuredClone(grabadas[`replay_directo_${p}`]));
+  return (logins[p] ??= structuredClone(grabadas[`replay_directo_${p}${escenario("directo") ? ":directo" : ""}`]));
 }
 
 // Stopping when nothing is live leaves no summary behind, as on the native side.
@@ -57,10 +62,12 @@ function parar(): null {
 function manejadoresLogin(p: "twitch" | "kick"): Record<string, Manejador> {
   return {
     [`replay_directo_${p}`]: () => structuredClone(login(p)),
-    [`replay_directo_${p}_entrar`]: () => Object.assign(login(p), p === "twitch" ? { estado: "esperando", codigo: "ABCD-EFGH", quedan: 600 } : { estado: "esperando" }),
-    [`replay_directo_${p}_salir`]: () => Object.assign(login(p), { estado: "fuera", usuario: "" }),
-    [`replay_directo_${p}_cancelar`]: () => Object.assign(login(p), { estado: "fuera" }),
-    [`replay_directo_${p}_abrir`]: () => null,
+    // The sign-in as the native side started it: Twitch's code to type, Kick's page in the browser.
+    [`replay_directo_${p}_entrar`]: () => structuredClone(Object.assign(login(p), grabadas[`replay_directo_${p}_entrar:directo`])),
+    [`replay_directo_${p}_salir`]: () => structuredClone(Object.assign(login(p), { estado: "fuera", usuario: "" })),
+    // A cancelled sign-in forgets its code and its page.
+    [`replay_directo_${p}_cancelar`]: () => structuredClone(Object.assign(login(p), { estado: "fuera", codigo: "", enlace: "", quedan: 0 })),
+    [`replay_directo_${p}_abrir`]: () => grabadas[`replay_directo_${p}_abrir:directo`],
   };
 }
 
