@@ -31,6 +31,7 @@
 #include "apoyo/kick_falso.hpp"
 #include "apoyo/navegador_falso.hpp"
 #include "apoyo/nube_enlazada.hpp"
+#include "apoyo/pantalla_quieta.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
@@ -53,6 +54,7 @@
 #include "plataforma/instalador.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/camaras.hpp"
+#include "plataforma/captura_pantalla.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/prueba/entrada_falsa.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
@@ -70,6 +72,7 @@
 #include "puente/despachador.hpp"
 #include "puente/formas_comprobar.hpp"
 #include "replay/codificadores_falsos.hpp"
+#include "replay_directo/rtmp_falso.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -173,6 +176,22 @@ void sin_navegador(apoyo::AplicacionPrueba&, Alrededor& al) {
     al.navegador.reset();
 }
 
+// The stream stopped ends before the next step, its threads' waits on the machine's clock let
+// go: none of them outlives the machine.
+void directo_acabado(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    Json ultimo;
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            if (al.maquina.reloj().esperando() > 0) al.maquina.reloj().avanzar(std::chrono::milliseconds(250));
+            const auto e = nucleo::json::analizar(a.llamar("replay_directo_estado", Json::object()).json);
+            ultimo = e ? *e : Json();
+            if (!e || (*e)["activo"] != false || !(*e)["resumen"].is_object()) return false;
+            return std::none_of((*e)["destinos"].begin(), (*e)["destinos"].end(), [](const Json& d) { return d["activo"] == true; });
+        },
+        std::chrono::seconds(30)))
+        << ultimo;
+}
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
@@ -262,6 +281,12 @@ const Muestra kMuestras[] = {
     {"replay_directo_kick_entrar:directo", "replay_directo_kick_entrar", "{}", Situacion::directo},
     {"replay_directo_kick_abrir:directo", "replay_directo_kick_abrir", "{}", Situacion::directo},
     {"replay_directo_kick_cancelar:directo", "replay_directo_kick_cancelar", "{}", Situacion::directo},
+    // A stream to another server, the loopback RTMP fake, of a still screen: its server and key
+    // saved, the stream started and stopped at once.
+    {"replay_directo_guardar:directo", "replay_directo_guardar",
+     R"({"plataforma":"otro","servidor":"rtmp://127.0.0.1:1935/app","clave":"clave-de-prueba","mbps":2})", Situacion::directo},
+    {"replay_directo_empezar:directo", "replay_directo_empezar", R"({"plataformas":["otro"]})", Situacion::directo},
+    {"replay_directo_parar_ya:directo", "replay_directo_parar_ya", "{}", Situacion::directo, directo_acabado},
     {"general_estado", "general_estado", "{}"},
     {"savevyr_estado", "savevyr_estado", "{}"},
     {"contribuir_estado", "contribuir_estado", "{}"},
@@ -634,6 +659,14 @@ Json con_textos_fijos(const Json& v, const Cambios& cambios) {
     return v;
 }
 
+// A recording's arguments name a loopback service by the fixed text its answers are recorded
+// with; the call takes the service's real address.
+Cambios a_la_inversa(const Cambios& cambios) {
+    Cambios r;
+    for (std::size_t i = 1; i < cambios.size(); ++i) r.emplace_back(cambios[i].second, cambios[i].first);
+    return r;
+}
+
 // A sign-in address carries a challenge and a state drawn at random for each attempt: fixed
 // texts take their place.
 Json con_retos_fijos(const Json& v) {
@@ -703,6 +736,14 @@ public:
         plataforma::fijar_teclas_globales_aparte(nullptr);
         plataforma::fijar_entrada_global(nullptr);
         emuvyr::fijar_carpetas_anfitrion(std::nullopt);
+    }
+    // Only the software H.264 encoder, quick to open and to close, for a machine that streams.
+    void solo_h264(bool si) {
+        codificadores_->lista_graficas = {};
+        if (!si) codificadores_->lista_graficas = {
+            {0x300, "Radeon", true, {{"av1", "av1_vaapi"}, {"hevc", "hevc_vaapi"}, {"h264", "h264_vaapi"}}}};
+        codificadores_->lista_software = {{"h264", "libx264"}};
+        if (!si) codificadores_->lista_software = {{"av1", "libsvtav1"}, {"hevc", "libx265"}, {"h264", "libx264"}};
     }
     EquipoDeLasMuestras(const EquipoDeLasMuestras&) = delete;
     EquipoDeLasMuestras& operator=(const EquipoDeLasMuestras&) = delete;
@@ -816,6 +857,12 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             tablon.responder("POST", "/rest/v1/rpc/emu_traducir", 200, R"({"texto":"No frame skipping","servicio":"deepl"})");
             tablon.responder("POST", "/rest/v1/rpc/emu_borrar", 200, "");
         }
+        std::optional<prueba_rtmp::ServidorRtmpFalso> rtmp;
+        if (situacion == Situacion::directo) {
+            rtmp.emplace();
+            plataforma::fijar_captura_pantalla(std::make_shared<apoyo::PantallaQuieta>());
+            equipo.solo_h264(true);
+        }
         std::optional<apoyo::TwitchFalso> twitch;
         std::optional<apoyo::KickFalso> kick;
         const std::uint16_t puerto_kick = apoyo::puerto_libre();
@@ -857,6 +904,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 cambios.emplace_back(maquina.entorno().variable("KESTRUN_KICK_OAUTH").value_or(""), "https://id.kick.com/oauth");
                 cambios.emplace_back("localhost%3A" + std::to_string(puerto_kick), "localhost%3A47615");
             }
+            if (rtmp) cambios.emplace_back("rtmp://127.0.0.1:" + std::to_string(rtmp->puerto()) + "/", "rtmp://127.0.0.1:1935/");
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
             if (situacion == Situacion::nube) {
                 // SOBREMESA's copy of the fixture game, five days old, is the game's last upload.
@@ -880,7 +928,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
-                auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
+                auto r = a.llamar(m.comando, con_textos_fijos(con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()),
+                                                              a_la_inversa(cambios)));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
                 Json valor = con_retos_fijos(con_textos_fijos(Json::parse(r.json), cambios));
@@ -891,6 +940,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 if (m.despues) m.despues(a, alrededor);
             }
         }
+        plataforma::fijar_captura_pantalla(nullptr);
+        equipo.solo_h264(false);
     }
 
     comparar_o_grabar("muestras.json", grabadas);
@@ -933,7 +984,8 @@ const std::set<std::string> kSinGrabar = {
     "test_ultimo_envio",
 
     // The recorder, streaming and the cloud.
-    "replay_directo_empezar",
+    // Its answer is the upload speed measured: the bytes the host moves to the loopback speed
+    // service in each step of the clock, a different figure on every run.
     "replay_directo_medir_subida",
     "replay_grabar",
 
