@@ -192,6 +192,20 @@ void directo_acabado(apoyo::AplicacionPrueba& a, Alrededor& al) {
         << ultimo;
 }
 
+// Until the recorder's state shows the manual recording running (or, once stopped, saved), the
+// machine's clock let go for its threads' waits.
+bool grabacion_llega_a(apoyo::AplicacionPrueba& a, Alrededor& al, bool en_marcha) {
+    return apoyo::esperar_hasta(
+        [&] {
+            if (al.maquina.reloj().esperando() > 0) al.maquina.reloj().avanzar(std::chrono::milliseconds(250));
+            const auto e = nucleo::json::analizar(a.llamar("replay_estado", Json::object()).json);
+            return e && (*e)["grabacion"].is_object() == en_marcha;
+        },
+        std::chrono::seconds(30));
+}
+void grabacion_en_marcha(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, true)); }
+void grabacion_acabada(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, false)); }
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
@@ -287,6 +301,9 @@ const Muestra kMuestras[] = {
      R"({"plataforma":"otro","servidor":"rtmp://127.0.0.1:1935/app","clave":"clave-de-prueba","mbps":2})", Situacion::directo},
     {"replay_directo_empezar:directo", "replay_directo_empezar", R"({"plataformas":["otro"]})", Situacion::directo},
     {"replay_directo_parar_ya:directo", "replay_directo_parar_ya", "{}", Situacion::directo, directo_acabado},
+    // A recording of the desktop, no game open, started and stopped by hand.
+    {"replay_grabar:directo", "replay_grabar", "{}", Situacion::directo, grabacion_en_marcha},
+    {"replay_grabar@parada:directo", "replay_grabar", "{}", Situacion::directo, grabacion_acabada},
     {"general_estado", "general_estado", "{}"},
     {"savevyr_estado", "savevyr_estado", "{}"},
     {"contribuir_estado", "contribuir_estado", "{}"},
@@ -906,6 +923,11 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             }
             if (rtmp) cambios.emplace_back("rtmp://127.0.0.1:" + std::to_string(rtmp->puerto()) + "/", "rtmp://127.0.0.1:1935/");
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+            if (situacion == Situacion::directo) {
+                // What streams and records is the still screen alone: the host's sound is not heard.
+                const Json callado = {{"audio_juego", false}, {"audio_discord", false}, {"audio_micro", false}, {"audio_resto", false}};
+                ASSERT_TRUE(a.llamar("replay_guardar", Json{{"ajustes", callado}}).exito);
+            }
             if (situacion == Situacion::nube) {
                 // SOBREMESA's copy of the fixture game, five days old, is the game's last upload.
                 ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
@@ -987,7 +1009,6 @@ const std::set<std::string> kSinGrabar = {
     // Its answer is the upload speed measured: the bytes the host moves to the loopback speed
     // service in each step of the clock, a different figure on every run.
     "replay_directo_medir_subida",
-    "replay_grabar",
 
     // The library, saves, Proton, emulators, graphics and characters.
     "aviso_remoto",
