@@ -55,6 +55,21 @@ inline void enlazar_drive(NubeFalsa& nube, plataforma::prueba::Maquina& m) {
     nube.poner("google", nube::kArchivoIndice, *texto);
 }
 
+// A Google Drive account linked for clips alone, the saves' account left unlinked: ana@gmail.com,
+// 5.4 GB of its 16.1 GB in use. Its clips folder holds `subido`, a clip of the recordings folder
+// uploaded from this PC before, whose companion file names it.
+inline void enlazar_drive_de_clips(NubeFalsa& nube, plataforma::prueba::Maquina& m, const std::filesystem::path& subido) {
+    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
+    nube.cuenta("google", "acceso", "renovar");
+    Json token = supabase::Token{supabase::Proveedor::google, "acceso", "renovar", segundos_de(m) + 36000};
+    const supabase::Cuenta cuenta{"ana@gmail.com", 5'400'000'000, 16'106'127'360};
+    escribir(*nucleo::carpeta_datos() / "nube.json",
+             nucleo::json::escribir(Json{{"token_clips", token}, {"cuenta_clips", cuenta}, {"equipo_id", kEsteEquipo}}));
+    const std::string nombre = subido.filename().string();
+    nube.poner("google", "Clips/" + nombre, leer(subido));
+    escribir(std::filesystem::path(subido).replace_extension("nube"), nombre);
+}
+
 // A Dropbox account linked whose session expired: Dropbox refuses the renewal of the stored
 // session, which the application already found out; the account read before holds 2.5 GB of its
 // 2 GB.

@@ -13,6 +13,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/pantalla_quieta.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/twitch_falso.hpp"
 #include "idioma/idioma.hpp"
@@ -38,37 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A still grey screen. Nothing new ever comes, so the video thread makes its frames only as the
-// test moves the clock, and it never moves the clock itself.
-class PantallaQuieta final : public plataforma::CapturaPantalla {
-public:
-    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
-        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Copia>());
-    }
-
-private:
-    class Copia final : public plataforma::DuplicadoPantalla {
-    public:
-        plataforma::Rectangulo area() const override { return {0, 0, kAncho, kAlto}; }
-        plataforma::Adquisicion adquirir(int espera_ms) override {
-            if (primera_) {
-                primera_ = false;
-                return {true, false, false};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(espera_ms));
-            return {};
-        }
-        plataforma::ImagenPantalla imagen() override { return {pixeles_.data(), kAncho * 4, kAncho, kAlto}; }
-        const plataforma::PunteroPantalla& puntero() const override { return puntero_; }
-
-    private:
-        bool primera_ = true;
-        std::vector<std::uint8_t> pixeles_ = std::vector<std::uint8_t>(std::size_t(kAncho) * kAlto * 4, 0x80);
-        plataforma::PunteroPantalla puntero_;
-    };
-    static constexpr std::int32_t kAncho = 320, kAlto = 240;
-};
 
 // Twitch's EventSub on loopback: each session is welcomed (a keep-alive long enough for the
 // clock the test moves), the notification goes out once the test says so, and the session lasts
@@ -137,7 +107,7 @@ protected:
         });
         monitores->fijar({plataforma::prueba::MonitoresFalsos::monitor(0, 0, 320, 240, 1.0, 0, true)});
         plataforma::fijar_monitores(monitores);
-        plataforma::fijar_captura_pantalla(std::make_shared<PantallaQuieta>());
+        plataforma::fijar_captura_pantalla(std::make_shared<apoyo::PantallaQuieta>());
         codificadores.falsos->lista_software = {{"h264", "libx264"}};
         fs::create_directories(*nucleo::carpeta_datos());
         a.emplace();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -29,13 +30,18 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/inventario_fijo.hpp"
+#include "apoyo/kick_falso.hpp"
+#include "apoyo/navegador_falso.hpp"
 #include "apoyo/nube_enlazada.hpp"
+#include "apoyo/pantalla_quieta.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/twitch_falso.hpp"
 #include "apoyo/zona_horaria.hpp"
 #include "app/ventana_principal.hpp"
+#include "biblioteca/imagenes_apoyo.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/emuladores.hpp"
@@ -46,10 +52,12 @@
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/entrada_global.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/camaras.hpp"
+#include "plataforma/captura_pantalla.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/energia.hpp"
 #include "plataforma/hijos.hpp"
@@ -71,11 +79,14 @@
 #include "plataforma/prueba/teclas_falsas.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/unidades_fijas.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "plataforma/unidades.hpp"
 #include "puente/comandos_tabla.hpp"
 #include "puente/despachador.hpp"
 #include "puente/formas_comprobar.hpp"
 #include "replay/codificadores_falsos.hpp"
+#include "replay_directo/rtmp_falso.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -86,6 +97,10 @@ namespace fs = std::filesystem;
 struct Alrededor {
     plataforma::prueba::Maquina& maquina;
     apoyo::TeamSpeakFalso& teamspeak;
+    apoyo::NubeFalsa& nube;
+    // The browser that answers a cloud's sign-in, while one is awaited; the opener it replaced.
+    std::optional<apoyo::NavegadorFalso> navegador = std::nullopt;
+    std::shared_ptr<plataforma::Acciones> abridor = nullptr;
 };
 
 Json estado_teamspeak(apoyo::AplicacionPrueba& a) {
@@ -157,12 +172,93 @@ void hubo_un_envio(apoyo::AplicacionPrueba&, Alrededor&) {
     apoyo::escribir(*nucleo::carpeta_datos() / "ultimo_envio.json", R"({"juegos":[]})");
 }
 
+// The folder dialog the next command opens is answered with a folder in the user's videos.
+void elegira_carpeta_de_clips(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path videos = al.maquina.carpeta(plataforma::Carpeta::videos) / "Partidas";
+    fs::create_directories(videos);
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(videos.string()));
+}
+
+// The file dialog the next command opens is answered with a small PNG logo.
+void elegira_una_imagen(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path logo = al.maquina.raiz() / "Imagenes" / "logo.png";
+    apoyo::escribir(logo, apoyo_imagenes::png(40, 20, true));
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(logo.string()));
+}
+
+// OBS, installed since the page read its collections, holds one: two scenes whose picture is one
+// file, and a microphone, which a stream's scene cannot hold.
+void pondra_una_coleccion_de_obs(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const fs::path obs = *plataforma::entorno()->carpeta(plataforma::Carpeta::appdata) / "obs-studio" / "basic";
+    const fs::path logo = al.maquina.raiz() / "Imagenes" / "logo.png";
+    apoyo::escribir(obs / "profiles" / "Perfil" / "basic.ini", "[Video]\nBaseCX=1280\nBaseCY=720\n");
+    const Json imagen = {{"id", "image_source"}, {"name", "Logo"}, {"settings", {{"file", logo.string()}}}};
+    const Json item = {{"name", "Logo"}, {"pos", {{"x", 640}, {"y", 360}}}, {"align", 5}};
+    const Json charla = {{"id", "scene"}, {"name", "Charla"}, {"settings", {{"items", {item, item, {{"name", "Micro"}}}}}}};
+    const Json juego = {{"id", "scene"}, {"name", "Juego OBS"}, {"settings", {{"items", Json::array({item})}}}};
+    apoyo::escribir(obs / "scenes" / "Directo.json",
+                    nucleo::json::escribir(Json{{"name", "Directo"},
+                                                {"sources", {charla, juego, imagen, {{"id", "pulse_input_capture"}, {"name", "Micro"}}}}}));
+}
+
+// VLC on the PATH; the fixture's process starter only notes what it is asked to start.
+void pondra_vlc(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const fs::path bin = al.maquina.raiz() / "bin";
+    apoyo::escribir(bin / "vlc", "#!/bin/sh\n");
+    fs::permissions(bin / "vlc", fs::perms::owner_all);
+    al.maquina.variable("PATH", bin.string());
+}
+
+// The next sign-in to a cloud is answered by a browser that accepts it at once.
+void aceptara_el_navegador(Alrededor& al, const char* proveedor) {
+    al.navegador.reset();
+    if (!al.abridor) al.abridor = plataforma::acciones();
+    al.navegador.emplace(al.nube, proveedor, std::vector<apoyo::NavegadorFalso::Paso>{apoyo::NavegadorFalso::Paso::codigo});
+    plataforma::fijar_acciones(al.navegador->acciones());
+}
+void aceptara_onedrive(apoyo::AplicacionPrueba&, Alrededor& al) { aceptara_el_navegador(al, "onedrive"); }
+void aceptara_google(apoyo::AplicacionPrueba&, Alrededor& al) { aceptara_el_navegador(al, "google"); }
+void sin_navegador(apoyo::AplicacionPrueba&, Alrededor& al) {
+    plataforma::fijar_acciones(al.abridor);
+    al.navegador.reset();
+}
+
+// The stream stopped ends before the next step, its threads' waits on the machine's clock let
+// go: none of them outlives the machine.
+void directo_acabado(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    Json ultimo;
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            if (al.maquina.reloj().esperando() > 0) al.maquina.reloj().avanzar(std::chrono::milliseconds(250));
+            const auto e = nucleo::json::analizar(a.llamar("replay_directo_estado", Json::object()).json);
+            ultimo = e ? *e : Json();
+            if (!e || (*e)["activo"] != false || !(*e)["resumen"].is_object()) return false;
+            return std::none_of((*e)["destinos"].begin(), (*e)["destinos"].end(), [](const Json& d) { return d["activo"] == true; });
+        },
+        std::chrono::seconds(30)))
+        << ultimo;
+}
+
+// Until the recorder's state shows the manual recording running (or, once stopped, saved), the
+// machine's clock let go for its threads' waits.
+bool grabacion_llega_a(apoyo::AplicacionPrueba& a, Alrededor& al, bool en_marcha) {
+    return apoyo::esperar_hasta(
+        [&] {
+            if (al.maquina.reloj().esperando() > 0) al.maquina.reloj().avanzar(std::chrono::milliseconds(250));
+            const auto e = nucleo::json::analizar(a.llamar("replay_estado", Json::object()).json);
+            return e && (*e)["grabacion"].is_object() == en_marcha;
+        },
+        std::chrono::seconds(30));
+}
+void grabacion_en_marcha(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, true)); }
+void grabacion_acabada(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, false)); }
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube, directo };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -223,6 +319,38 @@ const Muestra kMuestras[] = {
     {"nube_estado@sin_subir:nubeconectada", "nube_estado", "{}", Situacion::nube},
     {"nube_desconectar:nubeconectada", "nube_desconectar", "{}", Situacion::nube},
     {"nube_estado@desconectada:nubeconectada", "nube_estado", "{}", Situacion::nube},
+    // A Google Drive account linked for clips alone (apoyo::enlazar_drive_de_clips), on the
+    // loopback cloud fake, holding the edited clip: the card, the clips in the cloud, another clip
+    // uploaded (Drive answers its link) and the first one removed, then a OneDrive account linked
+    // for clips and a Google Drive one for the saves, each through a browser that accepts at once.
+    {"nube_clips:clipsnube", "nube_clips", "{}", Situacion::clips_en_nube},
+    {"replay_clips_en_nube:clipsnube", "replay_clips_en_nube", "{}", Situacion::clips_en_nube},
+    {"replay_subir_clip:clipsnube", "replay_subir_clip", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Counter-Strike 2/As con la AWP.mkv"})", Situacion::clips_en_nube},
+    {"replay_clips_en_nube@subido:clipsnube", "replay_clips_en_nube", "{}", Situacion::clips_en_nube},
+    {"replay_borrar_de_nube:clipsnube", "replay_borrar_de_nube", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Clips/Malenia a la primera.mp4"})", Situacion::clips_en_nube},
+    {"replay_clips_en_nube@borrado:clipsnube", "replay_clips_en_nube", "{}", Situacion::clips_en_nube, aceptara_onedrive},
+    {"nube_clips_conectar:clipsnube", "nube_clips_conectar", R"({"proveedor":"onedrive"})", Situacion::clips_en_nube, aceptara_google},
+    {"nube_conectar:clipsnube", "nube_conectar", R"({"proveedor":"google"})", Situacion::clips_en_nube, sin_navegador},
+    // Twitch and Kick faked on loopback (apoyo::TwitchFalso, apoyo::KickFalso), so both sign-ins
+    // are offered: each card, the sign-in started (Twitch's code to type, Kick's page opened in the
+    // browser), opened again and cancelled.
+    {"replay_directo_twitch:directo", "replay_directo_twitch", "{}", Situacion::directo},
+    {"replay_directo_twitch_entrar:directo", "replay_directo_twitch_entrar", "{}", Situacion::directo},
+    {"replay_directo_twitch_abrir:directo", "replay_directo_twitch_abrir", "{}", Situacion::directo},
+    {"replay_directo_twitch_cancelar:directo", "replay_directo_twitch_cancelar", "{}", Situacion::directo},
+    {"replay_directo_kick:directo", "replay_directo_kick", "{}", Situacion::directo},
+    {"replay_directo_kick_entrar:directo", "replay_directo_kick_entrar", "{}", Situacion::directo},
+    {"replay_directo_kick_abrir:directo", "replay_directo_kick_abrir", "{}", Situacion::directo},
+    {"replay_directo_kick_cancelar:directo", "replay_directo_kick_cancelar", "{}", Situacion::directo},
+    // A stream to another server, the loopback RTMP fake, of a still screen: its server and key
+    // saved, the stream started and stopped at once.
+    {"replay_directo_guardar:directo", "replay_directo_guardar",
+     R"({"plataforma":"otro","servidor":"rtmp://127.0.0.1:1935/app","clave":"clave-de-prueba","mbps":2})", Situacion::directo},
+    {"replay_directo_empezar:directo", "replay_directo_empezar", R"({"plataformas":["otro"]})", Situacion::directo},
+    {"replay_directo_parar_ya:directo", "replay_directo_parar_ya", "{}", Situacion::directo, directo_acabado},
+    // A recording of the desktop, no game open, started and stopped by hand.
+    {"replay_grabar:directo", "replay_grabar", "{}", Situacion::directo, grabacion_en_marcha},
+    {"replay_grabar@parada:directo", "replay_grabar", "{}", Situacion::directo, grabacion_acabada},
     {"general_estado", "general_estado", "{}"},
     {"savevyr_estado", "savevyr_estado", "{}"},
     {"contribuir_estado", "contribuir_estado", "{}"},
@@ -491,6 +619,33 @@ const Muestra kMuestras[] = {
     {"emuvyr_estados@ajustados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
     {"idioma_pedido@pedido", "idioma_pedido", "{}"},
     {"bench_apodo@cambiado", "bench_apodo", "{}"},
+    // The recorder's own actions last, after the reads above. A clip asked for while nothing is
+    // recorded (only a notice), whether this machine plays AV1, a folder for the clips and a
+    // picture for a scene chosen in their dialogs, the chat put on the stream's screen, an OBS
+    // scene collection imported, a clip opened with a VLC on the PATH, and uploading clips
+    // switched off.
+    {"replay_clip_ya", "replay_clip_ya", "{}"},
+    {"replay_extensiones", "replay_extensiones", "{}", Situacion::normal, elegira_carpeta_de_clips},
+    {"replay_elegir_carpeta", "replay_elegir_carpeta", "{}", Situacion::normal, elegira_una_imagen},
+    {"replay_directo_imagen", "replay_directo_imagen", "{}"},
+    {"replay_directo_escenas", "replay_directo_escenas",
+     R"({"escenas":{"version":2,"propias":[{"id":"juego","conjunto":"","base":"","nombre":"Game","vertical":false,)"
+     R"("fondo":"#0d0b1a","fondo_imagen":"","elementos":[{"tipo":"pantalla","on":true,"x":0.0,"y":0.0,"ancho":1.0,)"
+     R"("alto":1.0,"recortar":false,"recorte":[0.0,0.0,0.0,0.0],"camara":"","imagen":"","texto":"","color":"#ffffff",)"
+     R"("tam":0.06,"negrita":true,"alinear":1,"redonda":false,"marco":"","fondo":true,"opacidad":0.45,"burbujas":false,)"
+     R"("logo":true,"color_nombres":true,"segundos":0,"mensaje":"","minutos":0,"marca":true,"tecla":null}]},)"
+     R"({"id":"vuelvo","conjunto":"","base":"","nombre":"Be right back","vertical":false,"fondo":"#0d0b1a",)"
+     R"("fondo_imagen":"","elementos":[{"tipo":"vuelvo","on":true,"x":0.0,"y":0.0,"ancho":1.0,"alto":1.0,)"
+     R"("recortar":false,"recorte":[0.0,0.0,0.0,0.0],"camara":"","imagen":"","texto":"","color":"#ffffff","tam":0.06,)"
+     R"("negrita":true,"alinear":1,"redonda":false,"marco":"","fondo":true,"opacidad":0.45,"burbujas":false,"logo":true,)"
+     R"("color_nombres":true,"segundos":0,"mensaje":"","minutos":0,"marca":true,"tecla":null}]}],"pausa":"vuelvo",)"
+     R"("silencio":true,"privacidad":true,"por_plataforma":{},"conjuntos":{},"copias":[],"chat":{"twitch":"","kick":"",)"
+     R"("etiquetas":{},"en_pantalla":true,"x":0.015,"y":0.35,"ancho":0.27,"alto":0.4,"tam":0.024,"color":"#ffffff",)"
+     R"("fondo":true,"filtro":{"comandos":false,"enlaces":false,"bots":false,"personas":"","palabras":""}},)"
+     R"("orden":["juego","vuelvo"],"teclas":{},"alertas":{"seguidores":true,"suscripciones":true,"segundos":6}}})", Situacion::normal, pondra_una_coleccion_de_obs},
+    {"replay_directo_obs_importar", "replay_directo_obs_importar", R"({"archivo":"Directo.json"})", Situacion::normal, pondra_vlc},
+    {"replay_abrir_con_vlc", "replay_abrir_con_vlc", R"({"ruta":"/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv"})"},
+    {"nube_clips_subir", "nube_clips_subir", R"({"si":false})"},
     // The measuring and system pages, after the rest (a load measured over a second of the clock
     // would move the save copies' names): a quiet fixture machine with no game open and no
     // battery, the stress test's lengths for its four cores, no temperature source, a graphics
@@ -609,6 +764,27 @@ Json con_textos_fijos(const Json& v, const Cambios& cambios) {
     return v;
 }
 
+// A recording's arguments name a loopback service by the fixed text its answers are recorded
+// with; the call takes the service's real address.
+Cambios a_la_inversa(const Cambios& cambios) {
+    Cambios r;
+    for (std::size_t i = 1; i < cambios.size(); ++i) r.emplace_back(cambios[i].second, cambios[i].first);
+    return r;
+}
+
+// A sign-in address carries a challenge and a state drawn at random for each attempt: fixed
+// texts take their place.
+Json con_retos_fijos(const Json& v) {
+    if (v.is_string()) {
+        static const std::regex kAzar("(code_challenge|state)=[A-Za-z0-9_~.-]+");
+        return std::regex_replace(v.get<std::string>(), kAzar, "$1=al-azar");
+    }
+    if (!v.is_object()) return v;
+    Json r = Json::object();
+    for (const auto& [k, x] : v.items()) r[k] = con_retos_fijos(x);
+    return r;
+}
+
 // A recording's arguments name the fixture machine's files from that fixed home; the call takes
 // them where they really are.
 Json con_rutas_de_la_maquina(const Json& v, const std::string& raiz) {
@@ -682,6 +858,8 @@ public:
         // A refreshed hardware profile is the fixture desktop's.
         plataforma::fijar_inventario(std::make_shared<apoyo::InventarioFijo>(
             nucleo::json::analizar(apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / "linux_escritorio.consulta.json")).valor_o(Json())));
+        // A notice (a clip asked for while nothing is recorded) is noted, not shown on the host.
+        plataforma::fijar_notificaciones(std::make_shared<plataforma::prueba::NotificacionesGrabadas>());
     }
     ~EquipoDeLasMuestras() {
         plataforma::fijar_inventario(nullptr);
@@ -696,10 +874,19 @@ public:
         plataforma::fijar_monitores(nullptr);
         plataforma::fijar_camaras(nullptr);
         plataforma::fijar_acciones(nullptr);
+        plataforma::fijar_notificaciones(nullptr);
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
         plataforma::fijar_entrada_global(nullptr);
         emuvyr::fijar_carpetas_anfitrion(std::nullopt);
+    }
+    // Only the software H.264 encoder, quick to open and to close, for a machine that streams.
+    void solo_h264(bool si) {
+        codificadores_->lista_graficas = {};
+        if (!si) codificadores_->lista_graficas = {
+            {0x300, "Radeon", true, {{"av1", "av1_vaapi"}, {"hevc", "hevc_vaapi"}, {"h264", "h264_vaapi"}}}};
+        codificadores_->lista_software = {{"h264", "libx264"}};
+        if (!si) codificadores_->lista_software = {{"av1", "libsvtav1"}, {"hevc", "libx265"}, {"h264", "libx264"}};
     }
     EquipoDeLasMuestras(const EquipoDeLasMuestras&) = delete;
     EquipoDeLasMuestras& operator=(const EquipoDeLasMuestras&) = delete;
@@ -772,7 +959,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     Json argumentos = Json::object();
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
-          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad}) {
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube, Situacion::directo}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -805,7 +992,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> { return 0; };
         // The host's sensor service, if it runs one, is not the fixture machine's.
         maquina.variable("KESTRUN_SENSORES_SOCKET", (maquina.raiz() / "sin-sensores.sock").string());
-        Alrededor alrededor{maquina, teamspeak};
+        apoyo::NubeFalsa nube;
+        Alrededor alrededor{maquina, teamspeak, nube};
         apoyo::JuegosIdentificados identificados{maquina.raiz() / "Juegos", *nucleo::carpeta_datos()};
         std::optional<biblioteca::Juego> emulado;
         if (situacion == Situacion::emucomunidad) {
@@ -821,12 +1009,26 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             tablon.responder("POST", "/rest/v1/rpc/emu_traducir", 200, R"({"texto":"No frame skipping","servicio":"deepl"})");
             tablon.responder("POST", "/rest/v1/rpc/emu_borrar", 200, "");
         }
+        std::optional<prueba_rtmp::ServidorRtmpFalso> rtmp;
+        if (situacion == Situacion::directo) {
+            rtmp.emplace();
+            plataforma::fijar_captura_pantalla(std::make_shared<apoyo::PantallaQuieta>());
+            equipo.solo_h264(true);
+        }
+        std::optional<apoyo::TwitchFalso> twitch;
+        std::optional<apoyo::KickFalso> kick;
+        const std::uint16_t puerto_kick = apoyo::puerto_libre();
+        if (situacion == Situacion::directo) {
+            for (const auto& [k, v] : twitch.emplace().variables()) maquina.variable(k, v);
+            for (const auto& [k, v] : kick.emplace().variables(puerto_kick)) maquina.variable(k, v);
+        }
         std::optional<apoyo::SitiosDeActualizacion> sitios;
         if (situacion == Situacion::actualizacion) sitios.emplace(maquina);
-        apoyo::NubeFalsa nube;
         if (situacion == Situacion::nube) apoyo::enlazar_drive(nube, maquina);
         if (situacion == Situacion::nube_caducada) apoyo::enlazar_dropbox_caducada(nube, maquina);
         if (situacion == Situacion::ajustes_en_nube) apoyo::preparar_nube(nube, maquina);
+        if (situacion == Situacion::clips_en_nube)
+            apoyo::enlazar_drive_de_clips(nube, maquina, maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr" / kClipsListados[0]);
         // The host's emulators are not the fixture machine's: it has none installed.
         emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
         {
@@ -851,7 +1053,18 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 cambios.emplace_back(sitios->sitio.url("/descargas/"), "https://vornelle.app/descargas/");
                 cambios.emplace_back(a->contexto().configuracion.version, "26.11.3");
             }
+            if (kick) {
+                // Kick's own sign-in address and the listener's usual port.
+                cambios.emplace_back(maquina.entorno().variable("KESTRUN_KICK_OAUTH").value_or(""), "https://id.kick.com/oauth");
+                cambios.emplace_back("localhost%3A" + std::to_string(puerto_kick), "localhost%3A47615");
+            }
+            if (rtmp) cambios.emplace_back("rtmp://127.0.0.1:" + std::to_string(rtmp->puerto()) + "/", "rtmp://127.0.0.1:1935/");
             ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+            if (situacion == Situacion::directo) {
+                // What streams and records is the still screen alone: the host's sound is not heard.
+                const Json callado = {{"audio_juego", false}, {"audio_discord", false}, {"audio_micro", false}, {"audio_resto", false}};
+                ASSERT_TRUE(a.llamar("replay_guardar", Json{{"ajustes", callado}}).exito);
+            }
             if (situacion == Situacion::nube) {
                 // SOBREMESA's copy of the fixture game, five days old, is the game's last upload.
                 ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
@@ -874,10 +1087,11 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
-                auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
+                auto r = a.llamar(m.comando, con_textos_fijos(con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()),
+                                                              a_la_inversa(cambios)));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
-                Json valor = con_textos_fijos(Json::parse(r.json), cambios);
+                Json valor = con_retos_fijos(con_textos_fijos(Json::parse(r.json), cambios));
                 auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
@@ -885,6 +1099,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 if (m.despues) m.despues(a, alrededor);
             }
         }
+        plataforma::fijar_captura_pantalla(nullptr);
+        equipo.solo_h264(false);
     }
 
     comparar_o_grabar("muestras.json", grabadas);
@@ -907,25 +1123,9 @@ const std::set<std::string> kSinGrabar = {
     "red_medir",
 
     // The recorder, streaming and the cloud.
-    "nube_clips_conectar",
-    "nube_clips_subir",
-    "nube_conectar",
-    "replay_abrir_con_vlc",
-    "replay_borrar_de_nube",
-    "replay_clip_ya",
-    "replay_directo_empezar",
-    "replay_directo_escenas",
-    "replay_directo_imagen",
-    "replay_directo_kick_abrir",
-    "replay_directo_kick_entrar",
+    // Its answer is the upload speed measured: the bytes the host moves to the loopback speed
+    // service in each step of the clock, a different figure on every run.
     "replay_directo_medir_subida",
-    "replay_directo_obs_importar",
-    "replay_directo_twitch_abrir",
-    "replay_directo_twitch_entrar",
-    "replay_elegir_carpeta",
-    "replay_extensiones",
-    "replay_grabar",
-    "replay_subir_clip",
 
     // The library, saves, Proton, emulators, graphics and characters.
     "aviso_remoto",

@@ -7,7 +7,7 @@ import { manejadoresEjemplo } from "./vistaPrevia";
 
 // Every scenario switch of the preview mode, and none.
 const ESCENARIOS = ["", "tiendams", "pedido", "bienvenida", "sinpermiso", "vacia", "actualizacion", "grande", "nube",
-  "teamspeak", "sinclave", "acoplado", "conectado", "sinpartidas", "cancelar", "labhecho", "nubeconectada", "emucomunidad"];
+  "teamspeak", "sinclave", "acoplado", "conectado", "sinpartidas", "cancelar", "labhecho", "nubeconectada", "emucomunidad", "clipsnube", "directo"];
 
 // A value of the declared shape, for the arguments a sample handler is called with.
 function ejemplo(f: Forma): unknown {
@@ -145,7 +145,7 @@ describe("preview samples", () => {
   // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
   // preview's scenario of that name, played from its start in the recorded order. The store
   // build's and Windows' answer (sistema_info) comes from the bridge itself.
-  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad", "clipsnube", "directo"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
     history.replaceState(null, "", `/?${situacion}`);
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");

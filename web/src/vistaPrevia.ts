@@ -41,14 +41,14 @@
 // state must answer the actions as the native side did, played in the same order; the scenario
 // switches above change them here, and vistaPrevia.test.ts names every answer that differs on
 // purpose. The linked Google Drive account ("nubeconectada"), the expired Dropbox one
-// ("nubecaducada"), the update ("actualizacion") and the emulator community ("emucomunidad") are
-// situations recorded on machines of their own, against loopback fakes of those services: each
-// scenario serves its recordings and keeps what its actions change. The others are samples of
-// their own, checked against the commands' declarations by that test: actions on what the fixture
-// machine lacks (a game's graphics file, an Ankama game, a clip cloud) or that would act on the
-// host (dialogs, opening programs, launching, measuring runs, installing); reads of parts not
-// built yet; and reads whose native answer depends on the host (the sensors' readings, the
-// decoders present).
+// ("nubecaducada"), the update ("actualizacion"), the emulator community ("emucomunidad"), the
+// clips' own cloud account ("clipsnube") and the Twitch and Kick sign-ins with a stream to another
+// server ("directo") are situations recorded on machines of their own, against loopback fakes of
+// those services: each scenario serves its recordings and keeps what its actions change. The
+// others are samples of their own, checked against the commands' declarations by that test:
+// actions on what the fixture machine lacks (a game's graphics file, an Ankama game) or that
+// would act on the host (dialogs, launching, measuring runs, installing); reads of parts not
+// built yet; and reads whose native answer depends on the host (the sensors' readings).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";

@@ -1,7 +1,12 @@
 // Preview answers of the streaming page, starting from the native side's recorded answers for
 // a fresh install. The preview never streams: a start only marks the chosen platforms live.
+//
+// Scenario switch (a word in the page's query text):
+//   directo       this build offers the Twitch and Kick sign-ins, as the native side recorded
+//                 against loopback fakes of both
 import { traducir } from "./idioma";
 import MUESTRAS from "./muestras.json";
+import { escenario } from "./plataforma";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -37,7 +42,7 @@ function estadoActual(): Record<string, unknown> {
   return (estado ??= structuredClone(grabadas.replay_directo_estado));
 }
 function login(p: string): Record<string, unknown> {
-  return (logins[p] ??= structuredClone(grabadas[`replay_directo_${p}`]));
+  return (logins[p] ??= structuredClone(grabadas[`replay_directo_${p}${escenario("directo") ? ":directo" : ""}`]));
 }
 
 // Stopping when nothing is live leaves no summary behind, as on the native side.
@@ -57,10 +62,12 @@ function parar(): null {
 function manejadoresLogin(p: "twitch" | "kick"): Record<string, Manejador> {
   return {
     [`replay_directo_${p}`]: () => structuredClone(login(p)),
-    [`replay_directo_${p}_entrar`]: () => Object.assign(login(p), p === "twitch" ? { estado: "esperando", codigo: "ABCD-EFGH", quedan: 600 } : { estado: "esperando" }),
-    [`replay_directo_${p}_salir`]: () => Object.assign(login(p), { estado: "fuera", usuario: "" }),
-    [`replay_directo_${p}_cancelar`]: () => Object.assign(login(p), { estado: "fuera" }),
-    [`replay_directo_${p}_abrir`]: () => null,
+    // The sign-in as the native side started it: Twitch's code to type, Kick's page in the browser.
+    [`replay_directo_${p}_entrar`]: () => structuredClone(Object.assign(login(p), grabadas[`replay_directo_${p}_entrar:directo`])),
+    [`replay_directo_${p}_salir`]: () => structuredClone(Object.assign(login(p), { estado: "fuera", usuario: "" })),
+    // A cancelled sign-in forgets its code and its page.
+    [`replay_directo_${p}_cancelar`]: () => structuredClone(Object.assign(login(p), { estado: "fuera", codigo: "", enlace: "", quedan: 0 })),
+    [`replay_directo_${p}_abrir`]: () => grabadas[`replay_directo_${p}_abrir:directo`],
   };
 }
 
@@ -133,11 +140,15 @@ export const manejadoresDirecto: Record<string, Manejador> = {
   },
   replay_directo_reprobar: () => null,
   replay_directo_chat: () => ({ ...structuredClone(grabadas.replay_directo_chat), chat: structuredClone(actual().escenas.chat) }),
-  // The preview has no file dialog and no OBS: as if the user cancelled, on a PC without OBS.
-  replay_directo_imagen: () => null,
+  // The picture the native side's dialog was answered with, copied among the scenes' pictures.
+  replay_directo_imagen: () => grabadas.replay_directo_imagen,
   replay_directo_obs: () => structuredClone(grabadas.replay_directo_obs),
+  // The preview lists no OBS collection; an import asked for all the same brings the native side's
+  // recorded one, and its scenes join the set.
   replay_directo_obs_importar: () => {
-    throw "No se han encontrado escenas de OBS en este PC.";
+    const r = structuredClone(grabadas.replay_directo_obs_importar) as { vista: PreparadoEjemplo };
+    preparado = structuredClone(r.vista);
+    return r;
   },
   replay_directo_alerta_probar: () => null,
   ...manejadoresLogin("twitch"),

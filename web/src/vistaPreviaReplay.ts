@@ -130,7 +130,8 @@ function clipEjemplo(juego: string, nombre: string, hace: number, tipo: "rep" | 
     editado: tipo === "clip",
     grabacion: tipo === "grab",
     enlace: null as string | null,
-    nombre_nube: `${juego} - ${nombre}.${ext}`,
+    // Uploaded under its file's own name, as the native side lists it.
+    nombre_nube: `${nombre}.${ext}`,
     subido: false,
   };
 }
@@ -155,6 +156,7 @@ function listaClips() {
   return (clips ??= clipsDeSerie());
 }
 let enNube: Set<string> | null = null;
+let clipsSubir = MUESTRAS.nube_clips.subir;
 function nombresEnNube() {
   return (enNube ??= new Set(escenario("clipsnube") ? [listaClips()[0]?.nombre_nube].filter(Boolean) : []));
 }
@@ -186,15 +188,15 @@ export const manejadoresReplay: Record<string, Manejador> = {
     ajustes = nuevos;
     return estadoEjemplo();
   },
-  replay_clip_ya: () => null,
+  replay_clip_ya: () => MUESTRAS.replay_clip_ya,
   replay_probar: (a) => {
     probando = a.activo === true;
     return null;
   },
   replay_grabar: () => null,
   replay_pausar: () => null,
-  // The preview has no folder dialog: as if the user cancelled it.
-  replay_elegir_carpeta: () => null,
+  // The folder the native side's dialog was answered with, in the fixture machine's videos.
+  replay_elegir_carpeta: () => MUESTRAS.replay_elegir_carpeta,
   replay_abrir_carpeta: () => null,
   replay_hud: (a) => {
     hud = Array.isArray(a.datos) ? a.datos.map(String) : hud;
@@ -209,11 +211,15 @@ export const manejadoresReplay: Record<string, Manejador> = {
     registro = "";
     return null;
   },
-  nube_clips: () =>
-    escenario("clipsnube")
-      ? { ...MUESTRAS.nube_clips, proveedor: "google", proveedor_nombre: "Google Drive", cuenta: { nombre: "ana@gmail.com", usado: 1, total: 2 }, propia: true }
-      : structuredClone(MUESTRAS.nube_clips),
-  nube_clips_subir: () => null,
+  nube_clips: () => ({
+    ...structuredClone(escenario("clipsnube") ? MUESTRAS["nube_clips:clipsnube"] : MUESTRAS.nube_clips),
+    subir: clipsSubir,
+  }),
+  // As on the native side, the switch is kept and read back.
+  nube_clips_subir: (a) => {
+    clipsSubir = a.si === true;
+    return MUESTRAS.nube_clips_subir;
+  },
   nube_clips_conectar: () => null,
   nube_clips_desconectar: () => null,
   replay_clips: () => structuredClone(listaClips()),
@@ -264,14 +270,16 @@ export const manejadoresReplay: Record<string, Manejador> = {
   replay_guardar_imagen: (a) => rutaImagen(buscarClip(a.ruta).ruta, Number(a.segundo)),
   replay_subir_clip: (a) => {
     const c = buscarClip(a.ruta);
-    if (!escenario("clipsnube")) throw traducir("No hay ninguna nube conectada");
-    c.enlace = "https://drive.google.com/file/d/ejemplo/view";
+    if (!escenario("clipsnube")) throw traducir("Conecta una nube para subir clips (en Savevyr o en Ajustes de clips)");
+    // The link Google Drive gave the native side's upload.
+    const subido = structuredClone(MUESTRAS["replay_subir_clip:clipsnube"]);
+    c.enlace = subido.enlace;
     c.subido = true;
     nombresEnNube().add(c.nombre_nube);
-    return { nube: "Google Drive", enlace: c.enlace };
+    return subido;
   },
-  replay_extensiones: () => ({ av1: false }),
+  replay_extensiones: () => structuredClone(MUESTRAS.replay_extensiones),
   replay_abrir_extension: () => null,
   replay_hay_vlc: () => escenario("vlc") || MUESTRAS.replay_hay_vlc,
-  replay_abrir_con_vlc: () => null,
+  replay_abrir_con_vlc: () => MUESTRAS.replay_abrir_con_vlc,
 };
