@@ -32,6 +32,7 @@
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/tienda_steam.hpp"
 #include "apoyo/zona_horaria.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
@@ -110,6 +111,48 @@ void elegira_memoria_usb(apoyo::AplicacionPrueba& a, Alrededor& al) {
     a.shell->respuestas_dialogo.push_back(std::optional<std::string>(usb.string()));
 }
 
+// The genres the store's loopback stand-in gave are kept before the next read.
+void generos_guardados_llegan(apoyo::AplicacionPrueba& a, Alrededor&) {
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] { return a.llamar("generos_guardados", Json{{"appids", Json::array({"570"})}}).json != "{}"; },
+        std::chrono::seconds(30)));
+}
+
+// The file dialog the next command opens is answered with this folder of the fixture home,
+// made first.
+template <const char* Ruta>
+void elegira_carpeta(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path ruta = al.maquina.raiz() / Ruta;
+    fs::create_directories(ruta);
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(ruta.string()));
+}
+
+// The file dialog the next command opens is answered with this file of the fixture home, made
+// first (with these bytes) unless it is already there.
+template <const char* Ruta, const char* Contenido>
+void elegira_archivo(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path ruta = al.maquina.raiz() / Ruta;
+    if (!fs::exists(ruta)) {
+        fs::create_directories(ruta.parent_path());
+        if (*Contenido) apoyo::escribir(ruta, Contenido);
+    }
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(ruta.string()));
+}
+
+// The fixture home's files the dialogs answer with.
+constexpr char kCarpetaJuegos[] = "Juegos";
+constexpr char kCarpetaPartidas[] = "Partidas";
+constexpr char kCarpetaRoms[] = "Roms";
+constexpr char kCarpetaCopiasUsb[] = "media/pendrive/Copias";
+constexpr char kJuegoSuelto[] = "Juegos/Aventura/aventura.sh";
+constexpr char kEmulador[] = "usr/bin/retroarch";
+constexpr char kCopiaAjustes[] = "media/pendrive/kestrun.json";
+constexpr char kPortada[] = "Imágenes/portada.png";
+constexpr char kPrograma[] = "#!/bin/sh\n";
+constexpr char kNada[] = "";
+// A cover is checked to be an image by its first bytes.
+constexpr char kPng[] = "\x89PNG\r\n\x1a\n................................................................";
+
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
@@ -122,6 +165,8 @@ struct Muestra {
     const char* argumentos;
     Situacion situacion = Situacion::normal;
     void (*despues)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
+    // What the command finds ready on the machine, made right before it (what a dialog answers).
+    void (*antes)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
 };
 const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
@@ -184,6 +229,10 @@ const Muestra kMuestras[] = {
     {"actualizacion_canal", "actualizacion_canal", "{}"},
     {"actualizacion_pendiente", "actualizacion_pendiente", "{}"},
     {"savevyr_grandes", "savevyr_grandes", "{}"},
+    // The library's and settings' reads of a fresh machine: no copy running, no notice from the
+    // backend, the library as it was kept.
+    {"copias_en_marcha", "copias_en_marcha", "{}"},
+    {"aviso_remoto", "aviso_remoto", R"({"idioma":"es"})"},
     {"idioma_pedido", "idioma_pedido", "{}"},
     {"horas_jugadas", "horas_jugadas", "{}"},
     {"portadas_propias", "portadas_propias", "{}"},
@@ -219,6 +268,7 @@ const Muestra kMuestras[] = {
     {"informe_estado", "informe_estado", "{}"},
     {"configuracion_pendiente", "configuracion_pendiente", "{}"},
     {"listar_juegos", "listar_juegos", "{}"},
+    {"listar_juegos_guardados", "listar_juegos_guardados", "{}"},
     {"replay_mando_botones", "replay_mando_botones", "{}"},
     {"replay_hay_vlc", "replay_hay_vlc", "{}"},
     {"replay_clips", "replay_clips", "{}"},
@@ -247,6 +297,9 @@ const Muestra kMuestras[] = {
     {"emuvyr_mando", "emuvyr_mando", "{}"},
     {"replay_registro", "replay_registro", "{}"},
     {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
+    // A game's compatibility tool and graphics summary: neither applies on this machine.
+    {"proton_juego", "proton_juego", R"({"id":"steam:1245620"})"},
+    {"graficos_juego", "graficos_juego", R"({"id":"steam:1245620"})"},
     // The streaming page of a fresh install: its set-up, its idle status and both sign-in cards.
     {"replay_directo_ajustes", "replay_directo_ajustes", "{}"},
     {"replay_directo_estado", "replay_directo_estado", "{}"},
@@ -330,6 +383,8 @@ const Muestra kMuestras[] = {
     {"savevyr_partidas@copias", "savevyr_partidas", R"({"id":"steam:1245620"})", Situacion::normal, elegira_memoria_usb},
     {"savevyr_exportar", "savevyr_exportar", R"({"modo":"juego","id":"steam:1245620"})"},
     {"savevyr_borrar", "savevyr_borrar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
+    // The copies moved to a pen drive's folder.
+    {"savevyr_elegir_carpeta", "savevyr_elegir_carpeta", "{}", Situacion::normal, nullptr, elegira_carpeta<kCarpetaCopiasUsb>},
     // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
     // still of it saved, a cut of it exported; the others renamed, shown in their folder and
     // sent to the trash.
@@ -372,6 +427,25 @@ const Muestra kMuestras[] = {
      R"({"metricas":{"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":false,"pais":true,"partidas":true,"bench":true,"aimvyr":true}})"},
     {"clasificar_devolver", "clasificar_devolver", R"({"id":"steam:1070560"})"},
     {"clasificar_quitar", "clasificar_quitar", R"({"id":"steam:570","esJuego":true})"},
+    // Folders and files the dialogs answer with, added before the removals below take them away:
+    // a folder of games installed by hand and a game of its own, a folder of ROMs and an emulator,
+    // a folder of the fixture game's saves, and a cover for Dota 2.
+    {"sueltos_anadir_carpeta", "sueltos_anadir_carpeta", "{}", Situacion::normal, nullptr, elegira_carpeta<kCarpetaJuegos>},
+    {"sueltos_anadir_juego", "sueltos_anadir_juego", "{}", Situacion::normal, nullptr, elegira_archivo<kJuegoSuelto, kPrograma>},
+    {"emuvyr_anadir_carpeta", "emuvyr_anadir_carpeta", "{}", Situacion::normal, nullptr, elegira_carpeta<kCarpetaRoms>},
+    {"emuvyr_anadir_emulador", "emuvyr_anadir_emulador", "{}", Situacion::normal, nullptr, elegira_archivo<kEmulador, kPrograma>},
+    {"savevyr_anadir_carpeta", "savevyr_anadir_carpeta", R"({"id":"steam:1245620"})", Situacion::normal, nullptr, elegira_carpeta<kCarpetaPartidas>},
+    {"portada_propia_elegir", "portada_propia_elegir", R"({"id":"steam:570"})", Situacion::normal, nullptr, elegira_archivo<kPortada, kPng>},
+    // A compatibility tool chosen and a download cancelled (neither exists here), a large save
+    // folder not copied, an emulator's web page (only noted), the fixture game launched through
+    // Steam (only noted), and the genres of Dota 2 fetched from a loopback store.
+    {"proton_elegir", "proton_elegir", R"({"id":"steam:1245620","nombre":null})"},
+    {"protonvyr_cancelar", "protonvyr_cancelar", "{}"},
+    {"savevyr_grande_decidir", "savevyr_grande_decidir", R"({"id":"steam:730","decision":"no"})"},
+    {"emuvyr_web", "emuvyr_web", R"({"id":"retroarch"})"},
+    {"lanzar_juego", "lanzar_juego", R"({"id":"steam:1245620"})"},
+    {"generos_completar", "generos_completar", R"({"appids":["570"]})", Situacion::normal, generos_guardados_llegan},
+    {"generos_guardados@completados", "generos_guardados", R"({"appids":["570","730","1245620"]})"},
     {"sueltos_quitar_carpeta", "sueltos_quitar_carpeta", R"({"ruta":"/home/jugador/Juegos"})"},
     {"chat_tapar", "chat_tapar", R"({"tapado":false})"},
     {"chat_zona", "chat_zona", R"({"x":0,"y":0,"ancho":0.3,"alto":0.4})"},
@@ -402,6 +476,9 @@ const Muestra kMuestras[] = {
     {"sueltos_pendiente", "sueltos_pendiente", R"({"ruta":"/home/jugador/Juegos/juego","anadir":false})"},
     {"replay_probar", "replay_probar", R"({"activo":false})"},
     {"replay_pausar", "replay_pausar", "{}"},
+    // The settings saved to a pen drive and brought back from it.
+    {"configuracion_exportar", "configuracion_exportar", "{}", Situacion::normal, nullptr, elegira_archivo<kCopiaAjustes, kNada>},
+    {"configuracion_importar", "configuracion_importar", "{}", Situacion::normal, nullptr, elegira_archivo<kCopiaAjustes, kNada>},
     // Opening with the user's programs, which the fixture only notes.
     {"abrir_web", "abrir_web", R"({"url":"https://kestrun.vornelle.com/"})"},
     {"abrir_datos", "abrir_datos", "{}"},
@@ -667,6 +744,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::ServidorHttp backend;
         backend.prefijo("POST", "/rest/v1/", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{201, {}, ""}; });
         maquina.variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
+        // The store's data of Dota 2, and of no other game.
+        apoyo::TiendaSteamFalsa tienda;
+        tienda.ficha(570, apoyo::TiendaSteamFalsa::datos({"Acción", "Estrategia"}, "Un MOBA"));
+        maquina.variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
@@ -737,6 +818,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
+                if (m.antes) m.antes(a, alrededor);
                 auto r = a.llamar(m.comando, con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()));
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
@@ -811,41 +893,21 @@ const std::set<std::string> kSinGrabar = {
     "replay_subir_clip",
 
     // The library, saves, Proton, emulators, graphics and characters.
-    "aviso_remoto",
-    "configuracion_exportar",
-    "configuracion_importar",
-    "copias_en_marcha",
-    "emuvyr_anadir_carpeta",
-    "emuvyr_anadir_emulador",
     "emuvyr_estado_poner",
-    "emuvyr_web",
-    "generos_completar",
     "graficos_guardar",
-    "graficos_juego",
     "graficos_perfil_guardar",
     "graficos_perfil_poner",
-    "lanzar_juego",
-    "listar_juegos_guardados",
     "personajes_asignar",
     "personajes_mover",
     "personajes_proponer_servidor",
     "personajes_servidores_publicos",
-    "portada_propia_elegir",
-    "proton_elegir",
-    "proton_juego",
     "protonvyr_abrir",
     "protonvyr_borrar",
     "protonvyr_borrar_prefijo",
-    "protonvyr_cancelar",
     "protonvyr_descargar",
     "protonvyr_estado",
     "protonvyr_releases",
     "protonvyr_tamanos",
-    "savevyr_anadir_carpeta",
-    "savevyr_elegir_carpeta",
-    "savevyr_grande_decidir",
-    "sueltos_anadir_carpeta",
-    "sueltos_anadir_juego",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview
