@@ -62,6 +62,8 @@ const VARIADAS: Record<string, string> = {
   chat_activo: "Discord is the chat last opened",
   ts_estado: "the sidebar's TeamSpeak entry shows its not-installed state",
   listar_juegos: "the sample library holds games of every store",
+  listar_juegos_guardados: "the sample library holds games of every store",
+  "generos_guardados@completados": "the sample Steam games' genres were fetched from the store",
   replay_clips: "the clip library holds sample replays, recordings and edited clips",
   requisitos_detalle: "the sample library's games fare at every level",
   opciones_lanzar: "the sample game starts with one launch option",

@@ -74,6 +74,9 @@ function sensoresViejos() {
 
 export const VERSION_EJEMPLO = MUESTRAS["version_app:actualizacion"];
 
+// The covers the user chose, by game.
+const portadasEjemplo: Record<string, string> = structuredClone(MUESTRAS.portadas_propias);
+
 // The waiting link's cancellation, while one waits.
 let cancelarConexionEjemplo: (() => void) | null = null;
 
@@ -521,13 +524,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresBench,
   ...manejadoresDirecto,
   emuvyr_estado: () => structuredClone(MUESTRAS.emuvyr_estado),
-  emuvyr_anadir_carpeta: () => false,
-  emuvyr_anadir_emulador: () => false,
+  // Each dialog answers with what the user chose on the native side.
+  emuvyr_anadir_carpeta: () => MUESTRAS.emuvyr_anadir_carpeta,
+  emuvyr_anadir_emulador: () => MUESTRAS.emuvyr_anadir_emulador,
   emuvyr_quitar_carpeta: nulo,
   emuvyr_quitar_emulador: nulo,
   emuvyr_elegir: nulo,
   emuvyr_elegir_nucleo: nulo,
-  emuvyr_web: nulo,
+  emuvyr_web: () => MUESTRAS.emuvyr_web,
   emuvyr_mando: () => structuredClone(MUESTRAS.emuvyr_mando),
   emuvyr_estados: (a) => ({ ...structuredClone(MUESTRAS.emuvyr_estados), auto: { ...(autoEstadosEjemplo[String(a.id)] ?? MUESTRAS.emuvyr_estados.auto) } }),
   emuvyr_estado_poner: nulo,
@@ -587,7 +591,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     Object.fromEntries(
       (Array.isArray(a.appids) ? a.appids : []).filter((id) => Object.hasOwn(GENEROS_EJEMPLO, String(id))).map((id) => [id, [...GENEROS_EJEMPLO[String(id)]]]),
     ),
-  generos_completar: nulo,
+  generos_completar: () => MUESTRAS.generos_completar,
   // "informelento" holds the answer until the page calls window.__soltarInformeEjemplo().
   informe_estado: () => {
     if (!escenario("informelento")) return estadoInformeEjemplo();
@@ -601,7 +605,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     informeEjemplo.semanal = a.semanal === true;
     return estadoInformeEjemplo();
   },
-  portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
+  portadas_propias: () => ({ ...portadasEjemplo }),
   completar_portadas: () => structuredClone(MUESTRAS.completar_portadas),
   imagenes_precargar: () => null,
   ficha_juego: () => structuredClone(MUESTRAS.ficha_juego),
@@ -655,11 +659,21 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   perfiles_juego_activar: (a) => (perfilesJuegoEjemplo.activo = a.activo === true),
   requisitos_niveles: () => ({ ...NIVELES_EJEMPLO }),
   requisitos_detalle: (a) => detalleEjemplo(a.id),
-  // The preview has no file dialog: as if the user cancelled it.
-  sueltos_anadir_juego: () => false,
-  portada_propia_elegir: nulo,
-  portada_propia_quitar: nulo,
-  lanzar_juego: nulo,
+  sueltos_anadir_juego: () => MUESTRAS.sueltos_anadir_juego,
+  // The image the user chose is the game's cover until it is taken away.
+  portada_propia_elegir: (a) => (portadasEjemplo[String(a.id)] = MUESTRAS.portada_propia_elegir),
+  portada_propia_quitar: (a) => {
+    delete portadasEjemplo[String(a.id)];
+    return null;
+  },
+  lanzar_juego: () => MUESTRAS.lanzar_juego,
+  // Neither a compatibility tool nor a graphics summary applies to the recorded game.
+  proton_juego: () => MUESTRAS.proton_juego,
+  proton_elegir: () => MUESTRAS.proton_elegir,
+  protonvyr_cancelar: () => MUESTRAS.protonvyr_cancelar,
+  graficos_juego: () => MUESTRAS.graficos_juego,
+  copias_en_marcha: () => MUESTRAS.copias_en_marcha,
+  listar_juegos_guardados: (a) => manejadoresEjemplo.listar_juegos(a),
   vista_al_volver: () => structuredClone(MUESTRAS.vista_al_volver),
   general_estado: () => ({ ...general }),
   general_cambiar: (a) => {
@@ -735,7 +749,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     general.plus_extras = MUESTRAS.general_estado.plus_extras.filter((e) => pedidos.includes(e));
     return null;
   },
-  aviso_remoto: nulo,
+  aviso_remoto: () => MUESTRAS.aviso_remoto,
   hw_estado: () => structuredClone(MUESTRAS.hw_estado),
   hw_refrescar: nulo,
   // The deals and rewards part is not built: nothing answers this on the native side yet.
@@ -750,7 +764,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   contribuir_cambiar: nulo,
   sueltos_estado: () => ({ ...structuredClone(MUESTRAS.sueltos_estado), carpetas: ["/home/jugador/Juegos"] }),
   sueltos_quitar_carpeta: nulo,
-  sueltos_anadir_carpeta: () => false,
+  sueltos_anadir_carpeta: () => MUESTRAS.sueltos_anadir_carpeta,
   sueltos_pendiente: nulo,
   savevyr_estado: () => ({ ...savevyr }),
   savevyr_cambiar: (a) => {
@@ -795,8 +809,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   savevyr_mostrar_copia: nulo,
   savevyr_abrir_ruta: nulo,
-  // The preview has no folder dialog: as if the user cancelled it.
-  savevyr_anadir_carpeta: () => false,
+  savevyr_anadir_carpeta: () => MUESTRAS.savevyr_anadir_carpeta,
   savevyr_quitar_carpeta: nulo,
   savevyr_carpeta_copiar: (a) => {
     const u = ubicacionesEjemplo.find((x) => x.ruta === a.ruta);
@@ -830,11 +843,11 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     huecosEjemplo.lista.splice(i, 1);
     return null;
   },
-  savevyr_elegir_carpeta: () => ({ carpeta: "/media/otro/Copias", antes: "/home/jugador/Documentos/Vornelle Kestrun/Copias", quedan: [] }),
+  savevyr_elegir_carpeta: () => structuredClone(MUESTRAS.savevyr_elegir_carpeta),
   savevyr_abrir_copias: nulo,
   savevyr_grandes: () =>
     escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : structuredClone(MUESTRAS.savevyr_grandes),
-  savevyr_grande_decidir: nulo,
+  savevyr_grande_decidir: () => MUESTRAS.savevyr_grande_decidir,
   diskvyr_estado: () => structuredClone(MUESTRAS.diskvyr_estado),
   diskvyr_medir: () => structuredClone(MUESTRAS.diskvyr_estado),
   // The recorded library's game folders hold nothing.
@@ -886,8 +899,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   actualizacion_instalar: () =>
     escenario("actualizacion") && !escenario("windows") ? structuredClone(MUESTRAS["actualizacion_instalar:actualizacion"]) : null,
   discord_cambiar: nulo,
-  configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",
-  configuracion_importar: nulo,
+  configuracion_exportar: () => MUESTRAS.configuracion_exportar,
+  configuracion_importar: () => structuredClone(MUESTRAS.configuracion_importar),
   // SOBREMESA's settings waiting in the cloud ("nube"), as the native side offered, brought and read
   // them back; dated three days before the page's clock, as they are before the fixture machine's.
   configuracion_pendiente: () =>
