@@ -27,6 +27,7 @@
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/juegos_identificados.hpp"
+#include "apoyo/maquina_graficos.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
@@ -104,6 +105,20 @@ void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
         if (e.is_regular_file()) fs::last_write_time(e.path(), ahora);
 }
 
+// The fixture game rewrites its settings file with its shadows at their lowest, as a change made
+// in the game's own menu.
+void el_juego_baja_las_sombras(apoyo::AplicacionPrueba&, Alrededor& al) {
+    apoyo::escribir_ajustes_de_elden_ring(al.maquina, 0);
+}
+
+// The copy of a game's settings file taken before a change is dated as the machine's clock says.
+void copias_de_graficos_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const auto ahora = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(apoyo::segundos_de(al.maquina))));
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(*nucleo::carpeta_datos() / "graficos_originales", ec))
+        if (e.is_regular_file()) fs::last_write_time(e.path(), ahora);
+}
+
 // The folder dialog the next command opens is answered with a pen drive's folder.
 void elegira_memoria_usb(apoyo::AplicacionPrueba& a, Alrededor& al) {
     const fs::path usb = al.maquina.raiz() / "media" / "pendrive";
@@ -158,7 +173,7 @@ constexpr char kPng[] = "\x89PNG\r\n\x1a\n......................................
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, graficos };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -200,6 +215,23 @@ const Muestra kMuestras[] = {
     {"emuvyr_comunidad_votar:emucomunidad", "emuvyr_comunidad_votar", R"({"informe":7,"si":true})", Situacion::emucomunidad},
     {"emuvyr_comunidad_traducir:emucomunidad", "emuvyr_comunidad_traducir", R"({"informe":7,"idioma":"en"})", Situacion::emucomunidad},
     {"emuvyr_comunidad_borrar:emucomunidad", "emuvyr_comunidad_borrar", R"({"informe":8})", Situacion::emucomunidad},
+    // The fixture game keeps Unreal Engine settings that the search finds by its name
+    // (apoyo::escribir_ajustes_de_elden_ring), read in Spanish: its summary and page, an empty set
+    // of changes, the settings kept as a profile, the game lowering its shadows itself, the profile
+    // put back and that undone, a setting changed, and the file the game wrote brought back; the
+    // profile is then removed.
+    {"graficos_juego:graficos", "graficos_juego", R"({"id":"steam:1245620"})", Situacion::graficos},
+    {"graficos_ajustes:graficos", "graficos_ajustes", R"({"id":"steam:1245620"})", Situacion::graficos},
+    {"graficos_perfiles:graficos", "graficos_perfiles", R"({"id":"steam:1245620"})", Situacion::graficos},
+    {"graficos_guardar:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{}})", Situacion::graficos},
+    {"graficos_perfil_guardar:graficos", "graficos_perfil_guardar", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos,
+     el_juego_baja_las_sombras},
+    {"graficos_perfil_poner:graficos", "graficos_perfil_poner", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos,
+     copias_de_graficos_a_la_hora_de_la_maquina},
+    {"graficos_perfil_poner@deshecho:graficos", "graficos_perfil_poner", R"({"id":"steam:1245620"})", Situacion::graficos},
+    {"graficos_guardar@cambiado:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{"sg.ShadowQuality":"2"}})", Situacion::graficos},
+    {"graficos_guardar@restaurado:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{},"restaurar":true})", Situacion::graficos},
+    {"graficos_perfil_borrar:graficos", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos},
     // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
     // offering 26.12.0 to a program of version 26.11.3 and the database already installed.
     {"version_app:actualizacion", "version_app", "{}", Situacion::actualizacion},
@@ -720,7 +752,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     Json argumentos = Json::object();
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
-          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad}) {
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::graficos}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -734,6 +766,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         escribir_biblioteca(maquina);
         escribir_clips(maquina, temporal / "clip.mkv");
         escribir_partidas(maquina);
+        if (situacion == Situacion::graficos) apoyo::escribir_ajustes_de_elden_ring(maquina);
         // The outside services the actions reach, on loopback.
         apoyo::TeamSpeakFalso::Estado ts;
         ts.claves = {"7QX2-ABCD-EFGH"};
@@ -810,6 +843,12 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 ASSERT_TRUE(a.llamar("bienvenida_terminar", Json{{"conWindows", false}, {"contribuir", false}}).exito);
                 ASSERT_TRUE(apoyo::esperar_hasta([&] { return a.llamar("configuracion_pendiente", Json::object()).json != "null"; },
                                                  std::chrono::seconds(30)));
+            }
+            // The graphics page is read in Spanish, the language its sample is written in, once the
+            // library is found, as the page asks first.
+            if (situacion == Situacion::graficos) {
+                ASSERT_TRUE(a.llamar("idioma_cambiar", Json{{"idioma", "es"}}).exito);
+                ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
             }
             if (emulado) {
                 a->biblioteca().reemplazar({*emulado});
@@ -894,9 +933,6 @@ const std::set<std::string> kSinGrabar = {
 
     // The library, saves, Proton, emulators, graphics and characters.
     "emuvyr_estado_poner",
-    "graficos_guardar",
-    "graficos_perfil_guardar",
-    "graficos_perfil_poner",
     "personajes_asignar",
     "personajes_mover",
     "personajes_proponer_servidor",
