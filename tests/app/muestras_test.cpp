@@ -218,8 +218,8 @@ const Muestra kMuestras[] = {
     // The fixture game keeps Unreal Engine settings that the search finds by its name
     // (apoyo::escribir_ajustes_de_elden_ring), read in Spanish: its summary and page, an empty set
     // of changes, the settings kept as a profile, the game lowering its shadows itself, the profile
-    // put back and that undone, a setting changed, and the file the game wrote brought back; the
-    // profile is then removed.
+    // put back, a setting changed, and the profile removed. The way back (from a profile or to the
+    // file the game wrote) would answer the game's own change, which the preview never sees.
     {"graficos_juego:graficos", "graficos_juego", R"({"id":"steam:1245620"})", Situacion::graficos},
     {"graficos_ajustes:graficos", "graficos_ajustes", R"({"id":"steam:1245620"})", Situacion::graficos},
     {"graficos_perfiles:graficos", "graficos_perfiles", R"({"id":"steam:1245620"})", Situacion::graficos},
@@ -228,9 +228,7 @@ const Muestra kMuestras[] = {
      el_juego_baja_las_sombras},
     {"graficos_perfil_poner:graficos", "graficos_perfil_poner", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos,
      copias_de_graficos_a_la_hora_de_la_maquina},
-    {"graficos_perfil_poner@deshecho:graficos", "graficos_perfil_poner", R"({"id":"steam:1245620"})", Situacion::graficos},
     {"graficos_guardar@cambiado:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{"sg.ShadowQuality":"2"}})", Situacion::graficos},
-    {"graficos_guardar@restaurado:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{},"restaurar":true})", Situacion::graficos},
     {"graficos_perfil_borrar:graficos", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos},
     // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
     // offering 26.12.0 to a program of version 26.11.3 and the database already installed.

@@ -70,6 +70,7 @@ const VARIADAS: Record<string, string> = {
   savevyr_partidas: "the sample game holds saves and copies",
   huecos_estado: "the sample game keeps two save slots",
   graficos_ajustes: "the sample game keeps an engine settings file to edit",
+  graficos_juego: "the sample game keeps an engine settings file to edit",
   generos_guardados: "the sample Steam games' genres were fetched from the store",
   replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
   replay_registro: "the recorder's log holds one line to show",
@@ -146,8 +147,10 @@ describe("preview samples", () => {
   // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
   // preview's scenario of that name, played from its start in the recorded order. The store
   // build's and Windows' answer (sistema_info) comes from the bridge itself.
-  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad", "graficos"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
     history.replaceState(null, "", `/?${situacion}`);
+    // The page's clock is the fixture machine's, which dates what the recordings save.
+    vi.useFakeTimers({ toFake: ["Date"], now: MUESTRAS.savevyr_respaldar.fecha * 1000 });
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");
     const claves = Object.keys(MUESTRAS).filter((c) => c.endsWith(`:${situacion}`));

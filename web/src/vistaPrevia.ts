@@ -424,37 +424,47 @@ const metricasEjemplo: Record<string, boolean> = structuredClone(MUESTRAS.metric
 
 const estadoFps = () => ({ ...structuredClone(MUESTRAS.fps_estado), activado: fpsActivado, descargado: fpsActivado });
 
-// A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
-// settings appears with the first save and goes with a return to the originals.
-const AJUSTES_GRAFICOS_EJEMPLO = [
-  { clave: "@resolucion", nombre: "Resolución", grupo: "Pantalla", tipo: "lista", valor: "2048x1152",
-    opciones: [["1920x1080", "1920x1080"], ["2560x1440", "2560x1440"], ["2048x1152", "Actual (2048x1152)"]],
-    min: null, max: null, paso: null, principal: true, pantalla: true, interno: false },
-  { clave: "bUseVSync", nombre: "VSync", grupo: "Pantalla", tipo: "si_no", valor: "0", opciones: [], min: null, max: null,
-    paso: null, principal: true, pantalla: true, interno: false },
-  { clave: "sg.ResolutionQuality", nombre: "Escala de resolución (%)", grupo: "Pantalla", tipo: "numero", valor: "87.5",
-    opciones: [], min: 25, max: 100, paso: 1, principal: false, pantalla: true, interno: false },
-  { clave: "sg.ShadowQuality", nombre: "Sombras", grupo: "Calidad", tipo: "lista", valor: "3",
-    opciones: [["0", "Bajo"], ["1", "Medio"], ["2", "Alto"], ["3", "Épico"]], min: null, max: null, paso: null,
-    principal: false, pantalla: false, interno: false },
-];
-let copiaGraficosEjemplo: number | null = null;
+// The recorded game's graphics settings, as its Unreal Engine file gives them on the native side
+// (read in Spanish, the language of the page's texts): a copy of the file as it was appears with
+// the first change written and goes with a return to the originals.
+const GRAFICOS_GRABADOS = MUESTRAS["graficos_ajustes:graficos"];
+type AjusteGraficos = (typeof GRAFICOS_GRABADOS.ajustes)[number];
+const AJUSTES_GRAFICOS_EJEMPLO: AjusteGraficos[] = structuredClone(GRAFICOS_GRABADOS.ajustes);
+// The summary the native side made of each set of values it was recorded with; another set keeps
+// the first summary with its resolution and sync.
+const RESUMENES_GRAFICOS = new Map(
+  Object.entries(MUESTRAS as Record<string, unknown>)
+    .filter(([clave]) => clave.endsWith(":graficos"))
+    .map(([, v]) => v as { graficos?: typeof GRAFICOS_GRABADOS.graficos; ajustes?: AjusteGraficos[] })
+    .filter((v) => v.graficos && v.ajustes)
+    .map((v) => [JSON.stringify(v.ajustes!.map((a) => a.valor)), v.graficos!] as const),
+);
+function resumenGraficosEjemplo(): typeof GRAFICOS_GRABADOS.graficos {
+  const grabado = RESUMENES_GRAFICOS.get(JSON.stringify(AJUSTES_GRAFICOS_EJEMPLO.map((a) => a.valor)));
+  if (grabado) return structuredClone(grabado);
+  const valor = (clave: string) => AJUSTES_GRAFICOS_EJEMPLO.find((a) => a.clave === clave)?.valor;
+  return { ...structuredClone(GRAFICOS_GRABADOS.graficos), resolucion: valor("@resolucion") ?? "", vsync: valor("bUseVSync") === "1" };
+}
+// The overall quality sets every quality group; otherwise it is the groups' mean, as the engine
+// reads it.
+function calidadGeneralEjemplo(puesta: string | undefined) {
+  const grupos = AJUSTES_GRAFICOS_EJEMPLO.filter((a) => /^sg\..*Quality$/.test(a.clave) && a.clave !== "sg.ResolutionQuality");
+  const general = AJUSTES_GRAFICOS_EJEMPLO.find((a) => a.clave === "@calidad");
+  if (!general || grupos.length === 0) return;
+  if (puesta !== undefined) for (const g of grupos) g.valor = puesta;
+  else general.valor = String(Math.round(grupos.reduce((n, g) => n + Number(g.valor), 0) / grupos.length));
+}
+let copiaGraficosEjemplo: { fecha: number; valores: Record<string, string> } | null = null;
+// Before a write: the file as it was is kept, once.
+function copiarGraficosEjemplo() {
+  copiaGraficosEjemplo ??= { fecha: AHORA_EJEMPLO, valores: valoresGraficosEjemplo() };
+}
 function vistaGraficosEjemplo(noCambiados: string[] = []) {
   return {
-    graficos: {
-      motor: "Unreal Engine",
-      origen: "C:\\Users\\jugador\\AppData\\Local\\Cumbre\\Saved\\Config\\Windows\\GameUserSettings.ini",
-      calidad: "ultra",
-      resolucion: AJUSTES_GRAFICOS_EJEMPLO[0].valor,
-      pantalla: null,
-      vsync: AJUSTES_GRAFICOS_EJEMPLO[1].valor === "1",
-      escalado: null,
-      generacion_frames: null,
-      trazado_rayos: null,
-    },
+    graficos: resumenGraficosEjemplo(),
     ajustes: structuredClone(AJUSTES_GRAFICOS_EJEMPLO),
     copia: copiaGraficosEjemplo !== null,
-    copia_fecha: copiaGraficosEjemplo,
+    copia_fecha: copiaGraficosEjemplo?.fecha ?? null,
     ...(noCambiados.length > 0 ? { no_cambiados: noCambiados } : {}),
   };
 }
@@ -609,20 +619,23 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   completar_portadas: () => structuredClone(MUESTRAS.completar_portadas),
   imagenes_precargar: () => null,
   ficha_juego: () => structuredClone(MUESTRAS.ficha_juego),
+  graficos_juego: () => resumenGraficosEjemplo(),
   graficos_ajustes: () => vistaGraficosEjemplo(),
   graficos_guardar: (a) => {
     if (a.restaurar === true) {
       if (copiaGraficosEjemplo === null) throw "No such file or directory";
+      ponerValoresEjemplo(copiaGraficosEjemplo.valores);
       copiaGraficosEjemplo = null;
       return vistaGraficosEjemplo();
     }
     const cambios = (a.cambios ?? {}) as Record<string, string>;
     const claves = Object.keys(cambios).sort();
+    if (claves.length > 0) copiarGraficosEjemplo();
     for (const c of claves) {
       const ajuste = AJUSTES_GRAFICOS_EJEMPLO.find((x) => x.clave === c);
       if (ajuste) ajuste.valor = cambios[c];
     }
-    if (claves.length > 0) copiaGraficosEjemplo ??= AHORA_EJEMPLO;
+    calidadGeneralEjemplo(cambios["@calidad"]);
     return vistaGraficosEjemplo(claves.filter((c) => !AJUSTES_GRAFICOS_EJEMPLO.some((x) => x.clave === c)));
   },
   graficos_perfiles: () => vistaPerfilesEjemplo(),
@@ -646,6 +659,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     const p = perfilesEjemplo.perfiles.find((x) => x.nombre === a.nombre);
     if (!p) throw traducir("No se encuentra el perfil {n}", { n: String(a.nombre) });
     perfilesEjemplo.anterior = valoresGraficosEjemplo();
+    if (Object.entries(p.valores).some(([k, v]) => perfilesEjemplo.anterior![k] !== v)) copiarGraficosEjemplo();
     ponerValoresEjemplo(p.valores);
     return vistaPerfilesEjemplo();
   },
@@ -667,11 +681,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   lanzar_juego: () => MUESTRAS.lanzar_juego,
-  // Neither a compatibility tool nor a graphics summary applies to the recorded game.
+  // No compatibility tool applies to the recorded game.
   proton_juego: () => MUESTRAS.proton_juego,
   proton_elegir: () => MUESTRAS.proton_elegir,
   protonvyr_cancelar: () => MUESTRAS.protonvyr_cancelar,
-  graficos_juego: () => MUESTRAS.graficos_juego,
   copias_en_marcha: () => MUESTRAS.copias_en_marcha,
   listar_juegos_guardados: (a) => manejadoresEjemplo.listar_juegos(a),
   vista_al_volver: () => structuredClone(MUESTRAS.vista_al_volver),
