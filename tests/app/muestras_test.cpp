@@ -930,11 +930,16 @@ const std::set<std::string> kSinGrabar = {
     "replay_subir_clip",
 
     // The library, saves, Proton, emulators, graphics and characters.
+    // Putting back an emulated game's saved state needs a game whose emulator wrote one: a fixture
+    // the recorder does not have yet.
     "emuvyr_estado_poner",
+    // The characters need an Ankama game's sessions and servers on the fixture machine, to be
+    // shared with the native walks' fixture.
     "personajes_asignar",
     "personajes_mover",
     "personajes_proponer_servidor",
     "personajes_servidores_publicos",
+    // Always refused on this build, with no effect: there is no answer to record, only the refusal.
     "protonvyr_abrir",
     "protonvyr_borrar",
     "protonvyr_borrar_prefijo",

@@ -27,6 +27,7 @@
 //                 the games' last copies
 //   nubenueva     that machine's copy is newer than this one's saves when a game starts
 //   presets       the example game has two saved graphics presets
+//   graficos      the recorded game keeps its graphics settings file (so it does in every scenario)
 //   perfilfalla   saving a game's profile is refused
 //   informelento  the week's report answers only when the page calls window.__soltarInformeEjemplo()
 //   informefalla  changing a report switch is refused
@@ -41,14 +42,15 @@
 // state must answer the actions as the native side did, played in the same order; the scenario
 // switches above change them here, and vistaPrevia.test.ts names every answer that differs on
 // purpose. The linked Google Drive account ("nubeconectada"), the expired Dropbox one
-// ("nubecaducada"), the update ("actualizacion") and the emulator community ("emucomunidad") are
-// situations recorded on machines of their own, against loopback fakes of those services: each
-// scenario serves its recordings and keeps what its actions change. The others are samples of
-// their own, checked against the commands' declarations by that test: actions on what the fixture
-// machine lacks (a game's graphics file, an Ankama game, a clip cloud) or that would act on the
-// host (dialogs, opening programs, launching, measuring runs, installing); reads of parts not
-// built yet; and reads whose native answer depends on the host (the sensors' readings, the
-// decoders present).
+// ("nubecaducada"), the update ("actualizacion"), the emulator community ("emucomunidad") and the
+// recorded game's graphics settings file ("graficos") are situations recorded on machines of their
+// own, against loopback fakes of those services: each scenario serves its recordings and keeps
+// what its actions change (the graphics sample is that file in every scenario). A file dialog
+// answers with what the user chose on the native side. The others are samples of their own,
+// checked against the commands' declarations by that test: actions on what the fixture machine
+// lacks (an Ankama game, an emulator's saved states, a clip cloud) or that would act on the host
+// (measuring runs, installing); reads of parts not built yet; and reads whose native answer
+// depends on the host (the sensors' readings, the decoders present).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
