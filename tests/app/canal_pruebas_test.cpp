@@ -115,6 +115,7 @@
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/maquina_graficos.hpp"
+#include "apoyo/personajes_dofus.hpp"
 #include "apoyo/hijo.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -593,6 +594,8 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     // "graficos": Elden Ring keeps a settings file of its own.
     if (escenario.count("graficos")) apoyo::escribir_ajustes_de_elden_ring(m);
+    // "personajes": Dofus's characters and a session waiting for its server.
+    if (escenario.count("personajes")) apoyo::escribir_personajes_de_dofus(m, ahora);
 }
 
 // Elden Ring is played for 100 s on the machine's clock beside a save twelve times the automatic

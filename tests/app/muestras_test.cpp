@@ -29,6 +29,7 @@
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/maquina_graficos.hpp"
 #include "apoyo/nube_enlazada.hpp"
+#include "apoyo/personajes_dofus.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
@@ -173,7 +174,7 @@ constexpr char kPng[] = "\x89PNG\r\n\x1a\n......................................
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, graficos };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, graficos, personajes };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -230,6 +231,21 @@ const Muestra kMuestras[] = {
      copias_de_graficos_a_la_hora_de_la_maquina},
     {"graficos_guardar@cambiado:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{"sg.ShadowQuality":"2"}})", Situacion::graficos},
     {"graficos_perfil_borrar:graficos", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos},
+    // Dofus's characters and the session waiting for its server (apoyo::escribir_personajes_de_dofus):
+    // the reads, the session said to be on a server no list knows, which is offered for the public
+    // list (not sent: contributions are off), and one day of a character's hours moved to another
+    // server.
+    {"personajes_juegos:personajes", "personajes_juegos", "{}", Situacion::personajes},
+    {"personajes_preguntas:personajes", "personajes_preguntas", "{}", Situacion::personajes},
+    {"personajes_servidores_publicos:personajes", "personajes_servidores_publicos", R"({"juego":"ankama:dofus-main"})", Situacion::personajes},
+    {"personajes_asignar:personajes", "personajes_asignar", R"({"id":1749996400,"juego":"ankama:dofus-main","servidores":{"Kelvar#Sram":"  Nuevo Mundo "}})",
+     Situacion::personajes},
+    {"personajes_proponer_servidor:personajes", "personajes_proponer_servidor", R"({"juego":"ankama:dofus-main","nombre":"Nuevo Mundo"})",
+     Situacion::personajes},
+    {"personajes_preguntas@asignada:personajes", "personajes_preguntas", "{}", Situacion::personajes},
+    {"personajes_juegos@asignada:personajes", "personajes_juegos", "{}", Situacion::personajes},
+    {"personajes_mover:personajes", "personajes_mover",
+     R"({"juego":"ankama:dofus-main","nombre":"Kelvar","clase":"Sram","desde":"Tylezia","hacia":"Draconiros","dias":["2025-06-12"]})", Situacion::personajes},
     // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
     // offering 26.12.0 to a program of version 26.11.3 and the database already installed.
     {"version_app:actualizacion", "version_app", "{}", Situacion::actualizacion},
@@ -750,7 +766,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     Json argumentos = Json::object();
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
-          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::graficos}) {
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::graficos,
+          Situacion::personajes}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -765,6 +782,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         escribir_clips(maquina, temporal / "clip.mkv");
         escribir_partidas(maquina);
         if (situacion == Situacion::graficos) apoyo::escribir_ajustes_de_elden_ring(maquina);
+        if (situacion == Situacion::personajes) apoyo::escribir_personajes_de_dofus(maquina, apoyo::segundos_de(maquina));
         // The outside services the actions reach, on loopback.
         apoyo::TeamSpeakFalso::Estado ts;
         ts.claves = {"7QX2-ABCD-EFGH"};
@@ -933,12 +951,6 @@ const std::set<std::string> kSinGrabar = {
     // Putting back an emulated game's saved state needs a game whose emulator wrote one: a fixture
     // the recorder does not have yet.
     "emuvyr_estado_poner",
-    // The characters need an Ankama game's sessions and servers on the fixture machine, to be
-    // shared with the native walks' fixture.
-    "personajes_asignar",
-    "personajes_mover",
-    "personajes_proponer_servidor",
-    "personajes_servidores_publicos",
     // Always refused on this build, with no effect: there is no answer to record, only the refusal.
     "protonvyr_abrir",
     "protonvyr_borrar",

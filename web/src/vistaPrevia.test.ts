@@ -147,7 +147,7 @@ describe("preview samples", () => {
   // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
   // preview's scenario of that name, played from its start in the recorded order. The store
   // build's and Windows' answer (sistema_info) comes from the bridge itself.
-  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad", "graficos"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad", "graficos", "personajes"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
     history.replaceState(null, "", `/?${situacion}`);
     // The page's clock is the fixture machine's, which dates what the recordings save.
     vi.useFakeTimers({ toFake: ["Date"], now: MUESTRAS.savevyr_respaldar.fecha * 1000 });

@@ -157,7 +157,7 @@ const JUEGOS = [
   ["xbox:forza", "xbox", "Forza Horizon 5", true],
   ["sinlauncher:tetris", "sinlauncher", "Tetris Effect", true],
   ["playstation:gow", "playstation", "God of War", false],
-  ...(escenario("personajes") ? [["ankama:dofus", "ankama", "Dofus", true]] : []),
+  ...(escenario("personajes") ? [["ankama:dofus-main", "ankama", "Dofus", true]] : []),
 ].map(([id, tienda, nombre, instalado]) => ({
   id,
   tienda,
@@ -334,58 +334,111 @@ function estadoTs() {
   return structuredClone(MUESTRAS["ts_estado:conectado"]);
 }
 
-// The characters of the Ankama sample game and one session waiting for its server.
+// The characters of the Ankama sample game and one session waiting for its server, as the native
+// side keeps them (tests/apoyo/personajes_dofus.hpp).
 type PersonajeEjemplo = { nombre: string; clase: string; servidor?: string; segundos: number; ultima_vez: number; sesiones: number; dias?: Record<string, number> };
-const diaEjemplo = (hace: number) => new Date((AHORA_EJEMPLO - hace * DIA) * 1000).toISOString().slice(0, 10);
-const personajesEjemplo: Record<string, PersonajeEjemplo[]> = {
-  "ankama:dofus": [
-    { nombre: "Kelvar", clase: "Sram", servidor: "Tylezia", segundos: 12_600, ultima_vez: AHORA_EJEMPLO - DIA, sesiones: 6, dias: { [diaEjemplo(3)]: 9_000, [diaEjemplo(1)]: 3_600 } },
-    { nombre: "Mirelle", clase: "Eniripsa", servidor: "Draconiros", segundos: 5_400, ultima_vez: AHORA_EJEMPLO - 2 * DIA, sesiones: 2, dias: { [diaEjemplo(2)]: 5_400 } },
-  ],
-};
-let preguntasEjemplo = [
-  {
-    id: AHORA_EJEMPLO - 3600,
-    juego: "ankama:dofus",
-    personajes: [{ nombre: "Kelvar", clase: "Sram", segundos: 2_700, ultima_vez: AHORA_EJEMPLO - 600, sesiones: 1 }],
-    cerrada: true,
-    opciones: ["Tylezia", "Draconiros"],
-    propuesto: "Tylezia" as string | null,
-  },
-];
+const personajesEjemplo = structuredClone(MUESTRAS["personajes_juegos:personajes"]) as unknown as Record<string, PersonajeEjemplo[]>;
+
+// The lists as the native side writes them: its fields in its order, a server and days only when
+// known.
+function listasPersonajesEjemplo() {
+  return Object.fromEntries(
+    Object.entries(personajesEjemplo).map(([juego, lista]) => [
+      juego,
+      lista.map(({ nombre, clase, servidor, segundos, ultima_vez, sesiones, dias }) => ({
+        nombre,
+        clase,
+        ...(servidor ? { servidor } : {}),
+        segundos,
+        ultima_vez,
+        sesiones,
+        ...(dias && Object.keys(dias).length > 0 ? { dias: Object.fromEntries(Object.entries(dias).sort()) } : {}),
+      })),
+    ]),
+  );
+}
+let preguntasEjemplo = structuredClone(MUESTRAS["personajes_preguntas:personajes"]);
+
+// A server's name as the native side keeps it: trimmed, 1 to 40 characters, no control character.
+function servidorEjemplo(nombre: unknown): string {
+  const t = String(nombre ?? "").trim();
+  if ([...t].length === 0 || [...t].length > 40 || /[\u0000-\u001f\u007f-\u009f]/.test(t)) throw "Ese nombre de servidor no vale";
+  return t;
+}
+
+function sumarTiempoEjemplo(destino: PersonajeEjemplo, fuente: PersonajeEjemplo) {
+  destino.segundos += fuente.segundos;
+  destino.sesiones += fuente.sesiones;
+  destino.ultima_vez = Math.max(destino.ultima_vez, fuente.ultima_vez);
+  for (const [d, s] of Object.entries(fuente.dias ?? {})) (destino.dias ??= {})[d] = (destino.dias[d] ?? 0) + s;
+}
+
+// A session's character into its game's list: into the same character on that server, or the one
+// seen before any server was known, or as a new entry.
+function sumarAListaEjemplo(lista: PersonajeEjemplo[], p: PersonajeEjemplo, servidor: string) {
+  const mismo = (x: PersonajeEjemplo) => x.nombre === p.nombre && x.clase === p.clase;
+  const igual = lista.find((x) => mismo(x) && x.servidor === servidor);
+  if (igual) return sumarTiempoEjemplo(igual, p);
+  if (!lista.some((x) => mismo(x) && x.servidor)) {
+    const sinServidor = lista.find((x) => mismo(x) && !x.servidor);
+    if (sinServidor) {
+      sinServidor.servidor = servidor;
+      return sumarTiempoEjemplo(sinServidor, p);
+    }
+  }
+  lista.push({ ...structuredClone(p), servidor });
+}
+
+function asignarEjemplo(a: Record<string, unknown>) {
+  const i = preguntasEjemplo.findIndex((p) => p.id === a.id && p.juego === a.juego && p.cerrada);
+  if (i < 0) throw "Esa sesión ya está asignada";
+  const servidores = (a.servidores ?? {}) as Record<string, unknown>;
+  const sesion = preguntasEjemplo[i];
+  const elegidos = sesion.personajes.map((p) => servidorEjemplo(servidores[`${p.nombre}#${p.clase}`]));
+  preguntasEjemplo = preguntasEjemplo.filter((_, j) => j !== i);
+  const lista = (personajesEjemplo[sesion.juego] ??= []);
+  sesion.personajes.forEach((p, j) => sumarAListaEjemplo(lista, p as PersonajeEjemplo, elegidos[j]));
+  return null;
+}
 
 function moverEjemplo(a: Record<string, unknown>) {
-  const lista = personajesEjemplo[String(a.juego)];
-  const hacia = String(a.hacia).trim();
-  if (!lista) throw "Ese personaje ya no está";
+  const hacia = servidorEjemplo(a.hacia);
+  const original = personajesEjemplo[String(a.juego)];
+  if (!original) throw "Ese personaje ya no está";
   if (a.desde === hacia) throw "Elige otro servidor";
-  const fuente = lista.find((p) => p.nombre === a.nombre && p.clase === a.clase && (p.servidor ?? "") === a.desde);
-  if (!fuente) throw "Ese personaje ya no está";
-  const dias = Array.isArray(a.dias) ? (a.dias as string[]).filter((d) => fuente.dias?.[d] !== undefined) : null;
-  if (dias && dias.length === 0) throw "Esos días no tienen horas";
-  const pieza: PersonajeEjemplo = dias
-    ? { ...fuente, servidor: hacia, segundos: 0, sesiones: 1, dias: {} }
-    : { ...fuente, servidor: hacia };
-  if (dias) {
-    for (const d of dias) {
-      pieza.segundos += fuente.dias![d];
-      pieza.dias![d] = fuente.dias![d];
+  // Worked on a copy: a refusal leaves the list as it was.
+  const lista = structuredClone(original);
+  const i = lista.findIndex((p) => p.nombre === a.nombre && p.clase === a.clase && (p.servidor ?? "") === a.desde);
+  if (i < 0) throw "Ese personaje ya no está";
+  const fuente = lista[i];
+  let pieza: PersonajeEjemplo;
+  if (!Array.isArray(a.dias)) {
+    pieza = fuente;
+    lista.splice(i, 1);
+  } else {
+    pieza = { nombre: fuente.nombre, clase: fuente.clase, servidor: hacia, segundos: 0, ultima_vez: fuente.ultima_vez, sesiones: 0, dias: {} };
+    const sesiones = fuente.sesiones;
+    const total = fuente.segundos;
+    for (const d of a.dias as string[]) {
+      const s = fuente.dias?.[d];
+      if (s === undefined) continue;
+      pieza.segundos += s;
+      pieza.dias![d] = s;
       delete fuente.dias![d];
     }
-    fuente.segundos -= pieza.segundos;
-    fuente.sesiones = Math.max(0, fuente.sesiones - 1);
+    if (pieza.segundos === 0) throw "Esos días no tienen horas";
+    // The sessions go with the hours, in proportion, at least one.
+    const k = Math.min(sesiones, Math.max(Math.round((sesiones * pieza.segundos) / Math.max(total, 1)), 1));
+    pieza.sesiones = k;
+    fuente.sesiones -= k;
+    fuente.segundos = Math.max(0, fuente.segundos - pieza.segundos);
+    if (fuente.segundos === 0) lista.splice(i, 1);
   }
-  const resto = lista.filter((p) => p !== fuente || (dias !== null && fuente.segundos > 0));
-  const destino = resto.find((p) => p.nombre === a.nombre && p.clase === a.clase && p.servidor === hacia);
-  if (destino) {
-    destino.segundos += pieza.segundos;
-    destino.sesiones += pieza.sesiones;
-    for (const [d, s] of Object.entries(pieza.dias ?? {})) (destino.dias ??= {})[d] = (destino.dias[d] ?? 0) + s;
-  } else {
-    resto.push(pieza);
-  }
-  personajesEjemplo[String(a.juego)] = resto;
-  return structuredClone(personajesEjemplo);
+  const destino = lista.find((p) => p.nombre === a.nombre && p.clase === a.clase && p.servidor === hacia);
+  if (destino) sumarTiempoEjemplo(destino, pieza);
+  else lista.push({ ...pieza, servidor: hacia });
+  personajesEjemplo[String(a.juego)] = lista;
+  return listasPersonajesEjemplo();
 }
 
 // The language asked for from this installation, kept once sent.
@@ -981,17 +1034,13 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   chat_silenciar: nulo,
   chat_tapar: nulo,
   chat_zona: nulo,
-  personajes_juegos: () => structuredClone(personajesEjemplo),
+  personajes_juegos: () => listasPersonajesEjemplo(),
   personajes_preguntas: () => structuredClone(preguntasEjemplo),
-  personajes_asignar: (a) => {
-    const antes = preguntasEjemplo.length;
-    preguntasEjemplo = preguntasEjemplo.filter((p) => !(p.id === a.id && p.juego === a.juego));
-    if (preguntasEjemplo.length === antes) throw "Esa sesión ya está asignada";
-    return null;
-  },
+  personajes_asignar: asignarEjemplo,
   personajes_mover: moverEjemplo,
-  personajes_servidores_publicos: () => ({ multi: ["Draconiros", "Tylezia"], mono: ["Imagiro"], otros: [] }),
-  personajes_proponer_servidor: () => true,
+  // No public list of servers is installed, and a proposal is not sent while contributing is off.
+  personajes_servidores_publicos: () => structuredClone(MUESTRAS["personajes_servidores_publicos:personajes"]),
+  personajes_proponer_servidor: () => MUESTRAS["personajes_proponer_servidor:personajes"],
 };
 
 declare global {
