@@ -45,10 +45,11 @@
 // ("nubecaducada"), the update ("actualizacion"), the emulator community ("emucomunidad") and the
 // recorded game's graphics settings file ("graficos") are situations recorded on machines of their
 // own, against loopback fakes of those services: each scenario serves its recordings and keeps
-// what its actions change (the graphics sample is that file in every scenario). A file dialog
-// answers with what the user chose on the native side. The others are samples of their own,
-// checked against the commands' declarations by that test: actions on what the fixture machine
-// lacks (an Ankama game, an emulator's saved states, a clip cloud) or that would act on the host
+// what its actions change. So do Dofus's characters ("personajes"); the graphics and characters
+// samples are those recordings in every scenario. A file dialog answers with what the user chose
+// on the native side. The others are samples of their own, checked against the commands'
+// declarations by that test: actions on what the fixture machine lacks (an emulator's saved
+// states, a clip cloud) or that would act on the host
 // (measuring runs, installing); reads of parts not built yet; and reads whose native answer
 // depends on the host (the sensors' readings, the decoders present).
 import { traducir } from "./idioma";
