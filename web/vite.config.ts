@@ -100,6 +100,7 @@ export default defineConfig({
             "pruebas/bench_comunidad.e2e.ts",
             "pruebas/benchvyr.e2e.ts",
             "pruebas/directo.e2e.ts",
+            "pruebas/personajes.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

@@ -58,6 +58,15 @@ inline std::string codificar(std::string_view texto, Codificacion c) {
     return std::string(texto);
 }
 
+// Elden Ring keeps Unreal-style settings where the search finds them by its name, with a
+// resolution the page's list does not hold, and shadows at this quality.
+inline void escribir_ajustes_de_elden_ring(prueba::Maquina& m, int sombras = 3) {
+    const fs::path ini = m.ruta("C:\\Users\\jugador\\AppData\\Local\\EldenRing\\Saved\\Config\\Windows\\GameUserSettings.ini");
+    fs::create_directories(ini.parent_path());
+    std::ofstream(ini, std::ios::binary) << "[ScalabilityGroups]\nsg.ResolutionQuality=87.500000\nsg.ShadowQuality=" << sombras << "\n"
+                                            "[/Script/Engine.GameUserSettings]\nbUseVSync=False\nResolutionSizeX=2048\nResolutionSizeY=1152\n";
+}
+
 class MaquinaGraficos {
 public:
     prueba::Maquina maquina;

@@ -114,6 +114,8 @@
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/maquina_graficos.hpp"
+#include "apoyo/personajes_dofus.hpp"
 #include "apoyo/hijo.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -590,12 +592,10 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         if (auto r = apoyo::grabar_clip(clip, g); !r) ADD_FAILURE() << r.mensaje();
         fs::last_write_time(clip, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(ahora))));
     }
-    // "graficos": Elden Ring keeps Unreal-style settings where the search finds them by its name,
-    // with a resolution the page's list does not hold.
-    if (escenario.count("graficos"))
-        apoyo::escribir(m.ruta("C:\\Users\\jugador\\AppData\\Local\\EldenRing\\Saved\\Config\\Windows\\GameUserSettings.ini"),
-                        "[ScalabilityGroups]\nsg.ResolutionQuality=87.500000\nsg.ShadowQuality=3\n"
-                        "[/Script/Engine.GameUserSettings]\nbUseVSync=False\nResolutionSizeX=2048\nResolutionSizeY=1152\n");
+    // "graficos": Elden Ring keeps a settings file of its own.
+    if (escenario.count("graficos")) apoyo::escribir_ajustes_de_elden_ring(m);
+    // "personajes": Dofus's characters and a session waiting for its server.
+    if (escenario.count("personajes")) apoyo::escribir_personajes_de_dofus(m, ahora);
 }
 
 // Elden Ring is played for 100 s on the machine's clock beside a save twelve times the automatic

@@ -31,13 +31,16 @@
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/inventario_fijo.hpp"
 #include "apoyo/kick_falso.hpp"
+#include "apoyo/maquina_graficos.hpp"
 #include "apoyo/navegador_falso.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/pantalla_quieta.hpp"
+#include "apoyo/personajes_dofus.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/tienda_steam.hpp"
 #include "apoyo/twitch_falso.hpp"
 #include "apoyo/zona_horaria.hpp"
 #include "app/ventana_principal.hpp"
@@ -129,6 +132,20 @@ void copias_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
     const fs::path copias = al.maquina.carpeta(plataforma::Carpeta::documentos) / "Vornelle Kestrun" / "Copias";
     const auto ahora = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(apoyo::segundos_de(al.maquina))));
     for (const auto& e : fs::recursive_directory_iterator(copias))
+        if (e.is_regular_file()) fs::last_write_time(e.path(), ahora);
+}
+
+// The fixture game rewrites its settings file with its shadows at their lowest, as a change made
+// in the game's own menu.
+void el_juego_baja_las_sombras(apoyo::AplicacionPrueba&, Alrededor& al) {
+    apoyo::escribir_ajustes_de_elden_ring(al.maquina, 0);
+}
+
+// The copy of a game's settings file taken before a change is dated as the machine's clock says.
+void copias_de_graficos_a_la_hora_de_la_maquina(apoyo::AplicacionPrueba&, Alrededor& al) {
+    const auto ahora = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(apoyo::segundos_de(al.maquina))));
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(*nucleo::carpeta_datos() / "graficos_originales", ec))
         if (e.is_regular_file()) fs::last_write_time(e.path(), ahora);
 }
 
@@ -252,19 +269,62 @@ bool grabacion_llega_a(apoyo::AplicacionPrueba& a, Alrededor& al, bool en_marcha
 }
 void grabacion_en_marcha(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, true)); }
 void grabacion_acabada(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, false)); }
+// The genres the store's loopback stand-in gave are kept before the next read.
+void generos_guardados_llegan(apoyo::AplicacionPrueba& a, Alrededor&) {
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] { return a.llamar("generos_guardados", Json{{"appids", Json::array({"570"})}}).json != "{}"; },
+        std::chrono::seconds(30)));
+}
+
+// The file dialog the next command opens is answered with this folder of the fixture home,
+// made first.
+template <const char* Ruta>
+void elegira_carpeta(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path ruta = al.maquina.raiz() / Ruta;
+    fs::create_directories(ruta);
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(ruta.string()));
+}
+
+// The file dialog the next command opens is answered with this file of the fixture home, made
+// first (with these bytes) unless it is already there.
+template <const char* Ruta, const char* Contenido>
+void elegira_archivo(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path ruta = al.maquina.raiz() / Ruta;
+    if (!fs::exists(ruta)) {
+        fs::create_directories(ruta.parent_path());
+        if (*Contenido) apoyo::escribir(ruta, Contenido);
+    }
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(ruta.string()));
+}
+
+// The fixture home's files the dialogs answer with.
+constexpr char kCarpetaJuegos[] = "Juegos";
+constexpr char kCarpetaPartidas[] = "Partidas";
+constexpr char kCarpetaRoms[] = "Roms";
+constexpr char kCarpetaCopiasUsb[] = "media/pendrive/Copias";
+constexpr char kJuegoSuelto[] = "Juegos/Aventura/aventura.sh";
+constexpr char kEmulador[] = "usr/bin/retroarch";
+constexpr char kCopiaAjustes[] = "media/pendrive/kestrun.json";
+constexpr char kPortada[] = "Imágenes/portada.png";
+constexpr char kPrograma[] = "#!/bin/sh\n";
+constexpr char kNada[] = "";
+// A cover is checked to be an image by its first bytes.
+constexpr char kPng[] = "\x89PNG\r\n\x1a\n................................................................";
 
 // What the preview answers from a recording: (key in the samples file, command, arguments, store
 // build, the step between it and the next). A key differs from its command where one command is
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube, directo };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube, directo, graficos, personajes };
 struct Muestra {
     const char* clave;
     const char* comando;
     const char* argumentos;
     Situacion situacion = Situacion::normal;
     void (*despues)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
+    // What the command finds ready on the machine, made right before it (what a dialog answers).
+    void (*antes)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
 };
 const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
@@ -298,6 +358,36 @@ const Muestra kMuestras[] = {
     {"emuvyr_comunidad_votar:emucomunidad", "emuvyr_comunidad_votar", R"({"informe":7,"si":true})", Situacion::emucomunidad},
     {"emuvyr_comunidad_traducir:emucomunidad", "emuvyr_comunidad_traducir", R"({"informe":7,"idioma":"en"})", Situacion::emucomunidad},
     {"emuvyr_comunidad_borrar:emucomunidad", "emuvyr_comunidad_borrar", R"({"informe":8})", Situacion::emucomunidad},
+    // The fixture game keeps Unreal Engine settings that the search finds by its name
+    // (apoyo::escribir_ajustes_de_elden_ring), read in Spanish: its summary and page, an empty set
+    // of changes, the settings kept as a profile, the game lowering its shadows itself, the profile
+    // put back, a setting changed, and the profile removed. The way back (from a profile or to the
+    // file the game wrote) would answer the game's own change, which the preview never sees.
+    {"graficos_juego:graficos", "graficos_juego", R"({"id":"steam:1245620"})", Situacion::graficos},
+    {"graficos_ajustes:graficos", "graficos_ajustes", R"({"id":"steam:1245620"})", Situacion::graficos},
+    {"graficos_perfiles:graficos", "graficos_perfiles", R"({"id":"steam:1245620"})", Situacion::graficos},
+    {"graficos_guardar:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{}})", Situacion::graficos},
+    {"graficos_perfil_guardar:graficos", "graficos_perfil_guardar", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos,
+     el_juego_baja_las_sombras},
+    {"graficos_perfil_poner:graficos", "graficos_perfil_poner", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos,
+     copias_de_graficos_a_la_hora_de_la_maquina},
+    {"graficos_guardar@cambiado:graficos", "graficos_guardar", R"({"id":"steam:1245620","cambios":{"sg.ShadowQuality":"2"}})", Situacion::graficos},
+    {"graficos_perfil_borrar:graficos", "graficos_perfil_borrar", R"({"id":"steam:1245620","nombre":"Épico"})", Situacion::graficos},
+    // Dofus's characters and the session waiting for its server (apoyo::escribir_personajes_de_dofus):
+    // the reads, the session said to be on a server no list knows, which is offered for the public
+    // list (not sent: contributions are off), and one day of a character's hours moved to another
+    // server.
+    {"personajes_juegos:personajes", "personajes_juegos", "{}", Situacion::personajes},
+    {"personajes_preguntas:personajes", "personajes_preguntas", "{}", Situacion::personajes},
+    {"personajes_servidores_publicos:personajes", "personajes_servidores_publicos", R"({"juego":"ankama:dofus-main"})", Situacion::personajes},
+    {"personajes_asignar:personajes", "personajes_asignar", R"({"id":1749996400,"juego":"ankama:dofus-main","servidores":{"Kelvar#Sram":"  Nuevo Mundo "}})",
+     Situacion::personajes},
+    {"personajes_proponer_servidor:personajes", "personajes_proponer_servidor", R"({"juego":"ankama:dofus-main","nombre":"Nuevo Mundo"})",
+     Situacion::personajes},
+    {"personajes_preguntas@asignada:personajes", "personajes_preguntas", "{}", Situacion::personajes},
+    {"personajes_juegos@asignada:personajes", "personajes_juegos", "{}", Situacion::personajes},
+    {"personajes_mover:personajes", "personajes_mover",
+     R"({"juego":"ankama:dofus-main","nombre":"Kelvar","clase":"Sram","desde":"Tylezia","hacia":"Draconiros","dias":["2025-06-12"]})", Situacion::personajes},
     // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
     // offering 26.12.0 to a program of version 26.11.3 and the database already installed.
     {"version_app:actualizacion", "version_app", "{}", Situacion::actualizacion},
@@ -359,6 +449,10 @@ const Muestra kMuestras[] = {
     {"actualizacion_canal", "actualizacion_canal", "{}"},
     {"actualizacion_pendiente", "actualizacion_pendiente", "{}"},
     {"savevyr_grandes", "savevyr_grandes", "{}"},
+    // The library's and settings' reads of a fresh machine: no copy running, no notice from the
+    // backend, the library as it was kept.
+    {"copias_en_marcha", "copias_en_marcha", "{}"},
+    {"aviso_remoto", "aviso_remoto", R"({"idioma":"es"})"},
     {"idioma_pedido", "idioma_pedido", "{}"},
     {"horas_jugadas", "horas_jugadas", "{}"},
     {"portadas_propias", "portadas_propias", "{}"},
@@ -394,6 +488,7 @@ const Muestra kMuestras[] = {
     {"informe_estado", "informe_estado", "{}"},
     {"configuracion_pendiente", "configuracion_pendiente", "{}"},
     {"listar_juegos", "listar_juegos", "{}"},
+    {"listar_juegos_guardados", "listar_juegos_guardados", "{}"},
     {"replay_mando_botones", "replay_mando_botones", "{}"},
     {"replay_hay_vlc", "replay_hay_vlc", "{}"},
     {"replay_clips", "replay_clips", "{}"},
@@ -422,6 +517,9 @@ const Muestra kMuestras[] = {
     {"emuvyr_mando", "emuvyr_mando", "{}"},
     {"replay_registro", "replay_registro", "{}"},
     {"emuvyr_estados", "emuvyr_estados", R"({"id":"steam:1245620"})"},
+    // A game's compatibility tool and graphics summary: neither applies on this machine.
+    {"proton_juego", "proton_juego", R"({"id":"steam:1245620"})"},
+    {"graficos_juego", "graficos_juego", R"({"id":"steam:1245620"})"},
     // The streaming page of a fresh install: its set-up, its idle status and both sign-in cards.
     {"replay_directo_ajustes", "replay_directo_ajustes", "{}"},
     {"replay_directo_estado", "replay_directo_estado", "{}"},
@@ -505,6 +603,8 @@ const Muestra kMuestras[] = {
     {"savevyr_partidas@copias", "savevyr_partidas", R"({"id":"steam:1245620"})", Situacion::normal, elegira_memoria_usb},
     {"savevyr_exportar", "savevyr_exportar", R"({"modo":"juego","id":"steam:1245620"})"},
     {"savevyr_borrar", "savevyr_borrar", R"({"id":"steam:1245620","archivo":"2025-06-15 15-06-40 manual.zip"})"},
+    // The copies moved to a pen drive's folder.
+    {"savevyr_elegir_carpeta", "savevyr_elegir_carpeta", "{}", Situacion::normal, nullptr, elegira_carpeta<kCarpetaCopiasUsb>},
     // The fixture machine's clips (kClipGrabado, kClipsListados): the recorded one opened in the editor, a
     // still of it saved, a cut of it exported; the others renamed, shown in their folder and
     // sent to the trash.
@@ -547,6 +647,25 @@ const Muestra kMuestras[] = {
      R"({"metricas":{"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":false,"pais":true,"partidas":true,"bench":true,"aimvyr":true}})"},
     {"clasificar_devolver", "clasificar_devolver", R"({"id":"steam:1070560"})"},
     {"clasificar_quitar", "clasificar_quitar", R"({"id":"steam:570","esJuego":true})"},
+    // Folders and files the dialogs answer with, added before the removals below take them away:
+    // a folder of games installed by hand and a game of its own, a folder of ROMs and an emulator,
+    // a folder of the fixture game's saves, and a cover for Dota 2.
+    {"sueltos_anadir_carpeta", "sueltos_anadir_carpeta", "{}", Situacion::normal, nullptr, elegira_carpeta<kCarpetaJuegos>},
+    {"sueltos_anadir_juego", "sueltos_anadir_juego", "{}", Situacion::normal, nullptr, elegira_archivo<kJuegoSuelto, kPrograma>},
+    {"emuvyr_anadir_carpeta", "emuvyr_anadir_carpeta", "{}", Situacion::normal, nullptr, elegira_carpeta<kCarpetaRoms>},
+    {"emuvyr_anadir_emulador", "emuvyr_anadir_emulador", "{}", Situacion::normal, nullptr, elegira_archivo<kEmulador, kPrograma>},
+    {"savevyr_anadir_carpeta", "savevyr_anadir_carpeta", R"({"id":"steam:1245620"})", Situacion::normal, nullptr, elegira_carpeta<kCarpetaPartidas>},
+    {"portada_propia_elegir", "portada_propia_elegir", R"({"id":"steam:570"})", Situacion::normal, nullptr, elegira_archivo<kPortada, kPng>},
+    // A compatibility tool chosen and a download cancelled (neither exists here), a large save
+    // folder not copied, an emulator's web page (only noted), the fixture game launched through
+    // Steam (only noted), and the genres of Dota 2 fetched from a loopback store.
+    {"proton_elegir", "proton_elegir", R"({"id":"steam:1245620","nombre":null})"},
+    {"protonvyr_cancelar", "protonvyr_cancelar", "{}"},
+    {"savevyr_grande_decidir", "savevyr_grande_decidir", R"({"id":"steam:730","decision":"no"})"},
+    {"emuvyr_web", "emuvyr_web", R"({"id":"retroarch"})"},
+    {"lanzar_juego", "lanzar_juego", R"({"id":"steam:1245620"})"},
+    {"generos_completar", "generos_completar", R"({"appids":["570"]})", Situacion::normal, generos_guardados_llegan},
+    {"generos_guardados@completados", "generos_guardados", R"({"appids":["570","730","1245620"]})"},
     {"sueltos_quitar_carpeta", "sueltos_quitar_carpeta", R"({"ruta":"/home/jugador/Juegos"})"},
     {"chat_tapar", "chat_tapar", R"({"tapado":false})"},
     {"chat_zona", "chat_zona", R"({"x":0,"y":0,"ancho":0.3,"alto":0.4})"},
@@ -577,6 +696,9 @@ const Muestra kMuestras[] = {
     {"sueltos_pendiente", "sueltos_pendiente", R"({"ruta":"/home/jugador/Juegos/juego","anadir":false})"},
     {"replay_probar", "replay_probar", R"({"activo":false})"},
     {"replay_pausar", "replay_pausar", "{}"},
+    // The settings saved to a pen drive and brought back from it.
+    {"configuracion_exportar", "configuracion_exportar", "{}", Situacion::normal, nullptr, elegira_archivo<kCopiaAjustes, kNada>},
+    {"configuracion_importar", "configuracion_importar", "{}", Situacion::normal, nullptr, elegira_archivo<kCopiaAjustes, kNada>},
     // Opening with the user's programs, which the fixture only notes.
     {"abrir_web", "abrir_web", R"({"url":"https://kestrun.vornelle.com/"})"},
     {"abrir_datos", "abrir_datos", "{}"},
@@ -959,7 +1081,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     Json argumentos = Json::object();
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
-          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube, Situacion::directo}) {
+          Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube, Situacion::directo,
+          Situacion::graficos, Situacion::personajes}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -973,6 +1096,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         escribir_biblioteca(maquina);
         escribir_clips(maquina, temporal / "clip.mkv");
         escribir_partidas(maquina);
+        if (situacion == Situacion::graficos) apoyo::escribir_ajustes_de_elden_ring(maquina);
+        if (situacion == Situacion::personajes) apoyo::escribir_personajes_de_dofus(maquina, apoyo::segundos_de(maquina));
         // The outside services the actions reach, on loopback.
         apoyo::TeamSpeakFalso::Estado ts;
         ts.claves = {"7QX2-ABCD-EFGH"};
@@ -983,6 +1108,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::ServidorHttp backend;
         backend.prefijo("POST", "/rest/v1/", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{201, {}, ""}; });
         maquina.variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
+        // The store's data of Dota 2, and of no other game.
+        apoyo::TiendaSteamFalsa tienda;
+        tienda.ficha(570, apoyo::TiendaSteamFalsa::datos({"Acción", "Estrategia"}, "Un MOBA"));
+        maquina.variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
@@ -1080,6 +1209,12 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 ASSERT_TRUE(apoyo::esperar_hasta([&] { return a.llamar("configuracion_pendiente", Json::object()).json != "null"; },
                                                  std::chrono::seconds(30)));
             }
+            // The graphics page is read in Spanish, the language its sample is written in, once the
+            // library is found, as the page asks first.
+            if (situacion == Situacion::graficos) {
+                ASSERT_TRUE(a.llamar("idioma_cambiar", Json{{"idioma", "es"}}).exito);
+                ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
+            }
             if (emulado) {
                 a->biblioteca().reemplazar({*emulado});
                 emuvyr::guardar_busqueda(a->emuvyr(), {{(maquina.raiz() / "usr/bin/mesen").string(), {"nes"}, "0.9", "mesen", "Mesen", false}});
@@ -1087,6 +1222,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             for (const auto& m : kMuestras) {
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
+                if (m.antes) m.antes(a, alrededor);
                 auto r = a.llamar(m.comando, con_textos_fijos(con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()),
                                                               a_la_inversa(cambios)));
                 EXPECT_TRUE(r.exito) << r.error;
@@ -1128,41 +1264,17 @@ const std::set<std::string> kSinGrabar = {
     "replay_directo_medir_subida",
 
     // The library, saves, Proton, emulators, graphics and characters.
-    "aviso_remoto",
-    "configuracion_exportar",
-    "configuracion_importar",
-    "copias_en_marcha",
-    "emuvyr_anadir_carpeta",
-    "emuvyr_anadir_emulador",
+    // Putting back an emulated game's saved state needs a game whose emulator wrote one: a fixture
+    // the recorder does not have yet.
     "emuvyr_estado_poner",
-    "emuvyr_web",
-    "generos_completar",
-    "graficos_guardar",
-    "graficos_juego",
-    "graficos_perfil_guardar",
-    "graficos_perfil_poner",
-    "lanzar_juego",
-    "listar_juegos_guardados",
-    "personajes_asignar",
-    "personajes_mover",
-    "personajes_proponer_servidor",
-    "personajes_servidores_publicos",
-    "portada_propia_elegir",
-    "proton_elegir",
-    "proton_juego",
+    // Always refused on this build, with no effect: there is no answer to record, only the refusal.
     "protonvyr_abrir",
     "protonvyr_borrar",
     "protonvyr_borrar_prefijo",
-    "protonvyr_cancelar",
     "protonvyr_descargar",
     "protonvyr_estado",
     "protonvyr_releases",
     "protonvyr_tamanos",
-    "savevyr_anadir_carpeta",
-    "savevyr_elegir_carpeta",
-    "savevyr_grande_decidir",
-    "sueltos_anadir_carpeta",
-    "sueltos_anadir_juego",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview

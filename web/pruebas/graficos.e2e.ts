@@ -4,7 +4,7 @@
 // machine's "graficos" scenario gives Elden Ring a settings file (tests/app/canal_pruebas_test.cpp).
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
-import { NATIVO, prepararArchivo } from "./navegador";
+import { prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -29,10 +29,8 @@ describe("a game's graphics page", () => {
     expect(await control("@resolucion").evaluate((e) => e.tagName)).toBe("SELECT");
     expect(await control("bUseVSync").getAttribute("role")).toBe("switch");
     expect(await control("sg.ResolutionQuality").locator("input").getAttribute("type")).toBe("range");
-    expect(await pag.locator('[data-clave="@resolucion"] select option:checked').textContent()).toBe(
-      // The native list of resolutions names a resolution it lacks by itself.
-      NATIVO ? "2048x1152" : "Actual (2048x1152)",
-    );
+    // The list of resolutions names a resolution it lacks by itself.
+    expect(await pag.locator('[data-clave="@resolucion"] select option:checked').textContent()).toBe("2048x1152");
     // The groups come in the catalogue's order, which each back end has its own.
     expect((await pag.locator(".graficos-grupo h3").allTextContents()).sort()).toEqual(["Calidad", "Pantalla"]);
     const grupo = (nombre: string) => pag.locator(".graficos-grupo", { has: pagina.locator("h3", { hasText: nombre }) });

@@ -1,9 +1,11 @@
-// An Ankama game's characters in preview mode: the question the characters thread raises, with
-// the proposed server already chosen and a bad name refused on the page, then moving a
-// character's hours of one day to another server. The recorded calls are checked.
+// An Ankama game's characters: the question the characters thread raises, with the proposed
+// server already chosen and a bad name refused on the page, then moving a character's hours of one
+// day to another server. The recorded calls are checked. Against the native side the fixture
+// machine's "personajes" scenario holds Dofus, its characters and the session waiting for its
+// server (tests/apoyo/personajes_dofus.hpp).
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { ESPERA_LARGA, NATIVO, prepararArchivo } from "./navegador";
+import { ESPERA_LARGA, prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -23,12 +25,11 @@ async function llamadas(pagina: Page, cmd: string): Promise<Llamada[]> {
   return (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === cmd);
 }
 
-// The fixture machine holds no Ankama game with characters yet, so these walks run on the preview.
-describe.skipIf(NATIVO)("characters of an Ankama game", () => {
+describe("characters of an Ankama game", () => {
   it("asks where a session was played and assigns it", async () => {
     const pagina = await abrir();
     // The native side says one question was raised.
-    await pagina.evaluate(() => window.dispatchEvent(new CustomEvent("ejemplo:personajes", { detail: 1 })));
+    await e2e.evento(pagina, "personajes", 1);
     const campo = pagina.locator('.personajes-pregunta input[data-personaje="Kelvar#Sram"]');
     await campo.waitFor();
     expect(await campo.inputValue()).toBe("Tylezia");
@@ -45,13 +46,13 @@ describe.skipIf(NATIVO)("characters of an Ankama game", () => {
     expect(asignar[0].args.servidores).toEqual({ "Kelvar#Sram": "Nuevo Mundo" });
     // A name no list knows is proposed for the public list.
     const propuestas = await llamadas(pagina, "personajes_proponer_servidor");
-    expect(propuestas.map((l) => l.args)).toEqual([{ juego: "ankama:dofus", nombre: "Nuevo Mundo" }]);
+    expect(propuestas.map((l) => l.args)).toEqual([{ juego: "ankama:dofus-main", nombre: "Nuevo Mundo" }]);
   });
 
   it("moves one day of a character's hours to another server", async () => {
     const pagina = await abrir();
-    await pagina.locator('.tarjeta-juego[data-juego="ankama:dofus"]').hover();
-    await pagina.locator('.tarjeta-juego[data-juego="ankama:dofus"] button[aria-label="Ficha del juego"]').click();
+    await pagina.locator('.tarjeta-juego[data-juego="ankama:dofus-main"]').hover();
+    await pagina.locator('.tarjeta-juego[data-juego="ankama:dofus-main"] button[aria-label="Ficha del juego"]').click();
     const kelvar = pagina.locator('.personajes-servidor[data-servidor="Tylezia"] [data-personaje="Kelvar#Sram"]');
     await kelvar.locator('[data-accion="abrir-mover"]').click();
     await pagina.locator('[data-campo="hacia"]').fill("Draconiros");
@@ -66,7 +67,7 @@ describe.skipIf(NATIVO)("characters of an Ankama game", () => {
 
     const mover = await llamadas(pagina, "personajes_mover");
     expect(mover.map((l) => l.args)).toEqual([
-      { juego: "ankama:dofus", nombre: "Kelvar", clase: "Sram", desde: "Tylezia", hacia: "Draconiros", dias: [dia] },
+      { juego: "ankama:dofus-main", nombre: "Kelvar", clase: "Sram", desde: "Tylezia", hacia: "Draconiros", dias: [dia] },
     ]);
     // The panel shows the answer: Kelvar now has hours on both servers.
     await pagina.locator('.personajes-servidor[data-servidor="Draconiros"] [data-personaje="Kelvar#Sram"]').waitFor();

@@ -62,12 +62,15 @@ const VARIADAS: Record<string, string> = {
   chat_activo: "Discord is the chat last opened",
   ts_estado: "the sidebar's TeamSpeak entry shows its not-installed state",
   listar_juegos: "the sample library holds games of every store",
+  listar_juegos_guardados: "the sample library holds games of every store",
+  "generos_guardados@completados": "the sample Steam games' genres were fetched from the store",
   replay_clips: "the clip library holds sample replays, recordings and edited clips",
   requisitos_detalle: "the sample library's games fare at every level",
   opciones_lanzar: "the sample game starts with one launch option",
   savevyr_partidas: "the sample game holds saves and copies",
   huecos_estado: "the sample game keeps two save slots",
   graficos_ajustes: "the sample game keeps an engine settings file to edit",
+  graficos_juego: "the sample game keeps an engine settings file to edit",
   generos_guardados: "the sample Steam games' genres were fetched from the store",
   replay_estado: "instant replay is on, with the preview's own screen, encoders and free memory",
   replay_registro: "the recorder's log holds one line to show",
@@ -145,8 +148,10 @@ describe("preview samples", () => {
   // A situation recorded on a machine of its own ("cmd:scenario", "cmd@when:scenario") is the
   // preview's scenario of that name, played from its start in the recorded order. The store
   // build's and Windows' answer (sistema_info) comes from the bridge itself.
-  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad", "clipsnube", "directo"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
+  it.each(["nubeconectada", "nubecaducada", "nube", "actualizacion", "emucomunidad", "clipsnube", "directo", "graficos", "personajes"])("answer the recordings of the situation %j under its scenario", async (situacion) => {
     history.replaceState(null, "", `/?${situacion}`);
+    // The page's clock is the fixture machine's, which dates what the recordings save.
+    vi.useFakeTimers({ toFake: ["Date"], now: MUESTRAS.savevyr_respaldar.fecha * 1000 });
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");
     const claves = Object.keys(MUESTRAS).filter((c) => c.endsWith(`:${situacion}`));

@@ -27,6 +27,7 @@
 //                 the games' last copies
 //   nubenueva     that machine's copy is newer than this one's saves when a game starts
 //   presets       the example game has two saved graphics presets
+//   graficos      the recorded game keeps its graphics settings file (so it does in every scenario)
 //   perfilfalla   saving a game's profile is refused
 //   informelento  the week's report answers only when the page calls window.__soltarInformeEjemplo()
 //   informefalla  changing a report switch is refused
@@ -42,13 +43,16 @@
 // switches above change them here, and vistaPrevia.test.ts names every answer that differs on
 // purpose. The linked Google Drive account ("nubeconectada"), the expired Dropbox one
 // ("nubecaducada"), the update ("actualizacion"), the emulator community ("emucomunidad"), the
-// clips' own cloud account ("clipsnube") and the Twitch and Kick sign-ins with a stream to another
-// server ("directo") are situations recorded on machines of their own, against loopback fakes of
-// those services: each scenario serves its recordings and keeps what its actions change. The
-// others are samples of their own, checked against the commands' declarations by that test:
-// actions on what the fixture machine lacks (a game's graphics file, an Ankama game) or that
-// would act on the host (dialogs, launching, measuring runs, installing); reads of parts not
-// built yet; and reads whose native answer depends on the host (the sensors' readings).
+// clips' own cloud account ("clipsnube"), the Twitch and Kick sign-ins with a stream to another
+// server ("directo") and the recorded game's graphics settings file ("graficos") are situations
+// recorded on machines of their own, against loopback fakes of those services: each scenario
+// serves its recordings and keeps what its actions change. So do Dofus's characters
+// ("personajes"); the graphics and characters samples are those recordings in every scenario. A
+// file dialog answers with what the user chose on the native side. The others are samples of their
+// own, checked against the commands' declarations by that test: actions on what the fixture
+// machine lacks (an emulator's saved states) or that would act on the host (measuring runs,
+// installing); reads of parts not built yet; and reads whose native answer depends on the host
+// (the sensors' readings, the decoders present).
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
@@ -73,6 +77,9 @@ function sensoresViejos() {
 }
 
 export const VERSION_EJEMPLO = MUESTRAS["version_app:actualizacion"];
+
+// The covers the user chose, by game.
+const portadasEjemplo: Record<string, string> = structuredClone(MUESTRAS.portadas_propias);
 
 // The waiting link's cancellation, while one waits.
 let cancelarConexionEjemplo: (() => void) | null = null;
@@ -152,7 +159,7 @@ const JUEGOS = [
   ["xbox:forza", "xbox", "Forza Horizon 5", true],
   ["sinlauncher:tetris", "sinlauncher", "Tetris Effect", true],
   ["playstation:gow", "playstation", "God of War", false],
-  ...(escenario("personajes") ? [["ankama:dofus", "ankama", "Dofus", true]] : []),
+  ...(escenario("personajes") ? [["ankama:dofus-main", "ankama", "Dofus", true]] : []),
 ].map(([id, tienda, nombre, instalado]) => ({
   id,
   tienda,
@@ -329,58 +336,111 @@ function estadoTs() {
   return structuredClone(MUESTRAS["ts_estado:conectado"]);
 }
 
-// The characters of the Ankama sample game and one session waiting for its server.
+// The characters of the Ankama sample game and one session waiting for its server, as the native
+// side keeps them (tests/apoyo/personajes_dofus.hpp).
 type PersonajeEjemplo = { nombre: string; clase: string; servidor?: string; segundos: number; ultima_vez: number; sesiones: number; dias?: Record<string, number> };
-const diaEjemplo = (hace: number) => new Date((AHORA_EJEMPLO - hace * DIA) * 1000).toISOString().slice(0, 10);
-const personajesEjemplo: Record<string, PersonajeEjemplo[]> = {
-  "ankama:dofus": [
-    { nombre: "Kelvar", clase: "Sram", servidor: "Tylezia", segundos: 12_600, ultima_vez: AHORA_EJEMPLO - DIA, sesiones: 6, dias: { [diaEjemplo(3)]: 9_000, [diaEjemplo(1)]: 3_600 } },
-    { nombre: "Mirelle", clase: "Eniripsa", servidor: "Draconiros", segundos: 5_400, ultima_vez: AHORA_EJEMPLO - 2 * DIA, sesiones: 2, dias: { [diaEjemplo(2)]: 5_400 } },
-  ],
-};
-let preguntasEjemplo = [
-  {
-    id: AHORA_EJEMPLO - 3600,
-    juego: "ankama:dofus",
-    personajes: [{ nombre: "Kelvar", clase: "Sram", segundos: 2_700, ultima_vez: AHORA_EJEMPLO - 600, sesiones: 1 }],
-    cerrada: true,
-    opciones: ["Tylezia", "Draconiros"],
-    propuesto: "Tylezia" as string | null,
-  },
-];
+const personajesEjemplo = structuredClone(MUESTRAS["personajes_juegos:personajes"]) as unknown as Record<string, PersonajeEjemplo[]>;
+
+// The lists as the native side writes them: its fields in its order, a server and days only when
+// known.
+function listasPersonajesEjemplo() {
+  return Object.fromEntries(
+    Object.entries(personajesEjemplo).map(([juego, lista]) => [
+      juego,
+      lista.map(({ nombre, clase, servidor, segundos, ultima_vez, sesiones, dias }) => ({
+        nombre,
+        clase,
+        ...(servidor ? { servidor } : {}),
+        segundos,
+        ultima_vez,
+        sesiones,
+        ...(dias && Object.keys(dias).length > 0 ? { dias: Object.fromEntries(Object.entries(dias).sort()) } : {}),
+      })),
+    ]),
+  );
+}
+let preguntasEjemplo = structuredClone(MUESTRAS["personajes_preguntas:personajes"]);
+
+// A server's name as the native side keeps it: trimmed, 1 to 40 characters, no control character.
+function servidorEjemplo(nombre: unknown): string {
+  const t = String(nombre ?? "").trim();
+  if ([...t].length === 0 || [...t].length > 40 || /[\u0000-\u001f\u007f-\u009f]/.test(t)) throw "Ese nombre de servidor no vale";
+  return t;
+}
+
+function sumarTiempoEjemplo(destino: PersonajeEjemplo, fuente: PersonajeEjemplo) {
+  destino.segundos += fuente.segundos;
+  destino.sesiones += fuente.sesiones;
+  destino.ultima_vez = Math.max(destino.ultima_vez, fuente.ultima_vez);
+  for (const [d, s] of Object.entries(fuente.dias ?? {})) (destino.dias ??= {})[d] = (destino.dias[d] ?? 0) + s;
+}
+
+// A session's character into its game's list: into the same character on that server, or the one
+// seen before any server was known, or as a new entry.
+function sumarAListaEjemplo(lista: PersonajeEjemplo[], p: PersonajeEjemplo, servidor: string) {
+  const mismo = (x: PersonajeEjemplo) => x.nombre === p.nombre && x.clase === p.clase;
+  const igual = lista.find((x) => mismo(x) && x.servidor === servidor);
+  if (igual) return sumarTiempoEjemplo(igual, p);
+  if (!lista.some((x) => mismo(x) && x.servidor)) {
+    const sinServidor = lista.find((x) => mismo(x) && !x.servidor);
+    if (sinServidor) {
+      sinServidor.servidor = servidor;
+      return sumarTiempoEjemplo(sinServidor, p);
+    }
+  }
+  lista.push({ ...structuredClone(p), servidor });
+}
+
+function asignarEjemplo(a: Record<string, unknown>) {
+  const i = preguntasEjemplo.findIndex((p) => p.id === a.id && p.juego === a.juego && p.cerrada);
+  if (i < 0) throw "Esa sesión ya está asignada";
+  const servidores = (a.servidores ?? {}) as Record<string, unknown>;
+  const sesion = preguntasEjemplo[i];
+  const elegidos = sesion.personajes.map((p) => servidorEjemplo(servidores[`${p.nombre}#${p.clase}`]));
+  preguntasEjemplo = preguntasEjemplo.filter((_, j) => j !== i);
+  const lista = (personajesEjemplo[sesion.juego] ??= []);
+  sesion.personajes.forEach((p, j) => sumarAListaEjemplo(lista, p as PersonajeEjemplo, elegidos[j]));
+  return null;
+}
 
 function moverEjemplo(a: Record<string, unknown>) {
-  const lista = personajesEjemplo[String(a.juego)];
-  const hacia = String(a.hacia).trim();
-  if (!lista) throw "Ese personaje ya no está";
+  const hacia = servidorEjemplo(a.hacia);
+  const original = personajesEjemplo[String(a.juego)];
+  if (!original) throw "Ese personaje ya no está";
   if (a.desde === hacia) throw "Elige otro servidor";
-  const fuente = lista.find((p) => p.nombre === a.nombre && p.clase === a.clase && (p.servidor ?? "") === a.desde);
-  if (!fuente) throw "Ese personaje ya no está";
-  const dias = Array.isArray(a.dias) ? (a.dias as string[]).filter((d) => fuente.dias?.[d] !== undefined) : null;
-  if (dias && dias.length === 0) throw "Esos días no tienen horas";
-  const pieza: PersonajeEjemplo = dias
-    ? { ...fuente, servidor: hacia, segundos: 0, sesiones: 1, dias: {} }
-    : { ...fuente, servidor: hacia };
-  if (dias) {
-    for (const d of dias) {
-      pieza.segundos += fuente.dias![d];
-      pieza.dias![d] = fuente.dias![d];
+  // Worked on a copy: a refusal leaves the list as it was.
+  const lista = structuredClone(original);
+  const i = lista.findIndex((p) => p.nombre === a.nombre && p.clase === a.clase && (p.servidor ?? "") === a.desde);
+  if (i < 0) throw "Ese personaje ya no está";
+  const fuente = lista[i];
+  let pieza: PersonajeEjemplo;
+  if (!Array.isArray(a.dias)) {
+    pieza = fuente;
+    lista.splice(i, 1);
+  } else {
+    pieza = { nombre: fuente.nombre, clase: fuente.clase, servidor: hacia, segundos: 0, ultima_vez: fuente.ultima_vez, sesiones: 0, dias: {} };
+    const sesiones = fuente.sesiones;
+    const total = fuente.segundos;
+    for (const d of a.dias as string[]) {
+      const s = fuente.dias?.[d];
+      if (s === undefined) continue;
+      pieza.segundos += s;
+      pieza.dias![d] = s;
       delete fuente.dias![d];
     }
-    fuente.segundos -= pieza.segundos;
-    fuente.sesiones = Math.max(0, fuente.sesiones - 1);
+    if (pieza.segundos === 0) throw "Esos días no tienen horas";
+    // The sessions go with the hours, in proportion, at least one.
+    const k = Math.min(sesiones, Math.max(Math.round((sesiones * pieza.segundos) / Math.max(total, 1)), 1));
+    pieza.sesiones = k;
+    fuente.sesiones -= k;
+    fuente.segundos = Math.max(0, fuente.segundos - pieza.segundos);
+    if (fuente.segundos === 0) lista.splice(i, 1);
   }
-  const resto = lista.filter((p) => p !== fuente || (dias !== null && fuente.segundos > 0));
-  const destino = resto.find((p) => p.nombre === a.nombre && p.clase === a.clase && p.servidor === hacia);
-  if (destino) {
-    destino.segundos += pieza.segundos;
-    destino.sesiones += pieza.sesiones;
-    for (const [d, s] of Object.entries(pieza.dias ?? {})) (destino.dias ??= {})[d] = (destino.dias[d] ?? 0) + s;
-  } else {
-    resto.push(pieza);
-  }
-  personajesEjemplo[String(a.juego)] = resto;
-  return structuredClone(personajesEjemplo);
+  const destino = lista.find((p) => p.nombre === a.nombre && p.clase === a.clase && p.servidor === hacia);
+  if (destino) sumarTiempoEjemplo(destino, pieza);
+  else lista.push({ ...pieza, servidor: hacia });
+  personajesEjemplo[String(a.juego)] = lista;
+  return listasPersonajesEjemplo();
 }
 
 // The language asked for from this installation, kept once sent.
@@ -418,37 +478,47 @@ const estadoFps = () => ({
   permiso: fpsPermiso || MUESTRAS.fps_estado.permiso,
 });
 
-// A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
-// settings appears with the first save and goes with a return to the originals.
-const AJUSTES_GRAFICOS_EJEMPLO = [
-  { clave: "@resolucion", nombre: "Resolución", grupo: "Pantalla", tipo: "lista", valor: "2048x1152",
-    opciones: [["1920x1080", "1920x1080"], ["2560x1440", "2560x1440"], ["2048x1152", "Actual (2048x1152)"]],
-    min: null, max: null, paso: null, principal: true, pantalla: true, interno: false },
-  { clave: "bUseVSync", nombre: "VSync", grupo: "Pantalla", tipo: "si_no", valor: "0", opciones: [], min: null, max: null,
-    paso: null, principal: true, pantalla: true, interno: false },
-  { clave: "sg.ResolutionQuality", nombre: "Escala de resolución (%)", grupo: "Pantalla", tipo: "numero", valor: "87.5",
-    opciones: [], min: 25, max: 100, paso: 1, principal: false, pantalla: true, interno: false },
-  { clave: "sg.ShadowQuality", nombre: "Sombras", grupo: "Calidad", tipo: "lista", valor: "3",
-    opciones: [["0", "Bajo"], ["1", "Medio"], ["2", "Alto"], ["3", "Épico"]], min: null, max: null, paso: null,
-    principal: false, pantalla: false, interno: false },
-];
-let copiaGraficosEjemplo: number | null = null;
+// The recorded game's graphics settings, as its Unreal Engine file gives them on the native side
+// (read in Spanish, the language of the page's texts): a copy of the file as it was appears with
+// the first change written and goes with a return to the originals.
+const GRAFICOS_GRABADOS = MUESTRAS["graficos_ajustes:graficos"];
+type AjusteGraficos = (typeof GRAFICOS_GRABADOS.ajustes)[number];
+const AJUSTES_GRAFICOS_EJEMPLO: AjusteGraficos[] = structuredClone(GRAFICOS_GRABADOS.ajustes);
+// The summary the native side made of each set of values it was recorded with; another set keeps
+// the first summary with its resolution and sync.
+const RESUMENES_GRAFICOS = new Map(
+  Object.entries(MUESTRAS as Record<string, unknown>)
+    .filter(([clave]) => clave.endsWith(":graficos"))
+    .map(([, v]) => v as { graficos?: typeof GRAFICOS_GRABADOS.graficos; ajustes?: AjusteGraficos[] })
+    .filter((v) => v.graficos && v.ajustes)
+    .map((v) => [JSON.stringify(v.ajustes!.map((a) => a.valor)), v.graficos!] as const),
+);
+function resumenGraficosEjemplo(): typeof GRAFICOS_GRABADOS.graficos {
+  const grabado = RESUMENES_GRAFICOS.get(JSON.stringify(AJUSTES_GRAFICOS_EJEMPLO.map((a) => a.valor)));
+  if (grabado) return structuredClone(grabado);
+  const valor = (clave: string) => AJUSTES_GRAFICOS_EJEMPLO.find((a) => a.clave === clave)?.valor;
+  return { ...structuredClone(GRAFICOS_GRABADOS.graficos), resolucion: valor("@resolucion") ?? "", vsync: valor("bUseVSync") === "1" };
+}
+// The overall quality sets every quality group; otherwise it is the groups' mean, as the engine
+// reads it.
+function calidadGeneralEjemplo(puesta: string | undefined) {
+  const grupos = AJUSTES_GRAFICOS_EJEMPLO.filter((a) => /^sg\..*Quality$/.test(a.clave) && a.clave !== "sg.ResolutionQuality");
+  const general = AJUSTES_GRAFICOS_EJEMPLO.find((a) => a.clave === "@calidad");
+  if (!general || grupos.length === 0) return;
+  if (puesta !== undefined) for (const g of grupos) g.valor = puesta;
+  else general.valor = String(Math.round(grupos.reduce((n, g) => n + Number(g.valor), 0) / grupos.length));
+}
+let copiaGraficosEjemplo: { fecha: number; valores: Record<string, string> } | null = null;
+// Before a write: the file as it was is kept, once.
+function copiarGraficosEjemplo() {
+  copiaGraficosEjemplo ??= { fecha: AHORA_EJEMPLO, valores: valoresGraficosEjemplo() };
+}
 function vistaGraficosEjemplo(noCambiados: string[] = []) {
   return {
-    graficos: {
-      motor: "Unreal Engine",
-      origen: "C:\\Users\\jugador\\AppData\\Local\\Cumbre\\Saved\\Config\\Windows\\GameUserSettings.ini",
-      calidad: "ultra",
-      resolucion: AJUSTES_GRAFICOS_EJEMPLO[0].valor,
-      pantalla: null,
-      vsync: AJUSTES_GRAFICOS_EJEMPLO[1].valor === "1",
-      escalado: null,
-      generacion_frames: null,
-      trazado_rayos: null,
-    },
+    graficos: resumenGraficosEjemplo(),
     ajustes: structuredClone(AJUSTES_GRAFICOS_EJEMPLO),
     copia: copiaGraficosEjemplo !== null,
-    copia_fecha: copiaGraficosEjemplo,
+    copia_fecha: copiaGraficosEjemplo?.fecha ?? null,
     ...(noCambiados.length > 0 ? { no_cambiados: noCambiados } : {}),
   };
 }
@@ -518,13 +588,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresBench,
   ...manejadoresDirecto,
   emuvyr_estado: () => structuredClone(MUESTRAS.emuvyr_estado),
-  emuvyr_anadir_carpeta: () => false,
-  emuvyr_anadir_emulador: () => false,
+  // Each dialog answers with what the user chose on the native side.
+  emuvyr_anadir_carpeta: () => MUESTRAS.emuvyr_anadir_carpeta,
+  emuvyr_anadir_emulador: () => MUESTRAS.emuvyr_anadir_emulador,
   emuvyr_quitar_carpeta: nulo,
   emuvyr_quitar_emulador: nulo,
   emuvyr_elegir: nulo,
   emuvyr_elegir_nucleo: nulo,
-  emuvyr_web: nulo,
+  emuvyr_web: () => MUESTRAS.emuvyr_web,
   emuvyr_mando: () => structuredClone(MUESTRAS.emuvyr_mando),
   emuvyr_estados: (a) => ({ ...structuredClone(MUESTRAS.emuvyr_estados), auto: { ...(autoEstadosEjemplo[String(a.id)] ?? MUESTRAS.emuvyr_estados.auto) } }),
   emuvyr_estado_poner: nulo,
@@ -584,7 +655,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     Object.fromEntries(
       (Array.isArray(a.appids) ? a.appids : []).filter((id) => Object.hasOwn(GENEROS_EJEMPLO, String(id))).map((id) => [id, [...GENEROS_EJEMPLO[String(id)]]]),
     ),
-  generos_completar: nulo,
+  generos_completar: () => MUESTRAS.generos_completar,
   // "informelento" holds the answer until the page calls window.__soltarInformeEjemplo().
   informe_estado: () => {
     if (!escenario("informelento")) return estadoInformeEjemplo();
@@ -598,24 +669,27 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     informeEjemplo.semanal = a.semanal === true;
     return estadoInformeEjemplo();
   },
-  portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
+  portadas_propias: () => ({ ...portadasEjemplo }),
   completar_portadas: () => structuredClone(MUESTRAS.completar_portadas),
   imagenes_precargar: () => null,
   ficha_juego: () => structuredClone(MUESTRAS.ficha_juego),
+  graficos_juego: () => resumenGraficosEjemplo(),
   graficos_ajustes: () => vistaGraficosEjemplo(),
   graficos_guardar: (a) => {
     if (a.restaurar === true) {
       if (copiaGraficosEjemplo === null) throw "No such file or directory";
+      ponerValoresEjemplo(copiaGraficosEjemplo.valores);
       copiaGraficosEjemplo = null;
       return vistaGraficosEjemplo();
     }
     const cambios = (a.cambios ?? {}) as Record<string, string>;
     const claves = Object.keys(cambios).sort();
+    if (claves.length > 0) copiarGraficosEjemplo();
     for (const c of claves) {
       const ajuste = AJUSTES_GRAFICOS_EJEMPLO.find((x) => x.clave === c);
       if (ajuste) ajuste.valor = cambios[c];
     }
-    if (claves.length > 0) copiaGraficosEjemplo ??= AHORA_EJEMPLO;
+    calidadGeneralEjemplo(cambios["@calidad"]);
     return vistaGraficosEjemplo(claves.filter((c) => !AJUSTES_GRAFICOS_EJEMPLO.some((x) => x.clave === c)));
   },
   graficos_perfiles: () => vistaPerfilesEjemplo(),
@@ -639,6 +713,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     const p = perfilesEjemplo.perfiles.find((x) => x.nombre === a.nombre);
     if (!p) throw traducir("No se encuentra el perfil {n}", { n: String(a.nombre) });
     perfilesEjemplo.anterior = valoresGraficosEjemplo();
+    if (Object.entries(p.valores).some(([k, v]) => perfilesEjemplo.anterior![k] !== v)) copiarGraficosEjemplo();
     ponerValoresEjemplo(p.valores);
     return vistaPerfilesEjemplo();
   },
@@ -652,11 +727,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   perfiles_juego_activar: (a) => (perfilesJuegoEjemplo.activo = a.activo === true),
   requisitos_niveles: () => ({ ...NIVELES_EJEMPLO }),
   requisitos_detalle: (a) => detalleEjemplo(a.id),
-  // The preview has no file dialog: as if the user cancelled it.
-  sueltos_anadir_juego: () => false,
-  portada_propia_elegir: nulo,
-  portada_propia_quitar: nulo,
-  lanzar_juego: nulo,
+  sueltos_anadir_juego: () => MUESTRAS.sueltos_anadir_juego,
+  // The image the user chose is the game's cover until it is taken away.
+  portada_propia_elegir: (a) => (portadasEjemplo[String(a.id)] = MUESTRAS.portada_propia_elegir),
+  portada_propia_quitar: (a) => {
+    delete portadasEjemplo[String(a.id)];
+    return null;
+  },
+  lanzar_juego: () => MUESTRAS.lanzar_juego,
+  // No compatibility tool applies to the recorded game.
+  proton_juego: () => MUESTRAS.proton_juego,
+  proton_elegir: () => MUESTRAS.proton_elegir,
+  protonvyr_cancelar: () => MUESTRAS.protonvyr_cancelar,
+  copias_en_marcha: () => MUESTRAS.copias_en_marcha,
+  listar_juegos_guardados: (a) => manejadoresEjemplo.listar_juegos(a),
   vista_al_volver: () => structuredClone(MUESTRAS.vista_al_volver),
   general_estado: () => ({ ...general }),
   general_cambiar: (a) => {
@@ -735,7 +819,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     general.plus_extras = MUESTRAS.general_estado.plus_extras.filter((e) => pedidos.includes(e));
     return null;
   },
-  aviso_remoto: nulo,
+  aviso_remoto: () => MUESTRAS.aviso_remoto,
   hw_estado: () => structuredClone(MUESTRAS.hw_estado),
   hw_refrescar: nulo,
   // The deals and rewards part is not built: nothing answers this on the native side yet.
@@ -750,7 +834,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   contribuir_cambiar: nulo,
   sueltos_estado: () => ({ ...structuredClone(MUESTRAS.sueltos_estado), carpetas: ["/home/jugador/Juegos"] }),
   sueltos_quitar_carpeta: nulo,
-  sueltos_anadir_carpeta: () => false,
+  sueltos_anadir_carpeta: () => MUESTRAS.sueltos_anadir_carpeta,
   sueltos_pendiente: nulo,
   savevyr_estado: () => ({ ...savevyr }),
   savevyr_cambiar: (a) => {
@@ -795,8 +879,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   savevyr_mostrar_copia: nulo,
   savevyr_abrir_ruta: nulo,
-  // The preview has no folder dialog: as if the user cancelled it.
-  savevyr_anadir_carpeta: () => false,
+  savevyr_anadir_carpeta: () => MUESTRAS.savevyr_anadir_carpeta,
   savevyr_quitar_carpeta: nulo,
   savevyr_carpeta_copiar: (a) => {
     const u = ubicacionesEjemplo.find((x) => x.ruta === a.ruta);
@@ -830,11 +913,11 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     huecosEjemplo.lista.splice(i, 1);
     return null;
   },
-  savevyr_elegir_carpeta: () => ({ carpeta: "/media/otro/Copias", antes: "/home/jugador/Documentos/Vornelle Kestrun/Copias", quedan: [] }),
+  savevyr_elegir_carpeta: () => structuredClone(MUESTRAS.savevyr_elegir_carpeta),
   savevyr_abrir_copias: nulo,
   savevyr_grandes: () =>
     escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : structuredClone(MUESTRAS.savevyr_grandes),
-  savevyr_grande_decidir: nulo,
+  savevyr_grande_decidir: () => MUESTRAS.savevyr_grande_decidir,
   diskvyr_estado: () => structuredClone(MUESTRAS.diskvyr_estado),
   diskvyr_medir: () => structuredClone(MUESTRAS.diskvyr_estado),
   // The recorded library's game folders hold nothing.
@@ -886,8 +969,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   actualizacion_instalar: () =>
     escenario("actualizacion") && !escenario("windows") ? structuredClone(MUESTRAS["actualizacion_instalar:actualizacion"]) : null,
   discord_cambiar: nulo,
-  configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",
-  configuracion_importar: nulo,
+  configuracion_exportar: () => MUESTRAS.configuracion_exportar,
+  configuracion_importar: () => structuredClone(MUESTRAS.configuracion_importar),
   // SOBREMESA's settings waiting in the cloud ("nube"), as the native side offered, brought and read
   // them back; dated three days before the page's clock, as they are before the fixture machine's.
   configuracion_pendiente: () =>
@@ -953,17 +1036,13 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   chat_silenciar: nulo,
   chat_tapar: nulo,
   chat_zona: nulo,
-  personajes_juegos: () => structuredClone(personajesEjemplo),
+  personajes_juegos: () => listasPersonajesEjemplo(),
   personajes_preguntas: () => structuredClone(preguntasEjemplo),
-  personajes_asignar: (a) => {
-    const antes = preguntasEjemplo.length;
-    preguntasEjemplo = preguntasEjemplo.filter((p) => !(p.id === a.id && p.juego === a.juego));
-    if (preguntasEjemplo.length === antes) throw "Esa sesión ya está asignada";
-    return null;
-  },
+  personajes_asignar: asignarEjemplo,
   personajes_mover: moverEjemplo,
-  personajes_servidores_publicos: () => ({ multi: ["Draconiros", "Tylezia"], mono: ["Imagiro"], otros: [] }),
-  personajes_proponer_servidor: () => true,
+  // No public list of servers is installed, and a proposal is not sent while contributing is off.
+  personajes_servidores_publicos: () => structuredClone(MUESTRAS["personajes_servidores_publicos:personajes"]),
+  personajes_proponer_servidor: () => MUESTRAS["personajes_proponer_servidor:personajes"],
 };
 
 declare global {
