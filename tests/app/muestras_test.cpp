@@ -811,6 +811,24 @@ const Muestra kMuestras[] = {
     {"reiniciar_kestrun", "reiniciar_kestrun", "{}"},
 };
 
+// Commands this build always refuses, recorded as the refusal's text (web/src/muestras_rechazos.json):
+// the preview refuses them with it. The Proton manager answers only on the Linux build of the
+// store's program, and the light mode is not built.
+struct Rechazo {
+    const char* comando;
+    const char* argumentos;
+};
+const Rechazo kRechazos[] = {
+    {"protonvyr_estado", "{}"},
+    {"protonvyr_releases", "{}"},
+    {"protonvyr_tamanos", "{}"},
+    {"protonvyr_descargar", R"({"tag":null})"},
+    {"protonvyr_borrar", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d/GE-Proton9-20"})"},
+    {"protonvyr_borrar_prefijo", R"({"ruta":"/home/jugador/.steam/steam/steamapps/compatdata/1245620"})"},
+    {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
+    {"potato_entrar", "{}"},
+};
+
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded
 // (30 s, two tracks, a key frame every 3 s, two markers) and three files the library only lists.
 constexpr const char* kClipGrabado = "Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
@@ -1079,6 +1097,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     // The arguments each recording was made with, where it took any: the preview's test calls
     // its own answer with them.
     Json argumentos = Json::object();
+    Json rechazos = Json::object();
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
           Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube, Situacion::directo,
@@ -1234,6 +1253,16 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 if (Json args = Json::parse(m.argumentos); !args.empty()) argumentos[m.clave] = std::move(args);
                 if (m.despues) m.despues(a, alrededor);
             }
+            if (situacion == Situacion::normal) {
+                for (const auto& r : kRechazos) {
+                    SCOPED_TRACE(r.comando);
+                    auto respuesta = a.llamar(r.comando, con_rutas_de_la_maquina(Json::parse(r.argumentos), maquina.raiz().string()));
+                    EXPECT_FALSE(respuesta.exito) << respuesta.json;
+                    if (respuesta.exito) continue;
+                    rechazos[r.comando] = con_textos_fijos(Json(respuesta.error), cambios);
+                    if (Json args = Json::parse(r.argumentos); !args.empty()) argumentos[r.comando] = std::move(args);
+                }
+            }
         }
         plataforma::fijar_captura_pantalla(nullptr);
         equipo.solo_h264(false);
@@ -1241,6 +1270,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 
     comparar_o_grabar("muestras.json", grabadas);
     comparar_o_grabar("muestras_argumentos.json", argumentos);
+    comparar_o_grabar("muestras_rechazos.json", rechazos);
 }
 
 // Built commands the preview still answers by hand: each one is to be recorded above and leave
@@ -1253,8 +1283,6 @@ const std::set<std::string> kSinGrabar = {
     // Answers when a stress run of a minute or more ends, its child loading the processor, with
     // the host's readings along the run.
     "estres_pasar",
-    // The light mode is not built: the native side only refuses, and only answers are recorded.
-    "potato_entrar",
     // The speeds it answers are those of a transfer timed on the clock: they differ on every run.
     "red_medir",
 
@@ -1267,14 +1295,6 @@ const std::set<std::string> kSinGrabar = {
     // Putting back an emulated game's saved state needs a game whose emulator wrote one: a fixture
     // the recorder does not have yet.
     "emuvyr_estado_poner",
-    // Always refused on this build, with no effect: there is no answer to record, only the refusal.
-    "protonvyr_abrir",
-    "protonvyr_borrar",
-    "protonvyr_borrar_prefijo",
-    "protonvyr_descargar",
-    "protonvyr_estado",
-    "protonvyr_releases",
-    "protonvyr_tamanos",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview
@@ -1286,6 +1306,9 @@ TEST(Muestras, cada_comando_con_manejador_tiene_su_respuesta_grabada) {
     const Json grabadas = Json::parse(leer_archivo_muestras(fs::path(KESTRUN_RAIZ) / "web/src/muestras.json"));
     std::set<std::string> con_grabacion;
     for (const auto& [clave, _] : grabadas.items()) con_grabacion.insert(clave.substr(0, clave.find_first_of(":@")));
+    // A command that always refuses has its refusal recorded instead.
+    const Json rechazos = Json::parse(leer_archivo_muestras(fs::path(KESTRUN_RAIZ) / "web/src/muestras_rechazos.json"));
+    for (const auto& [comando, _] : rechazos.items()) con_grabacion.insert(comando);
     std::vector<std::string> sin_grabar, sobran;
     for (const auto& e : puente::tabla_comandos()) {
         const std::string nombre(e.nombre);

@@ -3,6 +3,7 @@ import { validar, validarRespuesta, type Forma } from "./formas";
 import { FORMAS_COMANDOS, TIPOS, type ComandosDeclarados } from "./formas.gen";
 import MUESTRAS from "./muestras.json";
 import ARGUMENTOS from "./muestras_argumentos.json";
+import RECHAZOS from "./muestras_rechazos.json";
 import { manejadoresEjemplo } from "./vistaPrevia";
 
 // Every scenario switch of the preview mode, and none.
@@ -180,6 +181,13 @@ describe("preview samples", () => {
       fallos.push(...validar(formas.respuesta, respuesta).map((f) => `${cmd}: ${f}`));
     }
     expect(fallos).toEqual([]);
+  });
+
+  it("refuse what the native side always refuses, in its recorded words", async () => {
+    for (const [cmd, texto] of Object.entries(RECHAZOS)) {
+      expect(Object.hasOwn(FORMAS_COMANDOS, cmd), cmd).toBe(true);
+      await expect(Promise.resolve().then(() => manejadoresEjemplo[cmd](argumentosDe(cmd))), cmd).rejects.toBe(texto);
+    }
   });
 
   it("exist only for commands the table knows", () => {

@@ -56,6 +56,7 @@
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
+import RECHAZOS from "./muestras_rechazos.json";
 import ARGUMENTOS from "./muestras_argumentos.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
@@ -809,7 +810,6 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
   sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),
   sensores_avanzados_quitar: () => structuredClone(MUESTRAS.sensores_avanzados_quitar),
-  potato_entrar: nulo,
   potato_plus_entrar: nulo,
   potato_al_jugar: nulo,
   potato_al_iniciar: nulo,
@@ -1044,6 +1044,12 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   personajes_servidores_publicos: () => structuredClone(MUESTRAS["personajes_servidores_publicos:personajes"]),
   personajes_proponer_servidor: () => MUESTRAS["personajes_proponer_servidor:personajes"],
 };
+
+// What this build always refuses, the preview refuses in the native side's recorded words.
+for (const [cmd, texto] of Object.entries(RECHAZOS))
+  manejadoresEjemplo[cmd] = () => {
+    throw texto;
+  };
 
 declare global {
   interface Window {
