@@ -65,7 +65,7 @@ const DATOS = NATIVO
       encontrados: "9 juegos",
       quitar: ["steam:228980", "sinlauncher:tetris"],
       oculto: "steam:1070560",
-      caches: "0 archivos borrados",
+      caches: "1 archivo borrado",
       contribuye: true,
       grandeTotal: "15 GB",
     };

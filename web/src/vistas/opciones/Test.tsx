@@ -1,7 +1,7 @@
 // Options, Internal test: tools for testing.
 import { useState } from "react";
 import { BotonNeon } from "../../componentes/Botones";
-import { traducir } from "../../idioma";
+import { traducir, traducirPlural } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 import { type Contribucion, objeto, Resultado, type PropsSeccion, Bloque } from "./comun";
 import { textoEnvio } from "./Datos";
@@ -77,7 +77,10 @@ export function SeccionTest(p: PropsSeccion) {
       texto: traducir("Borrar cachés"),
       al: async () => {
         const n = await invocar("test_borrar_caches");
-        return traducir("{n} archivos borrados (se nota al reiniciar)", { n: typeof n === "number" ? n : 0 });
+        return traducirPlural(
+          "{n, plural, one {# archivo borrado (se nota al reiniciar)} many {# de archivos borrados (se nota al reiniciar)} other {# archivos borrados (se nota al reiniciar)}}",
+          typeof n === "number" ? n : 0,
+        );
       },
     },
     {
