@@ -18,7 +18,7 @@
 //   sinpartidas   no game of the library has saves
 //   cancelar      the export's folder dialog is cancelled
 //   windows       the program runs on Windows
-//   sensores      the advanced sensors are installed, with an older service than the one carried
+//   sensoresviejos the advanced sensors are installed, with an older service than the one carried
 //   personajes    an Ankama game with characters is in the library
 //   emucomunidad  the emulator community's board answers, for the recorded emulated game
 //   nubeespera    linking a cloud waits for the browser until it is cancelled
@@ -722,7 +722,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   red_parar: nulo,
-  sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
+  sensores_avanzados: () => (escenario("sensoresviejos") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
   sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),
   sensores_avanzados_quitar: () => structuredClone(MUESTRAS.sensores_avanzados),
   potato_entrar: nulo,
