@@ -80,6 +80,7 @@
 #include <zip.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -616,6 +617,35 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         g.nombres = {"Juego", "Micro"};
         if (auto r = apoyo::grabar_clip(clip, g); !r) ADD_FAILURE() << r.mensaje();
         fs::last_write_time(clip, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(ahora))));
+    }
+    // With "horas" as well, for the summary page to show its week:
+    // "informelento": a week of nine plays, 17 h 25 min in all (Elden Ring 12 h 40 min, Disco Elysium
+    // 3 h 5 min and 80 min of a game the library no longer names), one of them measured at 87 FPS
+    // with the graphics card at 71.6 °C; the page's first ask for it is held until POST /soltar.
+    if (escenario.count("informelento")) {
+        const auto u = static_cast<std::uint64_t>(ahora);
+        constexpr std::uint64_t kMin = 60, kDia = 86400;
+        informe::Datos d;
+        for (std::uint64_t i = 0; i < 4; ++i) d.jugadas.push_back({"steam:1245620", "Elden Ring", u - (6 - i) * kDia, 150 * kMin});
+        d.jugadas.push_back({"steam:1245620", "Elden Ring", u - 2 * kDia, 160 * kMin});
+        for (std::uint64_t i = 0; i < 3; ++i)
+            d.jugadas.push_back({"gog:1207664643", "Disco Elysium", u - kDia - i * 3600, (i == 2 ? 65 : 60) * kMin});
+        d.jugadas.push_back({"sinlauncher:0f3a", "", u - 3600, 80 * kMin});
+        std::stable_sort(d.jugadas.begin(), d.jugadas.end(), [](const informe::Jugada& a, const informe::Jugada& b) { return a.fin < b.fin; });
+        informe::guardar_datos(*nucleo::carpeta_datos() / informe::kArchivo, d);
+        fps::Sesion medida;
+        medida.id = "steam:1245620";
+        medida.nombre = "Elden Ring";
+        medida.fecha = u - 2 * kDia;
+        medida.segundos = 160 * kMin;
+        medida.frames = 160 * kMin * 87;
+        medida.fps_media = medida.fps_mediana = 87;
+        medida.fps_1_bajo = 61;
+        medida.gpu_temp_max = 71.6f;
+        fps::guardar_sesiones({medida});
+    } else if (escenario.count("semanavacia")) {
+        // "semanavacia": no play in the last seven days, whatever else was played.
+        informe::guardar_datos(*nucleo::carpeta_datos() / informe::kArchivo, informe::Datos{});
     }
     // "presets": Elden Ring keeps two graphics presets, "Alto" and "Bajo".
     if (escenario.count("presets")) {
@@ -1424,8 +1454,9 @@ TEST(CanalPruebas, servir) {
         if (::testing::Test::HasFatalFailure()) return;
         // "perfilfalla": while the page is served the disk takes no file past 16 bytes, as a quota
         // nearly spent would, so saving a game's profile is refused; start-up and shutdown write freely.
+        // "informefalla": the same for the reports' switches, whose file then keeps what it held.
         std::optional<DiscoLleno> lleno;
-        if (escenario.count("perfilfalla")) lleno.emplace(16);
+        if (escenario.count("perfilfalla") || escenario.count("informefalla")) lleno.emplace(16);
         if (con_requisitos) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, a->fichas(), que, cuerpo); });
         } else if (nube) {
@@ -1499,7 +1530,9 @@ TEST(CanalPruebas, servir) {
         } else if (escenario.count("disco") || escenario.count("lanzar")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });
         } else {
-            apoyo::servir_canal(a, maquina);
+            std::set<std::string> retenidos;
+            if (escenario.count("informelento")) retenidos.insert("informe_estado");
+            apoyo::servir_canal(a, maquina, {}, std::move(retenidos));
         }
         lleno.reset();
     }

@@ -29,7 +29,7 @@
 //   presets       the example game has two saved graphics presets
 //   perfilfalla   saving a game's profile is refused
 //   informelento  the week's report answers only when the page calls window.__soltarInformeEjemplo()
-//   informefalla  changing a report switch is refused
+//   informefalla  a report switch's change cannot be written
 //   semanavacia   nothing was played in the last seven days
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
@@ -211,7 +211,7 @@ const GENEROS_EJEMPLO: Record<string, string[]> = {
   "228980": ["Utilidades", "Software"],
 };
 
-// The report switches as the native side keeps them; "informefalla" refuses every change.
+// The report switches as the native side keeps them; "informefalla" writes no change.
 const informeEjemplo = { partida: true, semanal: true };
 
 function estadoInformeEjemplo() {
@@ -596,7 +596,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     });
   },
   informe_cambiar: (a) => {
-    if (escenario("informefalla")) throw "No se ha podido guardar informe.json";
+    // A file that cannot be written keeps its switches, and the answer says so.
+    if (escenario("informefalla")) return estadoInformeEjemplo();
     informeEjemplo.partida = a.partida === true;
     informeEjemplo.semanal = a.semanal === true;
     return estadoInformeEjemplo();
