@@ -52,7 +52,8 @@ std::optional<fs::path> ruta_en_maquina(const fs::path& raiz, const std::string&
 
 }  // namespace
 
-void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, const PasoFixture& paso) {
+void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, const PasoFixture& paso,
+                  std::set<std::string> retenidos) {
     std::mutex m;
     std::condition_variable cv;
     std::deque<std::shared_ptr<PedidoCanal>> pedidos;
@@ -105,6 +106,10 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
                 if (!(*cuerpo)["cmd"].is_string()) return json(400, "cuerpo");
                 pedido->nombre = (*cuerpo)["cmd"].get<std::string>();
                 pedido->argumentos = cuerpo->value("args", Json::object());
+                // Held on this server thread: the interface thread and the other calls go on.
+                std::unique_lock g(m);
+                if (!cv.wait_for(g, 60s, [&] { return parar || !retenidos.count(pedido->nombre); })) return json(504, "retenido");
+                if (parar) return json(503, "cerrando");
             } else {
                 if (!paso) return json(404, "ruta");
                 pedido->tipo = PedidoCanal::Tipo::fixture;
@@ -138,6 +143,14 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
             auto r = en_hilo(pedido);
             if (!r) return json(504, "sin respuesta");
             return json(200, Json::parse(r->json));
+        }
+        if (p.metodo == "POST" && p.camino == "/soltar") {
+            {
+                std::lock_guard g(m);
+                retenidos.clear();
+            }
+            cv.notify_all();
+            return json(200, nullptr);
         }
         if (p.metodo == "POST" && p.camino == "/parar") {
             {

@@ -11,11 +11,14 @@
 //   POST /dialogo  {ruta}        the next file dialog's answer: a path inside the machine's root
 //                                  (relative to it, or absolute under it), or null for a cancelled
 //                                  dialog (with none queued, dialogs cancel)
+//   POST /soltar                 the calls of the commands the test holds back (see servir_canal)
+//                                  go on to the application, and later ones are no longer held
 //   POST /parar
 //   POST /prueba/<what> {...}    → {exito, valor}: the fixture's own step, when the test gives one
 // Every request carries the token in the "X-Kestrun-Token" header; any other gets 403. Calls and
 // fixture steps run on the caller's thread, which stands in for the interface thread.
 #include <functional>
+#include <set>
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
@@ -28,6 +31,9 @@ namespace apoyo {
 // A fixture step: what (the path after "/prueba/") and its body; its answer, or its failure.
 using PasoFixture = std::function<nucleo::Resultado<Json>(const std::string& que, const Json& cuerpo)>;
 
-void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, const PasoFixture& paso = {});
+// Calls of the commands in `retenidos` wait, unanswered, until POST /soltar: a native side slow to
+// answer them.
+void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, const PasoFixture& paso = {},
+                  std::set<std::string> retenidos = {});
 
 }  // namespace apoyo

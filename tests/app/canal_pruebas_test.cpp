@@ -71,13 +71,20 @@
 #include <sqlite3.h>
 #include <signal.h>
 #include <unistd.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <zip.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -147,6 +154,9 @@
 #include "plataforma/servicios.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/carpeta.hpp"
+#include "plataforma/acciones.hpp"
+#include "graficos/graficos_perfiles.hpp"
+#include "replay/estado.hpp"
 #include "emuvyr/partidas/estados.hpp"
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/base.hpp"
@@ -557,8 +567,11 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         plataforma::fijar_equipo(equipo);
     }
     // "clips": seven clips of three games, one edited and one recorded, a day apart each, newest
-    // first; "seisclips": six replays of one game.
-    if (escenario.count("clips") || escenario.count("seisclips")) {
+    // first; "seisclips": six replays of one game. Their bytes stand in for video, except with
+    // "editor", which holds the seven clips as the recorder writes them: thirty seconds each, a key
+    // frame every three, a game and a microphone track.
+    const bool editor = escenario.count("editor") > 0;
+    if (escenario.count("clips") || escenario.count("seisclips") || editor) {
         const fs::path carpeta = replay::carpeta_grabaciones(replay::Ajustes{});
         std::vector<std::tuple<std::string, std::string, std::string>> clips;  // folder, name, extension
         if (escenario.count("seisclips")) {
@@ -572,11 +585,26 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
                      {"Baldur's Gate 3", "Baldur's Gate 3 2026-12-09 23-15-42", "mkv"},
                      {"Elden Ring", "Elden Ring 2026-12-08 18-05-30", "mkv"}};
         }
+        std::map<std::string, std::string> grabados;  // by extension
+        if (editor) {
+            apoyo::CarpetaTemporal temporal;
+            apoyo::ClipGrabado g;
+            g.segundos = 30;
+            g.segundos_por_clave = 3;
+            g.sin_cortes = true;
+            g.tonos = {440, 660};
+            g.nombres = {"Juego", "Micro"};
+            for (const std::string ext : {"mkv", "mp4"}) {
+                g.mkv = ext == "mkv";
+                if (auto r = apoyo::grabar_clip(temporal / ("clip." + ext), g); !r) ADD_FAILURE() << r.mensaje();
+                grabados[ext] = apoyo::leer(temporal / ("clip." + ext));
+            }
+        }
         std::int64_t hace = 0;
         for (const auto& [juego, nombre, ext] : clips) {
             hace += 86400;
             const fs::path clip = carpeta / juego / (nombre + "." + ext);
-            apoyo::escribir(clip, std::string(4096, 'v'));
+            apoyo::escribir(clip, editor ? grabados[ext] : std::string(4096, 'v'));
             const auto cuando = std::chrono::sys_seconds(std::chrono::seconds(ahora - hace));
             fs::last_write_time(clip, std::chrono::file_clock::from_sys(cuando));
         }
@@ -591,6 +619,49 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         g.nombres = {"Juego", "Micro"};
         if (auto r = apoyo::grabar_clip(clip, g); !r) ADD_FAILURE() << r.mensaje();
         fs::last_write_time(clip, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(ahora))));
+    }
+    // With "horas" as well, for the summary page to show its week:
+    // "informelento": a week of nine plays, 17 h 25 min in all (Elden Ring 12 h 40 min, Disco Elysium
+    // 3 h 5 min and 80 min of a game the library no longer names), one of them measured at 87 FPS
+    // with the graphics card at 71.6 °C; the page's first ask for it is held until POST /soltar.
+    if (escenario.count("informelento")) {
+        const auto u = static_cast<std::uint64_t>(ahora);
+        constexpr std::uint64_t kMin = 60, kDia = 86400;
+        informe::Datos d;
+        for (std::uint64_t i = 0; i < 4; ++i) d.jugadas.push_back({"steam:1245620", "Elden Ring", u - (6 - i) * kDia, 150 * kMin});
+        d.jugadas.push_back({"steam:1245620", "Elden Ring", u - 2 * kDia, 160 * kMin});
+        for (std::uint64_t i = 0; i < 3; ++i)
+            d.jugadas.push_back({"gog:1207664643", "Disco Elysium", u - kDia - i * 3600, (i == 2 ? 65 : 60) * kMin});
+        d.jugadas.push_back({"sinlauncher:0f3a", "", u - 3600, 80 * kMin});
+        std::stable_sort(d.jugadas.begin(), d.jugadas.end(), [](const informe::Jugada& a, const informe::Jugada& b) { return a.fin < b.fin; });
+        informe::guardar_datos(*nucleo::carpeta_datos() / informe::kArchivo, d);
+        fps::Sesion medida;
+        medida.id = "steam:1245620";
+        medida.nombre = "Elden Ring";
+        medida.fecha = u - 2 * kDia;
+        medida.segundos = 160 * kMin;
+        medida.frames = 160 * kMin * 87;
+        medida.fps_media = medida.fps_mediana = 87;
+        medida.fps_1_bajo = 61;
+        medida.gpu_temp_max = 71.6f;
+        fps::guardar_sesiones({medida});
+    } else if (escenario.count("semanavacia")) {
+        // "semanavacia": no play in the last seven days, whatever else was played.
+        informe::guardar_datos(*nucleo::carpeta_datos() / informe::kArchivo, informe::Datos{});
+    }
+    // "presets": Elden Ring keeps two graphics presets, "Alto" and "Bajo".
+    if (escenario.count("presets")) {
+        graficos_perfiles::Datos presets;
+        const auto fecha = static_cast<std::uint64_t>(ahora);
+        presets.juegos["steam:1245620"].perfiles = {{"Alto", fecha, {{"sg.ShadowQuality", "3"}}}, {"Bajo", fecha, {{"sg.ShadowQuality", "0"}}}};
+        if (auto r = graficos_perfiles::guardar(presets); !r) ADD_FAILURE() << r.mensaje();
+    }
+    // "vlc": VLC is on the path; what it is asked to open is the fake process list's to record.
+    if (escenario.count("vlc")) {
+        const fs::path bin = m.raiz() / "opt" / "vlc";
+        apoyo::escribir(bin / "vlc", "#!/bin/sh\n");
+        ::chmod((bin / "vlc").c_str(), 0755);
+        m.variable("PATH", bin.string() + ":/usr/bin:/bin");
     }
     // "graficos": Elden Ring keeps a settings file of its own.
     if (escenario.count("graficos")) apoyo::escribir_ajustes_de_elden_ring(m);
@@ -905,13 +976,99 @@ nucleo::Resultado<Json> paso_requisitos(plataforma::prueba::Maquina& m, fichas::
     return Json(nullptr);
 }
 
+// The machine's recorded shell actions, except that the trash is the machine's own freedesktop
+// trash: a clip sent there leaves the recordings folder, as on a desktop.
+class AccionesConPapelera final : public plataforma::Acciones {
+public:
+    AccionesConPapelera(std::shared_ptr<plataforma::Acciones> resto, fs::path papelera)
+        : resto_(std::move(resto)), papelera_(std::move(papelera)) {}
+    nucleo::Resultado<void> abrir(std::string_view direccion) override { return resto_->abrir(direccion); }
+    nucleo::Resultado<void> mostrar_en_carpeta(const fs::path& ruta) override { return resto_->mostrar_en_carpeta(ruta); }
+    nucleo::Resultado<void> a_la_papelera(const fs::path& ruta) override {
+        auto r = plataforma::mover_a_papelera(ruta, papelera_);
+        if (!r) return r.error();
+        return nucleo::hecho();
+    }
+
+private:
+    std::shared_ptr<plataforma::Acciones> resto_;
+    fs::path papelera_;
+};
+
+// The process may write no file past `bytes` while this lives; a longer write fails as on a full
+// disk, without the signal that would end the process.
+class DiscoLleno {
+public:
+    explicit DiscoLleno(std::size_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &antes_);
+        senal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = antes_;
+        r.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~DiscoLleno() {
+        ::setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, senal_);
+    }
+    DiscoLleno(const DiscoLleno&) = delete;
+    DiscoLleno& operator=(const DiscoLleno&) = delete;
+
+private:
+    rlimit antes_{};
+    void (*senal_)(int) = nullptr;
+};
+
+// An older build of the sensor service, as far as its answers go: a socket that answers every
+// request with a reading of service version 16 and a processor at 52 °C, until it stops.
+class ServicioSensoresViejo {
+public:
+    explicit ServicioSensoresViejo(fs::path socket) : socket_(std::move(socket)) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un d{};
+        d.sun_family = AF_UNIX;
+        std::snprintf(d.sun_path, sizeof d.sun_path, "%s", socket_.c_str());
+        fs::create_directories(socket_.parent_path());
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&d), sizeof d) != 0 || ::listen(fd_, 8) != 0) {
+            ADD_FAILURE() << "the older sensor service could not listen on " << socket_;
+            return;
+        }
+        hilo_ = std::jthread([this](std::stop_token parar) {
+            while (!parar.stop_requested()) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0) continue;
+                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) continue;
+                char peticion[4096];
+                (void)::read(c, peticion, sizeof peticion);
+                const std::string r = R"({"version":16,"pawnio":true,"cpu":{"marca":"AMD","temp":52.1}})";
+                (void)::write(c, r.data(), r.size());
+                ::close(c);
+            }
+        });
+    }
+    ~ServicioSensoresViejo() {
+        hilo_ = {};
+        if (fd_ >= 0) ::close(fd_);
+        std::error_code ec;
+        fs::remove(socket_, ec);
+    }
+    ServicioSensoresViejo(const ServicioSensoresViejo&) = delete;
+    ServicioSensoresViejo& operator=(const ServicioSensoresViejo&) = delete;
+
+private:
+    fs::path socket_;
+    int fd_ = -1;
+    std::jthread hilo_;
+};
+
 // "sensores": the advanced sensors' service manager on a private bus and the administrator's step
 // faked; an install loads the unit, whose start runs the real service on fixture sensors (a
 // processor at 47.5 °C), and a removal stops it. "sensoresfallo": the install ends with the Linux
-// installer's code for system folders it may not write.
+// installer's code for system folders it may not write. "sensoresviejos": the unit is installed
+// and its start runs an older service, which an install replaces with the real one.
 class SensoresFalsos {
 public:
-    SensoresFalsos(plataforma::prueba::Maquina& m, bool fallo) : systemd_(bus_.direccion()) {
+    SensoresFalsos(plataforma::prueba::Maquina& m, bool fallo, bool viejo) : systemd_(bus_.direccion()), viejo_(viejo) {
         const fs::path raiz = m.raiz() / "sensores";
         socket_ = raiz / "s.sock";
         apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "k10temp\n");
@@ -923,24 +1080,31 @@ public:
         plataforma::fijar_gestor_servicios(plataforma::gestor_systemd(bus_.direccion()));
         systemd_.al_arrancar([this, raiz](const std::string&) {
             std::lock_guard g(m_);
-            if (!servicio_) {
-                plataforma::servicio_sensores::Opciones o;
-                o.socket = socket_;
-                o.raiz = raiz;
-                servicio_.emplace([o](std::stop_token s) { plataforma::servicio_sensores::servir(o, s); });
-                for (int i = 0; i < 500 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (viejo_) {
+                if (!antiguo_) antiguo_.emplace(socket_);
+            } else {
+                arrancar_real(raiz);
             }
             return static_cast<std::uint32_t>(::getpid());
         });
-        m.elevacion().responder = [this, fallo](const fs::path&, const std::vector<std::string>& args) -> nucleo::Resultado<int> {
+        if (viejo_) systemd_.cargar(kUnidad, true);
+        m.elevacion().responder = [this, fallo, raiz](const fs::path&, const std::vector<std::string>& args) -> nucleo::Resultado<int> {
             if (args.back() == "--instalar") {
                 if (fallo) return 5;
                 systemd_.cargar(kUnidad, true);
+                // An update restarts the running unit on the new program.
+                std::lock_guard g(m_);
+                if (antiguo_) {
+                    antiguo_.reset();
+                    arrancar_real(raiz);
+                }
+                viejo_ = false;
                 return 0;
             }
             {
                 std::lock_guard g(m_);
                 servicio_.reset();
+                antiguo_.reset();
             }
             systemd_.cargar(kUnidad, false);
             return 0;
@@ -949,15 +1113,28 @@ public:
     ~SensoresFalsos() {
         std::lock_guard g(m_);
         servicio_.reset();
+        antiguo_.reset();
     }
 
 private:
+    // Under m_.
+    void arrancar_real(const fs::path& raiz) {
+        if (servicio_) return;
+        plataforma::servicio_sensores::Opciones o;
+        o.socket = socket_;
+        o.raiz = raiz;
+        servicio_.emplace([o](std::stop_token s) { plataforma::servicio_sensores::servir(o, s); });
+        for (int i = 0; i < 500 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
     static constexpr const char* kUnidad = "vornelle-sensores.service";
     apoyo::BusPrivado bus_;
     apoyo::SystemdFalso systemd_;
     fs::path socket_;
     std::mutex m_;
     std::optional<std::jthread> servicio_;
+    bool viejo_;
+    std::optional<ServicioSensoresViejo> antiguo_;
 };
 
 // "opengl": a copy of glxgears in the library as a game added by hand, started for real on a
@@ -1161,8 +1338,25 @@ TEST(CanalPruebas, servir) {
         otra_nube.emplace();
         enlazar_dropbox_caducada(*otra_nube, maquina);
     }
+    // "clipsnube": the clips go to the Google Drive account linked for everything, on the cloud
+    // fake, which already holds the newest clip (with "editor" or "clips"); with "nubefalla" the
+    // Drive answers its removal with a server error.
+    std::optional<apoyo::NubeFalsa> nube_de_clips;
+    if (escenario.count("clipsnube")) {
+        nube_de_clips.emplace();
+        apoyo::enlazar_drive(*nube_de_clips, maquina);
+        const fs::path malenia = replay::carpeta_grabaciones(replay::Ajustes{}) / "Elden Ring" / "Clips" / "Malenia a la primera.mp4";
+        if (fs::exists(malenia)) nube_de_clips->poner("google", "Clips/Malenia a la primera.mp4", apoyo::leer(malenia));
+        if (escenario.count("nubefalla"))
+            for (const auto& item : nube_de_clips->drive_items())
+                if (item.nombre == "Malenia a la primera.mp4")
+                    nube_de_clips->fallar("DELETE", "/drive/v3/files/" + item.id, {503, {}, "Servicio no disponible"}, 10);
+        plataforma::fijar_acciones(std::make_shared<AccionesConPapelera>(
+            plataforma::acciones(), fs::path(*maquina.entorno().variable("XDG_DATA_HOME")) / "Trash"));
+    }
     std::unique_ptr<SensoresFalsos> sensores;
-    if (escenario.count("sensores")) sensores = std::make_unique<SensoresFalsos>(maquina, escenario.count("sensoresfallo") > 0);
+    if (escenario.count("sensores") || escenario.count("sensoresviejos"))
+        sensores = std::make_unique<SensoresFalsos>(maquina, escenario.count("sensoresfallo") > 0, escenario.count("sensoresviejos") > 0);
     std::unique_ptr<JuegoOpenGl> opengl;
     if (escenario.count("opengl")) {
         // Measured as the application would be: the capture program comes from beside this one.
@@ -1236,6 +1430,11 @@ TEST(CanalPruebas, servir) {
         if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
         if (escenario.count("jugando")) jugar_elden_ring(a, maquina);
         if (escenario.count("emuestados")) guardar_estado_mario(a, maquina);
+        // With "editor" the recorder saved Elden Ring's replay of the 13th last in this session.
+        if (escenario.count("editor")) {
+            const fs::path ultimo = replay::carpeta_grabaciones(replay::Ajustes{}) / "Elden Ring" / "Elden Ring 2026-12-13 22-10-05.mkv";
+            replay::escribir_en_estado(a->grabador(), [&](replay::EstadoGrabador& e) { e.ultimo_clip = ultimo.string(); });
+        }
         if (opengl) {
             // Added by hand, as the user's "Añadir juego" does.
             a.shell->respuestas_dialogo.push_back(std::optional<std::string>(opengl->programa().string()));
@@ -1253,6 +1452,11 @@ TEST(CanalPruebas, servir) {
         if (drive) subir_copia_de_sobremesa(*drive, a, maquina, escenario.count("nubenueva") > 0);
         // A machine that could not be made is not served: the walk fails on the missing channel.
         if (::testing::Test::HasFatalFailure()) return;
+        // "perfilfalla": while the page is served the disk takes no file past 16 bytes, as a quota
+        // nearly spent would, so saving a game's profile is refused; start-up and shutdown write freely.
+        // "informefalla": the same for the reports' switches, whose file then keeps what it held.
+        std::optional<DiscoLleno> lleno;
+        if (escenario.count("perfilfalla") || escenario.count("informefalla")) lleno.emplace(16);
         if (con_requisitos) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, a->fichas(), que, cuerpo); });
         } else if (nube) {
@@ -1326,8 +1530,11 @@ TEST(CanalPruebas, servir) {
         } else if (escenario.count("disco") || escenario.count("lanzar")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });
         } else {
-            apoyo::servir_canal(a, maquina);
+            std::set<std::string> retenidos;
+            if (escenario.count("informelento")) retenidos.insert("informe_estado");
+            apoyo::servir_canal(a, maquina, {}, std::move(retenidos));
         }
+        lleno.reset();
     }
     plataforma::fijar_monitores(nullptr);
 }

@@ -26,8 +26,8 @@ async function llamadas(pagina: Page, cmd: string) {
 
 const textos = (pagina: Page, selector: string) => pagina.locator(selector).allTextContents();
 
-// The sample library's wider record, and the preview's slow, refused or empty week, have no
-// counterpart on the fixture machine yet; its own play time is walked further down.
+// The sample library's wider record, across six stores, has no counterpart on the fixture machine
+// (a Linux machine with Steam and Epic games); its own play time is walked further down.
 describe.skipIf(NATIVO)("my summary page", () => {
   it("shows the cards, the months with their games, stores, genres and the top ten", async () => {
     const pagina = await abrir();
@@ -130,11 +130,18 @@ describe.skipIf(NATIVO)("my summary page", () => {
     await pagina.screenshot({ path: captura("estadisticas") });
   });
 
-  it("shows the week and keeps a switch's new value whether or not saving it works", async () => {
-    const pagina = await abrir("?informelento");
+});
+
+// The week's panel on both back ends: against the native side the fixture machine holds the play
+// time of "horas" and the same week as the preview ("informelento", whose first answer waits for
+// the walk), a disk that takes no write ("informefalla"), or no play this week ("semanavacia").
+describe("the week on my summary page", () => {
+  it("shows the week once its answer comes and keeps a switch's new value", async () => {
+    const pagina = await abrir("?horas&informelento");
     // Nothing of the week until its answer comes.
     expect(await pagina.locator('[data-panel="semana"]').count()).toBe(0);
-    await pagina.evaluate(() => window.__soltarInformeEjemplo?.());
+    if (NATIVO) await e2e.lado(pagina).pedir("/soltar", {});
+    else await pagina.evaluate(() => window.__soltarInformeEjemplo?.());
     const semana = pagina.locator('[data-panel="semana"]');
     await semana.waitFor();
     expect(await semana.locator('[data-celda="jugado"]').innerText()).toContain("9 partidas");
@@ -152,16 +159,17 @@ describe.skipIf(NATIVO)("my summary page", () => {
     await expect.poll(() => llamadas(pagina, "informe_cambiar")).toEqual([{ partida: true, semanal: false }]);
   });
 
-  it("keeps the shown value when the change is refused", async () => {
-    const pagina = await abrir("?informefalla");
+  it("shows what stays stored when the change cannot be written", async () => {
+    const pagina = await abrir("?horas&informefalla");
     const partida = pagina.locator('[data-interruptor="partida"] [role="switch"]');
     await partida.click();
     await expect.poll(() => llamadas(pagina, "informe_cambiar")).toEqual([{ partida: false, semanal: true }]);
-    expect(await partida.getAttribute("aria-checked")).toBe("false");
+    // The answer carries the file as it stayed.
+    await expect.poll(() => partida.getAttribute("aria-checked")).toBe("true");
   });
 
   it("says when nothing was played this week", async () => {
-    const pagina = await abrir("?semanavacia");
+    const pagina = await abrir("?horas&semanavacia");
     await pagina.locator('[data-semana="vacia"]', { hasText: "Esta semana aún no has jugado (o Kestrun no estaba abierto)." }).waitFor();
     expect(await pagina.locator(".semana-celda").count()).toBe(0);
   });

@@ -4,7 +4,7 @@
 // is stored again.
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
-import { NATIVO, prepararArchivo } from "./navegador";
+import { prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -29,9 +29,8 @@ const textos = (bloque: ReturnType<Page["locator"]>, campo: string) =>
   bloque.locator(`[data-campo="${campo}"] option`).allTextContents();
 
 describe("a game's per-run profile card", () => {
-  // The preview's "presets" and "perfilfalla" (HUD and crosshair presets, a refused save) have no
-  // counterpart on the fixture machine yet.
-  it.skipIf(NATIVO)("offers each choice and sends the whole profile with the replay length", async () => {
+  // "presets": the game keeps two graphics presets; "perfilfalla": its profile cannot be saved.
+  it("offers each choice and sends the whole profile with the replay length", async () => {
     const { pagina, bloque } = await abrirTarjeta("?presets");
     expect(await textos(bloque, "hud")).toEqual(["Como siempre", "Ninguno"]);
     expect(await textos(bloque, "mirilla")).toEqual(["Como siempre", "Ninguna"]);
@@ -110,7 +109,7 @@ describe("a game's per-run profile card", () => {
     await expect.poll(() => bloque.locator('[data-campo="replay"]').inputValue()).toBe("");
   });
 
-  it.skipIf(NATIVO)("shows a refusal and asks for the stored profile again", async () => {
+  it("shows a refusal and asks for the stored profile again", async () => {
     const { pagina, bloque } = await abrirTarjeta("?perfilfalla");
     expect(await llamadas(pagina, "perfil_juego")).toEqual([{ id: "steam:1245620" }]);
     await bloque.locator('[data-campo="potato"]').selectOption("plus");

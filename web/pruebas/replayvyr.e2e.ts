@@ -172,12 +172,9 @@ describe("the recorder page", () => {
   });
 });
 
-// The native fixture's seven clips are stand-in bytes, not recordings: walks that open, cut or play
-// one of them run on the preview; the native walk with a real recording is "clipreal"'s.
-const itEditor = it.skipIf(NATIVO);
+// The native fixture's seven clips are stand-in bytes unless the scenario says "editor", which
+// makes them real recordings of thirty seconds with a key frame every three, like the preview's.
 const itNativo = it.skipIf(!NATIVO);
-// Clips kept in a cloud account need the cloud clip service's fake, which the native walks lack.
-const itNubeClips = it.skipIf(NATIVO);
 
 async function abrirClips(consulta = ""): Promise<Page> {
   // Against the native side the fixture machine holds the seven clips unless told otherwise.
@@ -225,9 +222,11 @@ describe("the clip library", () => {
     expect(await pagina.locator("[data-filtro]").count()).toBe(0);
   });
 
-  itEditor("opens the last clip from the recorder page's card", async () => {
+  it("opens the last clip from the recorder page's card", async () => {
     const pagina = await abrirGrabador("?editor");
-    const ultimo = "/home/jugador/C/Users/jugador/Videos/Replayvyr/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
+    // The recordings folder is the machine's, which the native side makes afresh each run.
+    const ultimo = (await pagina.locator(".replay-ultimo-clip .texto-tenue").textContent()) ?? "";
+    expect(ultimo).toMatch(/\/Videos\/Replayvyr\/Elden Ring\/Elden Ring 2026-12-13 22-10-05\.mkv$/);
     await pagina.locator('[data-accion="ver-y-editar"]').click();
     await pagina.locator(`.clip-entrada.clip-elegido[data-ruta="${ultimo}"]`).waitFor();
     await pagina.locator(`.clip-abierto[data-ruta="${ultimo}"]`).waitFor();
@@ -284,7 +283,7 @@ describe("the clip library", () => {
     expect(await pagina.locator(".clip-pista").count()).toBe(1);
   });
 
-  itEditor("snaps the cut start to the key frame at or before the chosen time", async () => {
+  it("snaps the cut start to the key frame at or before the chosen time", async () => {
     const pagina = await abrirClips("?editor");
     await pagina.locator(".clip-entrada .clip-nombre").first().click();
     const recorte = pagina.locator('[data-dato="recorte"]');
@@ -305,7 +304,7 @@ describe("the clip library", () => {
     await pagina.locator(".clip-entrada .clip-nombre", { hasText: "Clip 1 - Elden Ring - " }).waitFor();
   });
 
-  itEditor("warns before uploading a clip a browser may not play, and keeps the link it gets", async () => {
+  it("warns before uploading a clip a browser may not play, and keeps the link it gets", async () => {
     const pagina = await abrirClips("?editor&clipsnube");
     const pregunta = pagina.locator(".dialogo", { hasText: "Se sube a tu nube." });
     const subir = async (n: number) => {
@@ -328,7 +327,7 @@ describe("the clip library", () => {
     await entrada.locator('[data-dato="nube"]').waitFor();
   });
 
-  itEditor("offers VLC for a clip the page cannot play, handing it the clip's path", async () => {
+  it("offers VLC for a clip the page cannot play, handing it the clip's path", async () => {
     const pagina = await abrirClips("?editor&vlc");
     const entrada = pagina.locator(".clip-entrada").nth(2);
     const ruta = await entrada.getAttribute("data-ruta");
@@ -338,7 +337,7 @@ describe("the clip library", () => {
     await expect.poll(() => llamadas(pagina, "replay_abrir_con_vlc")).toEqual([{ ruta }]);
   });
 
-  itNubeClips("removes from the cloud first, and keeps the local file when that fails", async () => {
+  it("removes from the cloud first, and keeps the local file when that fails", async () => {
     const pagina = await abrirClips("?clipsnube&nubefalla");
     const entrada = pagina.locator(".clip-entrada").first();
     await entrada.locator('[data-dato="nube"]').waitFor();
@@ -347,13 +346,13 @@ describe("the clip library", () => {
     await entrada.locator('[data-accion="papelera"]').click();
     const dialogo = pagina.locator(".dialogo", { hasText: "Este clip también está en la nube. ¿De dónde lo borro?" });
     await dialogo.locator('[data-borrar="ambos"]').click();
-    await expect.poll(() => entrada.locator(".texto-error").textContent()).toContain("No se pudo borrar de la nube");
+    await expect.poll(() => entrada.locator(".texto-error").textContent()).toContain("Google Drive respondió con un error (HTTP 503)");
     expect(await llamadas(pagina, "replay_borrar_de_nube")).toEqual([{ ruta }]);
     expect(await llamadas(pagina, "replay_borrar_clip")).toEqual([]);
     expect(await pagina.locator(`.clip-entrada[data-ruta="${ruta}"]`).count()).toBe(1);
   });
 
-  itNubeClips("removes from both in order cloud then PC, and asks plainly for a local clip", async () => {
+  it("removes from both in order cloud then PC, and asks plainly for a local clip", async () => {
     const pagina = await abrirClips("?clipsnube");
     const entrada = pagina.locator(".clip-entrada").first();
     await entrada.locator('[data-dato="nube"]').waitFor();

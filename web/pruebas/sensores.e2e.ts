@@ -1,14 +1,14 @@
-// The advanced sensors' update notice in the main window's frame, on the preview's recorded status
-// with an older service installed ("sensores"): shown once per carried version, and the update.
+// The advanced sensors' update notice in the main window's frame, with an older service installed
+// ("sensoresviejos"): shown once per carried version, and the update. Against the native side the
+// older service answers on the sensor socket of the fixture machine, whose install puts the real one
+// in its place.
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { NATIVO, captura, prepararArchivo } from "./navegador";
+import { captura, prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
 const e2e = prepararArchivo();
-// The fixture machine has no service installed, so the notice has nothing to say there.
-const itVistaPrevia = it.skipIf(NATIVO);
 
 async function abrir(consulta: string): Promise<Page> {
   const navegador = await e2e.lanzar("es-ES");
@@ -18,8 +18,8 @@ async function abrir(consulta: string): Promise<Page> {
 }
 
 describe("the sensor service update notice", () => {
-  itVistaPrevia("stays away after Ahora no until a newer service ships", async () => {
-    const pagina = await abrir("?sensores");
+  it("stays away after Ahora no until a newer service ships", async () => {
+    const pagina = await abrir("?sensoresviejos");
     const aviso = pagina.getByText("¿Actualizar el servicio de sensores?");
     await aviso.waitFor();
     await pagina.screenshot({ path: captura("sensores-aviso") });
@@ -32,8 +32,8 @@ describe("the sensor service update notice", () => {
     expect(await pagina.getByText("¿Actualizar el servicio de sensores?").count()).toBe(0);
   });
 
-  itVistaPrevia("updates the service and says so", async () => {
-    const pagina = await abrir("?sensores");
+  it("updates the service and says so", async () => {
+    const pagina = await abrir("?sensoresviejos");
     await pagina.getByText("¿Actualizar el servicio de sensores?").waitFor();
     await pagina.getByRole("button", { name: "Actualizar el servicio" }).click();
     await pagina.getByText("Servicio de sensores actualizado").waitFor();

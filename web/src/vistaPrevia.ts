@@ -18,7 +18,7 @@
 //   sinpartidas   no game of the library has saves
 //   cancelar      the export's folder dialog is cancelled
 //   windows       the program runs on Windows
-//   sensores      the advanced sensors are installed, with an older service than the one carried
+//   sensoresviejos the advanced sensors are installed, with an older service than the one carried
 //   personajes    an Ankama game with characters is in the library
 //   emucomunidad  the emulator community's board answers, for the recorded emulated game
 //   nubeespera    linking a cloud waits for the browser until it is cancelled
@@ -30,7 +30,7 @@
 //   graficos      the recorded game keeps its graphics settings file (so it does in every scenario)
 //   perfilfalla   saving a game's profile is refused
 //   informelento  the week's report answers only when the page calls window.__soltarInformeEjemplo()
-//   informefalla  changing a report switch is refused
+//   informefalla  a report switch's change cannot be written
 //   semanavacia   nothing was played in the last seven days
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
@@ -219,7 +219,7 @@ const GENEROS_EJEMPLO: Record<string, string[]> = {
   "228980": ["Utilidades", "Software"],
 };
 
-// The report switches as the native side keeps them; "informefalla" refuses every change.
+// The report switches as the native side keeps them; "informefalla" writes no change.
 const informeEjemplo = { partida: true, semanal: true };
 
 function estadoInformeEjemplo() {
@@ -665,7 +665,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     });
   },
   informe_cambiar: (a) => {
-    if (escenario("informefalla")) throw "No se ha podido guardar informe.json";
+    // A file that cannot be written keeps its switches, and the answer says so.
+    if (escenario("informefalla")) return estadoInformeEjemplo();
     informeEjemplo.partida = a.partida === true;
     informeEjemplo.semanal = a.semanal === true;
     return estadoInformeEjemplo();
@@ -807,7 +808,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   red_parar: nulo,
-  sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
+  sensores_avanzados: () => (escenario("sensoresviejos") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
   sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),
   sensores_avanzados_quitar: () => structuredClone(MUESTRAS.sensores_avanzados_quitar),
   potato_plus_entrar: nulo,

@@ -261,7 +261,7 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   replay_borrar_de_nube: (a) => {
     const c = buscarClip(a.ruta);
-    if (escenario("nubefalla")) throw "No se pudo borrar de la nube: Google Drive no responde";
+    if (escenario("nubefalla")) throw "Google Drive respondió con un error (HTTP 503): Servicio no disponible";
     nombresEnNube().delete(c.nombre_nube);
     c.enlace = null;
     c.subido = false;
