@@ -1,5 +1,7 @@
 #include "app/adaptadores.hpp"
 
+#include "idioma/idioma.hpp"
+
 #include "emuvyr/abiertos.hpp"
 #include "emuvyr/estado_area.hpp"
 
@@ -425,11 +427,12 @@ std::optional<std::string> InformeDelShell::serializar(const Json& j) {
     return informe::serializar_datos(*d);
 }
 
-void InformeDelShell::guardar(const Json& j) {
+nucleo::Resultado<void> InformeDelShell::guardar(const Json& j) {
     auto ruta = informe::ruta_informe();
-    if (!ruta) return;
+    if (!ruta) return nucleo::fallo(idioma::traducir("No se encuentra la carpeta de datos"));
     auto d = nucleo::json::registro_de_texto<informe::Datos>(nucleo::json::escribir(j));
-    if (d) informe::guardar_datos(*ruta, *d);
+    if (!d) return d.error();
+    return informe::escribir_datos(*ruta, *d);
 }
 
 Json InformeDelShell::estado() { return informe::estado(); }

@@ -486,7 +486,7 @@ public:
     void con_cerrojo(const std::function<void()>& f) override;
     nucleo::Resultado<Json> leer() override;
     std::optional<std::string> serializar(const Json& j) override;
-    void guardar(const Json& j) override;
+    nucleo::Resultado<void> guardar(const Json& j) override;
     Json estado() override;
 };
 

@@ -44,7 +44,8 @@ Resultado<Json> informe_cambiar(Informe& inf, bool partida, bool semanal) {
         datos["semanal"] = semanal;
         auto despues = inf.serializar(datos);
         bool escribir = antes ? (!despues || *antes != *despues) : despues.has_value();
-        if (escribir) inf.guardar(datos);
+        if (!escribir) return;
+        if (auto r = inf.guardar(datos); !r) fallo = r.error();
     });
     if (fallo) return *fallo;
     return inf.estado();
@@ -69,11 +70,11 @@ Metricas leer_metricas() {
     return nucleo::cargar_registro<Metricas>(*ruta).valor;
 }
 
-void guardar_metricas(const Metricas& m) {
+Resultado<void> guardar_metricas(const Metricas& m) {
     auto ruta = nucleo::ruta_datos("metricas.json");
-    if (!ruta) return;
+    if (!ruta) return sin_carpeta();
     std::lock_guard bloqueo(nucleo::cerrojo_archivo(*ruta));
-    if (auto r = nucleo::guardar_registro(*ruta, m); !r) nucleo::diag("app", "metricas.json: {}", r.mensaje());
+    return nucleo::guardar_registro(*ruta, m);
 }
 
 std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::shared_ptr<BaseAbierta>>& abiertas) {
@@ -167,7 +168,7 @@ void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
     d.sincrono("metricas_cambiar", [&app](puente::Llamada& ll) -> Resultado<Json> {
         auto m = ll.argumento<Metricas>("metricas");
         if (!m) return m.error();
-        guardar_metricas(*m);
+        if (auto r = guardar_metricas(*m); !r) return r.error();
         app.vecindario().contribuir->contribuir(std::make_shared<const std::vector<biblioteca::Juego>>(), true);
         return Json(nullptr);
     });

@@ -35,11 +35,13 @@ public:
     // The record (defaults on a bad file), or why the module cannot be asked.
     virtual Resultado<Json> leer() = 0;
     virtual std::optional<std::string> serializar(const Json& j) = 0;
-    virtual void guardar(const Json& j) = 0;  // failures are the module's to log
+    // Writes the record; a failed write answers why, and the file stays as it was.
+    virtual Resultado<void> guardar(const Json& j) = 0;
     virtual Json estado() = 0;                // the report state record
 };
 // Sets the two switches; a weekly summary switched on starts its week now. The file is written
-// only when its content changes. Answers the report state record.
+// only when its content changes. Answers the report state record, or why the change could not be
+// saved (the switches then stay as they were).
 Resultado<Json> informe_cambiar(Informe& informe, bool partida, bool semanal);
 
 // What the page needs to know of the system (`sistema_info`): the operating system it runs on
@@ -63,7 +65,7 @@ void from_json(const Json& j, Metricas& m);
 // metricas.json under the common load rules.
 Metricas leer_metricas();
 // Writes metricas.json (a failed write is only logged).
-void guardar_metricas(const Metricas& m);
+Resultado<void> guardar_metricas(const Metricas& m);
 
 // The cache files the diagnostics panel may delete, in order.
 inline constexpr const char* kCaches[] = {"portadas.json",        "fichas.json",           "requisitos.json",

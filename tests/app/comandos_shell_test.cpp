@@ -146,15 +146,18 @@ struct InformeEnMemoria final : app::comandos_shell::Informe {
     Json datos = Json{{"partida", true}, {"semanal", false}, {"ultimo_resumen", 0}, {"jugadas", Json::array()}};
     int escrituras = 0;
     int en_cerrojo = 0;
+    std::optional<std::string> fallo_al_guardar;  // the disk refuses the next writes with this
     void con_cerrojo(const std::function<void()>& f) override {
         ++en_cerrojo;
         f();
     }
     nucleo::Resultado<Json> leer() override { return datos; }
     std::optional<std::string> serializar(const Json& j) override { return nucleo::json::escribir(j); }
-    void guardar(const Json& j) override {
+    nucleo::Resultado<void> guardar(const Json& j) override {
+        if (fallo_al_guardar) return nucleo::fallo(*fallo_al_guardar);
         datos = j;
         ++escrituras;
+        return nucleo::hecho();
     }
     Json estado() override { return Json{{"partida", datos["partida"]}, {"semanal", datos["semanal"]}, {"semana", Json::object()}}; }
 };
@@ -185,6 +188,39 @@ TEST_F(ComandosShell, informe_cambiar_escribe_solo_si_cambia_y_empieza_la_semana
     llamar("informe_cambiar", Json{{"partida", true}, {"semanal", false}});
     EXPECT_EQ(inf.datos["ultimo_resumen"], nucleo::reloj::segundos_utc() - 5 * 3600) << "switching off keeps it";
     EXPECT_EQ(inf.en_cerrojo, 4);
+}
+
+// A change the disk does not take is told to the page, and the switches stay as they were.
+TEST_F(ComandosShell, informe_cambiar_que_no_se_guarda_lo_dice_y_deja_lo_que_habia) {
+    auto& inf = *prestar_informe(vecindario());
+    inf.fallo_al_guardar = "el disco está lleno";
+    auto r = llamar("informe_cambiar", Json{{"partida", false}, {"semanal", true}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "el disco está lleno");
+    EXPECT_EQ(inf.datos["partida"], true);
+    EXPECT_EQ(inf.datos["semanal"], false);
+    inf.fallo_al_guardar.reset();
+    EXPECT_EQ(llamar("informe_cambiar", Json{{"partida", true}, {"semanal", false}}).json, R"({"partida":true,"semanal":false,"semana":{}})")
+        << "the record read back is the one stored";
+}
+
+// The same through the report module itself, and for the sharing switches: the real file is kept.
+TEST_F(ComandosShell, informe_y_metricas_que_el_disco_no_toma_se_rechazan_y_el_archivo_queda) {
+    apoyo::escribir(datos / "metricas.json", R"({"aimvyr":false})");
+    plataforma::prueba::fijar_renombrar(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
+    auto informe = llamar("informe_cambiar", Json{{"partida", false}, {"semanal", true}});
+    auto metricas = llamar("metricas_cambiar",
+                           Json{{"metricas", {{"rutas", false}, {"hardware", true}, {"pantallas", true}, {"perifericos", true}, {"red", true},
+                                              {"pais", true}, {"partidas", true}, {"bench", true}, {"aimvyr", true}}}});
+    plataforma::prueba::fijar_renombrar(nullptr);
+    EXPECT_FALSE(informe.exito);
+    EXPECT_NE(informe.error.find("informe.json"), std::string::npos) << informe.error;
+    EXPECT_FALSE(metricas.exito);
+    EXPECT_NE(metricas.error.find("metricas.json"), std::string::npos) << metricas.error;
+    EXPECT_EQ(apoyo::leer(datos / "metricas.json"), R"({"aimvyr":false})");
+    EXPECT_FALSE(fs::exists(datos / "informe.json"));
+    EXPECT_EQ(Json::parse(llamar("metricas_estado").json)["aimvyr"], false);
 }
 
 TEST_F(ComandosShell, informe_cambiar_sin_semanal_se_rechaza_sin_tocar_nada) {

@@ -159,13 +159,13 @@ describe("the week on my summary page", () => {
     await expect.poll(() => llamadas(pagina, "informe_cambiar")).toEqual([{ partida: true, semanal: false }]);
   });
 
-  it("shows what stays stored when the change cannot be written", async () => {
+  it("says why a change could not be written and shows what stays stored", async () => {
     const pagina = await abrir("?horas&informefalla");
     const partida = pagina.locator('[data-interruptor="partida"] [role="switch"]');
     await partida.click();
     await expect.poll(() => llamadas(pagina, "informe_cambiar")).toEqual([{ partida: false, semanal: true }]);
-    // The answer carries the file as it stayed.
-    await expect.poll(() => partida.getAttribute("aria-checked")).toBe("true");
+    await pagina.locator('[data-error="informe"]', { hasText: "No se pudo guardar «informe.json»" }).waitFor();
+    expect(await partida.getAttribute("aria-checked")).toBe("true");
   });
 
   it("says when nothing was played this week", async () => {

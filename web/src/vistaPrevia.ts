@@ -219,7 +219,7 @@ const GENEROS_EJEMPLO: Record<string, string[]> = {
   "228980": ["Utilidades", "Software"],
 };
 
-// The report switches as the native side keeps them; "informefalla" writes no change.
+// The report switches as the native side keeps them; "informefalla" refuses every change.
 const informeEjemplo = { partida: true, semanal: true };
 
 function estadoInformeEjemplo() {
@@ -665,8 +665,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     });
   },
   informe_cambiar: (a) => {
-    // A file that cannot be written keeps its switches, and the answer says so.
-    if (escenario("informefalla")) return estadoInformeEjemplo();
+    // A file that cannot be written keeps its switches, and the refusal says why.
+    if (escenario("informefalla")) throw traducir("No se pudo guardar «{archivo}»: el disco está lleno.", { archivo: "informe.json" });
     informeEjemplo.partida = a.partida === true;
     informeEjemplo.semanal = a.semanal === true;
     return estadoInformeEjemplo();

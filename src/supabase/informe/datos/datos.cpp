@@ -53,9 +53,12 @@ Datos leer_datos() {
 
 std::string serializar_datos(const Datos& d) { return nucleo::json::escribir(Json(d)); }
 
+nucleo::Resultado<void> escribir_datos(const fs::path& ruta, const Datos& d) {
+    return nucleo::guardar_registro(ruta, d, nucleo::json::Formato::compacto);
+}
+
 void guardar_datos(const fs::path& ruta, const Datos& d) {
-    if (auto r = nucleo::guardar_registro(ruta, d, nucleo::json::Formato::compacto); !r)
-        nucleo::diag("informe", "{}", r.mensaje());
+    if (auto r = escribir_datos(ruta, d); !r) nucleo::diag("informe", "{}", r.mensaje());
 }
 
 void anotar_jugada(const fs::path& ruta, Jugada nueva) {

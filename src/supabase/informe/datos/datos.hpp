@@ -46,7 +46,10 @@ Datos leer_datos(const fs::path& ruta);
 Datos leer_datos();
 // The compact form the file holds, to tell whether a change changed anything.
 std::string serializar_datos(const Datos& d);
-// Compact JSON; a failed write is logged, never reported.
+// Compact JSON; the failure of the write when it fails, and the file as it was.
+nucleo::Resultado<void> escribir_datos(const fs::path& ruta, const Datos& d);
+// The same for the records the program keeps by itself (sessions noted as they end): a failed
+// write is logged, and the next session's note writes the file again.
 void guardar_datos(const fs::path& ruta, const Datos& d);
 
 // Appends a finished session under the file's lock: entries older than 35 days before `fin` go,

@@ -124,7 +124,7 @@ describe("the week panel", () => {
     expect(fallida.querySelector('[data-panel="semana"]')).toBeNull();
   });
 
-  it("shows a switch's new value at once, sends both values and keeps it when the change fails", async () => {
+  it("shows a switch's new value at once, sends both values, and puts it back and says why when the change fails", async () => {
     const cambio = diferido<unknown>();
     const c = await abrir({ informe_cambiar: () => cambio.promesa });
     await esperar(() => expect(c.querySelector('[data-panel="semana"]')).not.toBeNull());
@@ -134,7 +134,8 @@ describe("the week panel", () => {
     expect(llamadas("informe_cambiar")).toEqual([{ partida: true, semanal: true }]);
     await act(async () => cambio.rechazar("No se pudo guardar"));
     await asentar();
-    expect(semanal().getAttribute("aria-checked")).toBe("true");
+    expect(semanal().getAttribute("aria-checked")).toBe("false");
+    expect(texto(c, '[data-error="informe"]')).toBe("No se pudo guardar");
   });
 
   it("lets only the answer to the latest change replace what it shows", async () => {

@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Interruptor } from "../../componentes/Controles";
 import { traducir, traducirPlural } from "../../idioma";
-import { invocar } from "../../puente";
+import { invocar, textoDeError } from "../../puente";
 import { formatoDuracion } from "../../util";
 import { leerEstadoInforme, type EstadoInforme } from "./estadisticas";
 import "./TarjetasSavevyr.css";
@@ -49,6 +49,7 @@ function Interruptores({ estado, alCambiar }: { estado: EstadoInforme; alCambiar
 
 export function PanelSemana() {
   const [estado, setEstado] = useState<EstadoInforme | null>(null);
+  const [error, setError] = useState<string | null>(null);
   const vivo = useRef(true);
   // Only the answer to the latest change may replace what the panel shows: an earlier answer
   // arriving late would flip back a switch the user has just moved.
@@ -75,13 +76,19 @@ export function PanelSemana() {
     const nuevo = { ...antes, [clave]: valor };
     actual.current = nuevo;
     setEstado(nuevo);
+    setError(null);
     const n = ++ultimoCambio.current;
     invocar("informe_cambiar", { partida: nuevo.partida, semanal: nuevo.semanal })
       .then((r) => {
         const e = leerEstadoInforme(r);
         if (vivo.current && e && n === ultimoCambio.current) setEstado(e);
       })
-      .catch(() => {});
+      .catch((e) => {
+        // Not saved: the switch goes back to what is stored, and the panel says why.
+        if (!vivo.current || n !== ultimoCambio.current) return;
+        setEstado(antes);
+        setError(textoDeError(e));
+      });
   }
 
   if (!estado) return null;
@@ -126,6 +133,11 @@ export function PanelSemana() {
         </p>
       )}
       <Interruptores estado={estado} alCambiar={cambiar} />
+      {error && (
+        <p className="texto-error" data-error="informe">
+          {error}
+        </p>
+      )}
     </section>
   );
 }
