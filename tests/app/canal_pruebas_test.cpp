@@ -1454,9 +1454,10 @@ TEST(CanalPruebas, servir) {
         if (::testing::Test::HasFatalFailure()) return;
         // "perfilfalla": while the page is served the disk takes no file past 16 bytes, as a quota
         // nearly spent would, so saving a game's profile is refused; start-up and shutdown write freely.
-        // "informefalla": the same for the reports' switches, whose file then keeps what it held.
+        // "informefalla": the same for the reports' switches, whose file then keeps what it held;
+        // "discolleno": the same for every page's saves (the sharing switches among them).
         std::optional<DiscoLleno> lleno;
-        if (escenario.count("perfilfalla") || escenario.count("informefalla")) lleno.emplace(16);
+        if (escenario.count("perfilfalla") || escenario.count("informefalla") || escenario.count("discolleno")) lleno.emplace(16);
         if (con_requisitos) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, a->fichas(), que, cuerpo); });
         } else if (nube) {

@@ -49,6 +49,18 @@ describe("Tu PC", () => {
     }
     await pagina.screenshot({ path: captura("tu-pc") });
   });
+
+  it("puts a sharing switch back and says why when the disk does not take it", async () => {
+    // "discolleno": the fixture machine's disk takes no save while the page is open.
+    const pagina = await abrir("?discolleno");
+    await abrirTuPc(pagina);
+    const interruptor = pagina.locator(".fila-opcion", { hasText: "Dónde guardan partida los juegos" }).getByRole("switch");
+    const antes = await interruptor.getAttribute("aria-checked");
+    await interruptor.click();
+    await pagina.locator('[data-error="metricas"]', { hasText: "No se pudo guardar «metricas.json»" }).waitFor();
+    expect(await interruptor.getAttribute("aria-checked")).toBe(antes);
+    if (NATIVO) expect(await e2e.lado(pagina).invocar("metricas_estado")).toMatchObject({ rutas: antes === "true" });
+  });
 });
 
 // "opengl": a copy of glxgears in the library, started for real on a private X server, that ends

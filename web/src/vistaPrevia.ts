@@ -31,6 +31,7 @@
 //   perfilfalla   saving a game's profile is refused
 //   informelento  the week's report answers only when the page calls window.__soltarInformeEjemplo()
 //   informefalla  a report switch's change cannot be written
+//   discolleno    no save of a page's settings is taken (the sharing switches)
 //   semanavacia   nothing was played in the last seven days
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
@@ -804,6 +805,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     throw traducir("No hay conexión con el servidor");
   },
   metricas_cambiar: (a) => {
+    if (escenario("discolleno")) throw traducir("No se pudo guardar «{archivo}»: el disco está lleno.", { archivo: "metricas.json" });
     if (a.metricas && typeof a.metricas === "object" && !Array.isArray(a.metricas)) Object.assign(metricasEjemplo, a.metricas);
     return null;
   },

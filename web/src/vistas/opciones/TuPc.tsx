@@ -375,6 +375,9 @@ function Velocidad() {
 
 function Compartido({ contribuir }: { contribuir: boolean }) {
   const [metricas, setMetricas] = useState<Metricas | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  // Only a refusal of the latest change puts the switches back.
+  const ultimoCambio = useRef(0);
   useEffect(() => {
     invocar("metricas_estado")
       .then((m) => setMetricas(metricasDe(m)))
@@ -382,8 +385,16 @@ function Compartido({ contribuir }: { contribuir: boolean }) {
   }, []);
   if (!metricas) return null;
   const guardar = (m: Metricas) => {
+    const antes = metricas;
     setMetricas(m);
-    void invocar("metricas_cambiar", { metricas: m }).catch(nada);
+    setError(null);
+    const n = ++ultimoCambio.current;
+    // A choice the disk did not take would still be shared: the switches go back to what is stored.
+    invocar("metricas_cambiar", { metricas: m }).catch((e) => {
+      if (n !== ultimoCambio.current) return;
+      setMetricas(antes);
+      setError(textoDeError(e));
+    });
   };
   const todas = CLAVES_METRICAS.every((k) => metricas[k]);
   return (
@@ -403,6 +414,11 @@ function Compartido({ contribuir }: { contribuir: boolean }) {
           <Interruptor activo={metricas[k]} color={AZUL} alCambiar={(si) => guardar({ ...metricas, [k]: si })} />
         </FilaOpcion>
       ))}
+      {error && (
+        <p style={{ color: ROJO }} data-error="metricas">
+          {error}
+        </p>
+      )}
     </Bloque>
   );
 }
