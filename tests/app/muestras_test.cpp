@@ -1384,8 +1384,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 // this list. A command with a handler that is neither recorded nor listed fails the test below.
 const std::set<std::string> kSinGrabar = {
     // Measuring, benchmarks, stress, hardware and the system.
-    // Answers when a stress run of a minute or more ends, its child loading the processor, with
-    // the host's readings along the run.
+    // Answers when a stress run ends: a minute at the least (no shorter run is accepted), unless
+    // stopped. A run stopped at once still answers the work its threads got done, per core, and the
+    // host's readings along it (clock speeds, the live curve), which the scheduler decides; the
+    // area's engine double would only echo an answer written by hand.
     "estres_pasar",
 };
 
