@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 #include <regex>
 #include <set>
@@ -37,6 +39,7 @@
 #include "apoyo/pantalla_quieta.hpp"
 #include "apoyo/personajes_dofus.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/servidor_velocidad.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
@@ -48,6 +51,7 @@
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/emuladores.hpp"
+#include "emuvyr/partidas/estados.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
 #include "nube/indice.hpp"
@@ -104,6 +108,8 @@ struct Alrededor {
     // The browser that answers a cloud's sign-in, while one is awaited; the opener it replaced.
     std::optional<apoyo::NavegadorFalso> navegador = std::nullopt;
     std::shared_ptr<plataforma::Acciones> abridor = nullptr;
+    // The speed-test service, once a measurement needs one.
+    std::optional<apoyo::ServidorVelocidad> velocidad = std::nullopt;
 };
 
 Json estado_teamspeak(apoyo::AplicacionPrueba& a) {
@@ -176,6 +182,88 @@ void guardara_el_csv_de_una_prueba(apoyo::AplicacionPrueba& a, Alrededor& al) {
 // ends before the next step.
 void perfil_escrito(apoyo::AplicacionPrueba&, Alrededor&) {
     ASSERT_TRUE(apoyo::esperar_hasta([] { return fs::exists(*nucleo::carpeta_datos() / "hw.json"); }, std::chrono::seconds(30)));
+}
+
+// The speed-test service the network test and the stream page's upload measurement reach: a
+// loopback fake, timed on the fixture's clock. Its figures are those of the host's loopback, so
+// the recording fixes them (con_velocidades_fijas).
+void con_servicio_de_velocidad(apoyo::AplicacionPrueba&, Alrededor& al) {
+    al.velocidad.emplace();
+    al.maquina.variable("KESTRUN_RED_HOST", "127.0.0.1");
+    al.maquina.variable("KESTRUN_RED_PUERTO", std::to_string(al.velocidad->puerto()));
+    al.maquina.variable("KESTRUN_RED_CA", al.velocidad->ca().string());
+}
+
+// While a measurement runs, the fixture's clock steps a tick each time the phase waits for one and
+// the service has moved more bytes, until the answer comes.
+void medir_con_el_reloj(Alrededor& al, const std::function<bool()>& acabada) {
+    using namespace std::chrono_literals;
+    for (int intentos = 0; intentos < 3000 && !acabada(); ++intentos) {
+        if (!al.maquina.reloj().aguardar_esperas_de(250ms, 1, 100ms)) continue;
+        const auto antes = al.velocidad->bajados() + al.velocidad->subidos();
+        apoyo::esperar_hasta([&] { return al.velocidad->bajados() + al.velocidad->subidos() > antes; }, 2s);
+        al.maquina.reloj().avanzar(250ms);
+    }
+}
+
+// The measurements answer from the host's loopback and the scheduler: how many bytes moved in each
+// tick of the clock. The speeds become fixed figures (those the preview shows); every other field
+// stays as the native side answered.
+Json con_velocidades_fijas(const std::string& comando, Json v) {
+    if (comando == "replay_directo_medir_subida") return v.is_number() ? Json(40.0) : v;
+    if (comando != "red_medir" || !v.is_object()) return v;
+    for (const auto& [campo, fijo] : {std::pair{"red_bajada_mbps", 300.0}, std::pair{"red_subida_mbps", 40.0}})
+        if (v.contains(campo) && v[campo].is_number()) v[campo] = fijo;
+    return v;
+}
+
+// A disk measurement answers each Steam game folder's creation time, which the file system sets
+// when the fixture is written and no test can set: it becomes the fixture clock's start, as if the
+// folders were made when the machine was. Every other field stays as the native side answered.
+constexpr std::uint64_t kFechaCreacion = 1'750'000'000;
+Json con_creacion_fija(const std::string& comando, Json v) {
+    if (comando != "diskvyr_medir" || !v.is_object() || !v.contains("bibliotecas")) return v;
+    for (auto& b : v["bibliotecas"])
+        for (auto& j : b["juegos"])
+            if (j.contains("creado") && !j["creado"].is_null()) j["creado"] = kFechaCreacion;
+    return v;
+}
+
+// An emulated GBA game played with mGBA: beside its ROM, the state slot 1 the emulator wrote, and
+// the copy of it the automatic states kept before the slot was written again. The library holds
+// it only for the next command.
+constexpr const char* kIdEmulado = "emuvyr:gba:000000000002";
+std::optional<std::vector<biblioteca::Juego>> biblioteca_sin_emulado;
+void estado_de_mgba_guardado(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path mgba = al.maquina.raiz() / "usr/bin/mgba-qt";
+    const fs::path rom = al.maquina.raiz() / "Juegos/GBA/Aventura.gba";
+    const fs::path estado = rom.parent_path() / "Aventura.ss1";
+    apoyo::escribir(mgba, "\x7f" "ELF");
+    apoyo::escribir(rom, std::string(192, '\0'));
+    apoyo::escribir(estado, "estado-de-mgba");
+    biblioteca::Juego j;
+    j.id = kIdEmulado;
+    j.tienda = biblioteca::Tienda::emuvyr;
+    j.id_tienda = rom.string();
+    j.nombre = "Aventura (USA)";
+    j.instalado = true;
+    j.lanzador = biblioteca::Ejecutable{mgba, mgba.parent_path(), {}};
+    const auto juegos = a->biblioteca().copia();
+    ASSERT_TRUE(juegos);
+    biblioteca_sin_emulado = *juegos;
+    auto con_emulado = *juegos;
+    con_emulado.push_back(j);
+    a->biblioteca().reemplazar(con_emulado);
+    const auto savevyr = a.llamar("savevyr_estado", Json::object());
+    ASSERT_TRUE(savevyr.exito) << savevyr.error;
+    const fs::path raiz = nucleo::json::analizar(savevyr.json).valor_o(Json::object()).value("carpeta", "");
+    ASSERT_TRUE(emuvyr::partidas::guardar_copia(emuvyr::partidas::carpeta_estados(raiz, j) / "auto-1765900800", 1765900800,
+                                                {estado.string()}));
+    apoyo::escribir(estado, "estado-posterior");
+}
+void sin_el_emulado(apoyo::AplicacionPrueba& a, Alrededor&) {
+    if (biblioteca_sin_emulado) a->biblioteca().reemplazar(*biblioteca_sin_emulado);
+    biblioteca_sin_emulado.reset();
 }
 
 // The main window hidden (to the tray): the overlay's reading then reads nothing of the machine.
@@ -325,6 +413,9 @@ struct Muestra {
     void (*despues)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
     // What the command finds ready on the machine, made right before it (what a dialog answers).
     void (*antes)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
+    // What moves the machine on while the command runs (the clock a measurement is timed on),
+    // until it has answered.
+    void (*durante)(Alrededor&, const std::function<bool()>& acabada) = nullptr;
 };
 const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
@@ -547,6 +638,8 @@ const Muestra kMuestras[] = {
     {"replay_calcular", "replay_calcular", R"({"ajustes":{},"segundos":30})"},
     // What one game's folder holds, as the disk page opens it: the fixture game's folder is empty.
     {"diskvyr_dentro", "diskvyr_dentro", R"({"ruta":"/home/jugador/C/Steam/steamapps/common/ELDEN RING"})"},
+    // The disk page's measurement of the fixture library: its game folders are empty.
+    {"diskvyr_medir", "diskvyr_medir", "{}"},
     // Changes of settings whose answer is the state they leave, last so the reads above see a fresh
     // machine: the preview's own state must answer them alike.
     {"conector_cambiar", "conector_cambiar", R"({"activo":true,"cargada":false,"sonido":true})"},
@@ -802,6 +895,13 @@ const Muestra kMuestras[] = {
     {"estres_csv", "estres_csv", R"({"fecha":1765900800})"},
     {"benchlab_pasar", "benchlab_pasar", R"({"opciones":{"cpu":false,"ram":false,"gpu":false,"repeticiones":0,"etiqueta":"ci"}})"},
     {"hw_refrescar", "hw_refrescar", "{}", Situacion::normal, perfil_escrito},
+    // The network test and the stream page's upload measurement, against a loopback speed service
+    // on the fixture's clock, once the hardware profile is written.
+    {"red_medir", "red_medir", "{}", Situacion::normal, nullptr, con_servicio_de_velocidad, medir_con_el_reloj},
+    {"replay_directo_medir_subida", "replay_directo_medir_subida", "{}", Situacion::normal, nullptr, nullptr, medir_con_el_reloj},
+    // A stored state of an emulated game put back over the slot its emulator wrote since.
+    {"emuvyr_estado_poner", "emuvyr_estado_poner", R"({"id":"emuvyr:gba:000000000002","nombre":"auto-1765900800"})", Situacion::normal,
+     sin_el_emulado, estado_de_mgba_guardado},
     {"sensores_avanzados_activar", "sensores_avanzados_activar", "{}"},
     {"sensores_avanzados_quitar", "sensores_avanzados_quitar", "{}"},
     {"sistema_energia", "sistema_energia", R"({"accion":"suspender"})"},
@@ -1242,11 +1342,18 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 if (m.situacion != situacion) continue;
                 SCOPED_TRACE(m.clave);
                 if (m.antes) m.antes(a, alrededor);
-                auto r = a.llamar(m.comando, con_textos_fijos(con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()),
-                                                              a_la_inversa(cambios)));
+                const Json args = con_textos_fijos(con_rutas_de_la_maquina(Json::parse(m.argumentos), maquina.raiz().string()),
+                                                   a_la_inversa(cambios));
+                const auto llamar = [&] { return a.llamar(m.comando, args); };
+                auto r = m.durante ? [&] {
+                    auto llamada = std::async(std::launch::async, llamar);
+                    m.durante(alrededor, [&] { return llamada.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+                    return llamada.get();
+                }()
+                                   : llamar();
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
-                Json valor = con_retos_fijos(con_textos_fijos(Json::parse(r.json), cambios));
+                Json valor = con_creacion_fija(m.comando, con_velocidades_fijas(m.comando, con_retos_fijos(con_textos_fijos(Json::parse(r.json), cambios))));
                 auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
@@ -1277,24 +1384,11 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 // this list. A command with a handler that is neither recorded nor listed fails the test below.
 const std::set<std::string> kSinGrabar = {
     // Measuring, benchmarks, stress, hardware and the system.
-    // Its answer carries each game folder's creation time, the file system's own, which a fixture
-    // cannot set.
-    "diskvyr_medir",
-    // Answers when a stress run of a minute or more ends, its child loading the processor, with
-    // the host's readings along the run.
+    // Answers when a stress run ends: a minute at the least (no shorter run is accepted), unless
+    // stopped. A run stopped at once still answers the work its threads got done, per core, and the
+    // host's readings along it (clock speeds, the live curve), which the scheduler decides; the
+    // area's engine double would only echo an answer written by hand.
     "estres_pasar",
-    // The speeds it answers are those of a transfer timed on the clock: they differ on every run.
-    "red_medir",
-
-    // The recorder, streaming and the cloud.
-    // Its answer is the upload speed measured: the bytes the host moves to the loopback speed
-    // service in each step of the clock, a different figure on every run.
-    "replay_directo_medir_subida",
-
-    // The library, saves, Proton, emulators, graphics and characters.
-    // Putting back an emulated game's saved state needs a game whose emulator wrote one: a fixture
-    // the recorder does not have yet.
-    "emuvyr_estado_poner",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview

@@ -468,6 +468,9 @@ let fpsPermiso = false;
 // The luck box's day and memory, and each game's automatic save states, as the pages store them.
 const cajaEjemplo: { dia: unknown; memoria: unknown } = { dia: MUESTRAS.caja_dia, memoria: MUESTRAS.caja_memoria };
 const autoEstadosEjemplo: Record<string, { cada: number; maximo: number }> = {};
+// The network test's figures, once measured; the disk page's measurement, once made.
+let redMedida = false;
+let discoMedido = false;
 
 // The plug watch's and the usage data's settings as the page changes them.
 const conectorEjemplo = structuredClone(MUESTRAS.conector_ajustes);
@@ -600,7 +603,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_web: () => MUESTRAS.emuvyr_web,
   emuvyr_mando: () => structuredClone(MUESTRAS.emuvyr_mando),
   emuvyr_estados: (a) => ({ ...structuredClone(MUESTRAS.emuvyr_estados), auto: { ...(autoEstadosEjemplo[String(a.id)] ?? MUESTRAS.emuvyr_estados.auto) } }),
-  emuvyr_estado_poner: nulo,
+  emuvyr_estado_poner: () => MUESTRAS.emuvyr_estado_poner,
   // As the native side: every few minutes only where the emulator can be made to save, which the
   // recorded game cannot; "?" is the refusal the page words.
   emuvyr_estados_ajustar: (a) => {
@@ -801,8 +804,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return structuredClone(conectorEjemplo);
   },
   metricas_estado: () => structuredClone(metricasEjemplo),
+  // A measurement answers the profile with its figures, which the profile then keeps.
   red_medir: () => {
-    throw traducir("No hay conexión con el servidor");
+    redMedida = true;
+    return structuredClone(MUESTRAS.red_medir);
   },
   metricas_cambiar: (a) => {
     if (escenario("discolleno")) throw traducir("No se pudo guardar «{archivo}»: el disco está lleno.", { archivo: "metricas.json" });
@@ -823,7 +828,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   aviso_remoto: () => MUESTRAS.aviso_remoto,
-  hw_estado: () => structuredClone(MUESTRAS.hw_estado),
+  hw_estado: () => structuredClone(redMedida ? MUESTRAS.red_medir : MUESTRAS.hw_estado),
   hw_refrescar: nulo,
   // The deals and rewards part is not built: nothing answers this on the native side yet.
   lootvyr_nuevos: () => 3,
@@ -921,8 +926,12 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   savevyr_grandes: () =>
     escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : structuredClone(MUESTRAS.savevyr_grandes),
   savevyr_grande_decidir: () => MUESTRAS.savevyr_grande_decidir,
-  diskvyr_estado: () => structuredClone(MUESTRAS.diskvyr_estado),
-  diskvyr_medir: () => structuredClone(MUESTRAS.diskvyr_estado),
+  // Once measured, the page reads the measurement back.
+  diskvyr_estado: () => structuredClone(discoMedido ? MUESTRAS.diskvyr_medir : MUESTRAS.diskvyr_estado),
+  diskvyr_medir: () => {
+    discoMedido = true;
+    return structuredClone(MUESTRAS.diskvyr_medir);
+  },
   // The recorded library's game folders hold nothing.
   diskvyr_dentro: () => structuredClone(MUESTRAS.diskvyr_dentro),
   diskvyr_abrir: nulo,

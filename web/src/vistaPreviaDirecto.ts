@@ -130,7 +130,7 @@ export const manejadoresDirecto: Record<string, Manejador> = {
     actual().general = structuredClone(a.general) as Record<string, unknown>;
     return structuredClone(actual());
   },
-  replay_directo_medir_subida: () => 40,
+  replay_directo_medir_subida: () => MUESTRAS.replay_directo_medir_subida,
   replay_directo_recomendar: (a) => {
     const p = actual();
     const usable = Math.round(Number(a.subida) * 0.7 * 10) / 10;
