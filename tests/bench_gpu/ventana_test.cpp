@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "apoyo/esperar.hpp"
 #include "bench/estres_gpu.hpp"
 #include "bench/gpu/medida.hpp"
 #include "nucleo/json.hpp"
@@ -349,8 +350,11 @@ TEST(BucleFotogramas, una_tarjeta_colgada_da_gpu_colgada_y_nada_despues) {
     Corrida c(o);
     c.tarjeta->colgada = true;
     std::thread reloj([&] {
-        // The watchdog's wait for the first frame: 10 s on the fake clock pass only here.
+        // The watchdog's wait for the first frame: 10 s on the fake clock pass only here, once the
+        // third frame is drawn and waits at the limit. Moved sooner, a frame that read the clock
+        // after it would report its progress before the watchdog gives up.
         ASSERT_TRUE(c.reloj->aguardar_esperas_de(10'000ms));
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return c.escena->dibujados >= 3; }));
         c.reloj->avanzar(10'000ms);
     });
     // Two frames may run ahead; the third waits at the limit until the watchdog gives up.
