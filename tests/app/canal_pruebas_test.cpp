@@ -110,6 +110,7 @@
 #include "apoyo/kick_falso.hpp"
 #include "apoyo/twitch_falso.hpp"
 #include "apoyo/juegos_identificados.hpp"
+#include "apoyo/limite_escritura.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_enlazada.hpp"
 #include "apoyo/nube_falsa.hpp"
@@ -995,29 +996,6 @@ private:
     fs::path papelera_;
 };
 
-// The process may write no file past `bytes` while this lives; a longer write fails as on a full
-// disk, without the signal that would end the process.
-class DiscoLleno {
-public:
-    explicit DiscoLleno(std::size_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &antes_);
-        senal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = antes_;
-        r.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~DiscoLleno() {
-        ::setrlimit(RLIMIT_FSIZE, &antes_);
-        std::signal(SIGXFSZ, senal_);
-    }
-    DiscoLleno(const DiscoLleno&) = delete;
-    DiscoLleno& operator=(const DiscoLleno&) = delete;
-
-private:
-    rlimit antes_{};
-    void (*senal_)(int) = nullptr;
-};
-
 // An older build of the sensor service, as far as its answers go: a socket that answers every
 // request with a reading of service version 16 and a processor at 52 °C, until it stops.
 class ServicioSensoresViejo {
@@ -1456,7 +1434,7 @@ TEST(CanalPruebas, servir) {
         // nearly spent would, so saving a game's profile is refused; start-up and shutdown write freely.
         // "informefalla": the same for the reports' switches, whose file then keeps what it held;
         // "discolleno": the same for every page's saves (the sharing switches among them).
-        std::optional<DiscoLleno> lleno;
+        std::optional<apoyo::LimiteEscritura> lleno;
         if (escenario.count("perfilfalla") || escenario.count("informefalla") || escenario.count("discolleno")) lleno.emplace(16);
         if (con_requisitos) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, a->fichas(), que, cuerpo); });

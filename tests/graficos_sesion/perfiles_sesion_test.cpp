@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "apoyo/despacho.hpp"
+#include "apoyo/limite_escritura.hpp"
 #include "apoyo/maquina_graficos.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -146,27 +147,6 @@ protected:
     std::shared_ptr<perfiles_sesion::Perfiles> perfiles;
 };
 
-// Files written by this process may not grow past `bytes` while it lives: a write of anything
-// longer fails as on a full disk, while reading goes on.
-class LimiteEscritura {
-public:
-    explicit LimiteEscritura(std::size_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &antes_);
-        senal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = antes_;
-        r.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~LimiteEscritura() {
-        ::setrlimit(RLIMIT_FSIZE, &antes_);
-        std::signal(SIGXFSZ, senal_);
-    }
-
-private:
-    rlimit antes_{};
-    void (*senal_)(int) = nullptr;
-};
-
 // Lines the profiles logged while `f` ran.
 template <class F>
 std::vector<std::string> registradas(F f) {
@@ -262,7 +242,7 @@ TEST_F(PerfilesSesion, sin_poder_anotar_no_se_pone_nada) {
     const std::string archivo = apoyo::leer(datos / "perfiles_juego.json");
     std::vector<std::string> lineas;
     {
-        LimiteEscritura limite(archivo.size());
+        apoyo::LimiteEscritura limite(archivo.size());
         lineas = registradas([&] { perfiles->aplicar_perfil(juego()); });
     }
     EXPECT_EQ(ajustes(), kAjustes) << "values that could not be recorded would never come back";
@@ -435,7 +415,7 @@ TEST_F(PerfilesSesion, rechazos_de_guardar) {
     // The profile file cannot be replaced: the old content stays and the length is not touched.
     const std::string antes = apoyo::leer(datos / "perfiles_juego.json");
     {
-        LimiteEscritura limite(antes.size());
+        apoyo::LimiteEscritura limite(antes.size());
         EXPECT_EQ(error("perfil_juego_guardar", {{"id", kId}, {"perfil", {{"potato", "plus"}}}, {"replay", 30}}),
                   "No se pudo guardar el perfil del juego");
         EXPECT_EQ(error("perfiles_juego_activar", {{"activo", false}}), "No se pudo guardar el perfil del juego");
