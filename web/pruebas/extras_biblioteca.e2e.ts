@@ -184,7 +184,8 @@ describe("Tu PC and the HUD page against the real native side", () => {
     await expect.poll(() => archivo(pagina, "paneles.json"), { timeout: ESPERA_LARGA }).toEqual({ GSM5B7F: "OLED" });
     const hw = (await e2e.lado(pagina).invocar("hw_estado")) as { monitores: { panel: string }[]; pantalla_panel: string };
     expect(hw.monitores[0].panel).toBe("OLED");
-    expect(await panel.inputValue()).toBe("OLED");
+    // The page shows the choice once its own answer arrives, which may come after the walk's.
+    await expect.poll(() => panel.inputValue(), { timeout: ESPERA_LARGA }).toBe("OLED");
     await pagina.screenshot({ path: captura("tu-pc-panel") });
     // None again: the choice is gone from the file.
     await panel.selectOption("");
