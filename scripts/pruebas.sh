@@ -4,7 +4,8 @@
 #   (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX) that run as processes side by side on every core;
 # - the real-window program in a queue of its own, one test after another, beside them;
 # - each fuzz target's kept inputs, replayed;
-# - the front end's unit and browser tests, in the background from the start.
+# - the front end's unit and browser tests, in the background from the start;
+# - the page against the real native side, in the background once test_app is built.
 # Ends with one line that sums them all, each test counted once: "pruebas: N passed, N failed".
 # KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier run. JOBS sets the build's parallel
 # jobs, KESTRUN_TRABAJOS the tests' (both default to the number of cores).
@@ -68,6 +69,21 @@ if ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
 fi
 tiempo_hijos cpu_compilar
 reloj_compilado=$(date +%s)
+
+# ---- the page against the real native side, in the background -------------------------------------
+# The browser walks again (the "nativo" project): the page in Chromium, answered through a
+# token-checked loopback channel by a headless instance of the application on a fixture machine.
+# One walk at a time, and most of their time is the native side's own fixed-length work (a stress
+# minute, the lab's processor part, a game measured from the library) or waiting on the browser:
+# beside the C++ tests they fill cores those leave idle, instead of adding their wall time after.
+nativo_pid=
+rm -f "$registro/nativo.json" "$registro/nativo.txt" "$registro/nativo.rc" "$registro/nativo.fin" "$registro/nativo.cpu"
+if [ -f web/package.json ] && [ -x build/debug/test_app ]; then
+  setsid bash -c 'cd web && KESTRUN_TEST_APP="$2/build/debug/test_app" timeout -k 30 2400 npx vitest run --project nativo \
+      --reporter=default --reporter=json --outputFile.json="$1/nativo.json" >"$1/nativo.txt" 2>&1
+    echo $? >"$1/nativo.rc"; times >"$1/nativo.cpu"; date +%s >"$1/nativo.fin"' _ "$PWD/$registro" "$raiz" &
+  nativo_pid=$!
+fi
 
 # gtest takes seeds 1..99999.
 semilla=${KESTRUN_SEMILLA:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
@@ -249,19 +265,15 @@ done
 [ "${#fuzz[@]}" -gt 0 ] && echo "[pruebas] fuzz: $f_pasadas objetivos bien, $f_fallidas mal"
 mv "$duraciones.nuevo" "$duraciones"
 
-# ---- the page against the real native side ---------------------------------------------------------
-# The browser walks again (the "nativo" project), once test_app is built and the C++ programs have
-# run: the page in Chromium, answered through a token-checked loopback channel by a headless
-# instance of the application on a fixture machine. A walk that only checks the shell's own bridge
-# is skipped there and counted apart; a run where nothing passed fails.
+# ---- the page against the real native side: its results ----------------------------------------------
+# A walk that only checks the shell's own bridge is skipped there and counted apart; a run where
+# nothing passed fails.
 n_pasadas=0
 n_fallidas=0
 n_omitidas=0
-if [ -f web/package.json ] && [ -x build/debug/test_app ]; then
-  rm -f "$registro/nativo.json"
-  (cd web && KESTRUN_TEST_APP="$raiz/build/debug/test_app" timeout -k 30 2400 npx vitest run --project nativo \
-      --reporter=default --reporter=json --outputFile.json="$raiz/$registro/nativo.json") >"$registro/nativo.txt" 2>&1
-  rc_nativo=$?
+if [ -n "$nativo_pid" ]; then
+  wait "$nativo_pid"
+  rc_nativo=$(cat "$registro/nativo.rc" 2>/dev/null || echo 1)
   echo
   echo "[pruebas] la página contra el lado nativo:"
   grep -E 'Tests |✓|×|↓|FAIL' "$registro/nativo.txt" | sed 's/^/    /'
@@ -277,8 +289,6 @@ if [ -f web/package.json ] && [ -x build/debug/test_app ]; then
   echo "[pruebas] contra el lado nativo: $n_pasadas bien, $n_fallidas mal, $n_omitidas solo en vista previa"
 fi
 
-tiempo_hijos cpu_nativo
-reloj_nativo=$(date +%s)
 
 # ---- the front end's results ---------------------------------------------------------------------
 w_pasadas=0
@@ -303,36 +313,41 @@ reloj_fin=$(date +%s)
 
 # Where the time went, so every log shows it: each phase's wall and processor time (user + system),
 # then the ten test programs that took longest (their processes' wall time added up, and their
-# processor time). The front end runs in the background from the start: its wall time is from the
-# start to its end, and its processor time, which it measured itself, is taken out of the phase
-# during which it ended (when this shell reaped it).
+# processor time). The front end runs in the background from the start and the page against the
+# native side from the end of the build: each one's wall time is from its start to its end, and its
+# processor time, which it measured itself, is taken out of the phase during which it ended (when
+# this shell reaped it). What is left after the C++ tests (reading the results) counts with them.
 fase() { printf '    %-36s %7s s %11s s\n' "$1" "$2" "$3"; }
 p_configurar=$(( cpu_configurar - cpu_inicio ))
 p_compilar=$(( cpu_compilar - cpu_configurar ))
-p_pruebas=$(( cpu_pruebas - cpu_compilar ))
-p_nativo=$(( cpu_nativo - cpu_pruebas ))
-p_web=$(( cpu_web - cpu_nativo ))
-if [ -f "$registro/web.cpu" ] && [ -f "$registro/web.fin" ]; then
-  propio=$(tail -1 "$registro/web.cpu" | awk '{
+p_pruebas=$(( cpu_web - cpu_compilar ))
+# $1: the job's name (its <name>.cpu and <name>.fin in the log folder). Prints its processor time.
+de_fondo() {
+  local propio fin
+  [ -f "$registro/$1.cpu" ] && [ -f "$registro/$1.fin" ] || { echo 0; return; }
+  propio=$(tail -1 "$registro/$1.cpu" | awk '{
     for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
   } END { printf "%.0f", t }')
-  fin_web=$(cat "$registro/web.fin")
-  if (( fin_web <= reloj_configurado )); then p_configurar=$(( p_configurar - propio ))
-  elif (( fin_web <= reloj_compilado )); then p_compilar=$(( p_compilar - propio ))
-  elif (( fin_web <= reloj_pruebas )); then p_pruebas=$(( p_pruebas - propio ))
-  elif (( fin_web <= reloj_nativo )); then p_nativo=$(( p_nativo - propio ))
-  else p_web=$(( p_web - propio ))
+  fin=$(cat "$registro/$1.fin")
+  if (( fin <= reloj_configurado )); then p_configurar=$(( p_configurar - propio ))
+  elif (( fin <= reloj_compilado )); then p_compilar=$(( p_compilar - propio ))
+  else p_pruebas=$(( p_pruebas - propio ))
   fi
-  p_web=$(( p_web + propio ))
-fi
+  echo "$propio"
+}
+# Not in a $(...): the phases it corrects are this shell's variables.
+de_fondo web >"$registro/web.propio"
+de_fondo nativo >"$registro/nativo.propio"
 echo
 printf '%-40s %9s %13s\n' "[pruebas] tiempos" reloj procesador
 fase configurar $(( reloj_configurado - reloj_inicio )) "$p_configurar"
 fase compilar $(( reloj_compilado - reloj_configurado )) "$p_compilar"
 fase "pruebas C++" $(( reloj_pruebas - reloj_compilado )) "$p_pruebas"
-fase "contra el lado nativo" $(( reloj_nativo - reloj_pruebas )) "$p_nativo"
+if [ -f "$registro/nativo.fin" ]; then
+  fase "contra el lado nativo (de fondo)" $(( $(cat "$registro/nativo.fin") - reloj_compilado )) "$(cat "$registro/nativo.propio")"
+fi
 if [ -f "$registro/web.fin" ]; then
-  fase "front end (de fondo)" $(( $(cat "$registro/web.fin") - reloj_inicio )) "$p_web"
+  fase "front end (de fondo)" $(( $(cat "$registro/web.fin") - reloj_inicio )) "$(cat "$registro/web.propio")"
 fi
 fase todo $(( reloj_fin - reloj_inicio )) $(( cpu_web - cpu_inicio ))
 printf '%-40s %9s %13s\n' "[pruebas] los diez programas más lentos" reloj procesador

@@ -170,9 +170,11 @@ const ARGUMENTOS = [
 
 /**
  * How long a walk waits on one step before it fails. Each step waits on progress it can see, so a
- * loaded machine (a build beside the tests) only slows a walk; the bound only ends a walk that hangs.
+ * loaded machine (the C++ tests run beside the walks) only slows a walk; the bound only ends a walk
+ * that hangs. The native side's real work (the lab's processor part, about a minute alone) must fit
+ * in it with two cores shared.
  */
-export const ESPERA_LARGA = 120_000;
+export const ESPERA_LARGA = 240_000;
 
 /** One Chromium for a test file; it runs on a fresh, empty profile that is removed at the end. */
 export async function arrancarChromium(): Promise<Browser> {
