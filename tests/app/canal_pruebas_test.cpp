@@ -61,6 +61,8 @@
 // GCPadNew.ini) and a RetroArch with the snes9x, bsnes and mgba cores; its fixture step (POST
 // /prueba/archivos_emuvyr) answers those INI files' texts (null when missing), whether their copies
 // exist, and emuvyr.json.
+// With "resumen" the machine holds the summary page's sample library and play time (see
+// preparar_resumen), on 15 December 2026.
 // With "emuvyr emucomunidad" Mario is identified by its checksum, the user's community nickname
 // is "Ana" in bench_ajustes.json, and the fixes board is a loopback fake holding three reports of
 // Mario (one in English, one whose nickname and settings are markup) that keeps the reports sent,
@@ -82,6 +84,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -106,6 +109,7 @@
 #include "bench/estres_fin.hpp"
 #include "plataforma/energia.hpp"
 #include "apoyo/firmas.hpp"
+#include "apoyo/galaxy.hpp"
 #include "apoyo/juegos_emulados.hpp"
 #include "apoyo/kick_falso.hpp"
 #include "apoyo/twitch_falso.hpp"
@@ -116,6 +120,7 @@
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/requisitos_fijos.hpp"
+#include "apoyo/tienda_steam.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/servicio_sensores_en_hilo.hpp"
@@ -129,6 +134,7 @@
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/icono_pe.hpp"
+#include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
@@ -143,6 +149,7 @@
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/http.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/fotogramas.hpp"
@@ -189,6 +196,24 @@ std::string manifiesto_steam(const std::string& id, const std::string& nombre, c
     return t + "}\n";
 }
 
+// An installed Steam game in the library at `steam`, its program a stand-in.
+void instalar_en_steam(const fs::path& steam, const std::string& id, const std::string& nombre, std::int64_t jugado) {
+    const std::string dir = "Juego" + id;
+    apoyo::escribir(steam / "steamapps" / ("appmanifest_" + id + ".acf"), manifiesto_steam(id, nombre, dir, jugado));
+    apoyo::escribir(steam / "steamapps" / "common" / dir / "juego.exe", "MZ");
+}
+
+// An installed Epic game: its launcher's manifest and a stand-in program in `carpeta` (a Windows path).
+void instalar_en_epic(plataforma::prueba::Maquina& m, const std::string& app, const std::string& nombre, const std::string& carpeta,
+                      const std::string& programa, const std::string& espacio, const std::string& articulo) {
+    const fs::path local = m.ruta(carpeta);
+    apoyo::escribir(local / programa, "MZ");
+    Json item = {{"AppName", app}, {"DisplayName", nombre}, {"InstallLocation", local.string()}, {"LaunchExecutable", programa},
+                 {"CatalogNamespace", espacio}, {"CatalogItemId", articulo}, {"bIsIncompleteInstall", false}};
+    apoyo::escribir(m.ruta("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\" + nucleo::texto::minusculas_ascii(app) + ".item"),
+                    nucleo::json::escribir(item));
+}
+
 // The machine the walks find: a Steam library with three games and a program the user hid from
 // the library, an Epic game, two of the Steam games played (two and forty days before the
 // machine's clock) with saves in folders the save settings name, one of which cannot be backed
@@ -228,6 +253,21 @@ void arrancar_teamspeak(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina&
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(350), 1, std::chrono::seconds(30)));
     m.reloj().avanzar(std::chrono::milliseconds(350));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado()["mensajes"].size() == 2; }, std::chrono::seconds(30)));
+}
+
+// The Xbox app's caches: Halo Infinite comes with Game Pass, Forza Horizon 5 was bought.
+void escribir_caches_xbox() {
+    const fs::path tienda_xbox = fs::path(*plataforma::entorno()->variable("LOCALAPPDATA")) / "Packages" /
+                                 "Microsoft.WindowsStore_8wekyb3d8bbwe" / "LocalCache";
+    const Json pase = {{"ProductId", "9NGAMEPASS"}, {"ProductKind", "Pass"}, {"Status", "Active"}};
+    const Json halo = {{"ProductId", "9PHALOINF"}, {"ProductKind", "Game"}, {"Status", "Active"},
+                       {"SatisfyingProducts", {{{"ProductId", "9NGAMEPASS"}, {"Title", "PC Game Pass"}}}}};
+    const Json forza = {{"ProductId", "9PFORZA5"}, {"ProductKind", "Game"}, {"Status", "Active"}};
+    apoyo::escribir(tienda_xbox / "jugador_PersistentEntitlementsCache.json",
+                    nucleo::json::escribir(Json{{"Entitlements", {pase, halo, forza}}}));
+    apoyo::escribir(tienda_xbox / "jugador_MinimalLibraryCache.json",
+                    nucleo::json::escribir(Json{{"Items", {{{"ProductId", "9PHALOINF"}, {"Title", "Halo Infinite"}},
+                                                           {{"ProductId", "9PFORZA5"}, {"Title", "Forza Horizon 5"}}}}}));
 }
 
 // "extras": what the library knows beside its list. Steam's app cache gives every game its
@@ -319,21 +359,130 @@ void preparar_extras(plataforma::prueba::Maquina& m, const fs::path& steam) {
     monitor.principal = true;
     equipo.monitores.push_back(monitor);
     apoyo::escribir(datos / "hw.json", nucleo::json::escribir(Json(equipo)));
-    // The Xbox app's caches: Halo Infinite comes with Game Pass, Forza Horizon 5 was bought.
-    const fs::path tienda_xbox = fs::path(*plataforma::entorno()->variable("LOCALAPPDATA")) / "Packages" /
-                                 "Microsoft.WindowsStore_8wekyb3d8bbwe" / "LocalCache";
-    const Json pase = {{"ProductId", "9NGAMEPASS"}, {"ProductKind", "Pass"}, {"Status", "Active"}};
-    const Json halo = {{"ProductId", "9PHALOINF"}, {"ProductKind", "Game"}, {"Status", "Active"},
-                       {"SatisfyingProducts", {{{"ProductId", "9NGAMEPASS"}, {"Title", "PC Game Pass"}}}}};
-    const Json forza = {{"ProductId", "9PFORZA5"}, {"ProductKind", "Game"}, {"Status", "Active"}};
-    apoyo::escribir(tienda_xbox / "jugador_PersistentEntitlementsCache.json",
-                    nucleo::json::escribir(Json{{"Entitlements", {pase, halo, forza}}}));
-    apoyo::escribir(tienda_xbox / "jugador_MinimalLibraryCache.json",
-                    nucleo::json::escribir(Json{{"Items", {{{"ProductId", "9PHALOINF"}, {"Title", "Halo Infinite"}},
-                                                           {{"ProductId", "9PFORZA5"}, {"Title", "Forza Horizon 5"}}}}}));
+    escribir_caches_xbox();
     // A Razer headset that did not answer, in its reader's log.
     if (auto registros = bateria::carpeta_registros())
         apoyo::escribir(*registros / "VornelleKestrun-razer.txt", "2026-12-01 10:00:00 BlackShark V2 Pro: sin respuesta\n");
+}
+
+// "resumen": the summary page's machine, the preview's sample library and play time as near as
+// this machine's stores hold them. Beside the games every scenario has: The Witcher 3 and Portal 2
+// on Steam, Hades on Epic, Disco Elysium installed from GOG, God of War in GOG Galaxy's library
+// (from the linked PlayStation account), Forza Horizon 5 in the Xbox app's caches and Tetris
+// Effect added by hand. Steam never lists its redistributables as games, so the two minutes the
+// preview gives Steamworks Common Redistributables are Portal 2's here. Each game's play time is
+// the preview's, month by month, counted back from the machine's clock; Steam's genres come from
+// the store's loopback stand-in (kGenerosResumen).
+const std::pair<std::uint32_t, std::vector<std::string>> kGenerosResumen[] = {
+    {570, {"Acción", "Estrategia", "Gratuito", "Multijugador masivo"}},
+    {730, {"Acción", "Gratuito", "Competitivo"}},
+    {1245620, {"Acción", "Rol", "Aventura"}},
+    {292030, {"Rol", "Aventura", "Mundo abierto"}},
+    {620, {"Casual", "Simulación"}},
+};
+
+// The preview's day: mid-month, so "this month" and the twelve months hold whatever day a walk runs.
+void llevar_reloj_al_resumen(plataforma::prueba::Maquina& m) {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 15;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    const auto objetivo = std::chrono::system_clock::from_time_t(std::mktime(&t));
+    m.reloj().avanzar(std::chrono::duration_cast<std::chrono::milliseconds>(objetivo - m.reloj().ahora()));
+}
+
+// Midnight, local time, of the second day of the month `atras` months before the one of `ahora`.
+std::uint64_t segundo_dia_del_mes(std::int64_t ahora, int atras) {
+    const std::time_t t0 = static_cast<std::time_t>(ahora);
+    std::tm t{};
+    ::localtime_r(&t0, &t);
+    t.tm_mon -= atras;
+    t.tm_mday = 2;
+    t.tm_hour = t.tm_min = t.tm_sec = 0;
+    t.tm_isdst = -1;
+    return static_cast<std::uint64_t>(std::mktime(&t));
+}
+
+void preparar_resumen(plataforma::prueba::Maquina& m, const fs::path& steam, std::int64_t ahora) {
+    instalar_en_steam(steam, "292030", "The Witcher 3: Wild Hunt", 0);
+    instalar_en_steam(steam, "620", "Portal 2", 0);
+    instalar_en_epic(m, "Hades", "Hades", "D:\\Epic\\Hades", "Hades.exe", "min", "6c0bd0b1");
+    const std::string gog = "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1207664643";
+    apoyo::escribir(m.ruta("D:\\GOG Games\\Disco Elysium\\disco.exe"), "MZ");
+    for (const auto& [nombre, valor] : {std::pair{"gameName", "Disco Elysium"}, std::pair{"gameID", "1207664643"},
+                                        std::pair{"path", "D:\\GOG Games\\Disco Elysium"}, std::pair{"exe", "D:\\GOG Games\\Disco Elysium\\disco.exe"}})
+        m.registro(gog, nombre, valor);
+    {
+        apoyo::Galaxy galaxy(m.ruta("C:\\ProgramData\\GOG.com\\Galaxy\\storage\\galaxy-2.0.db"));
+        galaxy.juego("psn_gow", apoyo::titulo_galaxy("God of War"));
+    }
+    escribir_caches_xbox();
+    const fs::path datos = *nucleo::carpeta_datos();
+    const fs::path tetris = m.ruta("D:\\Tetris\\TetrisEffect.exe");
+    apoyo::escribir(tetris, "MZ");
+    const std::string id_tetris = biblioteca::id_sin_launcher(tetris.string());
+    apoyo::escribir(datos / "sin_launcher.json",
+                    nucleo::json::escribir(Json{{"juegos", {{{"id", id_tetris}, {"nombre", "Tetris Effect"}, {"exe", tetris.string()}}}}}));
+
+    // Play time by months back from this one; the game of four months ago has left the library,
+    // and Counter-Strike 2's was counted before months were kept.
+    constexpr std::uint64_t H = 3600, M = 60;
+    const std::tuple<std::string, std::uint32_t, std::map<int, std::uint64_t>> jugados[] = {
+        {"steam:570", 95, {{0, 6 * H}, {1, 14 * H}, {2, 22 * H}, {3, 9 * H}, {5, 30 * H}, {6, 12 * H}, {8, 18 * H}, {10, 25 * H}, {11, 7 * H}}},
+        {"steam:1245620", 31, {{0, 12 * H + 40 * M}, {1, 20 * H}, {2, 8 * H}}},
+        {"gog:1207664643", 9, {{0, 3 * H + 5 * M}}},
+        {"epic:Fortnite", 14, {{0, 45 * M}, {1, 5 * H}}},
+        {"steam:292030", 40, {{5, 26 * H}, {6, 31 * H}}},
+        {"epic:Hades", 22, {{2, 9 * H + 15 * M}, {3, 6 * H}}},
+        {"xbox:9PFORZA5", 12, {{1, 7 * H + 30 * M}}},
+        {id_tetris, 6, {{3, 2 * H + 10 * M}}},
+        {"galaxy:psn_gow", 18, {{8, 15 * H}}},
+        {"steam:620", 1, {{6, 2 * M}}},
+        {"steam:9000001", 3, {{4, 4 * H}}},
+    };
+    horas::Mapa h;
+    for (const auto& [id, sesiones, meses] : jugados) {
+        horas::Registro r;
+        r.sesiones = sesiones;
+        for (const auto& [atras, segundos] : meses) {
+            r.segundos += segundos;
+            r.meses[horas::mes_local(segundo_dia_del_mes(ahora, atras))] = segundos;
+        }
+        r.ultima_vez = segundo_dia_del_mes(ahora, meses.begin()->first);
+        h[id] = std::move(r);
+    }
+    h["steam:730"] = horas::Registro{15 * H, static_cast<std::uint64_t>(ahora) - 40 * 86400, 20, {}, {}};
+    horas::guardar_horas(datos / horas::kArchivo, h);
+}
+
+// The genres of the summary's Steam games, fetched from the store's stand-in by the application's
+// own fetch before the page opens, so the page finds them stored and no late event races the
+// walk. The cards are kept per store language, so the page's language (the walk's, Spanish) is
+// chosen first, as the page chooses it. The fetch pauses 1.5 s on the machine's clock after each
+// request: each pause is let go until its thread has ended.
+void guardar_generos_del_resumen(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    using namespace std::chrono_literals;
+    auto idioma = a.llamar("idioma_cambiar", Json{{"idioma", "es"}});
+    ASSERT_TRUE(idioma.exito) << idioma.error;
+    Json appids = Json::array();
+    for (const auto& [id, generos] : kGenerosResumen) appids.push_back(std::to_string(id));
+    auto r = a.llamar("generos_completar", Json{{"appids", appids}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto buscando = [&] {
+        const auto hilos = a->hilos().en_marcha();
+        return std::find(hilos.begin(), hilos.end(), "fichas") != hilos.end();
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            if (m.reloj().aguardar_esperas_de(1500ms, 1, 0ms)) m.reloj().avanzar(1500ms);
+            return !buscando();
+        },
+        60s))
+        << "the genre fetch never ended";
+    auto g = nucleo::json::analizar(a.llamar("generos_guardados", Json{{"appids", appids}}).json);
+    ASSERT_TRUE(g && g->is_object() && g->size() == appids.size()) << "the store's genres were not all stored";
 }
 
 // The emulator page's machine (see "emupagina" above).
@@ -492,6 +641,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
             if (capas) apoyo::escribir(capas->parent_path(), "");
         }
     }
+    if (escenario.count("resumen")) llevar_reloj_al_resumen(m);
     // Measuring on Linux: the capture program comes from beside this program, as it does beside
     // the application.
     if (escenario.count("medir")) m.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));
@@ -506,18 +656,8 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     const std::tuple<const char*, const char*, std::int64_t> juegos[] = {
         {"570", "Dota 2", 0}, {"730", "Counter-Strike 2", ahora - 40 * 86400}, {"1245620", "Elden Ring", ahora - 2 * 86400},
         {"431960", "Wallpaper Engine", 0}};
-    for (const auto& [id, nombre, jugado] : juegos) {
-        const std::string dir = std::string("Juego") + id;
-        apoyo::escribir(steam / "steamapps" / ("appmanifest_" + std::string(id) + ".acf"), manifiesto_steam(id, nombre, dir, jugado));
-        apoyo::escribir(steam / "steamapps" / "common" / dir / "juego.exe", "MZ");
-    }
-    const fs::path fortnite = m.ruta("D:\\Epic\\Fortnite");
-    apoyo::escribir(fortnite / "FortniteLauncher.exe", "MZ");
-    Json item = {{"AppName", "Fortnite"}, {"DisplayName", "Fortnite"}, {"InstallLocation", fortnite.string()},
-                 {"LaunchExecutable", "FortniteLauncher.exe"}, {"CatalogNamespace", "fn"}, {"CatalogItemId", "4fe75bbc"},
-                 {"bIsIncompleteInstall", false}};
-    apoyo::escribir(m.ruta("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\fortnite.item"),
-                    nucleo::json::escribir(item));
+    for (const auto& [id, nombre, jugado] : juegos) instalar_en_steam(steam, id, nombre, jugado);
+    instalar_en_epic(m, "Fortnite", "Fortnite", "D:\\Epic\\Fortnite", "FortniteLauncher.exe", "fn", "4fe75bbc");
     const fs::path elden = m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing");
     apoyo::escribir(elden / "ER0000.sl2", std::string(64 * 1024, 'e'));
     apoyo::escribir(elden / "steam_autocloud.vdf", "\"autocloud\" {}");
@@ -558,6 +698,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
     if (escenario.count("extras")) preparar_extras(m, steam);
+    if (escenario.count("resumen")) preparar_resumen(m, steam, ahora);
     if (escenario.count("emuvyr") || escenario.count("emupagina")) apoyo::JuegosEmulados(m).escribir();
     if (escenario.count("emupagina")) preparar_emupagina(m);
     if (escenario.count("emucomunidad")) preparar_emucomunidad(m);
@@ -625,7 +766,8 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     // "informelento": a week of nine plays, 17 h 25 min in all (Elden Ring 12 h 40 min, Disco Elysium
     // 3 h 5 min and 80 min of a game the library no longer names), one of them measured at 87 FPS
     // with the graphics card at 71.6 °C; the page's first ask for it is held until POST /soltar.
-    if (escenario.count("informelento")) {
+    // "resumen" has the same week, answered at once.
+    if (escenario.count("informelento") || escenario.count("resumen")) {
         const auto u = static_cast<std::uint64_t>(ahora);
         constexpr std::uint64_t kMin = 60, kDia = 86400;
         informe::Datos d;
@@ -1274,6 +1416,12 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_FIXVYR_URL", tablon->url());
         maquina.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
     }
+    std::optional<apoyo::TiendaSteamFalsa> tienda_steam;
+    if (escenario.count("resumen")) {
+        tienda_steam.emplace();
+        for (const auto& [id, generos] : kGenerosResumen) tienda_steam->ficha(id, apoyo::TiendaSteamFalsa::datos(generos));
+        maquina.variable("KESTRUN_TIENDA_STEAM_URL", tienda_steam->servidor.base());
+    }
     auto teamspeak = preparar_teamspeak(maquina, escenario);
     // "obs": OBS Studio keeps one scene collection, "Directo", with a cropped picture in its "Charla"
     // scene and a microphone the import cannot bring.
@@ -1405,6 +1553,7 @@ TEST(CanalPruebas, servir) {
             }
         }
         if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
+        if (tienda_steam) guardar_generos_del_resumen(a, maquina);
         if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
         if (escenario.count("jugando")) jugar_elden_ring(a, maquina);
         if (escenario.count("emuestados")) guardar_estado_mario(a, maquina);

@@ -26,11 +26,17 @@ async function llamadas(pagina: Page, cmd: string) {
 
 const textos = (pagina: Page, selector: string) => pagina.locator(selector).allTextContents();
 
-// The sample library's wider record, across six stores, has no counterpart on the fixture machine
-// (a Linux machine with Steam and Epic games); its own play time is walked further down.
-describe.skipIf(NATIVO)("my summary page", () => {
+// The sample library: eleven played games in six stores over the last twelve months. Against the
+// native side the fixture machine "resumen" (tests/app/canal_pruebas_test.cpp) holds the same
+// games, play time and Steam genres on the same day, found by each store's own reader, with one
+// difference: the eleventh game, played two minutes, is Steamworks Common Redistributables in the
+// preview, a package Steam's reader never lists as a game, so on the native side Portal 2 has
+// those two minutes (and two genres no other game has).
+const ONCEAVO = NATIVO ? "620" : "228980";
+
+describe("my summary page", () => {
   it("shows the cards, the months with their games, stores, genres and the top ten", async () => {
-    const pagina = await abrir();
+    const pagina = await abrir("?resumen");
     expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Mi resumen");
 
     const tarjeta = (clave: string) => pagina.locator(`[data-tarjeta="${clave}"]`);
@@ -111,7 +117,7 @@ describe.skipIf(NATIVO)("my summary page", () => {
     expect(await generos.locator(".estadisticas-nota").textContent()).toBe(
       "Con los géneros de Steam de 5 de tus 11 juegos (los demás aún no tienen ficha). Un juego cuenta en cada uno de sus géneros.",
     );
-    const appids = ["570", "730", "1245620", "292030", "228980"].sort();
+    const appids = ["570", "730", "1245620", "292030", ONCEAVO].sort();
     expect((await llamadas(pagina, "generos_guardados")).map((a) => [...(a.appids as string[])].sort())).toEqual([appids]);
     expect((await llamadas(pagina, "generos_completar")).map((a) => [...(a.appids as string[])].sort())).toEqual([appids]);
 
@@ -125,7 +131,7 @@ describe.skipIf(NATIVO)("my summary page", () => {
     expect(await top.count()).toBe(10);
     expect(await textos(pagina, '[data-lista="top"] .estadisticas-rango')).toEqual(["1", "2", "3", "4", "5", "6", "7", "8", "9", "10"]);
     expect(await top.first().locator(".estadisticas-juego-nombre").textContent()).toBe("Dota 2");
-    expect(await pagina.locator('[data-lista="top"] [data-juego="steam:228980"]').count()).toBe(0);
+    expect(await pagina.locator(`[data-lista="top"] [data-juego="steam:${ONCEAVO}"]`).count()).toBe(0);
     await pagina.locator('[data-panel="tiendas"]').scrollIntoViewIfNeeded();
     await pagina.screenshot({ path: captura("estadisticas") });
   });
