@@ -39,6 +39,7 @@
 #include "apoyo/pantalla_quieta.hpp"
 #include "apoyo/personajes_dofus.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/servidor_velocidad.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/teamspeak_falso.hpp"
@@ -47,16 +48,19 @@
 #include "apoyo/twitch_falso.hpp"
 #include "apoyo/zona_horaria.hpp"
 #include "app/ventana_principal.hpp"
+#include "bench/estado.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "configuracion/configuracion.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/emuladores.hpp"
 #include "emuvyr/partidas/estados.hpp"
+#include "hw/gpu_extra.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/entorno.hpp"
@@ -110,6 +114,8 @@ struct Alrededor {
     std::shared_ptr<plataforma::Acciones> abridor = nullptr;
     // The speed-test service, once a measurement needs one.
     std::optional<apoyo::ServidorVelocidad> velocidad = std::nullopt;
+    // The sensor service reading the fixture's processor, while a stress run needs one.
+    std::optional<apoyo::ServicioSensoresEnHilo> sensores = std::nullopt;
 };
 
 Json estado_teamspeak(apoyo::AplicacionPrueba& a) {
@@ -179,9 +185,12 @@ void guardara_el_csv_de_una_prueba(apoyo::AplicacionPrueba& a, Alrededor& al) {
 }
 
 // A refresh of the hardware profile answers before its scan: the scan of the fixture inventory
-// ends before the next step.
+// ends before the next step. A profile may be there already from an earlier scan, so the refresh's
+// task is waited for itself: a scan still running would read the sensor service the next steps
+// start, and move the fixture's clock while a stress run reads it.
 void perfil_escrito(apoyo::AplicacionPrueba&, Alrededor&) {
     ASSERT_TRUE(apoyo::esperar_hasta([] { return fs::exists(*nucleo::carpeta_datos() / "hw.json"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(30)));
 }
 
 // The speed-test service the network test and the stream page's upload measurement reach: a
@@ -196,7 +205,7 @@ void con_servicio_de_velocidad(apoyo::AplicacionPrueba&, Alrededor& al) {
 
 // While a measurement runs, the fixture's clock steps a tick each time the phase waits for one and
 // the service has moved more bytes, until the answer comes.
-void medir_con_el_reloj(Alrededor& al, const std::function<bool()>& acabada) {
+void medir_con_el_reloj(apoyo::AplicacionPrueba&, Alrededor& al, const std::function<bool()>& acabada) {
     using namespace std::chrono_literals;
     for (int intentos = 0; intentos < 3000 && !acabada(); ++intentos) {
         if (!al.maquina.reloj().aguardar_esperas_de(250ms, 1, 100ms)) continue;
@@ -226,6 +235,69 @@ Json con_creacion_fija(const std::string& comando, Json v) {
     for (auto& b : v["bibliotecas"])
         for (auto& j : b["juegos"])
             if (j.contains("creado") && !j["creado"].is_null()) j["creado"] = kFechaCreacion;
+    return v;
+}
+
+// The fixture machine has no temperature source: its sensor service's socket names nothing (the
+// host's service, if it runs one, is not the fixture machine's).
+constexpr const char* kSinSensores = "sin-sensores.sock";
+
+// A stress run watches the processor's temperature and refuses to start without it: the real sensor
+// service, on a thread of the recorder, reads a fixture tree whose processor is at 60 °C. The
+// reading the application kept from before, without a service, is dropped, as it is once a service
+// is installed.
+void con_sensores_de_la_maquina(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    const fs::path raiz = al.maquina.raiz() / "sensores";
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "k10temp\n");
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "60000\n");
+    const fs::path socket = al.maquina.raiz() / "sensores.sock";
+    al.maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
+    // The client checks the socket is the service's: this process stands in for it.
+    al.maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+    al.sensores.emplace(socket, raiz);
+    ASSERT_TRUE(al.sensores->escuchando());
+    gpu_extra::olvidar_datos_sensores(*a->bench().lecturas);
+}
+
+// A stress run stopped at once, as the page's Stop button stops it: each time a quarter-second wait
+// of the fixture's clock is pending (the run's watch loop's), the stop is asked for and the clock
+// moves on, until the run answers. Asked right before each move, the stop is seen at the loop's
+// first wake-up, a quarter second into the run: no reading has been taken by then.
+void parar_al_empezar(apoyo::AplicacionPrueba& a, Alrededor& al, const std::function<bool()>& acabada) {
+    using namespace std::chrono_literals;
+    const auto hasta = std::chrono::steady_clock::now() + 60s;
+    while (!acabada()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), hasta) << "the stress run did not stop";
+        if (!al.maquina.reloj().aguardar_esperas_de(250ms, 1, 100ms) || !a->bench().estres_en_marcha.load()) continue;
+        ASSERT_TRUE(a.despachar("bench_cancelar").exito);
+        al.maquina.reloj().avanzar(250ms);
+    }
+}
+
+// The run has answered, its worker threads joined before it did: the sensor service goes, and the
+// fixture machine is again one without a temperature source.
+void sin_sensores_de_la_maquina(apoyo::AplicacionPrueba& a, Alrededor& al) {
+    EXPECT_FALSE(a->bench().estres_en_marcha.load()) << "the stress run outlived its answer";
+    al.sensores.reset();
+    al.maquina.variable("KESTRUN_SENSORES_SOCKET", (al.maquina.raiz() / kSinSensores).string());
+    al.maquina.gestor().pid.reset();
+    gpu_extra::olvidar_datos_sensores(*a->bench().lecturas);
+}
+
+// A stress run answers the work its processor threads got done before the stop reached them, which
+// the scheduler alone decides: it becomes a fixed figure, in the answer and in the history that
+// keeps the run. Stopped before its first second, the run took no reading of clock speeds or
+// temperatures; every other field stays as the native side answered.
+constexpr std::uint64_t kTrabajoHecho = 4096;
+Json con_trabajo_fijo(const std::string& comando, Json v) {
+    const auto fijar = [](Json& e) {
+        if (e.is_object() && e.contains("cpu") && e["cpu"].is_object() && e["cpu"].contains("hecho")) e["cpu"]["hecho"] = kTrabajoHecho;
+    };
+    if (comando == "estres_pasar") fijar(v);
+    // The history's reads and changes answer the list they leave.
+    if ((comando == "estres_historial" || comando == "estres_etiqueta" || comando == "estres_borrar") && v.is_array())
+        for (auto& e : v) fijar(e);
     return v;
 }
 
@@ -415,7 +487,7 @@ struct Muestra {
     void (*antes)(apoyo::AplicacionPrueba&, Alrededor&) = nullptr;
     // What moves the machine on while the command runs (the clock a measurement is timed on),
     // until it has answered.
-    void (*durante)(Alrededor&, const std::function<bool()>& acabada) = nullptr;
+    void (*durante)(apoyo::AplicacionPrueba&, Alrededor&, const std::function<bool()>& acabada) = nullptr;
 };
 const Muestra kMuestras[] = {
     {"sistema_info", "sistema_info", "{}"},
@@ -895,6 +967,16 @@ const Muestra kMuestras[] = {
     {"estres_csv", "estres_csv", R"({"fecha":1765900800})"},
     {"benchlab_pasar", "benchlab_pasar", R"({"opciones":{"cpu":false,"ram":false,"gpu":false,"repeticiones":0,"etiqueta":"ci"}})"},
     {"hw_refrescar", "hw_refrescar", "{}", Situacion::normal, perfil_escrito},
+    // A stress run of the processor alone, one worker, on the fixture's processor at 60 °C, stopped
+    // at once as the page's Stop button stops it (once the hardware profile names the processor),
+    // and the history that keeps it: the run labelled, then removed (by its start second on the
+    // fixture's clock).
+    {"estres_pasar", "estres_pasar",
+     R"({"opciones":{"cpu":true,"minutos":1,"cpu_pruebas":["primos"],"cpu_hilos":"n","cpu_n":1,"al_acabar":"nada","aviso":true}})",
+     Situacion::normal, sin_sensores_de_la_maquina, con_sensores_de_la_maquina, parar_al_empezar},
+    {"estres_historial@pasada", "estres_historial", "{}"},
+    {"estres_etiqueta@pasada", "estres_etiqueta", R"({"fecha":1750000004,"etiqueta":"  Con el ventilador nuevo  "})"},
+    {"estres_borrar@pasada", "estres_borrar", R"({"fecha":1750000004})"},
     // The network test and the stream page's upload measurement, against a loopback speed service
     // on the fixture's clock, once the hardware profile is written.
     {"red_medir", "red_medir", "{}", Situacion::normal, nullptr, con_servicio_de_velocidad, medir_con_el_reloj},
@@ -1239,7 +1321,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
         maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> { return 0; };
         // The host's sensor service, if it runs one, is not the fixture machine's.
-        maquina.variable("KESTRUN_SENSORES_SOCKET", (maquina.raiz() / "sin-sensores.sock").string());
+        maquina.variable("KESTRUN_SENSORES_SOCKET", (maquina.raiz() / kSinSensores).string());
         apoyo::NubeFalsa nube;
         Alrededor alrededor{maquina, teamspeak, nube};
         apoyo::JuegosIdentificados identificados{maquina.raiz() / "Juegos", *nucleo::carpeta_datos()};
@@ -1347,13 +1429,13 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 const auto llamar = [&] { return a.llamar(m.comando, args); };
                 auto r = m.durante ? [&] {
                     auto llamada = std::async(std::launch::async, llamar);
-                    m.durante(alrededor, [&] { return llamada.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+                    m.durante(a, alrededor, [&] { return llamada.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
                     return llamada.get();
                 }()
                                    : llamar();
                 EXPECT_TRUE(r.exito) << r.error;
                 if (!r.exito) continue;
-                Json valor = con_creacion_fija(m.comando, con_velocidades_fijas(m.comando, con_retos_fijos(con_textos_fijos(Json::parse(r.json), cambios))));
+                Json valor = con_trabajo_fijo(m.comando, con_creacion_fija(m.comando, con_velocidades_fijas(m.comando, con_retos_fijos(con_textos_fijos(Json::parse(r.json), cambios)))));
                 auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
                 EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
                 grabadas[m.clave] = std::move(valor);
@@ -1380,16 +1462,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     comparar_o_grabar("muestras_rechazos.json", rechazos);
 }
 
-// Built commands the preview still answers by hand: each one is to be recorded above and leave
-// this list. A command with a handler that is neither recorded nor listed fails the test below.
-const std::set<std::string> kSinGrabar = {
-    // Measuring, benchmarks, stress, hardware and the system.
-    // Answers when a stress run ends: a minute at the least (no shorter run is accepted), unless
-    // stopped. A run stopped at once still answers the work its threads got done, per core, and the
-    // host's readings along it (clock speeds, the live curve), which the scheduler decides; the
-    // area's engine double would only echo an answer written by hand.
-    "estres_pasar",
-};
+// Built commands the preview answers by hand, as none can be now. A command may be listed here only
+// with the reason it cannot be recorded, in a comment beside it. A command with a handler that is
+// neither recorded nor listed fails the test below.
+const std::set<std::string> kSinGrabar = {};
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview
 // never makes up what the native side would answer.

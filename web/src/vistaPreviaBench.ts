@@ -1,9 +1,9 @@
-// The benchmark page's answers in preview mode: no run is ever made here. What the pages read
+// The benchmark page's answers in preview mode: nothing is measured here. What the pages read
 // first (the empty histories, the limits, the stress tests on offer, the community hall) is the
 // native side's recording on a machine that never ran one; what it reads of this PC's state at
-// the moment (its load, its sensors, a timed run) is a sample of its own. The "labhecho" scenario
-// holds one finished lab run.
-import type { Lab } from "./formas.gen";
+// the moment (its load, its sensors, a timed run) is a sample of its own. A stress run started is
+// the recorded one, stopped at once. The "labhecho" scenario holds one finished lab run.
+import type { Estres, Lab } from "./formas.gen";
 import { traducir } from "./idioma";
 import MUESTRAS from "./muestras.json";
 import { escenario } from "./plataforma";
@@ -33,7 +33,10 @@ function limpiarApodo(texto: string) {
 // removing or labelling a run that is not there leaves the list as it was.
 let labsHechos: Lab[] = [];
 const historialLab = (): Lab[] => [...structuredClone(labsHechos), ...structuredClone(MUESTRAS.benchlab_historial)];
-const historialEstres = () => structuredClone(MUESTRAS.estres_historial);
+// The stress runs made in the preview (newest first) over the recorded history, which holds none.
+// A run is kept under its start second, so a second run in the same one takes its place.
+let estresHechos: Estres[] = [];
+const historialEstres = (): Estres[] => [...structuredClone(estresHechos), ...structuredClone(MUESTRAS.estres_historial)];
 
 // The temperature limits as the page changes them.
 const limites = structuredClone(MUESTRAS.bench_limites);
@@ -143,10 +146,22 @@ export const manejadoresBench: Record<string, Manejador> = {
   },
   estres_capacidades: () => structuredClone(MUESTRAS.estres_capacidades),
   estres_temperatura: () => MUESTRAS.estres_temperatura,
-  estres_pasar: soloEnLaApp,
+  // Whatever was chosen, the run is the recorded one: the processor alone, stopped at once, which
+  // the history then keeps as the native side's does.
+  estres_pasar: () => {
+    const hecha: Estres = structuredClone(MUESTRAS.estres_pasar);
+    estresHechos = [hecha, ...estresHechos.filter((e) => e.fecha !== hecha.fecha)];
+    return structuredClone(hecha);
+  },
   estres_historial: historialEstres,
-  estres_borrar: historialEstres,
-  estres_etiqueta: historialEstres,
+  estres_borrar: (a) => {
+    estresHechos = estresHechos.filter((e) => e.fecha !== a.fecha);
+    return historialEstres();
+  },
+  estres_etiqueta: (a) => {
+    for (const e of estresHechos) if (e.fecha === a.fecha) e.etiqueta = [...String(a.etiqueta ?? "").trim()].slice(0, 40).join("");
+    return historialEstres();
+  },
   estres_csv: () => MUESTRAS.estres_csv,
   estres_no_apagar: nulo,
   estres_sensores: nulo,
