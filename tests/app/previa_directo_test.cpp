@@ -281,12 +281,13 @@ TEST_F(PreviaDirecto, un_directo_muestra_las_fotos_png_y_jpeg_que_la_pagina_anad
     const fs::path recibido = t / "directo.flv";
     auto receptor = emitir(t.ruta(), recibido);
     ASSERT_TRUE(receptor);
-    // Three seconds of stream once the receiver takes it.
-    const auto desde = std::chrono::steady_clock::now();
+    // Some sixty frames sent, counted by the stream itself: a loaded machine sends them later,
+    // not fewer.
     EXPECT_TRUE(apoyo::esperar_hasta(
         [&] {
             std::this_thread::sleep_for(100ms);
-            return std::chrono::steady_clock::now() - desde > 3s;
+            const Json destinos = ok("replay_directo_estado")["destinos"];
+            return !destinos.empty() && destinos[0]["enviadas"].get<std::uint64_t>() >= 60;
         },
         60s));
     EXPECT_EQ(ok("replay_directo_estado")["escenas_rotas"], Json::array());
