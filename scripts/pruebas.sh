@@ -38,6 +38,13 @@ reloj_inicio=$(date +%s)
 # ---- the front end, in the background -----------------------------------------------------------
 # It needs only the built page and the browser, and spends much of its time waiting on the
 # browser: run beside the C++ build, it fills cores the build leaves idle at times.
+# The page is built first, here: the walks against the native side load it too, and start as soon
+# as the C++ build ends, which may be before the front end's run would have rebuilt it.
+if [ -f web/package.json ] && ! bash scripts/pruebas_web.sh --pagina; then
+  echo
+  echo "pruebas: the page's build failed"
+  exit 1
+fi
 web_pid=
 rm -f "$registro/vitest.json" "$registro/web.txt" "$registro/web.rc" "$registro/web.fin" "$registro/web.cpu"
 if [ -f web/package.json ]; then
@@ -73,13 +80,17 @@ reloj_compilado=$(date +%s)
 # ---- the page against the real native side, in the background -------------------------------------
 # The browser walks again (the "nativo" project): the page in Chromium, answered through a
 # token-checked loopback channel by a headless instance of the application on a fixture machine.
-# One walk at a time, and most of their time is the native side's own fixed-length work (a stress
-# minute, the lab's processor part, a game measured from the library) or waiting on the browser:
-# beside the C++ tests they fill cores those leave idle, instead of adding their wall time after.
+# Most of their time is the native side's own fixed-length work (a stress minute, the lab's
+# processor part, a game measured from the library) or waiting on the browser: beside the C++
+# tests they fill cores those leave idle, instead of adding their wall time after.
 nativo_pid=
 rm -f "$registro/nativo.json" "$registro/nativo.txt" "$registro/nativo.rc" "$registro/nativo.fin" "$registro/nativo.cpu"
+# Files side by side where there are cores for them beside the C++ tests: a third of them, at most three.
+nativo_a_la_vez=$(( trabajos / 3 ))
+(( nativo_a_la_vez < 1 )) && nativo_a_la_vez=1
+(( nativo_a_la_vez > 3 )) && nativo_a_la_vez=3
 if [ -f web/package.json ] && [ -x build/debug/test_app ]; then
-  setsid bash -c 'cd web && KESTRUN_TEST_APP="$2/build/debug/test_app" timeout -k 30 2400 npx vitest run --project nativo \
+  KESTRUN_NATIVO_A_LA_VEZ=$nativo_a_la_vez setsid bash -c 'cd web && KESTRUN_TEST_APP="$2/build/debug/test_app" timeout -k 30 2400 npx vitest run --project nativo \
       --reporter=default --reporter=json --outputFile.json="$1/nativo.json" >"$1/nativo.txt" 2>&1
     echo $? >"$1/nativo.rc"; times >"$1/nativo.cpu"; date +%s >"$1/nativo.fin"' _ "$PWD/$registro" "$raiz" &
   nativo_pid=$!

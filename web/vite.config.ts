@@ -22,6 +22,9 @@ function hojasAlFinal(): Plugin {
   };
 }
 
+// How many walk files against the native side run at once (KESTRUN_NATIVO_A_LA_VEZ, default one).
+const nativoALaVez = Math.max(1, Number(process.env.KESTRUN_NATIVO_A_LA_VEZ) || 1);
+
 export default defineConfig({
   plugins: [react(), hojasAlFinal()],
   // Served from the executable's asset table at the page's root.
@@ -105,7 +108,10 @@ export default defineConfig({
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,
           hookTimeout: 600_000,
-          fileParallelism: false,
+          // Each file starts its own native side on its own fixture machine, so files can run side
+          // by side; how many is the caller's choice (scripts/pruebas.sh, by the cores it has).
+          fileParallelism: nativoALaVez > 1,
+          maxWorkers: nativoALaVez,
         },
       },
       {
