@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "apoyo/esperar.hpp"
+#include "plataforma/linux/xcb.hpp"
 #include "plataforma/x11_apoyo.hpp"
 
 namespace {
@@ -223,6 +224,66 @@ TEST(TeclasX11, parar_una_escucha_no_depende_de_otra_sobre_el_mismo_objeto) {
         primera.request_stop();
         ASSERT_EQ(fin1.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "round " << ronda;
         EXPECT_TRUE(fin1.get());
+    }
+}
+
+// Run by the test below, each time in a process of its own: libXau makes its one buffer for the
+// authority file's name on the first connection of a process, so that is when threads that connect
+// at one moment could meet in it.
+TEST(ConexionesX, ocho_hilos_abren_a_la_vez) {
+    const char* pantalla = std::getenv("KESTRUN_PANTALLA_HIJO");
+    if (!pantalla) GTEST_SKIP() << "run by hilos_que_abren_a_la_vez_no_se_pisan in a process of its own";
+    std::atomic<int> listos{0}, hechas{0}, fallos{0};
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < 8; ++i)
+        hilos.emplace_back([&] {
+            ++listos;
+            while (listos.load() < 8) std::this_thread::yield();
+            int numero = 0;
+            xcb_connection_t* c = plataforma::xcb::conectar(pantalla, &numero);
+            if (xcb_connection_has_error(c)) ++fallos;
+            // All stay open until the last one is made: a server left with no client resets, and
+            // refuses whoever connects meanwhile.
+            ++hechas;
+            while (hechas.load() < 8) std::this_thread::yield();
+            xcb_disconnect(c);
+        });
+    for (auto& h : hilos) h.join();
+    EXPECT_EQ(fallos.load(), 0);
+}
+
+TEST(ConexionesX, hilos_que_abren_a_la_vez_no_se_pisan) {
+    if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    // Held for the whole test, so the server does not reset between one process and the next.
+    int numero = 0;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> abierta(xcb_connect(x.nombre().c_str(), &numero),
+                                                                         &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(abierta.get()), 0);
+    const std::string pantalla = "KESTRUN_PANTALLA_HIJO=" + x.nombre();
+    // The cookie file's name comes from HOME when XAUTHORITY is not set.
+    std::vector<std::string> entorno = {pantalla, "HOME=/nonexistent/kestrun", "PATH=/usr/bin:/bin"};
+    // No leak suppressions: two threads that both made libXau's buffer lose one of them, a leak.
+    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
+    std::vector<char*> env;
+    for (auto& e : entorno) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::string filtro = "--gtest_filter=ConexionesX.ocho_hilos_abren_a_la_vez";
+    std::string programa = "/proc/self/exe";
+    char* argv[] = {programa.data(), filtro.data(), nullptr};
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        const pid_t hijo = fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            execve(argv[0], argv, env.data());
+            _exit(127);
+        }
+        int estado = 0;
+        ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+        ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "round " << vuelta << ": status " << estado;
     }
 }
 

@@ -54,7 +54,7 @@ public:
     static std::unique_ptr<VentanaCapaX11> crear(const std::string& pantalla, const std::string& clase) {
         auto v = std::make_unique<VentanaCapaX11>();
         int numero = 0;
-        v->c_ = xcb_connect(pantalla.c_str(), &numero);
+        v->c_ = xcb::conectar(pantalla.c_str(), &numero);
         if (xcb_connection_has_error(v->c_)) return nullptr;
         auto it = xcb_setup_roots_iterator(xcb_get_setup(v->c_));
         for (int i = 0; it.rem > 0 && i < numero; ++i) xcb_screen_next(&it);

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/xcb.hpp"
 
 namespace plataforma {
 
@@ -34,7 +35,7 @@ public:
 
     nucleo::Resultado<void> abrir(const Rectangulo& monitor) {
         int pantalla = 0;
-        c_ = xcb_connect(nullptr, &pantalla);
+        c_ = xcb::conectar(nullptr, &pantalla);
         if (xcb_connection_has_error(c_)) return nucleo::fallo("no se puede abrir la pantalla X");
         auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
         for (int i = 0; i < pantalla && it.rem; ++i) xcb_screen_next(&it);

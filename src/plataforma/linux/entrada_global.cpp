@@ -16,6 +16,7 @@
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/xcb.hpp"
 #include "plataforma/linux/teclas_vk.hpp"
 
 namespace plataforma {
@@ -110,6 +111,7 @@ public:
 private:
     Display* abrir() const {
         if (pantalla_.empty() && !std::getenv("DISPLAY")) return nullptr;
+        std::lock_guard cerrojo(xcb::apertura());
         return XOpenDisplay(pantalla_.empty() ? nullptr : pantalla_.c_str());
     }
     std::string nombre() const {

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/xcb.hpp"
 
 namespace plataforma {
 
@@ -20,6 +21,11 @@ struct CerrarPantalla {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
 using Pantalla = std::unique_ptr<Display, CerrarPantalla>;
+
+Display* abrir_pantalla() {
+    std::lock_guard cerrojo(xcb::apertura());
+    return XOpenDisplay(nullptr);
+}
 
 // GTK on X11 scales by a whole factor taken from GDK_SCALE; without it every monitor is 1:1.
 double escala_del_entorno() {
@@ -125,7 +131,7 @@ void completar_salida(Display* d, XRRScreenResources* recursos, const XRRMonitor
 class MonitoresX11 final : public Monitores {
 public:
     std::vector<Monitor> lista() override {
-        Pantalla d(XOpenDisplay(nullptr));
+        Pantalla d(abrir_pantalla());
         if (!d) return {};
         const double escala = escala_del_entorno();
         std::vector<Monitor> r;
@@ -171,7 +177,7 @@ public:
     }
 
     std::optional<Punto> puntero() override {
-        Pantalla d(XOpenDisplay(nullptr));
+        Pantalla d(abrir_pantalla());
         if (!d) return std::nullopt;
         Window raiz = 0, hijo = 0;
         int x = 0, y = 0, wx = 0, wy = 0;

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/xcb.hpp"
 #include "plataforma/linux/teclas_vk.hpp"
 
 namespace plataforma {
@@ -30,8 +31,11 @@ public:
     nucleo::Resultado<void> enviar(const std::vector<Pulsacion>& pulsaciones) override {
         // A connection per batch: presses are rare, and an Xlib connection is not shared between
         // threads here.
-        std::unique_ptr<Display, decltype(&XCloseDisplay)> d(XOpenDisplay(pantalla_.empty() ? nullptr : pantalla_.c_str()),
-                                                             &XCloseDisplay);
+        std::unique_ptr<Display, decltype(&XCloseDisplay)> d(nullptr, &XCloseDisplay);
+        {
+            std::lock_guard cerrojo(xcb::apertura());
+            d.reset(XOpenDisplay(pantalla_.empty() ? nullptr : pantalla_.c_str()));
+        }
         if (!d) return nucleo::fallo("no puedo abrir la pantalla X");
         int evento = 0, error = 0, mayor = 0, menor = 0;
         if (!XTestQueryExtension(d.get(), &evento, &error, &mayor, &menor)) return nucleo::fallo("la pantalla X no tiene XTest");

@@ -17,6 +17,7 @@
 
 #include "nucleo/descriptor.hpp"
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/xcb.hpp"
 #include "plataforma/linux/teclas_vk.hpp"
 
 namespace plataforma {
@@ -157,7 +158,7 @@ private:
         const char* nombre = pantalla_.empty() ? nullptr : pantalla_.c_str();
         if (!nombre && !std::getenv("DISPLAY")) return "no hay pantalla X (DISPLAY vacío)";
         int n = 0;
-        xcb_connection_t* c = xcb_connect(nombre, &n);
+        xcb_connection_t* c = xcb::conectar(nombre, &n);
         if (xcb_connection_has_error(c)) {
             xcb_disconnect(c);
             return fmt::format("no puedo abrir la pantalla X {}", nombre ? nombre : std::getenv("DISPLAY"));

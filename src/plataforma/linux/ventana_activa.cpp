@@ -32,7 +32,7 @@ class Conexion {
 public:
     explicit Conexion(const std::string& pantalla) {
         int numero = 0;
-        c_ = xcb_connect(pantalla.c_str(), &numero);
+        c_ = xcb::conectar(pantalla.c_str(), &numero);
         if (xcb_connection_has_error(c_)) return;
         auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
         for (int i = 0; it.rem > 0 && i < numero; ++i) xcb_screen_next(&it);

@@ -5,8 +5,23 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace plataforma::xcb {
+
+// Every new X connection, xcb's and Xlib's alike, asks libXau for the display's cookie, and libXau
+// keeps the authority file's name in one buffer for the whole process, freed and filled again on
+// each call: two threads opening connections at once write into freed memory. The program's
+// threads open theirs one at a time, under this lock.
+inline std::mutex& apertura() {
+    static std::mutex m;
+    return m;
+}
+
+inline xcb_connection_t* conectar(const char* pantalla, int* numero) {
+    std::lock_guard cerrojo(apertura());
+    return xcb_connect(pantalla, numero);
+}
 
 struct Liberar {
     void operator()(void* p) const { std::free(p); }
