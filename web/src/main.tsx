@@ -5,6 +5,7 @@ import { cargarIdioma, ponerIdioma, resolverIdioma } from "./idioma";
 import { esLinux, fijarSistema, nombreVista, sistemaDelShell } from "./plataforma";
 import { dentroDeLaApp, invocar } from "./puente";
 import { App, vistaEfectiva } from "./vistas/App";
+import { pedirPrimeraLista } from "./vistas/primeraLista";
 
 function seguirReposo(raiz: HTMLElement): void {
   // Animations rest while nobody looks at the window.
@@ -27,6 +28,7 @@ async function arrancar(): Promise<void> {
   if (vista === "principal" && dentroDeLaApp()) {
     invocar("configuracion_interfaz", { ajustes }).catch(() => {});
   }
+  if (vista === "principal") pedirPrimeraLista();
 
   seguirReposo(raiz);
   // The language table travels while the native side answers: neither waits for the other.

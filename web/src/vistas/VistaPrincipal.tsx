@@ -29,6 +29,7 @@ import { usarChatVentana } from "./chats/usarChatVentana";
 import { ModoMando } from "./ModoMando";
 import { PaginaActual } from "./PaginaActual";
 import { usarArranquePrincipal } from "./arranquePrincipal";
+import { tomarPrimeraLista } from "./primeraLista";
 import { usarAjustesVentana } from "./usarAjustesVentana";
 import { usarPaginaBiblioteca } from "./usarPaginaBiblioteca";
 import { VENTANA_INICIAL, cambiarEstadoVentana } from "./ventanaPrincipal";
@@ -86,7 +87,7 @@ export function VistaPrincipal() {
   }, []);
 
   const cargarJuegos = useCallback(() => {
-    return invocar("listar_juegos")
+    return (tomarPrimeraLista() ?? invocar("listar_juegos"))
       .then((l) => {
         if (Array.isArray(l)) setJuegos(l.filter(esJuego));
       })
