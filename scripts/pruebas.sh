@@ -5,7 +5,7 @@
 # - the real-window program in a queue of its own, one test after another, beside them;
 # - each fuzz target's kept inputs, replayed;
 # - the front end's unit and browser tests, in the background from the start;
-# - the page against the real native side, in the background once test_app is built.
+# - the page against the real native side, in the background once the real-window tests are done.
 # Ends with one line that sums them all, each test counted once: "pruebas: N passed, N failed".
 # KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier run. JOBS sets the build's parallel
 # jobs, KESTRUN_TRABAJOS the tests' (both default to the number of cores).
@@ -82,19 +82,25 @@ reloj_compilado=$(date +%s)
 # token-checked loopback channel by a headless instance of the application on a fixture machine.
 # Most of their time is the native side's own fixed-length work (a stress minute, the lab's
 # processor part, a game measured from the library) or waiting on the browser: beside the C++
-# tests they fill cores those leave idle, instead of adding their wall time after.
+# tests they fill cores those leave idle, instead of adding their wall time after. They start once
+# the real-window tests are done: those record the screen in real time, and a stress or lab walk
+# that takes every core beside them once left a recording with a frame every few seconds.
 nativo_pid=
+nativo_inicio=
 rm -f "$registro/nativo.json" "$registro/nativo.txt" "$registro/nativo.rc" "$registro/nativo.fin" "$registro/nativo.cpu"
 # Files side by side where there are cores for them beside the C++ tests: a third of them, at most three.
 nativo_a_la_vez=$(( trabajos / 3 ))
 (( nativo_a_la_vez < 1 )) && nativo_a_la_vez=1
 (( nativo_a_la_vez > 3 )) && nativo_a_la_vez=3
-if [ -f web/package.json ] && [ -x build/debug/test_app ]; then
+empezar_nativo() {
+  [ -z "$nativo_inicio" ] || return 0
+  nativo_inicio=$(date +%s)
+  [ -f web/package.json ] && [ -x build/debug/test_app ] || return 0
   KESTRUN_NATIVO_A_LA_VEZ=$nativo_a_la_vez setsid bash -c 'cd web && KESTRUN_TEST_APP="$2/build/debug/test_app" timeout -k 30 2400 npx vitest run --project nativo \
       --reporter=default --reporter=json --outputFile.json="$1/nativo.json" >"$1/nativo.txt" 2>&1
     echo $? >"$1/nativo.rc"; times >"$1/nativo.cpu"; date +%s >"$1/nativo.fin"' _ "$PWD/$registro" "$raiz" &
   nativo_pid=$!
-fi
+}
 
 # gtest takes seeds 1..99999.
 semilla=${KESTRUN_SEMILLA:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
@@ -176,21 +182,28 @@ ventana_pid=
 if [ -n "${trozos_de[test_ventana]:-}" ]; then
   ejecutar prueba test_ventana 0 &
   ventana_pid=$!
+else
+  empezar_nativo
 fi
+# The walks against the native side start as soon as the real-window queue is over.
+ventana_viva() { [ -z "$nativo_inicio" ] && [ -n "$ventana_pid" ] && kill -0 "$ventana_pid" 2>/dev/null; }
 en_marcha=()
 for linea in "${trabajo[@]}"; do
   read -r _ tipo nombre i <<<"$linea"
   while :; do
+    ventana_viva || empezar_nativo
     vivos=()
     for p in "${en_marcha[@]}"; do kill -0 "$p" 2>/dev/null && vivos+=("$p"); done
     en_marcha=("${vivos[@]}")
     [ "${#en_marcha[@]}" -lt "$trabajos" ] && break
-    wait -n "${en_marcha[@]}"
+    if ventana_viva; then wait -n "${en_marcha[@]}" "$ventana_pid"; else wait -n "${en_marcha[@]}"; fi
   done
   ejecutar "$tipo" "$nombre" "$i" &
   en_marcha+=($!)
 done
-for p in "${en_marcha[@]}" $ventana_pid; do wait "$p" 2>/dev/null; done
+[ -n "$ventana_pid" ] && wait "$ventana_pid" 2>/dev/null
+empezar_nativo
+for p in "${en_marcha[@]}"; do wait "$p" 2>/dev/null; done
 tiempo_hijos cpu_pruebas
 reloj_pruebas=$(date +%s)
 echo
@@ -355,7 +368,7 @@ fase configurar $(( reloj_configurado - reloj_inicio )) "$p_configurar"
 fase compilar $(( reloj_compilado - reloj_configurado )) "$p_compilar"
 fase "pruebas C++" $(( reloj_pruebas - reloj_compilado )) "$p_pruebas"
 if [ -f "$registro/nativo.fin" ]; then
-  fase "contra el lado nativo (de fondo)" $(( $(cat "$registro/nativo.fin") - reloj_compilado )) "$(cat "$registro/nativo.propio")"
+  fase "contra el lado nativo (de fondo)" $(( $(cat "$registro/nativo.fin") - nativo_inicio )) "$(cat "$registro/nativo.propio")"
 fi
 if [ -f "$registro/web.fin" ]; then
   fase "front end (de fondo)" $(( $(cat "$registro/web.fin") - reloj_inicio )) "$(cat "$registro/web.propio")"
