@@ -38,6 +38,11 @@ const historialLab = (): Lab[] => [...structuredClone(labsHechos), ...structured
 let estresHechos: Estres[] = [];
 const historialEstres = (): Estres[] => [...structuredClone(estresHechos), ...structuredClone(MUESTRAS.estres_historial)];
 
+// A run kept here given a label as the native side keeps one: trimmed, at most 40 characters.
+function etiquetar(hechos: { fecha: number; etiqueta: string }[], a: Record<string, unknown>): void {
+  for (const h of hechos) if (h.fecha === a.fecha) h.etiqueta = [...String(a.etiqueta ?? "").trim()].slice(0, 40).join("");
+}
+
 // The temperature limits as the page changes them.
 const limites = structuredClone(MUESTRAS.bench_limites);
 
@@ -110,7 +115,7 @@ export const manejadoresBench: Record<string, Manejador> = {
     return historialLab();
   },
   benchlab_etiqueta: (a) => {
-    for (const l of labsHechos) if (l.fecha === a.fecha) l.etiqueta = [...String(a.etiqueta ?? "").trim()].slice(0, 40).join("");
+    etiquetar(labsHechos, a);
     return historialLab();
   },
   // A run with every test off measures nothing: it is answered as the native side answers it.
@@ -159,7 +164,7 @@ export const manejadoresBench: Record<string, Manejador> = {
     return historialEstres();
   },
   estres_etiqueta: (a) => {
-    for (const e of estresHechos) if (e.fecha === a.fecha) e.etiqueta = [...String(a.etiqueta ?? "").trim()].slice(0, 40).join("");
+    etiquetar(estresHechos, a);
     return historialEstres();
   },
   estres_csv: () => MUESTRAS.estres_csv,
