@@ -37,6 +37,10 @@ export default defineConfig({
     // Every asset is a file of its own: the native side serves files by path
     // under a strict content-security policy, so nothing may become a data: URL.
     assetsInlineLimit: 0,
+    // The engine fetches a preloaded module again when it is imported, and the preload helper holds
+    // the import until every preload has loaded: the start's two imports (the page's script and its
+    // language table) go out at once without it. A dynamic import's styles still load with it.
+    modulePreload: false,
   },
   test: {
     projects: [

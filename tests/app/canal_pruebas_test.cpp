@@ -838,10 +838,17 @@ void jugar_con_partida_grande(apoyo::AplicacionPrueba& a, plataforma::prueba::Ma
         visto = apoyo::esperar_hasta(jugando, 3s);
     }
     ASSERT_TRUE(visto) << "the session watcher never saw Elden Ring running";
-    // While a game runs the watcher passes every few real seconds.
+    // While a game runs the watcher waits on the clock between passes. A pass that read the clock
+    // just before a step publishes the older time and then waits its whole interval from the new
+    // one: a few seconds more bring the next pass.
     for (int i = 0; i < 2; ++i) {
         m.reloj().avanzar(50s);
-        ASSERT_TRUE(apoyo::esperar_hasta(pasada_al_dia, 30s));
+        bool al_dia = apoyo::esperar_hasta(pasada_al_dia, 10s);
+        for (int k = 0; k < 3 && !al_dia; ++k) {
+            m.reloj().avanzar(2s);
+            al_dia = apoyo::esperar_hasta(pasada_al_dia, 10s);
+        }
+        ASSERT_TRUE(al_dia) << "the session watcher made no pass after the clock moved";
     }
     m.procesos().finalizar(7001);
     auto retenida = [&] {

@@ -2,10 +2,10 @@ import { createRoot } from "react-dom/client";
 import { aplicarAjustes, leerAjustes } from "./ajustes";
 import { instalarInformeFallos } from "./fallos";
 import { cargarIdioma, ponerIdioma, resolverIdioma } from "./idioma";
-import { esLinux, fijarSistema, nombreVista, sistemaDelShell } from "./plataforma";
-import { dentroDeLaApp, invocar } from "./puente";
-import { App, vistaEfectiva } from "./vistas/App";
-import { pedirPrimeraLista } from "./vistas/primeraLista";
+import { esLinux, fijarSistema, nombreVista, sistemaDelShell, vistaEfectiva } from "./plataforma";
+import { invocar } from "./puente";
+import { App } from "./vistas/App";
+import { esperarPrimeraLista } from "./vistas/primeraLista";
 
 function seguirReposo(raiz: HTMLElement): void {
   // Animations rest while nobody looks at the window.
@@ -16,6 +16,10 @@ function seguirReposo(raiz: HTMLElement): void {
   poner();
 }
 
+// About what the first frame's render and paint take on a slow machine: waiting longer than that
+// only keeps the brand on screen.
+const ESPERA_PRIMERA_LISTA_MS = 250;
+
 async function arrancar(): Promise<void> {
   performance.mark("arranque");
   instalarInformeFallos();
@@ -25,10 +29,6 @@ async function arrancar(): Promise<void> {
   aplicarAjustes(ajustes, raiz);
 
   const vista = vistaEfectiva(nombreVista());
-  if (vista === "principal" && dentroDeLaApp()) {
-    invocar("configuracion_interfaz", { ajustes }).catch(() => {});
-  }
-  if (vista === "principal") pedirPrimeraLista();
 
   seguirReposo(raiz);
   // The language table travels while the native side answers: neither waits for the other.
@@ -46,6 +46,9 @@ async function arrancar(): Promise<void> {
   ponerIdioma(codigo, ajustes.idioma);
   await tabla;
   performance.mark("idioma");
+  // A frame drawn without the library is drawn again once the list comes, and the list waits for
+  // that first frame's paint: the first cards come sooner if the frame waits a moment for them.
+  if (vista === "principal") await esperarPrimeraLista(ESPERA_PRIMERA_LISTA_MS);
 
   createRoot(document.getElementById("root")!).render(<App vista={vista} />);
 }

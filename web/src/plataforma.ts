@@ -78,3 +78,11 @@ export function nombreVista(): string | undefined {
   const v = typeof window === "undefined" ? undefined : window.__VISTA__;
   return typeof v === "string" && v.length > 0 ? v : undefined;
 }
+
+// Views of the secondary windows; each window's shell names its own before the page runs.
+const VISTAS_SECUNDARIAS = ["barra-chats", "fondo-chats", "teamspeak", "opciones-chats", "chat-directo"];
+
+/** The view a window shows: a name outside the table shows the main view. */
+export function vistaEfectiva(nombre: string | undefined): string {
+  return nombre !== undefined && VISTAS_SECUNDARIAS.includes(nombre) ? nombre : "principal";
+}

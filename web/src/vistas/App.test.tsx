@@ -1,9 +1,12 @@
 import { act } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { esperar, idiomasNavegador, instalarPuenteFalso, pintar } from "../../pruebas/apoyo";
 import { CLAVE_AJUSTES } from "../ajustes";
 import { idiomaActual, ponerIdioma } from "../idioma";
 import { App, vistaEfectiva } from "./App";
+import { esperarPrimeraLista, pedirPrimeraLista } from "./primeraLista";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -59,6 +62,31 @@ describe("the main view", () => {
       expect(contenedor.querySelector(".insignia-previa")).toBeNull();
     } finally {
       await cerrar();
+      puente.quitar();
+    }
+  });
+
+  it("draws the library that came while the page loaded in its first render, and does not ask again", async () => {
+    const puente = instalarPuenteFalso({
+      listar_juegos: () => [{ id: "steam:620", nombre: "Portal 2", tienda: "steam", instalado: true }],
+    });
+    pedirPrimeraLista();
+    await esperarPrimeraLista(60_000);
+    const contenedor = document.createElement("div");
+    document.body.appendChild(contenedor);
+    const raiz = createRoot(contenedor);
+    try {
+      // The first render alone, committed before any effect of it runs.
+      flushSync(() => raiz.render(<App vista="principal" />));
+      expect(contenedor.querySelector('[data-juego="steam:620"]')).not.toBeNull();
+      expect(contenedor.textContent).not.toContain("Buscando juegos");
+      await act(async () => {});
+      await esperar(() => expect(puente.llamadas.map((l) => l.cmd)).toContain("version_app"));
+      expect(puente.llamadas.filter((l) => l.cmd === "listar_juegos")).toHaveLength(1);
+      expect(contenedor.querySelector('[data-juego="steam:620"]')).not.toBeNull();
+    } finally {
+      await act(async () => raiz.unmount());
+      contenedor.remove();
       puente.quitar();
     }
   });

@@ -1,6 +1,7 @@
 import { Fragment, Suspense, lazy, useEffect, useState, type ReactNode } from "react";
 import { CLAVE_AJUSTES, aplicarAjustes, leerAjustes } from "../ajustes";
 import { cargarIdioma, idiomaActual, ponerIdioma, resolverIdioma } from "../idioma";
+import { vistaEfectiva } from "../plataforma";
 import { VistaPrincipal } from "./VistaPrincipal";
 import { VistaProvisional } from "./VistaProvisional";
 
@@ -12,13 +13,7 @@ const VistaOpcionesChats = lazy(() => chats().then((m) => ({ default: m.VistaOpc
 const VistaTeamSpeak = lazy(() => chats().then((m) => ({ default: m.VistaTeamSpeak })));
 const VistaChatDirecto = lazy(() => import("./paginas/directo/ChatDirecto"));
 
-// Views of the secondary windows; each window's shell names its own before the page runs.
-const VISTAS_SECUNDARIAS = ["barra-chats", "fondo-chats", "teamspeak", "opciones-chats", "chat-directo"];
-
-/** The view a window shows: a name outside the table shows the main view. */
-export function vistaEfectiva(nombre: string | undefined): string {
-  return nombre !== undefined && VISTAS_SECUNDARIAS.includes(nombre) ? nombre : "principal";
-}
+export { vistaEfectiva };
 
 /**
  * Secondary windows follow the language the main window chooses: they re-read the shared

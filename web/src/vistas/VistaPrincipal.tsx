@@ -29,7 +29,7 @@ import { usarChatVentana } from "./chats/usarChatVentana";
 import { ModoMando } from "./ModoMando";
 import { PaginaActual } from "./PaginaActual";
 import { usarArranquePrincipal } from "./arranquePrincipal";
-import { tomarPrimeraLista } from "./primeraLista";
+import { primeraListaLlegada, tomarPrimeraLista } from "./primeraLista";
 import { usarAjustesVentana } from "./usarAjustesVentana";
 import { usarPaginaBiblioteca } from "./usarPaginaBiblioteca";
 import { VENTANA_INICIAL, cambiarEstadoVentana } from "./ventanaPrincipal";
@@ -53,7 +53,9 @@ export function VistaPrincipal() {
   const { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes } = usarAjustesVentana();
   const [pantalla, setPantalla] = useState("biblioteca");
   const [tienda, setTienda] = useState<string | null>(null);
-  const [juegos, setJuegos] = useState<Juego[] | null>(null);
+  const [juegos, setJuegos] = useState<Juego[] | null>(() => primeraListaLlegada()?.filter(esJuego) ?? null);
+  // The first render drew the list that came while the page loaded: the start's load has it.
+  const primeraPuesta = useRef(juegos !== null);
   const { hayAvisos, primero, avisar, avisarTexto, quitar } = usarColaAvisos();
   const [ventana, cambiarVentana] = useReducer(cambiarEstadoVentana, VENTANA_INICIAL);
   const { opciones, bienvenida, tour, modoMando, potato, permisoFps, salida, cajaAbierta, fichaDe, partidasDe, preguntaNube } = ventana;
@@ -87,6 +89,10 @@ export function VistaPrincipal() {
   }, []);
 
   const cargarJuegos = useCallback(() => {
+    if (primeraPuesta.current) {
+      primeraPuesta.current = false;
+      return Promise.resolve();
+    }
     return (tomarPrimeraLista() ?? invocar("listar_juegos"))
       .then((l) => {
         if (Array.isArray(l)) setJuegos(l.filter(esJuego));
