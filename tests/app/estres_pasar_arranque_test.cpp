@@ -24,6 +24,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/capas.hpp"
+#include "plataforma/equipo.hpp"
 #include "plataforma/hijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/ventana_activa.hpp"
@@ -38,6 +39,22 @@ namespace be = bench::estres;
 using namespace std::chrono_literals;
 
 const std::string kPrograma = std::string(KESTRUN_BINARIO) + "/kestrun";
+
+// The host's processor with a fixed amount of free memory. The memory worker takes a share of what
+// is free: the host's share was gigabytes of instrumented writes a pass, and on a loaded machine
+// the run's minute ended before the first pass did.
+class HostConMemoriaFija final : public plataforma::Equipo {
+public:
+    explicit HostConMemoriaFija(std::shared_ptr<plataforma::Equipo> host) : host_(std::move(host)) {}
+    std::uint32_t hilos_logicos() override { return host_->hilos_logicos(); }
+    std::vector<plataforma::NucleoFisico> nucleos_fisicos() override { return host_->nucleos_fisicos(); }
+    std::vector<plataforma::CacheL3> caches_l3() override { return host_->caches_l3(); }
+    std::optional<std::uint64_t> memoria_libre() override { return std::uint64_t{4} << 30; }
+    plataforma::Relojes relojes() override { return host_->relojes(); }
+
+private:
+    std::shared_ptr<plataforma::Equipo> host_;
+};
 
 class EstresPasarArranque : public testing::Test {
 protected:
@@ -54,11 +71,13 @@ protected:
         servicio_ = std::make_unique<apoyo::ServicioSensoresEnHilo>(socket_, raiz_);
         ASSERT_TRUE(servicio_->escuchando());
         plataforma::fijar_hijos(plataforma::hijos_linux(kPrograma, {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+        plataforma::fijar_equipo(std::make_shared<HostConMemoriaFija>(plataforma::equipo_linux()));
         a_.emplace();
     }
     void TearDown() override {
         a_.reset();
         plataforma::fijar_hijos(nullptr);
+        plataforma::fijar_equipo(nullptr);
     }
 
     void temperatura(const std::string& t) { apoyo::escribir(raiz_ / "sys/class/hwmon/hwmon0/temp1_input", t + "\n"); }
