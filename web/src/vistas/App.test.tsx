@@ -5,7 +5,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { esperar, idiomasNavegador, instalarPuenteFalso, pintar } from "../../pruebas/apoyo";
 import { CLAVE_AJUSTES } from "../ajustes";
 import { idiomaActual, ponerIdioma } from "../idioma";
-import { App, vistaEfectiva } from "./App";
+import { vistaEfectiva } from "../plataforma";
+import { App } from "./App";
 import { esperarPrimeraLista, pedirPrimeraLista } from "./primeraLista";
 
 afterEach(() => {

@@ -1,7 +1,6 @@
 import { Fragment, Suspense, lazy, useEffect, useState, type ReactNode } from "react";
 import { CLAVE_AJUSTES, aplicarAjustes, leerAjustes } from "../ajustes";
 import { cargarIdioma, idiomaActual, ponerIdioma, resolverIdioma } from "../idioma";
-import { vistaEfectiva } from "../plataforma";
 import { VistaPrincipal } from "./VistaPrincipal";
 import { VistaProvisional } from "./VistaProvisional";
 
@@ -12,8 +11,6 @@ const FondoChats = lazy(() => chats().then((m) => ({ default: m.FondoChats })));
 const VistaOpcionesChats = lazy(() => chats().then((m) => ({ default: m.VistaOpcionesChats })));
 const VistaTeamSpeak = lazy(() => chats().then((m) => ({ default: m.VistaTeamSpeak })));
 const VistaChatDirecto = lazy(() => import("./paginas/directo/ChatDirecto"));
-
-export { vistaEfectiva };
 
 /**
  * Secondary windows follow the language the main window chooses: they re-read the shared
