@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "replay/ajustes.hpp"
 #include "replay/directo_ajustes.hpp"
 #include "replay/directo_registro.hpp"
+#include "replay/estado.hpp"
 #include "replay_directo/pares_reales.hpp"
 
 namespace prueba_previa_directo {
@@ -297,8 +299,9 @@ TEST_F(PreviaDirecto, un_directo_muestra_las_fotos_png_y_jpeg_que_la_pagina_anad
     ASSERT_EQ(resumen["destinos"].size(), 1u) << resumen;
     EXPECT_GE(resumen["destinos"][0]["enviadas"].get<std::uint64_t>(), 60u);
 
-    const auto cuadro = pares::cuadro_rgb(recibido, -1.0);
-    ASSERT_EQ(cuadro.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
+    const auto cuadros = pares::cuadros_rgb(recibido, 320, 240, 10);
+    ASSERT_FALSE(cuadros.empty()) << apoyo::leer(t / "ffmpeg.salida");
+    const auto& cuadro = cuadros.back();
     const auto color = [&](int x, int y) { return pares::color_en(cuadro, 320, x, y); };
     const auto cerca = [](std::uint32_t a, std::uint32_t b) { return pares::cerca(a, b, 40); };
     // Each picture in the middle of its square, the background between them.
@@ -478,7 +481,28 @@ TEST_F(PreviaDirecto, un_clip_durante_el_directo_se_repite_en_su_elemento_con_la
     auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
     plataforma::fijar_notificaciones(avisos);
     EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
-    pausa(2500ms);
+    // The clip is saved, then replayed: once its first picture is out, two seconds more of the
+    // stream, counted in frames sent, so the replay's frames reach the viewers however late the
+    // stream runs behind the screen.
+    auto& grabador = (*a)->grabador();
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            return grabador.numero_repeticion.load() > 0;
+        },
+        120s))
+        << "no replay picture";
+    const auto enviadas = [&] {
+        const Json d = ok("replay_directo_estado")["destinos"];
+        return d.empty() ? std::uint64_t{0} : d[0]["enviadas"].get<std::uint64_t>();
+    };
+    const auto al_repetir = enviadas();
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            return enviadas() >= al_repetir + 60;
+        },
+        120s));
     // The store's source while the stream shows replays: an encoder whose H.264 this machine decodes.
     const Json grabando = ok("replay_estado")["grabando"];
     EXPECT_EQ(grabando["formato"], "h264") << grabando;
@@ -490,19 +514,23 @@ TEST_F(PreviaDirecto, un_clip_durante_el_directo_se_repite_en_su_elemento_con_la
     for (const auto& n : avisos->mostradas())
         EXPECT_EQ(n.cuerpo.rfind("Clip guardado", 0), 0u) << n.cuerpo;
 
-    const auto cuadro = pares::cuadro_rgb(recibido, -0.5);
-    ASSERT_EQ(cuadro.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
-    const auto color = [&](int x, int y) { return pares::color_en(cuadro, 320, x, y); };
+    const auto cuadros = pares::cuadros_rgb(recibido, 320, 240, 10);
+    ASSERT_FALSE(cuadros.empty()) << apoyo::leer(t / "ffmpeg.salida");
     const auto cerca = pares::cerca;
-    // The screen on the air is red; the replay (the scene of a moment ago, fitted into its 128×216
-    // element as 128×96 from y = 72) still shows it blue.
-    EXPECT_TRUE(cerca(color(30, 40), 0xE02020, 40)) << std::hex << color(30, 40);
-    EXPECT_TRUE(cerca(color(188, 90), 0x2040E0, 50)) << std::hex << color(188, 90);
-    // The label: yellow letters in its box over the element's top.
-    int amarillos = 0;
-    for (int y = 14; y < 36; ++y)
-        for (int x = 176; x < 304; ++x) amarillos += cerca(color(x, y), 0xFACC15, 70);
-    EXPECT_GE(amarillos, 5);
+    // A frame where the screen on the air is red while the replay (the scene of a moment ago,
+    // fitted into its 128×216 element as 128×96 from y = 72) still shows it blue, under its label:
+    // yellow letters in a box over the element's top.
+    const auto repetido = [&](const std::vector<std::uint8_t>& c) {
+        const auto color = [&](int x, int y) { return pares::color_en(c, 320, x, y); };
+        int amarillos = 0;
+        for (int y = 14; y < 36; ++y)
+            for (int x = 176; x < 304; ++x) amarillos += cerca(color(x, y), 0xFACC15, 70);
+        return cerca(color(30, 40), 0xE02020, 40) && cerca(color(188, 90), 0x2040E0, 50) && amarillos >= 5;
+    };
+    const auto& ultimo = cuadros.back();
+    EXPECT_TRUE(std::any_of(cuadros.begin(), cuadros.end(), repetido))
+        << cuadros.size() << " frames; the last: screen " << std::hex << pares::color_en(ultimo, 320, 30, 40) << ", replay "
+        << pares::color_en(ultimo, 320, 188, 90);
 }
 
 }  // namespace

@@ -554,6 +554,9 @@ TEST_F(ReplayPartida, en_directo_una_ventana_sobre_el_juego_pone_el_cartel_de_pa
     EXPECT_EQ(ok("replay_directo_estado")["tapado"], Json(false));
     privacidad(true);
     EXPECT_EQ(ok("replay_directo_estado")["tapado"], Json(true));
+    // The card back on the air for two seconds of frames sent before the stream ends.
+    const auto de_nuevo = enviadas(ok("replay_directo_estado"));
+    EXPECT_TRUE(directo_hasta([&](const Json& j) { return enviadas(j) >= de_nuevo + 60; })) << d.dump();
     EXPECT_EQ(ok("replay_directo_parar_ya", {{"plataforma", nullptr}}), Json(nullptr));
     EXPECT_TRUE(receptor->esperar_fin(60s));
 
@@ -561,12 +564,13 @@ TEST_F(ReplayPartida, en_directo_una_ventana_sobre_el_juego_pone_el_cartel_de_pa
     const auto cerca = [](std::uint32_t a, std::uint32_t b) { return pares::cerca(a, b, 30); };
     // The first frames received: the game's window, one colour from the card's place to the
     // bottom right. The last ones: the pause card's dark panel in that place and across.
-    const auto juego_visto = pares::cuadro_rgb(recibido, 0.5);
-    ASSERT_EQ(juego_visto.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
-    EXPECT_TRUE(cerca(color(juego_visto, 60, 90), color(juego_visto, 260, 200)))
-        << std::hex << color(juego_visto, 60, 90) << " " << color(juego_visto, 260, 200);
-    const auto pausa = pares::cuadro_rgb(recibido, -0.5);
-    ASSERT_EQ(pausa.size(), std::size_t(320) * 240 * 3) << apoyo::leer(t / "ffmpeg.salida");
+    const auto cuadros = pares::cuadros_rgb(recibido, 320, 240, 10);
+    ASSERT_GE(cuadros.size(), 2u) << apoyo::leer(t / "ffmpeg.salida");
+    const auto ve_el_juego = [&](const std::vector<std::uint8_t>& c) { return cerca(color(c, 60, 90), color(c, 260, 200)); };
+    const auto primer_segundo = cuadros.begin() + std::ptrdiff_t(std::min<std::size_t>(cuadros.size(), 10));
+    EXPECT_TRUE(std::any_of(cuadros.begin(), primer_segundo, ve_el_juego))
+        << std::hex << color(cuadros[0], 60, 90) << " " << color(cuadros[0], 260, 200);
+    const auto& pausa = cuadros.back();
     for (const auto& [x, y] : {std::pair{60, 90}, std::pair{260, 150}})
         EXPECT_TRUE(cerca(color(pausa, x, y), 0x07060F)) << x << "," << y << ": " << std::hex << color(pausa, x, y);
 }

@@ -236,8 +236,9 @@ TEST(EscenaEnDirecto, la_escena_llega_a_ffmpeg_y_la_tapa_muestra_el_cartel) {
     EXPECT_TRUE(cerca(rgb(escena, 300, 230), 0x000000)) << std::hex << rgb(escena, 300, 230);  // the background
     EXPECT_TRUE(cerca(rgb(escena, 60, 200), 0xFF00FF)) << std::hex << rgb(escena, 60, 200);  // the camera
     // The last frames: the pause card, and no screen anywhere.
-    const auto pausa = pares::cuadro_rgb(recibido, -0.5);
-    ASSERT_EQ(pausa.size(), std::size_t(W) * H * 3);
+    const auto cuadros = pares::cuadros_rgb(recibido, W, H, 10);
+    ASSERT_FALSE(cuadros.empty());
+    const auto& pausa = cuadros.back();
     EXPECT_FALSE(cerca(rgb(pausa, 40, 60), azul)) << std::hex << rgb(pausa, 40, 60);
     EXPECT_TRUE(cerca(rgb(pausa, 60, 90), 0x07060F, 30)) << std::hex << rgb(pausa, 60, 90);  // the card
 }

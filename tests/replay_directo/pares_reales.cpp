@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <asio/ip/address.hpp>
 #include <asio/ip/tcp.hpp>
@@ -174,6 +176,28 @@ std::vector<std::uint8_t> cuadro_rgb(const fs::path& archivo, double segundo) {
     if (FILE* p = ::popen(orden.c_str(), "r")) {
         std::uint8_t b[4096];
         while (const auto n = std::fread(b, 1, sizeof b, p)) r.insert(r.end(), b, b + n);
+        ::pclose(p);
+    }
+    return r;
+}
+
+std::vector<std::vector<std::uint8_t>> cuadros_rgb(const fs::path& archivo, int ancho, int alto, int por_segundo) {
+    const std::string orden = "ffmpeg -v error -i '" + archivo.string() + "' -vf fps=" + std::to_string(por_segundo) +
+                              " -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    const std::size_t tamano = std::size_t(ancho) * std::size_t(alto) * 3;
+    std::vector<std::vector<std::uint8_t>> r;
+    std::vector<std::uint8_t> actual;
+    actual.reserve(tamano);
+    if (FILE* p = ::popen(orden.c_str(), "r")) {
+        std::uint8_t b[65536];
+        while (const auto n = std::fread(b, 1, sizeof b, p)) {
+            for (std::size_t hecho = 0; hecho < n;) {
+                const std::size_t toma = std::min(n - hecho, tamano - actual.size());
+                actual.insert(actual.end(), b + hecho, b + hecho + toma);
+                hecho += toma;
+                if (actual.size() == tamano) r.push_back(std::exchange(actual, {}));
+            }
+        }
         ::pclose(p);
     }
     return r;

@@ -53,6 +53,10 @@ std::string sondear(const fs::path& archivo);
 // The frame at `segundo` of a received file (counted from its end when negative), decoded by
 // ffmpeg as RGB bytes, rows without padding; empty when ffmpeg gives nothing.
 std::vector<std::uint8_t> cuadro_rgb(const fs::path& archivo, double segundo);
+// The frames of a received file `ancho`×`alto`, `por_segundo` of each second of it, in order, as
+// `cuadro_rgb` gives one. A loaded machine sends fewer or later frames, never others: a check on
+// what the viewers saw at some moment finds it among these without guessing when it was sent.
+std::vector<std::vector<std::uint8_t>> cuadros_rgb(const fs::path& archivo, int ancho, int alto, int por_segundo);
 // The colour, as 0xRRGGBB, of the pixel (x, y) of such a frame `ancho` pixels wide.
 std::uint32_t color_en(const std::vector<std::uint8_t>& cuadro, int ancho, int x, int y);
 // Every channel of the two colours within `tolerancia` of the other's (encoding moves them a little).
