@@ -402,7 +402,28 @@ if [ "$fallidas" -gt 0 ]; then
   echo "[pruebas] fallaron:"
   {
     for nombre in "${programas[@]}"; do
-      sed "s/^/$nombre: /" "$registro/c/$nombre.mal" 2>/dev/null
+      [ -s "$registro/c/$nombre.mal" ] || continue
+      # Each failed test with the first lines of its first failure (the file and line, the
+      # expected and the actual), from the results its process wrote.
+      node -e '
+        const fs = require("fs");
+        const [mal, prefijo] = process.argv.slice(1);
+        const porque = new Map();
+        const carpeta = require("path").dirname(prefijo);
+        const base = require("path").basename(prefijo) + ".";
+        for (const f of fs.readdirSync(carpeta)) {
+          if (!f.startsWith(base) || !f.endsWith(".json")) continue;
+          let r;
+          try { r = JSON.parse(fs.readFileSync(`${carpeta}/${f}`, "utf8")); } catch { continue; }
+          for (const s of r.testsuites || [])
+            for (const t of s.testsuite || [])
+              if ((t.failures || []).length) porque.set(`${s.name}.${t.name}`, t.failures[0].failure || "");
+        }
+        for (const nombre of fs.readFileSync(mal, "utf8").split("\n").filter(Boolean)) {
+          console.log(`${process.argv[3]}: ${nombre}`);
+          const lineas = (porque.get(nombre) || "").split("\n").filter((l) => l.trim()).slice(0, 3);
+          for (const l of lineas) console.log(`    ${l.trim().slice(0, 300)}`);
+        }' "$registro/c/$nombre.mal" "$registro/c/$nombre" "$nombre"
     done
     for j in "$registro/nativo.json" "$registro/vitest.json"; do
       [ -f "$j" ] && node -e '
