@@ -115,10 +115,6 @@ export LSAN_OPTIONS="suppressions=$raiz/tests/fugas_sistema.supp"
 # The shards of one program: a shard is a process, and each process pays the sanitizers' start
 # and exit, so a program is split only as far as it has tests to fill the cores with.
 pruebas_por_trozo=40
-# A few programs hold tests of minutes each: the software card's frames under the sanitizers take
-# half a minute apiece, and four of its tests draw a dozen between them. Split further, those tests
-# run side by side instead of one after another in two processes (the last ones of every run).
-declare -A trozos_minimos=([test_bench_gpu]=6)
 programas=()
 declare -A trozos_de
 declare -A pruebas_de
@@ -128,7 +124,7 @@ for b in build/debug/test_*; do
   n=$( (cd build/debug && "./$nombre" --gtest_list_tests 2>/dev/null) | grep -c '^  ')
   pruebas_de[$nombre]=$n
   t=$(( (n + pruebas_por_trozo - 1) / pruebas_por_trozo ))
-  (( t < ${trozos_minimos[$nombre]:-1} )) && t=${trozos_minimos[$nombre]}
+  (( t < 1 )) && t=1
   (( t > trabajos )) && t=$trabajos
   [ "$nombre" = test_ventana ] && t=1
   trozos_de[$nombre]=$t
