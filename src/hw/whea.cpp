@@ -1,6 +1,7 @@
 #include "hw/whea.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "idioma/idioma.hpp"
@@ -47,8 +48,14 @@ std::optional<std::uint32_t> contar_eventos(std::uint64_t ventana_ms, std::strin
 }
 
 std::optional<Whea> resumen_desde(std::int64_t inicio) {
-    std::int64_t ahora = std::max<std::int64_t>(nucleo::reloj::segundos_utc(), 0);
-    auto ventana = static_cast<std::uint64_t>(std::max<std::int64_t>(ahora - inicio, 0)) * 1000 + 5000;
+    // The log is asked for the last so many milliseconds, and each query takes the time anew: the
+    // span is worked out just before each one, so every query starts 5 s before `inicio` however
+    // long the ones before it took.
+    const auto ventana = [desde = std::max<std::int64_t>(inicio, 0) * 1000 - 5000] {
+        const std::int64_t ahora =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::ahora().time_since_epoch()).count();
+        return static_cast<std::uint64_t>(std::max<std::int64_t>(ahora - desde, 5000));
+    };
     Whea w;
     struct Paso {
         std::uint32_t* campo;
@@ -56,11 +63,11 @@ std::optional<Whea> resumen_desde(std::int64_t inicio) {
     };
     for (auto [campo, filtro] : {Paso{&w.total, std::nullopt}, Paso{&w.procesador, "EventID=19"},
                                  Paso{&w.memoria, "EventID=47"}, Paso{&w.pcie, "EventID=17"}}) {
-        auto n = contar_eventos(ventana, kProveedor, filtro);
+        auto n = contar_eventos(ventana(), kProveedor, filtro);
         if (!n) return std::nullopt;
         *campo = *n;
     }
-    w.driver = contar_eventos(ventana, "Display", "EventID=4101").value_or(0);
+    w.driver = contar_eventos(ventana(), "Display", "EventID=4101").value_or(0);
     return w;
 }
 

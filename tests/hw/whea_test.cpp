@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -23,10 +24,12 @@ class RegistroWhea : public plataforma::RegistroEventos {
 public:
     std::map<std::string, std::optional<std::uint64_t>> respuestas;  // by query text; missing: 0
     std::vector<std::string> pedidas;
+    std::function<void()> al_contar;  // run after each count, as a slow query lets time pass
     std::vector<std::string> consultar(std::string_view, std::string_view, std::size_t) override { return {}; }
     std::optional<std::uint64_t> contar(std::string_view canal, std::string_view q) override {
         EXPECT_EQ(canal, "System");
         pedidas.emplace_back(q);
+        if (al_contar) al_contar();
         auto it = respuestas.find(std::string(q));
         return it == respuestas.end() ? std::optional<std::uint64_t>(0) : it->second;
     }
@@ -125,6 +128,16 @@ TEST_F(Whea, la_ventana_cubre_la_partida_y_cinco_segundos_mas) {
         for (const auto& q : registro->pedidas)
             EXPECT_NE(q.find("<= " + std::to_string(c.ventana) + "]"), std::string::npos) << q;
     }
+}
+
+TEST_F(Whea, una_consulta_lenta_no_mueve_el_principio_de_las_siguientes) {
+    // Each query takes 5 s: the next one asks for 5 s more, so all of them start 5 s before the game.
+    registro->al_contar = [&] { reloj->avanzar(5s); };
+    ASSERT_TRUE(whea::resumen_desde(ahora - 60));
+    ASSERT_EQ(registro->pedidas.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_NE(registro->pedidas[i].find("<= " + std::to_string(65000 + 5000 * i) + "]"), std::string::npos)
+            << registro->pedidas[i];
 }
 
 TEST_F(Whea, un_fallo_de_los_errores_anula_el_resumen_y_uno_del_driver_no) {
