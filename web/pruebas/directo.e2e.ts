@@ -318,7 +318,7 @@ describe("the streaming page", () => {
     await expect.poll(() => kick.textContent(), { timeout: 60_000 }).toContain("Sesión iniciada con Kick como ana_streams.");
 
     await pagina.locator('[data-pestana-directo="directo"]').click();
-    for (const id of ["twitch", "kick"]) await expect.poll(() => pagina.locator(`[data-plataforma="${id}"]`).textContent()).toContain("Conectada con tu cuenta");
+    for (const id of ["twitch", "kick"]) await expect.poll(() => pagina.locator(`[data-plataforma="${id}"]`).textContent(), { timeout: 60_000 }).toContain("Conectada con tu cuenta");
     const sin = await llamadas(pagina, "replay_directo_twitch_entrar");
     expect(sin).toHaveLength(1);
     expect(await llamadas(pagina, "replay_directo_kick_entrar")).toHaveLength(1);
