@@ -51,10 +51,13 @@ std::optional<Whea> resumen_desde(std::int64_t inicio) {
     // The log is asked for the last so many milliseconds, and each query takes the time anew: the
     // span is worked out just before each one, so every query starts 5 s before `inicio` however
     // long the ones before it took.
-    const auto ventana = [desde = std::max<std::int64_t>(inicio, 0) * 1000 - 5000] {
+    const auto ventana = [inicio = std::max<std::int64_t>(inicio, 0)] {
         const std::int64_t ahora =
             std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::ahora().time_since_epoch()).count();
-        return static_cast<std::uint64_t>(std::max<std::int64_t>(ahora - desde, 5000));
+        // A start still to come counts from now; compared in seconds first, it is never multiplied
+        // past the type's range.
+        const std::int64_t desde = inicio > ahora / 1000 ? ahora : inicio * 1000;
+        return static_cast<std::uint64_t>(std::max<std::int64_t>(ahora - desde, 0) + 5000);
     };
     Whea w;
     struct Paso {

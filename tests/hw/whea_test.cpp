@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -120,7 +121,8 @@ TEST_F(Whea, la_ventana_cubre_la_partida_y_cinco_segundos_mas) {
     struct Caso {
         std::int64_t desde;
         std::uint64_t ventana;
-    } casos[] = {{ahora - 60, 65000}, {ahora, 5000}, {ahora + 3600, 5000}, {0, std::uint64_t(ahora) * 1000 + 5000}};
+    } casos[] = {{ahora - 60, 65000}, {ahora, 5000}, {ahora + 3600, 5000}, {0, std::uint64_t(ahora) * 1000 + 5000},
+                 {std::numeric_limits<std::int64_t>::max(), 5000}};
     for (const auto& c : casos) {
         registro->pedidas.clear();
         ASSERT_TRUE(whea::resumen_desde(c.desde));
