@@ -240,7 +240,7 @@ TEST_F(Kick, el_navegador_vuelve_con_el_codigo_y_la_cuenta_queda_guardada_proteg
     EXPECT_EQ(supabase::desproteger(d.clave), "sk_us-west-2_secreta");
     EXPECT_EQ(falso.peticiones("/public/v1/channels").size(), 1u);
     EXPECT_EQ(falso.peticiones("/public/v1/channels")[0].cabecera("authorization"), "Bearer acceso-uno");
-    EXPECT_GE(avisos_dados(), 1);
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return avisos_dados() >= 1; }, 20s)) << "the page is told after the state changes";
     EXPECT_EQ(kick::cargar_cuenta(ses()).error, "");
 }
 
@@ -258,7 +258,7 @@ TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_acaba
     EXPECT_EQ(kick::cargar_cuenta(ses()).error, "Kick no ha dado acceso.");
     EXPECT_TRUE(falso.peticiones("/intercambio/token").empty());
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
-    EXPECT_GE(avisos_dados(), 1);
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return avisos_dados() >= 1; }, 20s)) << "the page is told after the state changes";
 }
 
 TEST_F(Kick, rechazar_el_permiso_y_un_intercambio_fallido_se_dicen_y_no_guardan_nada) {
