@@ -54,7 +54,14 @@ int main(int argc, char** argv) {
     webkit_user_content_manager_register_script_message_handler(contenido, "minimo");
     GtkWidget* vista = webkit_web_view_new_with_user_content_manager(contenido);
     ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(ventana), 1280, 800);
+    // As large as the program's own first window (92 % of the monitor each way): the engine's
+    // backing store and every frame it paints grow with the window.
+    GdkDisplay* pantalla = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(pantalla);
+    if (!monitor) monitor = gdk_display_get_monitor(pantalla, 0);
+    GdkRectangle area{0, 0, 1280 * 100 / 92, 800 * 100 / 92};
+    if (monitor) gdk_monitor_get_geometry(monitor, &area);
+    gtk_window_set_default_size(GTK_WINDOW(ventana), area.width * 92 / 100, area.height * 92 / 100);
     gtk_container_add(GTK_CONTAINER(ventana), vista);
     g_signal_connect(ventana, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     g_unix_signal_add(SIGUSR2, al_usr2, nullptr);

@@ -35,6 +35,9 @@ const Json kTodoApagado = {{"cpu", false}, {"ram", false}, {"gpu", false}, {"rep
 // A run that really measures this machine: about two minutes alone under the sanitizers, several
 // times that beside the other test programs of a full pass.
 constexpr std::chrono::minutes kMedida{10};
+// The graphics part on Mesa's software card shares the cores with the GPU benchmark's own software
+// card tests during a full pass: there it has taken over ten minutes.
+constexpr std::chrono::minutes kMedidaGrafica{20};
 
 Json opciones(bool cpu, bool ram, bool gpu = false) {
     return {{"cpu", cpu}, {"ram", ram}, {"gpu", gpu}, {"repeticiones", 1}, {"etiqueta", "medida"}};
@@ -241,7 +244,7 @@ TEST_F(LabPasarArranque, la_grafica_en_la_tarjeta_de_software) {
     const auto programa = fs::read_symlink("/proc/self/exe").parent_path() / "kestrun";
     plataforma::fijar_hijos(plataforma::hijos_linux(
         programa, {"KESTRUN_GPU_CPU=1", "DISPLAY=" + xvfb.nombre(), "ASAN_OPTIONS=detect_leaks=0"}));
-    auto r = a->despachar("benchlab_pasar", {{"opciones", opciones(false, false, true)}}, kMedida);
+    auto r = a->despachar("benchlab_pasar", {{"opciones", opciones(false, false, true)}}, kMedidaGrafica);
     plataforma::fijar_hijos(nullptr);
     ASSERT_TRUE(r.exito) << r.error;
     const Json lab = *nucleo::json::analizar(r.json);

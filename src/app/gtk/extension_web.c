@@ -9,9 +9,11 @@
 /* Blocks from here up are mapped on their own; below, malloc's arenas are quick enough. */
 #define UMBRAL_MAPEO (64 * 1024)
 #define UMBRAL_RECORTE (128 * 1024)
-/* Soon after the page has loaded, and again once its first data from the native side is in. */
+/* Soon after the page has loaded, again once its first data from the native side is in, and once
+ * the start's later answers (the library's details, the first checks) have come and gone. */
 #define PRIMER_RECORTE_MS 1000
 #define SEGUNDO_RECORTE_MS 4000
+#define TERCER_RECORTE_MS 15000
 
 static gboolean recortar(gpointer datos) {
     (void)datos;
@@ -24,6 +26,7 @@ static void al_cargar_documento(WebKitWebPage* pagina, gpointer datos) {
     (void)datos;
     g_timeout_add(PRIMER_RECORTE_MS, recortar, NULL);
     g_timeout_add(SEGUNDO_RECORTE_MS, recortar, NULL);
+    g_timeout_add(TERCER_RECORTE_MS, recortar, NULL);
 }
 
 static void al_crear_pagina(WebKitWebExtension* extension, WebKitWebPage* pagina, gpointer datos) {

@@ -1236,8 +1236,21 @@ private:
             v->documento = uri ? uri : "";
             if (v->shell->prueba_) v->shell->prueba_->documento(v->etiqueta, v->documento);
         }
+        if (evento == WEBKIT_LOAD_FINISHED && v->propia) {
+            // A page's start is this process's busiest moment (the library read and sent, the
+            // first answers built); malloc keeps what that freed unless asked. The web process
+            // gives its own back at the same time.
+            for (guint s : {kPrimerRecorteS, kSegundoRecorteS}) g_timeout_add_seconds(s, &ShellGtk::recortar_memoria, nullptr);
+        }
         if (evento == WEBKIT_LOAD_FINISHED && v->shell->prueba_) v->shell->prueba_->pagina_cargada(v->etiqueta, vista);
     }
+
+    static gboolean recortar_memoria(gpointer) {
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+    }
+    static constexpr guint kPrimerRecorteS = 4;
+    static constexpr guint kSegundoRecorteS = 15;
 
     Aplicacion* app_ = nullptr;
     WebKitWebContext* contexto_ = nullptr;
