@@ -50,6 +50,7 @@ export default defineConfig({
           name: "unidad",
           environment: "jsdom",
           include: ["src/**/*.test.{ts,tsx}"],
+          setupFiles: ["src/entornoUnidad.ts"],
           // Several test programs share the cores during a full pass: a test that takes 6 s there is
           // slow, not wrong.
           testTimeout: 120_000,

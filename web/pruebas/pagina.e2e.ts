@@ -54,6 +54,72 @@ describe("the main page", () => {
     expect(primera).toBeGreaterThanOrEqual(pintura);
   });
 
+  it("draws the background glow as a picture that looks as its gradients did, in every theme", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url);
+    await pagina.locator(".titulo-pagina", { hasText: "Biblioteca" }).waitFor();
+    // The window's background alone: the glow as the page paints it, then as the stylesheet's
+    // own gradients (the root without the picture's class), pixel against pixel.
+    const fondo = async () => {
+      await pagina.evaluate(() => document.getElementById("root")!.style.setProperty("visibility", "hidden"));
+      const imagen = await pagina.screenshot();
+      const gradientes = await pagina.evaluate(() => {
+        document.documentElement.classList.remove("aurora-pintada");
+        return new Promise((listo) => requestAnimationFrame(() => requestAnimationFrame(listo)));
+      }).then(() => pagina.screenshot());
+      return pagina.evaluate(async ([a, b]) => {
+        const pixeles = async (png: string) => {
+          const img = new Image();
+          img.src = `data:image/png;base64,${png}`;
+          await img.decode();
+          const l = document.createElement("canvas");
+          [l.width, l.height] = [img.width, img.height];
+          const c = l.getContext("2d")!;
+          c.drawImage(img, 0, 0);
+          return c.getImageData(0, 0, l.width, l.height).data;
+        };
+        const [p, q] = [await pixeles(a), await pixeles(b)];
+        let mayor = 0;
+        let suma = 0;
+        let distintos = 0;
+        for (let i = 0; i < p.length; i += 4)
+          for (let k = 0; k < 3; k++) {
+            const d = Math.abs(p[i + k] - q[i + k]);
+            mayor = Math.max(mayor, d);
+            suma += d;
+            if (d > 0) distintos++;
+          }
+        return { mayor, media: suma / ((p.length / 4) * 3), distintos, iguales: p.length === q.length };
+      }, [imagen.toString("base64"), gradientes.toString("base64")] as const);
+    };
+    const aurora = () => pagina.evaluate(() => ({
+      clase: document.documentElement.classList.contains("aurora-pintada"),
+      imagen: document.documentElement.style.getPropertyValue("--aurora"),
+    }));
+    const porDefecto = await aurora();
+    expect(porDefecto.clase).toBe(true);
+    expect(porDefecto.imagen).toMatch(/^url\("data:image\/png;base64,/);
+    const diferencia = await fondo();
+    expect(diferencia.iguales).toBe(true);
+    // The glow is there at all (the pictures differ from a flat fill somewhere), and nowhere does
+    // the picture stray by more than a few steps of 255 from the gradients.
+    expect(diferencia.distintos).toBeGreaterThan(0);
+    expect(diferencia.mayor).toBeLessThanOrEqual(6);
+    expect(diferencia.media).toBeLessThan(1);
+    // Another theme paints its own colours, on a light background too.
+    for (const tema of ["neon", "claro"]) {
+      await ajustes(pagina, { tema });
+      await pagina.reload();
+      await pagina.locator(".titulo-pagina", { hasText: "Biblioteca" }).waitFor();
+      const otra = await aurora();
+      expect(otra.clase).toBe(true);
+      expect(otra.imagen).not.toBe(porDefecto.imagen);
+      const d = await fondo();
+      expect(d.mayor, tema).toBeLessThanOrEqual(6);
+      expect(d.media, tema).toBeLessThan(1);
+    }
+  });
+
   it("starts in the stored language and theme, fetching the table it needs", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url);

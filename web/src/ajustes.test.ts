@@ -59,6 +59,15 @@ describe("aplicarAjustes", () => {
     aplicarAjustes({ ...ajustesPorDefecto(), ligero: false }, raiz);
     expect(raiz.classList.contains("sin-efectos")).toBe(false);
   });
+
+  it("keeps the stylesheet's gradients where no picture of the glow can be painted", () => {
+    // No 2D canvas here, as in a browser without one: the page must not lose its background.
+    const raiz = document.createElement("html");
+    raiz.classList.add("aurora-pintada");
+    expect(() => aplicarAjustes(ajustesPorDefecto(), raiz)).not.toThrow();
+    expect(raiz.classList.contains("aurora-pintada")).toBe(false);
+    expect(raiz.style.getPropertyValue("--aurora")).toBe("");
+  });
 });
 
 describe("guardarAjustes", () => {

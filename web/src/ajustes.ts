@@ -1,5 +1,6 @@
 // The interface settings object: one JSON object in local storage, shared by every window,
 // and pushed to the native side on every write.
+import { pintarAurora } from "./aurora";
 import { invocar } from "./puente";
 
 export const CLAVE_AJUSTES = "kestrun_ajustes";
@@ -108,6 +109,7 @@ export function aplicarAjustes(ajustes: Ajustes, raiz: HTMLElement = document.do
   const tema = typeof ajustes.tema === "string" && Object.hasOwn(TEMAS, ajustes.tema) ? ajustes.tema : "vornelle";
   raiz.dataset.tema = tema;
   raiz.classList.toggle("sin-efectos", ajustes.ligero === true);
+  pintarAurora(raiz);
 }
 
 /** Applies, stores and hands the settings to the native side; storage and native errors are ignored. */
