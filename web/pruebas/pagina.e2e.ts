@@ -104,7 +104,7 @@ describe("the main page", () => {
     // The glow is there at all (the pictures differ from a flat fill somewhere), and nowhere does
     // the picture stray by more than a few steps of 255 from the gradients.
     expect(diferencia.distintos).toBeGreaterThan(0);
-    expect(diferencia.mayor).toBeLessThanOrEqual(6);
+    expect(diferencia.mayor).toBeLessThanOrEqual(4);
     expect(diferencia.media).toBeLessThan(1);
     // Another theme paints its own colours, on a light background too.
     for (const tema of ["neon", "claro"]) {
@@ -115,7 +115,7 @@ describe("the main page", () => {
       expect(otra.clase).toBe(true);
       expect(otra.imagen).not.toBe(porDefecto.imagen);
       const d = await fondo();
-      expect(d.mayor, tema).toBeLessThanOrEqual(6);
+      expect(d.mayor, tema).toBeLessThanOrEqual(4);
       expect(d.media, tema).toBeLessThan(1);
     }
   });

@@ -24,9 +24,10 @@ export const MANCHAS: readonly Mancha[] = [
   { cx: 0.64, cy: 0.99, rx: 0.63, ry: 0.49, color: "--a4", alfas: [0.3, 0.12] },
 ];
 
-// Every colour of the glow changes over hundreds of pixels: this is plenty once stretched.
-const ANCHO = 256;
-const ALTO = 160;
+// Every colour of the glow changes over hundreds of pixels: stretched, this small a picture
+// already keeps within two steps of 255 of the gradients, and costs little memory.
+const ANCHO = 128;
+const ALTO = 80;
 
 /** The class the root carries while the picture stands in for the gradients. */
 export const CLASE_AURORA = "aurora-pintada";
@@ -88,6 +89,8 @@ export function pintarAurora(raiz: HTMLElement): void {
   f.globalAlpha = intensidad;
   f.drawImage(capa[0], 0, 0);
   raiz.style.setProperty("--aurora", `url("${lienzoFinal.toDataURL("image/png")}")`);
+  // The two canvases' pixels would otherwise wait for a garbage collection to be given back.
+  for (const l of [capa[0], lienzoFinal]) l.width = l.height = 0;
   raiz.classList.add(CLASE_AURORA);
   pintada = clave;
 }
