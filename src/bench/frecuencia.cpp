@@ -44,7 +44,9 @@ LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSenso
                            gpu_extra::Memoria& lecturas) {
     LecturaCpu l;
     if (c.mhz_base > 0) {
-        float mayor = 0, suma = 0;
+        float mayor = 0;
+        // Summed in float, a virtual machine's equal clocks averaged a little above their highest.
+        double suma = 0;
         std::size_t n = 0;
         for (float mhz : c.equipo->relojes().mhz) {
             if (!(mhz > 0)) continue;
@@ -54,7 +56,7 @@ LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSenso
         }
         if (n > 0) {
             l.mhz_max = mayor;
-            l.mhz_media = suma / static_cast<float>(n);
+            l.mhz_media = std::min(mayor, static_cast<float>(suma / static_cast<double>(n)));
         }
     }
 

@@ -43,6 +43,13 @@ struct Banco {
     }
 };
 
+// Nine processors of one clock, as a virtual machine's /proc/cpuinfo gives them.
+std::vector<std::pair<std::string, std::string>> nueve_iguales() {
+    std::string cpuinfo;
+    for (int i = 0; i < 9; ++i) cpuinfo += "processor\t: " + std::to_string(i) + "\ncpu MHz\t\t: 2596.144\n\n";
+    return {{"sys/devices/system/cpu/online", "0-8\n"}, {"proc/cpuinfo", cpuinfo}};
+}
+
 TEST(Frecuencia, relojes_de_cpufreq_de_cpuinfo_y_sin_base) {
     const std::string f = "sys/devices/system/cpu/cpu";
     struct Caso {
@@ -61,6 +68,7 @@ TEST(Frecuencia, relojes_de_cpufreq_de_cpuinfo_y_sin_base) {
          {{"proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 2445.406\n\nprocessor\t: 1\ncpu MHz\t\t: 2445.406\n"}},
          2445.406f, 2445.406f},
         {"no base clock: no core clocks", {{f + "0/cpufreq/scaling_cur_freq", "4700000\n"}}, std::nullopt, std::nullopt},
+        {"nine equal clocks in a virtual machine: their mean is their highest", nueve_iguales(), 2596.144f, 2596.144f},
     };
     for (const auto& c : casos) {
         Banco e;
@@ -72,6 +80,8 @@ TEST(Frecuencia, relojes_de_cpufreq_de_cpuinfo_y_sin_base) {
         EXPECT_EQ(l.mhz_max, c.mhz_max) << c.nombre;
         ASSERT_EQ(l.mhz_media.has_value(), c.mhz_media.has_value()) << c.nombre;
         if (c.mhz_media) EXPECT_FLOAT_EQ(*l.mhz_media, *c.mhz_media) << c.nombre;
+        // Not even by a rounding: the sampling's own check of a reading holds the mean to the highest.
+        if (l.mhz_max && l.mhz_media) EXPECT_LE(*l.mhz_media, *l.mhz_max) << c.nombre;
         EXPECT_FALSE(l.frenado) << "Linux has no source for the processor's own limit";
     }
 }
