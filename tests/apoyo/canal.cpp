@@ -75,15 +75,18 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
         cab.emplace_back("Content-Type", "application/json");
         return RespuestaFalsa{estado, cab, nucleo::json::escribir(cuerpo)};
     };
-    // Hands a request to the interface thread and waits for its answer.
+    // Hands a request to the interface thread and waits for its answer. A command may be real work
+    // that answers when it ends (the lab's processor part is over a minute on some machines), so it
+    // waits as long as the channel lives: the walk's own bound decides, and closing answers it.
     auto en_hilo = [&](std::shared_ptr<PedidoCanal> pedido) -> std::optional<puente::Respuesta> {
+        const auto espera = pedido->tipo == PedidoCanal::Tipo::comando ? std::chrono::seconds(10min) : 60s;
         auto futuro = pedido->respuesta.get_future();
         {
             std::lock_guard g(m);
             pedidos.push_back(std::move(pedido));
         }
         cv.notify_all();
-        if (futuro.wait_for(60s) != std::future_status::ready) return std::nullopt;
+        if (futuro.wait_for(espera) != std::future_status::ready) return std::nullopt;
         return futuro.get();
     };
     auto respuesta = [&](const std::optional<puente::Respuesta>& r) {
