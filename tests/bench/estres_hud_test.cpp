@@ -282,6 +282,26 @@ TEST(HudEstresX11, la_ventana_real_de_un_hijo) {
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return (id = eh::buscar_ventana(*pid)).has_value(); }, 20s))
         << "the child's window was not listed";
     EXPECT_FALSE(eh::buscar_ventana(*pid + 100000));
+    // The window manager frames and places a new window after it is listed: a first drawing before
+    // that would be measured from a corner the window then leaves on its own.
+    auto area = [&]() -> std::optional<Rectangulo> {
+        auto lista = plataforma::lista_ventanas()->ventanas();
+        if (!lista) return std::nullopt;
+        for (const auto& v : *lista)
+            if (v.id == *id) return v.area;
+        return std::nullopt;
+    };
+    std::optional<Rectangulo> antes;
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            auto ahora = area();
+            const bool quieta = ahora && antes && *ahora == *antes;
+            antes = ahora;
+            if (!quieta) std::this_thread::sleep_for(300ms);
+            return quieta;
+        },
+        20s))
+        << "the child's window never settled";
 
     Grabadora sup;
     auto filas = std::make_shared<eh::FilasHud>();
@@ -294,10 +314,17 @@ TEST(HudEstresX11, la_ventana_real_de_un_hijo) {
 
     const std::string orden = "DISPLAY=" + x.nombre() + " timeout 10 xdotool windowmove " + std::to_string(*id) + " 300 250";
     ASSERT_EQ(std::system(orden.c_str()), 0);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return sup.n_pintados() >= 2; }, 20s)) << "not drawn again after the move";
-    const auto segundo = sup.ultimo();
-    EXPECT_EQ(segundo.x - primero.x, 300 - 40);
-    EXPECT_EQ(segundo.y - primero.y, 250 - 30);
+    // The move may reach the list in more than one step: the drawing follows it to where it ends.
+    Grabadora::Pintado segundo{};
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            if (sup.n_pintados() < 2) return false;
+            segundo = sup.ultimo();
+            return segundo.x - primero.x == 300 - 40 && segundo.y - primero.y == 250 - 30;
+        },
+        20s))
+        << "not drawn again where the window went: " << sup.n_pintados() << " drawings, the last moved by "
+        << segundo.x - primero.x << "," << segundo.y - primero.y;
     parar.store(true);
 }
 
