@@ -68,6 +68,19 @@ describe("aplicarAjustes", () => {
     expect(raiz.classList.contains("aurora-pintada")).toBe(false);
     expect(raiz.style.getPropertyValue("--aurora")).toBe("");
   });
+
+  it("paints no glow in light mode, which hides it, and paints it once the mode is left", () => {
+    const lienzo = vi.spyOn(HTMLCanvasElement.prototype, "getContext");
+    try {
+      const raiz = document.createElement("html");
+      aplicarAjustes({ ...ajustesPorDefecto(), ligero: true }, raiz);
+      expect(lienzo).not.toHaveBeenCalled();
+      aplicarAjustes({ ...ajustesPorDefecto(), ligero: false }, raiz);
+      expect(lienzo).toHaveBeenCalled();
+    } finally {
+      lienzo.mockRestore();
+    }
+  });
 });
 
 describe("guardarAjustes", () => {

@@ -109,7 +109,8 @@ export function aplicarAjustes(ajustes: Ajustes, raiz: HTMLElement = document.do
   const tema = typeof ajustes.tema === "string" && Object.hasOwn(TEMAS, ajustes.tema) ? ajustes.tema : "vornelle";
   raiz.dataset.tema = tema;
   raiz.classList.toggle("sin-efectos", ajustes.ligero === true);
-  pintarAurora(raiz);
+  // Light mode shows no glow: its picture is painted when the mode is left.
+  if (ajustes.ligero !== true) pintarAurora(raiz);
 }
 
 /** Applies, stores and hands the settings to the native side; storage and native errors are ignored. */
