@@ -110,7 +110,7 @@ TEST_F(CarpetasEmuvyr, un_emuvyr_json_danado_se_aparta_al_primer_comando) {
 class EmuladoresEmuvyr : public CarpetasEmuvyr {
 protected:
     void SetUp() override {
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
     }
     void TearDown() override {
         emuvyr::fijar_carpetas_anfitrion(std::nullopt);

@@ -122,7 +122,7 @@ class Busqueda : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(m.carpeta(plataforma::Carpeta::programfiles));
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
     }
     void TearDown() override { emuvyr::fijar_carpetas_anfitrion(std::nullopt); }
 

@@ -150,7 +150,7 @@ TEST_F(Mando, situaciones_por_emulador_y_el_informe_sin_accion) {
     ASSERT_TRUE(lista);
     ASSERT_EQ(lista->size(), 6u);  // the second PCSX2 is not listed again
     EXPECT_EQ(nucleo::json::escribir(Json((*lista)[2])),
-              R"({"id":"dolphin","nombre":"Dolphin","situacion":"abrir_antes","solo_xinput":true})");
+              R"({"id":"dolphin","nombre":"Dolphin","situacion":"abrir_antes","solo_xinput":true,"entrada":"xinput","dispositivo":null})");
     EXPECT_EQ(situaciones(), (std::map<std::string, SituacionMando>{{"pcsx2", SituacionMando::abrir_antes},
                                                                     {"duckstation", SituacionMando::abrir_antes},
                                                                     {"dolphin", SituacionMando::abrir_antes},

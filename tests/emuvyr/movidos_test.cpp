@@ -273,7 +273,7 @@ TEST(Movidos, de_a_a_b_a_c_seis_mudanzas_y_vuelta_atras) {
 
 TEST(Movidos, argumentos_por_modo_y_nucleo) {
     plataforma::prueba::Maquina m;
-    emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+    emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
     const fs::path ra = m.ruta("D:\\RetroArch\\retroarch.exe");
     const JuegoEncontrado snes = archivo(m.ruta("D:\\Roms\\Juego.sfc").string(), "snes", 1, 1);
     emuvyr::EmuladorInstalado e{ra.string(), {"snes"}, std::nullopt, "retroarch", "RetroArch", false};
@@ -303,7 +303,7 @@ TEST(Movidos, argumentos_por_modo_y_nucleo) {
 class Escaneo : public ::testing::Test {
 protected:
     void SetUp() override {
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
         apoyo::escribir(m.raiz() / "usr/bin/mgba-qt", "\x7f" "ELF host program");
         fs::create_directories(juegos);
         app->biblioteca = std::make_shared<biblioteca::Biblioteca>();
