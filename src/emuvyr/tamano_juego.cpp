@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A disc has at most 99 tracks, and a playlist a handful of discs.
-constexpr std::size_t kArchivosMaximos = 99;
+constexpr std::size_t kPartesMaximas = 99;
 constexpr std::size_t kListaMaxima = 1u << 20;
 
 std::string extension(const fs::path& ruta) {
@@ -44,25 +44,17 @@ void por_lineas(std::string_view texto, F&& f) {
     }
 }
 
-// The files the sheet names (a sheet is one FILE line after another, each read on its own).
 std::vector<fs::path> partes(const fs::path& ruta) {
     const std::string ext = extension(ruta);
-    std::vector<fs::path> out;
-    if (ext != "cue" && ext != "m3u") return out;
+    if (ext != "cue" && ext != "m3u") return {};
     const auto texto = nucleo::leer_archivo(ruta, kListaMaxima);
-    if (!texto) return out;
-    por_lineas(*texto, [&](std::string_view linea) {
-        if (out.size() >= kArchivosMaximos) return;
-        const auto nombre = ext == "cue" ? partidas::nombre_en_cue(linea) : partidas::entrada_de_m3u(linea);
-        if (!nombre) return;
-        if (auto p = dentro(ruta.parent_path(), *nombre)) out.push_back(std::move(*p));
-    });
-    return out;
+    if (!texto) return {};
+    return partes_de_hoja(*texto, ext == "cue", ruta.parent_path());
 }
 
 void sumar(const fs::path& ruta, int nivel, std::set<fs::path>& vistos, std::uint64_t& total) {
     for (const auto& p : partes(ruta)) {
-        if (vistos.size() > kArchivosMaximos || !vistos.insert(p.lexically_normal()).second) continue;
+        if (vistos.size() > kPartesMaximas || !vistos.insert(p.lexically_normal()).second) continue;
         const auto tf = partidas::tamano_y_fecha_propios(p);
         if (!tf) continue;
         total += tf->bytes;
@@ -72,6 +64,18 @@ void sumar(const fs::path& ruta, int nivel, std::set<fs::path>& vistos, std::uin
 }
 
 }  // namespace
+
+// A sheet is one FILE line after another, each read on its own.
+std::vector<fs::path> partes_de_hoja(std::string_view texto, bool cue, const fs::path& carpeta) {
+    std::vector<fs::path> out;
+    por_lineas(texto, [&](std::string_view linea) {
+        if (out.size() >= kPartesMaximas) return;
+        const auto nombre = cue ? partidas::nombre_en_cue(linea) : partidas::entrada_de_m3u(linea);
+        if (!nombre) return;
+        if (auto p = dentro(carpeta, *nombre)) out.push_back(std::move(*p));
+    });
+    return out;
+}
 
 std::uint64_t tamano_juego(const fs::path& ruta, std::uint64_t propios) {
     const std::string ext = extension(ruta);
