@@ -266,4 +266,13 @@ describe("the emulator page", () => {
     expect(fila()?.querySelector(".emu-nota")?.textContent).toBe("Solo GameCube, a través de SDL (en vez del teclado)");
     expect(botonConTexto("Configurar el mando en todos")?.hasAttribute("disabled")).toBe(true);
   });
+
+  it("marks a game folder that is not there now", async () => {
+    await abrir(estado([instalado("mgba")], { carpetas: ["/juegos", "/juegos-viejos"], perdidas: ["/juegos-viejos"] }));
+    await esperar(() => expect(document.querySelector('[data-carpeta="/juegos"]')).not.toBeNull());
+    expect(document.querySelector('[data-carpeta="/juegos"] .emu-perdida')).toBeNull();
+    expect(document.querySelector('[data-carpeta="/juegos-viejos"] .emu-perdida')?.textContent).toBe(
+      "No la encuentro: si la has movido o le has cambiado el nombre, añádela otra vez y tus juegos seguirán siendo los mismos",
+    );
+  });
 });

@@ -35,6 +35,8 @@ export interface EstadoEmuvyr {
   consolas: Consola[];
   conocidos: Conocido[];
   sin_emulador: number;
+  /** Folders of `carpetas` that are not there now: moved or renamed. */
+  perdidas?: string[];
 }
 
 export interface Mando {
