@@ -414,8 +414,10 @@ done
 # wall times are checked on 2 cores and projected from the processor time elsewhere. Over budget
 # is a warning, never a failure: a loaded machine must not fail CI by its load.
 p_tests=$(( p_pruebas + $(cat "$registro/nativo.propio" 2>/dev/null || echo 0) + $(cat "$registro/web.propio" 2>/dev/null || echo 0) ))
+# A cold compile: a whole build (over a hundred compiles) that the cache mostly missed.
 frio=0
-(( cache_aciertos * 2 < cache_aciertos + cache_fallos )) && frio=1
+(( cache_fallos > 100 && cache_aciertos * 2 < cache_aciertos + cache_fallos )) && frio=1
+(( cache_aciertos + cache_fallos == 0 && p_compilar > 600 )) && frio=1
 reloj_tests=$(( reloj_fin - reloj_compilado ))
 reloj_todo=$(( reloj_fin - reloj_inicio ))
 excesos=()
@@ -426,7 +428,7 @@ if (( trabajos <= 2 )); then
   (( reloj_tests > 1500 )) && excesos+=("pruebas: $reloj_tests s, el presupuesto es 1500 s")
   (( ! frio && reloj_todo > 1800 )) && excesos+=("todo con la caché: $reloj_todo s, el presupuesto es 1800 s")
 fi
-echo "[pruebas] en 2 núcleos: compilar ≈ $(( p_compilar / 2 )) s ($( ((frio)) && echo "sin caché" || echo "con caché")), pruebas ≈ $(( p_tests / 2 )) s"
+echo "[pruebas] en 2 núcleos: compilar ≈ $(( p_compilar / 2 )) s ($( ((frio)) && echo "sin caché" || echo "con caché o en parte")), pruebas ≈ $(( p_tests / 2 )) s"
 if [ "${#excesos[@]}" -gt 0 ]; then
   echo "[pruebas] AVISO: fuera del presupuesto ($trabajos núcleos):"
   printf '    %s\n' "${excesos[@]}"
