@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "plataforma/mandos.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace {
 
 using plataforma::JoystickEvdev;
 
 TEST(JoysticksEvdev, solo_los_que_tienen_boton_de_mando_o_de_joystick) {
-    const auto raiz = std::filesystem::path(KESTRUN_FIXTURES) / "input" / "escritorio";
+    const auto raiz = std::filesystem::path(apoyo::carpeta_fixtures()) / "input" / "escritorio";
     EXPECT_EQ(plataforma::joysticks_evdev(raiz),
               (std::vector<JoystickEvdev>{{5, 0x0003, 0x054C, 0x0CE6, "Sony Interactive Entertainment DualSense Wireless Controller"},
                                           {12, 0x0003, 0x044F, 0xB10A, "Thrustmaster T.16000M"}}));
