@@ -20,6 +20,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "contribuir/compartir.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "supabase/informe/capacidades.hpp"
@@ -148,7 +149,7 @@ public:
     std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
 };
 
-// Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
+// Overlays and the aim trainer (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
 // a press does nothing; there is no saved layout, so the recorder's line is the built-in one and
 // a game's profile can only keep an overlay as usual or hide it; a profile change has nothing to
 // reload. (The stress test's overlay on its scene is the HUD area's own already.)
@@ -156,9 +157,12 @@ class Hud final : public hud::atajos::Superpuesta,
                   public bandeja::BateriaEnHud,
                   public replay::SeccionesHud,
                   public perfiles_sesion::Superpuestas,
+                  public contribuir::HallAimvyr,
                   public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
+    // No aim trainer: its hall setting was never made, which counts as sharing.
+    bool compartir_en_hall() override { return true; }
     bool en_uso() override { return false; }
     void pulsado() override {}
     bool hud_muestra_bateria() override { return false; }
