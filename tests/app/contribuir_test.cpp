@@ -10,6 +10,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/inventario_fijo.hpp"
+#include "apoyo/rutas.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/temporal.hpp"
@@ -95,7 +96,7 @@ TEST_F(ContribuirApp, el_estado_del_salon_y_el_ticket_siguen_el_envio_y_el_inter
 
 TEST_F(ContribuirApp, con_pantallas_apagado_ninguna_partida_lleva_su_monitor) {
     plataforma::fijar_inventario(std::make_shared<apoyo::InventarioFijo>(
-        leer_json(fs::path(KESTRUN_FIXTURES) / "hw" / "escritorio_dos_graficas.consulta.json")));
+        leer_json(fs::path(apoyo::carpeta_fixtures()) / "hw" / "escritorio_dos_graficas.consulta.json")));
     arrancar();
     valor("hw_refrescar");
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return hw::leer_hw((*a)->hw()).has_value(); }));
@@ -135,7 +136,7 @@ TEST_F(ContribuirApp, ningun_registro_lleva_el_nombre_ni_la_carpeta_del_usuario)
     maquina.entorno().fijar_carpeta(plataforma::Carpeta::documentos, casa / "Documents");
     apoyo::SteamConProton steam(maquina);
     plataforma::fijar_inventario(std::make_shared<apoyo::InventarioFijo>(
-        leer_json(fs::path(KESTRUN_FIXTURES) / "hw" / "escritorio_dos_graficas.consulta.json")));
+        leer_json(fs::path(apoyo::carpeta_fixtures()) / "hw" / "escritorio_dos_graficas.consulta.json")));
     arrancar();
     ASSERT_TRUE(a->despachar("listar_juegos").exito);
 
