@@ -946,6 +946,7 @@ const Muestra kMuestras[] = {
     {"bench_vulkan", "bench_vulkan", "{}"},
     {"baterias_play_vyr", "baterias_play_vyr", "{}"},
     {"aimvyr_resultados", "aimvyr_resultados", "{}"},
+    {"aimvyr_hall", "aimvyr_hall", "{}"},
     {"atajos_estado", "atajos_estado", "{}"},
     {"puede_suspender", "puede_suspender", "{}"},
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
