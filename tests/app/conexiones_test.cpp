@@ -21,6 +21,7 @@
 #include "apoyo/firmas.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/hilos_fondo.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
@@ -59,7 +60,7 @@ const std::vector<std::string> kAreas = {
 // (replay/ around replay/directo/) is not its area built.
 bool existe_area(const std::string& area) {
     std::error_code e;
-    for (const auto& entrada : fs::directory_iterator(fs::path(KESTRUN_RAIZ) / "src" / area, e))
+    for (const auto& entrada : fs::directory_iterator(fs::path(apoyo::carpeta_raiz()) / "src" / area, e))
         if (entrada.is_regular_file()) return true;
     return false;
 }

@@ -418,7 +418,7 @@ export interface ComandosDeclarados {
   emuvyr_elegir: { args: { consola: string; emulador: string; }; respuesta: null };
   emuvyr_elegir_nucleo: { args: { consola: string; nucleo: string; }; respuesta: null };
   emuvyr_web: { args: { id: string; }; respuesta: null };
-  emuvyr_mando: { args: { accion?: string | null; }; respuesta: { id: string; nombre: string; situacion: string; solo_xinput: boolean; }[] };
+  emuvyr_mando: { args: { accion?: string | null; }; respuesta: { id: string; nombre: string; situacion: string; solo_xinput: boolean; entrada: string | null; dispositivo: string | null; }[] };
   emuvyr_regiones: { args: Record<string, never>; respuesta: Record<string, string | null> };
   emuvyr_estados: { args: { id: string; }; respuesta: EstadosEmulador };
   emuvyr_estado_poner: { args: { id: string; nombre: string; }; respuesta: null };
@@ -1961,7 +1961,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   emuvyr_mando: {
     args: { c: "objeto", campos: [{ clave: "accion", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
-    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "situacion", forma: { c: "texto" } }, { clave: "solo_xinput", forma: { c: "logico" } }] }] },
+    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "situacion", forma: { c: "texto" } }, { clave: "solo_xinput", forma: { c: "logico" } }, { clave: "entrada", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "dispositivo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] }] },
   },
   emuvyr_regiones: {
     args: { c: "objeto", campos: [] },
