@@ -99,10 +99,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
-                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
-                                             "movil", "potato", "tvvyr"}));
+                                             "movil", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -148,7 +148,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "ventana_principal"), "app");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
-    EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "potato");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "whea_tras_partida"), "hw");
     // The capture's sampler reads the live sensor snapshot of the hardware area.
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
@@ -166,7 +166,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("supabase/informe", "contribucion"), "sin construir");
     EXPECT_EQ(proveedor("supabase/informe", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("supabase/informe", "hilos"), "app");
-    EXPECT_EQ(proveedor("fps", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "potato"), "potato");
     // The HUD page's reading: the snapshot from the hardware area, the window from the application;
     // the tray's tooltip lists the batteries the battery caches hold.
     EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
@@ -233,8 +233,14 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");
     EXPECT_EQ(proveedor("app", "actualizaciones"), "app");
-    for (const char* capacidad : {"potato", "potato_al_iniciar", "movil"})
-        EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
+    EXPECT_EQ(proveedor("app", "movil"), "sin construir");
+    // Potato mode answers the set-up, the main window's return, the lab's handover, the save
+    // watcher's learning and the settings' restart; it borrows the shell's windows and threads.
+    for (const char* capacidad : {"potato", "potato_al_iniciar"}) EXPECT_EQ(proveedor("app", capacidad), "potato") << capacidad;
+    EXPECT_EQ(proveedor("bench", "potato_lab"), "potato");
+    EXPECT_EQ(proveedor("configuracion", "entrar_potato"), "potato");
+    EXPECT_EQ(proveedor("potato", "shell"), "app");
+    EXPECT_EQ(proveedor("potato", "hilos"), "app");
     // The recorder starts for real and follows the running games, found in the library; its page
     // borrows the shell's folder picker and the hardware profile, and the HUD's own line.
     EXPECT_EQ(proveedor("app", "replay"), "replay");
