@@ -36,6 +36,7 @@
 #include "hud/superposicion_estres.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
+#include "contribuir/conectar.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "emuvyr/partidas/registros.hpp"
 #include "biblioteca/adaptadores/adaptadores.hpp"
@@ -373,7 +374,10 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
-    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_});
+    contribuir::conectar(d, c, contribuir::Vecinos{supabase_, suplentes_.hud});
+    supabase::conectar(d, c,
+                       supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
+                                         std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;

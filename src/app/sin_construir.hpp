@@ -19,6 +19,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "contribuir/compartir.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "supabase/informe/capacidades.hpp"
@@ -147,16 +148,20 @@ public:
     std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
 };
 
-// Overlays (hud/): the crosshair is never in use and a press of its shortcut does nothing; the
-// HUD is never drawn, so no battery shows there; there is no saved crosshair, so a game's profile
-// can only keep it as usual or hide it, and a profile change has no crosshair to reload. (The
-// HUD's settings, its shortcut and the stress test's overlay are the HUD area's own already.)
+// Overlays and the aim trainer (hud/): the crosshair is never in use and a press of its shortcut
+// does nothing; the HUD is never drawn, so no battery shows there; there is no saved crosshair,
+// so a game's profile can only keep it as usual or hide it, and a profile change has no crosshair
+// to reload; the aim trainer's hall setting was never made. (The HUD's settings, its shortcut and
+// the stress test's overlay are the HUD area's own already.)
 class Hud final : public hud::atajos::Superpuesta,
                   public bandeja::BateriaEnHud,
                   public perfiles_sesion::MirillaDelPerfil,
+                  public contribuir::HallAimvyr,
                   public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
+    // No aim trainer: its hall setting was never made, which counts as sharing.
+    bool compartir_en_hall() override { return true; }
     bool en_uso() override { return false; }
     void pulsado() override {}
     bool hud_muestra_bateria() override { return false; }

@@ -73,6 +73,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"actualizacion_buscar", Json::object()},
         {"actualizacion_canal_cambiar", {{"estables", false}}},
         {"actualizacion_instalar", Json::object()},
+        {"aimvyr_hall", Json::object()},
         {"aimvyr_resultados", Json::object()},
         {"aimvyr_ticket", {{"modo", "clasico"}}},
         {"requisitos_detalle", {{"id", "steam:1"}}},

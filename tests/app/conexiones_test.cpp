@@ -70,7 +70,7 @@ bool existe_area(const std::string& area) {
 // (hud: no overlay is drawn), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
-// contributions (contribuir: the community nickname settings; no contribution pass runs). Each keeps
+// contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "tvvyr"};
 
@@ -98,7 +98,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
@@ -119,6 +119,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The benchmark page's hall and nickname come from the areas that keep them.
     EXPECT_EQ(proveedor("bench/lab", "hall_directo"), "hud");
     EXPECT_EQ(proveedor("bench/lab", "apodo"), "comunidad");
+    // The aim trainer's ticket asks the contributions for the user's consent; the sharing status
+    // asks the aim trainer's hall setting, which waits for its area.
+    EXPECT_EQ(proveedor("supabase", "compartir_aimvyr"), "contribuir");
+    EXPECT_EQ(proveedor("contribuir", "hall_aimvyr"), "sin construir");
     EXPECT_EQ(proveedor("tiendas", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");

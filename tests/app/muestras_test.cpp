@@ -946,6 +946,7 @@ const Muestra kMuestras[] = {
     {"bench_vulkan", "bench_vulkan", "{}"},
     {"baterias_play_vyr", "baterias_play_vyr", "{}"},
     {"aimvyr_resultados", "aimvyr_resultados", "{}"},
+    {"aimvyr_hall", "aimvyr_hall", "{}"},
     {"atajos_estado", "atajos_estado", "{}"},
     {"puede_suspender", "puede_suspender", "{}"},
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
@@ -1375,7 +1376,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         if (situacion == Situacion::clips_en_nube)
             apoyo::enlazar_drive_de_clips(nube, maquina, maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr" / kClipsListados[0]);
         // The host's emulators are not the fixture machine's: it has none installed.
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro", {}});
         {
             apoyo::AplicacionPrueba::Config c;
             c.tienda_ms = situacion == Situacion::tienda;

@@ -48,7 +48,7 @@ export type Fila = { grupo: string; nombre: string; n: number | null; unidad: st
 export type FilaLootvyr = { carpeta: string; nombre: string; tienda: string; tienda_nombre: string; fin: number | null; fuente: string; generos: string[]; desarrolladores: string[]; descripcion: string; nivel: "recomendado" | "minimo" | "no" | "sin_datos"; portada: string | null; fondo: string | null; en_app: boolean; obtenido: boolean; detectado: boolean; vigilable: boolean; oculto: boolean; };
 export type FormatoCodificador = { id: string; codificador: string; };
 export type GpuLab = { id: string; fps: number | null; fps_1: number | null; fps_01: number | null; mhz: number | null; vatios: number | null; };
-export type HallAimvyr = { apodo: string; activo: boolean; compartir: boolean; elegido: boolean; };
+export type HallAimvyr = { activo: boolean; compartir: boolean; apodo: string; elegido: boolean; };
 export type Hud = { elementos: HudElemento[]; posicion: string; margen_x: number; margen_y: number; horizontal: boolean; tam: number; fuente: string; negrita: boolean; color_valor: string; color_fondo: string; fondo: number; sombra: boolean; intervalo_ms: number; ocultar_sin_datos: boolean; baterias: HudPila[]; radio: number; opacidad_texto: number; };
 export type HudElemento = { id: string; activo: boolean; etiqueta: string; color: string; datos: string[]; };
 export type HudGuardado = { nombre: string; hud: Hud; fecha: number; };
@@ -422,7 +422,7 @@ export interface ComandosDeclarados {
   emuvyr_elegir: { args: { consola: string; emulador: string; }; respuesta: null };
   emuvyr_elegir_nucleo: { args: { consola: string; nucleo: string; }; respuesta: null };
   emuvyr_web: { args: { id: string; }; respuesta: null };
-  emuvyr_mando: { args: { accion?: string | null; }; respuesta: { id: string; nombre: string; situacion: string; solo_xinput: boolean; }[] };
+  emuvyr_mando: { args: { accion?: string | null; }; respuesta: { id: string; nombre: string; situacion: string; solo_xinput: boolean; entrada: string | null; dispositivo: string | null; }[] };
   emuvyr_regiones: { args: Record<string, never>; respuesta: Record<string, string | null> };
   emuvyr_estados: { args: { id: string; }; respuesta: EstadosEmulador };
   emuvyr_estado_poner: { args: { id: string; nombre: string; }; respuesta: null };
@@ -597,7 +597,7 @@ export const TIPOS: Record<string, Forma> = {
   FilaLootvyr: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "tienda_nombre", forma: { c: "texto" } }, { clave: "fin", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "fuente", forma: { c: "texto" } }, { clave: "generos", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "desarrolladores", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "descripcion", forma: { c: "texto" } }, { clave: "nivel", forma: { c: "alternativas", de: [{ c: "literal", v: "recomendado" }, { c: "literal", v: "minimo" }, { c: "literal", v: "no" }, { c: "literal", v: "sin_datos" }] } }, { clave: "portada", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "fondo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "en_app", forma: { c: "logico" } }, { clave: "obtenido", forma: { c: "logico" } }, { clave: "detectado", forma: { c: "logico" } }, { clave: "vigilable", forma: { c: "logico" } }, { clave: "oculto", forma: { c: "logico" } }] },
   FormatoCodificador: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "codificador", forma: { c: "texto" } }] },
   GpuLab: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "fps", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "fps_1", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "fps_01", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "mhz", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "vatios", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] },
-  HallAimvyr: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "compartir", forma: { c: "logico" } }, { clave: "elegido", forma: { c: "logico" } }] },
+  HallAimvyr: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "compartir", forma: { c: "logico" } }, { clave: "apodo", forma: { c: "texto" } }, { clave: "elegido", forma: { c: "logico" } }] },
   Hud: { c: "objeto", campos: [{ clave: "elementos", forma: { c: "lista", de: [{ c: "nombre", v: "HudElemento" }] } }, { clave: "posicion", forma: { c: "texto" } }, { clave: "margen_x", forma: { c: "entero" } }, { clave: "margen_y", forma: { c: "entero" } }, { clave: "horizontal", forma: { c: "logico" } }, { clave: "tam", forma: { c: "entero" } }, { clave: "fuente", forma: { c: "texto" } }, { clave: "negrita", forma: { c: "logico" } }, { clave: "color_valor", forma: { c: "texto" } }, { clave: "color_fondo", forma: { c: "texto" } }, { clave: "fondo", forma: { c: "entero" } }, { clave: "sombra", forma: { c: "logico" } }, { clave: "intervalo_ms", forma: { c: "entero" } }, { clave: "ocultar_sin_datos", forma: { c: "logico" } }, { clave: "baterias", forma: { c: "lista", de: [{ c: "nombre", v: "HudPila" }] } }, { clave: "radio", forma: { c: "entero" } }, { clave: "opacidad_texto", forma: { c: "entero" } }] },
   HudElemento: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "etiqueta", forma: { c: "texto" } }, { clave: "color", forma: { c: "texto" } }, { clave: "datos", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   HudGuardado: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "hud", forma: { c: "nombre", v: "Hud" } }, { clave: "fecha", forma: { c: "entero" } }] },
@@ -1969,7 +1969,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   emuvyr_mando: {
     args: { c: "objeto", campos: [{ clave: "accion", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
-    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "situacion", forma: { c: "texto" } }, { clave: "solo_xinput", forma: { c: "logico" } }] }] },
+    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "situacion", forma: { c: "texto" } }, { clave: "solo_xinput", forma: { c: "logico" } }, { clave: "entrada", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "dispositivo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] }] },
   },
   emuvyr_regiones: {
     args: { c: "objeto", campos: [] },
