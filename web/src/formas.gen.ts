@@ -506,7 +506,7 @@ export interface ComandosDeclarados {
 
 /** Payload of every declared event. */
 export interface EventosDeclarados {
-  jugando: { en_marcha: string[]; terminada: (string | number)[] | null; };
+  jugando: { en_marcha: string[]; terminada: (string | number)[] | null; corta: (string | number)[] | null; };
   savevyr: EventoCopia;
   savevyr_grande: { id: string; nombre: string; tamano: number; };
   nube: { conectada?: boolean; caducada?: boolean; error?: string | null; subiendo?: string; subida?: string; id?: string; nombre?: string; };
@@ -2298,7 +2298,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
 };
 
 export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
-  jugando: { c: "objeto", campos: [{ clave: "en_marcha", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "terminada", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }] },
+  jugando: { c: "objeto", campos: [{ clave: "en_marcha", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "terminada", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }, { clave: "corta", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }] },
   savevyr: { c: "nombre", v: "EventoCopia" },
   savevyr_grande: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }] },
   nube: { c: "objeto", campos: [{ clave: "conectada", opcional: true, forma: { c: "logico" } }, { clave: "caducada", opcional: true, forma: { c: "logico" } }, { clave: "error", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "subiendo", opcional: true, forma: { c: "texto" } }, { clave: "subida", opcional: true, forma: { c: "texto" } }, { clave: "id", opcional: true, forma: { c: "texto" } }, { clave: "nombre", opcional: true, forma: { c: "texto" } }] },

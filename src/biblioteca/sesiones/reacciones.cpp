@@ -147,6 +147,8 @@ Json carga_jugando(const Cambio& c) {
     j["en_marcha"] = c.ahora;
     if (c.ultima) j["terminada"] = Json::array({c.ultima->first, c.ultima->second});
     else j["terminada"] = nullptr;
+    if (c.corta) j["corta"] = Json::array({c.corta->first, c.corta->second});
+    else j["corta"] = nullptr;
     return j;
 }
 

@@ -10,7 +10,7 @@ import { formatoDuracion } from "../util";
 import { normalizarTs, type EstadoTs } from "./chats/estadoChat";
 import type { Juego } from "./contexto";
 import { CLAVE_AVISO_FPS } from "./DialogosPrincipal";
-import { avisoDeCopia, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
+import { CLAVE_AVISO_SESION_CORTA, avisoDeCopia, avisoSesionCorta, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
 import type { EstadoVentana } from "./ventanaPrincipal";
 
 const VEINTE_S = 20_000;
@@ -167,6 +167,21 @@ export function usarArranquePrincipal({
           cargarJuegos();
           const nombre = juegosRef.current?.find((g) => g.id === id)?.nombre ?? id;
           avisar({ texto: traducir("Sesión de {nombre}: {tiempo}", { nombre, tiempo: formatoDuracion(segundos) }), color: CIAN });
+        }
+        let avisado = false;
+        try {
+          avisado = localStorage.getItem(CLAVE_AVISO_SESION_CORTA) !== null;
+        } catch {
+          avisado = false;
+        }
+        const corta = avisoSesionCorta(j?.corta, avisado);
+        if (corta) {
+          avisar(corta);
+          try {
+            localStorage.setItem(CLAVE_AVISO_SESION_CORTA, "1");
+          } catch {
+            // Said again next time, rather than never.
+          }
         }
       }),
       // Emulated games just named by the native side show their official names.
