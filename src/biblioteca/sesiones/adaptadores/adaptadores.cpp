@@ -7,7 +7,9 @@
 
 namespace sesiones::adaptadores {
 
-bool PotatoDeSesiones::potato_activo() { return s_->en_potato.load(); }
+// The window closed for a game is not the low-resource mode: the game's session is still
+// watched, or the folders it saves in would never be learned with the window closing as it starts.
+bool PotatoDeSesiones::potato_activo() { return s_->en_potato.load() && !s_->potato_por_juego.load(); }
 
 std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_recientes() { return procesos_recientes(15); }
 

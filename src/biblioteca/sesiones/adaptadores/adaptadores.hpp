@@ -48,7 +48,7 @@ private:
     std::shared_ptr<biblioteca::Biblioteca> b_;
 };
 
-// Potato mode entered for a game, as the session reactions keep it (biblioteca/).
+// Potato mode as the session reactions keep it, the window closed for a game left out (biblioteca/).
 class PotatoDeSesiones final : public savevyr::observar::ModoPotato, public puente::DeArea {
 public:
     explicit PotatoDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
