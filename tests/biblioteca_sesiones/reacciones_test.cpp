@@ -205,6 +205,8 @@ TEST_F(Reacciones, una_sesion_corta_no_lleva_terminada) {
     ASSERT_EQ(jugando.size(), 1u);
     // Only said, so the player knows why no session and no copy follow.
     EXPECT_EQ(nucleo::json::escribir(jugando[0]), R"({"en_marcha":[],"terminada":null,"corta":["steam:1",42]})");
+    EXPECT_EQ(*estado->corta_sin_decir.bloquear(), (std::pair<std::string, std::uint64_t>{"steam:1", 42}))
+        << "kept for a page that was not there to hear it";
     EXPECT_FALSE(hubo("hilo contribuir_tras_partida"));
 }
 

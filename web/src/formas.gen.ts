@@ -211,6 +211,7 @@ export interface ComandosDeclarados {
   descubierto_responder: { args: { exe: string; esJuego: boolean; nombre: string; tienda: string; }; respuesta: null };
   replay_directo_camaras: { args: Record<string, never>; respuesta: Camara[] };
   horas_jugadas: { args: Record<string, never>; respuesta: Record<string, RegistroHoras> };
+  sesion_corta: { args: Record<string, never>; respuesta: (string | number)[] | null };
   opciones_lanzar: { args: { id: string; }; respuesta: OpcionesLanzar };
   opciones_lanzar_guardar: { args: { id: string; opciones: OpcionLanzar[]; }; respuesta: OpcionesLanzar };
   opciones_lanzar_cpu: { args: { id: string; cpu: CpuLanzar | unknown[]; }; respuesta: OpcionesLanzar };
@@ -541,7 +542,7 @@ export interface EventosDeclarados {
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
-export const NUMERO_DECLARADOS = 416;
+export const NUMERO_DECLARADOS = 417;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -1130,6 +1131,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   horas_jugadas: {
     args: { c: "objeto", campos: [] },
     respuesta: { c: "mapa", de: [{ c: "nombre", v: "RegistroHoras" }] },
+  },
+  sesion_corta: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] },
   },
   opciones_lanzar: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },

@@ -212,6 +212,7 @@ void reacciones_sesion(const VecinosReacciones& v, const Cambio& c) {
                  });
     }
     v.potato->avisar_jugando(c.ahora);
+    if (c.corta) *e.corta_sin_decir.bloquear() = *c.corta;
     // 17.
     nucleo::emitir("jugando", carga_jugando(c));
 }

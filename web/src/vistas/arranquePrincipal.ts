@@ -154,6 +154,32 @@ export function usarArranquePrincipal({
       abrirAlVer();
     }
 
+    // A game closed before a minute counts nothing, which the player is told once. The page may
+    // not have been there when it ended (the window closes for a game): the native side keeps it
+    // until a page takes it.
+    const decirSesionCorta = () => {
+      invocar("sesion_corta")
+        .then((corta) => {
+          if (!vivo) return;
+          let avisado = false;
+          try {
+            avisado = localStorage.getItem(CLAVE_AVISO_SESION_CORTA) !== null;
+          } catch {
+            avisado = false;
+          }
+          const aviso = avisoSesionCorta(corta, avisado);
+          if (!aviso) return;
+          avisar(aviso);
+          try {
+            localStorage.setItem(CLAVE_AVISO_SESION_CORTA, "1");
+          } catch {
+            // Said again next time, rather than never.
+          }
+        })
+        .catch(() => {});
+    };
+    decirSesionCorta();
+
     const escuchas = [
       escuchar("jugando", (j) => {
         const ids = Array.isArray(j?.en_marcha) ? j.en_marcha.filter((s): s is string => typeof s === "string") : [];
@@ -168,21 +194,7 @@ export function usarArranquePrincipal({
           const nombre = juegosRef.current?.find((g) => g.id === id)?.nombre ?? id;
           avisar({ texto: traducir("Sesión de {nombre}: {tiempo}", { nombre, tiempo: formatoDuracion(segundos) }), color: CIAN });
         }
-        let avisado = false;
-        try {
-          avisado = localStorage.getItem(CLAVE_AVISO_SESION_CORTA) !== null;
-        } catch {
-          avisado = false;
-        }
-        const corta = avisoSesionCorta(j?.corta, avisado);
-        if (corta) {
-          avisar(corta);
-          try {
-            localStorage.setItem(CLAVE_AVISO_SESION_CORTA, "1");
-          } catch {
-            // Said again next time, rather than never.
-          }
-        }
+        if (Array.isArray(j?.corta)) decirSesionCorta();
       }),
       // Emulated games just named by the native side show their official names.
       escuchar("emuvyr_nombres", () => cargarJuegos()),
