@@ -169,12 +169,19 @@ export function usarArranquePrincipal({
           }
           const aviso = avisoSesionCorta(corta, avisado);
           if (!aviso) return;
-          avisar(aviso);
           try {
             localStorage.setItem(CLAVE_AVISO_SESION_CORTA, "1");
           } catch {
             // Said again next time, rather than never.
           }
+          // The window comes back a moment after the game: said once it is seen.
+          const alVer = () => {
+            if (document.hidden) return;
+            document.removeEventListener("visibilitychange", alVer);
+            if (vivo) avisar(aviso);
+          };
+          document.addEventListener("visibilitychange", alVer);
+          alVer();
         })
         .catch(() => {});
     };
