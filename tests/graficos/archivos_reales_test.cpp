@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apoyo/maquina_graficos.hpp"
+#include "apoyo/rutas.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/aplicar.hpp"
 #include "graficos/catalogo.hpp"
@@ -380,7 +381,7 @@ protected:
         a.motor = c.motor;
         a.origen = kClaveUnity;
         if (!*c.archivo) return a;
-        const fs::path fuente = fs::path(KESTRUN_FIXTURES) / "graficos_reales" / c.archivo;
+        const fs::path fuente = fs::path(apoyo::carpeta_fixtures()) / "graficos_reales" / c.archivo;
         EXPECT_TRUE(fs::exists(fuente)) << fuente;
         const fs::path destino = m.maquina.raiz() / "juego" / c.archivo;
         fs::create_directories(destino.parent_path());
