@@ -872,7 +872,7 @@ nucleo::Resultado<void> Aplicacion::reiniciar() {
     orden.argumentos = std::vector<std::string>{"--reinicio", "--padre=" + std::to_string(procesos->actual())};
     orden.separado = true;
     if (auto r = procesos->iniciar(orden); !r)
-        return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", r.mensaje()}}));
+        return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", idioma::motivo(r.error())}}));
     terminar(0);
     return nucleo::hecho();
 }

@@ -17,12 +17,15 @@ std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c
     c.anotar("fps", "juegos_en_marcha", v.juegos);
     c.anotar("fps", "ventana", v.ventana);
     c.anotar("fps", "instantanea", v.instantanea);
-    hud::registrar_comandos(d, v.ventana, v.instantanea, v.baterias);
+    auto ventana = v.ventana;
+    auto instantanea = v.instantanea;
+    auto baterias = v.baterias;
     auto funciones = std::make_shared<Funciones>(Funciones{h.origen, h.capa, nullptr, v.juegos});
     auto anfitrion = std::make_shared<AnfitrionSistema>(std::move(v), std::move(h));
     auto capturas = std::make_shared<Capturas>(anfitrion);
     anfitrion->fijar_capturas(capturas);
     funciones->capturas = capturas;
+    hud::registrar_comandos(d, std::move(ventana), std::move(instantanea), std::move(baterias), capturas);
     registrar_comandos(d, std::move(funciones));
     return capturas;
 }

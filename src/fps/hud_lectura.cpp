@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "fps/csv.hpp"
 #include "fps/conectar.hpp"
+#include "fps/medicion.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -12,6 +14,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/alimentacion.hpp"
+#include "plataforma/ventana_activa.hpp"
 #include "puente/despachador.hpp"
 
 namespace hud {
@@ -27,7 +30,33 @@ Json real(std::optional<float> v) {
 }
 Json entero(std::optional<std::uint32_t> v) { return v ? Json(*v) : Json(nullptr); }
 
+// The last second of every process the running capture counts, as the reading picks the game from.
+std::optional<gpu_extra::TablaFps> tabla_de_captura(fps::Capturas& capturas) {
+    auto c = capturas.actual();
+    fps::TablaContadores* contadores = c ? c->contadores_en_vivo() : nullptr;
+    if (!contadores) return std::nullopt;
+    gpu_extra::TablaFps t;
+    std::lock_guard g(contadores->cerrojo);
+    for (const auto& [pid, e] : contadores->procesos) {
+        if (!e.ultimo_frame || e.ventana.empty()) continue;
+        t.entradas.push_back({pid, e.ruta, *e.ultimo_frame, static_cast<std::uint32_t>(e.ventana.size()), e.suma_ventana});
+    }
+    return t;
+}
+
 }  // namespace
+
+void poner_fps_de_captura(gpu_extra::LecturaHud& h, fps::Capturas& capturas) {
+    // An outside monitor's figure, when one publishes, stays the one shown.
+    if (h.fps) return;
+    auto t = tabla_de_captura(capturas);
+    if (!t) return;
+    auto f = gpu_extra::elegir_fps(*t, plataforma::ventana_activa()->pantalla_completa(), nucleo::reloj::monotono());
+    if (!f) return;
+    h.fps = f->first;
+    h.frametime_ms = f->second;
+    h.fuentes["fps"] = "Kestrun";
+}
 
 std::optional<EnergiaEquipo> estado_energia(const std::vector<plataforma::FuenteAlimentacion>& fuentes) {
     const plataforma::FuenteAlimentacion* bateria = nullptr;
@@ -199,12 +228,16 @@ Json baterias_play_vyr(bateria::Estado& baterias) {
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<fps::Ventana> ventana,
-                        std::shared_ptr<fps::Instantanea> instantanea, std::shared_ptr<bateria::Estado> baterias) {
+                        std::shared_ptr<fps::Instantanea> instantanea, std::shared_ptr<bateria::Estado> baterias,
+                        std::shared_ptr<fps::Capturas> capturas) {
     if (!baterias) throw std::logic_error("the HUD reading receives no battery readings");
-    d.asincrono("hud_lectura", [ventana, instantanea, baterias](puente::Llamada&) -> nucleo::Resultado<Json> {
+    if (!capturas) throw std::logic_error("the HUD reading receives no frame capture");
+    d.asincrono("hud_lectura", [ventana, instantanea, baterias, capturas](puente::Llamada&) -> nucleo::Resultado<Json> {
         if (!debe_leer(ventana->principal())) return a_json(Lectura{});
         try {
-            return a_json(leer_datos(baterias.get(), *instantanea));
+            auto l = leer_datos(baterias.get(), *instantanea);
+            poner_fps_de_captura(l.valores, *capturas);
+            return a_json(l);
         } catch (const std::exception& e) {
             nucleo::diag("fps", "lectura del HUD: {}", e.what());
             return a_json(Lectura{});

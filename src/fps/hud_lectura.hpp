@@ -16,6 +16,9 @@
 namespace plataforma {
 struct FuenteAlimentacion;
 }
+namespace fps {
+class Capturas;
+}
 namespace puente {
 class Despachador;
 }
@@ -55,9 +58,15 @@ bool debe_leer(const fps::EstadoPrincipal& e);
 // The gamepad mode's rows: the PC's battery first, then controllers and headsets that say something.
 Json baterias_play_vyr(bateria::Estado& baterias);
 
-// The reading asks `ventana` whether anyone sees it and reads the sensors through `instantanea`
-// and the peripherals through the application's `baterias`.
+// The frame rate of the game the running capture measures, from the last second it counted (the
+// full-screen window's process first, else the one with the most frames), when no outside monitor
+// gave one.
+void poner_fps_de_captura(gpu_extra::LecturaHud& h, fps::Capturas& capturas);
+
+// The reading asks `ventana` whether anyone sees it and reads the sensors through `instantanea`,
+// the peripherals through the application's `baterias` and the frame rate from `capturas`.
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<fps::Ventana> ventana,
-                        std::shared_ptr<fps::Instantanea> instantanea, std::shared_ptr<bateria::Estado> baterias);
+                        std::shared_ptr<fps::Instantanea> instantanea, std::shared_ptr<bateria::Estado> baterias,
+                        std::shared_ptr<fps::Capturas> capturas);
 
 }  // namespace hud

@@ -27,10 +27,14 @@ std::optional<std::string> carpeta_normalizada(std::string_view carpeta);
 
 // ---- one capture for the whole machine, following the running games ----------------------------
 
+struct TablaContadores;
+
 // A running capture as the session builder receives it.
 class Medicion {
 public:
     virtual ~Medicion() = default;
+    // The counters the capture fills while it runs, for the live reading; none when it keeps none.
+    virtual TablaContadores* contadores_en_vivo() { return nullptr; }
 };
 
 // What a capture run asks of the application.

@@ -6,12 +6,16 @@
 
 #include <fstream>
 
+#include "fps/csv.hpp"
+#include "fps/medicion.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/ventana_activa.hpp"
 
 namespace {
 
@@ -212,3 +216,78 @@ TEST(LecturaHud, debe_leer) {
 }
 
 }  // namespace
+
+// ---- the frame rate of the running capture ---------------------------------------------------
+
+// A capture that keeps its counters in memory, as the running tool's reader fills them.
+class MedicionEnMemoria final : public fps::Medicion {
+public:
+    fps::TablaContadores tabla;
+    fps::TablaContadores* contadores_en_vivo() override { return &tabla; }
+};
+
+class AnfitrionEnMemoria final : public fps::Anfitrion {
+public:
+    std::shared_ptr<MedicionEnMemoria> m = std::make_shared<MedicionEnMemoria>();
+    bool puede_medir() override { return true; }
+    std::shared_ptr<fps::Medicion> iniciar() override { return m; }
+    void midiendo() override {}
+    void juegos_terminados(std::vector<std::string>, std::shared_ptr<fps::Medicion>) override {}
+    void terminar(std::shared_ptr<fps::Medicion>, std::vector<std::string>) override {}
+};
+
+class SinPantallaCompleta final : public plataforma::VentanaActiva {
+public:
+    std::optional<std::uint32_t> pid;
+    std::optional<std::uint32_t> pantalla_completa() override { return pid; }
+};
+
+TEST(LecturaHud, los_fps_del_juego_que_mide_la_captura) {
+    nucleo::reloj::RelojFalso reloj;
+    auto ventana = std::make_shared<SinPantallaCompleta>();
+    plataforma::fijar_ventana_activa(ventana);
+    auto anfitrion = std::make_shared<AnfitrionEnMemoria>();
+    fps::Capturas capturas(anfitrion);
+
+    gpu_extra::LecturaHud sin_captura;
+    hud::poner_fps_de_captura(sin_captura, capturas);
+    EXPECT_FALSE(sin_captura.fps) << "no capture runs";
+
+    capturas.medir({"steam:1245620"});
+    ASSERT_TRUE(capturas.en_marcha());
+    {
+        std::lock_guard g(anfitrion->m->tabla.cerrojo);
+        // The game at 60 frames a second, a launcher window at 10 with more of the screen's time.
+        for (int i = 0; i < 120; ++i) fps::agregar_frame(anfitrion->m->tabla.procesos[4242], 1000.0 / 60, std::nullopt, false, false);
+        for (int i = 0; i < 5; ++i) fps::agregar_frame(anfitrion->m->tabla.procesos[77], 100.0, std::nullopt, false, false);
+    }
+    gpu_extra::LecturaHud h;
+    hud::poner_fps_de_captura(h, capturas);
+    ASSERT_TRUE(h.fps);
+    EXPECT_NEAR(*h.fps, 60.0f, 0.2f);
+    EXPECT_NEAR(*h.frametime_ms, 16.7f, 0.1f);
+    EXPECT_EQ(h.fuentes["fps"], "Kestrun");
+
+    // The full-screen window's process is the one shown, whatever its rate.
+    ventana->pid = 77;
+    gpu_extra::LecturaHud delante;
+    hud::poner_fps_de_captura(delante, capturas);
+    ASSERT_TRUE(delante.fps);
+    EXPECT_NEAR(*delante.fps, 10.0f, 0.1f);
+
+    // An outside monitor's figure is kept.
+    gpu_extra::LecturaHud monitor;
+    monitor.fps = 144;
+    hud::poner_fps_de_captura(monitor, capturas);
+    EXPECT_EQ(monitor.fps, 144.0f);
+    EXPECT_FALSE(monitor.fuentes.count("fps"));
+
+    // A game that stopped presenting a moment ago has no live rate.
+    reloj->avanzar(std::chrono::seconds(2));
+    gpu_extra::LecturaHud parado;
+    hud::poner_fps_de_captura(parado, capturas);
+    EXPECT_FALSE(parado.fps);
+
+    capturas.medir({});
+    plataforma::fijar_ventana_activa(nullptr);
+}

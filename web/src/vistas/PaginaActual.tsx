@@ -26,7 +26,9 @@ function paginaPerezosa(clave: string) {
             ? () => import("./paginas/hud/PaginaHud")
             : clave === "bench"
               ? () => import("./paginas/bench/PaginaBenchvyr")
-              : cargarProvisional,
+              : clave === "estadisticas"
+                ? () => import("./paginas/PaginaEstadisticas")
+                : cargarProvisional,
       )),
     );
   return p;
