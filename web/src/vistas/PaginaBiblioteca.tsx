@@ -273,7 +273,8 @@ export function PaginaBiblioteca({
               <button
                 type="button"
                 className="tarjeta-juego-boton"
-                title={verFicha ? traducir("{nombre}: pulsa para jugar; clic derecho o la tecla I, su ficha", { nombre: j.nombre }) : j.nombre}
+                title={j.nombre}
+                aria-keyshortcuts={verFicha ? "I Shift+F10" : undefined}
                 onClick={() => jugar(j.id)}
                 // The card is one step away from the pointer and the keyboard, beside its visible button.
                 onContextMenu={(e) => {

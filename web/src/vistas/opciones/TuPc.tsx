@@ -111,12 +111,12 @@ function Componentes() {
               <dt>{traducir("Pantallas")}</dt>
               <dd>
                 <ul className="tu-pc-pantallas">
-                  {hw.monitores.map((m) => (
-                    <li key={m.codigo} data-pantalla={m.codigo}>
-                      <span>{m.modelo || m.codigo}</span>
+                  {hw.monitores.map((m, i) => (
+                    <li key={m.codigo || i} data-pantalla={m.codigo}>
+                      <span>{m.modelo || m.codigo || traducir("Pantalla {n}", { n: i + 1 })}</span>
                       <select
                         className="campo-texto"
-                        aria-label={traducir("Tipo de panel de {pantalla}", { pantalla: m.modelo || m.codigo })}
+                        aria-label={traducir("Tipo de panel de {pantalla}", { pantalla: m.modelo || m.codigo || traducir("Pantalla {n}", { n: i + 1 }) })}
                         title={traducir("El sistema no dice de qué tipo es el panel: elígelo tú.")}
                         value={m.panel}
                         onChange={(e) => void cambiarPanel(m.codigo, e.target.value)}

@@ -50,7 +50,7 @@ function Componentes() {
           {hw.monitores.length > 0 && (
             <div>
               <dt>{traducir("Pantallas")}</dt>
-              <dd>{hw.monitores.map((m) => m.modelo || m.codigo).join(", ")}</dd>
+              <dd>{hw.monitores.map((m, i) => m.modelo || m.codigo || traducir("Pantalla {n}", { n: i + 1 })).join(", ")}</dd>
             </div>
           )}
         </dl>
