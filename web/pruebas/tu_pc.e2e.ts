@@ -83,6 +83,8 @@ describe.skipIf(!NATIVO)("measuring a game from the library", () => {
 
     const tarjeta = pagina.locator(".tarjeta-juego", { hasText: "Engranajes" });
     await tarjeta.waitFor({ timeout: ESPERA_LARGA });
+    // The window stays open while the game runs, so the HUD page below is one someone sees.
+    await e2e.lado(pagina).invocar("potato_al_jugar", { cerrarVentana: false, cerrarChat: false });
     await tarjeta.locator(".tarjeta-juego-boton").click();
     // While it runs its cover says so, once the watcher has seen it start...
     await expect

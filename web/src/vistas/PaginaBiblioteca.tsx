@@ -316,7 +316,7 @@ export function PaginaBiblioteca({
                   className="boton-ficha"
                   data-accion="ficha"
                   title={traducir("Ficha del juego")}
-                  aria-label={traducir("Ficha de {nombre}", { nombre: j.nombre })}
+                  aria-label={traducir("Ficha del juego")}
                   onClick={() => verFicha(j.id)}
                 >
                   <span aria-hidden="true">ⓘ</span> {traducir("Ficha")}
