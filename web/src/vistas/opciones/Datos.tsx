@@ -80,9 +80,13 @@ export function SeccionDatos(p: PropsSeccion) {
       <Bloque titulo={traducir("Tus datos")} color={color}>
         <FilaOpcion
           titulo={traducir("Copia de Kestrun")}
-          descripcion={traducir(
-            "Tus opciones, horas jugadas y resultados de Aimvyr y Benchvyr en un archivo, para pasarlos a otro PC o tras formatear. Con la nube conectada se guardan también solos en ella.",
-          )}
+          descripcion={
+            nubes !== null && nubes.length === 0
+              ? traducir("Tus opciones, horas jugadas y resultados de Aimvyr y Benchvyr en un archivo, para pasarlos a otro PC o tras formatear.")
+              : traducir(
+                  "Tus opciones, horas jugadas y resultados de Aimvyr y Benchvyr en un archivo, para pasarlos a otro PC o tras formatear. Con la nube conectada se guardan también solos en ella.",
+                )
+          }
         >
           <BotonFantasma
             onClick={() =>
