@@ -1,5 +1,7 @@
 #include "app/adaptadores.hpp"
 
+#include "contribuir/metricas.hpp"
+
 #include "idioma/idioma.hpp"
 
 #include "emuvyr/abiertos.hpp"
@@ -109,7 +111,7 @@ std::string UsuarioComunidad::apodo_comunidad() { return contribuir::leer_ajuste
 
 // The sharing choices are read only when sending is on at all.
 bool UsuarioComunidad::con_hardware() {
-    return supabase::estado_envio(*envio_).activado && comandos_shell::leer_metricas().hardware;
+    return supabase::estado_envio(*envio_).activado && contribuir::leer_metricas().hardware;
 }
 
 std::string UsuarioComunidad::instalacion() { return supabase::instalacion(*envio_); }
@@ -120,7 +122,7 @@ std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equ
     return Modelos{h->gpu_modelo, h->cpu_modelo};
 }
 
-bool MetricasCompartidas::rutas() { return comandos_shell::leer_metricas().rutas; }
+bool MetricasCompartidas::rutas() { return contribuir::leer_metricas().rutas; }
 
 nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
     auto url = servidor_contribuciones();
@@ -200,7 +202,7 @@ void VentanaDeLaAplicacion::mostrar_principal() {
 void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.shell().en_hilo_principal(std::move(f)); }
 
 bool ContribucionServidores::envio_activado() { return supabase::estado_envio(*envio_).activado; }
-bool ContribucionServidores::rutas() { return comandos_shell::leer_metricas().rutas; }
+bool ContribucionServidores::rutas() { return contribuir::leer_metricas().rutas; }
 std::string ContribucionServidores::instalacion() { return supabase::instalacion(*envio_); }
 nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
     auto s = servidor_->leer_servidor();
@@ -442,7 +444,7 @@ void EstresDeLaAplicacion::parar_estres() {
 }
 
 bool PermisoEnvioBench::envio_bench_permitido() {
-    return supabase::estado_envio(*envio_).activado && comandos_shell::leer_metricas().bench;
+    return supabase::estado_envio(*envio_).activado && contribuir::leer_metricas().bench;
 }
 
 }  // namespace app::adaptadores

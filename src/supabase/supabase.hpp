@@ -150,6 +150,13 @@ public:
     virtual void pasada_contribucion(std::vector<biblioteca::Juego> juegos) = 0;
 };
 
+// Whether the user shares aim-trainer results, as the contributions area tells.
+class CompartirAimvyr {
+public:
+    virtual ~CompartirAimvyr() = default;
+    virtual bool compartir_aimvyr() = 0;
+};
+
 // The backend client's state: one per application object, which owns it and hands it to the
 // area's commands and to every area that reads the remote configuration or the sending state.
 // (The failure queue, written by the system's fault handler, and the tokens kept only in memory,
@@ -172,6 +179,7 @@ struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state
     std::shared_ptr<Contribuciones> contribuciones;
     std::shared_ptr<Estado> estado;  // this area's own state
+    std::shared_ptr<CompartirAimvyr> aimvyr;
 };
 
 // The short code of a contribution failure text ("limite", "rechazado", "grande", "red",
@@ -292,7 +300,9 @@ Resultado<void> enviar_sugerencia(Estado& e, std::string_view tipo, std::string_
 // One request at a time per `e`; a request already stored or in flight answers "ya pedido".
 Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_view idioma);
 std::string idioma_pedido(Estado& e);
-std::optional<std::string> ticket_aimvyr(Estado& e, std::string_view modo, std::optional<std::uint32_t> duracion);
+// `compartido`: the user shares aim-trainer results (sending on and their own switch on); without
+// it no ticket is asked for.
+std::optional<std::string> ticket_aimvyr(bool compartido, std::string_view modo, std::optional<std::uint32_t> duracion);
 
 // ---- commands -------------------------------------------------------------------------------
 

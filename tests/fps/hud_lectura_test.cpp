@@ -16,6 +16,7 @@
 #include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/ventana_activa.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ using hud::EnergiaEquipo;
 using plataforma::FuenteAlimentacion;
 
 std::vector<FuenteAlimentacion> arbol(const char* nombre) {
-    return plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply" / nombre)->fuentes();
+    return plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply" / nombre)->fuentes();
 }
 
 FuenteAlimentacion pila(int capacidad, std::string estado) {
@@ -180,7 +181,7 @@ TEST(LecturaHud, las_baterias_solo_cuando_se_piden) {
     fs::create_directories(maquina.raiz() / "datos");
     auto ctx = nucleo::Contexto::crear(maquina.raiz() / "datos");
     nucleo::Ambito ambito{ctx};
-    plataforma::fijar_alimentacion(plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply/portatil"));
+    plataforma::fijar_alimentacion(plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply/portatil"));
     plataforma::fijar_bluetooth(std::make_shared<plataforma::prueba::BluetoothFalso>());
     InstantaneaFija i;
     i.h.fps = 60;

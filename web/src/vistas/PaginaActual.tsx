@@ -26,9 +26,11 @@ function paginaPerezosa(clave: string) {
             ? () => import("./paginas/hud/PaginaHud")
             : clave === "bench"
               ? () => import("./paginas/bench/PaginaBenchvyr")
-              : clave === "estadisticas"
-                ? () => import("./paginas/PaginaEstadisticas")
-                : cargarProvisional,
+              : clave === "aim"
+                ? () => import("./paginas/aimvyr/PaginaAimvyr")
+                : clave === "estadisticas"
+                  ? () => import("./paginas/PaginaEstadisticas")
+                  : cargarProvisional,
       )),
     );
   return p;
