@@ -70,6 +70,9 @@ struct Estado;
 namespace horas {
 struct Horas;
 }
+namespace contribuir {
+struct Vecinos;
+}
 namespace emuvyr {
 struct Estado;
 struct Vecinos;
@@ -236,6 +239,8 @@ public:
     hw::Estado& hw() { return *hw_; }
     // The emulator area: its settings, searches, sessions, detections, identifiers and names.
     emuvyr::Estado& emuvyr() { return *emuvyr_; }
+    // What the contributions were connected with: the records of a pass are made with it.
+    const contribuir::Vecinos& contribuir() const { return *contribuir_; }
 
     // The recorder area: its status, its order channel, the live stream's state and its threads.
     replay::Grabador& grabador() { return *estado_grabador_; }
@@ -398,6 +403,7 @@ private:
     // The one frame-rate capture, following the games the watcher reports.
     std::shared_ptr<fps::Capturas> capturas_fps_;
     std::shared_ptr<informe::InformeDeSesiones> informe_;
+    std::shared_ptr<const contribuir::Vecinos> contribuir_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<adaptadores::HilosDeLaAplicacion> hilos_app_;
     std::shared_ptr<adaptadores::GrabadorDeLaAplicacion> grabador_;
