@@ -447,4 +447,52 @@ bool PermisoEnvioBench::envio_bench_permitido() {
     return supabase::estado_envio(*envio_).activado && contribuir::leer_metricas().bench;
 }
 
+// ---- potato mode ------------------------------------------------------------------------------
+
+bool ShellParaPotato::existe_principal() {
+    return app_.consultar_en_hilo_principal<bool>([a = &app_] { return a->shell().existe_ventana(ventana::kPrincipal); })
+        .value_or(false);
+}
+
+void ShellParaPotato::guardar_ventanas() {
+    app_.en_hilo_principal_y_esperar([a = &app_] {
+        if (auto g = a->guardar_estados(); !g) nucleo::diag("ventana", "{}", g.mensaje());
+    });
+}
+
+void ShellParaPotato::quitar_principal() {
+    app_.chats().cerrar_todo();
+    app_.shell().en_hilo_principal([a = &app_] {
+        // Gone, not hidden: its web view's memory is what the light interface gives back.
+        if (a->shell().existe_ventana(ventana::kPrincipal))
+            (void)a->shell().operar_ventana(ventana::kPrincipal, "destroy", Json::object());
+    });
+}
+
+void ShellParaPotato::volver_interfaz() {
+    app_.shell().en_hilo_principal([a = &app_] { ventana::volver_interfaz(*a); });
+}
+
+void ShellParaPotato::reabrir_principal() {
+    app_.shell().en_hilo_principal([a = &app_] {
+        if (!a->shell().existe_ventana(ventana::kPrincipal)) {
+            if (!ventana::crear_ventana_principal(*a)) return;
+            ventana::encajar_ventana_principal(*a);
+        }
+        ventana::mostrar_principal(*a);
+    });
+}
+
+void ShellParaPotato::mostrar_al_volver(bool mostrar) { app_.marcas_ventana().mostrar_al_volver.store(mostrar); }
+
+void ShellParaPotato::anotar_vuelta(const char* texto) { ventana::anotar_vuelta(app_.marcas_ventana(), texto); }
+
+void ShellParaPotato::salir(int codigo) { app_.terminar(codigo); }
+
+nucleo::Resultado<void> PotatoDeLaAplicacion::iniciar_potato(Aplicacion&, hilos::ModoInicio modo,
+                                                          const std::vector<std::string>& extras) {
+    modo_->iniciar(modo == hilos::ModoInicio::potato_plus, extras);
+    return nucleo::hecho();
+}
+
 }  // namespace app::adaptadores

@@ -99,10 +99,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
-                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
-                                             "movil", "potato", "tvvyr"}));
+                                             "movil", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -152,7 +152,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "ventana_principal"), "app");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
-    EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "potato");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "whea_tras_partida"), "hw");
     // The capture's sampler reads the live sensor snapshot of the hardware area.
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
@@ -170,7 +170,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("supabase/informe", "contribucion"), "sin construir");
     EXPECT_EQ(proveedor("supabase/informe", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("supabase/informe", "hilos"), "app");
-    EXPECT_EQ(proveedor("fps", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "potato"), "potato");
     // The HUD page's reading: the snapshot from the hardware area, the window from the application;
     // the tray's tooltip lists the batteries the battery caches hold.
     EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
@@ -197,12 +197,14 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("nube/graficos", "grafica_del_equipo"), "hw");
     EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
     // The per-game profiles: the library's launch and the session watcher reach them, and they
-    // reach the recorder's replay length and the running games; the overlays are not built.
+    // reach the recorder's replay length and the running games; the HUD's saved layouts are the
+    // HUD's, the crosshair is not built.
     EXPECT_EQ(proveedor("biblioteca/juegos", "graficos"), "graficos");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "graficos"), "graficos");
     EXPECT_EQ(proveedor("graficos/sesion", "duracion_replay"), "replay");
     EXPECT_EQ(proveedor("graficos/sesion", "juegos_abiertos"), "biblioteca");
-    EXPECT_EQ(proveedor("graficos/sesion", "superpuestas"), "sin construir");
+    EXPECT_EQ(proveedor("graficos/sesion", "hud"), "hud");
+    EXPECT_EQ(proveedor("graficos/sesion", "mirilla"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     // Copies and pins reach the cloud.
@@ -235,10 +237,16 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");
     EXPECT_EQ(proveedor("app", "actualizaciones"), "app");
-    for (const char* capacidad : {"potato", "potato_al_iniciar", "movil"})
-        EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
+    EXPECT_EQ(proveedor("app", "movil"), "sin construir");
+    // Potato mode answers the set-up, the main window's return, the lab's handover, the save
+    // watcher's learning and the settings' restart; it borrows the shell's windows and threads.
+    for (const char* capacidad : {"potato", "potato_al_iniciar"}) EXPECT_EQ(proveedor("app", capacidad), "potato") << capacidad;
+    EXPECT_EQ(proveedor("bench", "potato_lab"), "potato");
+    EXPECT_EQ(proveedor("configuracion", "entrar_potato"), "potato");
+    EXPECT_EQ(proveedor("potato", "shell"), "app");
+    EXPECT_EQ(proveedor("potato", "hilos"), "app");
     // The recorder starts for real and follows the running games, found in the library; its page
-    // borrows the shell's folder picker and the hardware profile, and waits for the HUD layout.
+    // borrows the shell's folder picker and the hardware profile, and the HUD's own line.
     EXPECT_EQ(proveedor("app", "replay"), "replay");
     EXPECT_EQ(proveedor("app", "silencio_tv"), "replay");
     EXPECT_EQ(proveedor("app", "grabando"), "replay");
@@ -246,7 +254,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("replay", "dialogo_carpeta"), "app");
     EXPECT_EQ(proveedor("replay", "biblioteca"), "biblioteca");
     EXPECT_EQ(proveedor("replay", "procesador"), "hw");
-    EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
+    EXPECT_EQ(proveedor("replay", "secciones_hud"), "hud");
+    // The HUD's temperature warning and shortcut follow the running games and the live readings.
+    EXPECT_EQ(proveedor("hud", "juegos_abiertos"), "biblioteca");
+    EXPECT_EQ(proveedor("hud", "lecturas"), "hw");
     // The clip library uploads, lists and removes clips through the cloud area.
     EXPECT_EQ(proveedor("replay", "nube_clips"), "nube");
 }
