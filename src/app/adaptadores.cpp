@@ -16,7 +16,8 @@
 #include <limits>
 #include <mutex>
 
-#include "fps/hud_lectura.hpp"
+#include "hud/ajustes.hpp"
+#include "hud/lineas.hpp"
 #include "hw/gpu_extra.hpp"
 #include "replay/audio_salida.hpp"
 #include "replay/conectar.hpp"
@@ -246,11 +247,11 @@ sensores_instalar::Imagen SensoresDeLaAplicacion::imagen() {
 }
 
 std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
-    const auto nombres = hud::nombres_baterias();
+    const auto pilas = hud::leer_config().hud.baterias;
     std::vector<bandeja::Periferico> r;
     for (const auto& b : bateria::baterias(*e_)) {
         bandeja::Periferico p;
-        p.nombre = hud::nombre_periferico(b, nombres);
+        p.nombre = hud::nombre_periferico(pilas, b);
         if (b.nivel) p.nivel = *b.nivel;
         p.cargando = b.cargando;
         r.push_back(std::move(p));
@@ -258,9 +259,9 @@ std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
     return r;
 }
 
-fps::EstadoPrincipal PrincipalParaHud::principal() {
-    return app_.consultar_en_hilo_principal<fps::EstadoPrincipal>([a = &app_] {
-                   fps::EstadoPrincipal e;
+hud::EstadoPrincipal PrincipalParaHud::principal() {
+    return app_.consultar_en_hilo_principal<hud::EstadoPrincipal>([a = &app_] {
+                   hud::EstadoPrincipal e;
                    app::Shell& shell = a->shell();
                    e.existe = shell.existe_ventana(ventana::kPrincipal);
                    if (!e.existe) return e;
@@ -274,7 +275,7 @@ fps::EstadoPrincipal PrincipalParaHud::principal() {
                    return e;
                })
         // The interface thread did not answer: the reading is taken, as for a failed query.
-        .value_or(fps::EstadoPrincipal{true, std::nullopt, std::nullopt});
+        .value_or(hud::EstadoPrincipal{true, std::nullopt, std::nullopt});
 }
 
 void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) {

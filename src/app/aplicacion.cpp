@@ -350,9 +350,13 @@ void Aplicacion::conectar_areas() {
         c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo,
                                    estado_graficos_});
 
+    // One reader of the live sensors serves the HUD's readings and the frame-rate sampler, so the
+    // processor counters' previous sample stays between their calls.
+    en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
     hud_ = hud::conectar(d, c,
-                         hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
-                                      std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas)});
+                         hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
+                                      std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
+                                      std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_)});
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
@@ -600,10 +604,8 @@ void Aplicacion::conectar_areas() {
                      std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, prueba_bench_))),
         gpu_extra::Origen{});
     {
-        auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
-        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo, en_vivo, potato_app_, informe_, hilos_app_,
-                       std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
-                       std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo, baterias_};
+        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo_, en_vivo_, potato_app_, informe_, hilos_app_,
+                       std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths

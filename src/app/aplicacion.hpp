@@ -147,6 +147,9 @@ class Vigia;
 namespace hud {
 struct Area;
 }
+namespace hw::adaptadores {
+class LecturaEnVivo;
+}
 namespace supabase {
 struct Estado;
 }
@@ -442,6 +445,7 @@ private:
     std::shared_ptr<chats::Chats> chats_;
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
+    std::shared_ptr<hw::adaptadores::LecturaEnVivo> en_vivo_;
     std::shared_ptr<hud::Area> hud_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;

@@ -62,6 +62,9 @@ Resultado<void> enviar_envio(const Json& registro);
 // The column `campo` of the row of "publico" whose `clave` equals `clave`: the first row, or
 // nothing when there is none.
 Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_view campo);
+// The member `datos` of that row, whatever its type: nothing when there is no row, JSON null when
+// the row has no such member (or is no object). Not cached.
+Resultado<std::optional<Json>> leer_datos_publico(std::string_view clave);
 
 // ---- remote configuration -------------------------------------------------------------------
 

@@ -171,9 +171,12 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("supabase/informe", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("supabase/informe", "hilos"), "app");
     EXPECT_EQ(proveedor("fps", "potato"), "potato");
-    // The HUD page's reading: the snapshot from the hardware area, the window from the application;
-    // the tray's tooltip lists the batteries the battery caches hold.
-    EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
+    // The HUD page's reading: the snapshot from the hardware area, the window from the application,
+    // the recorder's line from the recorder; the tray's tooltip lists the batteries the battery
+    // caches hold.
+    EXPECT_EQ(proveedor("hud", "lecturas"), "hw");
+    EXPECT_EQ(proveedor("hud", "ventana"), "app");
+    EXPECT_EQ(proveedor("hud", "grabador"), "replay");
     // The speed test holds back while a game runs (the library's watcher), a benchmark runs (the
     // benchmark state) or a stream is live (the recorder's live state).
     EXPECT_EQ(proveedor("fps", "red_juegos"), "biblioteca");
@@ -181,7 +184,6 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "red_directo"), "replay");
     // A changed sharing choice starts a contribution pass, once contributions are built.
     EXPECT_EQ(proveedor("app", "contribuir"), "sin construir");
-    EXPECT_EQ(proveedor("fps", "ventana"), "app");
     EXPECT_EQ(proveedor("app", "baterias"), "fps");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
@@ -257,7 +259,6 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("replay", "secciones_hud"), "hud");
     // The HUD's temperature warning and shortcut follow the running games and the live readings.
     EXPECT_EQ(proveedor("hud", "juegos_abiertos"), "biblioteca");
-    EXPECT_EQ(proveedor("hud", "lecturas"), "hw");
     // The clip library uploads, lists and removes clips through the cloud area.
     EXPECT_EQ(proveedor("replay", "nube_clips"), "nube");
 }
