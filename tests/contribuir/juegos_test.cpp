@@ -229,6 +229,26 @@ TEST_F(RegistrosJuegos, una_carpeta_se_clasifica_por_su_nombre_sus_subcarpetas_o
     EXPECT_TRUE(contribuir::clasificar_ubicacion(casa / "Copias" / "Uno", ctx).empty());
 }
 
+TEST_F(RegistrosJuegos, un_enlace_no_se_sigue_al_contar_ni_al_clasificar) {
+    // Files elsewhere on the disk, reached only through links: neither counted nor looked into.
+    archivo(tmp / "fuera" / "Saves" / "1.sav");
+    archivo(tmp / "fuera" / "a.ini");
+    fs::create_directories(casa / "lugar");
+    fs::create_directory_symlink(tmp / "fuera", casa / "lugar" / "enlace");
+    fs::create_symlink(tmp / "fuera" / "a.ini", casa / "lugar" / "b.ini");
+    EXPECT_FALSE(contribuir::tiene_archivos(casa / "lugar"));
+    const contribuir::Recuento n = contribuir::contar_archivos(casa / "lugar", p);
+    EXPECT_EQ(n.partidas + n.config + n.otros, 0u);
+    const Juego j = juego("steam:1", "Uno");
+    const contribuir::ContextoRecorrido ctx{&p, &j, {}, {}};
+    std::vector<std::string> r;
+    for (const auto& e : contribuir::clasificar_ubicacion(casa / "lugar", ctx)) r.push_back(e.plantilla);
+    EXPECT_EQ(r, std::vector<std::string>{"<home>/lugar"});
+    archivo(casa / "lugar" / "slot.sav");
+    EXPECT_TRUE(contribuir::tiene_archivos(casa / "lugar"));
+    EXPECT_EQ(contribuir::contar_archivos(casa / "lugar", p).partidas, 1u);
+}
+
 TEST_F(RegistrosJuegos, registros_de_juego_instalado_ignorado_sin_launcher_y_emulado) {
     Juego uno = juego("steam:1", "Uno");
     uno.carpeta = (tmp / "juegos" / "Uno").string() + "/";
