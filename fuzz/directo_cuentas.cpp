@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
     // What the sign-in writes reads back as it was.
     replay::kick::Guardado g{k.usuario, {}};
-    const replay::kick::Tokens par{std::string(kick_texto.substr(0, 40)), "renovar"};
+    // Kick's tokens are plain ASCII; the input's first bytes stand for one, as letters.
+    std::string acceso;
+    for (unsigned char c : kick_texto.substr(0, 40)) acceso += static_cast<char>('a' + c % 26);
+    const replay::kick::Tokens par{acceso, "renovar"};
     if (replay::kick::proteger_tokens(g, par) && replay::kick::guardar_cuenta(g)) {
         FUZZ_EXIGIR(replay::kick::leer_cuenta() == g);
         FUZZ_EXIGIR(replay::kick::leer_tokens(g.tokens) == par);

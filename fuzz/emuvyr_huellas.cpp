@@ -6,6 +6,7 @@
 
 #include "carpeta.hpp"
 #include "emuvyr/huellas.hpp"
+#include "emuvyr/nombres.hpp"
 #include "objetivo.hpp"
 
 namespace fs = std::filesystem;

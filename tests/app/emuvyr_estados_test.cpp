@@ -109,7 +109,9 @@ TEST_F(EstadosEmulados, poner_un_estado_no_escribe_a_traves_de_enlaces) {
     fs::create_directory_symlink(fuera, sub);
     const auto r = a->despachar("emuvyr_estado_poner", {{"id", e.id_mario}, {"nombre", "auto-200"}});
     EXPECT_FALSE(r.exito);
-    EXPECT_NE(r.error.find("está detrás de un enlace que lleva fuera de su carpeta"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error, idioma::traducir("«{ruta}» está detrás de un enlace que lleva fuera de su carpeta: por seguridad no se "
+                                        "escribe ahí.",
+                                        {{"ruta", (sub / "Mario.state2").string()}}));
     EXPECT_FALSE(fs::exists(fuera / "Mario.state2"));
     EXPECT_FALSE(fs::exists(fuera / "Mario.state2.vornelle"));
     EXPECT_EQ(apoyo::leer(victima), "de otro");

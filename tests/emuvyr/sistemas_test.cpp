@@ -244,6 +244,24 @@ TEST_F(Deteccion, el_archivo_unico_se_lee_con_tope) {
     EXPECT_FALSE(emuvyr::nombres::leer_unico_de_archivo(raiz / "d.zip"));
 }
 
+// A zip whose entry the archive reader can give no name (its local and central names disagree):
+// no single file is known, so nothing is read from it nor detected in it.
+TEST_F(Deteccion, una_entrada_sin_nombre_no_es_el_archivo_unico) {
+    const std::string hex =
+        "504b0304140000000800a39d935d00000000020000000000000008000000636172706574612f0300504b030414000000"
+        "0800a39d935da80ee5d81600000088130011000000009a9e8d8f6574612f6a7565676f2e676261edc13101000000c2a0"
+        "f54f6d0a3fa00000000080b701504b01021403140000002f6a7565676f2e676261edc131010000000008000000000000"
+        "0000001000fd4100000000636172706574612f504b01021403140000000800a39d9300000063d8160000008813000011"
+        "0000000000000000000000800128000000636172706574612f6a7565676f2e676261504b050600000000020002007500"
+        "00006d0000000000";
+    std::vector<std::uint8_t> v;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    escribir_bytes(raiz / "o.zip", v);
+    EXPECT_FALSE(emuvyr::nombres::leer_de_archivo(raiz / "o.zip"));
+    EXPECT_FALSE(emuvyr::nombres::leer_unico_de_archivo(raiz / "o.zip"));
+    EXPECT_EQ(detectar(raiz / "o.zip"), std::nullopt);
+}
+
 TEST_F(Deteccion, la_cache_vale_mientras_el_archivo_no_cambia) {
     const auto ps2 = hacer_iso(t / "ps2.iso", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\x;1\r\n"}}, "PLAYSTATION");
     const auto psp = hacer_iso(t / "psp.iso", {{"A.TXT", std::string(100'000, 'a')}}, "PSP GAME");

@@ -572,31 +572,34 @@ bool puede_ejecutar(const fs::path& ruta) {
     return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(ruta.c_str(), X_OK) == 0;
 }
 
-Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns) {
-    struct timespec tiempos[2];
-    tiempos[0].tv_sec = 0;
-    tiempos[0].tv_nsec = UTIME_OMIT;
-    tiempos[1].tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    tiempos[1].tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    if (tiempos[1].tv_nsec < 0) {
-        tiempos[1].tv_nsec += 1'000'000'000;
-        tiempos[1].tv_sec -= 1;
+namespace {
+
+// The last access left alone, the last write at `ns`.
+struct TiemposEscritura {
+    struct timespec t[2];
+    explicit TiemposEscritura(std::int64_t ns) {
+        t[0].tv_sec = 0;
+        t[0].tv_nsec = UTIME_OMIT;
+        t[1].tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        t[1].tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        if (t[1].tv_nsec < 0) {
+            t[1].tv_nsec += 1'000'000'000;
+            t[1].tv_sec -= 1;
+        }
     }
-    if (::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0) != 0) return fallo(texto_error(errno));
+};
+
+}  // namespace
+
+Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns) {
+    const TiemposEscritura tiempos(ns);
+    if (::utimensat(AT_FDCWD, ruta.c_str(), tiempos.t, 0) != 0) return fallo(texto_error(errno));
     return nucleo::hecho();
 }
 
 bool fijar_escritura(int fd, std::int64_t ns) {
-    struct timespec tiempos[2];
-    tiempos[0].tv_sec = 0;
-    tiempos[0].tv_nsec = UTIME_OMIT;
-    tiempos[1].tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    tiempos[1].tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    if (tiempos[1].tv_nsec < 0) {
-        tiempos[1].tv_nsec += 1'000'000'000;
-        tiempos[1].tv_sec -= 1;
-    }
-    return ::futimens(fd, tiempos) == 0;
+    const TiemposEscritura tiempos(ns);
+    return ::futimens(fd, tiempos.t) == 0;
 }
 
 nucleo::Descriptor abrir_carpeta_bajo(const fs::path& base, const fs::path& carpeta, bool crear) {
