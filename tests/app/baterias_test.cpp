@@ -14,6 +14,7 @@
 #include "apoyo/dbusmock.hpp"
 #include "apoyo/bus_privado.hpp"
 #include "apoyo/equipos_linux.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/ventana_principal.hpp"
 #include "fps/hud_lectura.hpp"
 #include "nucleo/datos.hpp"
@@ -35,7 +36,7 @@ using namespace std::chrono_literals;
 class AlimentacionContada final : public plataforma::Alimentacion {
 public:
     explicit AlimentacionContada(const char* arbol)
-        : real_(plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply" / arbol)) {}
+        : real_(plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply" / arbol)) {}
     std::vector<plataforma::FuenteAlimentacion> fuentes() override {
         ++lecturas;
         return real_->fuentes();

@@ -21,6 +21,7 @@
 #include "apoyo/firmas.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/hilos_fondo.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
@@ -59,7 +60,7 @@ const std::vector<std::string> kAreas = {
 // (replay/ around replay/directo/) is not its area built.
 bool existe_area(const std::string& area) {
     std::error_code e;
-    for (const auto& entrada : fs::directory_iterator(fs::path(KESTRUN_RAIZ) / "src" / area, e))
+    for (const auto& entrada : fs::directory_iterator(fs::path(apoyo::carpeta_raiz()) / "src" / area, e))
         if (entrada.is_regular_file()) return true;
     return false;
 }
@@ -98,7 +99,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
-                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
                                              "movil", "potato", "tvvyr"}));
@@ -188,12 +189,14 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("nube/graficos", "grafica_del_equipo"), "hw");
     EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
     // The per-game profiles: the library's launch and the session watcher reach them, and they
-    // reach the recorder's replay length and the running games; the overlays are not built.
+    // reach the recorder's replay length and the running games; the HUD's saved layouts are the
+    // HUD's, the crosshair is not built.
     EXPECT_EQ(proveedor("biblioteca/juegos", "graficos"), "graficos");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "graficos"), "graficos");
     EXPECT_EQ(proveedor("graficos/sesion", "duracion_replay"), "replay");
     EXPECT_EQ(proveedor("graficos/sesion", "juegos_abiertos"), "biblioteca");
-    EXPECT_EQ(proveedor("graficos/sesion", "superpuestas"), "sin construir");
+    EXPECT_EQ(proveedor("graficos/sesion", "hud"), "hud");
+    EXPECT_EQ(proveedor("graficos/sesion", "mirilla"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     // Copies and pins reach the cloud.
@@ -229,7 +232,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     for (const char* capacidad : {"potato", "potato_al_iniciar", "movil"})
         EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
     // The recorder starts for real and follows the running games, found in the library; its page
-    // borrows the shell's folder picker and the hardware profile, and waits for the HUD layout.
+    // borrows the shell's folder picker and the hardware profile, and the HUD's own line.
     EXPECT_EQ(proveedor("app", "replay"), "replay");
     EXPECT_EQ(proveedor("app", "silencio_tv"), "replay");
     EXPECT_EQ(proveedor("app", "grabando"), "replay");
@@ -237,7 +240,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("replay", "dialogo_carpeta"), "app");
     EXPECT_EQ(proveedor("replay", "biblioteca"), "biblioteca");
     EXPECT_EQ(proveedor("replay", "procesador"), "hw");
-    EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
+    EXPECT_EQ(proveedor("replay", "secciones_hud"), "hud");
+    // The HUD's temperature warning and shortcut follow the running games and the live readings.
+    EXPECT_EQ(proveedor("hud", "juegos_abiertos"), "biblioteca");
+    EXPECT_EQ(proveedor("hud", "lecturas"), "hw");
     // The clip library uploads, lists and removes clips through the cloud area.
     EXPECT_EQ(proveedor("replay", "nube_clips"), "nube");
 }

@@ -17,6 +17,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
 #include "bench/estado.hpp"
@@ -545,7 +546,7 @@ TEST_F(DosAplicaciones, la_lectura_guardada_del_servicio_de_sensores_es_de_cada_
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
     maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
     maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
-    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+    maquina.procesos().fijar_actual(4242, fs::path(apoyo::carpeta_binarios()) / "kestrun");
     maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> {
         return 0;
     };

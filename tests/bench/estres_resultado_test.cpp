@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/json.hpp"
 
 // A named namespace: the area's tests are compiled together, and these using-directives
@@ -16,7 +17,7 @@ namespace json = nucleo::json;
 using namespace bench;
 using namespace bench::estres;
 
-const std::string kCompleto = apoyo::leer(std::filesystem::path(KESTRUN_FIXTURES) / "bench" / "estres_completo.json");
+const std::string kCompleto = apoyo::leer(std::filesystem::path(apoyo::carpeta_fixtures()) / "bench" / "estres_completo.json");
 
 TEST(EstresResultado, registro_completo_escrito_y_leido_byte_a_byte) {
     ASSERT_FALSE(kCompleto.empty());

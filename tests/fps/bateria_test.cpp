@@ -19,6 +19,7 @@
 #include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/hid_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace bateria {
 void PrintTo(const Bateria& b, std::ostream* os) { *os << nucleo::json::escribir(Json(b)); }
@@ -409,7 +410,7 @@ TEST(Registro, el_texto_para_el_usuario_junta_las_secciones_en_orden) {
 // ---- the Linux sources --------------------------------------------------------------------------
 
 TEST(Fuentes, baterias_de_dispositivos_del_kernel) {
-    auto fuentes = plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply/portatil")->fuentes();
+    auto fuentes = plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply/portatil")->fuentes();
     auto l = bateria::de_alimentacion(fuentes);
     ASSERT_EQ(l.size(), 4u);  // the laptop's own battery and adapters are not peripherals
     EXPECT_EQ(l[0], (Bateria{"hid:keychron k3", "otro", "Keychron K3", std::nullopt, 64, false, std::nullopt}));

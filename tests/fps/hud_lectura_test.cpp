@@ -12,6 +12,7 @@
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ using hud::EnergiaEquipo;
 using plataforma::FuenteAlimentacion;
 
 std::vector<FuenteAlimentacion> arbol(const char* nombre) {
-    return plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply" / nombre)->fuentes();
+    return plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply" / nombre)->fuentes();
 }
 
 FuenteAlimentacion pila(int capacidad, std::string estado) {
@@ -176,7 +177,7 @@ TEST(LecturaHud, las_baterias_solo_cuando_se_piden) {
     fs::create_directories(maquina.raiz() / "datos");
     auto ctx = nucleo::Contexto::crear(maquina.raiz() / "datos");
     nucleo::Ambito ambito{ctx};
-    plataforma::fijar_alimentacion(plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply/portatil"));
+    plataforma::fijar_alimentacion(plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply/portatil"));
     plataforma::fijar_bluetooth(std::make_shared<plataforma::prueba::BluetoothFalso>());
     InstantaneaFija i;
     i.h.fps = 60;

@@ -5,6 +5,7 @@
 
 #include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "hw/escanear.hpp"
 #include "hw/estado.hpp"
 #include "hw/hw.hpp"
@@ -188,7 +189,7 @@ TEST(Perfil, cambiar_panel_sin_perfil_guarda_el_mapa_y_responde_null) {
 TEST(Perfil, maquinas_de_ejemplo_dan_su_hw_json) {
     for (const char* nombre : {"escritorio_dos_graficas", "portatil_integrada", "steam_deck"}) {
         plataforma::prueba::Maquina maquina;
-        fs::path carpeta = fs::path(KESTRUN_FIXTURES) / "hw";
+        fs::path carpeta = fs::path(apoyo::carpeta_fixtures()) / "hw";
         auto m = std::make_shared<MaquinaFija>(leer_json(carpeta / (std::string(nombre) + ".consulta.json")), 200);
         auto h = hw::escanear(m, std::make_shared<std::atomic<bool>>(false));
         ASSERT_TRUE(h) << nombre;

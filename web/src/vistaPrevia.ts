@@ -785,17 +785,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as the native side answers with its main window hidden.
   hud_lectura: () => structuredClone(MUESTRAS.hud_lectura),
-  // The overlay's settings belong to the sensors part, not built yet.
-  hud_estado: () => ({
-    activo: false,
-    hud: {},
-    juegos: null,
-    siempre: false,
-    pantalla: "",
-    guardados: [],
-    anteriores: [],
-    aviso_temp: { activo: false, gpu: 0, cpu: 0 },
-  }),
+  hud_estado: () => structuredClone(MUESTRAS.hud_estado),
   // The state before the watch's first tick, and the settings of a missing file.
   conector_estado: () => structuredClone(MUESTRAS.conector_estado),
   conector_ajustes: () => structuredClone(conectorEjemplo),

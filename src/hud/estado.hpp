@@ -1,0 +1,52 @@
+#pragma once
+// The HUD's running state, one per application: the flags and slots through which commands,
+// the temperature watcher and the shortcut reach the overlay at its next pass. Nothing here is
+// saved; the settings themselves are hud.json's.
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+#include "hud/ajustes.hpp"
+#include "nucleo/cerrojo.hpp"
+
+namespace hud {
+
+// The temperature warning as it stands: the temperature of each part that runs too hot.
+struct AlertaTemp {
+    std::optional<float> gpu;
+    std::optional<float> cpu;
+    bool operator==(const AlertaTemp&) const = default;
+};
+
+// What the HUD state holds behind its lock.
+struct Compartido {
+    std::optional<AlertaTemp> alerta_temp;  // none: no warning
+};
+
+// The frame rate a page measures itself (the aim trainer), with when it said so.
+struct FpsPropios {
+    float fps = 0;
+    float ms = 0;
+    std::chrono::steady_clock::time_point instante{};
+};
+
+struct Estado {
+    // The settings changed (or a preview came): the overlay reads them again. Raised at start so
+    // its first pass reads them; taken with an exchange.
+    std::atomic<bool> cambiado{true};
+    // The temperature warning's thresholds changed: the watcher reads them again.
+    std::atomic<bool> aviso_cambiado{true};
+    // The user hid the HUD with its shortcut.
+    std::atomic<bool> oculto{false};
+    // The layout the HUD page is editing, shown in place of the saved one while set.
+    nucleo::Cerrojo<std::optional<Hud>> prueba;
+    nucleo::Cerrojo<std::optional<FpsPropios>> fps_propios;
+    nucleo::Cerrojo<Compartido> compartido;
+};
+
+inline nucleo::Cerrojo<Compartido>::Guardia bloquear_estado(Estado& e) { return e.compartido.bloquear(); }
+inline nucleo::Cerrojo<std::optional<FpsPropios>>::Guardia bloquear_fps_propios(Estado& e) {
+    return e.fps_propios.bloquear();
+}
+
+}  // namespace hud
