@@ -1,6 +1,7 @@
 #include "hud/aviso_temp.hpp"
 
 #include "hud/capacidades.hpp"
+#include "hud/lectura.hpp"
 #include "hw/gpu_extra.hpp"
 
 namespace hud {
@@ -31,7 +32,8 @@ std::chrono::milliseconds pasada_aviso(Vigilancia& v, Estado& e, Instantanea& le
     std::optional<AlertaTemp> alerta;
     std::chrono::milliseconds pausa = kPausaSinJuego;
     if (v.activo && !juegos.juegos_abiertos().empty()) {
-        const gpu_extra::LecturaHud l = lecturas.instantanea();
+        // The readings every HUD user shares, held over short gaps, without the peripherals.
+        const gpu_extra::LecturaHud l = leer_datos(e, Fuentes{lecturas}, false).valores;
         AlertaTemp parte;
         parte.gpu = paso_sensor(v.gpu, l.gpu_temp, v.umbral_gpu);
         parte.cpu = paso_sensor(v.cpu, l.cpu_temp, v.umbral_cpu);

@@ -4,6 +4,7 @@
 
 #include "hud/aviso_temp.hpp"
 #include "hud/comandos.hpp"
+#include "hud/lectura.hpp"
 #include "puente/conexiones.hpp"
 
 namespace hud {
@@ -35,11 +36,14 @@ std::shared_ptr<Area> conectar(puente::Despachador& d, puente::Conexiones& c, Ve
     if (!v.ajustes) throw std::logic_error("the HUD receives no settings state");
     c.anotar("hud", "juegos_abiertos", v.juegos);
     c.anotar("hud", "lecturas", v.lecturas);
+    c.anotar("hud", "ventana", v.ventana);
+    c.anotar("hud", "grabador", v.grabador);
     auto a = std::make_shared<Area>();
     a->estado = std::make_shared<Estado>();
     a->vecinos = std::move(v);
     a->superpuesta = std::make_shared<SuperpuestaHud>(a->estado);
     registrar_comandos(d, a->estado, a->vecinos.ajustes);
+    registrar_comandos_lectura(d, a->estado, a->vecinos.ventana, a->vecinos.lecturas, a->vecinos.baterias);
     return a;
 }
 

@@ -11,6 +11,9 @@
 namespace configuracion {
 struct Estado;
 }
+namespace bateria {
+struct Estado;
+}
 namespace puente {
 class Despachador;
 class Conexiones;
@@ -24,6 +27,10 @@ struct Vecinos {
     std::shared_ptr<configuracion::Estado> ajustes;
     std::shared_ptr<JuegosAbiertos> juegos;
     std::shared_ptr<Instantanea> lecturas;
+    // Whether the HUD page is seen, the peripherals' battery readings, and the recorder.
+    std::shared_ptr<VentanaPrincipal> ventana;
+    std::shared_ptr<bateria::Estado> baterias;
+    std::shared_ptr<Grabador> grabador;
 };
 
 struct Area {
@@ -34,7 +41,8 @@ struct Area {
     std::shared_ptr<atajos::Superpuesta> superpuesta;
 };
 
-// Registers the `hud_*` commands and `hud_estado`, and notes what the area receives.
+// Registers the `hud_*` commands, `hud_estado`, `hud_lectura` and `baterias_play_vyr`, and notes
+// what the area receives.
 std::shared_ptr<Area> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
 
 // The temperature watcher of this application, until `parada`.

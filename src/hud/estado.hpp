@@ -2,12 +2,19 @@
 // The HUD's running state, one per application: the flags and slots through which commands,
 // the temperature watcher and the shortcut reach the overlay at its next pass. Nothing here is
 // saved; the settings themselves are hud.json's.
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "hud/ajustes.hpp"
 #include "nucleo/cerrojo.hpp"
+
+namespace gpu_extra {
+struct LecturaHud;
+}
 
 namespace hud {
 
@@ -21,6 +28,14 @@ struct AlertaTemp {
 // What the HUD state holds behind its lock.
 struct Compartido {
     std::optional<AlertaTemp> alerta_temp;  // none: no warning
+};
+
+// What the live readings keep between two calls: the last snapshot returned, and when each held
+// metric last had a fresh value (by its place in the list of held metrics).
+inline constexpr std::size_t kMetricasRetenidas = 29;
+struct Retencion {
+    std::shared_ptr<const gpu_extra::LecturaHud> anterior;
+    std::array<std::optional<std::chrono::steady_clock::time_point>, kMetricasRetenidas> fresco{};
 };
 
 // The frame rate a page measures itself (the aim trainer), with when it said so.
@@ -42,6 +57,10 @@ struct Estado {
     nucleo::Cerrojo<std::optional<Hud>> prueba;
     nucleo::Cerrojo<std::optional<FpsPropios>> fps_propios;
     nucleo::Cerrojo<Compartido> compartido;
+    // The live readings are gathered one at a time, whoever asks (the page, the watcher, the
+    // overlay); the hold of the values between calls is theirs.
+    std::mutex lectura;
+    nucleo::Cerrojo<Retencion> retencion;
 };
 
 inline nucleo::Cerrojo<Compartido>::Guardia bloquear_estado(Estado& e) { return e.compartido.bloquear(); }

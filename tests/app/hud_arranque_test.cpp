@@ -14,6 +14,10 @@
 #include "hud/ajustes.hpp"
 #include "hud/conectar.hpp"
 #include "hud/estado.hpp"
+#include "hud/lineas.hpp"
+#include "nucleo/reloj.hpp"
+#include "replay/directo_registro.hpp"
+#include "replay/estado.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -102,6 +106,42 @@ TEST_F(HudArranque, los_comandos_responden_lo_declarado_y_el_vigilante_de_temper
 
     // A game's profile offers the layouts saved by name.
     EXPECT_EQ(ok("perfil_juego", {{"id", "steam:1"}})["huds"], Json({"Rally"}));
+}
+
+// The live reading the page polls carries the temperature warning the watcher raised, with every
+// key in its order; the recorder's line comes from the recorder's own state.
+TEST_F(HudArranque, la_lectura_y_la_linea_del_grabador_por_el_arranque_real) {
+    arrancar();
+    hud::bloquear_estado(estado())->alerta_temp = hud::AlertaTemp{90.5f, std::nullopt};
+    const Json l = ok("hud_lectura");
+    EXPECT_EQ(nucleo::json::escribir(l["alerta_temp"]), R"({"gpu":90.5,"cpu":null})");
+    std::vector<std::string> claves;
+    for (auto it = l.begin(); it != l.end(); ++it) claves.push_back(it.key());
+    ASSERT_EQ(claves.size(), 37u);
+    EXPECT_EQ(claves.front(), "fps");
+    EXPECT_EQ(claves[34], "alerta_temp");
+    EXPECT_EQ(claves.back(), "bateria_equipo");
+
+    auto& g = (*a)->grabador();
+    g.micro_silenciado = true;
+    {
+        auto aviso = g.aviso.bloquear();
+        aviso->texto = "Clip guardado";
+        aviso->momento = nucleo::reloj::monotono();
+    }
+    g.directo_activo = true;
+    auto destino = std::make_shared<nucleo::Cerrojo<replay::directo::EstadoDestino>>();
+    {
+        auto d = destino->bloquear();
+        d->nombre = "Twitch";
+        d->fase = "directo";
+        d->salud = "justa";
+        d->desde = std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::ahora().time_since_epoch()).count() - 65'000;
+    }
+    g.destinos_directo.bloquear()->push_back(destino);
+    EXPECT_EQ(hud::textos_replay({"directo", "clip"}, *(*a)->hud().vecinos.grabador),
+              "● EN DIRECTO 1:05 · Twitch: subida justa  Micro silenciado  Clip guardado");
+    g.directo_activo = false;
 }
 
 TEST_F(HudArranque, los_rechazos_de_un_codigo_en_la_lengua_de_la_pagina) {

@@ -946,6 +946,7 @@ const Muestra kMuestras[] = {
     {"bench_vulkan", "bench_vulkan", "{}"},
     {"baterias_play_vyr", "baterias_play_vyr", "{}"},
     {"aimvyr_resultados", "aimvyr_resultados", "{}"},
+    {"aimvyr_hall", "aimvyr_hall", "{}"},
     {"atajos_estado", "atajos_estado", "{}"},
     {"puede_suspender", "puede_suspender", "{}"},
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
@@ -1006,11 +1007,13 @@ const Muestra kMuestras[] = {
     {"test_ultimo_envio", "test_ultimo_envio", "{}"},
     {"test_borrar_caches", "test_borrar_caches", "{}"},
     {"reiniciar_kestrun", "reiniciar_kestrun", "{}"},
+    {"potato_entrar", "potato_entrar", "{}"},
+    {"potato_plus_entrar", "potato_plus_entrar", "{}"},
 };
 
 // Commands this build always refuses, recorded as the refusal's text (web/src/muestras_rechazos.json):
 // the preview refuses them with it. The Proton manager answers only on the Linux build of the
-// store's program, and the light mode is not built.
+// store's program.
 struct Rechazo {
     const char* comando;
     const char* argumentos;
@@ -1023,7 +1026,6 @@ const Rechazo kRechazos[] = {
     {"protonvyr_borrar", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d/GE-Proton9-20"})"},
     {"protonvyr_borrar_prefijo", R"({"ruta":"/home/jugador/.steam/steam/steamapps/compatdata/1245620"})"},
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
-    {"potato_entrar", "{}"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded

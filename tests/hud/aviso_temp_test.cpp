@@ -51,7 +51,7 @@ TEST(AvisoTemp, tres_lecturas_calientes_lo_alzan_y_tres_claramente_frias_lo_baja
     }
 }
 
-class Lecturas final : public hud::Instantanea {
+class SensoresFijos final : public hud::Instantanea {
 public:
     gpu_extra::LecturaHud instantanea() override {
         std::lock_guard g(m);
@@ -75,7 +75,7 @@ public:
     int tomadas = 0;
 };
 
-class Juegos final : public hud::JuegosAbiertos {
+class JuegosFijos final : public hud::JuegosAbiertos {
 public:
     std::vector<std::string> juegos_abiertos() override {
         std::lock_guard g(m);
@@ -93,8 +93,8 @@ class Vigilante : public ::testing::Test {
 protected:
     plataforma::prueba::Maquina m;
     std::shared_ptr<hud::Estado> estado = std::make_shared<hud::Estado>();
-    std::shared_ptr<Lecturas> lecturas = std::make_shared<Lecturas>();
-    std::shared_ptr<Juegos> juegos = std::make_shared<Juegos>();
+    std::shared_ptr<SensoresFijos> lecturas = std::make_shared<SensoresFijos>();
+    std::shared_ptr<JuegosFijos> juegos = std::make_shared<JuegosFijos>();
     std::jthread hilo;
 
     void SetUp() override { fs::create_directories(*nucleo::carpeta_datos()); }

@@ -794,6 +794,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return structuredClone(conectorEjemplo);
   },
   metricas_estado: () => structuredClone(metricasEjemplo),
+  // Sending is on in the preview (contribuir_estado says so): the hall follows the Aimvyr switch.
+  aimvyr_hall: () => ({ ...structuredClone(MUESTRAS.aimvyr_hall), activo: metricasEjemplo.aimvyr !== false }),
   // A measurement answers the profile with its figures, which the profile then keeps.
   red_medir: () => {
     redMedida = true;

@@ -79,7 +79,6 @@ private:
 // reader serves both, so the processor counters' previous sample stays between calls.
 class LecturaEnVivo final : public fps::Sensores,
                             public fps::Memoria,
-                            public fps::Instantanea,
                             public hud::Instantanea,
                             public puente::DeArea {
 public:

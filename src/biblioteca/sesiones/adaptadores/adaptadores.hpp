@@ -49,16 +49,6 @@ private:
     std::shared_ptr<biblioteca::Biblioteca> b_;
 };
 
-// Potato mode entered for a game, as the session reactions keep it (biblioteca/).
-class PotatoDeSesiones final : public savevyr::observar::ModoPotato, public puente::DeArea {
-public:
-    explicit PotatoDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
-    bool potato_activo() override;
-
-private:
-    std::shared_ptr<sesiones::Estado> s_;
-};
-
 // The session watcher's last process list (biblioteca/).
 class ProcesosDeSesiones final : public savevyr::observar::ProcesosRecientes,
                                  public personajes::ProcesosRecientes,
