@@ -30,6 +30,7 @@
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
+#include "hud/capacidades.hpp"
 #include "configuracion/nube/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/conector.hpp"
@@ -297,10 +298,10 @@ private:
 };
 
 // The main window's state for the HUD page's reading, asked on the interface thread.
-class PrincipalParaHud final : public fps::Ventana, public puente::DeArea {
+class PrincipalParaHud final : public hud::VentanaPrincipal, public puente::DeArea {
 public:
     explicit PrincipalParaHud(Aplicacion& app) : DeArea("app"), app_(app) {}
-    fps::EstadoPrincipal principal() override;
+    hud::EstadoPrincipal principal() override;
 
 private:
     Aplicacion& app_;

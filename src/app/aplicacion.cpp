@@ -30,10 +30,13 @@
 #include "replay/estado.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
+#include "hud/adaptadores/adaptadores.hpp"
+#include "hud/conectar.hpp"
 #include "hud/hall_directo.hpp"
 #include "hud/superposicion_estres.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
+#include "contribuir/conectar.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "emuvyr/partidas/registros.hpp"
 #include "biblioteca/adaptadores/adaptadores.hpp"
@@ -347,10 +350,18 @@ void Aplicacion::conectar_areas() {
         c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo,
                                    estado_graficos_});
 
+    // One reader of the live sensors serves the HUD's readings and the frame-rate sampler, so the
+    // processor counters' previous sample stays between their calls.
+    en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
+    hud_ = hud::conectar(d, c,
+                         hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
+                                      std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
+                                      std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_)});
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
-                                 std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), suplentes_.hud,
+                                 std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
+                                 std::make_shared<hud::adaptadores::HudDelPerfil>(hud_->estado), suplentes_.hud,
                                  std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_), estado_graficos_});
 
     configuracion::Vecinos v_conf;
@@ -371,7 +382,10 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
-    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_});
+    contribuir::conectar(d, c, contribuir::Vecinos{supabase_, suplentes_.hud});
+    supabase::conectar(d, c,
+                       supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
+                                         std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;
@@ -586,10 +600,8 @@ void Aplicacion::conectar_areas() {
                      std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, prueba_bench_))),
         gpu_extra::Origen{});
     {
-        auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
-        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo, en_vivo, potato_app_, informe_, hilos_app_,
-                       std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
-                       std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo, baterias_};
+        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo_, en_vivo_, potato_app_, informe_, hilos_app_,
+                       std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
@@ -626,7 +638,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(estado_nube_),
+    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo,
+                                          std::make_shared<hud::adaptadores::SeccionesParaGrabador>(hud_->estado), dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(estado_nube_),
                                           std::make_shared<replay::chat::CapaDelChat>(*estado_grabador_)});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));
@@ -678,7 +691,7 @@ void Aplicacion::registrar_hilos() {
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
     atajos_ = hud::atajos::conectar(conexiones_, plataforma::teclas_globales(),
-                               hud::atajos::Vecinos{{suplentes_.hud, suplentes_.hud}, configuracion_});
+                               hud::atajos::Vecinos{{hud_->superpuesta, suplentes_.hud}, configuracion_});
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {
@@ -688,6 +701,9 @@ void Aplicacion::registrar_hilos() {
                                    [g = atajos_, indice](std::stop_token parada) { g->vigilar(indice, parada); });
         };
     }
+    a["temperatura"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [h = hud_](std::stop_token parada) { hud::vigilar_temperatura(parada, h); });
+    };
     a["catalogo"] = [this](const hilos::Fila&) {
         catalogo_->programar(false);
         return true;

@@ -141,6 +141,12 @@ class Escaneo;
 namespace conector {
 class Vigia;
 }
+namespace hud {
+struct Area;
+}
+namespace hw::adaptadores {
+class LecturaEnVivo;
+}
 namespace supabase {
 struct Estado;
 }
@@ -244,6 +250,9 @@ public:
     hw::Estado& hw() { return *hw_; }
     // The emulator area: its settings, searches, sessions, detections, identifiers and names.
     emuvyr::Estado& emuvyr() { return *emuvyr_; }
+
+    // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
+    hud::Area& hud() { return *hud_; }
 
     // The recorder area: its status, its order channel, the live stream's state and its threads.
     replay::Grabador& grabador() { return *estado_grabador_; }
@@ -430,6 +439,8 @@ private:
     std::shared_ptr<chats::Chats> chats_;
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
+    std::shared_ptr<hw::adaptadores::LecturaEnVivo> en_vivo_;
+    std::shared_ptr<hud::Area> hud_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
     std::shared_ptr<esquemas::Esquemas> esquemas_;

@@ -11,7 +11,6 @@
 
 #include "app/actualizar.hpp"
 #include "hud/atajos_globales.hpp"
-#include "hud/secciones.hpp"
 #include "app/bandeja.hpp"
 #include "app/preparar.hpp"
 #include "app/ventana_principal.hpp"
@@ -20,6 +19,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "contribuir/compartir.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "supabase/informe/capacidades.hpp"
@@ -101,24 +101,25 @@ public:
     std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
 };
 
-// Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
-// a press does nothing; there is no saved layout, so the recorder's line is the built-in one and
-// a game's profile can only keep an overlay as usual or hide it; a profile change has nothing to
-// reload. (The stress test's overlay on its scene is the HUD area's own already.)
+// Overlays and the aim trainer (hud/): the crosshair is never in use and a press of its shortcut
+// does nothing; the HUD is never drawn, so no battery shows there; there is no saved crosshair,
+// so a game's profile can only keep it as usual or hide it, and a profile change has no crosshair
+// to reload; the aim trainer's hall setting was never made. (The HUD's settings, its shortcut and
+// the stress test's overlay are the HUD area's own already.)
 class Hud final : public hud::atajos::Superpuesta,
                   public bandeja::BateriaEnHud,
-                  public replay::SeccionesHud,
-                  public perfiles_sesion::Superpuestas,
+                  public perfiles_sesion::MirillaDelPerfil,
+                  public contribuir::HallAimvyr,
                   public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
+    // No aim trainer: its hall setting was never made, which counts as sharing.
+    bool compartir_en_hall() override { return true; }
     bool en_uso() override { return false; }
     void pulsado() override {}
     bool hud_muestra_bateria() override { return false; }
-    std::vector<hud::Seccion> secciones_hud() override { return {}; }
-    std::vector<std::string> huds_guardados() override { return {}; }
     std::vector<std::string> mirillas_guardadas() override { return {}; }
-    void ajustes_cambiados() override {}
+    void mirilla_cambiada() override {}
 };
 
 // One of each, shared by every area that needs it.

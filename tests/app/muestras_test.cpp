@@ -946,10 +946,12 @@ const Muestra kMuestras[] = {
     {"bench_vulkan", "bench_vulkan", "{}"},
     {"baterias_play_vyr", "baterias_play_vyr", "{}"},
     {"aimvyr_resultados", "aimvyr_resultados", "{}"},
+    {"aimvyr_hall", "aimvyr_hall", "{}"},
     {"atajos_estado", "atajos_estado", "{}"},
     {"puede_suspender", "puede_suspender", "{}"},
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
     {"hud_lectura", "hud_lectura", "{}"},
+    {"hud_estado", "hud_estado", "{}"},
     // Then their actions: the stress page's sensors asked for, the overlay's hotkey set again, no
     // aim session ticket while sharing is off, the frame-rate layer allowed, a game's uninstall
     // opened, a benchmark's image and a stress run's CSV saved to a pen drive, a lab run with
@@ -960,6 +962,19 @@ const Muestra kMuestras[] = {
     // noted).
     {"estres_sensores", "estres_sensores", "{}"},
     {"atajos_cambiar", "atajos_cambiar", R"({"cual":"hud","atajo":{"mods":3,"tecla":72}})"},
+    // The HUD page's changes: a layout saved and switched on, the warning's graphics card at 90 °C,
+    // the preview ended, the aim trainer's own frame rate, a layout saved by name and renamed, the
+    // replaced one deleted, a share code made and read, and the recorder's own line.
+    {"hud_guardar", "hud_guardar", R"({"hud":{"tam":20},"activo":true,"siempre":false})"},
+    {"hud_aviso_temp", "hud_aviso_temp", R"({"aviso":{"gpu":90}})"},
+    {"hud_probar", "hud_probar", R"({"hud":null})"},
+    {"hud_fps_propios", "hud_fps_propios", R"({"fps":144.5,"ms":6.9})"},
+    {"hud_guardar_nombre", "hud_guardar_nombre", R"({"nombre":"Carreras","hud":{"horizontal":true}})"},
+    {"hud_renombrar", "hud_renombrar", R"({"lista":"guardados","indice":0,"nombre":"Rally"})"},
+    {"hud_borrar", "hud_borrar", R"({"lista":"anteriores","indice":0})"},
+    {"hud_exportar", "hud_exportar", R"({"hud":{"tam":20}})"},
+    {"hud_importar", "hud_importar", R"({"codigo":"VRNQ-HUD-e30"})"},
+    {"replay_hud", "replay_hud", R"({"datos":["directo","grabando","libre"]})"},
     {"aimvyr_ticket", "aimvyr_ticket", R"({"modo":"flick","duracion":60})"},
     {"fps_permiso", "fps_permiso", "{}"},
     {"diskvyr_desinstalar", "diskvyr_desinstalar", R"({"id":"steam:730"})", Situacion::normal, guardara_la_imagen},

@@ -15,6 +15,7 @@
 #include "fichas/personajes_escaneo.hpp"
 #include "fps/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
+#include "hud/capacidades.hpp"
 #include "hw/conector.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/directo/discord.hpp"
@@ -66,6 +67,7 @@ private:
 class IdsEnMarcha final : public savevyr::JuegosEnMarcha,
                           public fps::JuegosAbiertos,
                           public perfiles_sesion::JuegosAbiertos,
+                          public hud::JuegosAbiertos,
                           public puente::DeArea {
 public:
     explicit IdsEnMarcha(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
