@@ -10,6 +10,15 @@ namespace {
 
 // Halves away from zero, saturating into an int.
 int redondear(float v) {
+    // Colour channels and pixel coordinates: the truncation and the fraction it leaves give the
+    // same result as the C library's rounding, without a call per pixel.
+    if (v > -8388608.0f && v < 8388608.0f) {
+        int i = static_cast<int>(v);
+        const float resto = v - static_cast<float>(i);
+        if (resto >= 0.5f) ++i;
+        else if (resto <= -0.5f) --i;
+        return i;
+    }
     if (std::isnan(v)) return 0;
     const float r = std::round(v);
     if (r <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
@@ -31,7 +40,7 @@ Color de_texel(std::uint32_t t) {
             static_cast<float>(t >> 24)};
 }
 
-Color muestrear(const Textura& t, float u, float v) {
+inline Color muestrear(const Textura& t, float u, float v) {
     const int col = std::min(t.ancho - 1, a_entero(std::max(0.0f, u)));
     const int fila = std::min(t.alto - 1, a_entero(std::max(0.0f, v)));
     const std::size_t i = static_cast<std::size_t>(fila) * static_cast<std::size_t>(t.ancho) + static_cast<std::size_t>(col);
@@ -156,19 +165,24 @@ void rasterizar(Lienzo& lienzo, const Malla& malla, float ppp, const AlmacenText
         const std::uint32_t empaquetado = opaco ? empaquetar(color_solido) : 0;
         if (solido && !opaco && !visible(color_solido)) continue;
 
+        // The run's ends need only be near: the coverage test below moves them onto the exact
+        // pixels, so a multiplication by the reciprocal stands in for a division on every row.
+        float inversa[3];
+        for (int k = 0; k < 3; ++k) inversa[k] = e[k].a == 0 ? 0.0f : 1.0f / (s * e[k].a);
         for (int fila = f0; fila < f1; ++fila) {
             const float cy = static_cast<float>(fila) + 0.5f;
             // The run from the edge equations, then its ends checked against the coverage test.
             float desde = static_cast<float>(c0), hasta = static_cast<float>(c1);
             bool vacia = false;
-            for (const auto& a : e) {
+            for (int k = 0; k < 3; ++k) {
+                const Arista& a = e[k];
                 const float aa = s * a.a, resto = s * (a.b * cy + a.c);
                 if (aa == 0) {
                     if (!(resto > 0 || (resto == 0 && a.arriba_izquierda))) vacia = true;
                     continue;
                 }
                 // aa·(x + 0.5) + resto > 0  ⇔  x > −resto/aa − 0.5 (for aa > 0), the reverse for aa < 0.
-                const float limite = -resto / aa - 0.5f;
+                const float limite = -resto * inversa[k] - 0.5f;
                 if (aa > 0) desde = std::max(desde, std::floor(limite));
                 else hasta = std::min(hasta, std::ceil(limite) + 1.0f);
             }
