@@ -274,6 +274,8 @@ public:
 
     // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
     graficos::Estado& estado_graficos() { return *estado_graficos_; }
+    // The report of measured sessions, which the frame-rate capture hands what it measured.
+    informe::InformeDeSesiones& informe_sesiones() { return *informe_; }
     // The network speed test's state: whether it runs, its stop request, its service.
     red::Estado& prueba_red() { return *prueba_red_; }
     // The peripherals' battery readings: their caches, the phones' reports, the logs' lines.

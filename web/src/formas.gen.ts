@@ -215,6 +215,7 @@ export interface ComandosDeclarados {
   descubierto_responder: { args: { exe: string; esJuego: boolean; nombre: string; tienda: string; }; respuesta: null };
   replay_directo_camaras: { args: Record<string, never>; respuesta: Camara[] };
   horas_jugadas: { args: Record<string, never>; respuesta: Record<string, RegistroHoras> };
+  sesion_corta: { args: Record<string, never>; respuesta: (string | number)[] | null };
   opciones_lanzar: { args: { id: string; }; respuesta: OpcionesLanzar };
   opciones_lanzar_guardar: { args: { id: string; opciones: OpcionLanzar[]; }; respuesta: OpcionesLanzar };
   opciones_lanzar_cpu: { args: { id: string; cpu: CpuLanzar | unknown[]; }; respuesta: OpcionesLanzar };
@@ -510,7 +511,7 @@ export interface ComandosDeclarados {
 
 /** Payload of every declared event. */
 export interface EventosDeclarados {
-  jugando: { en_marcha: string[]; terminada: (string | number)[] | null; };
+  jugando: { en_marcha: string[]; terminada: (string | number)[] | null; corta: (string | number)[] | null; };
   savevyr: EventoCopia;
   savevyr_grande: { id: string; nombre: string; tamano: number; };
   nube: { conectada?: boolean; caducada?: boolean; error?: string | null; subiendo?: string; subida?: string; id?: string; nombre?: string; };
@@ -545,7 +546,7 @@ export interface EventosDeclarados {
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
-export const NUMERO_DECLARADOS = 416;
+export const NUMERO_DECLARADOS = 417;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -1138,6 +1139,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   horas_jugadas: {
     args: { c: "objeto", campos: [] },
     respuesta: { c: "mapa", de: [{ c: "nombre", v: "RegistroHoras" }] },
+  },
+  sesion_corta: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] },
   },
   opciones_lanzar: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
@@ -2306,7 +2311,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
 };
 
 export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
-  jugando: { c: "objeto", campos: [{ clave: "en_marcha", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "terminada", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }] },
+  jugando: { c: "objeto", campos: [{ clave: "en_marcha", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "terminada", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }, { clave: "corta", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }] },
   savevyr: { c: "nombre", v: "EventoCopia" },
   savevyr_grande: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }] },
   nube: { c: "objeto", campos: [{ clave: "conectada", opcional: true, forma: { c: "logico" } }, { clave: "caducada", opcional: true, forma: { c: "logico" } }, { clave: "error", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "subiendo", opcional: true, forma: { c: "texto" } }, { clave: "subida", opcional: true, forma: { c: "texto" } }, { clave: "id", opcional: true, forma: { c: "texto" } }, { clave: "nombre", opcional: true, forma: { c: "texto" } }] },

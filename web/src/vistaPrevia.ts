@@ -656,6 +656,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   abrir_datos: nulo,
   listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
   horas_jugadas: () => horasEjemplo(),
+  sesion_corta: () => MUESTRAS.sesion_corta,
   generos_guardados: (a) =>
     Object.fromEntries(
       (Array.isArray(a.appids) ? a.appids : []).filter((id) => Object.hasOwn(GENEROS_EJEMPLO, String(id))).map((id) => [id, [...GENEROS_EJEMPLO[String(id)]]]),

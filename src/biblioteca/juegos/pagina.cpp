@@ -16,6 +16,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/wine.hpp"
 #include "puente/despachador.hpp"
 #include "supabase/supabase.hpp"
 #include "tiendas/ankama.hpp"
@@ -70,9 +71,14 @@ Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::pa
     devolver_a_biblioteca(v, datos, id);
     // A Windows game keeps the Proton or Wine found now, so a later install does not change how it starts.
     std::string compatibilidad;
-    if (!windows && clase == opciones_lanzar::ClaseJuego::exe)
-        if (auto c = buscar_compatibilidad(tiendas::steam::carpeta_steam(), plataforma::entorno()->variable("PATH")))
+    if (!windows && clase == opciones_lanzar::ClaseJuego::exe) {
+        // One installed into a prefix Wine or a launcher made is Wine's to run, where there is one.
+        const auto ruta = plataforma::ruta_local(texto);
+        const auto prefijo = ruta ? plataforma::wine::prefijo_de_ruta(*ruta) : std::nullopt;
+        const bool wine_primero = prefijo && !es_prefijo_proton(*prefijo);
+        if (auto c = buscar_compatibilidad(tiendas::steam::carpeta_steam(), plataforma::entorno()->variable("PATH"), wine_primero))
             compatibilidad = texto_compatibilidad(*c);
+    }
     if (std::none_of(a.juegos.begin(), a.juegos.end(), [&](const Manual& m) { return iguales(m.exe, texto); }))
         a.juegos.push_back({id, nombre, texto, "", compatibilidad});
     guardar(v, datos, a);

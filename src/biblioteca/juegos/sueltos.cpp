@@ -12,6 +12,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/unidades.hpp"
+#include "plataforma/wine.hpp"
 #include "tiendas/exe_principal.hpp"
 #include "tiendas/steam.hpp"
 
@@ -158,7 +159,9 @@ Arranque arranque_de_este_equipo(const std::optional<fs::path>& carpeta_datos) {
     a.windows = plataforma::entorno()->sistema() == "windows";
     if (a.windows) return a;
     a.steam = tiendas::steam::carpeta_steam();
-    a.hallada = buscar_compatibilidad(a.steam, plataforma::entorno()->variable("PATH"));
+    const auto path = plataforma::entorno()->variable("PATH");
+    a.hallada = buscar_compatibilidad(a.steam, path);
+    a.hallada_wine = buscar_compatibilidad(a.steam, path, true);
     a.datos = carpeta_datos;
     return a;
 }
@@ -177,14 +180,20 @@ Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std:
     j.instalado = true;
     j.lanzador = Ejecutable{exe, carpeta, {}};
     if (!arranque.windows && nucleo::texto::minusculas_ascii(exe.extension().string()) == ".exe") {
+        // An .exe installed into a prefix starts there, with its registry, runtimes and saves: a
+        // prefix Wine or a launcher made is Wine's to run, one Proton made Proton's.
+        const auto propio = plataforma::wine::prefijo_de_ruta(exe);
+        const bool de_wine = propio && !es_prefijo_proton(*propio);
         auto c = leer_compatibilidad(compatibilidad);
-        if (!c) c = arranque.hallada;
+        if (!c) c = de_wine ? arranque.hallada_wine : arranque.hallada;
         // Without either the .exe stays as it is, and starting it says what is missing.
         // Proton's Windows folder lives in the data folder only, never in a shared place.
         if (c && (c->tipo == Compatibilidad::Tipo::wine || arranque.datos)) {
-            const std::string propio = j.id.substr(j.id.find(':') + 1);
-            const fs::path prefijo = arranque.datos ? *arranque.datos / "proton" / propio : fs::path();
-            j.lanzador = lanzador_windows(*c, exe, prefijo, arranque.steam);
+            const std::string suyo = j.id.substr(j.id.find(':') + 1);
+            // Apart from the folder a game outside any prefix gets, which may hold what it wrote.
+            const fs::path prefijo =
+                arranque.datos ? *arranque.datos / "proton" / (de_wine ? suyo + "-propio" : suyo) : fs::path();
+            j.lanzador = lanzador_windows(*c, exe, prefijo, arranque.steam, propio);
         }
     }
     return j;

@@ -64,6 +64,7 @@ struct Arranque {
     std::optional<Compatibilidad> hallada;        // Proton or Wine, when the game kept none
     std::optional<fs::path> steam;                // Steam's folder, for Proton
     std::optional<fs::path> datos;                // where Proton keeps each game's Windows folder
+    std::optional<Compatibilidad> hallada_wine = std::nullopt;  // the same with Wine first, for a prefix Wine made
 };
 Arranque arranque_de_este_equipo(const std::optional<fs::path>& carpeta_datos);
 
