@@ -3,7 +3,9 @@
 // applies, and which face it finds for Japanese and Chinese text.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 
 #include "apoyo/temporal.hpp"
@@ -164,6 +166,35 @@ TEST(InterfazPotato, la_entrada_acaba_en_cerrar_y_pide_un_cuadro_por_linea) {
     EXPECT_TRUE(e.c.cerrar);
     EXPECT_EQ(e.c.jugando, std::vector<std::string>{"a"});
     EXPECT_EQ(e.c.error, "x");
+}
+
+// A line past the cap ends the reading as the end of input does: the window closes, what came
+// before stays, and what follows it is never read.
+TEST(InterfazPotato, una_linea_por_encima_del_tope_cierra_sin_leer_mas) {
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    std::thread escritor([fd = tubo[1]] {
+        std::string todo = "{\"jugando\":[\"a\"]}\n{\"error\":\"";
+        todo.append(kMaxLinea, 'x');
+        todo += "\"}\n{\"jugando\":[\"b\"]}\n";
+        // The reader stops at the cap and closes nothing: a write it no longer reads fails here.
+        std::size_t hecho = 0;
+        while (hecho < todo.size()) {
+            const auto n = ::write(fd, todo.data() + hecho, todo.size() - hecho);
+            if (n <= 0) break;
+            hecho += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    EstadoCompartido e;
+    pintar_cpu::Repintado r;
+    std::signal(SIGPIPE, SIG_IGN);
+    leer_mensajes(tubo[0], e, r);
+    ::close(tubo[0]);
+    escritor.join();
+    EXPECT_TRUE(e.c.cerrar);
+    EXPECT_EQ(e.c.jugando, std::vector<std::string>{"a"});
+    EXPECT_FALSE(e.c.error) << "the long line is not a message";
 }
 
 // ---- the fallback face ------------------------------------------------------------------------------
