@@ -88,6 +88,9 @@ class Perfiles;
 }
 namespace fps {
 class Capturas;
+namespace adaptadores {
+class TablaDeLaCaptura;
+}
 }
 namespace sesiones {
 struct Estado;
@@ -442,6 +445,7 @@ private:
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
     std::shared_ptr<hw::adaptadores::LecturaEnVivo> en_vivo_;
+    std::shared_ptr<fps::adaptadores::TablaDeLaCaptura> tabla_captura_;
     std::shared_ptr<hud::Area> hud_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;

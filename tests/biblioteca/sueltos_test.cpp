@@ -118,6 +118,9 @@ TEST(Sueltos, clase_de_juego_por_lo_que_es_el_archivo) {
         {"C:\\Juegos\\Datos\\datos.bin", std::string("\0\1\2\3", 4), ClaseJuego::ninguna},
         {"C:\\Juegos\\Vacio\\vacio", "", ClaseJuego::ninguna},
         {"C:\\Juegos\\Instalar\\install.sh", "#!/bin/sh\n", ClaseJuego::ninguna},  // an installer
+        {"C:\\Juegos\\Atajo\\Juego.desktop", "[Desktop Entry]\nType=Application\nExec=juego\n", ClaseJuego::escritorio},
+        // A desktop entry may sit one folder deep, as the desktop's own do.
+        {"C:\\Escritorio\\juego.desktop", "[Desktop Entry]\n", ClaseJuego::escritorio},
     };
     for (const auto& c : casos) {
         const fs::path p = m.ruta(c.ruta);
@@ -125,6 +128,32 @@ TEST(Sueltos, clase_de_juego_por_lo_que_es_el_archivo) {
         EXPECT_EQ(opciones_lanzar::clase_de_juego(p.string()), c.esperada) << c.ruta;
     }
     EXPECT_EQ(opciones_lanzar::clase_de_juego(m.ruta("C:\\Juegos\\No\\existe.sh").string()), ClaseJuego::ninguna);
+}
+
+// A desktop entry's game starts what Exec says; its folder is Path, else the program's own folder
+// unless the program is the system's.
+TEST(Sueltos, un_acceso_directo_arranca_lo_que_dice_en_su_carpeta) {
+    using Args = std::vector<std::string>;
+    struct Caso {
+        lanzador_escritorio::Lanzador l;
+        std::optional<std::string> carpeta;
+    } casos[] = {
+        {{"Uno", "", {"/home/jugador/Juegos/Uno/uno", "--a"}, ""}, "/home/jugador/Juegos/Uno"},
+        {{"Dos", "", {"/home/jugador/Juegos/Dos/dos"}, "/home/jugador/Datos Dos"}, "/home/jugador/Datos Dos"},
+        {{"Tres", "", {"/usr/bin/flatpak", "run", "org.tres.Tres"}, ""}, std::nullopt},
+        {{"Cuatro", "", {"steam", "steam://rungameid/4"}, ""}, std::nullopt},
+        {{"Cinco", "", {"/usr/games/cinco"}, ""}, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        auto j = biblioteca::juego_de_escritorio("sinlauncher:x", "/home/jugador/x.desktop", c.l, "");
+        EXPECT_EQ(j.nombre, c.l.nombre);
+        EXPECT_EQ(j.id_tienda, "/home/jugador/x.desktop");
+        EXPECT_EQ(j.carpeta, c.carpeta) << c.l.nombre;
+        const auto& e = std::get<biblioteca::Ejecutable>(j.lanzador);
+        EXPECT_EQ(e.ruta, fs::path(c.l.argumentos.front()));
+        EXPECT_EQ(e.argumentos, Args(c.l.argumentos.begin() + 1, c.l.argumentos.end()));
+        EXPECT_EQ(e.carpeta, fs::path(c.carpeta.value_or(""))) << c.l.nombre;
+    }
 }
 
 TEST(Sueltos, proton_de_steam_antes_que_wine_del_sistema) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "biblioteca/juegos/compatibilidad.hpp"
+#include "biblioteca/juegos/lanzador_escritorio.hpp"
 #include "biblioteca/juegos/ocultar.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
@@ -58,13 +59,21 @@ Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::pa
     const auto clase = opciones_lanzar::clase_de_juego(exe);
     if (windows ? clase != opciones_lanzar::ClaseJuego::exe : clase == opciones_lanzar::ClaseJuego::ninguna)
         return windows ? nucleo::fallo_traducible("Elige el archivo .exe del juego", {})
-                       : nucleo::fallo_traducible(
-                             "Elige el archivo que abre el juego: un programa, un script, una AppImage o un .exe de Windows.", {});
+                       : nucleo::fallo_traducible("Elige el archivo que abre el juego: un programa, un script, una AppImage, "
+                                                  "un acceso directo (.desktop) o un .exe de Windows.",
+                                                  {});
     const std::string texto(exe);
     std::string nombre;
     if (auto ruta = plataforma::ruta_local(texto)) {
-        nombre = tiendas::nombre_de_carpeta(*ruta);
-        if (nombre.empty()) nombre = ruta->stem().string();
+        if (clase == opciones_lanzar::ClaseJuego::escritorio) {
+            // The entry must start something now; its name is the game's.
+            auto l = lanzador_escritorio::leer_archivo(*ruta);
+            if (!l) return l.error();
+            nombre = l->nombre;
+        } else {
+            nombre = tiendas::nombre_de_carpeta(*ruta);
+            if (nombre.empty()) nombre = ruta->stem().string();
+        }
     }
     auto a = leer_sueltos(v.estado->sueltos, datos);
     const std::string id = id_sin_launcher(texto);

@@ -34,6 +34,9 @@ constexpr std::array<std::string_view, 15> kTiendasManual = {
     "hoyoplay", "battlenet", "wargaming", "gameforge",
 };
 
+// Where the system keeps its own programs: a desktop entry that starts one of them names no game folder.
+constexpr std::array<std::string_view, 7> kCarpetasSistema = {"/usr", "/bin", "/sbin", "/etc", "/lib", "/lib64", "/var"};
+
 std::string texto_ruta(const fs::path& p) { return nucleo::utf8::con_sustitucion(p.string()); }
 
 std::vector<fs::directory_entry> listar(const fs::path& carpeta) {
@@ -199,12 +202,43 @@ Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std:
     return j;
 }
 
+Juego juego_de_escritorio(std::string id, const fs::path& entrada, const lanzador_escritorio::Lanzador& l,
+                          std::string_view tienda) {
+    Juego j;
+    j.id = std::move(id);
+    j.nombre = l.nombre;
+    j.id_tienda = texto_ruta(entrada);
+    j.tienda = Tienda::sinlauncher;
+    if (std::find(kTiendasManual.begin(), kTiendasManual.end(), tienda) != kTiendasManual.end())
+        j.tienda = tienda_de_nombre(tienda);
+    j.instalado = true;
+    const fs::path programa = l.argumentos.front();
+    fs::path carpeta = l.carpeta;
+    if (carpeta.empty() && programa.is_absolute()) {
+        // A program of the system's (a launcher, env, flatpak) says nothing of where the game is.
+        const bool del_sistema = std::any_of(kCarpetasSistema.begin(), kCarpetasSistema.end(), [&](std::string_view s) {
+            const auto rel = programa.lexically_relative(s);
+            return !rel.empty() && *rel.begin() != "..";
+        });
+        if (!del_sistema) carpeta = programa.parent_path();
+    }
+    if (!carpeta.empty()) j.carpeta = texto_ruta(carpeta);
+    j.lanzador = Ejecutable{programa, carpeta, std::vector<std::string>(l.argumentos.begin() + 1, l.argumentos.end())};
+    return j;
+}
+
 std::vector<Juego> juego_manual(const std::vector<Manual>& entradas, const Arranque& arranque) {
     std::vector<Juego> r;
     for (const auto& m : entradas) {
-        if (opciones_lanzar::clase_de_juego(m.exe) == opciones_lanzar::ClaseJuego::ninguna) continue;
+        const auto clase = opciones_lanzar::clase_de_juego(m.exe);
+        if (clase == opciones_lanzar::ClaseJuego::ninguna) continue;
         auto exe = plataforma::ruta_local(m.exe);
         if (!exe) continue;
+        if (clase == opciones_lanzar::ClaseJuego::escritorio) {
+            // Read at every scan: the entry may have changed what it starts since it was added.
+            if (auto l = lanzador_escritorio::leer_archivo(*exe)) r.push_back(juego_de_escritorio(m.id, *exe, *l, m.tienda));
+            continue;
+        }
         std::string nombre = m.nombre;
         const std::string padre = nucleo::utf8::con_sustitucion(exe->parent_path().filename().string());
         if (nombre == padre) {
