@@ -225,6 +225,12 @@ char32_t minuscula(char32_t c) {
     return c;
 }
 
+char32_t mayuscula(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (auto l = locale_unicode()) return static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), l));
+    return c;
+}
+
 bool es_letra(char32_t c) {
     if (c < 0x80) return letra_ascii(c);
     if (auto l = locale_unicode()) return ::iswalpha_l(static_cast<wint_t>(c), l) != 0;

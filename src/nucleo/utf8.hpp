@@ -50,6 +50,7 @@ bool es_control_o_formato(char32_t c);
 // Single code points by the Unicode tables of the C library's C.UTF-8 locale, whatever locale
 // the process runs in. The case mapping is the simple one-to-one mapping.
 char32_t minuscula(char32_t c);
+char32_t mayuscula(char32_t c);
 bool es_letra(char32_t c);
 // The Unicode lower-case and upper-case properties.
 bool es_minuscula(char32_t c);
