@@ -1,7 +1,8 @@
 // directos.json as the live streams of the user's games read it: any bytes give a snapshot or
 // null, the composition of it keeps only valid logins, lists every game once, sorts by viewers
-// and asks for at most 15 identifiers per request; nothing beside the file is written.
+// and asks for at most 15 identifiers per request; the file is kept or set aside whole.
 // fuzz-enlaza: kestrun_comunidad
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const fs::path& raiz = fuzz::carpeta("socialvyr_instantanea", {"social"});
+    for (const auto& f : fs::directory_iterator(raiz / "social")) fs::remove(f.path());
     fuzz::poner(raiz / "social" / "directos.json", fuzz::texto(datos, largo));
     const Json j = socialvyr::leer_instantanea(raiz / "social");
     (void)socialvyr::instantanea_vigente(j);
@@ -31,8 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         if (g.id) FUZZ_EXIGIR(socialvyr::es_id_numerico(*g.id));
     }
     for (const auto& p : c.pendientes) FUZZ_EXIGIR(!p.ids.empty() && p.ids.size() <= socialvyr::kPorPeticion);
+    // The file stays as it was, or is set aside whole as damaged: nothing is lost or added.
     std::size_t archivos = 0;
-    for (const auto& f : fs::directory_iterator(raiz / "social")) archivos += f.is_regular_file();
-    FUZZ_EXIGIR(archivos <= 1);  // the file itself, or nothing once set aside as damaged
+    for (const auto& f : fs::directory_iterator(raiz / "social")) {
+        ++archivos;
+        std::ifstream in(f.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        FUZZ_EXIGIR(bytes == fuzz::texto(datos, largo));
+    }
+    FUZZ_EXIGIR(archivos == 1);
     return 0;
 }
