@@ -51,7 +51,7 @@ describe("the social page's live streams of the user's games", () => {
     await pagina.getByRole("button", { name: "Buscar" }).click();
     const resultado = pagina.locator(".social-resultados li", { hasText: "Tetris" });
     await resultado.waitFor({ timeout: ESPERA_LARGA });
-    await resultado.getByRole("button", { name: "Seguir" }).click();
+    await resultado.getByRole("button", { name: "Seguir categoría" }).click();
     const tetris = pagina.locator('.social-juego[data-juego="Tetris"]');
     await tetris.waitFor({ timeout: ESPERA_LARGA });
     await expect.poll(() => tetris.locator(".social-directo-nombre").allTextContents(), { timeout: ESPERA_LARGA }).toEqual(["Bloques"]);

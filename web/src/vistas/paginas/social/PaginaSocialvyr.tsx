@@ -168,7 +168,7 @@ function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (
               <li key={c.id}>
                 <span>{c.nombre}</span>
                 <BotonFantasma disabled={seguida} onClick={() => alGuardar(conCategoria(ajustes, c))}>
-                  {seguida ? traducir("Ya la sigues") : traducir("Seguir")}
+                  {seguida ? traducir("Ya la sigues") : traducir("Seguir categoría")}
                 </BotonFantasma>
               </li>
             );
@@ -265,7 +265,7 @@ export default function PaginaSocialvyr({ clave }: { clave: string; titulo: stri
                     {ocultos.map((j) => (
                       <li key={j.juego} data-oculto={j.juego}>
                         <span>{j.juego}</span>
-                        <BotonFantasma onClick={() => guardar(conOculto(lista.ajustes, j.juego, false))}>{traducir("Mostrar")}</BotonFantasma>
+                        <BotonFantasma onClick={() => guardar(conOculto(lista.ajustes, j.juego, false))}>{traducir("Volver a mostrar")}</BotonFantasma>
                       </li>
                     ))}
                   </ul>
