@@ -1406,6 +1406,8 @@ TEST(CanalPruebas, servir) {
     plataforma::fijar_monitores(monitores);
     fs::create_directories(*nucleo::carpeta_datos());
     preparar_maquina(maquina, escenario);
+    // A benchmark a walk runs is the shortest kind: every step, each on a small part of its work.
+    maquina.variable("KESTRUN_BENCH_BREVE", "1");
     // "limite": the suggestions service answers that this machine sent too many.
     std::optional<apoyo::ServidorHttp> servicio;
     if (escenario.count("limite")) {
@@ -1513,7 +1515,7 @@ TEST(CanalPruebas, servir) {
         sensores_estres = std::make_unique<apoyo::ServicioSensoresEnHilo>(*maquina_estres / "s.sock", raiz);
         ASSERT_TRUE(sensores_estres->escuchando());
         plataforma::fijar_hijos(plataforma::hijos_linux(std::string(apoyo::carpeta_binarios()) + "/kestrun",
-                                                        {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+                                                        {"KESTRUN_GPU_CPU=1", "KESTRUN_BENCH_BREVE=1", "ASAN_OPTIONS=detect_leaks=0"}));
     }
     const bool con_requisitos = escenario.count("requisitos") > 0;
     if (con_requisitos) {
@@ -1626,7 +1628,7 @@ TEST(CanalPruebas, servir) {
         } else if (escenario.count("gpu")) {
             // The GPU children are this build's program on Mesa's software card, accepted by its switch.
             plataforma::fijar_hijos(plataforma::hijos_linux(std::string(apoyo::carpeta_binarios()) + "/kestrun",
-                                                            {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+                                                            {"KESTRUN_GPU_CPU=1", "KESTRUN_BENCH_BREVE=1", "ASAN_OPTIONS=detect_leaks=0"}));
             apoyo::servir_canal(a, maquina, [](const std::string&, const Json&) -> nucleo::Resultado<Json> {
                 return nucleo::fallo("unknown fixture step");
             });

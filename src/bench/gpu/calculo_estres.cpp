@@ -107,12 +107,14 @@ nucleo::Resultado<void> aritmetica(Gpu& gpu, const std::vector<std::string>& arg
     if (!salida || !lectura || !nada) return nucleo::fallo("sin_vram");
     auto enlace = gpu.enlazar(*nada, *salida, 65'536, 256, 0);
 
+    const std::uint32_t grupos = grupos_aritmetica();
+    const double flops = 8 * kFlopsGrupo * grupos;
     std::vector<std::uint8_t> referencia;
     std::uint64_t errores = 0;
     for (;;) {
         if (!marcha.esperar_turno()) return terminar(errores);
         const double pasada = gpu.ejecutar([&](Grabacion& g) {
-                                      for (int i = 0; i < 8; ++i) g.despachar(Programa::flops_comprobar, *enlace, 65'535);
+                                      for (int i = 0; i < 8; ++i) g.despachar(Programa::flops_comprobar, *enlace, grupos);
                                       g.copiar(*salida, *lectura, kSalida);
                                   }).count();
         auto bytes = lectura->leer();
@@ -125,7 +127,7 @@ nucleo::Resultado<void> aritmetica(Gpu& gpu, const std::vector<std::string>& arg
         }
         if (marcha.toca_informe())
             imprimir_linea(fmt::format("{{\"estres\":{{\"seg\":{},\"errores\":{},\"tflops\":{}}}}}", marcha.seg(), errores,
-                                       numero(2'198'989'701'120.0 / std::max(pasada, 1e-9) / 1e12, 2)));
+                                       numero(flops / std::max(pasada, 1e-9) / 1e12, 2)));
     }
 }
 
