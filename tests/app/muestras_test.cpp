@@ -946,10 +946,12 @@ const Muestra kMuestras[] = {
     {"bench_vulkan", "bench_vulkan", "{}"},
     {"baterias_play_vyr", "baterias_play_vyr", "{}"},
     {"aimvyr_resultados", "aimvyr_resultados", "{}"},
+    {"aimvyr_hall", "aimvyr_hall", "{}"},
     {"atajos_estado", "atajos_estado", "{}"},
     {"puede_suspender", "puede_suspender", "{}"},
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
     {"hud_lectura", "hud_lectura", "{}"},
+    {"hud_estado", "hud_estado", "{}"},
     // Then their actions: the stress page's sensors asked for, the overlay's hotkey set again, no
     // aim session ticket while sharing is off, the frame-rate layer allowed, a game's uninstall
     // opened, a benchmark's image and a stress run's CSV saved to a pen drive, a lab run with
@@ -960,6 +962,19 @@ const Muestra kMuestras[] = {
     // noted).
     {"estres_sensores", "estres_sensores", "{}"},
     {"atajos_cambiar", "atajos_cambiar", R"({"cual":"hud","atajo":{"mods":3,"tecla":72}})"},
+    // The HUD page's changes: a layout saved and switched on, the warning's graphics card at 90 °C,
+    // the preview ended, the aim trainer's own frame rate, a layout saved by name and renamed, the
+    // replaced one deleted, a share code made and read, and the recorder's own line.
+    {"hud_guardar", "hud_guardar", R"({"hud":{"tam":20},"activo":true,"siempre":false})"},
+    {"hud_aviso_temp", "hud_aviso_temp", R"({"aviso":{"gpu":90}})"},
+    {"hud_probar", "hud_probar", R"({"hud":null})"},
+    {"hud_fps_propios", "hud_fps_propios", R"({"fps":144.5,"ms":6.9})"},
+    {"hud_guardar_nombre", "hud_guardar_nombre", R"({"nombre":"Carreras","hud":{"horizontal":true}})"},
+    {"hud_renombrar", "hud_renombrar", R"({"lista":"guardados","indice":0,"nombre":"Rally"})"},
+    {"hud_borrar", "hud_borrar", R"({"lista":"anteriores","indice":0})"},
+    {"hud_exportar", "hud_exportar", R"({"hud":{"tam":20}})"},
+    {"hud_importar", "hud_importar", R"({"codigo":"VRNQ-HUD-e30"})"},
+    {"replay_hud", "replay_hud", R"({"datos":["directo","grabando","libre"]})"},
     {"aimvyr_ticket", "aimvyr_ticket", R"({"modo":"flick","duracion":60})"},
     {"fps_permiso", "fps_permiso", "{}"},
     {"diskvyr_desinstalar", "diskvyr_desinstalar", R"({"id":"steam:730"})", Situacion::normal, guardara_la_imagen},
@@ -992,11 +1007,13 @@ const Muestra kMuestras[] = {
     {"test_ultimo_envio", "test_ultimo_envio", "{}"},
     {"test_borrar_caches", "test_borrar_caches", "{}"},
     {"reiniciar_kestrun", "reiniciar_kestrun", "{}"},
+    {"potato_entrar", "potato_entrar", "{}"},
+    {"potato_plus_entrar", "potato_plus_entrar", "{}"},
 };
 
 // Commands this build always refuses, recorded as the refusal's text (web/src/muestras_rechazos.json):
 // the preview refuses them with it. The Proton manager answers only on the Linux build of the
-// store's program, and the light mode is not built.
+// store's program.
 struct Rechazo {
     const char* comando;
     const char* argumentos;
@@ -1009,7 +1026,6 @@ const Rechazo kRechazos[] = {
     {"protonvyr_borrar", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d/GE-Proton9-20"})"},
     {"protonvyr_borrar_prefijo", R"({"ruta":"/home/jugador/.steam/steam/steamapps/compatdata/1245620"})"},
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
-    {"potato_entrar", "{}"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded

@@ -104,8 +104,7 @@ protected:
     }
     // The host and its captures anew, for a changed tool description `h`.
     void rehacer() {
-        fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
-                       nullptr, nullptr, nullptr};
+        fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas};
         anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
         capturas = std::make_shared<fps::Capturas>(anfitrion);
         anfitrion->fijar_capturas(capturas);

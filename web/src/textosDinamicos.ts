@@ -12,6 +12,7 @@ import { NOMBRES_REGION } from "./regiones";
 import { FASES, GRUPOS, NOMBRES_SENSORES, PUNTOS_LAB, SERIES, TEXTOS_MEDIDAS } from "./vistas/paginas/bench/bench";
 import { TEXTOS_LAB } from "./vistas/paginas/bench/Laboratorio";
 import { TEXTOS_OPCIONES } from "./vistas/paginas/bench/OpcionesEstres";
+import { TEXTOS_HALL } from "./vistas/paginas/aimvyr/hall";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
@@ -43,6 +44,7 @@ export function textosDinamicos(): string[] {
     ...Object.values(NOTAS_MANDO),
     ...Object.values(VALORACIONES).map((v) => v.texto),
     ...Object.values(NOMBRES_REGION),
+    ...Object.values(TEXTOS_HALL),
     "Intro",
   ];
   return [...new Set(todos.filter((t) => !MARCAS.test(t)))];

@@ -698,7 +698,13 @@ public:
             return false;
         };
         if (op == "close") gtk_window_close(w);
-        else if (op == "minimize") gtk_window_iconify(w);
+        else if (op == "destroy") {
+            // Taken down without asking its listener, and without ending the application: the
+            // web view and its memory go with it.
+            oir_destruccion(v);
+            gtk_widget_destroy(v->ventana);
+            return Json(nullptr);
+        } else if (op == "minimize") gtk_window_iconify(w);
         else if (op == "unminimize") gtk_window_deiconify(w);
         else if (op == "show") gtk_widget_show(v->ventana);
         else if (op == "hide") gtk_widget_hide(v->ventana);
@@ -1178,7 +1184,12 @@ private:
             yo->salir(0);
             return TRUE;
         }
-        std::string etiqueta = v->etiqueta;
+        oir_destruccion(v);
+        return FALSE;
+    }
+
+    // Once the widget is gone its records go, then its listener hears of it.
+    static void oir_destruccion(VentanaGtk* v) {
         g_signal_connect(v->ventana, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
             auto* v = static_cast<VentanaGtk*>(d);
             ShellGtk* yo = v->shell;
@@ -1196,8 +1207,6 @@ private:
                 if (oyente) oyente(EventoVentana::destruida);
             });
         }), v);
-        (void)etiqueta;
-        return FALSE;
     }
 
     // Some window managers keep a minimised window mapped, and the engine then goes on painting
