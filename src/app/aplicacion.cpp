@@ -352,7 +352,8 @@ void Aplicacion::conectar_areas() {
 
     // One reader of the live sensors serves the HUD's readings and the frame-rate sampler, so the
     // processor counters' previous sample stays between their calls.
-    en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
+    tabla_captura_ = std::make_shared<fps::adaptadores::TablaDeLaCaptura>();
+    en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas, tabla_captura_);
     hud_ = hud::conectar(d, c,
                          hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
                                       std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
@@ -382,7 +383,11 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
-    contribuir::conectar(d, c, contribuir::Vecinos{supabase_, suplentes_.hud});
+    contribuir_ = contribuir::conectar(
+        d, c,
+        contribuir::Vecinos{supabase_, suplentes_.hud, std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
+                            std::make_shared<emuvyr::comunidad::RegistrosParaContribuir>(emuvyr_), horas_,
+                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_)});
     supabase::conectar(d, c,
                        supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
@@ -603,6 +608,7 @@ void Aplicacion::conectar_areas() {
         fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo_, en_vivo_, potato_app_, informe_, hilos_app_,
                        std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
+        tabla_captura_->fijar(capturas_fps_);
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
         prueba_red_ = red::conectar(std::move(servicio),
@@ -907,7 +913,7 @@ nucleo::Resultado<void> Aplicacion::reiniciar() {
     orden.argumentos = std::vector<std::string>{"--reinicio", "--padre=" + std::to_string(procesos->actual())};
     orden.separado = true;
     if (auto r = procesos->iniciar(orden); !r)
-        return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", r.mensaje()}}));
+        return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", idioma::motivo(r.error())}}));
     terminar(0);
     return nucleo::hecho();
 }

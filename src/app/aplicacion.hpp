@@ -70,6 +70,9 @@ struct Estado;
 namespace horas {
 struct Horas;
 }
+namespace contribuir {
+struct Vecinos;
+}
 namespace emuvyr {
 struct Estado;
 struct Vecinos;
@@ -88,6 +91,9 @@ class Perfiles;
 }
 namespace fps {
 class Capturas;
+namespace adaptadores {
+class TablaDeLaCaptura;
+}
 }
 namespace sesiones {
 struct Estado;
@@ -250,6 +256,8 @@ public:
     hw::Estado& hw() { return *hw_; }
     // The emulator area: its settings, searches, sessions, detections, identifiers and names.
     emuvyr::Estado& emuvyr() { return *emuvyr_; }
+    // What the contributions were connected with: the records of a pass are made with it.
+    const contribuir::Vecinos& contribuir() const { return *contribuir_; }
 
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
@@ -274,6 +282,8 @@ public:
 
     // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
     graficos::Estado& estado_graficos() { return *estado_graficos_; }
+    // The report of measured sessions, which the frame-rate capture hands what it measured.
+    informe::InformeDeSesiones& informe_sesiones() { return *informe_; }
     // The network speed test's state: whether it runs, its stop request, its service.
     red::Estado& prueba_red() { return *prueba_red_; }
     // The peripherals' battery readings: their caches, the phones' reports, the logs' lines.
@@ -422,6 +432,7 @@ private:
     // The one frame-rate capture, following the games the watcher reports.
     std::shared_ptr<fps::Capturas> capturas_fps_;
     std::shared_ptr<informe::InformeDeSesiones> informe_;
+    std::shared_ptr<const contribuir::Vecinos> contribuir_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<adaptadores::HilosDeLaAplicacion> hilos_app_;
     std::shared_ptr<adaptadores::GrabadorDeLaAplicacion> grabador_;
@@ -440,6 +451,7 @@ private:
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
     std::shared_ptr<hw::adaptadores::LecturaEnVivo> en_vivo_;
+    std::shared_ptr<fps::adaptadores::TablaDeLaCaptura> tabla_captura_;
     std::shared_ptr<hud::Area> hud_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;

@@ -335,10 +335,6 @@ void Despachador::despachar(Invocacion inv) {
     contestar(inv.contestar, inv.comando, error(texto_no_encontrado(inv.comando)));
 }
 
-std::string texto_para_pagina(const nucleo::Fallo& f) {
-    if (f.plantilla.empty()) return f.mensaje;
-    std::vector<nucleo::texto::Valor> valores(f.valores.begin(), f.valores.end());
-    return nucleo::texto::rellenar(idioma::traducir(f.plantilla), valores);
-}
+std::string texto_para_pagina(const nucleo::Fallo& f) { return idioma::motivo(f); }
 
 }  // namespace puente

@@ -1,5 +1,7 @@
 #include "tiendas/steam.hpp"
 
+#include <algorithm>
+#include <array>
 #include <mutex>
 #include <unordered_set>
 
@@ -10,7 +12,6 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
-#include "plataforma/wine.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/vdf.hpp"
 
@@ -432,30 +433,24 @@ std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::strin
     const Vdf* mapa =
         leido ? vdf_ruta(config, {"InstallConfigStore", "Software", "Valve", "Steam", "CompatToolMapping"}) : nullptr;
     std::optional<std::string> herramienta = mapa ? herramienta_de(*mapa, id) : std::nullopt;
+    const bool con_entrada = herramienta.has_value();
     // An entry with an empty name is the user turning the game's own choice off.
     if (herramienta && herramienta->empty()) herramienta.reset();
-    if (!herramienta) {
-        if (!desde_windows) return std::nullopt;
-        herramienta = mapa ? herramienta_de(*mapa, "0").value_or("") : "";
-    }
-    if (herramienta_nativa(*herramienta)) return std::nullopt;
+    if (!herramienta && desde_windows) herramienta = mapa ? herramienta_de(*mapa, "0").value_or("") : "";
+    if (!herramienta && con_entrada) return std::nullopt;
+    if (herramienta && herramienta_nativa(*herramienta)) return std::nullopt;
 
     // The prefix lives beside the game; clients of some years kept it in their own folder.
-    Compatibilidad c{*herramienta, *biblio / "steamapps" / "compatdata" / id / "pfx"};
+    Compatibilidad c{herramienta.value_or(""), *biblio / "steamapps" / "compatdata" / id / "pfx"};
     std::error_code ec;
-    if (!fs::is_directory(c.prefijo, ec))
+    if (!fs::is_directory(c.prefijo, ec)) {
         if (fs::path otro = carpeta / "steamapps" / "compatdata" / id / "pfx"; fs::is_directory(otro, ec)) c.prefijo = otro;
+        // Without a word from the client (a manifest from a Windows install or an older client,
+        // the default tool turned on for every game), only the prefix the tool already made says
+        // the game runs under one.
+        else if (!herramienta) return std::nullopt;
+    }
     return c;
-}
-
-std::optional<fs::path> prefijo_de_juego(const biblioteca::Juego& juego) {
-    if (juego.tienda == biblioteca::Tienda::steam)
-        if (auto steam = carpeta_steam())
-            if (auto c = compatibilidad(*steam, juego.id_tienda)) return c->prefijo;
-    if (!juego.carpeta) return std::nullopt;
-    auto local = plataforma::ruta_local(*juego.carpeta);
-    if (!local) return std::nullopt;
-    return plataforma::wine::prefijo_de_ruta(*local);
 }
 
 Imagenes imagenes(Estado& estado, const fs::path& carpeta, std::string_view appid) {
@@ -491,5 +486,33 @@ std::optional<fs::path> imagen_local(const fs::path& carpeta, std::string_view a
     }
     return std::nullopt;
 }
+
+std::optional<std::string> plantilla_regla_nube(const ReglaNube& raiz, std::optional<std::uint32_t> cuenta) {
+    if (!raiz.windows) return std::nullopt;
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kRaices = {{
+        {"gameinstall", "<base>"},
+        {"winsavedgames", "<home>/Saved Games"},
+        {"winmydocuments", "<winDocuments>"},
+        {"winappdatalocal", "<winLocalAppData>"},
+        {"winappdataroaming", "<winAppData>"},
+        {"winappdatalocallow", "<home>/AppData/LocalLow"},
+    }};
+    const std::string nombre = nucleo::texto::minusculas_ascii(raiz.raiz);
+    auto it = std::find_if(kRaices.begin(), kRaices.end(), [&](const auto& p) { return p.first == nombre; });
+    if (it == kRaices.end()) return std::nullopt;
+    std::string ruta = raiz.ruta;
+    std::replace(ruta.begin(), ruta.end(), '\\', '/');
+    ruta = nucleo::texto::reemplazar_todo(ruta, "{64BitSteamID}", cuenta ? std::to_string(kBaseSteamId + *cuenta) : "*");
+    ruta = nucleo::texto::reemplazar_todo(ruta, "{Steam3AccountID}", cuenta ? std::to_string(*cuenta) : "*");
+    if (ruta.find('{') != std::string::npos) return std::nullopt;
+    const auto primero = ruta.find_first_not_of('/');
+    if (primero == std::string::npos) return std::nullopt;
+    ruta = ruta.substr(primero, ruta.find_last_not_of('/') - primero + 1);
+    const std::string_view cabeza = std::string_view(ruta).substr(0, ruta.find('/'));
+    if (cabeza.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+    if (nucleo::texto::iguales_sin_mayusculas_ascii(ruta, "my games")) return std::nullopt;
+    return std::string(it->second) + "/" + ruta;
+}
+
 
 }  // namespace tiendas::steam

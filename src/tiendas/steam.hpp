@@ -74,6 +74,11 @@ std::vector<biblioteca::Juego> leer_cuentas_y_juegos(Estado& estado);
 // empty table.
 std::shared_ptr<const TablaApps> tabla_apps(Estado& estado, const fs::path& carpeta);
 
+// One Steam Cloud rule of an app as a save-path template ("<winDocuments>/Studio/Game"), the
+// account's ids put in when the account is known ("*" otherwise); nothing for a rule of another
+// platform, an unknown root, a leftover "{...}" or a first component that is a wildcard.
+std::optional<std::string> plantilla_regla_nube(const ReglaNube& raiz, std::optional<std::uint32_t> cuenta);
+
 struct AppJuego {
     std::uint32_t id = 0;
     std::string nombre;
@@ -88,19 +93,15 @@ bool es_herramienta(std::string_view nombre);
 
 // How the client runs an installed game here: under the compatibility tool it was given (its own
 // entry of config.vdf's mapping, else the client's default one for a game installed from its
-// Windows build), inside the Wine prefix the tool keeps for it in the game's library. Nothing for
-// a game the client runs natively, or under a tool that starts a Linux program (its runtimes,
+// Windows build), inside the Wine prefix the tool keeps for it in the game's library. A game the
+// client says nothing about runs under a tool when the tool's prefix for it exists. Nothing for a
+// game the client runs natively, or under a tool that starts a Linux program (its runtimes,
 // engine replacements).
 struct Compatibilidad {
     std::string herramienta;  // the tool's internal name ("proton_9", "GE-Proton9-20"), possibly empty
     fs::path prefijo;         // <library>/steamapps/compatdata/<appid>/pfx, even before the first run
 };
 std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::string_view appid);
-
-// The Wine prefix a library game runs in: the client's prefix for a Steam game it runs under a
-// compatibility tool, else the prefix its install folder lies in (a game installed into one by
-// Wine or a launcher that uses it); nothing for a game that runs on the host.
-std::optional<fs::path> prefijo_de_juego(const biblioteca::Juego& juego);
 
 struct Imagenes {
     std::optional<std::string> portada;
