@@ -335,6 +335,34 @@ void Despachador::despachar(Invocacion inv) {
     contestar(inv.contestar, inv.comando, error(texto_no_encontrado(inv.comando)));
 }
 
+Contestar contestar_una_vez(Contestar canal, std::string comando, AnteRepeticion repeticion) {
+    struct Estado {
+        Contestar canal;
+        std::string comando;
+        AnteRepeticion repeticion;
+        std::atomic<bool> contestada{false};
+
+        void contestar(Respuesta r) {
+            if (contestada.exchange(true)) {
+                nucleo::diag("despacho", "{}: segunda respuesta a una misma llamada, descartada", comando);
+                if (repeticion == AnteRepeticion::parar) std::abort();
+                return;
+            }
+            puente::contestar(canal, comando, std::move(r));
+        }
+        ~Estado() {
+            if (contestada.load()) return;
+            nucleo::diag("despacho", "{}: la llamada se quedó sin respuesta", comando);
+            puente::contestar(canal, comando, error(fmt::format("command {} ended without an answer", comando)));
+        }
+    };
+    auto e = std::make_shared<Estado>();
+    e->canal = std::move(canal);
+    e->comando = std::move(comando);
+    e->repeticion = repeticion;
+    return [e](Respuesta r) { e->contestar(std::move(r)); };
+}
+
 std::string texto_para_pagina(const nucleo::Fallo& f) {
     if (f.plantilla.empty()) return f.mensaje;
     std::vector<nucleo::texto::Valor> valores(f.valores.begin(), f.valores.end());
