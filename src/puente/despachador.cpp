@@ -10,6 +10,7 @@
 #include "puente/comandos_tabla.hpp"
 #include "puente/formas_comprobar.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/caja_negra.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
@@ -302,6 +303,8 @@ void Despachador::cerrar() { cerrado_.store(true); }
 bool Despachador::atender_invocacion(Invocacion& inv) {
     const EntradaComando* e = buscar_comando(inv.comando);
     if (!e) return false;
+    // The report of a fault that ends the process names the last command.
+    nucleo::caja_negra::comando(e->nombre.data());
     // Every command works for the application that built this dispatcher, whichever thread calls.
     nucleo::Ambito ambito(contexto_);
     if (cerrado_.load()) {
