@@ -489,11 +489,14 @@ struct EnMarcha {
     pid_t kestrun = 0;
 };
 
-// Fails the calling test when the program does not get that far.
-void arrancar_hasta_listo(EnMarcha& m) {
+// Fails the calling test when the program does not get that far. `extra`: more of the program's
+// environment.
+void arrancar_hasta_listo(EnMarcha& m, const std::map<std::string, std::string>& extra = {}) {
     const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
-    m.p = std::make_unique<Proceso>(en_pantalla(programa, false), entorno_de_prueba(m.tmp.ruta()));
+    auto entorno = entorno_de_prueba(m.tmp.ruta());
+    for (const auto& [k, v] : extra) entorno[k] = v;
+    m.p = std::make_unique<Proceso>(en_pantalla(programa, false), entorno);
     ASSERT_TRUE(m.p->iniciado());
     Plazo limite;
     std::vector<Json> vistos;
@@ -511,6 +514,40 @@ TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
     EXPECT_EQ(m.p->terminar(), 0);
     EXPECT_TRUE(fs::exists(m.tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+}
+
+// A fatal signal leaves the program's fault report in its data folder (the signal, the last
+// command and screen, the build), and the next start queues it as it does an uncaught exception's
+// record. The test build's sanitizer reports the signal too, into a file of this test's own.
+TEST(Ventana, una_senal_fatal_deja_su_informe_y_el_siguiente_arranque_lo_encola) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    EnMarcha m;
+    const fs::path datos = m.tmp / "appdata" / "com.vornelle.kestrun";
+    const std::map<std::string, std::string> sanitizador = {
+        {"ASAN_OPTIONS", "log_path=" + (m.tmp / "sanitizador").string()}};
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m, sanitizador));
+    ASSERT_EQ(kill(m.kestrun, SIGSEGV), 0);
+    const auto codigo = m.p->terminar();
+    ASSERT_TRUE(codigo) << "the program did not end";
+    EXPECT_NE(*codigo, 0);
+
+    std::ifstream f(datos / "fallo_fatal.txt");
+    const std::string informe(std::istreambuf_iterator<char>(f), {});
+    EXPECT_EQ(informe.rfind("senal: SIGSEGV\nhilo: ", 0), 0u) << informe;
+    for (const char* campo : {"\ncomando: ", "\npantalla: ", "\nversion: 26.", "\ntraza:\n", "\nkestrun+0x"})
+        EXPECT_NE(informe.find(campo), std::string::npos) << campo << "\n" << informe;
+    EXPECT_EQ(informe.find('/'), std::string::npos) << informe;
+
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m, sanitizador));
+    EXPECT_FALSE(fs::exists(datos / "fallo_fatal.txt"));
+    std::ifstream c(datos / "fallos_pendientes.json");
+    const auto cola = nucleo::json::analizar(std::string(std::istreambuf_iterator<char>(c), {}));
+    ASSERT_TRUE(cola && cola->is_array() && cola->size() == 1) << (cola ? nucleo::json::escribir(*cola) : "?");
+    EXPECT_EQ((*cola)[0]["mensaje"], "señal SIGSEGV");
+    EXPECT_EQ((*cola)[0]["origen"], "motor");
+    EXPECT_NE((*cola)[0]["detalle"].get<std::string>().find("último comando: "), std::string::npos) << (*cola)[0];
+    ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
+    EXPECT_EQ(m.p->terminar(), 0);
 }
 
 // The recordings under `carpeta`, "X.mkv" before "X (2).mkv".

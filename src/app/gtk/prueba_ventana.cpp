@@ -16,6 +16,7 @@
 #include "app/aplicacion.hpp"
 #include "app/entrada.hpp"
 #include "app/esquemas.hpp"
+#include "app/gtk/guion_ventana.hpp"
 #include "app/shell.hpp"
 #include "bench/gpu/opciones.hpp"
 #include "plataforma/prueba/autoridad_de_prueba.hpp"
@@ -561,6 +562,10 @@ public:
             yo->shell_.salir(3);
             return G_SOURCE_REMOVE;
         }, this);
+        if (const char* archivo = std::getenv("KESTRUN_PRUEBA_GUION")) {
+            guion_ = correr_guion(shell_, vista, archivo);
+            return;
+        }
         const char* tarjetas = std::getenv("KESTRUN_PRUEBA_TARJETAS");
         fase_pagina_ = std::string("const esperar_tarjetas = ") + (tarjetas && *tarjetas ? "true" : "false") + ";\n" + kFasePagina;
         webkit_web_view_call_async_javascript_function(vista, fase_pagina_.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
@@ -1264,6 +1269,7 @@ private:
     Json pagina_;
     std::string fase_pagina_;
     Json video_;
+    std::unique_ptr<GuionVentana> guion_;
 };
 
 }  // namespace
