@@ -108,6 +108,11 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
         cerrar(etiqueta);
         return Json(nullptr);
     }
+    if (op == "destroy") {
+        // Gone without asking anyone, the main window too: the application goes on without it.
+        cerrar(etiqueta, true);
+        return Json(nullptr);
+    }
     if (op == "minimize" || op == "unminimize") {
         bool antes = v.minimizada;
         v.minimizada = op == "minimize";
@@ -334,8 +339,8 @@ void ShellSinVentana::escuchar_ventana(std::string_view etiqueta, OyenteVentana 
     if (existe_ventana(etiqueta)) oyentes_[std::string(etiqueta)] = std::move(oyente);
 }
 
-void ShellSinVentana::cerrar(std::string_view etiqueta) {
-    if (etiqueta == "main") {
+void ShellSinVentana::cerrar(std::string_view etiqueta, bool destruir) {
+    if (etiqueta == "main" && !destruir) {
         // Closing the main window ends the application; the window stays until the loop ends.
         salir(0);
         return;

@@ -698,6 +698,10 @@ public:
             return false;
         };
         if (op == "close") gtk_window_close(w);
+        else if (op == "destroy") {
+            destruir(etiqueta);
+            return Json(nullptr);
+        }
         else if (op == "minimize") gtk_window_iconify(w);
         else if (op == "unminimize") gtk_window_deiconify(w);
         else if (op == "show") gtk_widget_show(v->ventana);
@@ -1192,6 +1196,21 @@ private:
         }), v);
         (void)etiqueta;
         return FALSE;
+    }
+
+    // Gone without its close request: the application goes on without it. The records go with the
+    // widget, so nothing reaches for the window in between.
+    void destruir(std::string_view etiqueta) {
+        auto w = ventanas_.find(std::string(etiqueta));
+        if (w == ventanas_.end()) return;
+        std::unique_ptr<VentanaGtk> v = std::move(w->second);
+        ventanas_.erase(w);
+        for (auto it = vistas_.begin(); it != vistas_.end();) {
+            if (it->second->padre == v->etiqueta) it = vistas_.erase(it);
+            else ++it;
+        }
+        if (v->ventana) gtk_widget_destroy(v->ventana);
+        if (v->oyente) v->oyente(EventoVentana::destruida);
     }
 
     // Some window managers keep a minimised window mapped, and the engine then goes on painting
