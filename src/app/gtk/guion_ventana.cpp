@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,7 +24,7 @@ k.hasta = async (f, ms = 60000, que = '') => {
   const fin = performance.now() + ms;
   for (;;) {
     let v = null;
-    try { v = f(); } catch (e) { v = null; }
+    try { v = await f(); } catch (e) { v = null; }
     if (v) return v;
     if (performance.now() > fin) throw new Error('no llegó a tiempo: ' + (que || String(f)));
     await new Promise(r => setTimeout(r, 50));
@@ -68,18 +70,69 @@ void linea(const Json& j) { bench_gpu::imprimir_linea(nucleo::json::escribir(j))
 class Guion final : public GuionVentana {
 public:
     Guion(Shell& shell, WebKitWebView* vista, std::string texto) : shell_(shell), vista_(vista), texto_(std::move(texto)) {}
+    ~Guion() override { g_clear_handle_id(&sin_ventana_, g_source_remove); }
 
     void empezar() {
-        const std::string guion = std::string(kAyudas) + texto_ +
-                                  "\nreturn window.__pasos.map(p => ({nombre: p.nombre, nativo: p.nativo || null}));";
-        en_pagina(guion, nullptr, [this](Json lista) {
-            if (!lista.is_array()) return fallar("guion", "the script set no steps");
-            pasos_ = std::move(lista);
-            siguiente();
-        });
+        vigilar(vista_);
+        cargar([this] { siguiente(); });
+    }
+
+    void vista_nueva(WebKitWebView* vista) override {
+        // A script still running in the view that went never answers, or answers a failure.
+        const bool cortado = vista_destruida_ && en_vuelo_;
+        ++generacion_;
+        en_vuelo_ = false;
+        vigilar(vista);
+        if (esperando_ventana_ || cortado) seguir_en_ventana_nueva();
+    }
+
+    std::optional<std::string> dialogo() override {
+        if (dialogos_.empty()) return std::nullopt;
+        std::string r = std::move(dialogos_.front());
+        dialogos_.pop_front();
+        return r;
     }
 
 private:
+    // The script's steps into the page now shown (the same list each time), then `luego`.
+    void cargar(std::function<void()> luego) {
+        const std::string guion = std::string(kAyudas) + texto_ +
+                                  "\nreturn window.__pasos.map(p => ({nombre: p.nombre, nativo: p.nativo || null, ruta: p.ruta || null}));";
+        en_pagina(guion, nullptr, [this, luego = std::move(luego)](Json lista) {
+            if (!lista.is_array()) return fallar("guion", "the script set no steps");
+            pasos_ = std::move(lista);
+            luego();
+        });
+    }
+
+    // The application may close its main window under a step (while a game runs) and make it
+    // anew later: the step then ends when the new window's page has loaded.
+    void vigilar(WebKitWebView* vista) {
+        vista_ = vista;
+        vista_destruida_ = false;
+        g_signal_connect(vista, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer p) {
+            auto* yo = static_cast<Guion*>(p);
+            if (WEBKIT_WEB_VIEW(w) == yo->vista_) yo->vista_destruida_ = true;
+        }), this);
+    }
+
+    void esperar_ventana_nueva() {
+        esperando_ventana_ = true;
+        sin_ventana_ = g_timeout_add_seconds(600, [](gpointer p) -> gboolean {
+            auto* yo = static_cast<Guion*>(p);
+            yo->sin_ventana_ = 0;
+            yo->fallar(yo->pasos_[yo->i_].value("nombre", std::string()), "the main window never came back");
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
+
+    void seguir_en_ventana_nueva() {
+        esperando_ventana_ = false;
+        g_clear_handle_id(&sin_ventana_, g_source_remove);
+        const std::string nombre = pasos_[i_].value("nombre", std::string());
+        cargar([this, nombre] { hecho(nombre, Json{{"ventana_nueva", true}}); });
+    }
+
     void fallar(const std::string& nombre, const std::string& mensaje) {
         linea({{"paso", "guion_fallido"}, {"nombre", nombre}, {"mensaje", mensaje}});
         shell_.salir(2);
@@ -103,6 +156,20 @@ private:
             if (!minimizar) (void)shell_.operar_ventana("main", "set_focus", Json::object());
             return esperar([this, minimizar] { return puente::consulta_ventana(shell_, "main", "is_minimized") == minimizar; },
                            [this, nombre] { hecho(nombre, Json(nullptr)); });
+        }
+        if (nativo == "dialogo") {
+            if (p["ruta"].is_string()) dialogos_.push_back(p["ruta"].get<std::string>());
+            return hecho(nombre, Json(nullptr));
+        }
+        if (nativo == "esperar") {
+            // Something outside the page the user waits for: the test makes `ruta` once it is done.
+            const std::string ruta = p["ruta"].is_string() ? p["ruta"].get<std::string>() : "";
+            return esperar([ruta] { return !ruta.empty() && std::filesystem::exists(ruta); },
+                           [this, nombre, ruta] {
+                               if (!std::filesystem::exists(ruta)) return fallar(nombre, "nothing came: " + ruta);
+                               hecho(nombre, Json(nullptr));
+                           },
+                           600);
         }
         if (nativo == "rueda") {
             rueda(GDK_SCROLL_DOWN, 6);
@@ -143,22 +210,28 @@ private:
     struct Pendiente {
         Guion* yo;
         std::function<void(Json)> luego;
+        unsigned generacion;  // the view it ran in: a result from a view gone since is dropped
     };
 
     void en_pagina(const std::string& guion, GVariant* args, std::function<void(Json)> luego) {
         guion_ = guion;
+        en_vuelo_ = true;
         webkit_web_view_call_async_javascript_function(vista_, guion_.c_str(), -1, args, nullptr, nullptr, nullptr,
-                                                       &Guion::tras_pagina, new Pendiente{this, std::move(luego)});
+                                                       &Guion::tras_pagina,
+                                                       new Pendiente{this, std::move(luego), generacion_});
     }
 
     static void tras_pagina(GObject* o, GAsyncResult* r, gpointer p) {
         std::unique_ptr<Pendiente> pendiente(static_cast<Pendiente*>(p));
         Guion* yo = pendiente->yo;
+        if (pendiente->generacion != yo->generacion_) return;
+        yo->en_vuelo_ = false;
         GError* e = nullptr;
         JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, &e);
         if (!v) {
             const std::string mensaje = e && e->message ? e->message : "?";
             g_clear_error(&e);
+            if (yo->vista_destruida_ && yo->i_ < yo->pasos_.size()) return yo->esperar_ventana_nueva();
             const std::string nombre =
                 yo->i_ < yo->pasos_.size() ? yo->pasos_[yo->i_].value("nombre", std::string()) : std::string("guion");
             return yo->fallar(nombre, mensaje);
@@ -170,14 +243,14 @@ private:
         pendiente->luego(j ? *j : Json(nullptr));
     }
 
-    // Checks `listo` each 50 ms, for at most a minute, then goes on either way.
-    void esperar(std::function<bool()> listo, std::function<void()> luego) {
+    // Checks `listo` each 50 ms, for at most `segundos`, then goes on either way.
+    void esperar(std::function<bool()> listo, std::function<void()> luego, int segundos = 60) {
         struct Espera {
             std::function<bool()> listo;
             std::function<void()> luego;
             gint64 fin;
         };
-        auto* e = new Espera{std::move(listo), std::move(luego), g_get_monotonic_time() + 60 * G_USEC_PER_SEC};
+        auto* e = new Espera{std::move(listo), std::move(luego), g_get_monotonic_time() + gint64{segundos} * G_USEC_PER_SEC};
         g_timeout_add_full(
             G_PRIORITY_DEFAULT, 50,
             [](gpointer p) -> gboolean {
@@ -196,6 +269,12 @@ private:
     std::string guion_;
     Json pasos_ = Json::array();
     std::size_t i_ = 0;
+    std::deque<std::string> dialogos_;  // what the next file dialogs pick, in order
+    bool vista_destruida_ = false;      // the main view went under the step now running
+    bool en_vuelo_ = false;             // a script runs in the page
+    unsigned generacion_ = 0;           // views the script has run in before this one
+    bool esperando_ventana_ = false;
+    guint sin_ventana_ = 0;
 };
 
 }  // namespace

@@ -7,7 +7,13 @@
 // The file is a script for the main page that sets `window.__pasos` to a list of steps:
 //   {nombre, hacer: async (k) => result}   runs in the page; `k` holds the helpers below
 //   {nombre, nativo: "minimizar" | "restaurar" | "rueda"}   done by the drive on the main window
-// Each step's end is one line {"paso": "guion", "nombre", "resultado"}; a step that throws ends
+//   {nombre, nativo: "dialogo", ruta}    the next file dialog picks `ruta` by itself
+//   {nombre, nativo: "esperar", ruta}    waits (ten minutes at most) until the file `ruta` exists:
+//                                        the test's sign that what the user does outside is done
+// Each step's end is one line {"paso": "guion", "nombre", "resultado"}. The application may close
+// its main window under a step (it does while a game runs) and make it anew later: that step then
+// ends once the new window's page has loaded, with the result {"ventana_nueva": true}, and the
+// script goes on in the new page. A step that throws ends
 // the drive with {"paso": "guion_fallido", "nombre", "mensaje"} and exit code 2. After the last
 // step comes {"paso": "guion_hecho"}; quitting is a step of its own (the user closes the window).
 //
@@ -19,6 +25,7 @@
 //   k.invocar(cmd, args)   a command through the page's bridge
 //   k.ir(clave)            opens a sidebar entry and waits for its page
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -30,6 +37,10 @@ class Shell;
 class GuionVentana {
 public:
     virtual ~GuionVentana() = default;
+    // What the next file dialog picks by itself, as a step before said; nothing: the user answers.
+    virtual std::optional<std::string> dialogo() = 0;
+    // The main window's page loaded again, in a new view (the window was made anew).
+    virtual void vista_nueva(WebKitWebView* vista) = 0;
 };
 
 // Plays the script once, in `vista` (the main window's page), while the object lives.

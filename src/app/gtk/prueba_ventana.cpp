@@ -549,6 +549,10 @@ public:
             ajena_vista_ = true;
             return en_la_pagina_ajena();
         }
+        if (etiqueta == "main" && empezada_ && guion_ && vista != vista_) {
+            vista_ = vista;
+            return guion_->vista_nueva(vista);
+        }
         if (etiqueta != "main" || empezada_) return;
         empezada_ = true;
         vista_ = vista;
@@ -721,6 +725,10 @@ private:
     }
 
     std::optional<std::string> dialogo(const std::string& titulo, const std::string& filtro) override {
+        if (auto elegido = guion_ ? guion_->dialogo() : std::nullopt) {
+            linea({{"paso", "dialogo"}, {"titulo", titulo}, {"filtro", filtro}});
+            return elegido;
+        }
         const char* ruta = std::getenv("KESTRUN_PRUEBA_DIALOGO");
         if (!ruta) return std::nullopt;
         linea({{"paso", "dialogo"}, {"titulo", titulo}, {"filtro", filtro}});
