@@ -18,6 +18,13 @@
 # an undeclared header.
 set(KESTRUN_AREAS "" CACHE INTERNAL "")
 
+# A program linked only for the link's verdict is emptied once linked: whole, the instrumented
+# check of a large area is hundreds of megabytes, and there is one per area and per fuzz group.
+# Its time stamp stays newer than its inputs, so it is linked again only when they change.
+function(kestrun_solo_veredicto objetivo)
+  add_custom_command(TARGET ${objetivo} POST_BUILD COMMAND truncate -s 0 $<TARGET_FILE:${objetivo}> VERBATIM)
+endfunction()
+
 function(kestrun_area nombre)
   cmake_parse_arguments(A "" "CARPETA" "FUENTES;USA;LIBRERIAS" ${ARGN})
   if(NOT A_CARPETA)
@@ -71,6 +78,7 @@ function(kestrun_area nombre)
     endforeach()
     # Only the link's verdict matters: no debug information to write into a program never run.
     target_link_options(comprobar_area_${nombre} PRIVATE -Wl,--no-undefined -Wl,--strip-all)
+    kestrun_solo_veredicto(comprobar_area_${nombre})
   endif()
 endfunction()
 

@@ -29,6 +29,3 @@ set_source_files_properties(${KESTRUN_RECURSOS_GEN}/recursos_tabla.cpp PROPERTIE
 set(KESTRUN_RECURSOS_FUENTES ${KESTRUN_RECURSOS_GEN}/recursos_tabla.cpp ${KESTRUN_RECURSOS_GEN}/recursos_datos.S)
 # The assembled table never joins a unity batch.
 set_source_files_properties(${KESTRUN_RECURSOS_FUENTES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# The tests compare the embedded table with the files it was built from.
-file(CONFIGURE OUTPUT ${KESTRUN_RECURSOS_GEN}/origen.hpp
-  CONTENT "#pragma once\n#define KESTRUN_DIST_ORIGEN \"${KESTRUN_DIST}\"\n")

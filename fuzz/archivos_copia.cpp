@@ -1,13 +1,14 @@
 // The files a settings copy carries, read by their owners: the first byte picks general.json,
-// clasificados.json, hud.json's battery names or contribuir.json; the rest is the file. Every
-// reader answers, and a record it reads writes back to the same record.
-// fuzz-enlaza: kestrun_configuracion kestrun_biblioteca_juegos kestrun_fps kestrun_supabase
+// clasificados.json, hud.json or contribuir.json; the rest is the file. Every reader answers, and
+// a record it reads writes back to the same record.
+// fuzz-enlaza: kestrun_configuracion kestrun_biblioteca_juegos kestrun_supabase
+// fuzz-compila: src/hud/ajustes.cpp
 #include <string>
 
 #include "biblioteca/juegos/clasificados.hpp"
 #include "carpeta.hpp"
 #include "configuracion/configuracion.hpp"
-#include "fps/hud_lectura.hpp"
+#include "hud/ajustes.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
@@ -50,12 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
             FUZZ_EXIGIR(otra.ok() && *otra == g);
             break;
         }
-        case 2: {
+        case 2:
             fuzz::poner(carpeta / "hud.json", contenido);
-            for (const auto& [id, nombre] : hud::nombres_baterias())
-                FUZZ_EXIGIR(id.size() + nombre.size() <= contenido.size());
+            vuelve_igual(hud::leer_config());
             break;
-        }
         case 3:
             fuzz::poner(carpeta / "contribuir.json", contenido);
             vuelve_igual(supabase::leer_ajustes(carpeta / "contribuir.json"));

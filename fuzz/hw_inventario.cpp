@@ -118,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     for (const auto& j : plataforma::joysticks_evdev(raiz)) FUZZ_EXIGIR(j.evento == 5);
     // The last piece, if any, is read by the small parsers on their own.
     const std::string_view suelto = resto;
-    for (unsigned bit : {0u, 63u, 64u, 0x130u, 0x120u, 1023u}) (void)plataforma::tiene_bit_evdev(suelto, bit);
+    for (unsigned bit : {0u, 63u, 64u, 0x130u, 0x120u, 1023u}) {
+        const bool tiene = plataforma::tiene_bit_evdev(suelto, bit);
+        if (auto puesto = plataforma::puesto_bit_evdev(suelto, bit)) FUZZ_EXIGIR(tiene && *puesto <= bit);
+    }
     if (auto n = plataforma::numero_pci(suelto)) {
         FUZZ_EXIGIR(suelto.size() == 12);
         FUZZ_EXIGIR(*n <= 0xFFFFFFFFull);

@@ -68,6 +68,16 @@ if ! cmake --preset debug; then
 fi
 tiempo_hijos cpu_configurar
 reloj_configurado=$(date +%s)
+# The compiler cache's hits and misses during the build (its counters are the machine's: read
+# before and after).
+cache_contar() {
+  command -v ccache >/dev/null 2>&1 || { echo "0 0"; return; }
+  ccache --print-stats 2>/dev/null | awk '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
+    $1 == "cache_miss" { m += $2 }
+    END { printf "%d %d\n", h, m }'
+}
+read -r cache_aciertos_antes cache_fallos_antes < <(cache_contar)
 if ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
   detener_web
   echo
@@ -76,6 +86,9 @@ if ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
 fi
 tiempo_hijos cpu_compilar
 reloj_compilado=$(date +%s)
+read -r cache_aciertos cache_fallos < <(cache_contar)
+cache_aciertos=$(( cache_aciertos - cache_aciertos_antes ))
+cache_fallos=$(( cache_fallos - cache_fallos_antes ))
 
 # ---- the page against the real native side, in the background -------------------------------------
 # The browser walks again (the "nativo" project): the page in Chromium, answered through a
@@ -374,7 +387,10 @@ if [ -f "$registro/web.fin" ]; then
   fase "front end (de fondo)" $(( $(cat "$registro/web.fin") - reloj_inicio )) "$(cat "$registro/web.propio")"
 fi
 fase todo $(( reloj_fin - reloj_inicio )) $(( cpu_web - cpu_inicio ))
-printf '%-40s %9s %13s\n' "[pruebas] los diez programas más lentos" reloj procesador
+if (( cache_aciertos + cache_fallos > 0 )); then
+  echo "[pruebas] caché del compilador: $cache_aciertos aciertos de $(( cache_aciertos + cache_fallos )) compilaciones ($(( 100 * cache_aciertos / (cache_aciertos + cache_fallos) )) %)"
+fi
+# Each program's wall time (its processes' added up) and processor time.
 for nombre in "${programas[@]}"; do
   reloj=0
   for (( i = 0; i < ${trozos_de[$nombre]}; i++ )); do
@@ -385,9 +401,43 @@ for nombre in "${programas[@]}"; do
     for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
   } END { printf "%.0f", t }')
   echo "$reloj $cpu $nombre ${trozos_de[$nombre]}"
-done | sort -rn -k1,1 | head -10 | while read -r reloj cpu nombre t; do
+done >"$registro/programas.txt"
+printf '%-40s %9s %13s\n' "[pruebas] los diez programas más lentos" reloj procesador
+sort -rn -k1,1 "$registro/programas.txt" | head -10 | while read -r reloj cpu nombre t; do
   printf '    %-36s %7s s %11s s  (procesos: %s)\n' "$nombre" "$reloj" "$cpu" "$t"
 done
+
+# ---- the budget -------------------------------------------------------------------------------
+# What the whole system may cost a clean clone on a 2-core machine: a cold compile within 20
+# minutes (2,400 s of processor time), every test within 25 minutes and 2,700 s of processor time,
+# and a run with a warm cache within 30 minutes. The processor times hold on any machine; the
+# wall times are checked on 2 cores and projected from the processor time elsewhere. Over budget
+# is a warning, never a failure: a loaded machine must not fail CI by its load.
+p_tests=$(( p_pruebas + $(cat "$registro/nativo.propio" 2>/dev/null || echo 0) + $(cat "$registro/web.propio" 2>/dev/null || echo 0) ))
+# A cold compile: a whole build (over a hundred compiles) that the cache mostly missed.
+frio=0
+(( cache_fallos > 100 && cache_aciertos * 2 < cache_aciertos + cache_fallos )) && frio=1
+(( cache_aciertos + cache_fallos == 0 && p_compilar > 600 )) && frio=1
+reloj_tests=$(( reloj_fin - reloj_compilado ))
+reloj_todo=$(( reloj_fin - reloj_inicio ))
+excesos=()
+(( frio && p_compilar > 2400 )) && excesos+=("compilar sin caché: $p_compilar s de procesador, el presupuesto es 2400 s")
+(( p_tests > 2700 )) && excesos+=("pruebas: $p_tests s de procesador, el presupuesto es 2700 s")
+if (( trabajos <= 2 )); then
+  (( frio && reloj_compilado - reloj_configurado > 1200 )) && excesos+=("compilar sin caché: $(( reloj_compilado - reloj_configurado )) s, el presupuesto es 1200 s")
+  (( reloj_tests > 1500 )) && excesos+=("pruebas: $reloj_tests s, el presupuesto es 1500 s")
+  (( ! frio && reloj_todo > 1800 )) && excesos+=("todo con la caché: $reloj_todo s, el presupuesto es 1800 s")
+fi
+echo "[pruebas] en 2 núcleos: compilar ≈ $(( p_compilar / 2 )) s ($( ((frio)) && echo "sin caché" || echo "con caché o en parte")), pruebas ≈ $(( p_tests / 2 )) s"
+if [ "${#excesos[@]}" -gt 0 ]; then
+  echo "[pruebas] AVISO: fuera del presupuesto ($trabajos núcleos):"
+  printf '    %s\n' "${excesos[@]}"
+  echo "    los programas que más procesador tomaron:"
+  sort -rn -k2,2 "$registro/programas.txt" | head -5 | while read -r reloj cpu nombre _; do
+    printf '      %-34s %7s s de procesador\n' "$nombre" "$cpu"
+  done
+  [ -f "$registro/nativo.propio" ] && printf '      %-34s %7s s de procesador\n' "contra el lado nativo" "$(cat "$registro/nativo.propio")"
+fi
 
 pasadas=$(( c_pasadas + f_pasadas + n_pasadas + w_pasadas ))
 fallidas=$(( c_fallidas + f_fallidas + n_fallidas + w_fallidas ))

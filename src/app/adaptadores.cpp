@@ -1,5 +1,7 @@
 #include "app/adaptadores.hpp"
 
+#include "contribuir/metricas.hpp"
+
 #include "idioma/idioma.hpp"
 
 #include "emuvyr/abiertos.hpp"
@@ -14,7 +16,8 @@
 #include <limits>
 #include <mutex>
 
-#include "fps/hud_lectura.hpp"
+#include "hud/ajustes.hpp"
+#include "hud/lineas.hpp"
 #include "hw/gpu_extra.hpp"
 #include "replay/audio_salida.hpp"
 #include "replay/conectar.hpp"
@@ -109,7 +112,7 @@ std::string UsuarioComunidad::apodo_comunidad() { return contribuir::leer_ajuste
 
 // The sharing choices are read only when sending is on at all.
 bool UsuarioComunidad::con_hardware() {
-    return supabase::estado_envio(*envio_).activado && comandos_shell::leer_metricas().hardware;
+    return supabase::estado_envio(*envio_).activado && contribuir::leer_metricas().hardware;
 }
 
 std::string UsuarioComunidad::instalacion() { return supabase::instalacion(*envio_); }
@@ -120,7 +123,7 @@ std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equ
     return Modelos{h->gpu_modelo, h->cpu_modelo};
 }
 
-bool MetricasCompartidas::rutas() { return comandos_shell::leer_metricas().rutas; }
+bool MetricasCompartidas::rutas() { return contribuir::leer_metricas().rutas; }
 
 nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
     auto url = servidor_contribuciones();
@@ -201,7 +204,7 @@ void VentanaDeLaAplicacion::mostrar_principal() {
 void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.shell().en_hilo_principal(std::move(f)); }
 
 bool ContribucionServidores::envio_activado() { return supabase::estado_envio(*envio_).activado; }
-bool ContribucionServidores::rutas() { return comandos_shell::leer_metricas().rutas; }
+bool ContribucionServidores::rutas() { return contribuir::leer_metricas().rutas; }
 std::string ContribucionServidores::instalacion() { return supabase::instalacion(*envio_); }
 nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
     auto s = servidor_->leer_servidor();
@@ -245,11 +248,11 @@ sensores_instalar::Imagen SensoresDeLaAplicacion::imagen() {
 }
 
 std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
-    const auto nombres = hud::nombres_baterias();
+    const auto pilas = hud::leer_config().hud.baterias;
     std::vector<bandeja::Periferico> r;
     for (const auto& b : bateria::baterias(*e_)) {
         bandeja::Periferico p;
-        p.nombre = hud::nombre_periferico(b, nombres);
+        p.nombre = hud::nombre_periferico(pilas, b);
         if (b.nivel) p.nivel = *b.nivel;
         p.cargando = b.cargando;
         r.push_back(std::move(p));
@@ -257,9 +260,9 @@ std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
     return r;
 }
 
-fps::EstadoPrincipal PrincipalParaHud::principal() {
-    return app_.consultar_en_hilo_principal<fps::EstadoPrincipal>([a = &app_] {
-                   fps::EstadoPrincipal e;
+hud::EstadoPrincipal PrincipalParaHud::principal() {
+    return app_.consultar_en_hilo_principal<hud::EstadoPrincipal>([a = &app_] {
+                   hud::EstadoPrincipal e;
                    app::Shell& shell = a->shell();
                    e.existe = shell.existe_ventana(ventana::kPrincipal);
                    if (!e.existe) return e;
@@ -273,7 +276,7 @@ fps::EstadoPrincipal PrincipalParaHud::principal() {
                    return e;
                })
         // The interface thread did not answer: the reading is taken, as for a failed query.
-        .value_or(fps::EstadoPrincipal{true, std::nullopt, std::nullopt});
+        .value_or(hud::EstadoPrincipal{true, std::nullopt, std::nullopt});
 }
 
 void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) {
@@ -443,7 +446,55 @@ void EstresDeLaAplicacion::parar_estres() {
 }
 
 bool PermisoEnvioBench::envio_bench_permitido() {
-    return supabase::estado_envio(*envio_).activado && comandos_shell::leer_metricas().bench;
+    return supabase::estado_envio(*envio_).activado && contribuir::leer_metricas().bench;
+}
+
+// ---- potato mode ------------------------------------------------------------------------------
+
+bool ShellParaPotato::existe_principal() {
+    return app_.consultar_en_hilo_principal<bool>([a = &app_] { return a->shell().existe_ventana(ventana::kPrincipal); })
+        .value_or(false);
+}
+
+void ShellParaPotato::guardar_ventanas() {
+    app_.en_hilo_principal_y_esperar([a = &app_] {
+        if (auto g = a->guardar_estados(); !g) nucleo::diag("ventana", "{}", g.mensaje());
+    });
+}
+
+void ShellParaPotato::quitar_principal() {
+    app_.chats().cerrar_todo();
+    app_.shell().en_hilo_principal([a = &app_] {
+        // Gone, not hidden: its web view's memory is what the light interface gives back.
+        if (a->shell().existe_ventana(ventana::kPrincipal))
+            (void)a->shell().operar_ventana(ventana::kPrincipal, "destroy", Json::object());
+    });
+}
+
+void ShellParaPotato::volver_interfaz() {
+    app_.shell().en_hilo_principal([a = &app_] { ventana::volver_interfaz(*a); });
+}
+
+void ShellParaPotato::reabrir_principal() {
+    app_.shell().en_hilo_principal([a = &app_] {
+        if (!a->shell().existe_ventana(ventana::kPrincipal)) {
+            if (!ventana::crear_ventana_principal(*a)) return;
+            ventana::encajar_ventana_principal(*a);
+        }
+        ventana::mostrar_principal(*a);
+    });
+}
+
+void ShellParaPotato::mostrar_al_volver(bool mostrar) { app_.marcas_ventana().mostrar_al_volver.store(mostrar); }
+
+void ShellParaPotato::anotar_vuelta(const char* texto) { ventana::anotar_vuelta(app_.marcas_ventana(), texto); }
+
+void ShellParaPotato::salir(int codigo) { app_.terminar(codigo); }
+
+nucleo::Resultado<void> PotatoDeLaAplicacion::iniciar_potato(Aplicacion&, hilos::ModoInicio modo,
+                                                          const std::vector<std::string>& extras) {
+    modo_->iniciar(modo == hilos::ModoInicio::potato_plus, extras);
+    return nucleo::hecho();
 }
 
 }  // namespace app::adaptadores

@@ -30,6 +30,7 @@
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
+#include "hud/capacidades.hpp"
 #include "configuracion/nube/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/conector.hpp"
@@ -54,6 +55,8 @@
 #include "supabase/informe/capacidades.hpp"
 #include "app/comandos_shell.hpp"
 #include "bench/estres_dialogo.hpp"
+#include "potato/capacidades.hpp"
+#include "potato/potato.hpp"
 
 namespace bateria {
 struct Estado;
@@ -183,6 +186,7 @@ class HilosDeLaAplicacion final : public catalogo::Hilos,
                                   public fps::Hilos,
                                   public emuvyr::Hilos,
                                   public bench::estres_sensores::Hilos,
+                                  public potato::Hilos,
                                   public puente::DeArea {
 public:
     // The registry belongs to the application object, which joins every adopted thread before
@@ -294,10 +298,10 @@ private:
 };
 
 // The main window's state for the HUD page's reading, asked on the interface thread.
-class PrincipalParaHud final : public fps::Ventana, public puente::DeArea {
+class PrincipalParaHud final : public hud::VentanaPrincipal, public puente::DeArea {
 public:
     explicit PrincipalParaHud(Aplicacion& app) : DeArea("app"), app_(app) {}
-    fps::EstadoPrincipal principal() override;
+    hud::EstadoPrincipal principal() override;
 
 private:
     Aplicacion& app_;
@@ -488,6 +492,54 @@ public:
     std::optional<std::string> serializar(const Json& j) override;
     nucleo::Resultado<void> guardar(const Json& j) override;
     Json estado() override;
+};
+
+// The shell's windows, return log and exit as potato mode uses them.
+class ShellParaPotato final : public potato::Shell, public puente::DeArea {
+public:
+    // The application owns potato mode, which it ends before its shell.
+    explicit ShellParaPotato(Aplicacion& app) : DeArea("app"), app_(app) {}
+    bool existe_principal() override;
+    void guardar_ventanas() override;
+    void quitar_principal() override;
+    void volver_interfaz() override;
+    void reabrir_principal() override;
+    void mostrar_al_volver(bool mostrar) override;
+    void anotar_vuelta(const char* texto) override;
+    void salir(int codigo) override;
+
+private:
+    Aplicacion& app_;
+};
+
+// Potato mode as the shell's own parts ask it: the set-up, the main window's return, the updater,
+// the frame-rate capture's limit and a lab run's handover.
+class PotatoDeLaAplicacion final : public actualizar::ModoPotato,
+                                   public preparar::Potato,
+                                   public ventana::Potato,
+                                   public fps::ModoReducido,
+                                   public bench::lab::PantallaPotato,
+                                   public puente::DeArea {
+public:
+    explicit PotatoDeLaAplicacion(std::shared_ptr<potato::Modo> modo) : DeArea("potato"), modo_(std::move(modo)) {}
+    bool potato_quieto() override { return modo_->estado().quieto.load(); }
+    void avisar_potato(const std::string& version) override { modo_->avisar_version(version); }
+    nucleo::Resultado<void> iniciar_potato(Aplicacion& app, hilos::ModoInicio modo,
+                                           const std::vector<std::string>& extras) override;
+    void aplicar_reinicio(Aplicacion&, const preparar::Reinicio& r) override { modo_->aplicar_reinicio(r); }
+    bool hay_plus_hasta_cerrar() override { return modo_->hay_plus_hasta_cerrar(); }
+    bool hace_falta_vigilar() override { return modo_->hace_falta_vigilar(); }
+    bool activo() override { return modo_->activo(); }
+    void abrir_interfaz(Aplicacion&) override { modo_->abrir_interfaz(); }
+    void volver_a_potato(Aplicacion&) override { modo_->volver_a_potato(); }
+    bool potato_plus() override { return modo_->estado().plus.load(); }
+    bool puede_tomar_pantalla() override { return modo_->puede_tomar_pantalla(); }
+    void tomar_pantalla() override { modo_->tomar_pantalla(); }
+    void devolver_pantalla() override { modo_->devolver_pantalla(); }
+    void avisar_bench(const std::string& fase, float avance) override { modo_->avisar_bench(fase, avance); }
+
+private:
+    std::shared_ptr<potato::Modo> modo_;
 };
 
 }  // namespace app::adaptadores

@@ -30,10 +30,13 @@
 #include "replay/estado.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
+#include "hud/adaptadores/adaptadores.hpp"
+#include "hud/conectar.hpp"
 #include "hud/hall_directo.hpp"
 #include "hud/superposicion_estres.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
+#include "contribuir/conectar.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "emuvyr/partidas/registros.hpp"
 #include "biblioteca/adaptadores/adaptadores.hpp"
@@ -130,6 +133,8 @@
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
+#include "plataforma/hijos.hpp"
+#include "potato/conectar.hpp"
 
 namespace app {
 
@@ -317,13 +322,19 @@ void Aplicacion::conectar_areas() {
         discord::id_aplicacion());
     despertar_presencia_ = std::make_shared<adaptadores::PresenciaDeLaAplicacion>(presencia_);
 
+    // Potato mode's answers exist before the areas that ask them; it is handed what it works with
+    // once the library is connected.
+    potato_ = std::make_shared<potato::Modo>(std::make_shared<potato::Estado>());
+    capacidades_potato_ = std::make_shared<potato::Capacidades>(potato_);
+    potato_app_ = std::make_shared<adaptadores::PotatoDeLaAplicacion>(potato_);
+
     // A game's writes are traced by the sensor service when it runs.
     savevyr::observar::VecinosAprendizaje va;
     va.contexto = contexto_bd_;
     va.vigilancia = plataforma::vigilancia();
     va.sensores = std::make_shared<hw::adaptadores::EscriturasDelServicio>();
     va.procesos = plataforma::procesos();
-    va.potato = std::make_shared<sesiones::adaptadores::PotatoDeSesiones>(sesiones_);
+    va.potato = capacidades_potato_;
     va.juego = juegos_en_marcha_;
     va.raices = std::make_shared<savevyr::observar::RaicesVigiladas>();
     va.hilos = hilos_app_;
@@ -339,10 +350,18 @@ void Aplicacion::conectar_areas() {
         c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo,
                                    estado_graficos_});
 
+    // One reader of the live sensors serves the HUD's readings and the frame-rate sampler, so the
+    // processor counters' previous sample stays between their calls.
+    en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
+    hud_ = hud::conectar(d, c,
+                         hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
+                                      std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
+                                      std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_)});
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
-                                 std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), suplentes_.hud,
+                                 std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
+                                 std::make_shared<hud::adaptadores::HudDelPerfil>(hud_->estado), suplentes_.hud,
                                  std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_), estado_graficos_});
 
     configuracion::Vecinos v_conf;
@@ -356,14 +375,17 @@ void Aplicacion::conectar_areas() {
     v_conf.contribucion = suplentes_.contribuir;
     v_conf.copias = std::make_shared<savevyr::CopiasActivas>(savevyr_, respaldos_);
     v_conf.estres = std::make_shared<adaptadores::EstresDeLaAplicacion>(bench_);
-    v_conf.potato = suplentes_.potato;
+    v_conf.potato = capacidades_potato_;
     v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>(descubiertos_);
     v_conf.graficos = graficos_compartidos;
     v_conf.lectores = std::make_shared<LectoresDeDatos>();
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
-    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_});
+    contribuir::conectar(d, c, contribuir::Vecinos{supabase_, suplentes_.hud});
+    supabase::conectar(d, c,
+                       supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
+                                         std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;
@@ -409,7 +431,7 @@ void Aplicacion::conectar_areas() {
     v_bib->emulados = emulados_;
     v_bib->emulador = emulados_;
     v_bib->graficos = perfiles_juego_;
-    v_bib->vigilar = suplentes_.potato;
+    v_bib->vigilar = capacidades_potato_;
     v_bib->servidor = servidor;
     v_bib->contribuir = suplentes_.contribuir;
     v_bib->dialogos = dialogos;
@@ -422,7 +444,14 @@ void Aplicacion::conectar_areas() {
     // Only the library's commands read the achievements: they live with its neighbours.
     v_bib->logros_steam = std::make_shared<savevyr::steam_reglas::CacheLogros>();
     v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
+    const std::shared_ptr<const biblioteca::Vecinos> juegos_potato = v_bib;
     biblioteca::conectar(d, c, std::move(v_bib));
+    potato::conectar(d, c, potato_,
+                     potato::Vecinos{std::make_shared<adaptadores::ShellParaPotato>(*this), hilos_app_, biblioteca_, horas_,
+                                     juegos_potato, sesiones_, perfiles_juego_, configuracion_,
+                                     std::shared_ptr<std::atomic<bool>>(bench_, &bench_->parar),
+                                     std::shared_ptr<const std::atomic<bool>>(bench_, &bench_->prueba_en_curso),
+                                     std::shared_ptr<const std::atomic<std::uint64_t>>(respaldos_, &respaldos_->al_cerrar)});
     vecinos_emuvyr_->dialogo = dialogos;
     vecinos_emuvyr_->procesos = std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_);
     vecinos_emuvyr_->biblioteca = biblioteca_;
@@ -553,7 +582,7 @@ void Aplicacion::conectar_areas() {
         v_lab.hw = hw_;
         v_lab.inventario = std::make_shared<hw::adaptadores::InventarioParaBench>(vecinos_hw());
         v_lab.juego = std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_);
-        v_lab.potato = suplentes_.potato;
+        v_lab.potato = potato_app_;
         v_lab.permiso = std::make_shared<adaptadores::PermisoEnvioBench>(supabase_);
         v_lab.envio = suplentes_.contribuir;
         v_lab.fases = bench::lab::fases_del_lab(bench_);
@@ -571,10 +600,8 @@ void Aplicacion::conectar_areas() {
                      std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, prueba_bench_))),
         gpu_extra::Origen{});
     {
-        auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
-        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
-                       std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
-                       std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo, baterias_};
+        fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo_, en_vivo_, potato_app_, informe_, hilos_app_,
+                       std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
@@ -606,12 +633,13 @@ void Aplicacion::conectar_areas() {
     auto chats_app = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
     vecindario_.pasos.chats = c.anotar("app", "chats_al_iniciar", std::shared_ptr<preparar::Chats>(chats_app));
     vecindario_.chats = c.anotar("app", "chats_al_volver", std::shared_ptr<ventana::ChatsAlVolver>(chats_app));
-    vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(suplentes_.potato));
-    vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(suplentes_.potato));
+    vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(potato_app_));
+    vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(potato_app_));
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(estado_nube_),
+    replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo,
+                                          std::make_shared<hud::adaptadores::SeccionesParaGrabador>(hud_->estado), dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>(estado_nube_),
                                           std::make_shared<replay::chat::CapaDelChat>(*estado_grabador_)});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));
@@ -643,7 +671,7 @@ void Aplicacion::conectar_actualizador() {
     v.pantallas = suplentes_.tvvyr;
     v.movil = suplentes_.movil;
     v.copias = std::make_shared<adaptadores::CerrojoDeCopias>(savevyr_);
-    v.potato = suplentes_.potato;
+    v.potato = potato_app_;
     v.remotas = std::make_shared<adaptadores::RemotasConfiguradas>(supabase_);
     v.bd = std::make_shared<adaptadores::ComprobacionBd>(vecinos_bd_);
     v.novedades = std::make_shared<adaptadores::NovedadesCatalogo>(catalogo_);
@@ -663,7 +691,7 @@ void Aplicacion::registrar_hilos() {
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
     atajos_ = hud::atajos::conectar(conexiones_, plataforma::teclas_globales(),
-                               hud::atajos::Vecinos{{suplentes_.hud, suplentes_.hud}, configuracion_});
+                               hud::atajos::Vecinos{{hud_->superpuesta, suplentes_.hud}, configuracion_});
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {
@@ -673,6 +701,9 @@ void Aplicacion::registrar_hilos() {
                                    [g = atajos_, indice](std::stop_token parada) { g->vigilar(indice, parada); });
         };
     }
+    a["temperatura"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [h = hud_](std::stop_token parada) { hud::vigilar_temperatura(parada, h); });
+    };
     a["catalogo"] = [this](const hilos::Fila&) {
         catalogo_->programar(false);
         return true;
@@ -714,12 +745,16 @@ void Aplicacion::registrar_hilos() {
         });
     };
     a["bd_publica"] = [this](const hilos::Fila& f) {
-        // POTATO MODE+ is not in this build: the thread always runs in the normal mode.
-        return hilos_.arrancar(f.clave, [v = vecinos_bd_](std::stop_token parada) {
-            savevyr::bd_vornelle::hilo_bd(parada, false, *v);
+        // POTATO MODE+ is settled by the time this step runs, and never changes afterwards.
+        return hilos_.arrancar(f.clave, [v = vecinos_bd_, plus = potato_->estado().plus.load()](std::stop_token parada) {
+            savevyr::bd_vornelle::hilo_bd(parada, plus, *v);
         });
     };
     a["vigilante"] = [this](const hilos::Fila&) { return arrancar_vigilante(); };
+    // A potato start fills the list; a restart that resumed a session looks at it again later.
+    a["potato_biblioteca"] = [this](const hilos::Fila&) { return potato_->arrancar_biblioteca(); };
+    a["comprobar_plus_hasta_cerrar"] = [this](const hilos::Fila&) { return potato_->arrancar_revisar_plus(); };
+    a["cerrar_temporal"] = [this](const hilos::Fila&) { return potato_->arrancar_revisar_temporal(); };
     a["resumen semanal"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_en_compas(f.clave, f.primero.value_or(120s),
                                          [j = std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), luego = f.luego] {
@@ -801,7 +836,7 @@ void Aplicacion::conectar_sesiones() {
     v.procesos = plataforma::procesos();
     v.carpeta_datos = nucleo::carpeta_datos();
     v.prioridad_propia = std::make_shared<adaptadores::PrioridadDelProceso>();
-    v.potato = suplentes_.potato;
+    v.potato = capacidades_potato_;
     v.hilos = hilos_app_;
     v.cpu = std::make_shared<sesiones::CpuGuardada>(nucleo::carpeta_datos());
     sesiones::VecinosReacciones r;
@@ -810,7 +845,7 @@ void Aplicacion::conectar_sesiones() {
     r.ventana = std::make_shared<adaptadores::VentanaDeLaAplicacion>(*this);
     r.presencia = despertar_presencia_;
     r.graficos = perfiles_juego_;
-    r.potato = suplentes_.potato;
+    r.potato = capacidades_potato_;
     r.prueba = prueba_bench_;
     r.aprendizaje = std::make_shared<savevyr::observar::adaptadores::AprendizajeDeGuardados>(aprendizaje_);
     r.copia = std::make_shared<savevyr::adaptadores::CopiaDeSesion>(vecinos_juego_);
@@ -902,6 +937,8 @@ void Aplicacion::cerrar() {
     grabador_->parar();
     // No capture tool outlives the application.
     fps::parar_al_salir(*capturas_fps_, *informe_);
+    // The potato interface goes before the threads that read it are joined.
+    potato_->cerrar();
     hilos_.cerrar();
     chats_->cerrar();
     aprendizaje_->cerrar();
@@ -925,6 +962,8 @@ nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_
     // The application's running state exists before any of its parts, so they are built for it.
     if (!opciones.contexto_nucleo) opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno());
     nucleo::Ambito ambito(opciones.contexto_nucleo);
+    // A write to a child that has gone (the potato interface) must fail, not end this process.
+    plataforma::ignorar_tuberias_rotas();
     std::optional<ContextoShell> contexto;
     bool fallo_contexto = false;
     try {

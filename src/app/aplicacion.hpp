@@ -141,6 +141,12 @@ class Escaneo;
 namespace conector {
 class Vigia;
 }
+namespace hud {
+struct Area;
+}
+namespace hw::adaptadores {
+class LecturaEnVivo;
+}
 namespace supabase {
 struct Estado;
 }
@@ -154,8 +160,16 @@ struct Estado;
 namespace bateria {
 struct Estado;
 }
+namespace potato {
+struct Estado;
+class Modo;
+class Capacidades;
+}  // namespace potato
 
 namespace app {
+namespace adaptadores {
+class PotatoDeLaAplicacion;
+}
 
 // What other areas lend the shell's own parts, each connected by the application object, a
 // stand-in answering for an area not built yet. (The TV entries of the tray are the tray's own:
@@ -237,6 +251,9 @@ public:
     // The emulator area: its settings, searches, sessions, detections, identifiers and names.
     emuvyr::Estado& emuvyr() { return *emuvyr_; }
 
+    // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
+    hud::Area& hud() { return *hud_; }
+
     // The recorder area: its status, its order channel, the live stream's state and its threads.
     replay::Grabador& grabador() { return *estado_grabador_; }
 
@@ -261,6 +278,9 @@ public:
     red::Estado& prueba_red() { return *prueba_red_; }
     // The peripherals' battery readings: their caches, the phones' reports, the logs' lines.
     bateria::Estado& baterias() { return *baterias_; }
+
+    // Potato mode: its state, its interface process and its threads.
+    potato::Modo& potato() { return *potato_; }
 
     // The windows' own marks (the web view's rest, the return from potato mode) and when the
     // set-up routine started.
@@ -362,6 +382,10 @@ private:
 
     ventana::Marcas marcas_ventana_;
     preparar::Apertura apertura_;
+    // Potato mode, and its answers to the other areas and to the shell's own parts.
+    std::shared_ptr<potato::Modo> potato_;
+    std::shared_ptr<potato::Capacidades> capacidades_potato_;
+    std::shared_ptr<adaptadores::PotatoDeLaAplicacion> potato_app_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;
@@ -415,6 +439,8 @@ private:
     std::shared_ptr<chats::Chats> chats_;
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
+    std::shared_ptr<hw::adaptadores::LecturaEnVivo> en_vivo_;
+    std::shared_ptr<hud::Area> hud_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
     std::shared_ptr<esquemas::Esquemas> esquemas_;

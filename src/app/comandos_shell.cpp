@@ -8,6 +8,7 @@
 #include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "contribuir/metricas.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
@@ -49,32 +50,6 @@ Resultado<Json> informe_cambiar(Informe& inf, bool partida, bool semanal) {
     });
     if (fallo) return *fallo;
     return inf.estado();
-}
-
-void to_json(Json& j, const Metricas& m) {
-    j = Json{{"rutas", m.rutas},     {"hardware", m.hardware}, {"pantallas", m.pantallas},
-             {"perifericos", m.perifericos}, {"red", m.red}, {"pais", m.pais},
-             {"partidas", m.partidas}, {"bench", m.bench},    {"aimvyr", m.aimvyr}};
-}
-
-void from_json(const Json& j, Metricas& m) {
-    nucleo::json::Lector{j}("rutas", m.rutas)("hardware", m.hardware)("pantallas", m.pantallas)(
-        "perifericos", m.perifericos)("red", m.red)("pais", m.pais)("partidas", m.partidas)("bench", m.bench)(
-        "aimvyr", m.aimvyr)
-        .fin();
-}
-
-Metricas leer_metricas() {
-    auto ruta = nucleo::ruta_datos("metricas.json");
-    if (!ruta) return Metricas{};
-    return nucleo::cargar_registro<Metricas>(*ruta).valor;
-}
-
-Resultado<void> guardar_metricas(const Metricas& m) {
-    auto ruta = nucleo::ruta_datos("metricas.json");
-    if (!ruta) return sin_carpeta();
-    std::lock_guard bloqueo(nucleo::cerrojo_archivo(*ruta));
-    return nucleo::guardar_registro(*ruta, m);
 }
 
 std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::shared_ptr<BaseAbierta>>& abiertas) {
@@ -163,12 +138,12 @@ void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
         return informe_cambiar(*app.vecindario().informe, *partida, *semanal);
     });
     d.sincrono("metricas_estado", [](puente::Llamada&) -> Resultado<Json> {
-        return Json(leer_metricas());
+        return Json(contribuir::leer_metricas());
     });
     d.sincrono("metricas_cambiar", [&app](puente::Llamada& ll) -> Resultado<Json> {
-        auto m = ll.argumento<Metricas>("metricas");
+        auto m = ll.argumento<contribuir::Metricas>("metricas");
         if (!m) return m.error();
-        if (auto r = guardar_metricas(*m); !r) return r.error();
+        if (auto r = contribuir::guardar_metricas(*m); !r) return r.error();
         app.vecindario().contribuir->contribuir(std::make_shared<const std::vector<biblioteca::Juego>>(), true);
         return Json(nullptr);
     });

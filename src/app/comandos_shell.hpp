@@ -48,25 +48,6 @@ Resultado<Json> informe_cambiar(Informe& informe, bool partida, bool semanal);
 // and the sidebar areas this build offers there.
 Json info_sistema(const std::string& sistema, bool tienda_ms);
 
-// The nine sharing switches of metricas.json, all on when the file is missing.
-struct Metricas {
-    bool rutas = true;
-    bool hardware = true;
-    bool pantallas = true;
-    bool perifericos = true;
-    bool red = true;
-    bool pais = true;
-    bool partidas = true;
-    bool bench = true;
-    bool aimvyr = true;
-};
-void to_json(Json& j, const Metricas& m);
-void from_json(const Json& j, Metricas& m);
-// metricas.json under the common load rules.
-Metricas leer_metricas();
-// Writes metricas.json (a failed write is only logged).
-Resultado<void> guardar_metricas(const Metricas& m);
-
 // The cache files the diagnostics panel may delete, in order.
 inline constexpr const char* kCaches[] = {"portadas.json",        "fichas.json",           "requisitos.json",
                                           "bd_publica.json",      "VornelleKestrun.db",    "vornelle_bd.json",

@@ -224,8 +224,12 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
     auto construida = std::make_shared<Aplicacion*>(nullptr);
     // Another instance of this data folder comes to the front instead.
     if (!shell->reclamar_instancia([s = shell.get(), construida] {
+            // In potato mode that is its interface, not the web window.
+            if (*construida) {
+                ventana::mostrar_principal(**construida);
+                return;
+            }
             if (!s->existe_ventana("main")) return;
-            if (*construida) ventana::despertar(*s, (*construida)->marcas_ventana());
             (void)s->operar_ventana("main", "unminimize", Json::object());
             (void)s->operar_ventana("main", "show", Json::object());
             (void)s->operar_ventana("main", "set_focus", Json::object());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -85,43 +84,6 @@ ModoInicio elegir_modo_inicio(const std::vector<std::string>& args, bool potato_
         return ModoInicio::potato_plus;
     if (potato || (potato_al_iniciar && !normal)) return ModoInicio::potato;
     return ModoInicio::normal;
-}
-
-void to_json(Json& j, const Reinicio& r) {
-    j = Json::object();
-    j["inicios"] = r.inicios;
-    j["volver_normal"] = r.volver_normal;
-    j["plus_hasta_cerrar"] = r.plus_hasta_cerrar;
-    j["escrito"] = r.escrito;
-}
-
-void from_json(const Json& j, Reinicio& r) {
-    // `plus_hasta_cerrar` may be left out of an object, never out of the array form.
-    nucleo::json::exigir_claves(j, {"inicios", "volver_normal", "escrito"}, 4);
-    nucleo::json::Lector{j}("inicios", r.inicios)("volver_normal", r.volver_normal)(
-        "plus_hasta_cerrar", r.plus_hasta_cerrar)("escrito", r.escrito)
-        .fin();
-}
-
-std::optional<Reinicio> tomar_reinicio(const fs::path& carpeta, std::int64_t ahora) {
-    const fs::path ruta = carpeta / kArchivoReinicio;
-    std::optional<Reinicio> r;
-    {
-        std::ifstream f(ruta, std::ios::binary);
-        if (f) {
-            std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            if (!f.bad()) {
-                if (auto leido = nucleo::json::registro_de_texto<Reinicio>(texto)) r = std::move(*leido);
-            }
-        }
-    }
-    // The marker never outlives the start that looked at it.
-    std::error_code ec;
-    fs::remove(ruta, ec);
-    if (!r) return std::nullopt;
-    // Age = now - written, 0 when written in the future; stale at 120 s (compared without overflow).
-    if (r->escrito <= ahora - kVidaReinicio) return std::nullopt;
-    return r;
 }
 
 bool es_temporal_de_guardado(std::string_view nombre) {

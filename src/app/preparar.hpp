@@ -18,6 +18,7 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/resultado.hpp"
+#include "potato/reinicio.hpp"
 
 namespace app {
 class Aplicacion;
@@ -35,23 +36,10 @@ ModoInicio elegir_modo_inicio(const std::vector<std::string>& args, bool potato_
 
 // ---- restart marker ---------------------------------------------------------------------------
 
-inline constexpr const char* kArchivoReinicio = "reinicio.json";
-inline constexpr std::int64_t kVidaReinicio = 120;  // seconds
-
-struct Reinicio {
-    std::map<std::string, std::int64_t> inicios;   // game id → start mark
-    bool volver_normal = false;
-    std::optional<std::string> plus_hasta_cerrar;
-    std::int64_t escrito = 0;                      // UTC seconds
-};
-void to_json(Json& j, const Reinicio& r);
-// `plus_hasta_cerrar` may be missing; the others are required. Also [inicios, volver_normal,
-// plus_hasta_cerrar, escrito].
-void from_json(const Json& j, Reinicio& r);
-
-// Reads and deletes the marker of a folder; answers it when it parsed and is younger than 120 s
-// at `ahora` (UTC seconds; a marker from the future counts as 0 s old).
-std::optional<Reinicio> tomar_reinicio(const fs::path& carpeta, std::int64_t ahora);
+using potato::kArchivoReinicio;
+using potato::kVidaReinicio;
+using potato::Reinicio;
+using potato::tomar_reinicio;
 
 // ---- leftovers of interrupted safe writes ---------------------------------------------------------
 

@@ -98,6 +98,11 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
     Ventana& v = it->second;
     const std::string nombre(etiqueta);
     auto fisico = [this](int logico) { return static_cast<int>(std::lround(logico * escala)); };
+    if (op == "destroy") {
+        // Taken down without asking anyone, and without ending the application.
+        destruir(etiqueta);
+        return Json(nullptr);
+    }
     if (op == "close") {
         // As in the window system, closing asks the listener first.
         auto oyente = oyentes_.find(etiqueta);
@@ -106,11 +111,6 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
             if (o(EventoVentana::cierre_pedido)) return Json(nullptr);
         }
         cerrar(etiqueta);
-        return Json(nullptr);
-    }
-    if (op == "destroy") {
-        // Gone without asking anyone, the main window too: the application goes on without it.
-        cerrar(etiqueta, true);
         return Json(nullptr);
     }
     if (op == "minimize" || op == "unminimize") {
@@ -339,12 +339,17 @@ void ShellSinVentana::escuchar_ventana(std::string_view etiqueta, OyenteVentana 
     if (existe_ventana(etiqueta)) oyentes_[std::string(etiqueta)] = std::move(oyente);
 }
 
-void ShellSinVentana::cerrar(std::string_view etiqueta, bool destruir) {
-    if (etiqueta == "main" && !destruir) {
+void ShellSinVentana::cerrar(std::string_view etiqueta) {
+    if (etiqueta == "main") {
         // Closing the main window ends the application; the window stays until the loop ends.
         salir(0);
         return;
     }
+    destruir(etiqueta);
+}
+
+void ShellSinVentana::destruir(std::string_view nombre) {
+    const std::string etiqueta(nombre);  // `nombre` may be the key that goes
     // The window's views die with it; its listener hears of it last.
     for (auto it = vistas_.begin(); it != vistas_.end();) {
         if (it->second.ventana == etiqueta) it = vistas_.erase(it);

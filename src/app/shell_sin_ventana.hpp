@@ -143,7 +143,8 @@ private:
     // Runs the main-thread queue until `listo` holds or the time is up.
     bool esperar_con_cola(std::chrono::steady_clock::time_point fin, const std::function<bool()>& listo);
     // A close the listener did not keep.
-    void cerrar(std::string_view etiqueta, bool destruir = false);
+    void cerrar(std::string_view etiqueta);
+    void destruir(std::string_view etiqueta);
     // Queues the listener's report of a resize or a (un)minimise.
     void avisar_cambio(const std::string& etiqueta);
 };

@@ -5,12 +5,6 @@
 
 namespace app::sin_construir {
 
-nucleo::Resultado<void> Potato::entrar_potato() {
-    const auto* e = puente::buscar_comando("potato_entrar");
-    if (!e) return nucleo::fallo(puente::texto_no_encontrado("potato_entrar"));
-    return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
-}
-
 namespace {
 nucleo::Resultado<void> sin_tv() {
     const auto* e = puente::buscar_comando("tvvyr_conectar");

@@ -11,7 +11,6 @@
 
 #include "app/actualizar.hpp"
 #include "hud/atajos_globales.hpp"
-#include "hud/secciones.hpp"
 #include "app/bandeja.hpp"
 #include "app/preparar.hpp"
 #include "app/ventana_principal.hpp"
@@ -20,6 +19,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "contribuir/compartir.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "supabase/informe/capacidades.hpp"
@@ -74,53 +74,6 @@ public:
     bool mandos_movil() override { return false; }
 };
 
-// Potato mode (potato/): never quiet, no interface of its own to tell about a new version or a
-// game, entering it is refused as the dispatcher refuses commands of areas not built, and without
-// POTATO MODE+ every session is recorded, running games are always watched and every extra counts
-// as on. Restarting as a launcher only and the temporary potato mode's end have nothing to do.
-// It is never on: a start in potato mode is refused (the normal window opens), a restart marker
-// has nothing of it to restore, and there is no potato interface to bring to the front or back
-// nor to hand a lab run's screen to.
-class Potato final : public actualizar::ModoPotato,
-                     public configuracion::EntrarPotato,
-                     public sesiones::Potato,
-                     public biblioteca::Vigilar,
-                     public app::preparar::Potato,
-                     public app::ventana::Potato,
-                     public fps::ModoReducido,
-                     public bench::lab::PantallaPotato,
-                     public puente::SinConstruir {
-public:
-    Potato() : SinConstruir("potato") {}
-    // No handover: a lab run keeps the main window open and shows its progress there.
-    bool puede_tomar_pantalla() override { return false; }
-    void tomar_pantalla() override {}
-    void devolver_pantalla() override {}
-    void avisar_bench(const std::string&, float) override {}
-    nucleo::Resultado<void> iniciar_potato(Aplicacion&, app::preparar::ModoInicio,
-                                           const std::vector<std::string>&) override {
-        return entrar_potato();
-    }
-    void aplicar_reinicio(Aplicacion&, const app::preparar::Reinicio&) override {}
-    bool hay_plus_hasta_cerrar() override { return false; }
-    bool activo() override { return false; }
-    bool potato_plus() override { return false; }
-    void abrir_interfaz(Aplicacion&) override {}
-    void volver_a_potato(Aplicacion&) override {}
-    bool hace_falta_vigilar() override { return true; }
-    bool potato_quieto() override { return false; }
-    void avisar_potato(const std::string&) override {}
-    nucleo::Resultado<void> entrar_potato() override;
-    bool anotar_permitido() override { return true; }
-    void volver_normal(int) override {}
-    void avisar_jugando(const std::vector<std::string>&) override {}
-    void cerrar_temporal() override {}
-    void volver_tras_juego() override {}
-    bool extra_activo(const std::string&) override { return true; }
-    bool por_bench() override { return false; }
-    void anotar_vuelta(const char*) override {}
-};
-
 // Contributions (contribuir/): no contribution pass runs.
 class Contribuir final : public supabase::Contribuciones,
                          public hw::Contribuciones,
@@ -148,31 +101,31 @@ public:
     std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
 };
 
-// Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
-// a press does nothing; there is no saved layout, so the recorder's line is the built-in one and
-// a game's profile can only keep an overlay as usual or hide it; a profile change has nothing to
-// reload. (The stress test's overlay on its scene is the HUD area's own already.)
+// Overlays and the aim trainer (hud/): the crosshair is never in use and a press of its shortcut
+// does nothing; the HUD is never drawn, so no battery shows there; there is no saved crosshair,
+// so a game's profile can only keep it as usual or hide it, and a profile change has no crosshair
+// to reload; the aim trainer's hall setting was never made. (The HUD's settings, its shortcut and
+// the stress test's overlay are the HUD area's own already.)
 class Hud final : public hud::atajos::Superpuesta,
                   public bandeja::BateriaEnHud,
-                  public replay::SeccionesHud,
-                  public perfiles_sesion::Superpuestas,
+                  public perfiles_sesion::MirillaDelPerfil,
+                  public contribuir::HallAimvyr,
                   public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
+    // No aim trainer: its hall setting was never made, which counts as sharing.
+    bool compartir_en_hall() override { return true; }
     bool en_uso() override { return false; }
     void pulsado() override {}
     bool hud_muestra_bateria() override { return false; }
-    std::vector<hud::Seccion> secciones_hud() override { return {}; }
-    std::vector<std::string> huds_guardados() override { return {}; }
     std::vector<std::string> mirillas_guardadas() override { return {}; }
-    void ajustes_cambiados() override {}
+    void mirilla_cambiada() override {}
 };
 
 // One of each, shared by every area that needs it.
 struct Suplentes {
     std::shared_ptr<Tvvyr> tvvyr = std::make_shared<Tvvyr>();
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();
-    std::shared_ptr<Potato> potato = std::make_shared<Potato>();
     std::shared_ptr<Contribuir> contribuir = std::make_shared<Contribuir>();
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
     std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();

@@ -19,24 +19,6 @@ Json o_nulo(const std::optional<T>& v) {
     return v ? Json(*v) : Json(nullptr);
 }
 
-// The system's error counts, read as strictly as the rest of the record (its own reader takes
-// any number as a count).
-struct WheaEstricta {
-    std::optional<whea::Whea>& v;
-};
-
-void from_json(const Json& j, WheaEstricta& w) {
-    if (j.is_null()) {
-        w.v.reset();
-        return;
-    }
-    whea::Whea r;
-    json::Lector{j}("total", r.total)("procesador", r.procesador)("memoria", r.memoria)("pcie", r.pcie)(
-        "driver", r.driver)
-        .fin();
-    w.v = r;
-}
-
 Json escribir_whea(const std::optional<whea::Whea>& w) {
     if (!w) return nullptr;
     Json j;
@@ -118,11 +100,10 @@ void to_json(Json& j, const Estres& e) {
 }
 
 void from_json(const Json& j, Estres& e) {
-    WheaEstricta w{e.whea};
     OpcionesEstres o{e.opciones};
     json::Lector{j}("fecha", e.fecha)("kestrun", e.kestrun)("os", e.os)("preset", e.preset)("etiqueta", e.etiqueta)(
         "potencia", e.potencia)("minutos", e.minutos)("segundos", e.segundos)("fin", e.fin)("detalle", e.detalle)(
-        "calor_temp", e.calor_temp)("cpu", e.cpu)("ram", e.ram)("gpu", e.gpu)("whea", w)(
+        "calor_temp", e.calor_temp)("cpu", e.cpu)("ram", e.ram)("gpu", e.gpu)("whea", e.whea)(
         "ventiladores", e.ventiladores)("cpu_modelo", e.cpu_modelo)("gpu_modelo", e.gpu_modelo)(
         "ram_texto", e.ram_texto)("instrucciones", e.instrucciones)("hilos", e.hilos)("ram_gb", e.ram_gb)(
         "opciones", o)("sitios_de", e.sitios_de)("sitios", e.sitios)("avisos", e.avisos)("curva", e.curva)(

@@ -61,13 +61,14 @@ public:
 };
 
 // The folder that holds the settings file a controller set-up edits, given the emulator id and its
-// executable's folder: "inis" in PCSX2's data folder, DuckStation's data folder, Dolphin's Config
-// folder. Nothing for any other emulator. Those folders are the emulator saves' knowledge.
+// executable: "inis" in PCSX2's data folder, DuckStation's data folder, Dolphin's Config folder
+// (or the configuration folder of its build for this host). Nothing for any other emulator. Those
+// folders are the emulator saves' knowledge.
 class CarpetasAjustes {
 public:
     virtual ~CarpetasAjustes() = default;
     virtual std::optional<std::filesystem::path> carpeta_ajustes(std::string_view id,
-                                                                 const std::filesystem::path& carpeta) = 0;
+                                                                 const std::filesystem::path& exe) = 0;
 };
 
 }  // namespace emuvyr

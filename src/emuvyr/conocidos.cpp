@@ -5,9 +5,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "emuvyr/instalacion.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/entorno.hpp"
 
 namespace emuvyr {
 
@@ -20,17 +22,23 @@ constexpr std::array<V, 2> kArgsDolphin{"-b", "-e"};
 constexpr std::array<V, 2> kArgsBatch{"-batch", "--"};
 constexpr std::array<V, 1> kArgsCemu{"-g"};
 
-constexpr std::array<V, 2> kExeRetroarch{"retroarch.exe", "retroarch"};
-constexpr std::array<V, 2> kExeDolphin{"dolphin.exe", "dolphin-emu"};
-constexpr std::array<V, 5> kExePcsx2{"pcsx2-qt.exe", "pcsx2.exe", "pcsx2-avx2.exe", "pcsx2-qt", "pcsx2"};
-constexpr std::array<V, 3> kExeDuck{"duckstation-qt*", "duckstation.exe", "duckstation-qt"};
-constexpr std::array<V, 4> kExePpsspp{"ppssppwindows64.exe", "ppssppwindows.exe", "ppssppqt", "ppssppsdl"};
-constexpr std::array<V, 2> kExeRpcs3{"rpcs3.exe", "rpcs3"};
-constexpr std::array<V, 2> kExeCemu{"cemu.exe", "cemu"};
-constexpr std::array<V, 3> kExeMgba{"mgba.exe", "mgba-qt", "mgba"};
-constexpr std::array<V, 2> kExeMelon{"melonds.exe", "melonds"};
-constexpr std::array<V, 5> kExeAzahar{"azahar.exe", "lime3ds.exe", "lime3ds-gui.exe", "azahar", "lime3ds"};
-constexpr std::array<V, 2> kExeRyujinx{"ryujinx.exe", "ryujinx"};
+// Windows names, then this host's program names, AppImages by name and Flatpak launchers by id.
+constexpr std::array<V, 4> kExeRetroarch{"retroarch.exe", "retroarch", "retroarch*.appimage", "org.libretro.retroarch"};
+constexpr std::array<V, 4> kExeDolphin{"dolphin.exe", "dolphin-emu", "dolphin*.appimage", "org.dolphinemu.dolphin-emu"};
+constexpr std::array<V, 7> kExePcsx2{"pcsx2-qt.exe", "pcsx2.exe", "pcsx2-avx2.exe", "pcsx2-qt", "pcsx2", "pcsx2*.appimage",
+                                     "net.pcsx2.pcsx2"};
+constexpr std::array<V, 5> kExeDuck{"duckstation-qt*", "duckstation.exe", "duckstation-qt", "duckstation*.appimage",
+                                    "org.duckstation.duckstation"};
+constexpr std::array<V, 6> kExePpsspp{"ppssppwindows64.exe", "ppssppwindows.exe", "ppssppqt", "ppssppsdl", "ppsspp*.appimage",
+                                      "org.ppsspp.ppsspp"};
+constexpr std::array<V, 4> kExeRpcs3{"rpcs3.exe", "rpcs3", "rpcs3*.appimage", "net.rpcs3.rpcs3"};
+constexpr std::array<V, 4> kExeCemu{"cemu.exe", "cemu", "cemu*.appimage", "info.cemu.cemu"};
+constexpr std::array<V, 5> kExeMgba{"mgba.exe", "mgba-qt", "mgba", "mgba*.appimage", "io.mgba.mgba"};
+constexpr std::array<V, 4> kExeMelon{"melonds.exe", "melonds", "melonds*.appimage", "net.kuribo64.melonds"};
+constexpr std::array<V, 9> kExeAzahar{"azahar.exe",         "lime3ds.exe",      "lime3ds-gui.exe",
+                                      "azahar",             "lime3ds",          "azahar*.appimage",
+                                      "lime3ds*.appimage",  "org.azahar_emu.azahar", "io.github.lime3ds.lime3ds"};
+constexpr std::array<V, 4> kExeRyujinx{"ryujinx.exe", "ryujinx", "ryujinx*.appimage", "org.ryujinx.ryujinx"};
 
 constexpr std::array<V, 1> kConGc{"gc_wii"};
 constexpr std::array<V, 1> kConPs2{"ps2"};
@@ -57,12 +65,16 @@ const std::array<EmuladorConocido, 11> kEmuladores{{
     {M::SoloRuta, kNada, "ryujinx", "Ryujinx", kExeRyujinx, kConSwitch, std::nullopt},
 }};
 
+// "x*" is any "x….exe"; "x*.appimage" any "x….appimage" (an AppImage carries its version and
+// architecture in its name).
 bool encaja_exe(V entrada, std::string_view nombre) {
-    if (entrada.ends_with('*')) {
-        const V prefijo = entrada.substr(0, entrada.size() - 1);
-        return nombre.starts_with(prefijo) && nombre.size() >= 4 && nombre.ends_with(".exe");
-    }
-    return entrada == nombre;
+    const auto estrella = entrada.find('*');
+    if (estrella == V::npos) return entrada == nombre;
+    const V prefijo = entrada.substr(0, estrella);
+    V sufijo = entrada.substr(estrella + 1);
+    if (sufijo.empty()) sufijo = ".exe";
+    return nombre.size() >= std::max<std::size_t>(4, prefijo.size() + sufijo.size()) && nombre.starts_with(prefijo) &&
+           nombre.ends_with(sufijo);
 }
 
 std::optional<std::string> nombre_bajo(const fs::path& ruta) {
@@ -164,9 +176,20 @@ const EmuladorConocido* emulador_verificado(const fs::path& ruta) {
     return e;
 }
 
+std::vector<CarpetaNucleos> carpetas_nucleos(const fs::path& exe) {
+    std::vector<CarpetaNucleos> out{{exe.parent_path() / "cores", "_libretro.dll"}};
+    // A build for this host loads the cores its online updater put in its configuration folder,
+    // and those its packages put in the shared libretro folder.
+    if (const auto l = carpetas_linux(exe)) {
+        out.push_back({l->config / "retroarch" / "cores", "_libretro.so"});
+        out.push_back({carpetas_anfitrion().libretro, "_libretro.so"});
+    }
+    return out;
+}
+
 std::vector<std::string> nucleos_instalados(const fs::path& exe) {
     std::vector<std::string> out;
-    auto leer = [&](const fs::path& carpeta, std::string_view sufijo) {
+    for (const auto& [carpeta, sufijo] : carpetas_nucleos(exe)) {
         std::error_code ec;
         for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
             const std::string n = nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(it->path().filename().string()));
@@ -175,11 +198,20 @@ std::vector<std::string> nucleos_instalados(const fs::path& exe) {
                 if (std::find(out.begin(), out.end(), nucleo) == out.end()) out.push_back(std::move(nucleo));
             }
         }
-    };
-    leer(exe.parent_path() / "cores", "_libretro.dll");
-    // A build for this host loads the cores its packages put in the shared libretro folder.
-    const auto nombre = nombre_bajo(exe);
-    if (nombre && !nombre->ends_with(".exe")) leer(carpetas_anfitrion().libretro, "_libretro.so");
+    }
+    return out;
+}
+
+std::vector<fs::path> carpetas_de_path(std::string_view path) {
+    std::vector<fs::path> out;
+    while (!path.empty()) {
+        const auto dos_puntos = path.find(':');
+        fs::path c(path.substr(0, dos_puntos));
+        // An empty or relative entry means a working folder, which is nobody's program folder.
+        if (c.is_absolute() && std::find(out.begin(), out.end(), c.lexically_normal()) == out.end())
+            out.push_back(c.lexically_normal());
+        path = dos_puntos == std::string_view::npos ? std::string_view() : path.substr(dos_puntos + 1);
+    }
     return out;
 }
 
@@ -187,7 +219,12 @@ CarpetasAnfitrion carpetas_anfitrion() {
     auto& a = anfitrion();
     std::lock_guard g(a.m);
     if (a.fijadas) return *a.fijadas;
-    return {{"/usr/bin", "/usr/games", "/usr/local/bin"}, "/usr/lib/x86_64-linux-gnu/libretro"};
+    CarpetasAnfitrion c{{"/usr/bin", "/usr/games", "/usr/local/bin", "/usr/local/games"},
+                        "/usr/lib/x86_64-linux-gnu/libretro",
+                        {"/var/lib/flatpak/exports/bin"}};
+    for (auto& p : carpetas_de_path(plataforma::entorno()->variable("PATH").value_or("")))
+        if (std::find(c.programas.begin(), c.programas.end(), p) == c.programas.end()) c.programas.push_back(std::move(p));
+    return c;
 }
 
 void fijar_carpetas_anfitrion(std::optional<CarpetasAnfitrion> c) {

@@ -20,8 +20,9 @@ struct EmuladorConocido {
     std::span<const std::string_view> argumentos;
     std::string_view id;
     std::string_view nombre;
-    // Lower case, preferred first; "x*" is any "x….exe". The Windows names come first, then this
-    // host's program names.
+    // Lower case, preferred first; "x*" is any "x….exe", "x*.appimage" any "x….appimage". The
+    // Windows names come first, then this host's program names, its AppImages and its Flatpak
+    // launchers (the application ids).
     std::span<const std::string_view> exes;
     std::span<const std::string_view> consolas;
     std::optional<std::string_view> web;
@@ -57,16 +58,26 @@ bool version_encaja(const EmuladorConocido& e, const std::vector<std::string>& t
 // The row of emulador_por_exe when its texts pass the strict check.
 const EmuladorConocido* emulador_verificado(const fs::path& ruta);
 
-// RetroArch's cores: "<core>_libretro.dll" in "cores" beside the executable, and for this host's
-// build the "<core>_libretro.so" files of the host's libretro folder.
+// Where a RetroArch installation loads its cores from, in the order it looks: "cores" beside the
+// executable (Windows builds), then for a build for this host its configuration folder's "cores"
+// and the host's libretro folder.
+struct CarpetaNucleos {
+    fs::path carpeta;
+    std::string_view sufijo;  // "_libretro.dll" or "_libretro.so"
+};
+std::vector<CarpetaNucleos> carpetas_nucleos(const fs::path& exe);
+// The core names found there, each once.
 std::vector<std::string> nucleos_instalados(const fs::path& exe);
 
 // Where this host keeps programs and RetroArch cores; tests point them at a fixture machine.
 struct CarpetasAnfitrion {
-    std::vector<fs::path> programas;
+    std::vector<fs::path> programas;  // the system's program folders, then those of the PATH
     fs::path libretro;
+    std::vector<fs::path> flatpak;  // the system-wide exports of Flatpak's launchers
 };
 CarpetasAnfitrion carpetas_anfitrion();
+// The absolute folders of a PATH value, each once, in order.
+std::vector<fs::path> carpetas_de_path(std::string_view path);
 void fijar_carpetas_anfitrion(std::optional<CarpetasAnfitrion> c);  // nothing: the host's own
 
 }  // namespace emuvyr

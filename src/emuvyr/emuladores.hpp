@@ -38,13 +38,14 @@ struct EmuladorConocido;
 std::vector<EmuladorInstalado> buscar_emuladores(Estado& e, bool forzar);
 
 // One folder of the search: its executables, and its sub-folders while `profundidad` is above 0.
-// `vistos` holds the canonical paths already taken.
+// `vistos` holds the canonical paths already taken. Links are skipped, but with `con_enlaces` a
+// link to a program is taken (a program folder of this host links most of its programs).
 struct Hallado {
     std::string exe;
     const EmuladorConocido* fila = nullptr;
 };
 void buscar_en_carpeta(const std::filesystem::path& carpeta, unsigned profundidad, std::vector<std::string>& vistos,
-                       std::vector<Hallado>& hallados);
+                       std::vector<Hallado>& hallados, bool con_enlaces = false);
 
 // Of the executables of one emulator in one folder, only the most preferred names stay.
 void preferidos_por_carpeta(std::vector<Hallado>& hallados);

@@ -1,5 +1,6 @@
-// The search for installed emulators: the user's own list, the usual install places, the
-// uninstall entries, likely folders of every drive, and what was learned from running programs.
+// The search for installed emulators: the user's own list, the usual install places, this host's
+// program folders (the PATH, AppImages, Flatpak), the uninstall entries, likely folders of every
+// drive, and what was learned from running programs.
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/emuladores.hpp"
+#include "emuvyr/instalacion.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -22,6 +24,7 @@ namespace {
 struct RaizBusqueda {
     fs::path carpeta;
     unsigned profundidad;
+    bool con_enlaces = false;  // a program folder of this host, where programs are often links
 };
 
 std::string clave_de(const fs::path& p) {
@@ -118,8 +121,20 @@ std::vector<RaizBusqueda> raices() {
     if (auto v = variable("APPDATA")) out.push_back({*v, 1});
     if (auto v = variable("USERPROFILE"))
         for (auto sub : {"Desktop", "Downloads", "Documents"}) out.push_back({*v / sub, 2});
-    // Emulators installed from this host's packages sit straight in its program folders.
-    for (const auto& c : carpetas_anfitrion().programas) out.push_back({c, 0});
+    if (const auto descargas = plataforma::entorno()->carpeta(plataforma::Carpeta::descargas))
+        if (auto perfil = variable("USERPROFILE"); !perfil || *descargas != *perfil / "Downloads") out.push_back({*descargas, 2});
+    // Emulators installed from this host's packages sit straight in its program folders, those a
+    // user put in place in the folders of the PATH, AppImages in ~/Applications or ~/AppImages
+    // (a sub-folder each, at times), and Flatpak's launchers in its exports.
+    const auto anfitrion = carpetas_anfitrion();
+    for (const auto& c : anfitrion.programas) out.push_back({c, 0, true});
+    if (const fs::path c = casa(); !c.empty()) {
+        out.push_back({c / ".local" / "bin", 0, true});
+        out.push_back({c / "Applications", 1, true});
+        out.push_back({c / "AppImages", 1, true});
+    }
+    for (const auto& c : anfitrion.flatpak) out.push_back({c, 0, true});
+    out.push_back({xdg_datos() / "flatpak" / "exports" / "bin", 0, true});
     for (auto& c : carpetas_desinstalables()) out.push_back({std::move(c), 1});
     const auto tabla = plataforma::entorno()->unidades();
     auto unidades = plataforma::unidades();
@@ -164,15 +179,18 @@ EmuladorInstalado instalado(const std::string& exe, const EmuladorConocido& fila
 }  // namespace
 
 void buscar_en_carpeta(const fs::path& carpeta, unsigned profundidad, std::vector<std::string>& vistos,
-                       std::vector<Hallado>& hallados) {
+                       std::vector<Hallado>& hallados, bool con_enlaces) {
     std::error_code ec;
     for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
         std::error_code e2;
         const auto st = it->symlink_status(e2);
-        if (e2 || fs::is_symlink(st)) continue;
+        if (e2) continue;
         const fs::path& p = it->path();
+        // A link is followed only to a program, never into a folder.
+        if (fs::is_symlink(st) && !(con_enlaces && fs::is_regular_file(fs::status(p, e2)) && !e2)) continue;
         if (fs::is_directory(st)) {
-            if (profundidad > 0 && !carpeta_saltada(p.filename().string())) buscar_en_carpeta(p, profundidad - 1, vistos, hallados);
+            if (profundidad > 0 && !carpeta_saltada(p.filename().string()))
+                buscar_en_carpeta(p, profundidad - 1, vistos, hallados, con_enlaces);
             continue;
         }
         const auto* fila = emulador_por_exe(p);
@@ -225,7 +243,7 @@ std::vector<EmuladorInstalado> buscar_emuladores(Estado& e, bool forzar) {
         resultado.push_back(instalado(ruta, *fila, true));
     }
     std::vector<Hallado> hallados;
-    for (const auto& r : raices()) buscar_en_carpeta(r.carpeta, r.profundidad, vistos, hallados);
+    for (const auto& r : raices()) buscar_en_carpeta(r.carpeta, r.profundidad, vistos, hallados, r.con_enlaces);
     preferidos_por_carpeta(hallados);
     for (const auto& ruta : ajustes.aprendidos) {
         const fs::path p(ruta);

@@ -1,6 +1,8 @@
 #include "emuvyr/estado.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -56,6 +58,7 @@ void to_json(Json& j, const Pagina& e) {
     j["consolas"] = e.consolas;
     j["conocidos"] = e.conocidos;
     j["sin_emulador"] = e.sin_emulador;
+    j["perdidas"] = e.perdidas;
 }
 
 Pagina estado(Estado& area, bool buscar) {
@@ -104,6 +107,10 @@ Pagina estado(Estado& area, bool buscar) {
             c.consolas.assign(k.consolas.begin(), k.consolas.end());
         }
         e.conocidos.push_back(std::move(c));
+    }
+    for (const auto& c : ajustes.carpetas) {
+        std::error_code ec;
+        if (!fs::is_directory(fs::path(c), ec)) e.perdidas.push_back(c);
     }
     e.carpetas = std::move(ajustes.carpetas);
     return e;

@@ -37,6 +37,7 @@ struct Pagina {
     std::vector<EstadoConsola> consolas;
     std::vector<Conocido> conocidos;
     std::uint64_t sin_emulador = 0;
+    std::vector<std::string> perdidas;  // folders of `carpetas` that are not there now (moved, renamed)
 };
 
 void to_json(Json& j, const EmuladorInstalado& e);

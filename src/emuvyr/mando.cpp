@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "emuvyr/capacidades.hpp"
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/ini.hpp"
+#include "emuvyr/instalacion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
@@ -39,7 +41,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kPad = {
     {"Analog", "Guide"},      {"LargeMotor", "LargeMotor"}, {"SmallMotor", "SmallMotor"},
 }};
 
-// Dolphin's first GameCube pad on the first XInput controller.
+// Dolphin's first GameCube pad on the first XInput controller (its Windows build).
 constexpr std::array<std::string_view, 24> kDolphin = {
     "Device = XInput/0/Gamepad",
     "Buttons/A = `Button A`",
@@ -67,6 +69,52 @@ constexpr std::array<std::string_view, 24> kDolphin = {
     "Rumble/Motor = `Motor L`|`Motor R`",
 };
 
+// The same pad through SDL's game controllers, as Dolphin's builds for this host name them: face
+// buttons by where they sit, sticks with SDL's axes (negative Y is up).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kDolphinSdl = {{
+    {"Buttons/A", "`Button S`"},         {"Buttons/B", "`Button E`"},          {"Buttons/X", "`Button W`"},
+    {"Buttons/Y", "`Button N`"},         {"Buttons/Z", "`Shoulder R`"},        {"Buttons/Start", "Start"},
+    {"Main Stick/Up", "`Left Y-`"},      {"Main Stick/Down", "`Left Y+`"},     {"Main Stick/Left", "`Left X-`"},
+    {"Main Stick/Right", "`Left X+`"},   {"C-Stick/Up", "`Right Y-`"},         {"C-Stick/Down", "`Right Y+`"},
+    {"C-Stick/Left", "`Right X-`"},      {"C-Stick/Right", "`Right X+`"},      {"Triggers/L", "`Trigger L`"},
+    {"Triggers/R", "`Trigger R`"},       {"Triggers/L-Analog", "`Trigger L`"}, {"Triggers/R-Analog", "`Trigger R`"},
+    {"D-Pad/Up", "`Pad N`"},             {"D-Pad/Down", "`Pad S`"},            {"D-Pad/Left", "`Pad W`"},
+    {"D-Pad/Right", "`Pad E`"},          {"Rumble/Motor", "`Motor L`|`Motor R`"},
+}};
+
+// The kernel's codes of a standard pad (its gamepad layout) and how Dolphin's evdev input names
+// them: "Button n" and "Axis n-" / "Axis n+", n counting the device's own keys or axes in code
+// order.
+struct CodigoEvdev {
+    bool eje = false;
+    unsigned codigo = 0;
+    char signo = '+';
+};
+struct ControlEvdev {
+    std::string_view clave;
+    std::array<CodigoEvdev, 2> codigos;  // the second where the pad lacks the first
+};
+constexpr unsigned kBtnSur = 0x130, kBtnEste = 0x131, kBtnX = 0x133, kBtnY = 0x134, kBtnTr = 0x137, kBtnTl2 = 0x138,
+                   kBtnTr2 = 0x139, kBtnStart = 0x13b, kBtnArriba = 0x220, kBtnAbajo = 0x221, kBtnIzquierda = 0x222,
+                   kBtnDerecha = 0x223;
+constexpr unsigned kEjeX = 0, kEjeY = 1, kEjeZ = 2, kEjeRx = 3, kEjeRy = 4, kEjeRz = 5, kCruzX = 0x10, kCruzY = 0x11;
+constexpr CodigoEvdev B(unsigned c) { return {false, c, '+'}; }
+constexpr CodigoEvdev E(unsigned c, char s) { return {true, c, s}; }
+constexpr CodigoEvdev kNinguno{false, 0, 0};
+constexpr std::array<ControlEvdev, 22> kDolphinEvdev = {{
+    {"Buttons/A", {B(kBtnSur), kNinguno}},         {"Buttons/B", {B(kBtnEste), kNinguno}},
+    {"Buttons/X", {B(kBtnX), kNinguno}},           {"Buttons/Y", {B(kBtnY), kNinguno}},
+    {"Buttons/Z", {B(kBtnTr), kNinguno}},          {"Buttons/Start", {B(kBtnStart), kNinguno}},
+    {"Main Stick/Up", {E(kEjeY, '-'), kNinguno}},  {"Main Stick/Down", {E(kEjeY, '+'), kNinguno}},
+    {"Main Stick/Left", {E(kEjeX, '-'), kNinguno}}, {"Main Stick/Right", {E(kEjeX, '+'), kNinguno}},
+    {"C-Stick/Up", {E(kEjeRy, '-'), kNinguno}},    {"C-Stick/Down", {E(kEjeRy, '+'), kNinguno}},
+    {"C-Stick/Left", {E(kEjeRx, '-'), kNinguno}},  {"C-Stick/Right", {E(kEjeRx, '+'), kNinguno}},
+    {"Triggers/L", {B(kBtnTl2), E(kEjeZ, '+')}},   {"Triggers/R", {B(kBtnTr2), E(kEjeRz, '+')}},
+    {"Triggers/L-Analog", {E(kEjeZ, '+'), B(kBtnTl2)}}, {"Triggers/R-Analog", {E(kEjeRz, '+'), B(kBtnTr2)}},
+    {"D-Pad/Up", {B(kBtnArriba), E(kCruzY, '-')}}, {"D-Pad/Down", {B(kBtnAbajo), E(kCruzY, '+')}},
+    {"D-Pad/Left", {B(kBtnIzquierda), E(kCruzX, '-')}}, {"D-Pad/Right", {B(kBtnDerecha), E(kCruzX, '+')}},
+}};
+
 constexpr std::string_view kCopia = ".antes-de-kestrun";
 
 std::string_view nombre_situacion(SituacionMando s) {
@@ -76,6 +124,7 @@ std::string_view nombre_situacion(SituacionMando s) {
         case SituacionMando::hecho: return "hecho";
         case SituacionMando::abrir_antes: return "abrir_antes";
         case SituacionMando::abierto: return "abierto";
+        case SituacionMando::sin_mando: return "sin_mando";
         case SituacionMando::no: break;
     }
     return "no";
@@ -122,11 +171,8 @@ nucleo::Fallo fallo_de(const EmuladorInstalado& e, const nucleo::Fallo& f) {
 // emulator opened just before the click, whose file would then be written under it.
 std::set<std::string> abiertos_ahora() { return emuladores_abiertos(plataforma::procesos()->listar_ejecutables()); }
 
-fs::path carpeta_de(const EmuladorInstalado& e) { return fs::path(e.exe).parent_path(); }
-
-std::string texto_configurado(std::string_view id, std::string texto) {
-    if (id == "dolphin")
-        return ini::cambiar_seccion(texto, "GCPad1", std::vector<std::string>(kDolphin.begin(), kDolphin.end()));
+std::string texto_configurado(std::string_view id, std::string texto, const EntradaDolphin& dolphin) {
+    if (id == "dolphin") return ini::cambiar_seccion(texto, "GCPad1", dolphin.lineas);
     std::vector<std::string> pad;
     bool con_tipo = false;
     for (auto& l : ini::lineas_seccion(texto, "Pad1").value_or(std::vector<std::string>{})) {
@@ -154,7 +200,7 @@ std::string texto_configurado(std::string_view id, std::string texto) {
     return ini::cambiar_seccion(texto, "InputSources", fuentes);
 }
 
-nucleo::Resultado<void> configurar_uno(const EmuladorInstalado& e, const fs::path& ruta) {
+nucleo::Resultado<void> configurar_uno(const EmuladorInstalado& e, const fs::path& ruta, const EntradaDolphin& dolphin) {
     auto texto = leer_ini(e, ruta);
     if (!texto) return texto.error();
     const auto copia = ruta_copia_mando(ruta);
@@ -162,7 +208,7 @@ nucleo::Resultado<void> configurar_uno(const EmuladorInstalado& e, const fs::pat
         // The copy holds the file as it was before any set-up; a missing INI leaves an empty one.
         if (auto r = ini::escribir(copia, *texto); !r) return fallo_de(e, r.error());
     }
-    if (auto r = ini::escribir(ruta, texto_configurado(e.id, std::move(*texto))); !r) return fallo_de(e, r.error());
+    if (auto r = ini::escribir(ruta, texto_configurado(e.id, std::move(*texto), dolphin)); !r) return fallo_de(e, r.error());
     return nucleo::hecho();
 }
 
@@ -188,14 +234,113 @@ nucleo::Resultado<void> deshacer_uno(const EmuladorInstalado& e, const fs::path&
     return nucleo::hecho();
 }
 
+// The pads connected now: asked once per action, and only when a Dolphin is there to need them.
+std::vector<plataforma::MandoConectado> mandos_si_dolphin(const std::vector<EmuladorInstalado>& lista) {
+    const bool hay = std::any_of(lista.begin(), lista.end(), [](const EmuladorInstalado& e) { return e.id == "dolphin"; });
+    return hay ? plataforma::mandos()->conectados() : std::vector<plataforma::MandoConectado>{};
+}
+
 std::vector<EstadoMando> informe(Estado& est, CarpetasAjustes& carpetas, const std::set<std::string>& abiertos) {
     std::vector<EstadoMando> lista;
-    for (const auto& e : emuladores_para_mando(est))
-        lista.push_back({e.id, e.nombre, situacion_mando(carpetas, e, carpeta_de(e), abiertos), e.id == "dolphin"});
+    const auto emuladores = emuladores_para_mando(est);
+    const auto mandos = mandos_si_dolphin(emuladores);
+    for (const auto& e : emuladores) {
+        EstadoMando m{e.id, e.nombre, SituacionMando::no, false, {}, std::nullopt};
+        bool hay_mando = true;
+        if (e.id == "dolphin") {
+            auto d = entrada_dolphin(fs::path(e.exe), mandos);
+            m.solo_xinput = d.entrada == "xinput";
+            hay_mando = !d.lineas.empty();
+            m.entrada = std::move(d.entrada);
+            m.dispositivo = std::move(d.dispositivo);
+        }
+        m.situacion = situacion_mando(carpetas, e, abiertos, hay_mando);
+        lista.push_back(std::move(m));
+    }
     return lista;
 }
 
+// A name the system gives, as one line of an INI value: no control characters, trimmed.
+std::optional<std::string> nombre_de_dispositivo(std::string_view n) {
+    std::string r;
+    for (unsigned char c : n)
+        if (c >= 0x20 && c != 0x7f) r.push_back(static_cast<char>(c));
+    r = std::string(nucleo::texto::recortar(r));
+    if (r.empty() || !nucleo::utf8::es_valido(r)) return std::nullopt;
+    return r;
+}
+
+// Whether the program links SDL: its dynamic section names the library near the file's start.
+bool enlaza_sdl(const fs::path& exe) {
+    constexpr std::string_view kBiblioteca = "libSDL2-2.0.so";
+    constexpr std::size_t kTrozo = 1u << 20, kMaximo = 16u << 20;
+    std::ifstream f(exe, std::ios::binary);
+    if (!f) return false;
+    std::string trozo(kTrozo + kBiblioteca.size(), '\0');
+    std::size_t guardados = 0;  // the end of the last piece, kept in case the name spans two
+    for (std::size_t leidos = 0; leidos < kMaximo && f;) {
+        f.read(trozo.data() + guardados, static_cast<std::streamsize>(kTrozo));
+        const auto n = static_cast<std::size_t>(f.gcount());
+        if (n == 0) break;
+        leidos += n;
+        const std::string_view visto(trozo.data(), guardados + n);
+        if (visto.find(kBiblioteca) != std::string_view::npos) return true;
+        guardados = std::min(kBiblioteca.size() - 1, visto.size());
+        std::copy(visto.end() - static_cast<std::ptrdiff_t>(guardados), visto.end(), trozo.begin());
+    }
+    return false;
+}
+
+std::optional<std::string> nombre_evdev(const plataforma::JoystickEvdev& j, const CodigoEvdev& c) {
+    if (c.signo == 0) return std::nullopt;
+    const auto n = plataforma::puesto_bit_evdev(c.eje ? j.ejes : j.teclas, c.codigo);
+    if (!n) return std::nullopt;
+    return c.eje ? fmt::format("`Axis {}{}`", *n, c.signo) : fmt::format("`Button {}`", *n);
+}
+
 }  // namespace
+
+EntradaDolphin entrada_dolphin(const fs::path& exe, const std::vector<plataforma::MandoConectado>& mandos) {
+    EntradaDolphin d;
+    const auto forma = forma_programa(exe);
+    if (forma == FormaPrograma::windows) {
+        d.entrada = "xinput";
+        d.lineas.assign(kDolphin.begin(), kDolphin.end());
+        return d;
+    }
+    // Dolphin's own builds (its Flatpak, AppImages) carry SDL; a distribution's build may not,
+    // and then reads pads through evdev.
+    if (forma != FormaPrograma::nativo || enlaza_sdl(exe)) {
+        d.entrada = "sdl";
+        for (const auto& m : mandos)
+            if (auto n = nombre_de_dispositivo(m.nombre_sdl)) {
+                d.dispositivo = std::move(n);
+                break;
+            }
+        if (!d.dispositivo) return d;
+        d.lineas.push_back("Device = SDL/0/" + *d.dispositivo);
+        for (const auto& [clave, valor] : kDolphinSdl) d.lineas.push_back(fmt::format("{} = {}", clave, valor));
+        return d;
+    }
+    d.entrada = "evdev";
+    const plataforma::JoystickEvdev* pad = nullptr;
+    for (const auto& m : mandos)
+        if (m.evdev && nombre_de_dispositivo(m.evdev->nombre)) {
+            pad = &*m.evdev;
+            break;
+        }
+    if (!pad) return d;
+    d.dispositivo = nombre_de_dispositivo(pad->nombre);
+    d.lineas.push_back("Device = evdev/0/" + *d.dispositivo);
+    for (const auto& c : kDolphinEvdev) {
+        auto nombre = nombre_evdev(*pad, c.codigos[0]);
+        if (!nombre) nombre = nombre_evdev(*pad, c.codigos[1]);
+        if (nombre) d.lineas.push_back(fmt::format("{} = {}", c.clave, *nombre));
+    }
+    // Dolphin's evdev input offers a pad's two rumble motors by strength.
+    d.lineas.emplace_back("Rumble/Motor = `Strong`|`Weak`");
+    return d;
+}
 
 void to_json(Json& j, const EstadoMando& e) {
     j = Json::object();
@@ -203,6 +348,8 @@ void to_json(Json& j, const EstadoMando& e) {
     j["nombre"] = e.nombre;
     j["situacion"] = std::string(nombre_situacion(e.situacion));
     j["solo_xinput"] = e.solo_xinput;
+    j["entrada"] = e.entrada.empty() ? Json(nullptr) : Json(e.entrada);
+    j["dispositivo"] = e.dispositivo ? Json(*e.dispositivo) : Json(nullptr);
 }
 
 std::vector<EmuladorInstalado> emuladores_para_mando(Estado& est) {
@@ -221,28 +368,29 @@ std::set<std::string> emuladores_abiertos(const std::vector<plataforma::Proceso>
     return ids;
 }
 
-std::optional<fs::path> ini_de_mando(CarpetasAjustes& carpetas, const EmuladorInstalado& e, const fs::path& carpeta) {
+std::optional<fs::path> ini_de_mando(CarpetasAjustes& carpetas, const EmuladorInstalado& e) {
     std::string_view archivo;
     if (e.id == "pcsx2") archivo = "PCSX2.ini";
     else if (e.id == "duckstation") archivo = "settings.ini";
     else if (e.id == "dolphin") archivo = "GCPadNew.ini";
     else return std::nullopt;
-    auto donde = carpetas.carpeta_ajustes(e.id, carpeta);
+    auto donde = carpetas.carpeta_ajustes(e.id, fs::path(e.exe));
     if (!donde) return std::nullopt;
     return *donde / archivo;
 }
 
-SituacionMando situacion_mando(CarpetasAjustes& carpetas, const EmuladorInstalado& e, const fs::path& carpeta,
-                               const std::set<std::string>& abiertos) {
+SituacionMando situacion_mando(CarpetasAjustes& carpetas, const EmuladorInstalado& e, const std::set<std::string>& abiertos,
+                               bool hay_mando) {
     if (e.id == "ppsspp" || e.id == "retroarch") return SituacionMando::solo;
     if (e.id != "pcsx2" && e.id != "dolphin" && e.id != "duckstation") return SituacionMando::no;
-    const auto ini = ini_de_mando(carpetas, e, carpeta);
+    const auto ini = ini_de_mando(carpetas, e);
     if (!ini) return SituacionMando::no;
     std::error_code ec;
     const bool listo = e.id == "dolphin" ? fs::is_directory(ini->parent_path(), ec) : es_archivo(*ini);
     if (!listo) return SituacionMando::abrir_antes;
     if (abiertos.count(e.id)) return SituacionMando::abierto;
-    return existe(ruta_copia_mando(*ini)) ? SituacionMando::hecho : SituacionMando::puede;
+    if (existe(ruta_copia_mando(*ini))) return SituacionMando::hecho;
+    return hay_mando ? SituacionMando::puede : SituacionMando::sin_mando;
 }
 
 fs::path ruta_copia_mando(const fs::path& ini) { return fs::path(ini.string() + std::string(kCopia)); }
@@ -261,14 +409,20 @@ nucleo::Resultado<std::vector<EstadoMando>> configurar_mandos(const Vecinos& v, 
     const auto abiertos = abiertos_ahora();
     const bool configurar = accion == "configurar";
     if (configurar || accion == "deshacer") {
-        for (const auto& e : emuladores_para_mando(*v.estado)) {
-            const auto carpeta = carpeta_de(e);
-            const auto ini = ini_de_mando(*v.carpetas, e, carpeta);
+        const auto emuladores = emuladores_para_mando(*v.estado);
+        const auto mandos = configurar ? mandos_si_dolphin(emuladores) : std::vector<plataforma::MandoConectado>{};
+        for (const auto& e : emuladores) {
+            const auto ini = ini_de_mando(*v.carpetas, e);
             if (!ini) continue;
             if (configurar) {
-                const auto s = situacion_mando(*v.carpetas, e, carpeta, abiertos);
+                EntradaDolphin dolphin;
+                if (e.id == "dolphin") dolphin = entrada_dolphin(fs::path(e.exe), mandos);
+                const bool hay_mando = e.id != "dolphin" || !dolphin.lineas.empty();
+                const auto s = situacion_mando(*v.carpetas, e, abiertos, hay_mando);
                 if (s != SituacionMando::puede && s != SituacionMando::hecho) continue;
-                if (auto r = configurar_uno(e, *ini); !r) return r.error();
+                // Set up before with a pad that is not there now: left as it was.
+                if (!hay_mando) continue;
+                if (auto r = configurar_uno(e, *ini, dolphin); !r) return r.error();
             } else {
                 if (!existe(ruta_copia_mando(*ini))) continue;
                 if (abiertos.count(e.id))

@@ -20,6 +20,7 @@
 #include "emuvyr/identificar.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/sistemas.hpp"
+#include "emuvyr/tamano_juego.hpp"
 #include "emuvyr_config.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
@@ -361,13 +362,16 @@ std::vector<std::string> argumentos(const EmuladorInstalado& e, const JuegoEncon
     if (fila && fila->arranque == ModoArranque::PorNucleo) {
         auto nucleo = nucleo_elegido(e, archivo.sistema, ajustes);
         if (!nucleo) return {archivo.ruta};
-        const fs::path exe(e.exe);
-        fs::path core = exe.parent_path() / "cores" / (*nucleo + "_libretro.dll");
-        std::error_code ec;
-        // This host's RetroArch loads its cores from the system's libretro folder.
-        if (!fs::exists(core, ec)) {
-            const fs::path so = carpetas_anfitrion().libretro / (*nucleo + "_libretro.so");
-            if (fs::exists(so, ec)) core = so;
+        // The first folder that holds the core; a Windows build's own folder when none does.
+        const auto carpetas = carpetas_nucleos(fs::path(e.exe));
+        fs::path core = carpetas.front().carpeta / (*nucleo + std::string(carpetas.front().sufijo));
+        for (const auto& [carpeta, sufijo] : carpetas) {
+            const fs::path c = carpeta / (*nucleo + std::string(sufijo));
+            std::error_code ec;
+            if (fs::exists(c, ec)) {
+                core = c;
+                break;
+            }
         }
         return {"-L", core.string(), archivo.ruta};
     }
@@ -486,7 +490,8 @@ std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& ap
         j.tienda = biblioteca::Tienda::emuvyr;
         j.id_tienda = s.juego.ruta;
         j.nombre = s.juego.nombre;
-        j.tamano = s.juego.bytes;
+        // A disc of tracks takes the room of all of them, not of its sheet.
+        j.tamano = tamano_juego(fs::path(s.juego.ruta), s.juego.bytes);
         j.instalado = true;
         const fs::path exe(s.emulador.exe);
         auto c = carpetas_exe.find(s.emulador.exe);

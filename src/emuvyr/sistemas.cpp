@@ -58,6 +58,20 @@ const Sistema kSistemas[] = {
 };
 
 constexpr sv kCompartidas[] = {"iso", "chd", "bin", "zip", "7z"};
+
+// Extensions that other kinds of file use too (Markdown texts, 3D Studio models): such a file is a
+// game only inside a folder of its system, or when its header carries the system's mark.
+struct Ajena {
+    sv extension;
+    sv sistema;
+    std::size_t desde;  // where the mark may begin, at most `holgura` bytes further
+    std::size_t holgura;
+    sv marca;
+};
+constexpr Ajena kAjenas[] = {
+    {"md", "megadrive", 0x100, 1, "SEGA"},  // "SEGA MEGA DRIVE", "SEGA GENESIS", " SEGA …"
+    {"3ds", "3ds", 0x100, 0, "NCSD"},
+};
 constexpr sv kDeArchivo[] = {"nes", "snes", "n64", "gb", "gbc", "gba", "nds", "megadrive", "mastersystem", "gamegear"};
 
 struct Pista {
@@ -196,6 +210,21 @@ std::optional<std::string> pbp_sin_cache(const fs::path& ruta) {
 
 bool es_una(std::optional<sv> s, std::initializer_list<sv> ids) { return s && contiene(ids, *s); }
 
+const Ajena* ajena(sv ext) {
+    for (const auto& a : kAjenas)
+        if (a.extension == ext) return &a;
+    return nullptr;
+}
+
+std::optional<std::string> marca_sin_cache(const fs::path& ruta, const Ajena& a) {
+    auto f = discos::fuente_de_archivo(ruta);
+    if (!f) return std::nullopt;
+    const auto c = discos::leer_en(*f, a.desde, a.holgura + a.marca.size());
+    for (std::size_t i = 0; i <= a.holgura && i + a.marca.size() <= c.size(); ++i)
+        if (std::memcmp(c.data() + i, a.marca.data(), a.marca.size()) == 0) return std::string(a.sistema);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::span<const Sistema> sistemas() { return kSistemas; }
@@ -278,6 +307,11 @@ std::optional<sv> detectar_sistema(Estado& est, const fs::path& ruta, const fs::
         if (!primero) return std::nullopt;
         if (pista && pista_encaja(*pista, interna)) return pista;
         return por_extension(interna)->id;
+    }
+    if (const auto* a = ajena(ext)) {
+        if (pista == a->sistema) return pista;
+        auto r = con_cache(est, ruta, [&] { return marca_sin_cache(ruta, *a); });
+        return r ? id_estatico(*r) : std::nullopt;
     }
     if (pista && pista_encaja(*pista, ext)) return pista;
     if (const auto* s = por_extension(ext)) return s->id;

@@ -12,6 +12,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/bluetooth.hpp"
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 // A phone that has not reported for this long has left.
 constexpr auto kMovilCaducado = 10s;
 // The logs never hold more than a little over their cap; anything longer is not ours.
-constexpr std::size_t kMaximoLectura = 1u << 20;
+constexpr std::size_t kMaximoLectura = 64 * 1024;
 
 }  // namespace
 
@@ -332,17 +333,28 @@ std::optional<std::string> leer_registro(std::string_view archivo) {
     auto carpeta = carpeta_registros();
     if (!carpeta) return std::nullopt;
     const fs::path ruta = *carpeta / std::string(archivo);
+    // A regular file of this user's, never through a link: anything else under a log's name was
+    // not written by us, and its text must not reach a report.
     auto d = plataforma::archivos::abrir_archivo(ruta, true);
-    if (!d.valido()) return std::nullopt;
+    if (!d.valido() || !plataforma::archivos::es_propio(d.get())) return std::nullopt;
     std::string contenido;
     char bloque[8192];
-    while (contenido.size() < kMaximoLectura) {
+    bool cortado = false;
+    while (!cortado) {
         const long n = plataforma::archivos::leer(d.get(), bloque, sizeof bloque);
         if (n < 0) return std::nullopt;
         if (n == 0) break;
-        contenido.append(bloque, static_cast<std::size_t>(n));
+        const std::size_t cabe = kMaximoLectura - contenido.size();
+        cortado = static_cast<std::size_t>(n) > cabe;
+        contenido.append(bloque, cortado ? cabe : static_cast<std::size_t>(n));
+        cortado = cortado || contenido.size() == kMaximoLectura;
     }
-    if (nucleo::texto::recortar(contenido).empty()) return std::nullopt;
+    // Cut at its limit, the log keeps whole lines only.
+    if (cortado) {
+        const auto fin = contenido.rfind('\n');
+        contenido.resize(fin == std::string::npos ? 0 : fin + 1);
+    }
+    if (!nucleo::utf8::es_valido(contenido) || nucleo::texto::recortar(contenido).empty()) return std::nullopt;
     return "== " + std::string(archivo) + "\n" + contenido;
 }
 

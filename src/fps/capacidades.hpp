@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "hw/gpu_extra.hpp"
 
 namespace fps {
 
@@ -71,27 +70,6 @@ class Hilos {
 public:
     virtual ~Hilos() = default;
     virtual bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) = 0;
-};
-
-// The main window as the HUD page's live reading needs to know it: whether it exists, and its
-// answers to "visible?" and "minimised?" (none: the query failed).
-struct EstadoPrincipal {
-    bool existe = true;
-    std::optional<bool> visible;
-    std::optional<bool> minimizada;
-};
-
-class Ventana {
-public:
-    virtual ~Ventana() = default;
-    virtual EstadoPrincipal principal() = 0;
-};
-
-// The live sensor snapshot, taken on the calling thread.
-class Instantanea {
-public:
-    virtual ~Instantanea() = default;
-    virtual gpu_extra::LecturaHud instantanea() = 0;
 };
 
 }  // namespace fps

@@ -2,7 +2,9 @@
 
 #include "fps/anfitrion.hpp"
 #include "fps/comandos.hpp"
-#include "fps/hud_lectura.hpp"
+#include "fps/bateria.hpp"
+#include "nucleo/json.hpp"
+#include "puente/despachador.hpp"
 #include "puente/conexiones.hpp"
 
 namespace fps {
@@ -15,9 +17,8 @@ std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c
     c.anotar("fps", "informe", v.informe);
     c.anotar("fps", "hilos", v.hilos);
     c.anotar("fps", "juegos_en_marcha", v.juegos);
-    c.anotar("fps", "ventana", v.ventana);
-    c.anotar("fps", "instantanea", v.instantanea);
-    hud::registrar_comandos(d, v.ventana, v.instantanea, v.baterias);
+    // The readers' logs, copied from the HUD page to report a battery that reads wrong.
+    d.sincrono("bateria_registro", [](puente::Llamada&) -> nucleo::Resultado<Json> { return Json(bateria::texto_registros()); });
     auto funciones = std::make_shared<Funciones>(Funciones{h.origen, h.capa, nullptr, v.juegos});
     auto anfitrion = std::make_shared<AnfitrionSistema>(std::move(v), std::move(h));
     auto capturas = std::make_shared<Capturas>(anfitrion);

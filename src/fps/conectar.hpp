@@ -14,9 +14,6 @@ namespace puente {
 class Conexiones;
 class Despachador;
 }
-namespace bateria {
-struct Estado;
-}
 
 namespace fps {
 
@@ -28,10 +25,6 @@ struct Vecinos {
     std::shared_ptr<Informe> informe;
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<JuegosAbiertos> juegos;
-    std::shared_ptr<Ventana> ventana;
-    std::shared_ptr<Instantanea> instantanea;
-    // The application's battery readings, which the HUD page and the gamepad mode show.
-    std::shared_ptr<bateria::Estado> baterias;
 };
 
 // What the application ships for the capture: the tool's origin and digest, and the layer.
@@ -41,7 +34,7 @@ struct Herramienta {
     std::filesystem::path precarga;  // the OpenGL preload library
 };
 
-// Records what it receives, registers the battery and HUD reading commands, and hands back the
+// Records what it receives, registers the battery log command and the capture's, and hands back the
 // capture that follows the running games (what the session watcher calls with them).
 std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v, Herramienta h);
 

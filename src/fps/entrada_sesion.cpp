@@ -2,37 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 #include "hw/graficas.hpp"
 #include "hw/whea.hpp"
-
-namespace comunidad {
-
-namespace {
-
-std::string letras_y_cifras(const std::string& s) {
-    std::string r;
-    for (unsigned char c : s)
-        if (std::isalnum(c)) r.push_back(static_cast<char>(std::tolower(c)));
-    return r;
-}
-
-}  // namespace
-
-bool mismo_nombre(const std::string& a, const std::string& b) { return letras_y_cifras(a) == letras_y_cifras(b); }
-
-bool grafica_integrada(const fps::Sesion& s, const std::string& gpu, const std::string& cpu) {
-    const std::string concreta = hw::grafica_integrada_de_cpu(s.gpu, s.cpu);
-    if (!concreta.empty() && !mismo_nombre(concreta, gpu)) return false;
-    if (s.cpu.empty()) return true;
-    return mismo_nombre(s.cpu, cpu);
-}
-
-}  // namespace comunidad
 
 namespace fps {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fps/sesion.hpp"
+#include "hw/equipo.hpp"
 #include "hw/hw.hpp"
 #include "nucleo/json.hpp"
 
@@ -20,14 +21,3 @@ struct EntradaSesion {
 EntradaSesion graficos_de_sesion(Sesion s, const hw::Hw& perfil, bool compartir_pantallas);
 
 }  // namespace fps
-
-namespace comunidad {
-
-// Whether a session was measured on the graphics card named `gpu` (and, when the session names
-// one, with the processor `cpu`): its GPU made specific with its CPU must not name another card.
-// Names compare on their letters and digits only, lower-cased.
-bool grafica_integrada(const fps::Sesion& s, const std::string& gpu, const std::string& cpu);
-// The same comparison of two names.
-bool mismo_nombre(const std::string& a, const std::string& b);
-
-}  // namespace comunidad

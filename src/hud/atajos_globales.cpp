@@ -6,15 +6,28 @@
 #include "nucleo/diag.hpp"
 #include "plataforma/teclas_globales.hpp"
 
+namespace hud {
+
+RegistroAtajo registrar_atajo(plataforma::TeclasGlobales& teclas, configuracion::Estado& ajustes, int cual, int id) {
+    const configuracion::Atajos par = configuracion::leer_atajos(ajustes);
+    const configuracion::Atajo& a = cual == 0 ? par.hud : par.mirilla;
+    teclas.soltar(id);
+    // A held key reports one press, never one per repeat: the platform's grab sees to that.
+    auto r = teclas.registrar(id, a.mods, a.tecla);
+    RegistroAtajo hecho{r.toma == plataforma::Toma::aceptado, r.motivo};
+    configuracion::marcar_registro_atajo(ajustes, cual == 0 ? configuracion::CualAtajo::hud : configuracion::CualAtajo::mirilla,
+                                         hecho.registrado ? configuracion::Registro::aceptado
+                                                          : configuracion::Registro::rechazado);
+    return hecho;
+}
+
+}  // namespace hud
+
 namespace hud::atajos {
 
 namespace {
 
 constexpr std::array<int, 2> kIds = {kIdHud, kIdMirilla};
-
-configuracion::CualAtajo cual(int indice) {
-    return indice == 0 ? configuracion::CualAtajo::hud : configuracion::CualAtajo::mirilla;
-}
 
 }  // namespace
 
@@ -34,28 +47,22 @@ void Guardian::pasada(int indice) {
     // Read before the shortcuts: a change stores the pair, resets the state, then counts, so a
     // pass that sees the new count also reads the new pair.
     const std::uint32_t contador = configuracion::contador_cambios_atajos(*v_.ajustes);
+    const auto intentar = [&] {
+        auto r = registrar_atajo(*teclas_, *v_.ajustes, indice, id);
+        tomado_[i] = r.registrado;
+        if (!r.registrado) nucleo::diag("atajos", "{} no registrado: {}", indice == 0 ? "hud" : "mirilla", r.motivo);
+    };
     if (visto_[i] != contador) {
         visto_[i] = contador;
-        configuracion::Atajos par = configuracion::leer_atajos(*v_.ajustes);
-        const configuracion::Atajo& a = indice == 0 ? par.hud : par.mirilla;
-        teclas_->soltar(id);
-        tomado_[i] = false;
-        auto r = teclas_->registrar(id, a.mods, a.tecla);
-        if (r.toma == plataforma::Toma::aceptado) {
-            tomado_[i] = true;
-        } else {
-            nucleo::diag("atajos", "{} no registrado: {}", indice == 0 ? "hud" : "mirilla", r.motivo);
-        }
-        configuracion::marcar_registro_atajo(*v_.ajustes, cual(indice), tomado_[i] ? configuracion::Registro::aceptado
-                                                                      : configuracion::Registro::rechazado);
+        intentar();
+    } else if (!tomado_[i] && en_uso) {
+        // Taken again when it comes into use: another program may hold it by now, and the
+        // shortcut commands must say so.
+        intentar();
     }
     if (tomado_[i] && !en_uso) {
         teclas_->soltar(id);
         tomado_[i] = false;
-    } else if (!tomado_[i] && en_uso) {
-        configuracion::Atajos par = configuracion::leer_atajos(*v_.ajustes);
-        const configuracion::Atajo& a = indice == 0 ? par.hud : par.mirilla;
-        tomado_[i] = teclas_->registrar(id, a.mods, a.tecla).toma == plataforma::Toma::aceptado;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 #include "puente/conexiones.hpp"
 
@@ -21,6 +22,20 @@ struct Estado;
 namespace plataforma {
 class TeclasGlobales;
 }
+
+namespace hud {
+
+struct RegistroAtajo {
+    bool registrado = false;
+    std::string motivo;  // why not, as the system said
+};
+
+// Takes the overlay's shortcut (`cual` 0 the HUD's, 1 the crosshair's) as the settings hold it,
+// under `id`, releasing first whatever `id` held, and records whether it works for the shortcut
+// commands to tell.
+RegistroAtajo registrar_atajo(plataforma::TeclasGlobales& teclas, configuracion::Estado& ajustes, int cual, int id);
+
+}  // namespace hud
 
 namespace hud::atajos {
 

@@ -88,7 +88,8 @@ struct Capa {
         a = alfa + (1 - alfa) * a;
     }
     std::uint32_t valor() const {
-        auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+        // Non-negative: rounding half up is the nearest integer.
+        auto byte = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
         return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
     }
 };
@@ -163,7 +164,8 @@ std::optional<Imagen> dibujar(const Hud& h, const std::vector<Linea>& lineas) {
             PangoLayout* l = d.poner(*pz.texto);
             cairo_move_to(mascara.cr, pz.x, pz.y);
             pango_cairo_show_layout(mascara.cr, l);
-            const std::int32_t w = d.ancho(*pz.texto);
+            int w = 0, alto_texto = 0;
+            pango_layout_get_pixel_size(l, &w, &alto_texto);
             const std::int32_t j0 = std::max(pz.y, 0), j1 = std::min(pz.y + alto_linea, alto);
             const std::int32_t i0 = std::max(pz.x - 1, 0), i1 = std::min(pz.x + w + 1, ancho);
             for (std::int32_t j = j0; j < j1; ++j)
@@ -173,39 +175,72 @@ std::optional<Imagen> dibujar(const Hud& h, const std::vector<Linea>& lineas) {
     cairo_surface_flush(mascara.s);
     const unsigned char* datos = cairo_image_surface_get_data(mascara.s);
     const int paso = cairo_image_surface_get_stride(mascara.s);
-    auto cobertura = [&](std::int32_t i, std::int32_t j) -> double {
-        return datos[static_cast<std::size_t>(j) * paso + i];
-    };
+    const auto n = static_cast<std::size_t>(ancho);
+    auto cobertura = [&](std::int32_t i, std::int32_t j) -> std::uint8_t { return datos[static_cast<std::size_t>(j) * paso + i]; };
+
+    // The outline's coverage: the largest of each pixel's 3×3 neighbourhood inside the picture,
+    // taken along the rows and then down the columns.
+    std::vector<std::uint8_t> contorno;
+    if (h.sombra) {
+        std::vector<std::uint8_t> filas(colores.size());
+        for (std::int32_t j = 0; j < alto; ++j)
+            for (std::int32_t i = 0; i < ancho; ++i) {
+                std::uint8_t m = cobertura(i, j);
+                if (i > 0) m = std::max(m, cobertura(i - 1, j));
+                if (i + 1 < ancho) m = std::max(m, cobertura(i + 1, j));
+                filas[j * n + i] = m;
+            }
+        contorno.resize(colores.size());
+        for (std::int32_t j = 0; j < alto; ++j)
+            for (std::int32_t i = 0; i < ancho; ++i) {
+                std::uint8_t m = filas[j * n + i];
+                if (j > 0) m = std::max(m, filas[(j - 1) * n + i]);
+                if (j + 1 < alto) m = std::max(m, filas[(j + 1) * n + i]);
+                contorno[j * n + i] = m;
+            }
+    }
 
     const double a_caja = std::min<double>(h.fondo, 100) / 100.0;
     const std::uint32_t color_caja = mirilla::color_rgb(h.color_fondo);
     const double a_texto = std::clamp<double>(h.opacidad_texto, 10, 100) / 100.0;
     double r = h.radio < 0 ? std::max(0.45 * t, 3.0) : static_cast<double>(h.radio);
     r = std::min({r, W / 2.0, H / 2.0});
+    // Under half a pixel the soft edge would cover every pixel by r + 0.5 at most, drawing a
+    // square box at half its opacity: it is a plain rectangle instead, as the page shows it.
+    const bool recta = r < 0.5;
+
+    // Most pixels are the box alone, or nothing: composed once.
+    Capa caja;
+    caja.poner(color_caja, a_caja);
+    const std::uint32_t solo_caja = a_caja > 0 ? caja.valor() : 0;
 
     Imagen im{ancho, alto, std::vector<std::uint32_t>(colores.size())};
-    for (std::int32_t j = 0; j < alto; ++j)
+    for (std::int32_t j = 0; j < alto; ++j) {
+        const double py = j + 0.5;
+        const double dy = py - std::clamp(py, r, H - r);
         for (std::int32_t i = 0; i < ancho; ++i) {
+            double cubre = 1;
+            if (a_caja > 0 && !recta) {
+                const double px = i + 0.5;
+                const double dx = px - std::clamp(px, r, W - r);
+                // Away from the corners the distance to the inner rectangle is along one axis.
+                const double d = dx == 0 ? std::abs(dy) : dy == 0 ? std::abs(dx) : std::hypot(dx, dy);
+                cubre = std::clamp(r - d + 0.5, 0.0, 1.0);
+            }
+            const std::size_t k = static_cast<std::size_t>(j) * n + i;
+            const std::uint8_t letra = cobertura(i, j);
+            const std::uint8_t sombra = h.sombra ? contorno[k] : 0;
+            if (letra == 0 && sombra == 0 && (cubre == 1 || a_caja <= 0)) {
+                im.pixeles[k] = solo_caja;
+                continue;
+            }
             Capa c;
-            if (a_caja > 0) {
-                const double px = i + 0.5, py = j + 0.5;
-                const double qx = std::clamp(px, r, W - r), qy = std::clamp(py, r, H - r);
-                const double d = std::hypot(px - qx, py - qy);
-                c.poner(color_caja, std::clamp(r - d + 0.5, 0.0, 1.0) * a_caja);
-            }
-            if (h.sombra) {
-                double m = 0;
-                for (std::int32_t dj = -1; dj <= 1; ++dj)
-                    for (std::int32_t di = -1; di <= 1; ++di) {
-                        const std::int32_t x = i + di, y = j + dj;
-                        if (x >= 0 && y >= 0 && x < ancho && y < alto) m = std::max(m, cobertura(x, y));
-                    }
-                c.poner(0x000000, m / 255.0 * 0.85 * a_texto);
-            }
-            const std::size_t k = static_cast<std::size_t>(j) * ancho + i;
-            c.poner(colores[k], cobertura(i, j) / 255.0 * a_texto);
+            if (a_caja > 0) c.poner(color_caja, cubre * a_caja);
+            if (h.sombra) c.poner(0x000000, sombra / 255.0 * 0.85 * a_texto);
+            c.poner(colores[k], letra / 255.0 * a_texto);
             im.pixeles[k] = c.valor();
         }
+    }
     return im;
 }
 

@@ -8,21 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace hud {
+#include "hud/ajustes.hpp"
 
-// What the drawing reads of a HUD layout, with the default layout's values.
-struct Hud {
-    bool horizontal = false;  // every line on one row
-    std::uint32_t tam = 16;   // letter size in pixels, drawn within 8..48
-    std::string fuente = "Segoe UI";
-    bool negrita = true;
-    std::string color_valor = "#ffffff";
-    std::string color_fondo = "#07080f";
-    std::uint8_t fondo = 55;  // the box's opacity in percent; 0: no box
-    bool sombra = true;       // a dark outline around the letters
-    std::int32_t radio = -1;  // the box's corner radius; negative: from the letter size
-    std::uint8_t opacidad_texto = 100;  // percent, drawn within 10..100
-};
+namespace hud {
 
 // One line: the label in its colour ("#rrggbb"), then the value; an empty label shows the value alone.
 struct Linea {

@@ -180,7 +180,7 @@ void from_json(const Json& j, Hw& h) {
 }
 
 nucleo::Resultado<Hw> registro_hw(const Json& j) {
-    if (!j.is_object()) return nucleo::fallo("hw: no es un objeto");
+    if (!j.is_object() && !j.is_array()) return nucleo::fallo("hw: no es un registro");
     return nucleo::json::a_registro<Hw>(j);
 }
 

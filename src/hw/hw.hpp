@@ -112,7 +112,10 @@ void to_json(Json& j, const Hw& h);
 void from_json(const Json& j, Hw& h);
 
 // The one reader of the profile's JSON form: an object with the keys above (missing keys keep
-// their defaults); anything else is an error.
+// their defaults, unknown ones are skipped) or an array of the fields in order (a short one keeps
+// the trailing defaults); a wrong type, an integer out of range or written with a fraction, a null
+// outside the optional fields and a repeated key are errors. A float field's null is how the writer
+// keeps a value that was not finite, and reads back as one.
 nucleo::Resultado<Hw> registro_hw(const Json& j);
 
 // The profile as hw.json holds it: pretty, two spaces.

@@ -24,11 +24,9 @@ void to_json(Json& j, const Whea& w) {
 
 void from_json(const Json& j, Whea& w) {
     w = Whea{};
-    w.total = j.value("total", 0u);
-    w.procesador = j.value("procesador", 0u);
-    w.memoria = j.value("memoria", 0u);
-    w.pcie = j.value("pcie", 0u);
-    w.driver = j.value("driver", 0u);
+    nucleo::json::Lector{j}("total", w.total)("procesador", w.procesador)("memoria", w.memoria)("pcie", w.pcie)(
+        "driver", w.driver)
+        .fin();
 }
 
 Json escribir_conteo(const Whea& w) { return Json(w); }

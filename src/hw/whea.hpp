@@ -18,7 +18,10 @@ struct Whea {
     std::uint32_t driver = 0;  // display-driver resets
 };
 void to_json(Json& j, const Whea& w);
-void from_json(const Json& j, Whea& w);  // missing keys read as 0
+// The one reader of the counts, wherever a record holds them: an object (unknown keys skipped, a
+// missing one 0) or an array of the five in order; a count that is not an unsigned 32-bit integer
+// refuses the record it is in. A record's null is no counts (its field is optional).
+void from_json(const Json& j, Whea& w);
 Json escribir_conteo(const Whea& w);
 
 inline constexpr std::string_view kProveedor = "Microsoft-Windows-WHEA-Logger";

@@ -103,6 +103,8 @@ bool copiar_principio(int de, int a, std::uint64_t n);
 nucleo::Descriptor abrir_archivo(const fs::path& ruta, bool sin_enlace = false);
 // The size of an open file.
 std::optional<std::uint64_t> tamano(int fd);
+// Whether an open file belongs to this user.
+bool es_propio(int fd);
 
 // What tells one saving of a file from another under the same name. Two equal answers: the same
 // bytes, as far as the system can tell without reading them.

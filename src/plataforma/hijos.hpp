@@ -3,6 +3,7 @@
 // switch for work that may take the process down (a graphics card that hangs or resets), and
 // reads what the child prints. Standard input and error lead nowhere; standard output is a pipe
 // whose read end the caller takes.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,6 +28,19 @@ public:
     virtual void matar() = 0;
     // Blocks until it has ended; errors are ignored.
     virtual void esperar() = 0;
+    // Waits at most `limite` for it to end, without reaping it: true once it has. Safe beside the
+    // other calls made from another thread.
+    virtual bool esperar_fin(std::chrono::milliseconds limite) {
+        (void)limite;
+        return false;
+    }
+    // Asks it to leave, kills it when it has not within `gracia`, and waits for it; errors are
+    // ignored. A child without a way to be asked is killed at once.
+    virtual void terminar(std::chrono::milliseconds gracia) {
+        (void)gracia;
+        matar();
+        esperar();
+    }
     // The system's process id; 0 for a child that is no process of the system.
     virtual std::uint32_t pid() const { return 0; }
 };
@@ -41,6 +55,35 @@ public:
 
 std::shared_ptr<Hijos> hijos();
 void fijar_hijos(std::shared_ptr<Hijos> h);  // nullptr: back to the host's
+
+// A child that talks with this process over its standard streams: this process writes to its
+// standard input and reads its standard output; its standard error is this process's own.
+struct Conversacion {
+    std::unique_ptr<Hijo> hijo;
+    nucleo::Descriptor entrada;  // the write end of its standard input
+    nucleo::Descriptor salida;   // the read end of its standard output
+};
+
+class Interlocutores {
+public:
+    virtual ~Interlocutores() = default;
+    // The program with these arguments; fails with the system's text when it cannot be found or
+    // started.
+    virtual nucleo::Resultado<Conversacion> iniciar(const std::vector<std::string>& argumentos) = 0;
+};
+
+// A write to a pipe whose reader has gone then fails with EPIPE instead of ending this process:
+// the signal it raises is ignored process-wide. Called once when the application starts.
+void ignorar_tuberias_rotas();
+
+std::shared_ptr<Interlocutores> interlocutores();
+void fijar_interlocutores(std::shared_ptr<Interlocutores> i);  // nullptr: back to the host's
+
+// The host's: `programa` (this executable unless told), given `delante` before the arguments,
+// with the process's environment plus `entorno` ("NAME=value", replacing one of the same name).
+std::shared_ptr<Interlocutores> interlocutores_linux(std::filesystem::path programa = "/proc/self/exe",
+                                                     std::vector<std::string> entorno = {},
+                                                     std::vector<std::string> delante = {});
 
 // The host's: `programa` is the executable started, with the process's environment plus
 // `entorno` ("NAME=value", replacing a variable of the same name).

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,15 @@ struct EstadoMando {
     std::uint8_t gatillo_derecho = 0;
 };
 
+struct MandoConectado;
+
 class Mandos {
 public:
     virtual ~Mandos() = default;
     // Up to four pads, in a stable order (the first is user index 0).
     virtual std::vector<EstadoMando> estados() = 0;
+    // The pads as the system names them, in the same order; none where names are not known.
+    virtual std::vector<MandoConectado> conectados();
 };
 
 std::shared_ptr<Mandos> mandos();
@@ -37,7 +42,17 @@ struct JoystickEvdev {
     int evento = 0;  // N of /dev/input/eventN
     std::uint16_t bus = 0, vendedor = 0, producto = 0;
     std::string nombre;
+    std::string teclas;  // its key and axis capability masks, as the kernel writes them
+    std::string ejes;
     bool operator==(const JoystickEvdev&) const = default;
+};
+
+// A pad as programs built on SDL name it (empty when SDL does not know it as a game controller),
+// and the kernel's input device behind it, when known.
+struct MandoConectado {
+    std::string nombre_sdl;
+    std::optional<JoystickEvdev> evdev;
+    bool operator==(const MandoConectado&) const = default;
 };
 
 // The input devices with a gamepad or joystick button, from `raiz`/sys/class/input/event*; reads
@@ -46,5 +61,8 @@ std::vector<JoystickEvdev> joysticks_evdev(const std::filesystem::path& raiz = "
 
 // Whether the kernel's key capability mask (hex words, most significant first) holds `bit`.
 bool tiene_bit_evdev(std::string_view mascara, unsigned bit);
+// How many of the mask's bits below `bit` are set, when `bit` is; nothing when it is not or the
+// mask cannot be read.
+std::optional<unsigned> puesto_bit_evdev(std::string_view mascara, unsigned bit);
 
 }  // namespace plataforma

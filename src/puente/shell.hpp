@@ -109,7 +109,7 @@ public:
     virtual std::vector<std::string> ventanas() = 0;
     // One operation of the "plugin:window" set ("minimize", "is_maximized", ...) on a window, or
     // "destroy": the window goes without its close request (the main one too, and the application
-    // goes on); the pages may not ask for that one.
+    // goes on).
     virtual nucleo::Resultado<Json> operar_ventana(std::string_view etiqueta, std::string_view operacion,
                                                    const Json& argumentos) = 0;
     virtual std::optional<EstadoVentana> estado_ventana(std::string_view etiqueta) = 0;

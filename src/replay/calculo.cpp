@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "hud/secciones.hpp"
+#include "hud/ajustes.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"

@@ -13,7 +13,7 @@
 #include "nucleo/resultado.hpp"
 
 namespace hud {
-struct Seccion;
+struct Elemento;
 }
 
 namespace replay {
@@ -26,11 +26,13 @@ public:
     virtual std::optional<std::string> cpu_modelo() = 0;
 };
 
-// The HUD's layout: its sections, for the recorder's own line.
+// The HUD's layout: its sections, for the recorder's own line, and that line's data keys stored
+// (the HUD settings writer's sentence on failure).
 class SeccionesHud {
 public:
     virtual ~SeccionesHud() = default;
-    virtual std::vector<hud::Seccion> secciones_hud() = 0;
+    virtual std::vector<hud::Elemento> secciones_hud() = 0;
+    [[nodiscard]] virtual nucleo::Resultado<void> guardar_datos_replay(std::vector<std::string> datos) = 0;
 };
 
 // The shell's folder picker; nothing when the user cancels.

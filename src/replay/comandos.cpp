@@ -48,6 +48,13 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
 
     d.sincrono("replay_estado", [pagina](Llamada&) -> Resultado<Json> { return pagina(); });
 
+    // The switches of "En el juego": which of the recorder's values the HUD's own line shows.
+    d.sincrono("replay_hud", [hud](Llamada& ll) -> Resultado<Json> {
+        auto datos = ll.argumento<std::vector<std::string>>("datos");
+        if (!datos) return datos.error();
+        return puente::nulo(hud->guardar_datos_replay(std::move(*datos)));
+    });
+
     d.sincrono("replay_guardar", [g, pagina](Llamada& ll) -> Resultado<Json> {
         auto valor = ll.argumento<Json>("ajustes");
         if (!valor) return valor.error();

@@ -123,6 +123,15 @@ Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_
     return std::optional<Json>{(*j)[0]};
 }
 
+Resultado<std::optional<Json>> leer_datos_publico(std::string_view clave) {
+    auto fila = leer_publico(clave, "datos");
+    if (!fila || !*fila) return fila;
+    const Json& f = **fila;
+    if (f.is_object())
+        if (auto it = f.find("datos"); it != f.end()) return std::optional<Json>(*it);
+    return std::optional<Json>(Json(nullptr));
+}
+
 // ---- remote configuration ---------------------------------------------------------------------
 
 std::optional<Json> valor_remoto(Estado& e, const std::vector<std::string>& ruta) {
@@ -151,16 +160,13 @@ void cargar_ajustes_remotos(Estado& e) {
 }
 
 void refrescar_ajustes_remotos(Estado& e) {
-    auto fila = leer_publico("ajustes", "datos");
-    if (!fila) {
-        nucleo::diag("supabase", "ajustes remotos: {}", fila.mensaje());
+    auto leido = leer_datos_publico("ajustes");
+    if (!leido) {
+        nucleo::diag("supabase", "ajustes remotos: {}", leido.mensaje());
         return;
     }
-    if (!*fila) return;
-    Json datos = nullptr;
-    if ((*fila)->is_object()) {
-        if (auto it = (*fila)->find("datos"); it != (*fila)->end()) datos = *it;
-    }
+    if (!*leido) return;
+    Json datos = std::move(**leido);
     if (auto ruta = nucleo::ruta_datos("ajustes_remotos.json")) {
         if (auto r = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(datos)); !r)
             nucleo::diag("supabase", "ajustes remotos: {}", r.mensaje());

@@ -62,6 +62,9 @@ Resultado<void> enviar_envio(const Json& registro);
 // The column `campo` of the row of "publico" whose `clave` equals `clave`: the first row, or
 // nothing when there is none.
 Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_view campo);
+// The member `datos` of that row, whatever its type: nothing when there is no row, JSON null when
+// the row has no such member (or is no object). Not cached.
+Resultado<std::optional<Json>> leer_datos_publico(std::string_view clave);
 
 // ---- remote configuration -------------------------------------------------------------------
 
@@ -150,6 +153,13 @@ public:
     virtual void pasada_contribucion(std::vector<biblioteca::Juego> juegos) = 0;
 };
 
+// Whether the user shares aim-trainer results, as the contributions area tells.
+class CompartirAimvyr {
+public:
+    virtual ~CompartirAimvyr() = default;
+    virtual bool compartir_aimvyr() = 0;
+};
+
 // The backend client's state: one per application object, which owns it and hands it to the
 // area's commands and to every area that reads the remote configuration or the sending state.
 // (The failure queue, written by the system's fault handler, and the tokens kept only in memory,
@@ -172,6 +182,7 @@ struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state
     std::shared_ptr<Contribuciones> contribuciones;
     std::shared_ptr<Estado> estado;  // this area's own state
+    std::shared_ptr<CompartirAimvyr> aimvyr;
 };
 
 // The short code of a contribution failure text ("limite", "rechazado", "grande", "red",
@@ -292,7 +303,9 @@ Resultado<void> enviar_sugerencia(Estado& e, std::string_view tipo, std::string_
 // One request at a time per `e`; a request already stored or in flight answers "ya pedido".
 Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_view idioma);
 std::string idioma_pedido(Estado& e);
-std::optional<std::string> ticket_aimvyr(Estado& e, std::string_view modo, std::optional<std::uint32_t> duracion);
+// `compartido`: the user shares aim-trainer results (sending on and their own switch on); without
+// it no ticket is asked for.
+std::optional<std::string> ticket_aimvyr(bool compartido, std::string_view modo, std::optional<std::uint32_t> duracion);
 
 // ---- commands -------------------------------------------------------------------------------
 

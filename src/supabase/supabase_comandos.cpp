@@ -72,7 +72,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!modo) return modo.error();
         auto duracion = ll.opcional<std::uint32_t>("duracion");
         if (!duracion) return duracion.error();
-        auto t = ticket_aimvyr(*v->estado, *modo, *duracion);
+        auto t = ticket_aimvyr(v->aimvyr->compartir_aimvyr(), *modo, *duracion);
         return t ? Json(*t) : Json(nullptr);
     });
 }
@@ -80,6 +80,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
     if (!vecinos.estado) throw std::logic_error("supabase: falta su estado");
     c.anotar("supabase", "pasada_contribucion", vecinos.contribuciones);
+    c.anotar("supabase", "compartir_aimvyr", vecinos.aimvyr);
     registrar_comandos(d, std::make_shared<const Vecinos>(std::move(vecinos)));
 }
 

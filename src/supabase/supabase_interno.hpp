@@ -16,7 +16,4 @@ Resultado<nucleo::http::Respuesta> publicar(std::string_view recurso, const Json
 // "limite" when the body speaks of the rate limit, else "respuesta {status}: {first 200}".
 std::string texto_rechazo(int estado, std::string_view cuerpo);
 
-// Whether the user lets aim-trainer results be shared (sending on and the aimvyr switch).
-bool compartir_aimvyr(Estado& e);
-
 }  // namespace supabase::interno

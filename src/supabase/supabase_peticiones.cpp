@@ -62,23 +62,8 @@ Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_vie
 
 std::string idioma_pedido(Estado& e) { return ajustes(e).idioma_pedido; }
 
-bool interno::compartir_aimvyr(Estado& e) {
-    if (!estado_envio(e).activado) return false;
-    auto ruta = nucleo::ruta_datos("metricas.json");
-    if (!ruta) return false;
-    auto b = nucleo::leer_bytes(*ruta);
-    if (b.estado == nucleo::Carga::ausente) return true;  // every switch is on without the file
-    // A file that cannot be read may hold the user's "no": share nothing.
-    if (b.estado != nucleo::Carga::leido) return false;
-    auto j = nucleo::json::analizar(b.datos);
-    if (!j || !j->is_object()) return false;
-    auto it = j->find("aimvyr");
-    if (it == j->end()) return true;
-    return it->is_boolean() && it->get<bool>();
-}
-
-std::optional<std::string> ticket_aimvyr(Estado& e, std::string_view modo, std::optional<std::uint32_t> duracion) {
-    if (!interno::compartir_aimvyr(e)) return std::nullopt;
+std::optional<std::string> ticket_aimvyr(bool compartido, std::string_view modo, std::optional<std::uint32_t> duracion) {
+    if (!compartido) return std::nullopt;
     if (std::find(kModos.begin(), kModos.end(), modo) == kModos.end()) return std::nullopt;
     Json cuerpo = Json::object();
     cuerpo["p_modo"] = std::string(modo);

@@ -12,6 +12,7 @@
 #include "biblioteca/biblioteca.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "puente/conexiones.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace apoyo {
 
@@ -34,7 +35,7 @@ inline std::string proveedor(const app::Aplicacion& a, const std::string& area, 
 // machine, made empty. The application knows where it was installed from its own executable: the
 // machine's process table names this test program as it.
 inline std::filesystem::path carpeta_juego_a_mano(plataforma::prueba::Maquina& m) {
-    m.procesos().fijar_actual(::getpid(), std::filesystem::path(KESTRUN_BINARIO) / "test_app");
+    m.procesos().fijar_actual(::getpid(), std::filesystem::path(apoyo::carpeta_binarios()) / "test_app");
     const auto carpeta = m.ruta("C:\\Juegos\\Engranajes");
     std::filesystem::create_directories(carpeta);
     return carpeta;

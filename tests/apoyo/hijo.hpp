@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "apoyo/rutas.hpp"
 
 extern char** environ;
 
@@ -48,7 +49,7 @@ private:
 // (tests/fixtures/limite_fotogramas) loaded after whatever preloads they already name, so the
 // capture's own sees every swap first. Built only beside the programs whose tests run such games.
 inline void limitar_fotogramas(std::vector<std::pair<std::string, std::string>>& variables) {
-    const std::string limite = std::string(KESTRUN_BINARIO) + "/libkestrun-limite-fotogramas.so";
+    const std::string limite = std::string(apoyo::carpeta_binarios()) + "/libkestrun-limite-fotogramas.so";
     for (auto& [nombre, valor] : variables)
         if (nombre == "LD_PRELOAD") {
             valor += " " + limite;

@@ -65,6 +65,8 @@ class HijosDelPrograma : public testing::EmptyTestEventListener {
         std::error_code e;
         const auto programa = std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / "kestrun";
         plataforma::fijar_hijos(plataforma::hijos_linux(programa, {"ASAN_OPTIONS=detect_leaks=0"}));
+        // Likewise the potato interface: the program's own, never this test program.
+        plataforma::fijar_interlocutores(plataforma::interlocutores_linux(programa, {"ASAN_OPTIONS=detect_leaks=0"}));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/rutas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "puente/despachador.hpp"
 
@@ -126,7 +127,7 @@ TEST(Alcance, cada_comando_construido_lo_llama_una_pagina_o_dice_como_se_alcanza
         if (a->despachador().registrado(e.nombre)) construidos.insert(std::string(e.nombre));
     ASSERT_FALSE(construidos.empty());
 
-    const fs::path raiz = KESTRUN_RAIZ;
+    const fs::path raiz = apoyo::carpeta_raiz();
     std::string paginas;
     for (const auto& e : fs::recursive_directory_iterator(raiz / "web/src"))
         if (e.is_regular_file() && es_de_pagina(e.path())) paginas += leer(e.path()) + "\n";

@@ -46,7 +46,7 @@ using namespace std::chrono_literals;
 using plataforma::prueba::MonitoresFalsos;
 
 // Commands whose work belongs to areas not built yet: they must say so, plainly.
-const std::set<std::string> kSinArea = {"potato_entrar"};
+const std::set<std::string> kSinArea = {};
 
 // Valid arguments for every command an area registers today; `ruta_juego` is the folder of the
 // library's game steam:1.
@@ -73,6 +73,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"actualizacion_buscar", Json::object()},
         {"actualizacion_canal_cambiar", {{"estables", false}}},
         {"actualizacion_instalar", Json::object()},
+        {"aimvyr_hall", Json::object()},
         {"aimvyr_resultados", Json::object()},
         {"aimvyr_ticket", {{"modo", "clasico"}}},
         {"requisitos_detalle", {{"id", "steam:1"}}},
@@ -231,6 +232,17 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"hw_estado", Json::object()},
         {"hw_panel", {{"codigo", "GSM5BBF"}, {"panel", "IPS"}}},
         {"hud_pantallas", Json::object()},
+        {"hud_estado", Json::object()},
+        {"hud_guardar", {{"hud", {{"tam", 20}}}, {"activo", false}, {"siempre", false}}},
+        {"hud_aviso_temp", {{"aviso", {{"gpu", 90}}}}},
+        {"hud_probar", {{"hud", nullptr}}},
+        {"hud_fps_propios", {{"fps", 144.5}, {"ms", 6.9}}},
+        {"hud_guardar_nombre", {{"nombre", "Mío"}, {"hud", Json::object()}}},
+        {"hud_renombrar", {{"lista", "guardados"}, {"indice", 0}, {"nombre", "Otro"}}},
+        {"hud_borrar", {{"lista", "anteriores"}, {"indice", 0}}},
+        {"hud_exportar", {{"hud", Json::object()}}},
+        {"hud_importar", {{"codigo", "VRNQ-HUD-e30"}}},
+        {"replay_hud", {{"datos", {"directo", "clip"}}}},
         {"fps_estado", Json::object()},
         {"fps_activar", {{"activado", false}}},
         {"fps_permiso", Json::object()},
@@ -287,6 +299,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"potato_al_iniciar", {{"activo", false}}},
         {"potato_al_jugar", {{"cerrarVentana", true}, {"cerrarChat", true}}},
         {"potato_entrar", Json::object()},
+        {"potato_plus_entrar", Json::object()},
         {"potato_plus_extras", {{"extras", {"hud"}}}},
         {"puede_hibernar", Json::object()},
         {"puede_suspender", Json::object()},
@@ -528,8 +541,12 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         }
     }
     // The services the application object lends answered for real.
-    ASSERT_EQ(maquina.procesos().iniciados().size(), 1u);
-    EXPECT_EQ(maquina.procesos().iniciados()[0].argumentos, (std::vector<std::string>{"--reinicio", "--padre=4242"}));
+    // The two restarts into potato mode and the plain one, in the table's order.
+    ASSERT_EQ(maquina.procesos().iniciados().size(), 3u);
+    EXPECT_EQ(maquina.procesos().iniciados()[0].argumentos, (std::vector<std::string>{"--potato", "--reinicio", "--padre=4242"}));
+    EXPECT_EQ(maquina.procesos().iniciados()[1].argumentos,
+              (std::vector<std::string>{"--potato-plus", "--reinicio", "--padre=4242"}));
+    EXPECT_EQ(maquina.procesos().iniciados()[2].argumentos, (std::vector<std::string>{"--reinicio", "--padre=4242"}));
     EXPECT_EQ(energia->acciones, std::vector<std::string>{"suspender"});
     a->shell->procesar_pendientes();
     EXPECT_EQ(a->shell->salida(), 0) << "the restart ends this process";

@@ -14,8 +14,9 @@
 #include "apoyo/dbusmock.hpp"
 #include "apoyo/bus_privado.hpp"
 #include "apoyo/equipos_linux.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/ventana_principal.hpp"
-#include "fps/hud_lectura.hpp"
+#include "hud/lectura.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
@@ -35,7 +36,7 @@ using namespace std::chrono_literals;
 class AlimentacionContada final : public plataforma::Alimentacion {
 public:
     explicit AlimentacionContada(const char* arbol)
-        : real_(plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply" / arbol)) {}
+        : real_(plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply" / arbol)) {}
     std::vector<plataforma::FuenteAlimentacion> fuentes() override {
         ++lecturas;
         return real_->fuentes();
@@ -59,7 +60,7 @@ public:
     std::atomic<int> lecturas{0};
 };
 
-Json hud_vacia() { return hud::a_json(hud::Lectura{}); }
+Json hud_vacia() { return hud::a_json(hud::Datos{}); }
 
 class BateriasApp : public ::testing::Test {
 protected:
@@ -97,7 +98,7 @@ protected:
     void escribir_hud() {
         const fs::path ruta = *nucleo::ruta_datos("hud.json");
         fs::create_directories(ruta.parent_path());
-        std::ofstream(ruta) << R"({"baterias": [{"id": "ps:mando de playstation", "nombre": "Lucas"}]})";
+        std::ofstream(ruta) << R"({"hud": {"baterias": [{"id": "ps:mando de playstation", "nombre": "Lucas"}]}})";
         ASSERT_TRUE(fs::exists(ruta)) << ruta;
     }
     // The first call starts the readings; once they are in, the next call shows them.
@@ -180,6 +181,14 @@ TEST_F(BateriasApp, bateria_registro_junta_los_registros) {
     EXPECT_EQ(respuesta("bateria_registro"), "");
     std::ofstream(run / "VornelleKestrun-razer.txt") << "2026-01-01 10:00:00 1532:00b4 sin respuesta\n";
     EXPECT_EQ(respuesta("bateria_registro"), "== VornelleKestrun-razer.txt\n2026-01-01 10:00:00 1532:00b4 sin respuesta\n");
+    // The five logs, each under its name, in their order; a blank one left out.
+    std::ofstream(run / "VornelleKestrun-compx.txt") << "c\n";
+    std::ofstream(run / "VornelleKestrun-mandos.txt") << "m\n";
+    std::ofstream(run / "VornelleKestrun-8bitdo.txt") << "  \n";
+    std::ofstream(run / "VornelleKestrun-arctis.txt") << "a\n";
+    EXPECT_EQ(respuesta("bateria_registro"), "== VornelleKestrun-arctis.txt\na\n\n== VornelleKestrun-mandos.txt\nm\n\n"
+                                             "== VornelleKestrun-razer.txt\n2026-01-01 10:00:00 1532:00b4 sin respuesta\n\n"
+                                             "== VornelleKestrun-compx.txt\nc\n");
 }
 
 TEST_F(BateriasApp, un_mando_leido_por_hid_sale_en_la_lectura) {

@@ -154,7 +154,7 @@ TEST_F(LabPasarArranque, capacidades_del_laboratorio) {
     auto proveedor = [&](const std::string& capacidad) { return apoyo::proveedor(**a, "bench", capacidad); };
     EXPECT_EQ(proveedor("inventario"), "hw");
     EXPECT_EQ(proveedor("juego_abierto_lab"), "biblioteca");
-    EXPECT_EQ(proveedor("potato_lab"), "sin construir");
+    EXPECT_EQ(proveedor("potato_lab"), "potato");
     EXPECT_EQ(proveedor("permiso_envio"), "app");
     EXPECT_EQ(proveedor("envio_contribuciones"), "sin construir");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/hijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -10,7 +11,7 @@
 
 namespace prueba_bench_vulkan {
 
-const std::string kPrograma = std::string(KESTRUN_BINARIO) + "/kestrun";
+const std::string kPrograma = std::string(apoyo::carpeta_binarios()) + "/kestrun";
 
 TEST(BenchVulkan, responde_lo_que_dice_el_hijo_o_que_no_arranca) {
     plataforma::prueba::Maquina maquina;

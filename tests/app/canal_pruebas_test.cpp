@@ -131,6 +131,7 @@
 #include "apoyo/personajes_dofus.hpp"
 #include "apoyo/hijo.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/icono_pe.hpp"
@@ -1511,7 +1512,7 @@ TEST(CanalPruebas, servir) {
         maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
         sensores_estres = std::make_unique<apoyo::ServicioSensoresEnHilo>(*maquina_estres / "s.sock", raiz);
         ASSERT_TRUE(sensores_estres->escuchando());
-        plataforma::fijar_hijos(plataforma::hijos_linux(std::string(KESTRUN_BINARIO) + "/kestrun",
+        plataforma::fijar_hijos(plataforma::hijos_linux(std::string(apoyo::carpeta_binarios()) + "/kestrun",
                                                         {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
     }
     const bool con_requisitos = escenario.count("requisitos") > 0;
@@ -1624,7 +1625,7 @@ TEST(CanalPruebas, servir) {
             plataforma::fijar_energia(nullptr);
         } else if (escenario.count("gpu")) {
             // The GPU children are this build's program on Mesa's software card, accepted by its switch.
-            plataforma::fijar_hijos(plataforma::hijos_linux(std::string(KESTRUN_BINARIO) + "/kestrun",
+            plataforma::fijar_hijos(plataforma::hijos_linux(std::string(apoyo::carpeta_binarios()) + "/kestrun",
                                                             {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
             apoyo::servir_canal(a, maquina, [](const std::string&, const Json&) -> nucleo::Resultado<Json> {
                 return nucleo::fallo("unknown fixture step");

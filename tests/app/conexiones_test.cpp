@@ -21,6 +21,7 @@
 #include "apoyo/firmas.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/hilos_fondo.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
@@ -59,7 +60,7 @@ const std::vector<std::string> kAreas = {
 // (replay/ around replay/directo/) is not its area built.
 bool existe_area(const std::string& area) {
     std::error_code e;
-    for (const auto& entrada : fs::directory_iterator(fs::path(KESTRUN_RAIZ) / "src" / area, e))
+    for (const auto& entrada : fs::directory_iterator(fs::path(apoyo::carpeta_raiz()) / "src" / area, e))
         if (entrada.is_regular_file()) return true;
     return false;
 }
@@ -69,7 +70,7 @@ bool existe_area(const std::string& area) {
 // (hud: no overlay is drawn), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
-// contributions (contribuir: the community nickname settings; no contribution pass runs). Each keeps
+// contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "tvvyr"};
 
@@ -97,11 +98,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
-                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
+                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
-                                             "movil", "potato", "tvvyr"}));
+                                             "movil", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -118,6 +119,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The benchmark page's hall and nickname come from the areas that keep them.
     EXPECT_EQ(proveedor("bench/lab", "hall_directo"), "hud");
     EXPECT_EQ(proveedor("bench/lab", "apodo"), "comunidad");
+    // The aim trainer's ticket asks the contributions for the user's consent; the sharing status
+    // asks the aim trainer's hall setting, which waits for its area.
+    EXPECT_EQ(proveedor("supabase", "compartir_aimvyr"), "contribuir");
+    EXPECT_EQ(proveedor("contribuir", "hall_aimvyr"), "sin construir");
     EXPECT_EQ(proveedor("tiendas", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");
@@ -143,7 +148,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "ventana_principal"), "app");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
-    EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "potato");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "whea_tras_partida"), "hw");
     // The capture's sampler reads the live sensor snapshot of the hardware area.
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
@@ -161,10 +166,13 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("supabase/informe", "contribucion"), "sin construir");
     EXPECT_EQ(proveedor("supabase/informe", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("supabase/informe", "hilos"), "app");
-    EXPECT_EQ(proveedor("fps", "potato"), "sin construir");
-    // The HUD page's reading: the snapshot from the hardware area, the window from the application;
-    // the tray's tooltip lists the batteries the battery caches hold.
-    EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
+    EXPECT_EQ(proveedor("fps", "potato"), "potato");
+    // The HUD page's reading: the snapshot from the hardware area, the window from the application,
+    // the recorder's line from the recorder; the tray's tooltip lists the batteries the battery
+    // caches hold.
+    EXPECT_EQ(proveedor("hud", "lecturas"), "hw");
+    EXPECT_EQ(proveedor("hud", "ventana"), "app");
+    EXPECT_EQ(proveedor("hud", "grabador"), "replay");
     // The speed test holds back while a game runs (the library's watcher), a benchmark runs (the
     // benchmark state) or a stream is live (the recorder's live state).
     EXPECT_EQ(proveedor("fps", "red_juegos"), "biblioteca");
@@ -172,7 +180,6 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "red_directo"), "replay");
     // A changed sharing choice starts a contribution pass, once contributions are built.
     EXPECT_EQ(proveedor("app", "contribuir"), "sin construir");
-    EXPECT_EQ(proveedor("fps", "ventana"), "app");
     EXPECT_EQ(proveedor("app", "baterias"), "fps");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
@@ -188,12 +195,14 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("nube/graficos", "grafica_del_equipo"), "hw");
     EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
     // The per-game profiles: the library's launch and the session watcher reach them, and they
-    // reach the recorder's replay length and the running games; the overlays are not built.
+    // reach the recorder's replay length and the running games; the HUD's saved layouts are the
+    // HUD's, the crosshair is not built.
     EXPECT_EQ(proveedor("biblioteca/juegos", "graficos"), "graficos");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "graficos"), "graficos");
     EXPECT_EQ(proveedor("graficos/sesion", "duracion_replay"), "replay");
     EXPECT_EQ(proveedor("graficos/sesion", "juegos_abiertos"), "biblioteca");
-    EXPECT_EQ(proveedor("graficos/sesion", "superpuestas"), "sin construir");
+    EXPECT_EQ(proveedor("graficos/sesion", "hud"), "hud");
+    EXPECT_EQ(proveedor("graficos/sesion", "mirilla"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     // Copies and pins reach the cloud.
@@ -226,10 +235,16 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");
     EXPECT_EQ(proveedor("app", "actualizaciones"), "app");
-    for (const char* capacidad : {"potato", "potato_al_iniciar", "movil"})
-        EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
+    EXPECT_EQ(proveedor("app", "movil"), "sin construir");
+    // Potato mode answers the set-up, the main window's return, the lab's handover, the save
+    // watcher's learning and the settings' restart; it borrows the shell's windows and threads.
+    for (const char* capacidad : {"potato", "potato_al_iniciar"}) EXPECT_EQ(proveedor("app", capacidad), "potato") << capacidad;
+    EXPECT_EQ(proveedor("bench", "potato_lab"), "potato");
+    EXPECT_EQ(proveedor("configuracion", "entrar_potato"), "potato");
+    EXPECT_EQ(proveedor("potato", "shell"), "app");
+    EXPECT_EQ(proveedor("potato", "hilos"), "app");
     // The recorder starts for real and follows the running games, found in the library; its page
-    // borrows the shell's folder picker and the hardware profile, and waits for the HUD layout.
+    // borrows the shell's folder picker and the hardware profile, and the HUD's own line.
     EXPECT_EQ(proveedor("app", "replay"), "replay");
     EXPECT_EQ(proveedor("app", "silencio_tv"), "replay");
     EXPECT_EQ(proveedor("app", "grabando"), "replay");
@@ -237,7 +252,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("replay", "dialogo_carpeta"), "app");
     EXPECT_EQ(proveedor("replay", "biblioteca"), "biblioteca");
     EXPECT_EQ(proveedor("replay", "procesador"), "hw");
-    EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
+    EXPECT_EQ(proveedor("replay", "secciones_hud"), "hud");
+    // The HUD's temperature warning and shortcut follow the running games and the live readings.
+    EXPECT_EQ(proveedor("hud", "juegos_abiertos"), "biblioteca");
     // The clip library uploads, lists and removes clips through the cloud area.
     EXPECT_EQ(proveedor("replay", "nube_clips"), "nube");
 }

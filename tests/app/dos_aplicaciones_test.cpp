@@ -17,6 +17,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
 #include "bench/estado.hpp"
@@ -229,10 +230,10 @@ TEST_F(DosAplicaciones, cada_una_habla_su_idioma) {
     EXPECT_EQ(como(*a, [] { return idioma::codigo_actual(); }), "de");
     EXPECT_EQ(como(*b, [] { return idioma::codigo_actual(); }), "fr");
     // A refusal written deep in the dispatcher comes back in each one's own language.
-    auto a_dice = a->llamar("potato_entrar");
-    auto b_dice = b->llamar("potato_entrar");
-    EXPECT_EQ(a_dice.error.rfind("„potato_entrar“ ist noch nicht verfügbar", 0), 0u) << a_dice.error;
-    EXPECT_EQ(b_dice.error.rfind("« potato_entrar » n'est pas encore disponible", 0), 0u) << b_dice.error;
+    auto a_dice = a->llamar("movil_encender");
+    auto b_dice = b->llamar("movil_encender");
+    EXPECT_EQ(a_dice.error.rfind("„movil_encender“ ist noch nicht verfügbar", 0), 0u) << a_dice.error;
+    EXPECT_EQ(b_dice.error.rfind("« movil_encender » n'est pas encore disponible", 0), 0u) << b_dice.error;
     // A third application's running state still starts in the source language.
     nucleo::Ambito otra_aplicacion(nucleo::Contexto::crear(datos_a));
     EXPECT_EQ(idioma::codigo_actual(), "es");
@@ -545,7 +546,7 @@ TEST_F(DosAplicaciones, la_lectura_guardada_del_servicio_de_sensores_es_de_cada_
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
     maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
     maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
-    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+    maquina.procesos().fijar_actual(4242, fs::path(apoyo::carpeta_binarios()) / "kestrun");
     maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> {
         return 0;
     };

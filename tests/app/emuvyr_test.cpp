@@ -20,6 +20,7 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/mandos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
 namespace {
@@ -110,7 +111,7 @@ TEST_F(CarpetasEmuvyr, un_emuvyr_json_danado_se_aparta_al_primer_comando) {
 class EmuladoresEmuvyr : public CarpetasEmuvyr {
 protected:
     void SetUp() override {
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
     }
     void TearDown() override {
         emuvyr::fijar_carpetas_anfitrion(std::nullopt);
@@ -136,13 +137,17 @@ TEST_F(EmuladoresEmuvyr, estado_con_cartuchos_un_iso_y_un_rom_comprimido) {
     apoyo::escribir(m.raiz() / "usr/lib/libretro/bsnes_libretro.so", "");
     apoyo::escribir(m.raiz() / "usr/bin/mgba", "\x7f" "ELF");
     fs::create_directories(datos);
-    apoyo::escribir(datos / "emuvyr.json", R"({"carpetas":[")" + juegos.string() + R"(", ")" + (juegos / "gba").string() + R"("]})");
+    // A third folder was renamed away since it was added.
+    const std::string perdida = (m.raiz() / "Juegos viejos").string();
+    apoyo::escribir(datos / "emuvyr.json", R"({"carpetas":[")" + juegos.string() + R"(", ")" + (juegos / "gba").string() + R"(", ")" +
+                                               perdida + R"("]})");
     arrancar();
 
     const Json e = ok("emuvyr_estado", {{"buscar", true}});
     std::vector<std::string> claves;
     for (const auto& [k, _] : e.items()) claves.push_back(k);
-    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador", "perdidas"}));
+    EXPECT_EQ(e["perdidas"], Json::array({perdida}));
     // One folder: its listing order is the file system's.
     ASSERT_EQ(e["instalados"].size(), 2u);
     const bool ra_primero = e["instalados"][0]["id"] == "retroarch";
@@ -270,7 +275,7 @@ TEST_F(CarpetasEmuvyr, los_nombres_oficiales_desde_las_bases_de_juegos) {
     m.reloj().avanzar(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - nucleo::reloj::ahora()));
     apoyo::escribir(juegos / "nes" / "legend of hero.nes", "abc");
     apoyo::escribir(juegos / "Puzzle (Germany).gb", "def");
-    apoyo::escribir(juegos / "Sin base.3ds", "ghi");
+    apoyo::escribir(juegos / "3DS" / "Sin base.3ds", "ghi");
     arrancar();
     a->shell->respuestas_dialogo.push_back(std::optional<std::string>(juegos.string()));
     ASSERT_EQ(ok("emuvyr_anadir_carpeta"), Json(true));
@@ -298,7 +303,7 @@ TEST_F(CarpetasEmuvyr, los_nombres_oficiales_desde_las_bases_de_juegos) {
     for (const auto& r : lista) nombres[r.ruta] = emuvyr::nombres::base_nombres((*a)->emuvyr(), r.id);
     EXPECT_EQ(nombres[(juegos / "nes" / "legend of hero.nes").string()], "Legend of Hero, The (USA)");
     EXPECT_EQ(nombres[(juegos / "Puzzle (Germany).gb").string()], "Puzzle (Europe)");
-    EXPECT_EQ(nombres[(juegos / "Sin base.3ds").string()], std::nullopt);
+    EXPECT_EQ(nombres[(juegos / "3DS" / "Sin base.3ds").string()], std::nullopt);
 
     // Another start of the program a day later asks for nothing.
     a.reset();
@@ -351,6 +356,47 @@ TEST_F(EmuladoresEmuvyr, mando_configurado_y_deshecho_con_los_emuladores_encontr
     EXPECT_EQ(apoyo::leer(ini), "[UI]\r\nTheme = dark\r\n[Pad1]\r\nCross = Keyboard/X\r\n");
     EXPECT_FALSE(fs::exists(gc));
     EXPECT_NE(a->error("emuvyr_mando", {{"accion", 3}}), "");
+}
+
+// Pads as a fixture's system names them.
+class PadDeLaMaquina final : public plataforma::Mandos {
+public:
+    std::vector<plataforma::EstadoMando> estados() override { return {}; }
+    std::vector<plataforma::MandoConectado> conectados() override { return {{"PS4 Controller", std::nullopt}}; }
+};
+
+// Emulators as a Linux player installs them, through the real start-up: DuckStation's AppImage and
+// Dolphin's Flatpak are found, and the pad is set up in the folders those builds read.
+TEST_F(EmuladoresEmuvyr, mando_en_los_emuladores_de_este_sistema) {
+    const fs::path casa = m.carpeta(plataforma::Carpeta::perfil);
+    const fs::path duck = casa / "Applications" / "DuckStation-x64.AppImage";
+    const fs::path dolphin = m.carpeta(plataforma::Carpeta::localappdata) / "flatpak/exports/bin/org.DolphinEmu.dolphin-emu";
+    apoyo::escribir(duck, "\x7f" "ELF");
+    apoyo::escribir(dolphin, "#!/bin/sh\n");
+    const fs::path ajustes_duck = m.carpeta(plataforma::Carpeta::localappdata) / "duckstation/settings.ini";
+    apoyo::escribir(ajustes_duck, "[Pad1]\nCross = Keyboard/X\n");
+    const fs::path gc = casa / ".var/app/org.DolphinEmu.dolphin-emu/config/dolphin-emu/GCPadNew.ini";
+    fs::create_directories(gc.parent_path());
+    plataforma::fijar_mandos(std::make_shared<PadDeLaMaquina>());
+    struct Quitar {
+        ~Quitar() { plataforma::fijar_mandos(nullptr); }
+    } quitar;
+    arrancar();
+
+    const Json e = ok("emuvyr_estado", {{"buscar", true}});
+    std::map<std::string, std::string> exes;
+    for (const auto& i : e["instalados"]) exes[i["id"].get<std::string>()] = i["exe"].get<std::string>();
+    EXPECT_EQ(exes["duckstation"], duck.string());
+    EXPECT_EQ(exes["dolphin"], dolphin.string());
+    const Json l = ok("emuvyr_mando", {{"accion", "configurar"}});
+    for (const auto& x : l)
+        if (x["id"] == "dolphin") {
+            EXPECT_EQ(x["situacion"], "hecho");
+            EXPECT_EQ(x["entrada"], "sdl");
+            EXPECT_EQ(x["dispositivo"], "PS4 Controller");
+        }
+    EXPECT_TRUE(apoyo::leer(gc).starts_with("[GCPad1]\nDevice = SDL/0/PS4 Controller\nButtons/A = `Button S`\n")) << apoyo::leer(gc);
+    EXPECT_NE(apoyo::leer(ajustes_duck).find("Cross = Keyboard/X\nUp = SDL-0/DPadUp\n"), std::string::npos);
 }
 
 // Regions of the library's emulated games: from the file name's tags, or null.

@@ -14,6 +14,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "bench/estado.hpp"
 #include "bench/estres_csv.hpp"
 #include "bench/estres_hud.hpp"
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 namespace be = bench::estres;
 using namespace std::chrono_literals;
 
-const std::string kPrograma = std::string(KESTRUN_BINARIO) + "/kestrun";
+const std::string kPrograma = std::string(apoyo::carpeta_binarios()) + "/kestrun";
 
 // The host's processor with a fixed amount of free memory. The memory worker takes a share of what
 // is free: the host's share was gigabytes of instrumented writes a pass, and on a loaded machine

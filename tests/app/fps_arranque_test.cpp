@@ -27,6 +27,7 @@
 #include "apoyo/hijo.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "fps/ajustes.hpp"
@@ -178,7 +179,7 @@ TEST_P(FpsArranqueJuego, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramie
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
     juego_en_biblioteca(a);
     ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& c) { c.activado = true; }));
-    ASSERT_TRUE(fps::pedir_permiso({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"}));
+    ASSERT_TRUE(fps::pedir_permiso({fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-vk.so"}));
     ASSERT_FALSE(fps::presentmon_descargado()) << "fetched only once a game runs";
 
     std::mutex mx;
@@ -195,7 +196,7 @@ TEST_P(FpsArranqueJuego, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramie
         variables.emplace_back("XDG_DATA_HOME", capas->parent_path().parent_path().string());
     } else {
         variables.insert(variables.end(),
-                         {{"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
+                         {{"LD_PRELOAD", (fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-gl.so").string()},
                           {"vblank_mode", "0"},
                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
@@ -278,7 +279,7 @@ TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
     juego_en_biblioteca(a);
     ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& c) { c.activado = true; }));
-    ASSERT_TRUE(fps::pedir_permiso({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"}));
+    ASSERT_TRUE(fps::pedir_permiso({fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-vk.so"}));
 
     std::mutex mx;
     std::vector<std::pair<std::string, Json>> eventos;
@@ -291,7 +292,7 @@ TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
     });
     std::vector<std::pair<std::string, std::string>> variables = {
         {"DISPLAY", x.nombre()},
-        {"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
+        {"LD_PRELOAD", (fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-gl.so").string()},
         {"vblank_mode", "0"},
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
@@ -440,7 +441,7 @@ TEST_F(FpsArranque, UnJuegoAbiertoDesdeLaBibliotecaSeMideYSaleEnLaSemana) {
         const auto precarga = std::find_if(anadido.begin(), anadido.end(), [](const auto& e) { return e.first == "LD_PRELOAD"; });
         ASSERT_NE(precarga, anadido.end());
         EXPECT_EQ(precarga->second.substr(0, precarga->second.find(' ')),
-                  (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string());
+                  (fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-gl.so").string());
     }
     ASSERT_TRUE(rondas_hasta(a, pid, [&] { return a->capturas_fps().en_marcha(); }));
     // The week weighs each session by its whole seconds of the game's own frame time: a few of
@@ -493,11 +494,11 @@ TEST_F(FpsArranque, TrasUnaActualizacionLaHerramientaSeReemplazaYSeMide) {
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
     juego_en_biblioteca(a);
     ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& c) { c.activado = true; }));
-    ASSERT_TRUE(fps::pedir_permiso({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"}));
+    ASSERT_TRUE(fps::pedir_permiso({fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-vk.so"}));
     auto herramienta = fps::ruta_presentmon();
     ASSERT_TRUE(herramienta);
     fs::create_directories(herramienta->parent_path());
-    const fs::path construida = fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas";
+    const fs::path construida = fs::path(apoyo::carpeta_binarios()) / "vornelle-fotogramas";
     fs::copy_file(construida, *herramienta);
     {
         std::ofstream f(*herramienta, std::ios::app | std::ios::binary);

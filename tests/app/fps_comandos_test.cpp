@@ -10,6 +10,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_velocidad.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "fps/sesion.hpp"
 #include "hw/hw.hpp"
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(ComandosFps, estado_y_activar) {
     // The capture program is fetched from beside the application's executable.
-    maquina.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
+    maquina.procesos().fijar_actual(getpid(), fs::path(apoyo::carpeta_binarios()) / "test_app");
     a.emplace();
     EXPECT_EQ(nucleo::json::escribir(pedir("fps_estado")),
               R"({"activado":false,"descargado":false,"permiso":false,"falta_reiniciar_sesion":false,"midiendo":false,"version":"2.6.0","permiso_caducado":false})");
@@ -91,7 +92,7 @@ TEST_F(ComandosFps, tras_mover_el_programa_se_ofrece_el_permiso_otra_vez) {
     a.emplace();
     pedir("fps_permiso");
     a.reset();
-    maquina.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
+    maquina.procesos().fijar_actual(getpid(), fs::path(apoyo::carpeta_binarios()) / "test_app");
     a.emplace();
     Json e = pedir("fps_estado");
     EXPECT_EQ(e["permiso"], false);

@@ -6,6 +6,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/inventario_fijo.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -33,7 +34,7 @@ protected:
 
     void SetUp() override {
         plataforma::fijar_inventario(std::make_shared<InventarioFijo>(
-            leer_json(fs::path(KESTRUN_FIXTURES) / "hw" / "escritorio_dos_graficas.consulta.json")));
+            leer_json(fs::path(apoyo::carpeta_fixtures()) / "hw" / "escritorio_dos_graficas.consulta.json")));
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         sub.emplace([this](const std::string& n, const Json& c) {

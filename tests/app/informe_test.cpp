@@ -6,6 +6,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "fps/sesion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -86,7 +87,7 @@ TEST(InformeComandos, un_archivo_danado_se_aparta_y_cambiar_escribe_uno_nuevo) {
 
 TEST(InformeHilo, el_hilo_semanal_de_la_aplicacion_muestra_tu_semana_de_juego) {
     prueba::Maquina m;
-    m.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
+    m.procesos().fijar_actual(getpid(), fs::path(apoyo::carpeta_binarios()) / "test_app");
     auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
     plataforma::fijar_notificaciones(avisos);
     {

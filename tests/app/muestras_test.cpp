@@ -47,6 +47,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "apoyo/twitch_falso.hpp"
 #include "apoyo/zona_horaria.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/ventana_principal.hpp"
 #include "bench/estado.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
@@ -945,10 +946,12 @@ const Muestra kMuestras[] = {
     {"bench_vulkan", "bench_vulkan", "{}"},
     {"baterias_play_vyr", "baterias_play_vyr", "{}"},
     {"aimvyr_resultados", "aimvyr_resultados", "{}"},
+    {"aimvyr_hall", "aimvyr_hall", "{}"},
     {"atajos_estado", "atajos_estado", "{}"},
     {"puede_suspender", "puede_suspender", "{}"},
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
     {"hud_lectura", "hud_lectura", "{}"},
+    {"hud_estado", "hud_estado", "{}"},
     // Then their actions: the stress page's sensors asked for, the overlay's hotkey set again, no
     // aim session ticket while sharing is off, the frame-rate layer allowed, a game's uninstall
     // opened, a benchmark's image and a stress run's CSV saved to a pen drive, a lab run with
@@ -959,6 +962,19 @@ const Muestra kMuestras[] = {
     // noted).
     {"estres_sensores", "estres_sensores", "{}"},
     {"atajos_cambiar", "atajos_cambiar", R"({"cual":"hud","atajo":{"mods":3,"tecla":72}})"},
+    // The HUD page's changes: a layout saved and switched on, the warning's graphics card at 90 °C,
+    // the preview ended, the aim trainer's own frame rate, a layout saved by name and renamed, the
+    // replaced one deleted, a share code made and read, and the recorder's own line.
+    {"hud_guardar", "hud_guardar", R"({"hud":{"tam":20},"activo":true,"siempre":false})"},
+    {"hud_aviso_temp", "hud_aviso_temp", R"({"aviso":{"gpu":90}})"},
+    {"hud_probar", "hud_probar", R"({"hud":null})"},
+    {"hud_fps_propios", "hud_fps_propios", R"({"fps":144.5,"ms":6.9})"},
+    {"hud_guardar_nombre", "hud_guardar_nombre", R"({"nombre":"Carreras","hud":{"horizontal":true}})"},
+    {"hud_renombrar", "hud_renombrar", R"({"lista":"guardados","indice":0,"nombre":"Rally"})"},
+    {"hud_borrar", "hud_borrar", R"({"lista":"anteriores","indice":0})"},
+    {"hud_exportar", "hud_exportar", R"({"hud":{"tam":20}})"},
+    {"hud_importar", "hud_importar", R"({"codigo":"VRNQ-HUD-e30"})"},
+    {"replay_hud", "replay_hud", R"({"datos":["directo","grabando","libre"]})"},
     {"aimvyr_ticket", "aimvyr_ticket", R"({"modo":"flick","duracion":60})"},
     {"fps_permiso", "fps_permiso", "{}"},
     {"diskvyr_desinstalar", "diskvyr_desinstalar", R"({"id":"steam:730"})", Situacion::normal, guardara_la_imagen},
@@ -991,11 +1007,13 @@ const Muestra kMuestras[] = {
     {"test_ultimo_envio", "test_ultimo_envio", "{}"},
     {"test_borrar_caches", "test_borrar_caches", "{}"},
     {"reiniciar_kestrun", "reiniciar_kestrun", "{}"},
+    {"potato_entrar", "potato_entrar", "{}"},
+    {"potato_plus_entrar", "potato_plus_entrar", "{}"},
 };
 
 // Commands this build always refuses, recorded as the refusal's text (web/src/muestras_rechazos.json):
 // the preview refuses them with it. The Proton manager answers only on the Linux build of the
-// store's program, and the light mode is not built.
+// store's program.
 struct Rechazo {
     const char* comando;
     const char* argumentos;
@@ -1008,7 +1026,6 @@ const Rechazo kRechazos[] = {
     {"protonvyr_borrar", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d/GE-Proton9-20"})"},
     {"protonvyr_borrar_prefijo", R"({"ruta":"/home/jugador/.steam/steam/steamapps/compatdata/1245620"})"},
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
-    {"potato_entrar", "{}"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded
@@ -1179,7 +1196,7 @@ public:
         plataforma::hid::fijar_acceso(std::make_shared<plataforma::prueba::HidFalso>());
         // A refreshed hardware profile is the fixture desktop's.
         plataforma::fijar_inventario(std::make_shared<apoyo::InventarioFijo>(
-            nucleo::json::analizar(apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / "linux_escritorio.consulta.json")).valor_o(Json())));
+            nucleo::json::analizar(apoyo::leer(fs::path(apoyo::carpeta_fixtures()) / "hw" / "linux_escritorio.consulta.json")).valor_o(Json())));
         // A notice (a clip asked for while nothing is recorded) is noted, not shown on the host.
         plataforma::fijar_notificaciones(std::make_shared<plataforma::prueba::NotificacionesGrabadas>());
     }
@@ -1249,9 +1266,9 @@ private:
 // The file in web/src must equal a fresh recording; with KESTRUN_GRABAR_MUESTRAS=1 it becomes one.
 void comparar_o_grabar(const std::string& nombre, const Json& grabado) {
     const std::string texto = nucleo::json::escribir(grabado, nucleo::json::Formato::bonito) + "\n";
-    const fs::path en_repo = fs::path(KESTRUN_RAIZ) / "web/src" / nombre;
+    const fs::path en_repo = fs::path(apoyo::carpeta_raiz()) / "web/src" / nombre;
     {
-        std::ofstream(fs::path(KESTRUN_BINARIO) / "generado" / nombre, std::ios::binary) << texto;
+        std::ofstream(fs::path(apoyo::carpeta_binarios()) / "generado" / nombre, std::ios::binary) << texto;
     }
     if (const char* g = std::getenv("KESTRUN_GRABAR_MUESTRAS"); g && std::string(g) == "1") {
         std::ofstream(en_repo, std::ios::binary) << texto;
@@ -1318,7 +1335,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
         // The program beside the recorder is this build's, so the advanced sensors' installer it
         // carries is there, and the administrator's step is accepted.
-        maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+        maquina.procesos().fijar_actual(4242, fs::path(apoyo::carpeta_binarios()) / "kestrun");
         maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> { return 0; };
         // The host's sensor service, if it runs one, is not the fixture machine's.
         maquina.variable("KESTRUN_SENSORES_SOCKET", (maquina.raiz() / kSinSensores).string());
@@ -1360,7 +1377,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         if (situacion == Situacion::clips_en_nube)
             apoyo::enlazar_drive_de_clips(nube, maquina, maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr" / kClipsListados[0]);
         // The host's emulators are not the fixture machine's: it has none installed.
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{maquina.raiz() / "usr/bin"}, maquina.raiz() / "libretro", {}});
         {
             apoyo::AplicacionPrueba::Config c;
             c.tienda_ms = situacion == Situacion::tienda;
@@ -1473,11 +1490,11 @@ TEST(Muestras, cada_comando_con_manejador_tiene_su_respuesta_grabada) {
     plataforma::prueba::Maquina maquina;
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(a.aplicacion);
-    const Json grabadas = Json::parse(leer_archivo_muestras(fs::path(KESTRUN_RAIZ) / "web/src/muestras.json"));
+    const Json grabadas = Json::parse(leer_archivo_muestras(fs::path(apoyo::carpeta_raiz()) / "web/src/muestras.json"));
     std::set<std::string> con_grabacion;
     for (const auto& [clave, _] : grabadas.items()) con_grabacion.insert(clave.substr(0, clave.find_first_of(":@")));
     // A command that always refuses has its refusal recorded instead.
-    const Json rechazos = Json::parse(leer_archivo_muestras(fs::path(KESTRUN_RAIZ) / "web/src/muestras_rechazos.json"));
+    const Json rechazos = Json::parse(leer_archivo_muestras(fs::path(apoyo::carpeta_raiz()) / "web/src/muestras_rechazos.json"));
     for (const auto& [comando, _] : rechazos.items()) con_grabacion.insert(comando);
     std::vector<std::string> sin_grabar, sobran;
     for (const auto& e : puente::tabla_comandos()) {

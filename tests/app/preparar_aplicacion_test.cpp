@@ -23,6 +23,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "potato/potato.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 
@@ -211,11 +212,13 @@ TEST_F(PrepararAplicacion, sin_bandeja_el_arranque_falla) {
     EXPECT_EQ(r.mensaje(), "sin bandeja");
 }
 
-TEST_F(PrepararAplicacion, potato_sin_su_area_abre_la_ventana_normal) {
+TEST_F(PrepararAplicacion, al_iniciar_en_potato_no_hay_ventana_web) {
     apoyo::escribir(datos / "general.json", R"({"potato_al_iniciar":true})");
     ASSERT_TRUE(preparar());
-    EXPECT_TRUE(shell->ventana("main"));
-    EXPECT_TRUE(dicho("POTATO"));
+    EXPECT_FALSE(shell->ventana("main"));
+    EXPECT_TRUE(aplicacion().potato().activo());
+    EXPECT_TRUE(aplicacion().potato().estado().quieto.load()) << "background work holds back";
+    EXPECT_TRUE(en_marcha("bateria-bandeja")) << "plain potato mode keeps every extra";
     a.reset();
 
     auto potato = std::make_shared<PotatoAlIniciarFalso>();

@@ -1,5 +1,7 @@
 #include "app/recursos.hpp"
 
+#include "apoyo/rutas.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <sstream>
 
 #include "app/configuracion_shell.hpp"
-#include "recursos/origen.hpp"
 
 namespace {
 
@@ -236,7 +237,7 @@ std::string leer(const fs::path& p) {
 // The table linked into the program matches the front end it was built from.
 TEST(Recursos, la_tabla_incrustada_es_la_del_front_end) {
     app::Recursos r(app::tabla_embebida());
-    const fs::path dist = KESTRUN_DIST_ORIGEN;
+    const fs::path dist = apoyo::carpeta_front_end();
     if (!fs::is_regular_file(dist / "index.html")) {
         auto s = app::servir(r, politica(), "/");
         EXPECT_EQ(s.estado, 200);

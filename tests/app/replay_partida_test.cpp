@@ -22,6 +22,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/pulse_privado.hpp"
+#include "apoyo/rutas.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
@@ -149,7 +150,7 @@ protected:
     void SetUp() override {
         for (const char* p : {"Xvfb", "ffprobe", "ffmpeg", "mkvinfo", "pulseaudio"})
             if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
-        const fs::path cliente = fs::path(KESTRUN_BINARIO) / "kestrun_juego_prueba";
+        const fs::path cliente = fs::path(apoyo::carpeta_binarios()) / "kestrun_juego_prueba";
         ASSERT_TRUE(fs::exists(cliente)) << cliente;
 
         if (const char* d = std::getenv("DISPLAY")) entorno_.display = d;
@@ -311,7 +312,7 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
         EXPECT_EQ(decodificado, "");
         if (!decodificado.empty()) {
             // A clip ffmpeg objects to is kept beside the test logs, with its packet table, for a look.
-            const fs::path guardado = fs::path(KESTRUN_BINARIO) / "pruebas" / "clips_rechazados";
+            const fs::path guardado = fs::path(apoyo::carpeta_binarios()) / "pruebas" / "clips_rechazados";
             std::error_code ec;
             fs::create_directories(guardado, ec);
             fs::copy_file(ruta, guardado / ruta.filename(), fs::copy_options::overwrite_existing, ec);

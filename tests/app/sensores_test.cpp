@@ -16,6 +16,7 @@
 #include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "app/ventana_principal.hpp"
 #include "hw/estado.hpp"
 #include "hw/gpu_extra.hpp"
@@ -47,7 +48,7 @@ TEST(SensoresAvanzados, sin_servicio_el_estado_dice_apagados_y_activar_explica_e
     apoyo::CarpetaTemporal tmp;
     maquina.variable("KESTRUN_SENSORES_SOCKET", (tmp / "s.sock").string());
     // The program beside this one is the service program the build made.
-    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+    maquina.procesos().fijar_actual(4242, fs::path(apoyo::carpeta_binarios()) / "kestrun");
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(a->crear_ventana(app::ventana::config_principal()));
     ASSERT_TRUE(a.shell->operar_ventana("main", "show", Json::object()));
@@ -105,7 +106,7 @@ TEST(SensoresAvanzados, instalar_olvida_la_lectura_compartida) {
     const fs::path socket = tmp / "s.sock";
     maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
     maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
-    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+    maquina.procesos().fijar_actual(4242, fs::path(apoyo::carpeta_binarios()) / "kestrun");
     maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> {
         return 0;
     };
@@ -148,7 +149,7 @@ TEST(SensoresAvanzados, instalar_fallar_y_quitar_con_el_gestor_en_un_bus_privado
     apoyo::CarpetaTemporal tmp;
     const fs::path socket = tmp / "s.sock";
     maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
-    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+    maquina.procesos().fijar_actual(4242, fs::path(apoyo::carpeta_binarios()) / "kestrun");
     plataforma::fijar_gestor_servicios(plataforma::gestor_systemd(bus.direccion()));
     const fs::path raiz = tmp / "maquina";
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "k10temp\n");

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/json.hpp"
 
 // A named namespace: the area's tests are compiled together, and these using-directives
@@ -16,7 +17,7 @@ namespace json = nucleo::json;
 using namespace bench;
 using namespace bench::estres;
 
-const std::string kCompleto = apoyo::leer(std::filesystem::path(KESTRUN_FIXTURES) / "bench" / "estres_completo.json");
+const std::string kCompleto = apoyo::leer(std::filesystem::path(apoyo::carpeta_fixtures()) / "bench" / "estres_completo.json");
 
 TEST(EstresResultado, registro_completo_escrito_y_leido_byte_a_byte) {
     ASSERT_FALSE(kCompleto.empty());
@@ -109,6 +110,11 @@ TEST(EstresResultado, lectura_de_claves_que_faltan_sobran_o_no_encajan) {
         {R"({"opciones": null})", true, R"("opciones":null)"},
         {R"({"opciones": [1, "dos"]})", true, R"("opciones":[1,"dos"])"},
         {R"({"whea": {"total": 2}})", true, R"("whea":{"total":2,"procesador":0,"memoria":0,"pcie":0,"driver":0})"},
+        {R"({"whea": null, "cpu": null})", true, R"("cpu":null,"ram":null,"gpu":null,"whea":null,)"},
+        {R"({"whea": [3, 1]})", true, R"("whea":{"total":3,"procesador":1,"memoria":0,"pcie":0,"driver":0})"},
+        {R"({"cpu": [1, 2, 3, 4]})", true, R"("cpu":{"errores":1,"de_windows":2,"hecho":3,"parar":4})"},
+        {R"({"ram": {"hecho": 18446744073709551615, "otra": 1}})", true,
+         R"("ram":{"errores":0,"de_windows":0,"hecho":18446744073709551615,"parar":0})"},
         {R"({"ct": 1, "curva": [{"s": 3, "ct": 71}]})", true, R"("ct":71.0,)"},
         {R"([7, "2.0"])", true, R"("fecha":7,"kestrun":"2.0",)"},
         // A wrong type or a value out of range refuses the whole record.
@@ -125,6 +131,13 @@ TEST(EstresResultado, lectura_de_claves_que_faltan_sobran_o_no_encajan) {
         {R"({"whea": {"total": 1.5}})", false, ""},
         {R"({"whea": {"total": "1"}})", false, ""},
         {R"({"whea": 3})", false, ""},
+        {R"({"whea": {"total": 4294967296}})", false, ""},
+        {R"({"whea": {"pcie": -1}})", false, ""},
+        {R"({"whea": {"total": 1, "total": 1}})", false, ""},
+        {R"({"whea": [1, 2, 3, 4, 5, 6]})", false, ""},
+        {R"({"gpu": {"hecho": -1}})", false, ""},
+        {R"({"gpu": {"hecho": 1.0}})", false, ""},
+        {R"({"cpu": [1, 2, 3, 4, 5]})", false, ""},
         {R"({"cpu": {"errores": true}})", false, ""},
         {R"({"sensores": [{"n": -1}]})", false, ""},
         {R"({"avisos": [{"id": "mhz_bajan", "n": "4100"}]})", false, ""},

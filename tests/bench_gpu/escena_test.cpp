@@ -13,6 +13,7 @@
 #include <set>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "bench_gpu_pruebas/muestras.h"
 
 namespace {
@@ -199,7 +200,7 @@ TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
     const auto rgba = imagen_final(e);
     escribir_png(carpeta_->ruta() / "escena_t20.png", rgba, e.render);
     std::filesystem::copy_file(carpeta_->ruta() / "escena_t20.png",
-                               std::filesystem::path(KESTRUN_BINARIO) / "escena_t20.png",
+                               std::filesystem::path(apoyo::carpeta_binarios()) / "escena_t20.png",
                                std::filesystem::copy_options::overwrite_existing);
     std::set<std::uint32_t> colores;
     for (std::size_t i = 0; i < rgba.size(); i += 4 * 97) {

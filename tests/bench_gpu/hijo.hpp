@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/json.hpp"
 
 extern char** environ;
@@ -58,7 +59,7 @@ protected:
         entorno.emplace_back("ASAN_OPTIONS=detect_leaks=0");
         entorno.insert(entorno.end(), h.entorno.begin(), h.entorno.end());
 
-        std::vector<std::string> args = {std::string(KESTRUN_BINARIO) + "/kestrun", h.modo};
+        std::vector<std::string> args = {std::string(apoyo::carpeta_binarios()) + "/kestrun", h.modo};
         args.insert(args.end(), h.args.begin(), h.args.end());
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());

@@ -13,6 +13,7 @@
 #include "bench/lab/pcie.hpp"
 #include "plataforma/hijos.hpp"
 #include "plataforma/x11_apoyo.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace prueba_hijos_reales {
 
@@ -20,7 +21,7 @@ namespace lab = bench::lab;
 namespace pcie = bench::pcie;
 
 // The program the application itself starts its children from.
-const std::string kPrograma = plataforma::programa_hijos(std::string(KESTRUN_BINARIO) + "/kestrun").string();
+const std::string kPrograma = plataforma::programa_hijos(std::string(apoyo::carpeta_binarios()) + "/kestrun").string();
 
 class HijosReales : public testing::Test {
 protected:
@@ -42,7 +43,7 @@ TEST_F(HijosReales, la_sonda_sin_y_con_el_interruptor_y_sin_programa) {
 }
 
 TEST_F(HijosReales, los_hijos_salen_del_programa_pequeno_que_solo_conoce_sus_modos) {
-    EXPECT_EQ(kPrograma, std::string(KESTRUN_BINARIO) + "/kestrun-gpu");
+    EXPECT_EQ(kPrograma, std::string(apoyo::carpeta_binarios()) + "/kestrun-gpu");
     const int estado = std::system((kPrograma + " --baja x 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(estado));
     EXPECT_EQ(WEXITSTATUS(estado), 2);

@@ -99,6 +99,7 @@ public:
     void volver_normal(int modo) override { hecho.push_back("volver_normal " + std::to_string(modo)); }
     void avisar_jugando(const std::vector<std::string>&) override {}
     void cerrar_temporal() override { hecho.push_back("cerrar_temporal"); }
+    void entrar_temporal(bool v) override { hecho.push_back(v ? "entrar_temporal visible" : "entrar_temporal"); }
     void volver_tras_juego() override { hecho.push_back("volver_tras_juego"); }
     bool extra_activo(const std::string&) override { return true; }
     bool por_bench() override { return false; }

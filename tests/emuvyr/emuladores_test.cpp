@@ -122,7 +122,7 @@ class Busqueda : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(m.carpeta(plataforma::Carpeta::programfiles));
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
     }
     void TearDown() override { emuvyr::fijar_carpetas_anfitrion(std::nullopt); }
 
@@ -226,6 +226,74 @@ TEST_F(Busqueda, los_propios_del_usuario_y_los_aprendidos) {
     EXPECT_EQ(emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), false), r);
     (void)emuvyr::cambiar_ajustes(apoyo::estado_emuvyr(), [](emuvyr::Ajustes&) {});
     EXPECT_EQ(emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), false).size(), 3u);
+}
+
+// The places Linux players keep emulators: the system's program folders (links included), the
+// home's bin, AppImages by name in ~/Applications and ~/AppImages (one folder down), Flatpak's
+// launchers of the system and of the user, a copy unpacked in Downloads.
+TEST_F(Busqueda, donde_se_instalan_los_emuladores_en_este_sistema) {
+    const fs::path casa = m.carpeta(plataforma::Carpeta::perfil);
+    const fs::path sistema_flatpak = m.raiz() / "var/lib/flatpak/exports/bin";
+    const fs::path usuario_flatpak = m.carpeta(plataforma::Carpeta::localappdata) / "flatpak/exports/bin";
+    emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/games"}, m.raiz() / "usr/lib/libretro", {sistema_flatpak}});
+    auto enlace = [&](const fs::path& destino, const fs::path& enlace) {
+        fs::create_directories(enlace.parent_path());
+        fs::create_symlink(destino, enlace);
+        return enlace;
+    };
+    struct Caso {
+        const char* que;
+        fs::path ruta;
+        std::optional<std::string> id;
+    };
+    const Caso casos[] = {
+        {"a package's program", exe(m.raiz() / "usr/games/dolphin-emu", elf()), "dolphin"},
+        {"a link in a program folder", enlace(exe(m.raiz() / "usr/share/mgba/mgba-qt", elf()), m.raiz() / "usr/games/mgba-qt"), "mgba"},
+        {"the home's bin", exe(casa / ".local/bin/pcsx2-qt", elf()), "pcsx2"},
+        {"an AppImage by name", exe(casa / "Applications/DuckStation-x64.AppImage", elf()), "duckstation"},
+        {"an AppImage in its own folder", exe(casa / "Applications/RetroArch/RetroArch-Linux-x86_64.AppImage", elf()), "retroarch"},
+        {"an AppImage named in capitals", exe(casa / "AppImages/AZAHAR.APPIMAGE", elf()), "azahar"},
+        {"an AppImage too deep", exe(casa / "AppImages/a/b/rpcs3.AppImage", elf()), std::nullopt},
+        {"another program's AppImage", exe(casa / "Applications/Notas-1.0.AppImage", elf()), std::nullopt},
+        {"an AppImage's update file", exe(casa / "Applications/DuckStation-x64.AppImage.zsync", ""), std::nullopt},
+        {"the system's Flatpak", enlace(exe(m.raiz() / "var/lib/flatpak/app/net.kuribo64.melonDS/current/active/export/bin/net.kuribo64.melonDS", "#!/bin/sh\n"),
+                                        sistema_flatpak / "net.kuribo64.melonDS"),
+         "melonds"},
+        {"the user's Flatpak", enlace(exe(casa / ".local/share/flatpak/app/info.cemu.Cemu/current/active/export/bin/info.cemu.Cemu", "#!/bin/sh\n"),
+                                      usuario_flatpak / "info.cemu.Cemu"),
+         "cemu"},
+        {"unpacked in Downloads", exe(casa / "Downloads/ryujinx/publish/Ryujinx", elf()), "ryujinx"},
+    };
+    // A linked folder is still never entered.
+    fs::create_directory_symlink(m.raiz() / "usr/share", casa / "Applications/compartido");
+    exe(m.raiz() / "usr/share/ppsspp/PPSSPP-x86_64.AppImage", elf());
+
+    const auto r = emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), true);
+    for (const auto& c : casos) {
+        const auto e = std::find_if(r.begin(), r.end(), [&](const emuvyr::EmuladorInstalado& x) { return fs::path(x.exe) == c.ruta; });
+        EXPECT_EQ(e == r.end() ? std::nullopt : std::optional<std::string>(e->id), c.id) << c.que;
+    }
+    EXPECT_EQ(r.size(), 9u) << ::testing::PrintToString(ejes(r));
+
+    // A RetroArch AppImage opens the systems of the cores its updater put in its configuration.
+    exe(m.carpeta(plataforma::Carpeta::appdata) / "retroarch/cores/snes9x_libretro.so", "");
+    EXPECT_EQ(emuvyr::consolas_de_retroarch(casos[4].ruta.string()), std::vector<std::string>{"snes"});
+}
+
+// The folders of the PATH are searched as they are, each once; a relative entry is nobody's.
+TEST_F(Busqueda, las_carpetas_del_path) {
+    const fs::path a = m.raiz() / "opt/emus/bin", b = m.raiz() / "juegos/bin";
+    EXPECT_EQ(emuvyr::carpetas_de_path(a.string() + "::bin:" + b.string() + "/:" + a.string()),
+              (std::vector<fs::path>{a, b / ""}));
+    // The host's own folders come first; the PATH's are searched too.
+    emuvyr::fijar_carpetas_anfitrion(std::nullopt);
+    m.variable("PATH", a.string() + ":" + b.string());
+    const auto duck = exe(a / "duckstation-qt", elf());
+    const auto r = emuvyr::buscar_emuladores(apoyo::estado_emuvyr(), true);
+    EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const emuvyr::EmuladorInstalado& e) { return fs::path(e.exe) == duck; }));
+    const auto programas = emuvyr::carpetas_anfitrion().programas;
+    EXPECT_EQ(programas.front(), fs::path("/usr/bin"));
+    EXPECT_EQ(std::vector<fs::path>(programas.end() - 2, programas.end()), (std::vector<fs::path>{a, b}));
 }
 
 TEST_F(Busqueda, nucleos_del_programa_del_anfitrion) {

@@ -150,7 +150,7 @@ TEST_F(Mando, situaciones_por_emulador_y_el_informe_sin_accion) {
     ASSERT_TRUE(lista);
     ASSERT_EQ(lista->size(), 6u);  // the second PCSX2 is not listed again
     EXPECT_EQ(nucleo::json::escribir(Json((*lista)[2])),
-              R"({"id":"dolphin","nombre":"Dolphin","situacion":"abrir_antes","solo_xinput":true})");
+              R"({"id":"dolphin","nombre":"Dolphin","situacion":"abrir_antes","solo_xinput":true,"entrada":"xinput","dispositivo":null})");
     EXPECT_EQ(situaciones(), (std::map<std::string, SituacionMando>{{"pcsx2", SituacionMando::abrir_antes},
                                                                     {"duckstation", SituacionMando::abrir_antes},
                                                                     {"dolphin", SituacionMando::abrir_antes},
@@ -301,6 +301,161 @@ TEST_F(Mando, un_ini_que_no_es_archivo_o_una_config_que_no_es_carpeta_piden_abri
     ASSERT_TRUE(accion("configurar"));
     EXPECT_TRUE(fs::is_directory(duck));
     EXPECT_EQ(apoyo::leer(m.raiz() / "dolphin" / "Config"), "no es una carpeta");
+}
+
+// Pads as a fixture's system names them.
+class MandosFijos final : public plataforma::Mandos {
+public:
+    explicit MandosFijos(std::vector<plataforma::MandoConectado> l) : lista_(std::move(l)) {}
+    std::vector<plataforma::EstadoMando> estados() override { return {}; }
+    std::vector<plataforma::MandoConectado> conectados() override { return lista_; }
+
+private:
+    std::vector<plataforma::MandoConectado> lista_;
+};
+
+// A DualSense as the kernel lists it: thirteen keys from BTN_SOUTH, six axes and the hat.
+plataforma::JoystickEvdev dualsense(std::string nombre = "Sony Interactive Entertainment DualSense Wireless Controller") {
+    return {5, 3, 0x054c, 0x0ce6, std::move(nombre), "7fdb000000000000 0 0 0 0", "3003f"};
+}
+
+std::map<std::string, std::string> por_clave(const std::vector<std::string>& lineas) {
+    std::map<std::string, std::string> r;
+    for (const auto& l : lineas)
+        if (auto kv = emuvyr::ini::clave_valor(l)) r[kv->clave] = kv->valor;
+    return r;
+}
+
+// Dolphin's builds for this host read pads through SDL or evdev, named as the system names them;
+// its Windows build through XInput.
+TEST(MandoDolphin, la_entrada_de_cada_forma_de_instalarlo) {
+    apoyo::CarpetaTemporal t;
+    const fs::path flatpak = t.ruta() / "flatpak/exports/bin/org.DolphinEmu.dolphin-emu";
+    const fs::path paquete = t.ruta() / "usr/games/dolphin-emu";
+    const fs::path con_sdl = t.ruta() / "opt/dolphin/dolphin-emu";
+    apoyo::escribir(paquete, "\x7f" "ELF" + std::string(3u << 20, '\0') + "libevdev.so.2");
+    // The library's name across two of the pieces the file is read in.
+    apoyo::escribir(con_sdl, "\x7f" "ELF" + std::string((1u << 20) - 10, '\0') + "libSDL2-2.0.so.0");
+    const std::vector<plataforma::MandoConectado> mandos = {
+        {"", std::nullopt},                                  // a pad SDL does not know, with no device
+        {"PS5 Controller", dualsense()},
+    };
+    struct Caso {
+        const char* que;
+        fs::path exe;
+        std::string entrada;
+        std::optional<std::string> dispositivo;
+        std::map<std::string, std::string> lineas;  // a few of them
+    };
+    const Caso casos[] = {
+        {"Windows build", t.ruta() / "Dolphin-x64/Dolphin.exe", "xinput", std::nullopt,
+         {{"Device", "XInput/0/Gamepad"}, {"Buttons/A", "`Button A`"}, {"Main Stick/Up", "`Left Y+`"}}},
+        {"Flatpak", flatpak, "sdl", "PS5 Controller",
+         {{"Device", "SDL/0/PS5 Controller"}, {"Buttons/A", "`Button S`"}, {"Buttons/B", "`Button E`"},
+          {"Main Stick/Up", "`Left Y-`"}, {"C-Stick/Down", "`Right Y+`"}, {"Triggers/L-Analog", "`Trigger L`"},
+          {"D-Pad/Left", "`Pad W`"}, {"Rumble/Motor", "`Motor L`|`Motor R`"}}},
+        {"AppImage", t.ruta() / "Applications/Dolphin_Emulator-x86_64.AppImage", "sdl", "PS5 Controller",
+         {{"Device", "SDL/0/PS5 Controller"}}},
+        {"a build linked with SDL", con_sdl, "sdl", "PS5 Controller", {{"Device", "SDL/0/PS5 Controller"}}},
+        {"a distribution's build without SDL", paquete, "evdev", "Sony Interactive Entertainment DualSense Wireless Controller",
+         {{"Device", "evdev/0/Sony Interactive Entertainment DualSense Wireless Controller"},
+          {"Buttons/A", "`Button 0`"}, {"Buttons/B", "`Button 1`"}, {"Buttons/X", "`Button 2`"}, {"Buttons/Y", "`Button 3`"},
+          {"Buttons/Z", "`Button 5`"}, {"Buttons/Start", "`Button 9`"}, {"Main Stick/Up", "`Axis 1-`"},
+          {"Main Stick/Right", "`Axis 0+`"}, {"C-Stick/Left", "`Axis 3-`"}, {"Triggers/L", "`Button 6`"},
+          {"Triggers/R-Analog", "`Axis 5+`"}, {"D-Pad/Up", "`Axis 7-`"}, {"D-Pad/Right", "`Axis 6+`"},
+          {"Rumble/Motor", "`Strong`|`Weak`"}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const auto d = emuvyr::entrada_dolphin(c.exe, mandos);
+        EXPECT_EQ(d.entrada, c.entrada);
+        EXPECT_EQ(d.dispositivo, c.dispositivo);
+        const auto lineas = por_clave(d.lineas);
+        for (const auto& [clave, valor] : c.lineas) EXPECT_EQ(lineas.count(clave) ? lineas.at(clave) : "(none)", valor) << clave;
+        EXPECT_EQ(d.lineas.front().rfind("Device = ", 0), 0u);
+    }
+    EXPECT_EQ(emuvyr::entrada_dolphin(flatpak, mandos).lineas.size(), 24u);
+    EXPECT_EQ(emuvyr::entrada_dolphin(paquete, mandos).lineas.size(), 24u);
+
+    // A pad without a hat or analogue triggers gets the buttons it has: BTN_DPAD_* and BTN_TL2.
+    auto sin_hat = dualsense("Pad");
+    sin_hat.teclas = "f00000000 0 0 0 7fdb000000000000 0 0 0 0";  // BTN_DPAD_UP.. (0x220..0x223) after the thirteen
+    sin_hat.ejes = "1b";                            // X, Y, RX, RY
+    const auto d = por_clave(emuvyr::entrada_dolphin(paquete, {{"", sin_hat}}).lineas);
+    EXPECT_EQ(d.at("D-Pad/Up"), "`Button 13`");
+    EXPECT_EQ(d.at("Triggers/L-Analog"), "`Button 6`");
+    EXPECT_EQ(d.at("C-Stick/Up"), "`Axis 3-`");
+
+    // No pad, or only names that would break the file's lines: nothing to write.
+    for (const auto& ninguno : {std::vector<plataforma::MandoConectado>{}, std::vector<plataforma::MandoConectado>{{"\n\t ", std::nullopt}}}) {
+        const auto vacia = emuvyr::entrada_dolphin(flatpak, ninguno);
+        EXPECT_EQ(vacia.entrada, "sdl");
+        EXPECT_FALSE(vacia.dispositivo);
+        EXPECT_TRUE(vacia.lineas.empty());
+    }
+    EXPECT_EQ(emuvyr::entrada_dolphin(flatpak, {{"Pad\n[GCPad2]", std::nullopt}}).dispositivo, "Pad[GCPad2]");
+}
+
+// The file Dolphin gets on this host, and the page's state while no pad is connected.
+TEST_F(Mando, dolphin_de_este_sistema_con_y_sin_mando) {
+    const fs::path exe = m.raiz() / "var/lib/flatpak/exports/bin/org.DolphinEmu.dolphin-emu";
+    emuvyr::EmuladorInstalado e;
+    e.id = "dolphin";
+    e.nombre = "Dolphin";
+    e.exe = exe.string();
+    emuvyr::guardar_busqueda(apoyo::estado_emuvyr(), {e});
+    fs::create_directories(dolphin.parent_path());
+    struct Quitar {
+        ~Quitar() { plataforma::fijar_mandos(nullptr); }
+    } quitar;
+
+    plataforma::fijar_mandos(std::make_shared<MandosFijos>(std::vector<plataforma::MandoConectado>{}));
+    auto lista = accion("configurar");
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(nucleo::json::escribir(Json(lista->at(0))),
+              R"({"id":"dolphin","nombre":"Dolphin","situacion":"sin_mando","solo_xinput":false,"entrada":"sdl","dispositivo":null})");
+    EXPECT_FALSE(fs::exists(dolphin));
+
+    plataforma::fijar_mandos(std::make_shared<MandosFijos>(std::vector<plataforma::MandoConectado>{{"Xbox Series X Controller", std::nullopt}}));
+    lista = accion("configurar");
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->at(0).situacion, SituacionMando::hecho);
+    EXPECT_EQ(lista->at(0).dispositivo, "Xbox Series X Controller");
+    EXPECT_EQ(apoyo::leer(dolphin), "[GCPad1]\n"
+                                    "Device = SDL/0/Xbox Series X Controller\n"
+                                    "Buttons/A = `Button S`\n"
+                                    "Buttons/B = `Button E`\n"
+                                    "Buttons/X = `Button W`\n"
+                                    "Buttons/Y = `Button N`\n"
+                                    "Buttons/Z = `Shoulder R`\n"
+                                    "Buttons/Start = Start\n"
+                                    "Main Stick/Up = `Left Y-`\n"
+                                    "Main Stick/Down = `Left Y+`\n"
+                                    "Main Stick/Left = `Left X-`\n"
+                                    "Main Stick/Right = `Left X+`\n"
+                                    "C-Stick/Up = `Right Y-`\n"
+                                    "C-Stick/Down = `Right Y+`\n"
+                                    "C-Stick/Left = `Right X-`\n"
+                                    "C-Stick/Right = `Right X+`\n"
+                                    "Triggers/L = `Trigger L`\n"
+                                    "Triggers/R = `Trigger R`\n"
+                                    "Triggers/L-Analog = `Trigger L`\n"
+                                    "Triggers/R-Analog = `Trigger R`\n"
+                                    "D-Pad/Up = `Pad N`\n"
+                                    "D-Pad/Down = `Pad S`\n"
+                                    "D-Pad/Left = `Pad W`\n"
+                                    "D-Pad/Right = `Pad E`\n"
+                                    "Rumble/Motor = `Motor L`|`Motor R`\n");
+
+    // Set up, then the pad is gone: still set up, and configuring again leaves the file alone.
+    const std::string antes = apoyo::leer(dolphin);
+    plataforma::fijar_mandos(std::make_shared<MandosFijos>(std::vector<plataforma::MandoConectado>{}));
+    lista = accion("configurar");
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->at(0).situacion, SituacionMando::hecho);
+    EXPECT_EQ(apoyo::leer(dolphin), antes);
+    ASSERT_TRUE(accion("deshacer"));
+    EXPECT_FALSE(fs::exists(dolphin));
 }
 
 }  // namespace prueba_mando_emuvyr

@@ -273,7 +273,7 @@ TEST(Movidos, de_a_a_b_a_c_seis_mudanzas_y_vuelta_atras) {
 
 TEST(Movidos, argumentos_por_modo_y_nucleo) {
     plataforma::prueba::Maquina m;
-    emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+    emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
     const fs::path ra = m.ruta("D:\\RetroArch\\retroarch.exe");
     const JuegoEncontrado snes = archivo(m.ruta("D:\\Roms\\Juego.sfc").string(), "snes", 1, 1);
     emuvyr::EmuladorInstalado e{ra.string(), {"snes"}, std::nullopt, "retroarch", "RetroArch", false};
@@ -303,7 +303,7 @@ TEST(Movidos, argumentos_por_modo_y_nucleo) {
 class Escaneo : public ::testing::Test {
 protected:
     void SetUp() override {
-        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro", {}});
         apoyo::escribir(m.raiz() / "usr/bin/mgba-qt", "\x7f" "ELF host program");
         fs::create_directories(juegos);
         app->biblioteca = std::make_shared<biblioteca::Biblioteca>();
@@ -373,6 +373,39 @@ TEST_F(Escaneo, carpetas_repetidas_o_anidadas_dan_cada_archivo_una_vez) {
     const auto tabla = mv::leer_ids(apoyo::leer(datos / "emuvyr_ids.json"));
     ASSERT_TRUE(tabla);
     EXPECT_EQ(tabla->size(), 2u);
+}
+
+// A game of several files takes the room of all of them: a sheet and its tracks, a playlist and
+// its discs. Names that leave the sheet's folder, and missing files, count nothing.
+TEST_F(Escaneo, el_tamano_de_un_juego_de_varios_archivos) {
+    apoyo::escribir(m.raiz() / "usr/bin/duckstation-qt", "\x7f" "ELF host program");
+    const fs::path ps1 = juegos / "PS1";
+    apoyo::escribir(ps1 / "Uno/Uno.cue", "FILE \"Uno (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n"
+                                         "FILE \"Uno (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n"
+                                         "FILE \"Uno (Track 1).bin\" BINARY\n"  // named twice, counted once
+                                         "FILE \"../fuera.bin\" BINARY\nFILE \"falta.bin\" BINARY\n");
+    apoyo::escribir(ps1 / "Uno/Uno (Track 1).bin", std::string(1000, 'a'));
+    apoyo::escribir(ps1 / "Uno/Uno (Track 2).bin", std::string(300, 'b'));
+    apoyo::escribir(ps1 / "fuera.bin", std::string(5000, 'c'));
+    apoyo::escribir(ps1 / "Dos/Dos.m3u", "#EXTM3U\nDos (Disc 1).cue\nDos (Disc 2).chd\n");
+    apoyo::escribir(ps1 / "Dos/Dos (Disc 1).cue", "FILE \"Dos (Disc 1).bin\" BINARY\n");
+    apoyo::escribir(ps1 / "Dos/Dos (Disc 1).bin", std::string(700, 'd'));
+    apoyo::escribir(ps1 / "Dos/Dos (Disc 2).chd", std::string(90, 'e'));
+    apoyo::escribir(juegos / "Tres.gba", std::string(64, 'f'));
+    carpetas({juegos.string()});
+    std::map<std::string, std::uint64_t> tamanos;
+    for (const auto& j : escanear()) tamanos[fs::path(j.id_tienda).filename().string()] = j.tamano.value_or(0);
+    const auto propio = [](const fs::path& p) { return fs::file_size(p); };
+    EXPECT_EQ(tamanos, (std::map<std::string, std::uint64_t>{
+                           {"Uno.cue", propio(ps1 / "Uno/Uno.cue") + 1000 + 300},
+                           {"Dos.m3u", propio(ps1 / "Dos/Dos.m3u") + propio(ps1 / "Dos/Dos (Disc 1).cue") + 700 + 90},
+                           {"Tres.gba", 64},
+                       }));
+    // The id table keeps the game file's own size, which a move is recognised by.
+    const auto tabla = mv::tabla_ids(apoyo::estado_emuvyr());
+    EXPECT_TRUE(std::any_of(tabla.begin(), tabla.end(), [&](const auto& par) {
+        return par.second.ruta == (ps1 / "Uno/Uno.cue").string() && par.second.bytes == propio(ps1 / "Uno/Uno.cue");
+    }));
 }
 
 TEST_F(Escaneo, un_reescaneo_sin_cambios_no_escribe_y_el_archivo_perdido_da_los_mismos_ids) {

@@ -119,6 +119,42 @@ TEST_F(Deteccion, por_extension_y_carpetas) {
     EXPECT_EQ(detectar(archivo("otro.gb")), std::optional<std::string_view>("gb"));
 }
 
+// Extensions that other files share (Markdown notes, 3D Studio models) make a game only inside a
+// folder of the system or with the console's header.
+TEST_F(Deteccion, una_extension_de_otros_archivos_pide_carpeta_o_cabecera) {
+    auto con_marca = [](std::size_t donde, std::string_view marca) {
+        std::string b(0x200, '\0');
+        b.replace(donde, marca.size(), marca);
+        return b;
+    };
+    struct Caso {
+        const char* rel;
+        std::string datos;
+        std::optional<std::string_view> esperado;
+    };
+    const Caso casos[] = {
+        {"README.md", "# Mis juegos\n\nNotas de la coleccion.\n", std::nullopt},
+        {"docs/notas.md", std::string(0x200, '#'), std::nullopt},
+        {"Sonic.md", con_marca(0x100, "SEGA MEGA DRIVE (C)SEGA 1991.APR"), "megadrive"},
+        {"Streets.md", con_marca(0x101, "SEGA GENESIS"), "megadrive"},
+        {"corto.md", "SEGA", std::nullopt},
+        {"Mega Drive/sin_cabecera.md", "x", "megadrive"},
+        {"modelo.3ds", "\x4d\x4d\x10\x00\x00\x00", std::nullopt},
+        {"Zelda.3ds", con_marca(0x100, "NCSD"), "3ds"},
+        {"3DS/sin_cabecera.3ds", "x", "3ds"},
+        {"juego.gen", "x", "megadrive"},  // only the shared ones ask for more
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(detectar(archivo(c.rel, c.datos)), c.esperado);
+    }
+    // The header's answer is kept with the file's size and time, like the other content checks.
+    const auto cache = emuvyr::cache_deteccion(apoyo::estado_emuvyr());
+    const auto readme = cache.find(nucleo::texto::minusculas((raiz / "README.md").string()));
+    ASSERT_NE(readme, cache.end());
+    EXPECT_FALSE(readme->second.dato);
+}
+
 TEST_F(Deteccion, discos_por_su_contenido) {
     const auto ps2 = hacer_iso(t / "ps2.iso", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\SLUS_203.12;1\r\n"}}, "PLAYSTATION");
     const auto ps1 = hacer_iso(t / "ps1.iso", {{"SYSTEM.CNF", "BOOT = cdrom:\\SCUS_944.26;1\r\n"}}, "PLAYSTATION");

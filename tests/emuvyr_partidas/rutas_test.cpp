@@ -144,7 +144,7 @@ TEST_F(Rutas, duckstation_tarjetas_por_titulo_o_serie_y_compartidas) {
     // %LOCALAPPDATA%/DuckStation, once it exists, wins over Documents.
     const fs::path local = m.carpeta(Carpeta::localappdata) / "DuckStation";
     fs::create_directories(local);
-    EXPECT_EQ(p::carpeta_duckstation(exe.parent_path()), local);
+    EXPECT_EQ(p::carpeta_duckstation(exe), local);
 }
 
 TEST_F(Rutas, dolphin_wii_con_el_id_tal_como_se_lee_y_gamecube) {
@@ -152,7 +152,7 @@ TEST_F(Rutas, dolphin_wii_con_el_id_tal_como_se_lee_y_gamecube) {
     const fs::path usuario = m.raiz() / "DolphinUsuario";
     fs::create_directories(usuario);
     m.registro("HKCU\\Software\\Dolphin Emulator", "UserConfigPath", usuario.string());
-    ASSERT_EQ(p::carpeta_dolphin(exe.parent_path()), usuario);
+    ASSERT_EQ(p::carpeta_dolphin(exe), usuario);
     auto cabecera = [](std::string_view id, bool wii) {
         std::string b(0x400, '\0');
         b.replace(0, id.size(), id);
@@ -295,28 +295,88 @@ TEST_F(Rutas, retroarch_instalado_en_el_anfitrion_lee_su_carpeta_xdg) {
     EXPECT_EQ(rp.permitidas, (std::vector<fs::path>{portable.parent_path() / "saves", portable.parent_path() / "states"}));
 }
 
-TEST_F(Rutas, carpetas_de_datos_del_anfitrion) {
-    const fs::path config = m.carpeta(Carpeta::appdata), datos = m.carpeta(Carpeta::localappdata);
-    const fs::path bin("/usr/bin"), juegos_bin("/usr/games");
-    EXPECT_EQ(p::carpeta_pcsx2(bin), config / "PCSX2");
-    EXPECT_EQ(p::carpeta_duckstation(bin), datos / "duckstation");
-    EXPECT_EQ(p::carpeta_dolphin(juegos_bin), datos / "dolphin-emu");
-    EXPECT_EQ(p::ini_dolphin(juegos_bin, p::carpeta_dolphin(juegos_bin)), config / "dolphin-emu" / "Dolphin.ini");
-    EXPECT_EQ(p::carpeta_ppsspp("/usr/local/bin"), config / "ppsspp");
-    EXPECT_EQ(p::mlc_cemu(bin), datos / "Cemu" / "mlc01");
-    EXPECT_EQ(p::carpeta_pcsx2(datos / "flatpak" / "exports" / "bin"), config / "PCSX2");
-    // The same programs elsewhere keep the Windows rules.
-    EXPECT_EQ(p::carpeta_pcsx2(m.raiz() / "bin"), m.carpeta(Carpeta::perfil) / "Documents" / "PCSX2");
-    archivo(m.carpeta(Carpeta::perfil) / "Documents" / "Dolphin Emulator" / "x");
-    EXPECT_EQ(p::carpeta_dolphin(m.raiz() / "bin"), m.carpeta(Carpeta::perfil) / "Documents" / "Dolphin Emulator");
-    m.registro("HKCU\\Software\\Dolphin Emulator", plataforma::Valor::dword("LocalUserConfig", 1));
-    EXPECT_EQ(p::carpeta_dolphin(m.raiz() / "bin"), m.raiz() / "bin" / "User");
+// Every way a Linux player installs an emulator, and the folders that build keeps its settings,
+// saves and states in: a portable marker first (where the build honours one), a Flatpak's own
+// ~/.var/app/<id>, an AppImage's portable folders, else the XDG folders; a Windows build keeps
+// the Windows rules wherever it lies.
+TEST_F(Rutas, carpetas_de_cada_forma_de_instalar_en_este_sistema) {
+    const fs::path casa = m.carpeta(Carpeta::perfil);
+    const fs::path config = m.carpeta(Carpeta::appdata), datos = m.carpeta(Carpeta::localappdata);  // the XDG folders here
+    ASSERT_EQ(p::xdg_config(), config);
+    auto programa = [&](const fs::path& ruta) { return archivo(ruta, "\x7f" "ELF"); };
+    const fs::path flatpak = datos / "flatpak" / "exports" / "bin", apps = casa / ".var" / "app";
+    const fs::path descargas = casa / "Downloads";
 
-    // mGBA from the host: its config.ini under $XDG_CONFIG_HOME/mgba.
-    archivo(config / "mgba" / "config.ini", "[ports.qt]\nsavegamePath = " + (m.raiz() / "gba-saves").string() + "\n");
+    const fs::path pcsx2_paquete = programa(m.raiz() / "usr" / "bin" / "pcsx2-qt");
+    const fs::path pcsx2_suelto = programa(descargas / "pcsx2" / "pcsx2-qt");
+    const fs::path pcsx2_portable = programa(descargas / "pcsx2-portable" / "pcsx2-qt");
+    archivo(pcsx2_portable.parent_path() / "portable.txt");
+    const fs::path pcsx2_appimage = programa(casa / "Applications" / "pcsx2-v2.2.0-linux-appimage-x64-Qt.AppImage");
+    archivo(pcsx2_appimage.parent_path() / "portable.txt");  // not read by the program inside the image
+    const fs::path pcsx2_flatpak = programa(flatpak / "net.pcsx2.PCSX2");
+    const fs::path duck_appimage = programa(casa / "Applications" / "DuckStation-x64.AppImage");
+    const fs::path duck_propia = programa(casa / "AppImages" / "duckstation" / "DuckStation-x64.AppImage");
+    fs::create_directories(duck_propia.string() + ".home");
+    const fs::path duck_flatpak = programa(flatpak / "org.duckstation.DuckStation");
+    const fs::path dolphin_paquete = programa(m.raiz() / "usr" / "games" / "dolphin-emu");
+    const fs::path dolphin_flatpak = programa(flatpak / "org.DolphinEmu.dolphin-emu");
+    const fs::path dolphin_portable = programa(descargas / "dolphin" / "dolphin-emu");
+    archivo(dolphin_portable.parent_path() / "portable.txt");
+    const fs::path ppsspp_flatpak = programa(flatpak / "org.ppsspp.PPSSPP");
+    const fs::path cemu_appimage = programa(casa / "Applications" / "Cemu-2.4-x86_64.AppImage");
+    fs::create_directories(cemu_appimage.string() + ".config");
+    const fs::path pcsx2_windows = emulador("PCSX2", "pcsx2-qt.exe");
+
+    using Carpeta = fs::path (*)(const fs::path&);
+    struct Caso {
+        const char* que;
+        Carpeta carpeta;
+        fs::path exe;
+        fs::path esperada;
+    };
+    const Caso casos[] = {
+        {"PCSX2 from the packages", p::carpeta_pcsx2, pcsx2_paquete, config / "PCSX2"},
+        {"PCSX2 unpacked in Downloads", p::carpeta_pcsx2, pcsx2_suelto, config / "PCSX2"},
+        {"PCSX2 with its portable marker", p::carpeta_pcsx2, pcsx2_portable, pcsx2_portable.parent_path()},
+        {"PCSX2 AppImage", p::carpeta_pcsx2, pcsx2_appimage, config / "PCSX2"},
+        {"PCSX2 Flatpak", p::carpeta_pcsx2, pcsx2_flatpak, apps / "net.pcsx2.PCSX2" / "config" / "PCSX2"},
+        {"PCSX2 for Windows", p::carpeta_pcsx2, pcsx2_windows, casa / "Documents" / "PCSX2"},
+        {"DuckStation AppImage", p::carpeta_duckstation, duck_appimage, datos / "duckstation"},
+        {"DuckStation AppImage with its .home", p::carpeta_duckstation, duck_propia,
+         fs::path(duck_propia.string() + ".home") / ".local" / "share" / "duckstation"},
+        {"DuckStation Flatpak", p::carpeta_duckstation, duck_flatpak, apps / "org.duckstation.DuckStation" / "data" / "duckstation"},
+        {"Dolphin from the packages", p::carpeta_dolphin, dolphin_paquete, datos / "dolphin-emu"},
+        {"Dolphin Flatpak", p::carpeta_dolphin, dolphin_flatpak, apps / "org.DolphinEmu.dolphin-emu" / "data" / "dolphin-emu"},
+        {"Dolphin with its portable marker", p::carpeta_dolphin, dolphin_portable, dolphin_portable.parent_path() / "User"},
+        {"PPSSPP Flatpak", p::carpeta_ppsspp, ppsspp_flatpak, apps / "org.ppsspp.PPSSPP" / "config" / "ppsspp"},
+        {"Cemu AppImage with its .config", p::mlc_cemu, cemu_appimage, datos / "Cemu" / "mlc01"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.carpeta(c.exe), c.esperada) << c.que;
+
+    // Dolphin's configuration goes with the layout its user folder has.
+    EXPECT_EQ(p::ini_dolphin(dolphin_paquete, p::carpeta_dolphin(dolphin_paquete)), config / "dolphin-emu" / "Dolphin.ini");
+    EXPECT_EQ(p::ini_dolphin(dolphin_flatpak, p::carpeta_dolphin(dolphin_flatpak)),
+              apps / "org.DolphinEmu.dolphin-emu" / "config" / "dolphin-emu" / "Dolphin.ini");
+    EXPECT_EQ(p::ini_dolphin(dolphin_portable, p::carpeta_dolphin(dolphin_portable)),
+              dolphin_portable.parent_path() / "User" / "Config" / "Dolphin.ini");
+    // Its old home folder, while it is there, wins over the XDG folders; the Flatpak never sees it.
+    fs::create_directories(casa / ".dolphin-emu");
+    EXPECT_EQ(p::carpeta_dolphin(dolphin_paquete), casa / ".dolphin-emu");
+    EXPECT_EQ(p::ini_dolphin(dolphin_paquete, casa / ".dolphin-emu"), casa / ".dolphin-emu" / "Config" / "Dolphin.ini");
+    EXPECT_EQ(p::carpeta_dolphin(dolphin_flatpak), apps / "org.DolphinEmu.dolphin-emu" / "data" / "dolphin-emu");
+
+    // The saves and states follow: a Flatpak PCSX2's states, an AppImage mGBA's configured saves.
+    const fs::path sstates = apps / "net.pcsx2.PCSX2" / "config" / "PCSX2" / "sstates";
+    archivo(sstates / "SLUS-20312 (ABCD1234).00.p2s");
+    const auto r = p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(pcsx2_flatpak, iso_ps2("Juego.iso", "SLUS_203.12")));
+    EXPECT_EQ(r.estados, (std::vector<fs::path>{sstates / "SLUS-20312 (ABCD1234).00.p2s"}));
+    const fs::path mgba = programa(casa / "Applications" / "mGBA-0.10.3-appimage-x64.appimage");
+    archivo(fs::path(mgba.string() + ".config") / "mgba" / "config.ini",
+            "[ports.qt]\nsavegamePath = " + (m.raiz() / "gba-saves").string() + "\n");
     const fs::path rom = archivo(juegos() / "a.gba");
     archivo(m.raiz() / "gba-saves" / "a.sav");
-    EXPECT_EQ(p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego("/usr/games/mgba-qt", rom)).propias, (std::vector<fs::path>{m.raiz() / "gba-saves" / "a.sav"}));
+    EXPECT_EQ(p::rutas_partida(apoyo::estado_emuvyr().identificadores, juego(mgba, rom)).propias,
+              (std::vector<fs::path>{m.raiz() / "gba-saves" / "a.sav"}));
 }
 
 TEST_F(Rutas, mayusculas_un_solo_listado_y_compartida_antes_que_propia) {

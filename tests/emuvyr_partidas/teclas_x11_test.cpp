@@ -13,6 +13,7 @@
 
 #include "apoyo/estado_emuvyr.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/rutas.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
 #include "emuvyr_partidas/estados_apoyo.hpp"
 #include "plataforma/teclado.hpp"
@@ -66,7 +67,7 @@ protected:
     void SetUp() override {
         for (const char* p : {"Xvfb", "openbox"})
             if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
-        const fs::path fuente = fs::path(KESTRUN_BINARIO) / "kestrun_emulador_teclas";
+        const fs::path fuente = fs::path(apoyo::carpeta_binarios()) / "kestrun_emulador_teclas";
         if (!fs::exists(fuente)) GTEST_SKIP() << fuente << " missing";
         ConEstados::SetUp();
         // Real time here: the presses are timed by the X server.

@@ -18,6 +18,7 @@
 
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -93,7 +94,7 @@ protected:
         chmod((tmp.ruta() / "run").c_str(), 0700);
         if (const char* v = std::getenv("XDG_RUNTIME_DIR")) runtime_antes = v;
         setenv("XDG_RUNTIME_DIR", (tmp.ruta() / "run").c_str(), 1);
-        const fs::path programa = fs::path(KESTRUN_BINARIO) / plataforma::nombre_herramienta_fotogramas();
+        const fs::path programa = fs::path(apoyo::carpeta_binarios()) / plataforma::nombre_herramienta_fotogramas();
         h.origen.direccion = "file://" + nucleo::http::codificar(programa.string(), "/");
         h.origen.huella = *nucleo::http::sha256_archivo(programa);
         h.capa.biblioteca = "/opt/kestrun/libcapa.so";
@@ -103,8 +104,7 @@ protected:
     }
     // The host and its captures anew, for a changed tool description `h`.
     void rehacer() {
-        fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
-                       nullptr, nullptr, nullptr};
+        fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas};
         anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
         capturas = std::make_shared<fps::Capturas>(anfitrion);
         anfitrion->fijar_capturas(capturas);

@@ -599,8 +599,8 @@ TEST(BateriaHid, diagnostico_de_mandos_solo_cuando_alguno_queda_sin_nivel) {
     Entorno e;
     e.hid.agregar(interfaz(0x054C, 0x0CE6, 3, 0x0001, 0x0005, "DualSense Wireless Controller"));
     e.hid.agregar(interfaz(0x046D, 0xC52B, 0, 0x0001, 0x0002, "USB Receiver"));  // not a gamepad
-    const std::vector<plataforma::JoystickEvdev> mandos = {{5, 0x0003, 0x054C, 0x0CE6, "DualSense Wireless Controller"},
-                                                           {12, 0x0003, 0x044F, 0xB10A, "T.16000M"}};
+    const std::vector<plataforma::JoystickEvdev> mandos = {{5, 0x0003, 0x054C, 0x0CE6, "DualSense Wireless Controller", "", ""},
+                                                           {12, 0x0003, 0x044F, 0xB10A, "T.16000M", "", ""}};
     const std::vector<Bateria> uno = {b("ps:dualsense (playstation)", "mando", "DualSense (PlayStation)", 80)};
     auto lineas = bateria::diagnostico_mandos(mandos, e.hid, e.lista(), uno);
     EXPECT_EQ(lineas, (std::vector<std::string>{"evdev 5: bus 0003 054c:0ce6 DualSense Wireless Controller",

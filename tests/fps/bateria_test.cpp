@@ -19,6 +19,7 @@
 #include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/hid_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace bateria {
 void PrintTo(const Bateria& b, std::ostream* os) { *os << nucleo::json::escribir(Json(b)); }
@@ -406,10 +407,51 @@ TEST(Registro, el_texto_para_el_usuario_junta_las_secciones_en_orden) {
     EXPECT_EQ(bateria::texto_registros(), "== VornelleKestrun-arctis.txt\na\n\n== VornelleKestrun-razer.txt\nl1\nl2\n");
 }
 
+TEST(Registro, leer_registro_solo_da_texto_de_un_archivo_propio_y_legible) {
+    Entorno e;
+    auto carpeta = carpeta_privada(e);
+    const fs::path ruta = carpeta / "VornelleKestrun-razer.txt";
+    std::string largo;
+    while (largo.size() < 70000) largo += "1532:00b4 sin respuesta\n";
+    struct Caso {
+        const char* nombre;
+        std::optional<std::string> contenido;  // none: no file
+        std::optional<std::string> esperado;
+    } casos[] = {
+        {"missing", std::nullopt, std::nullopt},
+        {"empty", "", std::nullopt},
+        {"only white space", " \n\t\r\n\u3000", std::nullopt},
+        {"invalid UTF-8", "ok \xff\n", std::nullopt},
+        {"two letters", "ok", "== VornelleKestrun-razer.txt\nok"},
+        {"leading blank lines kept", "\n\nl1\n", "== VornelleKestrun-razer.txt\n\n\nl1\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove(ruta);
+        if (c.contenido) std::ofstream(ruta, std::ios::binary) << *c.contenido;
+        EXPECT_EQ(bateria::leer_registro("VornelleKestrun-razer.txt"), c.esperado);
+    }
+    // Past 64 KiB only the whole lines within it.
+    std::ofstream(ruta, std::ios::binary | std::ios::trunc) << largo;
+    auto r = bateria::leer_registro("VornelleKestrun-razer.txt");
+    ASSERT_TRUE(r);
+    const std::string cuerpo = r->substr(std::string("== VornelleKestrun-razer.txt\n").size());
+    EXPECT_LE(cuerpo.size(), 64u * 1024);
+    EXPECT_GT(cuerpo.size(), 64u * 1024 - 30);
+    EXPECT_EQ(cuerpo.back(), '\n');
+    EXPECT_EQ(largo.compare(0, cuerpo.size(), cuerpo), 0);
+    // A file someone else owns, under a log's name, is not ours to show.
+    std::ofstream(ruta, std::ios::binary | std::ios::trunc) << "de otro\n";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(ruta.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(bateria::leer_registro("VornelleKestrun-razer.txt"), std::nullopt);
+    }
+}
+
 // ---- the Linux sources --------------------------------------------------------------------------
 
 TEST(Fuentes, baterias_de_dispositivos_del_kernel) {
-    auto fuentes = plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply/portatil")->fuentes();
+    auto fuentes = plataforma::alimentacion_linux(fs::path(apoyo::carpeta_fixtures()) / "power_supply/portatil")->fuentes();
     auto l = bateria::de_alimentacion(fuentes);
     ASSERT_EQ(l.size(), 4u);  // the laptop's own battery and adapters are not peripherals
     EXPECT_EQ(l[0], (Bateria{"hid:keychron k3", "otro", "Keychron K3", std::nullopt, 64, false, std::nullopt}));

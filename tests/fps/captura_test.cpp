@@ -25,6 +25,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/hijo.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "fps/captura.hpp"
 #include "fps/medicion.hpp"
 #include "fps/permiso.hpp"
@@ -143,7 +144,7 @@ protected:
         chmod((tmp.ruta() / "run").c_str(), 0700);
     }
     std::vector<std::string> orden() {
-        std::vector<std::string> a = {(fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas").string()};
+        std::vector<std::string> a = {(fs::path(apoyo::carpeta_binarios()) / "vornelle-fotogramas").string()};
         for (auto& s : fps::argumentos_captura("kestrun", std::nullopt)) a.push_back(s);
         return a;
     }
@@ -298,7 +299,7 @@ TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDi
 
     auto v = variables();
     v["DISPLAY"] = x.nombre();
-    v["LD_PRELOAD"] = (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string();
+    v["LD_PRELOAD"] = (fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-gl.so").string();
     v["vblank_mode"] = "0";
     v["LIBGL_ALWAYS_SOFTWARE"] = "1";
     // ASan's runtime would otherwise insist on being loaded first into glxgears.
@@ -383,7 +384,7 @@ protected:
         const auto carpeta = tmp.ruta() / "datos" / "vulkan" / "implicit_layer.d";
         fs::create_directories(carpeta);
         std::ofstream(carpeta / fps::kManifiestoCapa)
-            << fps::manifiesto_capa({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"});
+            << fps::manifiesto_capa({fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-vk.so"});
     }
     std::map<std::string, std::string> juego(const std::string& pantalla) {
         auto v = variables();
@@ -479,7 +480,7 @@ TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNin
     const std::string guardado = antes ? antes : "";
     setenv("XDG_RUNTIME_DIR", variables()["XDG_RUNTIME_DIR"].c_str(), 1);
     auto lecturas = std::make_shared<SinLecturas>();
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "vornelle-fotogramas";
     auto c = fps::CapturaEnMarcha::iniciar({programa, nucleo::Descriptor(::open(programa.c_str(), O_RDONLY | O_CLOEXEC)),
                                             fps::argumentos_captura("kestrun", std::nullopt), lecturas, lecturas,
                                             lecturas});
@@ -492,7 +493,7 @@ TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNin
 
     auto v = variables();
     v["DISPLAY"] = x.nombre();
-    v["LD_PRELOAD"] = (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string();
+    v["LD_PRELOAD"] = (fs::path(apoyo::carpeta_binarios()) / "libvornelle-fotogramas-gl.so").string();
     v["vblank_mode"] = "0";
     v["LIBGL_ALWAYS_SOFTWARE"] = "1";
     v["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -529,7 +530,7 @@ TEST_F(CapturaReal, UnaHerramientaQueNoExisteNoIniciaNada) {
 
 // Another program of the same user renamed over the tool between the digest check and the start.
 TEST_F(CapturaReal, UnProgramaPuestoEnSuSitioTrasLaComprobacionNoEsElQueArranca) {
-    const fs::path real = fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas";
+    const fs::path real = fs::path(apoyo::carpeta_binarios()) / "vornelle-fotogramas";
     const fs::path herramienta = tmp.ruta() / "herramienta";
     fs::copy_file(real, herramienta);
     nucleo::Descriptor comprobado(::open(herramienta.c_str(), O_RDONLY | O_CLOEXEC));

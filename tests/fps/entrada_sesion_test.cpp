@@ -152,13 +152,4 @@ TEST(EntradaSesion, graficos_monitor_y_perfil) {
     EXPECT_EQ(e.datos["sistema"], "Linux");
 }
 
-TEST(GraficaIntegrada, misma_tarjeta_y_procesador) {
-    auto s = base();
-    EXPECT_TRUE(comunidad::grafica_integrada(s, "amd radeon rx-7800xt", "AMD Ryzen 7 7800X3D"));
-    EXPECT_FALSE(comunidad::grafica_integrada(s, "NVIDIA GeForce RTX 4070", "AMD Ryzen 7 7800X3D"));
-    EXPECT_FALSE(comunidad::grafica_integrada(s, "amd radeon rx-7800xt", "Intel Core i5-12400"));
-    s.cpu.clear();
-    EXPECT_TRUE(comunidad::grafica_integrada(s, "AMD RADEON RX 7800 XT", "cualquiera"));
-}
-
 }  // namespace prueba_entrada_sesion

@@ -11,6 +11,7 @@
 
 #include "apoyo/maquina_graficos.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
@@ -251,7 +252,7 @@ std::string texto_json(const std::vector<AjusteEditable>& c) {
 }
 
 TEST_F(CatalogosMotores, cada_motor_coincide_con_su_archivo_json_en_cada_codificacion) {
-    const fs::path carpeta = fs::path(KESTRUN_FIXTURES) / "graficos_catalogos";
+    const fs::path carpeta = fs::path(apoyo::carpeta_fixtures()) / "graficos_catalogos";
     const bool escribir = std::getenv("KESTRUN_ESCRIBIR_CATALOGOS") != nullptr;
     for (const auto& mo : kMotores) {
         SCOPED_TRACE(mo.archivo);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "apoyo/maquina_graficos.hpp"
+#include "apoyo/rutas.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/graficos_editar.hpp"
@@ -240,7 +241,7 @@ protected:
     }
 
     void comparar(const std::string& caso, const std::string& obtenida) {
-        const fs::path carpeta = fs::path(KESTRUN_FIXTURES) / "graficos_respuestas";
+        const fs::path carpeta = fs::path(apoyo::carpeta_fixtures()) / "graficos_respuestas";
         const fs::path ruta = carpeta / (caso + ".json");
         if (std::getenv("KESTRUN_ESCRIBIR_RESPUESTAS")) {
             fs::create_directories(carpeta);

@@ -54,14 +54,19 @@ public:
     std::vector<std::string> ids;
 };
 
-class Capas final : public perfiles_sesion::Superpuestas, public puente::DeArea {
+// Both overlays in one: a reload counts once both were told.
+class Capas final : public perfiles_sesion::HudDelPerfil, public perfiles_sesion::MirillaDelPerfil, public puente::DeArea {
 public:
     Capas() : DeArea("hud") {}
     std::vector<std::string> huds_guardados() override { return huds; }
     std::vector<std::string> mirillas_guardadas() override { return mirillas; }
-    void ajustes_cambiados() override { ++recargas; }
+    void hud_cambiado() override { ++hud; }
+    void mirilla_cambiada() override {
+        ++mirilla;
+        if (mirilla == hud) ++recargas;
+    }
     std::vector<std::string> huds, mirillas;
-    int recargas = 0;
+    int hud = 0, mirilla = 0, recargas = 0;
 };
 
 class Replay final : public perfiles_sesion::DuracionReplay, public puente::DeArea {
@@ -108,7 +113,7 @@ protected:
         perfiles = perfiles_sesion::conectar(
             d, conexiones,
             perfiles_sesion::Vecinos{biblioteca, std::make_shared<LugaresNinguno>(), std::make_shared<EquipoFijo>(),
-                                     en_marcha, en_marcha, capas, replay, std::make_shared<graficos::Estado>()});
+                                     en_marcha, en_marcha, capas, capas, replay, std::make_shared<graficos::Estado>()});
     }
 
     biblioteca::Juego juego() const {

@@ -162,6 +162,28 @@ TEST_F(Atajos, con_el_overlay_en_uso_se_queda_tomado_y_la_pulsacion_le_llega) {
     mirilla->uso = true;
     g.pasada(1);
     EXPECT_EQ(teclas->tomados().count(kIdMirilla), 1u) << "taken again when the overlay is back in use";
+
+    // Another program took it while the overlay was out of use: the shortcut commands say so.
+    mirilla->uso = false;
+    g.pasada(1);
+    teclas->ocupados.insert({3, 88});
+    mirilla->uso = true;
+    g.pasada(1);
+    EXPECT_TRUE(teclas->tomados().empty());
+    EXPECT_EQ(funciona()[1], false);
+}
+
+TEST_F(Atajos, registrar_atajo_suelta_el_anterior_y_anota_si_funciona) {
+    teclas->registrar(kIdHud, 1, 'Q');
+    auto r = hud::registrar_atajo(*teclas, *ajustes, 0, kIdHud);
+    EXPECT_TRUE(r.registrado);
+    EXPECT_EQ(teclas->tomados().at(kIdHud), (std::pair<std::uint32_t, std::uint32_t>{3, 72})) << "Ctrl+Alt+H in place of Alt+Q";
+    EXPECT_EQ(funciona(), Json::array({true, nullptr}));
+    teclas->ocupados.insert({3, 88});
+    r = hud::registrar_atajo(*teclas, *ajustes, 1, kIdMirilla);
+    EXPECT_FALSE(r.registrado);
+    EXPECT_EQ(r.motivo, "ocupado");
+    EXPECT_EQ(funciona(), Json::array({true, false}));
 }
 
 }  // namespace

@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
+#include "apoyo/rutas.hpp"
 #include "hud/mirilla.hpp"
 
 namespace prueba_dibujo_hud {
 
+namespace fs = std::filesystem;
 using hud::Hud;
 using hud::Linea;
 
@@ -18,6 +26,62 @@ std::uint32_t alfa(std::uint32_t p) { return p >> 24; }
 std::uint32_t rgb(std::uint32_t p) { return p & 0xFFFFFF; }
 std::uint32_t px(const hud::Imagen& im, std::int32_t i, std::int32_t j) {
     return im.pixeles[static_cast<std::size_t>(j) * im.ancho + i];
+}
+
+// A picture as a PNG of its four bytes per pixel in the order R, G, B, A as stored (premultiplied).
+void escribir_png(const fs::path& ruta, const hud::Imagen& im) {
+    fs::create_directories(ruta.parent_path());
+    std::FILE* f = std::fopen(ruta.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(im.ancho), static_cast<png_uint_32>(im.alto), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> fila(static_cast<std::size_t>(im.ancho) * 4);
+    for (std::int32_t j = 0; j < im.alto; ++j) {
+        for (std::int32_t i = 0; i < im.ancho; ++i) {
+            const auto p = px(im, i, j);
+            fila[i * 4 + 0] = static_cast<png_byte>(p >> 16);
+            fila[i * 4 + 1] = static_cast<png_byte>(p >> 8);
+            fila[i * 4 + 2] = static_cast<png_byte>(p);
+            fila[i * 4 + 3] = static_cast<png_byte>(p >> 24);
+        }
+        png_write_row(png, fila.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+std::optional<hud::Imagen> leer_png(const fs::path& ruta) {
+    std::FILE* f = std::fopen(ruta.c_str(), "rb");
+    if (!f) return std::nullopt;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_read_info(png, info);
+    hud::Imagen im;
+    im.ancho = static_cast<std::int32_t>(png_get_image_width(png, info));
+    im.alto = static_cast<std::int32_t>(png_get_image_height(png, info));
+    const bool rgba = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8;
+    std::vector<png_byte> fila(static_cast<std::size_t>(im.ancho) * 4);
+    if (rgba && im.ancho > 0 && im.ancho <= 4096 && im.alto > 0 && im.alto <= 4096) {
+        im.pixeles.resize(static_cast<std::size_t>(im.ancho) * im.alto);
+        for (std::int32_t j = 0; j < im.alto; ++j) {
+            png_read_row(png, fila.data(), nullptr);
+            for (std::int32_t i = 0; i < im.ancho; ++i)
+                im.pixeles[static_cast<std::size_t>(j) * im.ancho + i] =
+                    std::uint32_t{fila[i * 4 + 3]} << 24 | std::uint32_t{fila[i * 4]} << 16 | std::uint32_t{fila[i * 4 + 1]} << 8 |
+                    fila[i * 4 + 2];
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    if (!rgba || im.pixeles.empty()) return std::nullopt;
+    return im;
 }
 
 // Letters only: no box, no outline.
@@ -115,10 +179,10 @@ TEST(DibujarHud, caja_redondeada_con_su_opacidad) {
     cien.fondo = 100;
     EXPECT_EQ(hud::dibujar(llena, {{"", "", "1"}})->pixeles, hud::dibujar(cien, {{"", "", "1"}})->pixeles);
     EXPECT_EQ(alfa(px(*hud::dibujar(cien, {{"", "", "1"}}), 1, im.alto / 2)), 255u);
-    // A radius of 0 gives no rounding (the corner at half the box's opacity, the soft edge).
+    // A radius of 0 gives square corners at the box's full opacity, the corner pixel included.
     Hud recta = cien;
     recta.radio = 0;
-    EXPECT_EQ(alfa(px(*hud::dibujar(recta, {{"", "", "1"}}), 0, 0)), 128u);
+    EXPECT_EQ(alfa(px(*hud::dibujar(recta, {{"", "", "1"}}), 0, 0)), 255u);
 }
 
 TEST(DibujarHud, contorno_y_opacidad_de_las_letras) {
@@ -163,6 +227,94 @@ TEST(DibujarHud, color_ilegible_en_blanco_y_texto_sin_marcado) {
     EXPECT_TRUE(blanco);
     // The markup is drawn as text, so the label is wider than "x" alone.
     EXPECT_GT(im.ancho, hud::dibujar(solo_letras(), {{"x", "red", ""}})->ancho + 20);
+}
+
+// With a fixed font: the margin p and gap g from the letter size, cut, at 8, 16 and 48. A line
+// with nothing in it is 2p wide; one line is 2p + h high, each more adds h + g.
+TEST(DibujarHud, margen_y_separacion_a_8_16_y_48_con_una_fuente_fija) {
+    struct Caso {
+        std::uint32_t tam;
+        std::int32_t p, g;
+    } casos[] = {{8, 4, 1}, {16, 8, 2}, {48, 26, 7}};
+    for (const auto& c : casos) {
+        Hud h = solo_letras();
+        h.fuente = "DejaVu Sans";
+        h.tam = c.tam;
+        const auto vacia = *hud::dibujar(h, {{"", "", ""}});
+        EXPECT_EQ(vacia.ancho, 2 * c.p) << c.tam;
+        const auto una = *hud::dibujar(h, {{"", "", "Ag"}});
+        const auto dos = *hud::dibujar(h, {{"", "", "Ag"}, {"", "", "Ag"}});
+        EXPECT_EQ(una.alto - (dos.alto - una.alto), 2 * c.p - c.g) << c.tam;
+        h.horizontal = true;
+        EXPECT_EQ(hud::dibujar(h, {{"FPS", "#fff", "1"}, {"CPU", "#fff", "2"}})->alto, una.alto) << c.tam;
+    }
+}
+
+TEST(DibujarHud, caja_recta_con_fondo_100_entera_y_opaca) {
+    for (bool horizontal : {false, true}) {
+        Hud h;
+        h.fuente = "DejaVu Sans";
+        h.radio = 0;
+        h.fondo = 100;
+        h.horizontal = horizontal;
+        const auto im = *hud::dibujar(h, {{"FPS", "#2ee6a0", "144"}, {"", "", "6.9 ms"}});
+        for (auto p : im.pixeles) ASSERT_EQ(alfa(p), 255u) << "every pixel of the box, corners too";
+    }
+}
+
+// A few layouts drawn with a fixed font against their pictures in tests/fixtures/hud, within one
+// step per channel (KESTRUN_GRABAR_DIBUJOS=1 writes them anew). The symbols the default face lacks
+// come from the fonts the system falls back on.
+TEST(DibujarHud, dibujos_de_referencia) {
+    auto con = [](auto cambiar) {
+        Hud h;
+        h.fuente = "DejaVu Sans";
+        cambiar(h);
+        return h;
+    };
+    struct Caso {
+        const char* nombre;
+        Hud h;
+        std::vector<Linea> lineas;
+    } casos[] = {
+        {"vertical_16", con([](Hud&) {}), {{"FPS", "#2ee6a0", "144  6.9 ms"}, {"CPU", "#3d9bff", "35 %  4200 MHz"}}},
+        {"horizontal_8", con([](Hud& h) {
+             h.tam = 8;
+             h.horizontal = true;
+         }),
+         {{"FPS", "#2ee6a0", "144"}, {"GPU", "#ff9000", "71 °C"}}},
+        {"grande_48", con([](Hud& h) {
+             h.tam = 48;
+             h.sombra = false;
+             h.opacidad_texto = 50;
+         }),
+         {{"", "", "Ag"}}},
+        {"recta_sin_fondo", con([](Hud& h) {
+             h.radio = 0;
+             h.fondo = 0;
+         }),
+         {{"REC", "#ff3b3b", "● 1:02:03"}}},
+        {"simbolos", con([](Hud& h) { h.fuente = "Segoe UI"; }), {{"⚠ CALOR", "#ff7a1a", "GPU 88 °C"}, {"BAT", "#c6f432", "15 %  ⚡  —"}}},
+    };
+    const bool grabar = std::getenv("KESTRUN_GRABAR_DIBUJOS") && std::string(std::getenv("KESTRUN_GRABAR_DIBUJOS")) == "1";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto im = hud::dibujar(c.h, c.lineas);
+        ASSERT_TRUE(im);
+        const fs::path ruta = fs::path(apoyo::carpeta_fixtures()) / "hud" / (std::string(c.nombre) + ".png");
+        if (grabar) escribir_png(ruta, *im);
+        const auto ref = leer_png(ruta);
+        ASSERT_TRUE(ref) << ruta;
+        ASSERT_EQ(ref->ancho, im->ancho);
+        ASSERT_EQ(ref->alto, im->alto);
+        int fuera = 0;
+        for (std::size_t k = 0; k < im->pixeles.size(); ++k)
+            for (int b = 0; b < 32; b += 8) {
+                const int x = static_cast<int>((im->pixeles[k] >> b) & 0xFF), y = static_cast<int>((ref->pixeles[k] >> b) & 0xFF);
+                if (std::abs(x - y) > 1) ++fuera;
+            }
+        EXPECT_EQ(fuera, 0) << "channels off by more than one step";
+    }
 }
 
 TEST(DibujarHud, un_texto_desmedido_no_da_dibujo) {

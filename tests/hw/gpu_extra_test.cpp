@@ -19,6 +19,7 @@
 #include "apoyo/servidor_http.hpp"
 #include "imagen_hwinfo.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/contexto.hpp"
 #include "plataforma/graficas_sensores.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -789,7 +790,7 @@ TEST(GpuNvml, carga_por_el_cargador_del_sistema) {
     for (const char* variante : {"nueva", "antigua"}) {
         apoyo::CarpetaTemporal tmp;
         const fs::path salida = tmp / "salida.txt";
-        const std::string carpeta = std::string(KESTRUN_BINARIO) + "/nvml_falsa/" + variante;
+        const std::string carpeta = std::string(apoyo::carpeta_binarios()) + "/nvml_falsa/" + variante;
         ASSERT_TRUE(fs::exists(carpeta + "/libnvidia-ml.so.1")) << carpeta;
         std::vector<std::string> entorno;
         for (char** v = environ; *v; ++v)

@@ -5,6 +5,7 @@
 #include "apoyo/contexto.hpp"
 #include "apoyo/equipos_linux.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/estado.hpp"
 #include "hw/maquina.hpp"
@@ -92,7 +93,7 @@ TEST(MaquinaDelSistema, equipos_linux_dan_su_hw_json) {
         plataforma::fijar_monitores(nullptr);
         plataforma::fijar_bluetooth(nullptr);
         ASSERT_TRUE(h);
-        EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / (std::string(c.nombre) + ".hw.json")));
+        EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(fs::path(apoyo::carpeta_fixtures()) / "hw" / (std::string(c.nombre) + ".hw.json")));
         apoyo::contexto_nuevo();
     }
 }

@@ -5,6 +5,8 @@
 
 #include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
+#include "hw/equipo.hpp"
 #include "hw/escanear.hpp"
 #include "hw/estado.hpp"
 #include "hw/hw.hpp"
@@ -98,7 +100,7 @@ TEST(Perfil, el_lector_rechaza_lo_que_no_es_un_perfil) {
         bool vale;
     } casos[] = {{"{}", true},
                  {R"({"cpu_modelo": "X", "otra": 1})", true},
-                 {"[]", false},
+                 {"[]", true},
                  {"\"hw\"", false},
                  {"null", false},
                  {R"({"cpu_hilos": -1})", false},
@@ -107,6 +109,69 @@ TEST(Perfil, el_lector_rechaza_lo_que_no_es_un_perfil) {
                  {R"({"discos": [{"gb": "x"}]})", false},
                  {R"({"monitores": {}})", false}};
     for (const auto& c : casos) EXPECT_EQ(static_cast<bool>(hw::registro_hw(*nucleo::json::analizar(c.texto))), c.vale) << c.texto;
+}
+
+TEST(Perfil, tipos_del_lector_estricto) {
+    struct Caso {
+        std::string texto;
+        bool vale;
+    };
+    // Every field in order, as the array form holds them; one more is one too many.
+    Json lista = Json::array();
+    for (const auto& v : Json(hw::Hw{})) lista.push_back(v);
+    ASSERT_EQ(lista.size(), 61u);
+    const std::string justo = nucleo::json::escribir(lista);
+    lista.push_back(0);
+    const std::string largo = nucleo::json::escribir(lista);
+    const Caso casos[] = {
+        {R"({"cpu_nucleos": 8.0})", false},
+        {R"({"cpu_nucleos": 8e0})", false},
+        {R"({"cpu_nucleos": -1})", false},
+        {R"({"cpu_nucleos": "8"})", false},
+        {R"({"cpu_nucleos": 4294967295})", true},
+        {R"({"cpu_nucleos": 4294967296})", false},
+        {R"({"fecha": 18446744073709551615})", true},
+        {R"({"gpu_vram_gb": 8})", true},
+        {R"({"gpu_w": null})", true},
+        {R"({"cpu_marca": null})", false},
+        {R"({"monitores": null})", false},
+        {R"({"discos": null})", false},
+        {R"({"ram_mezclada": 0})", false},
+        {R"({"cpu_marca": "A", "cpu_marca": "A"})", false},
+        {R"({"monitores": [{"hz": 60, "nuevo": [1, {"x": 2}]}]})", true},
+        {R"({"monitores": [{"hz": 60, "hz": 60}]})", false},
+        {R"({"discos": [["NVMe", "X", 1000]]})", true},
+        {R"({"discos": [["NVMe", "X", 1000, 4]]})", false},
+        {R"({"discos": [{"gb": 1}, 3]})", false},
+        {R"(["1750000000", "AMD"])", false},
+        {"\xEF\xBB\xBF{}", false},
+        {"{} x", false},
+        {justo, true},
+        {largo, false},
+    };
+    for (const auto& c : casos) {
+        auto j = nucleo::json::analizar(c.texto);
+        const bool vale = j && static_cast<bool>(hw::registro_hw(*j));
+        EXPECT_EQ(vale, c.vale) << c.texto;
+    }
+}
+
+TEST(Perfil, formas_de_objeto_y_de_lista) {
+    auto h = hw::registro_hw(*nucleo::json::analizar(R"([1750000000, "AMD"])"));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->fecha, 1750000000u);
+    EXPECT_EQ(h->cpu_marca, "AMD");
+    EXPECT_EQ(h->cpu_modelo, "");
+    EXPECT_FALSE(h->gpu_w);
+    EXPECT_TRUE(h->monitores.empty());
+
+    auto m = hw::registro_hw(*nucleo::json::analizar(
+        R"({"gpu_vram_gb": 8, "gpu_w": null, "monitores": [["GSM5BBF", "LG", "2560x1440", 165, true, 27, "IPS"]]})"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->gpu_vram_gb, 8.0f);
+    EXPECT_FALSE(m->gpu_w);
+    ASSERT_EQ(m->monitores.size(), 1u);
+    EXPECT_EQ(m->monitores[0], (hw::Monitor{"GSM5BBF", "LG", "2560x1440", 165, true, 27.0, "IPS"}));
 }
 
 TEST(Perfil, leer_hw_toma_el_archivo_una_vez_y_nada_si_falta_o_esta_danado) {
@@ -188,7 +253,7 @@ TEST(Perfil, cambiar_panel_sin_perfil_guarda_el_mapa_y_responde_null) {
 TEST(Perfil, maquinas_de_ejemplo_dan_su_hw_json) {
     for (const char* nombre : {"escritorio_dos_graficas", "portatil_integrada", "steam_deck"}) {
         plataforma::prueba::Maquina maquina;
-        fs::path carpeta = fs::path(KESTRUN_FIXTURES) / "hw";
+        fs::path carpeta = fs::path(apoyo::carpeta_fixtures()) / "hw";
         auto m = std::make_shared<MaquinaFija>(leer_json(carpeta / (std::string(nombre) + ".consulta.json")), 200);
         auto h = hw::escanear(m, std::make_shared<std::atomic<bool>>(false));
         ASSERT_TRUE(h) << nombre;
@@ -200,3 +265,35 @@ TEST(Perfil, maquinas_de_ejemplo_dan_su_hw_json) {
 }
 
 }  // namespace
+
+TEST(MismoEquipo, nombres_y_sesiones) {
+    EXPECT_TRUE(comunidad::mismo_nombre("AMD Ryzen 7 7800X3D", "amd ryzen 7 7800x3d"));
+    EXPECT_TRUE(comunidad::mismo_nombre("AMD Ryzen 7 7800X3D", "AMD Ryzen 77800X3D"));
+    EXPECT_TRUE(comunidad::mismo_nombre("Intel(R) Core(TM) i5-12400", "intel r core tm i5 12400"));
+    EXPECT_TRUE(comunidad::mismo_nombre("GeForce™ RTX 4070", "geforce rtx 4070"));
+    EXPECT_TRUE(comunidad::mismo_nombre("ÉCRAN", "écran"));
+    EXPECT_FALSE(comunidad::mismo_nombre("NVIDIA GeForce RTX 4070", "NVIDIA GeForce RTX 4070 Ti"));
+    EXPECT_FALSE(comunidad::mismo_nombre("RTX 4070", ""));
+
+    struct Caso {
+        const char* sesion_gpu;
+        const char* sesion_cpu;
+        const char* gpu;
+        const char* cpu;
+        bool mismo;
+    };
+    const Caso casos[] = {
+        {"", "", "NVIDIA GeForce RTX 4070", "Intel Core i5-12400", true},
+        {"AMD Radeon RX 7800 XT", "AMD Ryzen 7 7800X3D", "amd radeon rx-7800xt", "AMD Ryzen 7 7800X3D", true},
+        {"AMD Radeon RX 7800 XT", "AMD Ryzen 7 7800X3D", "NVIDIA GeForce RTX 4070", "AMD Ryzen 7 7800X3D", false},
+        {"AMD Radeon RX 7800 XT", "AMD Ryzen 7 7800X3D", "AMD Radeon RX 7800 XT", "Intel Core i5-12400", false},
+        {"AMD Radeon RX 7800 XT", "", "AMD RADEON RX 7800 XT", "cualquiera", true},
+        // A generic integrated card is named by the processor it came with.
+        {"AMD Radeon(TM) Graphics", "AMD Ryzen 5 5600H with Radeon Graphics", "AMD Radeon Vega 7",
+         "AMD Ryzen 5 5600H with Radeon Graphics", true},
+        {"AMD Radeon(TM) Graphics", "AMD Ryzen 5 5600H with Radeon Graphics", "AMD Radeon(TM) Graphics",
+         "AMD Ryzen 5 5600H with Radeon Graphics", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(comunidad::mismo_equipo(c.sesion_gpu, c.sesion_cpu, c.gpu, c.cpu), c.mismo) << c.sesion_gpu << " / " << c.gpu;
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "hw/gpu_extra.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/http.hpp"
@@ -88,7 +89,7 @@ struct Montaje {
         // The user's copy of the program, and the digest the application carries.
         entorno.img.ruta = tmp / "copia" / "vornelle-sensores";
         fs::create_directories(entorno.img.ruta.parent_path());
-        fs::copy_file(fs::path(KESTRUN_BINARIO) / "vornelle-sensores", entorno.img.ruta);
+        fs::copy_file(fs::path(apoyo::carpeta_binarios()) / "vornelle-sensores", entorno.img.ruta);
         entorno.img.sha256 = *nucleo::http::sha256_archivo(entorno.img.ruta);
         for (const auto& c : {systemd / "system", polkit, lib}) fs::create_directories(c);
         for (fs::path c = systemd / "system"; c != tmp.ruta().parent_path(); c = c.parent_path())

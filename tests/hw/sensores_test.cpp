@@ -18,6 +18,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
@@ -595,7 +596,7 @@ TEST(SensoresServicio, el_programa_real_arrancado_por_el_gestor_responde_al_clie
     e.gestor.pid.reset();
     e.gestor.al_arrancar = [&] {
         plataforma::Orden o;
-        o.programa = fs::path(KESTRUN_BINARIO) / "vornelle-sensores";
+        o.programa = fs::path(apoyo::carpeta_binarios()) / "vornelle-sensores";
         o.argumentos = {"--servicio", "--socket", e.socket.string(), "--raiz", raiz.string(), "--inactivo", "60"};
         auto pid = plataforma::procesos_del_sistema()->iniciar(o);
         ASSERT_TRUE(pid) << pid.mensaje();

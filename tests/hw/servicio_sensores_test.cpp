@@ -22,6 +22,7 @@
 
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 
@@ -293,7 +294,7 @@ TEST(SensoresServicioUsuarios, desde_el_espacio_de_montajes_de_la_unidad_ve_las_
     ASSERT_NE(::mkdtemp(plantilla_programa), nullptr);
     const fs::path copia = plantilla_programa;
     Quitar quitar_copia{copia};
-    fs::copy_file(fs::path(KESTRUN_BINARIO) / "vornelle-sensores", copia / "vornelle-sensores");
+    fs::copy_file(fs::path(apoyo::carpeta_binarios()) / "vornelle-sensores", copia / "vornelle-sensores");
     const std::string programa = (copia / "vornelle-sensores").string();
     const std::string socket_texto = socket.string();
     const char* argv[] = {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c", guion.c_str(), "sh",

@@ -115,6 +115,16 @@ TEST(WheaTexto, json_en_orden_y_claves_que_faltan) {
     EXPECT_EQ(w.total, 2u);
     EXPECT_EQ(w.driver, 0u);
     EXPECT_FALSE(nucleo::json::analizar(R"({"total":2,"total":3})")) << "a repeated key is refused";
+    // The one reader of the counts: the array form in order, nothing but unsigned 32-bit counts.
+    auto lista = nucleo::json::a_registro<whea::Whea>(*nucleo::json::analizar("[4, 0, 1]"));
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(nucleo::json::escribir(Json(*lista)), R"({"total":4,"procesador":0,"memoria":1,"pcie":0,"driver":0})");
+    for (const char* malo : {R"({"total":-1})", R"({"total":4294967296})", R"({"memoria":1.5})", R"({"driver":"1"})",
+                             "[1,2,3,4,5,6]", "3"})
+        EXPECT_FALSE(nucleo::json::a_registro<whea::Whea>(*nucleo::json::analizar(malo))) << malo;
+    auto nulo = nucleo::json::a_registro<std::optional<whea::Whea>>(Json(nullptr));
+    ASSERT_TRUE(nulo);
+    EXPECT_FALSE(*nulo);
 }
 
 TEST_F(Whea, la_ventana_cubre_la_partida_y_cinco_segundos_mas) {

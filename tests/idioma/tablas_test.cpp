@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "puente/despachador.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRaiz = KESTRUN_RAIZ;
+const fs::path kRaiz = apoyo::carpeta_raiz();
 const fs::path kTablas = kRaiz / "web/src/idiomas";
 
 // The shipped tables as read under the system's own JSON rules (a repeated key is damage).

@@ -63,4 +63,48 @@ TEST(Base64, todos_los_bytes_ida_y_vuelta) {
     }
 }
 
+TEST(Base64, alfabeto_url_sin_relleno) {
+    using nucleo::Alfabeto64;
+    struct Caso {
+        std::string texto;
+        bool valido;
+        std::string esperado;
+    } casos[] = {
+        {"", true, ""},
+        {"QQ", true, "A"},
+        {"QUI", true, "AB"},
+        {"-_-_", true, "\xfb\xff\xbf"},
+        {"QQ==", false, "Invalid symbol 61, offset 2."},  // padding is a symbol outside the alphabet
+        {"+/+/", false, "Invalid symbol 43, offset 0."},
+        {"QUJD\n", false, "Invalid symbol 10, offset 4."},
+        {"QU JD", false, "Invalid symbol 32, offset 2."},
+        {"QUJDR", false, "Invalid input length: 5"},
+        {"QR", false, "Invalid last symbol 82, offset 1."},
+        {"QUJ", false, "Invalid last symbol 74, offset 2."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        auto r = nucleo::decodificar_base64(c.texto, Alfabeto64::url_sin_relleno);
+        ASSERT_EQ(static_cast<bool>(r), c.valido) << (r ? "" : r.mensaje());
+        EXPECT_EQ(r ? *r : r.mensaje(), c.esperado);
+    }
+}
+
+TEST(Base64, codificar_es_la_inversa_en_los_dos_alfabetos) {
+    using nucleo::Alfabeto64;
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    EXPECT_EQ(nucleo::codificar_base64("A"), "QQ==");
+    EXPECT_EQ(nucleo::codificar_base64("AB", Alfabeto64::url_sin_relleno), "QUI");
+    EXPECT_EQ(nucleo::codificar_base64("\xfb\xff\xbf"), "+/+/");
+    EXPECT_EQ(nucleo::codificar_base64("\xfb\xff\xbf", Alfabeto64::url_sin_relleno), "-_-_");
+    for (auto a : {Alfabeto64::estandar, Alfabeto64::url_sin_relleno})
+        for (std::size_t largo : {0u, 1u, 2u, 3u, 4u, 254u, 255u, 256u}) {
+            const std::string b = bytes.substr(0, largo);
+            auto r = nucleo::decodificar_base64(nucleo::codificar_base64(b, a), a);
+            ASSERT_TRUE(r) << largo << ": " << r.mensaje();
+            EXPECT_EQ(*r, b) << largo;
+        }
+}
+
 }  // namespace prueba_base64

@@ -3,12 +3,13 @@
 #include "plataforma/alimentacion.hpp"
 
 #include <gtest/gtest.h>
+#include "apoyo/rutas.hpp"
 
 namespace {
 
 using plataforma::FuenteAlimentacion;
 
-std::filesystem::path arbol(const char* nombre) { return std::filesystem::path(KESTRUN_FIXTURES) / "power_supply" / nombre; }
+std::filesystem::path arbol(const char* nombre) { return std::filesystem::path(apoyo::carpeta_fixtures()) / "power_supply" / nombre; }
 
 TEST(Alimentacion, lee_cada_fuente_del_arbol_en_orden_de_nombre) {
     auto lista = plataforma::alimentacion_linux(arbol("portatil"))->fuentes();

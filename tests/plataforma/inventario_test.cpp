@@ -9,6 +9,7 @@
 
 #include "apoyo/equipos_linux.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -223,7 +224,7 @@ TEST(Inventario, equipos_de_ejemplo_dan_su_consulta) {
         Json consulta = plataforma::inventario_linux(raiz.ruta())->consulta_sistema();
         plataforma::fijar_monitores(nullptr);
         plataforma::fijar_bluetooth(nullptr);
-        std::string esperado = apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / (std::string(c.nombre) + ".consulta.json"));
+        std::string esperado = apoyo::leer(fs::path(apoyo::carpeta_fixtures()) / "hw" / (std::string(c.nombre) + ".consulta.json"));
         EXPECT_EQ(nucleo::json::escribir(consulta, nucleo::json::Formato::bonito) + "\n", esperado);
     }
 }

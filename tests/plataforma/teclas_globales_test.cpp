@@ -157,6 +157,28 @@ TEST(TeclasX11, un_atajo_tomado_llega_una_vez_por_pulsacion_y_excluye_a_otros_pr
     EXPECT_EQ(p.ids(), (std::vector<int>{7, 7, 8, 9})) << "the released Ctrl+Alt+H came before Alt+1 and was not heard";
 }
 
+TEST(TeclasX11, soltar_los_modificadores_antes_que_la_tecla_no_convierte_la_siguiente_en_repeticion) {
+    if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    Teclado teclado(x.nombre());
+    ASSERT_TRUE(teclado.listo());
+    auto t = teclas_x11(x.nombre());
+    ASSERT_EQ(t->registrar(5, 3, 'H').toma, Toma::aceptado);
+    Pulsaciones p;
+    std::jthread oyente([&](std::stop_token parada) { EXPECT_TRUE(t->escuchar(parada, std::ref(p))); });
+    for (int i = 1; i <= 2; ++i) {
+        teclado.tecla(XK_Control_L, true);
+        teclado.tecla(XK_Alt_L, true);
+        teclado.tecla(XK_h, true);
+        teclado.tecla(XK_Control_L, false);
+        teclado.tecla(XK_Alt_L, false);
+        teclado.tecla(XK_h, false);
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() >= static_cast<std::size_t>(i); })) << "press " << i;
+    }
+    EXPECT_EQ(p.ids(), (std::vector<int>{5, 5}));
+}
+
 TEST(TeclasX11, la_escucha_duerme_y_una_parada_la_termina_enseguida) {
     if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
     Xvfb x;

@@ -19,6 +19,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/tareas.hpp"
 #include "puente/formas.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace {
 
@@ -185,8 +186,8 @@ TEST(TablaComandos, la_copia_del_front_end_es_la_generada_de_la_tabla) {
         s << f.rdbuf();
         return s.str();
     };
-    std::string generado = leer(std::string(KESTRUN_BINARIO) + "/generado/comandos.gen.ts");
-    std::string en_repo = leer(std::string(KESTRUN_RAIZ) + "/web/src/comandos.gen.ts");
+    std::string generado = leer(std::string(apoyo::carpeta_binarios()) + "/generado/comandos.gen.ts");
+    std::string en_repo = leer(std::string(apoyo::carpeta_raiz()) + "/web/src/comandos.gen.ts");
     ASSERT_FALSE(generado.empty());
     EXPECT_EQ(en_repo, generado) << "web/src/comandos.gen.ts is stale: cmake --build <build> --target comandos_web";
     for (const auto& e : puente::tabla_comandos()) {

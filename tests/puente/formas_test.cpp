@@ -10,6 +10,7 @@
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
 #include "puente/formas_comprobar.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace {
 
@@ -174,9 +175,9 @@ TEST(Formas, las_declaraciones_del_programa_nombran_comandos_de_la_tabla_y_el_fr
     for (const auto& c : d.comandos) EXPECT_NE(puente::buscar_comando(c.nombre), nullptr) << c.nombre;
     // A new command comes with its declaration.
     for (const auto& e : puente::tabla_comandos()) EXPECT_NE(d.comando(e.nombre), nullptr) << e.nombre;
-    std::string generado = leer_archivo(std::string(KESTRUN_BINARIO) + "/generado/formas.gen.ts");
+    std::string generado = leer_archivo(std::string(apoyo::carpeta_binarios()) + "/generado/formas.gen.ts");
     ASSERT_FALSE(generado.empty());
-    EXPECT_EQ(leer_archivo(std::string(KESTRUN_RAIZ) + "/web/src/formas.gen.ts"), generado)
+    EXPECT_EQ(leer_archivo(std::string(apoyo::carpeta_raiz()) + "/web/src/formas.gen.ts"), generado)
         << "web/src/formas.gen.ts is stale: cmake --build <build> --target comandos_web";
 }
 

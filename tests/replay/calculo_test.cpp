@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hud/secciones.hpp"
+#include "hud/ajustes.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/monitores.hpp"

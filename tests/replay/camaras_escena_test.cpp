@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
@@ -153,7 +154,7 @@ TEST(ConvertirCuadro, mjpg_se_descomprime_a_bgra_y_lo_roto_se_descarta) {
 // Frames made once by ffmpeg from a test pattern, with ffmpeg's BGRA pictures of them as references
 // (tests/fixtures/camaras/hacer.sh says how).
 std::vector<std::uint8_t> muestra(const char* nombre) {
-    const auto t = apoyo::leer(std::filesystem::path(KESTRUN_FIXTURES) / "camaras" / nombre);
+    const auto t = apoyo::leer(std::filesystem::path(apoyo::carpeta_fixtures()) / "camaras" / nombre);
     return {t.begin(), t.end()};
 }
 

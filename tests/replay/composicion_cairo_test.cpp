@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "replay/composicion.hpp"
+#include "apoyo/rutas.hpp"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(ComponerCairo, una_escena_con_cada_capa_se_parece_a_su_referencia) {
     EXPECT_TRUE(cerca(pixel(l, 630, 10), 0x202040));   // the background
     EXPECT_TRUE(cerca(pixel(l, 356, 70), 0x202040));   // beside the fitted picture
 
-    const fs::path referencia = fs::path(KESTRUN_FIXTURES) / "escenas" / "todas_las_capas.png";
+    const fs::path referencia = fs::path(apoyo::carpeta_fixtures()) / "escenas" / "todas_las_capas.png";
     cairo_surface_t* hecha = cairo_image_surface_create_for_data(l.bgra.data(), CAIRO_FORMAT_RGB24, W, H, W * 4);
     if (std::getenv("KESTRUN_ESCRIBIR_REFERENCIAS")) {
         fs::create_directories(referencia.parent_path());

@@ -7,7 +7,7 @@
 #include "apoyo/temporal.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/prueba/entorno_variables.hpp"
-#include "hud/secciones.hpp"
+#include "hud/ajustes.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "puente/conexiones.hpp"
@@ -25,7 +25,8 @@ class SinPerfil final : public replay::Procesador, public replay::SeccionesHud, 
 public:
     SinPerfil() : DeArea("hw") {}
     std::optional<std::string> cpu_modelo() override { return std::nullopt; }
-    std::vector<hud::Seccion> secciones_hud() override { return {}; }
+    std::vector<hud::Elemento> secciones_hud() override { return {}; }
+    nucleo::Resultado<void> guardar_datos_replay(std::vector<std::string>) override { return nucleo::hecho(); }
 };
 
 // Answers the folders the test queued, then cancels.

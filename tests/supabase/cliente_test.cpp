@@ -124,6 +124,33 @@ TEST_F(Cliente, leer_publico_sin_filas_o_con_respuesta_rara) {
     EXPECT_FALSE(supabase::leer_publico("ajustes", "datos"));
 }
 
+TEST_F(Cliente, leer_datos_publico_da_el_miembro_datos_tal_cual) {
+    struct Caso {
+        const char* cuerpo;
+        std::optional<const char*> esperado;  // none: no row
+        bool error = false;
+    } casos[] = {
+        {R"([{"datos":[1,"dos"]}])", "[1,\"dos\"]"},
+        {R"([{"datos":7}])", "7"},
+        {R"([{"datos":"texto"}])", "\"texto\""},
+        {R"([{"datos":null}])", "null"},
+        {R"([{"otro":1}])", "null"},  // a row without datos is JSON null, not none
+        {R"([5])", "null"},
+        {"[]", std::nullopt},
+        {R"({"no":"lista"})", std::nullopt, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cuerpo);
+        servidor.responder("GET", "/rest/v1/publico", 200, c.cuerpo);
+        auto r = supabase::leer_datos_publico("gratis");
+        ASSERT_EQ(static_cast<bool>(r), !c.error);
+        if (c.error) continue;
+        ASSERT_EQ(r->has_value(), c.esperado.has_value());
+        if (c.esperado) EXPECT_EQ(nucleo::json::escribir(**r), *c.esperado);
+    }
+    EXPECT_EQ(recibidas("publico").back().consulta, "select=datos&clave=eq.gratis");
+}
+
 TEST_F(Cliente, valor_remoto_y_el_interruptor_de_envios) {
     struct Caso {
         const char* documento;  // nullptr: no document

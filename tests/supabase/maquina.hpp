@@ -138,10 +138,22 @@ protected:
         }
     };
     std::shared_ptr<PasadasFalsas> contribuciones = std::make_shared<PasadasFalsas>();
+    // The contributions area's answer: sending on and the user's own switch for the results.
+    class AimvyrFalso final : public supabase::CompartirAimvyr {
+    public:
+        explicit AimvyrFalso(std::shared_ptr<supabase::Estado> e) : e_(std::move(e)) {}
+        bool resultados = true;
+        bool compartir_aimvyr() override { return supabase::estado_envio(*e_).activado && resultados; }
+
+    private:
+        std::shared_ptr<supabase::Estado> e_;
+    };
+    std::shared_ptr<AimvyrFalso> aimvyr = std::make_shared<AimvyrFalso>(propio);
 
     void SetUp() override {
         Maquina::SetUp();
-        supabase::registrar_comandos(d, std::make_shared<const supabase::Vecinos>(supabase::Vecinos{bib, contribuciones, propio}));
+        supabase::registrar_comandos(
+            d, std::make_shared<const supabase::Vecinos>(supabase::Vecinos{bib, contribuciones, propio, aimvyr}));
     }
 
     // The answer as compact JSON text; the error sentence when rejected.

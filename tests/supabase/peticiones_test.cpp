@@ -147,12 +147,10 @@ TEST_F(Peticiones, sin_ticket_sin_preguntar) {
     EXPECT_EQ(valor("aimvyr_ticket", {{"modo", "flick"}}), "null");  // sending is off
     consentir();
     EXPECT_EQ(valor("aimvyr_ticket", {{"modo", "Flick"}}), "null");
-    apoyo::escribir(archivo("metricas.json"), R"({"rutas":true,"aimvyr":false})");
-    EXPECT_EQ(valor("aimvyr_ticket", {{"modo", "flick"}}), "null");
-    apoyo::escribir(archivo("metricas.json"), "{roto");
+    aimvyr->resultados = false;
     EXPECT_EQ(valor("aimvyr_ticket", {{"modo", "flick"}}), "null");
     EXPECT_EQ(servidor.cuantas(), 0u);
-    apoyo::escribir(archivo("metricas.json"), R"({"rutas":false})");
+    aimvyr->resultados = true;
     EXPECT_EQ(valor("aimvyr_ticket", {{"modo", "flick"}}), R"("tk")");
 }
 
@@ -176,7 +174,7 @@ TEST_F(Peticiones, una_respuesta_inservible_no_da_ticket_y_se_anota) {
             lineas.clear();
         }
         servidor.responder("POST", "/rest/v1/rpc/aimvyr_ticket", c.estado, c.cuerpo);
-        EXPECT_EQ(supabase::ticket_aimvyr(*propio, "micro", 30), std::nullopt);
+        EXPECT_EQ(supabase::ticket_aimvyr(true, "micro", 30), std::nullopt);
         EXPECT_EQ(lineas_con(c.linea).size(), 1u);
     }
 }

@@ -41,6 +41,7 @@
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
+#include "apoyo/rutas.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay_directo/tls_prueba.hpp"
@@ -225,7 +226,7 @@ std::map<std::string, std::string> entorno_de_prueba(const fs::path& tmp) {
         // The toolkit, the web engine and their helpers keep allocations for the life of the
         // process and never free them; those are not ours. Our own leaks are still reported.
         {"UBSAN_OPTIONS", "print_stacktrace=1"},
-        {"LSAN_OPTIONS", "suppressions=" + (fs::path(KESTRUN_RAIZ) / "tests" / "ventana" / "fugas_bibliotecas.supp").string() +
+        {"LSAN_OPTIONS", "suppressions=" + (fs::path(apoyo::carpeta_raiz()) / "tests" / "ventana" / "fugas_bibliotecas.supp").string() +
                              ":print_suppressions=0"},
     };
     fs::create_directories(tmp / "run");
@@ -252,7 +253,7 @@ std::vector<std::string> en_pantalla(const fs::path& programa, bool grande = tru
 
 TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -343,7 +344,7 @@ namespace {
 TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     ASSERT_TRUE(hay_programa("gst-launch-1.0")) << "hace falta gstreamer1.0-tools (scripts/dependencias.sh)";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -410,7 +411,7 @@ TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
 // engine a place to play the sound.
 TEST(Ventana, un_clip_grabado_se_reproduce_con_cada_pista_de_sonido) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
     apoyo::ServidorPulse pulso;
     ASSERT_TRUE(pulso.listo()) << pulso.error();
@@ -500,7 +501,7 @@ struct EnMarcha {
 // Fails the calling test when the program does not get that far. `extra`: more of the program's
 // environment.
 void arrancar_hasta_listo(EnMarcha& m, const std::map<std::string, std::string>& extra = {}) {
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
     auto entorno = entorno_de_prueba(m.tmp.ruta());
     for (const auto& [k, v] : extra) entorno[k] = v;
@@ -691,7 +692,7 @@ TEST(Ventana, un_reproductor_solo_en_otra_salida_se_oye_en_la_grabacion) {
 TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_tamano) {
     for (const char* p : {"Xtigervnc", "xrandr", "xdotool", "ffprobe", "pulseaudio", "dbus-run-session"})
         if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
     apoyo::ServidorPulse pulso;
     ASSERT_TRUE(pulso.listo()) << pulso.error();
@@ -818,7 +819,7 @@ namespace {
 // bridge.
 TEST(Ventana, la_vista_principal_no_sale_de_las_paginas_de_la_aplicacion) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(fs::exists(programa)) << programa;
 
     apoyo::CarpetaTemporal tmp;
@@ -899,7 +900,7 @@ namespace {
 // it closes. Closing the main window afterwards sends it to the tray: hidden, program still up.
 TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -937,7 +938,7 @@ namespace {
 // and the chat options open in a window of their own, without the system's frame.
 TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -1017,7 +1018,7 @@ window.__kestrunEvento = (n) => window.__oidos.push(n);
 // and the program, ended with the chat open, exits cleanly.
 TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::ServidorHttp servidor;
@@ -1145,7 +1146,7 @@ std::vector<std::string> cookies_pedidas(const apoyo::ServidorHttp& s, const std
 // same outside context keeps its own.
 TEST(Ventana, cerrar_la_sesion_de_un_chat_borra_los_datos_de_su_origen_y_no_los_de_otro) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::ServidorHttp servicio;
@@ -1215,7 +1216,7 @@ TEST(Ventana, cerrar_la_sesion_de_un_chat_borra_los_datos_de_su_origen_y_no_los_
 TEST(Ventana, la_ventana_del_chat_en_directo_muestra_los_mensajes_del_canal) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     if (!hay_programa("openssl")) GTEST_SKIP() << "openssl no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -1272,7 +1273,7 @@ namespace {
 // it, hiding takes it out of the next listings and giving it back brings it in again.
 TEST(Ventana, juego_sin_launcher_por_el_dialogo_se_oculta_y_se_devuelve) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -1316,7 +1317,7 @@ namespace {
 // the build folder for people to look at.
 TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -1356,7 +1357,7 @@ TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
     ASSERT_TRUE(fs::exists(captura));
     EXPECT_GT(fs::file_size(captura), 0u);
     {
-        const fs::path guardada = fs::path(KESTRUN_BINARIO) / "pruebas" / "ventana_savevyr.png";
+        const fs::path guardada = fs::path(apoyo::carpeta_binarios()) / "pruebas" / "ventana_savevyr.png";
         std::error_code ec;
         fs::create_directories(guardada.parent_path(), ec);
         fs::copy_file(captura, guardada, fs::copy_options::overwrite_existing, ec);
@@ -1378,7 +1379,7 @@ namespace {
 // to have found a language called "c" that it lacks.
 TEST(Ventana, sin_idioma_en_el_sistema_la_bienvenida_sale_en_ingles) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     // "C" reaches the web engine as no language at all, "C.UTF-8" as a language called "c".
@@ -1415,7 +1416,7 @@ namespace {
 // is kept under the build folder for people to look at.
 TEST(Ventana, cada_escritura_se_pinta_con_letras_y_no_con_cajas) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     struct Caso {
@@ -1429,7 +1430,7 @@ TEST(Ventana, cada_escritura_se_pinta_con_letras_y_no_con_cajas) {
         entorno["LANG"] = c.lang;
         for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) entorno[v] = "";
         entorno["KESTRUN_PRUEBA_LETRAS"] = "1";
-        const fs::path captura = fs::path(KESTRUN_BINARIO) / "pruebas" / fmt::format("ventana_letras_{}.png", c.idioma);
+        const fs::path captura = fs::path(apoyo::carpeta_binarios()) / "pruebas" / fmt::format("ventana_letras_{}.png", c.idioma);
         fs::create_directories(captura.parent_path());
         entorno["KESTRUN_PRUEBA_CAPTURA"] = captura.string();
         Proceso p(en_pantalla(programa), entorno);
@@ -1469,7 +1470,7 @@ std::string gif_pequeno() {
 // the data folder.
 TEST(Imagenes, biblioteca_por_el_esquema) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -1582,7 +1583,7 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
         if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
     const fs::path modulo_rtmp = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
     if (!fs::exists(modulo_rtmp)) GTEST_SKIP() << "libnginx-mod-rtmp no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -1600,7 +1601,7 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     // a NES game for RetroArch with its stored state; a picture for a scene.
     const fs::path juego = tmp / "juegos" / "Velada" / "velada.sh";
     fs::create_directories(juego.parent_path());
-    fs::copy_file(fs::path(KESTRUN_BINARIO) / "kestrun_juego_prueba", juego.parent_path() / "velada");
+    fs::copy_file(fs::path(apoyo::carpeta_binarios()) / "kestrun_juego_prueba", juego.parent_path() / "velada");
     // Long enough for the session watcher's passes (every five seconds) to see it running.
     apoyo::escribir(juego, "#!/bin/sh\nexec \"$(dirname \"$0\")/velada\" 10\n");
     fs::permissions(juego, fs::perms::owner_all);
@@ -1626,7 +1627,7 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     apoyo::escribir(retroarch / "states" / "Mario.state1", "estado-ra");
     apoyo::escribir(retroarch / "saves" / "Mario.srm", "partida-ra");
     apoyo::escribir(retroarch / "retroarch.cfg", "savestate_auto_save = \"false\"\n");
-    const fs::path imagen = fs::path(KESTRUN_FIXTURES) / "escenas" / "todas_las_capas.png";
+    const fs::path imagen = fs::path(apoyo::carpeta_fixtures()) / "escenas" / "todas_las_capas.png";
 
     // The stream's server: nginx's RTMP module, recording what it is sent.
     const std::uint16_t puerto_rtmp = apoyo::puerto_libre();
@@ -1683,7 +1684,7 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
                          {"kick_aceptado", aceptado.string()}};
     const fs::path guion = tmp / "velada.js";
     apoyo::escribir(guion, "const velada = " + nucleo::json::escribir(velada) + ";\n" +
-                               apoyo::leer(fs::path(KESTRUN_RAIZ) / "tests" / "ventana" / "velada.js"));
+                               apoyo::leer(fs::path(apoyo::carpeta_raiz()) / "tests" / "ventana" / "velada.js"));
 
     const fs::path sanitizador = tmp / "sanitizador";
     fs::create_directories(sanitizador);

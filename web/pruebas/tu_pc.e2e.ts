@@ -112,6 +112,41 @@ describe.skipIf(!NATIVO)("measuring a game from the library", () => {
   });
 });
 
+describe("the Aimvyr page's hall of fame", () => {
+  it("follows the sending switch and the results' own switch", async () => {
+    const pagina = await abrir();
+    // Sending on, in Options → Privacy and data.
+    await pagina.locator('.barra-lateral [data-tour="opciones"] button').click();
+    await pagina.locator('[data-seccion="datos"]').click();
+    const envio = pagina.locator(".fila-opcion", { hasText: "Enviar rutas aprendidas, el hardware y los FPS medidos" }).getByRole("switch");
+    if ((await envio.getAttribute("aria-checked")) !== "true") await envio.click();
+    await expect.poll(() => envio.getAttribute("aria-checked")).toBe("true");
+    const estado = pagina.locator('[data-prueba="estado-hall"] [data-comparte]');
+    const aimvyr = async () => {
+      // Options is a dialog over the window: it closes first.
+      await pagina.keyboard.press("Escape");
+      await pagina.locator("[data-seccion]").first().waitFor({ state: "detached" });
+      await pagina.locator('.barra-lateral [data-tour="aim"] button').click();
+      await pagina.locator(".pagina-aimvyr").waitFor();
+      await estado.waitFor();
+      return estado.getAttribute("data-comparte");
+    };
+    expect(await aimvyr()).toBe("si");
+    await pagina.getByText("Tus resultados de Aimvyr irán al salón de la fama con tu configuración", { exact: false }).waitFor();
+    if (NATIVO) expect(await e2e.lado(pagina).invocar("aimvyr_hall")).toMatchObject({ activo: true, compartir: true });
+    await pagina.screenshot({ path: captura("aimvyr-hall") });
+
+    // The results' own switch off, in Options → Your PC.
+    await abrirTuPc(pagina);
+    const resultados = pagina.locator(".fila-opcion", { hasText: "Los resultados de Aimvyr" }).getByRole("switch");
+    await resultados.click();
+    await expect.poll(() => resultados.getAttribute("aria-checked")).toBe("false");
+    expect(await aimvyr()).toBe("no");
+    await pagina.getByText("Tus resultados de Aimvyr no se comparten", { exact: false }).waitFor();
+    if (NATIVO) expect(await e2e.lado(pagina).invocar("aimvyr_hall")).toMatchObject({ activo: false });
+  });
+});
+
 describe("the HUD page", () => {
   it("shows the live reading, the monitors and the batteries", async () => {
     const pagina = await abrir();

@@ -7,11 +7,12 @@ import { EXTRAS_PLUS, MOTIVOS_CONTRIBUCION, SECCIONES } from "./vistas/Opciones"
 import { TEXTOS_TOUR } from "./vistas/pasosTour";
 import { FILTROS_REQUISITOS, NIVELES } from "./vistas/requisitos";
 import { NOMBRES_METRICAS } from "./vistas/opciones/tuPc";
-import { SITUACIONES, VALORACIONES } from "./vistas/paginas/emuvyr/emuvyr";
+import { NOTAS_MANDO, SITUACIONES, VALORACIONES } from "./vistas/paginas/emuvyr/emuvyr";
 import { NOMBRES_REGION } from "./regiones";
 import { FASES, GRUPOS, NOMBRES_SENSORES, PUNTOS_LAB, SERIES, TEXTOS_MEDIDAS } from "./vistas/paginas/bench/bench";
 import { TEXTOS_LAB } from "./vistas/paginas/bench/Laboratorio";
 import { TEXTOS_OPCIONES } from "./vistas/paginas/bench/OpcionesEstres";
+import { TEXTOS_HALL } from "./vistas/paginas/aimvyr/hall";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
@@ -40,8 +41,10 @@ export function textosDinamicos(): string[] {
     ...TEXTOS_MEDIDAS,
     ...TEXTOS_OPCIONES,
     ...Object.values(SITUACIONES).map((s) => s.texto),
+    ...Object.values(NOTAS_MANDO),
     ...Object.values(VALORACIONES).map((v) => v.texto),
     ...Object.values(NOMBRES_REGION),
+    ...Object.values(TEXTOS_HALL),
     "Intro",
   ];
   return [...new Set(todos.filter((t) => !MARCAS.test(t)))];

@@ -50,6 +50,7 @@ const VARIADAS: Record<string, string> = {
   general_estado: "the welcome was seen, so the library shows at once",
   savevyr_estado: "one game keeps fewer copies than the rest",
   contribuir_estado: "sending is on and has sent once",
+  aimvyr_hall: "sending is on, so the hall follows the Aimvyr switch",
   sueltos_estado: "a folder of games installed by hand is watched",
   horas_jugadas: "the sample library's games were played over the last months",
   requisitos_niveles: "the sample library's games fare at every level",

@@ -785,17 +785,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as the native side answers with its main window hidden.
   hud_lectura: () => structuredClone(MUESTRAS.hud_lectura),
-  // The overlay's settings belong to the sensors part, not built yet.
-  hud_estado: () => ({
-    activo: false,
-    hud: {},
-    juegos: null,
-    siempre: false,
-    pantalla: "",
-    guardados: [],
-    anteriores: [],
-    aviso_temp: { activo: false, gpu: 0, cpu: 0 },
-  }),
+  hud_estado: () => structuredClone(MUESTRAS.hud_estado),
   // The state before the watch's first tick, and the settings of a missing file.
   conector_estado: () => structuredClone(MUESTRAS.conector_estado),
   conector_ajustes: () => structuredClone(conectorEjemplo),
@@ -804,6 +794,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return structuredClone(conectorEjemplo);
   },
   metricas_estado: () => structuredClone(metricasEjemplo),
+  // Sending is on in the preview (contribuir_estado says so): the hall follows the Aimvyr switch.
+  aimvyr_hall: () => ({ ...structuredClone(MUESTRAS.aimvyr_hall), activo: metricasEjemplo.aimvyr !== false }),
   // A measurement answers the profile with its figures, which the profile then keeps.
   red_medir: () => {
     redMedida = true;

@@ -699,10 +699,12 @@ public:
         };
         if (op == "close") gtk_window_close(w);
         else if (op == "destroy") {
-            destruir(etiqueta);
+            // Taken down without asking its listener, and without ending the application: the
+            // web view and its memory go with it.
+            oir_destruccion(v);
+            gtk_widget_destroy(v->ventana);
             return Json(nullptr);
-        }
-        else if (op == "minimize") gtk_window_iconify(w);
+        } else if (op == "minimize") gtk_window_iconify(w);
         else if (op == "unminimize") gtk_window_deiconify(w);
         else if (op == "show") gtk_widget_show(v->ventana);
         else if (op == "hide") gtk_widget_hide(v->ventana);
@@ -1176,7 +1178,12 @@ private:
             yo->salir(0);
             return TRUE;
         }
-        std::string etiqueta = v->etiqueta;
+        oir_destruccion(v);
+        return FALSE;
+    }
+
+    // Once the widget is gone its records go, then its listener hears of it.
+    static void oir_destruccion(VentanaGtk* v) {
         g_signal_connect(v->ventana, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
             auto* v = static_cast<VentanaGtk*>(d);
             ShellGtk* yo = v->shell;
@@ -1194,23 +1201,6 @@ private:
                 if (oyente) oyente(EventoVentana::destruida);
             });
         }), v);
-        (void)etiqueta;
-        return FALSE;
-    }
-
-    // Gone without its close request: the application goes on without it. The records go with the
-    // widget, so nothing reaches for the window in between.
-    void destruir(std::string_view etiqueta) {
-        auto w = ventanas_.find(std::string(etiqueta));
-        if (w == ventanas_.end()) return;
-        std::unique_ptr<VentanaGtk> v = std::move(w->second);
-        ventanas_.erase(w);
-        for (auto it = vistas_.begin(); it != vistas_.end();) {
-            if (it->second->padre == v->etiqueta) it = vistas_.erase(it);
-            else ++it;
-        }
-        if (v->ventana) gtk_widget_destroy(v->ventana);
-        if (v->oyente) v->oyente(EventoVentana::destruida);
     }
 
     // Some window managers keep a minimised window mapped, and the engine then goes on painting

@@ -14,6 +14,10 @@ namespace biblioteca {
 // and may rewrite horas.json; writes nothing else.
 std::vector<Juego> actualizar_biblioteca(const Vecinos& v, const std::optional<fs::path>& carpeta_datos);
 
+// Once per application run: a thread that, 8 s later, gives back the settings of every game whose
+// graphics profile is still put in while it does not run.
+void devolver_ajustes_pendientes(const Vecinos& v);
+
 // "<store>:<store id>" of the rules database's games classified as not a game; read once per
 // application run (an empty set when the database is missing or the query fails).
 Claves claves_no_juego(Estado& e, const std::optional<fs::path>& carpeta_datos);

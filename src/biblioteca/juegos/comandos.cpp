@@ -101,13 +101,6 @@ void guardar_en_segundo_plano(const Vecinos& v, fs::path carpeta, TextosBibliote
         }));
 }
 
-void revisar_graficos(const Vecinos& v) {
-    v.hilos->adoptar(nucleo::Hilo("graficos_pendientes", [g = v.graficos](std::stop_token parada) {
-        // Games started with the application get the time to apply their own profile first.
-        if (nucleo::reloj::esperar(parada, std::chrono::seconds(8))) g->devolver_graficos();
-    }));
-}
-
 std::map<std::string, double> proporciones_logros(savevyr::steam_reglas::CacheLogros& cache,
                                                   const std::vector<std::pair<std::string, std::string>>& pares) {
     std::map<std::string, double> r;
@@ -143,7 +136,7 @@ Resultado<void> listar(const Vecinos& v, Ver&& ver) {
     {
         auto g = v.biblioteca->mapa().bloquear();
         if (g.envenenado()) return nucleo::fallo(kEnvenenado);
-        if (!v.estado->graficos_revisados.exchange(true)) revisar_graficos(v);
+        devolver_ajustes_pendientes(v);
         const bool ya = v.estado->ya_listado.exchange(true);
         // The services that follow a changed library share one list: the map keeps the moved
         // records, the list their one copy.
@@ -275,6 +268,14 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     });
 
     registrar_comandos_pagina(d, v);
+}
+
+void devolver_ajustes_pendientes(const Vecinos& v) {
+    if (v.estado->graficos_revisados.exchange(true)) return;
+    v.hilos->adoptar(nucleo::Hilo("graficos_pendientes", [g = v.graficos](std::stop_token parada) {
+        // Games started with the application get the time to apply their own profile first.
+        if (nucleo::reloj::esperar(parada, std::chrono::seconds(8))) g->devolver_graficos();
+    }));
 }
 
 }  // namespace biblioteca

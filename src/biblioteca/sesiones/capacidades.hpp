@@ -95,6 +95,9 @@ public:
     virtual void volver_normal(int modo) = 0;
     virtual void avisar_jugando(const std::vector<std::string>& en_marcha) = 0;
     virtual void cerrar_temporal() = 0;
+    // The main window was closed for a game: potato mode lasts until it ends; `visible`: the
+    // window was on screen.
+    virtual void entrar_temporal(bool visible) = 0;
     virtual void volver_tras_juego() = 0;
     virtual bool extra_activo(const std::string& extra) = 0;
     // Potato mode was entered for a benchmark.

@@ -77,6 +77,7 @@ void cerrar_interfaz(const VecinosReacciones& v, Estado& e, bool todos_abiertos)
     e.potato_por_juego = true;
     e.en_potato = true;
     v.ventana->guardar_posicion();
+    v.potato->entrar_temporal(se_ve);
     if (cerrar_chats) {
         if (!abiertos.empty()) v.chats->recordar_chats(abiertos, v.chats->servicio_chat_activo());
         v.chats->cerrar_chats();

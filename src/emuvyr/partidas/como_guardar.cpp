@@ -27,8 +27,8 @@ std::optional<ComoGuardar> teclas(std::optional<std::vector<std::uint16_t>> t) {
     return Teclas{std::move(*t)};
 }
 
-std::optional<ComoGuardar> retroarch(const fs::path& emulador) {
-    const std::string cfg = ajustes_retroarch(emulador).texto;
+std::optional<ComoGuardar> retroarch(const fs::path& exe) {
+    const std::string cfg = ajustes_retroarch(exe).texto;
     if (valor_ini(cfg, std::nullopt, "network_cmd_enable") == "true") {
         std::uint16_t puerto = 55355;
         if (auto v = valor_ini(cfg, std::nullopt, "network_cmd_port"))
@@ -96,7 +96,7 @@ std::optional<ComoGuardar> como_guardar_estado(CacheIdentificadores& ids, const 
     const auto* conocido = emulador_por_exe(exe->ruta);
     if (!conocido) return std::nullopt;
     const std::string_view id = conocido->id;
-    const fs::path emulador = exe->ruta.parent_path();
+    const fs::path& programa = exe->ruta;
     const fs::path archivo(juego.id_tienda);
 
     if (id == "mgba" || id == "melonds") return Teclas{{16, 112}};
@@ -106,22 +106,22 @@ std::optional<ComoGuardar> como_guardar_estado(CacheIdentificadores& ids, const 
     }
     if (id == "pcsx2") {
         if (!serie_playstation(ids, archivo)) return std::nullopt;
-        const std::string ini = leer_ajustes(carpeta_pcsx2(emulador) / "inis" / "PCSX2.ini");
+        const std::string ini = leer_ajustes(carpeta_pcsx2(programa) / "inis" / "PCSX2.ini");
         return teclas(teclas_de_atajo(valor_ini(ini, "Hotkeys", "SaveStateToSlot").value_or("Keyboard/F1")));
     }
     if (id == "duckstation") {
         if (!serie_playstation(ids, archivo)) return std::nullopt;
-        const std::string ini = leer_ajustes(carpeta_duckstation(emulador) / "settings.ini");
+        const std::string ini = leer_ajustes(carpeta_duckstation(programa) / "settings.ini");
         return teclas(teclas_de_atajo(valor_ini(ini, "Hotkeys", "SaveSelectedSaveState").value_or("Keyboard/F2")));
     }
     if (id == "ppsspp") {
         if (!serie_psp(ids, archivo)) return std::nullopt;
-        const std::string ini = leer_ajustes(carpeta_ppsspp(emulador) / "PSP" / "SYSTEM" / "controls.ini");
+        const std::string ini = leer_ajustes(carpeta_ppsspp(programa) / "PSP" / "SYSTEM" / "controls.ini");
         const auto t = tecla_ppsspp(valor_ini(ini, "ControlMapping", "Save State").value_or("1-132"));
         if (!t) return std::nullopt;
         return Teclas{{*t}};
     }
-    if (id == "retroarch") return retroarch(emulador);
+    if (id == "retroarch") return retroarch(programa);
     return std::nullopt;
 }
 

@@ -53,12 +53,12 @@ RecuperarEstados::RecuperarEstados(std::shared_ptr<Estados> estados)
     : DeArea("emuvyr/partidas"), estados_(std::move(estados)) {}
 
 void RecuperarEstados::antes_de_lanzar(const biblioteca::Juego& juego) { recuperar_antes_de_lanzar(*estados_, juego); }
-std::optional<fs::path> RutasDelEmulador::carpeta_ajustes(std::string_view id, const fs::path& carpeta) {
-    if (id == "pcsx2") return carpeta_pcsx2(carpeta) / "inis";
-    if (id == "duckstation") return carpeta_duckstation(carpeta);
-    // Dolphin keeps its pads beside Dolphin.ini: the user folder's Config, or the Linux build's
-    // configuration folder.
-    if (id == "dolphin") return ini_dolphin(carpeta, carpeta_dolphin(carpeta)).parent_path();
+std::optional<fs::path> RutasDelEmulador::carpeta_ajustes(std::string_view id, const fs::path& exe) {
+    if (id == "pcsx2") return carpeta_pcsx2(exe) / "inis";
+    if (id == "duckstation") return carpeta_duckstation(exe);
+    // Dolphin keeps its pads beside Dolphin.ini: the user folder's Config, or the configuration
+    // folder of a build for this host.
+    if (id == "dolphin") return ini_dolphin(exe, carpeta_dolphin(exe)).parent_path();
     return std::nullopt;
 }
 

@@ -39,7 +39,7 @@ public:
     savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego& j) override;
     bool emulador_abierto(const biblioteca::Juego& j) override;
     std::vector<std::string> sesiones_emulador() override;
-    std::optional<fs::path> carpeta_ajustes(std::string_view id, const fs::path& carpeta) override;
+    std::optional<fs::path> carpeta_ajustes(std::string_view id, const fs::path& exe) override;
 
 private:
     std::shared_ptr<emuvyr::Estado> area_;

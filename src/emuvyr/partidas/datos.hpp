@@ -1,7 +1,8 @@
 #pragma once
-// Where each emulator keeps its user data and settings: its portable folder, the folders its
-// Windows build uses (Documents, the registry, %APPDATA%, %LOCALAPPDATA%) or, for a program
-// installed in the host's program folders, the XDG folders its Linux build uses.
+// Where each emulator keeps its user data and settings, given its executable: its portable
+// folder, the folders its Windows build uses (Documents, the registry, %APPDATA%,
+// %LOCALAPPDATA%), or, for a build for this host, the folders that build uses (the XDG folders,
+// a Flatpak's own ~/.var/app/<id>, an AppImage's portable folders).
 #include <filesystem>
 #include <string>
 
@@ -9,33 +10,34 @@ namespace emuvyr::partidas {
 
 namespace fs = std::filesystem;
 
-// The data folders of four emulators, given the emulator folder. Always a path; it need not exist.
-fs::path carpeta_pcsx2(const fs::path& emulador);
-fs::path carpeta_duckstation(const fs::path& emulador);
-fs::path carpeta_dolphin(const fs::path& emulador);
-fs::path carpeta_ppsspp(const fs::path& emulador);  // the memory-stick folder
+// The data folders of four emulators. Always a path; it need not exist.
+fs::path carpeta_pcsx2(const fs::path& exe);
+fs::path carpeta_duckstation(const fs::path& exe);
+fs::path carpeta_dolphin(const fs::path& exe);
+fs::path carpeta_ppsspp(const fs::path& exe);  // the memory-stick folder
 
-// Dolphin.ini: under the user folder, or under $XDG_CONFIG_HOME/dolphin-emu for the Linux build.
-fs::path ini_dolphin(const fs::path& emulador, const fs::path& usuario);
+// Dolphin.ini: under the user folder's Config, or, where the build for this host split its user
+// folder along the XDG folders, in its configuration folder.
+fs::path ini_dolphin(const fs::path& exe, const fs::path& usuario);
 
 // RetroArch's configuration: the folder its relative values and defaults hang from, and its text.
 struct AjustesRetroarch {
     fs::path carpeta;
     std::string texto;
-    bool linux = false;  // the Linux build: "~/" values are the home folder's
+    bool linux = false;  // the build for this host: "~/" values are the home folder's
 };
-AjustesRetroarch ajustes_retroarch(const fs::path& emulador);
+AjustesRetroarch ajustes_retroarch(const fs::path& exe);
 
 // mGBA's config.ini text.
-std::string ajustes_mgba(const fs::path& emulador);
+std::string ajustes_mgba(const fs::path& exe);
 // melonDS's settings text and the folder its relative paths hang from.
 struct AjustesMelonds {
     fs::path carpeta;
     std::string texto;
 };
-AjustesMelonds ajustes_melonds(const fs::path& emulador);
+AjustesMelonds ajustes_melonds(const fs::path& exe);
 // Cemu's settings.xml text, and its mlc01 folder when settings.xml names none.
-std::string ajustes_cemu(const fs::path& emulador);
-fs::path mlc_cemu(const fs::path& emulador);
+std::string ajustes_cemu(const fs::path& exe);
+fs::path mlc_cemu(const fs::path& exe);
 
 }  // namespace emuvyr::partidas

@@ -131,28 +131,4 @@ bool es_archivo(const fs::path& p) {
     return !p.empty() && fs::is_regular_file(p, ec);
 }
 
-fs::path casa() {
-    if (auto h = plataforma::entorno()->variable("HOME"); h && !h->empty()) return fs::path(*h);
-    return variable_entorno("USERPROFILE");
-}
-
-fs::path xdg_config() {
-    if (auto v = plataforma::entorno()->variable("XDG_CONFIG_HOME"); v && !v->empty() && (*v)[0] == '/') return fs::path(*v);
-    return casa() / ".config";
-}
-
-fs::path xdg_datos() {
-    if (auto v = plataforma::entorno()->variable("XDG_DATA_HOME"); v && !v->empty() && (*v)[0] == '/') return fs::path(*v);
-    return casa() / ".local" / "share";
-}
-
-bool carpeta_de_programas(const fs::path& carpeta) {
-    const fs::path c = carpeta.lexically_normal();
-    for (const fs::path& p : {fs::path("/usr/bin"), fs::path("/usr/games"), fs::path("/usr/local/bin"),
-                             fs::path("/usr/local/games"), fs::path("/var/lib/flatpak/exports/bin"),
-                             xdg_datos() / "flatpak" / "exports" / "bin"})
-        if (c == p.lexically_normal() || c == (p.lexically_normal() / "")) return true;
-    return false;
-}
-
 }  // namespace emuvyr::partidas

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emuvyr/instalacion.hpp"
+
 namespace emuvyr::partidas {
 
 namespace fs = std::filesystem;
@@ -49,12 +51,9 @@ fs::path variable_entorno(std::string_view nombre);
 bool es_carpeta(const fs::path& p);
 bool es_archivo(const fs::path& p);
 
-// The host's program folders (/usr/bin, /usr/games, /usr/local/bin, the Flatpak exports): an
-// emulator installed there keeps its data where its Linux build does.
-bool carpeta_de_programas(const fs::path& carpeta);
-// $XDG_CONFIG_HOME and $XDG_DATA_HOME, with their defaults under the home folder.
-fs::path xdg_config();
-fs::path xdg_datos();
-fs::path casa();
+// The home folder and the XDG folders, as this user's programs see them.
+using emuvyr::casa;
+using emuvyr::xdg_config;
+using emuvyr::xdg_datos;
 
 }  // namespace emuvyr::partidas

@@ -49,13 +49,14 @@ void anadir(std::vector<fs::path>& a, std::vector<fs::path> b) { a.insert(a.end(
 struct Juego {
     fs::path archivo;    // the game file
     fs::path contenido;  // the folder that holds it
+    fs::path exe;        // the emulator's program
     fs::path emulador;   // the emulator folder
     std::string nombre;
     CacheIdentificadores* ids = nullptr;  // the serials read before
 };
 
 void regla_pcsx2(const Juego& j, RutasPartida& r) {
-    const fs::path datos = carpeta_pcsx2(j.emulador);
+    const fs::path datos = carpeta_pcsx2(j.exe);
     const std::string ini = leer_ajustes(datos / "inis" / "PCSX2.ini");
     const fs::path tarjetas = carpeta_de_ini(ini, datos, "MemoryCards", "memcards");
     const fs::path estados = carpeta_de_ini(ini, datos, "Savestates", "sstates");
@@ -91,7 +92,7 @@ void regla_pcsx2(const Juego& j, RutasPartida& r) {
 }
 
 void regla_duckstation(const Juego& j, RutasPartida& r) {
-    const fs::path datos = carpeta_duckstation(j.emulador);
+    const fs::path datos = carpeta_duckstation(j.exe);
     const std::string ini = leer_ajustes(datos / "settings.ini");
     fs::path tarjetas;
     if (auto v = valor_ini(ini, "MemoryCards", "Directory"); v && !v->empty()) tarjetas = resolver_ruta(*v, datos).value_or(fs::path());
@@ -129,7 +130,7 @@ void regla_duckstation(const Juego& j, RutasPartida& r) {
 void regla_dolphin(const Juego& j, RutasPartida& r) {
     const auto cabecera = discos::leer_cabecera(j.archivo);
     if (!cabecera) return;
-    const fs::path usuario = carpeta_dolphin(j.emulador);
+    const fs::path usuario = carpeta_dolphin(j.exe);
     const std::string id = en_minusculas(cabecera->id);
     anadir(r.propias, buscar_archivos(usuario / "StateSaves", 0, [&](const std::string& n) { return empieza(n, id + ".s"); }));
     r.permitidas.push_back(usuario / "StateSaves");
@@ -149,7 +150,7 @@ void regla_dolphin(const Juego& j, RutasPartida& r) {
     const fs::path gc = usuario / "GC";
     const std::string prefijo = id.substr(4, 2) + "-" + id.substr(0, 4) + "-";
     auto gci = buscar_archivos(gc, 2, [&](const std::string& n) { return empieza(n, prefijo) && acaba(n, ".gci"); });
-    const auto ranura = valor_ini(leer_ajustes(ini_dolphin(j.emulador, usuario)), "Core", "SlotA");
+    const auto ranura = valor_ini(leer_ajustes(ini_dolphin(j.exe, usuario)), "Core", "SlotA");
     if ((ranura && *ranura == "1") || (!ranura && gci.empty()))
         anadir(r.compartidas, buscar_archivos(gc, 0, [](const std::string& n) {
                    return n.size() >= 10 && empieza(n, "memorycard") && acaba(n, ".raw");
@@ -162,7 +163,7 @@ void regla_ppsspp(const Juego& j, RutasPartida& r) {
     const auto s = serie_psp(*j.ids, j.archivo);
     if (!s) return;
     const std::string serie = en_minusculas(*s);
-    const fs::path psp = carpeta_ppsspp(j.emulador) / "PSP";
+    const fs::path psp = carpeta_ppsspp(j.exe) / "PSP";
     anadir(r.propias, buscar_carpetas(psp / "SAVEDATA", [&](const std::string& n) { return empieza(n, serie); }));
     anadir(r.propias, buscar_archivos(psp / "PPSSPP_STATE", 0, [&](const std::string& n) { return empieza(n, serie + "_"); }));
     r.permitidas.push_back(psp / "SAVEDATA");
@@ -173,13 +174,13 @@ void regla_cemu(const Juego& j, RutasPartida& r) {
     const auto titulo = leer_title_id(j.archivo);
     if (!titulo) return;
     fs::path mlc;
-    const std::string ajustes = ajustes_cemu(j.emulador);
+    const std::string ajustes = ajustes_cemu(j.exe);
     if (auto t = texto_entre(ajustes, "<mlc_path>", "</mlc_path>")) {
         const auto v = nucleo::texto::recortar(*t);
         if (!v.empty()) mlc = resolver_ruta(v, j.emulador).value_or(fs::path());
         if (!v.empty() && mlc.empty()) return;
     }
-    if (mlc.empty()) mlc = mlc_cemu(j.emulador);
+    if (mlc.empty()) mlc = mlc_cemu(j.exe);
     const fs::path guardado = mlc / "usr" / "save" / titulo->substr(0, 8) / titulo->substr(8);
     if (es_carpeta(guardado)) r.propias.push_back(guardado);
     r.permitidas.push_back(guardado);
@@ -196,7 +197,7 @@ std::vector<std::string> con_cifras(const std::string& prefijo, int desde, int h
 fs::path como_escrita(std::string_view v, const fs::path& contenido) { return resolver_ruta(v, contenido).value_or(fs::path()); }
 
 void regla_mgba(const Juego& j, RutasPartida& r) {
-    const std::string ini = ajustes_mgba(j.emulador);
+    const std::string ini = ajustes_mgba(j.exe);
     const std::string base = nombre_base(j.archivo);
     auto carpeta = [&](const char* clave) {
         if (auto v = valor_ini(ini, "ports.qt", clave); v && !v->empty()) return como_escrita(*v, j.contenido);
@@ -207,7 +208,7 @@ void regla_mgba(const Juego& j, RutasPartida& r) {
 }
 
 void regla_melonds(const Juego& j, RutasPartida& r) {
-    const auto ajustes = ajustes_melonds(j.emulador);
+    const auto ajustes = ajustes_melonds(j.exe);
     const std::string base = nombre_base(j.archivo);
     auto carpeta = [&](const char* clave) {
         if (auto v = valor_ini(ajustes.texto, std::nullopt, clave); v && !v->empty())
@@ -228,7 +229,7 @@ bool prueba_retroarch(const std::string& n, const std::string& base) {
 }
 
 void regla_retroarch(const Juego& j, RutasPartida& r, const seguro::Protegidas& protegidas) {
-    const auto cfg = ajustes_retroarch(j.emulador);
+    const auto cfg = ajustes_retroarch(j.exe);
     const std::string base = nombre_base(j.archivo);
     std::vector<std::string> nombres;
     for (const char* e : {"srm", "sav", "rtc", "state", "state.auto"}) nombres.push_back(base + "." + e);
@@ -347,6 +348,7 @@ RutasPartida rutas_partida(CacheIdentificadores& ids, const biblioteca::Juego& j
     const std::string_view id = conocido->id;
     Juego j;
     j.archivo = fs::path(juego.id_tienda);
+    j.exe = exe->ruta;
     j.emulador = exe->ruta.parent_path();
     j.contenido = j.archivo.has_parent_path() ? j.archivo.parent_path() : j.emulador;
     j.nombre = juego.nombre;

@@ -9,17 +9,21 @@
 
 namespace perfiles_sesion {
 
-// The overlays a profile can change: their saved names, and the order to reload their settings
-// when the profile in force changes.
-class Superpuestas {
+// The overlays a profile can change, each with its saved names and the order to reload its
+// settings when the profile in force changes.
+class HudDelPerfil {
 public:
-    virtual ~Superpuestas() = default;
+    virtual ~HudDelPerfil() = default;
     // Names of the saved HUD layouts, in stored order, without empty names.
     virtual std::vector<std::string> huds_guardados() = 0;
+    virtual void hud_cambiado() = 0;
+};
+class MirillaDelPerfil {
+public:
+    virtual ~MirillaDelPerfil() = default;
     // Names of the saved crosshairs, in stored order, without empty names.
     virtual std::vector<std::string> mirillas_guardadas() = 0;
-    // Both overlays read their settings again.
-    virtual void ajustes_cambiados() = 0;
+    virtual void mirilla_cambiada() = 0;
 };
 
 // The instant-replay length the recorder keeps for one game.

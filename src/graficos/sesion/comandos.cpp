@@ -59,8 +59,8 @@ Json vista_perfil_juego(Perfiles& p, const std::string& id) {
     v["replay"] = duracion.juego ? Json(*duracion.juego) : Json(nullptr);
     v["replay_general"] = std::min(duracion.general, kReplayMaximo);
     v["replay_max"] = kReplayMaximo;
-    v["huds"] = sin_vacios(p.vecinos().superpuestas->huds_guardados());
-    v["mirillas"] = sin_vacios(p.vecinos().superpuestas->mirillas_guardadas());
+    v["huds"] = sin_vacios(p.vecinos().hud->huds_guardados());
+    v["mirillas"] = sin_vacios(p.vecinos().mirilla->mirillas_guardadas());
     v["graficos"] = std::move(graficos);
     v["graficos_activo"] = presets.activo;
     return v;
@@ -73,7 +73,8 @@ std::shared_ptr<Perfiles> conectar(puente::Despachador& d, puente::Conexiones& c
     c.anotar("graficos/sesion", "equipo", v.equipo);
     c.anotar("graficos/sesion", "juego_en_ejecucion", v.en_ejecucion);
     c.anotar("graficos/sesion", "juegos_abiertos", v.abiertos);
-    c.anotar("graficos/sesion", "superpuestas", v.superpuestas);
+    c.anotar("graficos/sesion", "hud", v.hud);
+    c.anotar("graficos/sesion", "mirilla", v.mirilla);
     c.anotar("graficos/sesion", "duracion_replay", v.replay);
     auto perfiles = std::make_shared<Perfiles>(std::move(v));
 

@@ -147,7 +147,8 @@ void Perfiles::perfil_graficos_puesto(const std::vector<std::string>& en_marcha)
         if (igual) return;
         *g = std::move(elegido);
     }
-    v_.superpuestas->ajustes_cambiados();
+    v_.hud->hud_cambiado();
+    v_.mirilla->mirilla_cambiada();
 }
 
 std::string Perfiles::potato_del_perfil_activo() {

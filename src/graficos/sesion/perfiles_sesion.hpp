@@ -36,7 +36,8 @@ struct Vecinos {
     std::shared_ptr<graficos::Equipo> equipo;
     std::shared_ptr<graficos::EnEjecucion> en_ejecucion;
     std::shared_ptr<JuegosAbiertos> abiertos;
-    std::shared_ptr<Superpuestas> superpuestas;
+    std::shared_ptr<HudDelPerfil> hud;
+    std::shared_ptr<MirillaDelPerfil> mirilla;
     std::shared_ptr<DuracionReplay> replay;
     // The application's graphics locks (perfiles_juego.json's and the settings files').
     std::shared_ptr<graficos::Estado> estado;

@@ -17,6 +17,7 @@
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "graficos/capacidades.hpp"
+#include "hud/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/capacidades.hpp"
@@ -76,7 +77,10 @@ private:
 
 // The frame-rate sampler's temperatures and memory use, from the live sensor snapshot. One
 // reader serves both, so the processor counters' previous sample stays between calls.
-class LecturaEnVivo final : public fps::Sensores, public fps::Memoria, public fps::Instantanea, public puente::DeArea {
+class LecturaEnVivo final : public fps::Sensores,
+                            public fps::Memoria,
+                            public hud::Instantanea,
+                            public puente::DeArea {
 public:
     // `lecturas`: the application's memory of the live readings (sensor service, connector alert).
     explicit LecturaEnVivo(std::shared_ptr<gpu_extra::Memoria> lecturas);

@@ -331,6 +331,11 @@ std::optional<std::uint64_t> tamano(int fd) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool es_propio(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+}
+
 std::optional<Version> version(const fs::path& ruta) {
     struct stat st {};
     if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <system_error>
 
@@ -85,6 +86,12 @@ public:
         return r;
     }
 
+    std::vector<MandoConectado> conectados() override {
+        std::vector<MandoConectado> r;
+        for (auto& j : joysticks_evdev(raiz_)) r.push_back({{}, std::move(j)});
+        return r;
+    }
+
 private:
     fs::path raiz_;
 };
@@ -94,6 +101,8 @@ constinit Instancia<Mandos> instancia_mandos([] { return mandos_sdl(); });
 }  // namespace
 
 std::shared_ptr<Mandos> mandos_linux(fs::path raiz) { return std::make_shared<MandosLinux>(std::move(raiz)); }
+
+std::vector<MandoConectado> Mandos::conectados() { return {}; }
 
 std::shared_ptr<Mandos> mandos() { return instancia_mandos.obtener(); }
 
@@ -126,6 +135,32 @@ bool tiene_bit_evdev(std::string_view mascara, unsigned bit) {
         v = (v << 4) | static_cast<std::uint64_t>(d);
     }
     return (v >> (bit % 64)) & 1u;
+}
+
+std::optional<unsigned> puesto_bit_evdev(std::string_view mascara, unsigned bit) {
+    std::vector<std::uint64_t> palabras;  // least significant first
+    std::size_t i = mascara.size();
+    while (i > 0) {
+        while (i > 0 && (mascara[i - 1] == ' ' || mascara[i - 1] == '\n')) --i;
+        const std::size_t hasta = i;
+        while (i > 0 && mascara[i - 1] != ' ' && mascara[i - 1] != '\n') --i;
+        if (hasta == i) break;
+        const std::string_view p = mascara.substr(i, hasta - i);
+        if (p.size() > 16) return std::nullopt;
+        std::uint64_t v = 0;
+        for (char c : p) {
+            const int d = digito_hex_evdev(c);
+            if (d < 0) return std::nullopt;
+            v = (v << 4) | static_cast<std::uint64_t>(d);
+        }
+        palabras.push_back(v);
+    }
+    const std::size_t palabra = bit / 64;
+    if (palabra >= palabras.size() || !((palabras[palabra] >> (bit % 64)) & 1u)) return std::nullopt;
+    unsigned antes = 0;
+    for (std::size_t w = 0; w < palabra; ++w) antes += static_cast<unsigned>(std::popcount(palabras[w]));
+    const std::uint64_t bajo = bit % 64 == 0 ? 0 : palabras[palabra] & ((std::uint64_t{1} << (bit % 64)) - 1);
+    return antes + static_cast<unsigned>(std::popcount(bajo));
 }
 
 std::vector<JoystickEvdev> joysticks_evdev(const fs::path& raiz) {
@@ -161,7 +196,7 @@ std::vector<JoystickEvdev> joysticks_evdev(const fs::path& raiz) {
             }
             return static_cast<std::uint16_t>(v);
         };
-        r.push_back({n, hex("id/bustype"), hex("id/vendor"), hex("id/product"), leer("name")});
+        r.push_back({n, hex("id/bustype"), hex("id/vendor"), hex("id/product"), leer("name"), teclas, leer("capabilities/abs")});
     }
     std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.evento < b.evento; });
     return r;

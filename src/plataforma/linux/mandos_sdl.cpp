@@ -45,6 +45,47 @@ public:
     std::vector<EstadoMando> estados() override {
         std::lock_guard g(m_);
         std::vector<EstadoMando> r;
+        if (!actualizar()) return r;
+        // In the order they were first seen, so a pad keeps its user index.
+        for (const auto& [id, c] : abiertos_) {
+            EstadoMando e;
+            for (const auto& [boton, bit] : kBotones)
+                if (SDL_GameControllerGetButton(c, boton)) e.botones |= bit;
+            e.gatillo_izquierdo = gatillo(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+            e.gatillo_derecho = gatillo(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+            r.push_back(e);
+        }
+        return r;
+    }
+
+    std::vector<MandoConectado> conectados() override {
+        std::lock_guard g(m_);
+        std::vector<MandoConectado> r;
+        auto evdev = joysticks_evdev();
+        if (!actualizar()) {
+            for (auto& j : evdev) r.push_back({{}, std::move(j)});
+            return r;
+        }
+        for (const auto& [id, c] : abiertos_) {
+            MandoConectado m;
+            if (const char* n = SDL_GameControllerName(c)) m.nombre_sdl = n;
+            // The kernel's device of the same maker and model, each taken once.
+            const auto vendedor = SDL_GameControllerGetVendor(c), producto = SDL_GameControllerGetProduct(c);
+            for (auto it = evdev.begin(); it != evdev.end(); ++it)
+                if (it->vendedor == vendedor && it->producto == producto) {
+                    m.evdev = std::move(*it);
+                    evdev.erase(it);
+                    break;
+                }
+            r.push_back(std::move(m));
+        }
+        return r;
+    }
+
+private:
+    // Finds pads plugged in or out since the last call and takes their new state; false without
+    // SDL's game controllers. Called with the lock held.
+    bool actualizar() {
         // Started at the first reading: most runs never ask for a pad.
         if (!intentado_) {
             intentado_ = true;
@@ -54,9 +95,8 @@ public:
             SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
             listo_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         }
-        if (!listo_) return r;
-        // Finds pads plugged in or out since the last call and takes their new state; the events
-        // this queues are not read by anyone.
+        if (!listo_) return false;
+        // The events this queues are not read by anyone.
         SDL_GameControllerUpdate();
         std::erase_if(abiertos_, [](const auto& a) {
             if (SDL_GameControllerGetAttached(a.second)) return false;
@@ -78,19 +118,9 @@ public:
         // A pad opened just now holds its state only from the next update on.
         if (nuevo) SDL_GameControllerUpdate();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        // In the order they were first seen, so a pad keeps its user index.
-        for (const auto& [id, c] : abiertos_) {
-            EstadoMando e;
-            for (const auto& [boton, bit] : kBotones)
-                if (SDL_GameControllerGetButton(c, boton)) e.botones |= bit;
-            e.gatillo_izquierdo = gatillo(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-            e.gatillo_derecho = gatillo(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-            r.push_back(e);
-        }
-        return r;
+        return true;
     }
 
-private:
     std::mutex m_;
     bool intentado_ = false;
     bool listo_ = false;

@@ -58,6 +58,18 @@ KESTRUN_OCULTA void SDL_GameControllerUpdate(void) {
     KESTRUN_REAL(SDL_GameControllerUpdate);
     if (real) real();
 }
+KESTRUN_OCULTA const char* SDL_GameControllerName(SDL_GameController* mando) {
+    KESTRUN_REAL(SDL_GameControllerName);
+    return real ? real(mando) : nullptr;
+}
+KESTRUN_OCULTA Uint16 SDL_GameControllerGetVendor(SDL_GameController* mando) {
+    KESTRUN_REAL(SDL_GameControllerGetVendor);
+    return real ? real(mando) : 0;
+}
+KESTRUN_OCULTA Uint16 SDL_GameControllerGetProduct(SDL_GameController* mando) {
+    KESTRUN_REAL(SDL_GameControllerGetProduct);
+    return real ? real(mando) : 0;
+}
 KESTRUN_OCULTA Uint8 SDL_GameControllerGetButton(SDL_GameController* mando, SDL_GameControllerButton boton) {
     KESTRUN_REAL(SDL_GameControllerGetButton);
     return real ? real(mando, boton) : 0;

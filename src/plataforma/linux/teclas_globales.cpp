@@ -228,12 +228,15 @@ private:
         if (tipo != XCB_KEY_PRESS && tipo != XCB_KEY_RELEASE) return std::nullopt;
         const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(ev);
         std::lock_guard g(m_);
+        if (tipo == XCB_KEY_RELEASE) {
+            // The key let go ends the hold whatever modifiers are still down: hands (and xdotool)
+            // often release Ctrl or Alt first, and the next press must not count as a repeat.
+            for (auto& [id, a] : agarres_)
+                if (a.codigo == k->detail) a.abajo = false;
+            return std::nullopt;
+        }
         for (auto& [id, a] : agarres_) {
             if (a.codigo != k->detail || a.mods != (k->state & kModsPropios)) continue;
-            if (tipo == XCB_KEY_RELEASE) {
-                a.abajo = false;
-                return std::nullopt;
-            }
             // A press while held: a repeat from a server with detectable auto-repeat.
             const bool repeticion = a.abajo;
             a.abajo = true;

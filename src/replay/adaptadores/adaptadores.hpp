@@ -12,6 +12,7 @@
 
 #include "fps/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
+#include "hud/capacidades.hpp"
 #include "puente/conexiones.hpp"
 
 namespace replay {
@@ -39,6 +40,17 @@ public:
 
 private:
     std::shared_ptr<Grabador> g_;
+};
+
+// The recorder as the HUD's own line tells it: the recording, the live stream's destinations, the
+// microphone and the last notice.
+class GrabadorParaHud final : public hud::Grabador, public puente::DeArea {
+public:
+    explicit GrabadorParaHud(std::shared_ptr<replay::Grabador> g) : DeArea("replay"), g_(std::move(g)) {}
+    hud::EstadoReplay estado_replay(bool libre) override;
+
+private:
+    std::shared_ptr<replay::Grabador> g_;
 };
 
 }  // namespace replay::adaptadores

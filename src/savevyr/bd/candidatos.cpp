@@ -21,31 +21,41 @@ namespace {
 constexpr std::string_view kEtiquetaRechazo = "vornelle-rechazada";
 static_assert(kEtiquetaRechazo.size() == 18);
 
-std::string barras(std::string_view t) {
-    std::string r(t);
-    std::replace(r.begin(), r.end(), '\\', '/');
-    while (!r.empty() && r.back() == '/') r.pop_back();
-    return r;
-}
-
 bool solo_digitos(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 bool hexadecimal(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool es_id(std::string_view c) {
-    if (solo_digitos(c) && c.size() >= 8 && c.size() <= 20) return true;
-    std::string sin;
-    if (c.find('-') == std::string_view::npos && c.size() >= 16 && c.size() <= 64) {
-        sin = c;
-    } else if (c.size() == 36 && c[8] == '-' && c[13] == '-' && c[18] == '-' && c[23] == '-') {
-        for (char x : c)
-            if (x != '-') sin += x;
-    } else {
-        return false;
+bool es_id_hexadecimal(std::string_view c) {
+    const auto guiones = std::count(c.begin(), c.end(), '-');
+    if (guiones > 0) {
+        // Only the usual 8-4-4-4-12 layout may carry dashes.
+        if (c.size() != 36 || guiones != 4 || c[8] != '-' || c[13] != '-' || c[18] != '-' || c[23] != '-') return false;
     }
-    return std::all_of(sin.begin(), sin.end(), hexadecimal) &&
+    std::string sin;
+    for (char x : c)
+        if (x != '-') sin += x;
+    return sin.size() >= 16 && sin.size() <= 64 && std::all_of(sin.begin(), sin.end(), hexadecimal) &&
            std::any_of(sin.begin(), sin.end(), [](char x) { return x >= '0' && x <= '9'; });
+}
+
+// The placeholders a template may hold; the user's name is looked for only outside them, so a
+// user called "user" or "home" still has templates.
+constexpr std::string_view kMarcadores[] = {"<home>", "<winappdata>", "<winlocalappdata>", "<windocuments>",
+                                            "<winprogramdata>", "<winpublic>", "<windir>", "<root>",
+                                            "<base>", "<osusername>", "<storeuserid>", "<game>"};
+
+bool muestra_usuario(std::string plantilla_minusculas, const std::string& usuario_minusculas) {
+    for (auto m : kMarcadores) plantilla_minusculas = nucleo::texto::reemplazar_todo(plantilla_minusculas, m, "/");
+    return plantilla_minusculas.find(usuario_minusculas) != std::string::npos;
+}
+
+// The root's byte length falls between two characters of the path, and what follows is a new
+// component (lower-casing may have changed the lengths the match was made on).
+bool corte_limpio(std::string_view ruta, std::size_t largo) {
+    if (largo > ruta.size()) return false;
+    if (largo == ruta.size()) return true;
+    return ruta[largo] == '/';
 }
 
 bool permitida(std::string_view ruta, const std::vector<std::string>& permitidas) {
@@ -58,44 +68,46 @@ bool permitida(std::string_view ruta, const std::vector<std::string>& permitidas
 
 std::optional<std::string> ruta_a_plantilla(const TablaMarcadores& tabla, std::string_view ruta,
                                             std::string_view carpeta_juego) {
-    const std::string p = barras(ruta);
+    const std::string p = normalizar_ruta(ruta);
+    // A Windows name never holds these; a host path that does would read as a placeholder.
+    if (p.find_first_of("<>") != std::string::npos) return std::nullopt;
     std::vector<std::pair<std::string, std::string>> raices = tabla.pares;
-    if (std::string base = barras(carpeta_juego); base.size() >= 4) raices.emplace_back("<base>", base);
+    // A bare drive ("D:/") is never a game's own folder.
+    if (std::string base = normalizar_ruta(carpeta_juego); base.size() > 3) raices.emplace_back("<base>", base);
     std::stable_sort(raices.begin(), raices.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
     const std::string pm = nucleo::texto::minusculas(p);
-    std::optional<std::string> plantilla;
     for (const auto& [marcador, raiz] : raices) {
         const std::string rm = nucleo::texto::minusculas(raiz);
         if (rm.empty() || pm.size() < rm.size() || pm.compare(0, rm.size(), rm) != 0) continue;
         if (pm.size() != rm.size() && pm[rm.size()] != '/') continue;
-        // The cut is made on the lower-cased text; the rest keeps its own case when the lengths agree.
-        std::string resto = pm.size() == p.size() ? p.substr(rm.size()) : pm.substr(rm.size());
-        plantilla = marcador + resto;
-        break;
-    }
-    if (!plantilla) return std::nullopt;
-    std::vector<std::string> partes;
-    std::size_t i = 0;
-    while (i <= plantilla->size()) {
-        auto fin = plantilla->find('/', i);
-        if (fin == std::string::npos) fin = plantilla->size();
-        partes.push_back(plantilla->substr(i, fin - i));
-        i = fin + 1;
-    }
-    std::string r;
-    for (std::size_t k = 0; k < partes.size(); ++k) {
-        std::string c = partes[k];
-        if (k > 0) {
-            if (es_id(c) || (tabla.usuario_tienda && c == *tabla.usuario_tienda)) c = "<storeUserId>";
-            else if (tabla.usuario_so && nucleo::texto::iguales_sin_mayusculas_ascii(c, *tabla.usuario_so)) c = "<osUserName>";
-            r += '/';
+        if (!corte_limpio(p, raiz.size())) continue;
+        const std::string provisional = marcador + p.substr(raiz.size());
+        std::string plantilla;
+        std::size_t i = 0, indice = 0;
+        while (i <= provisional.size()) {
+            auto fin = provisional.find('/', i);
+            if (fin == std::string::npos) fin = provisional.size();
+            if (indice > 0) plantilla += '/';
+            plantilla += anonimizar_componente(std::string_view(provisional).substr(i, fin - i), indice++, tabla);
+            i = fin + 1;
         }
-        r += c;
+        // The user's name must never leave the machine.
+        if (tabla.usuario_so && tabla.usuario_so->size() > 2 &&
+            muestra_usuario(nucleo::texto::minusculas(plantilla), nucleo::texto::minusculas(*tabla.usuario_so)))
+            return std::nullopt;
+        return plantilla;
     }
-    if (tabla.usuario_so && nucleo::utf8::caracteres(*tabla.usuario_so) > 2 &&
-        nucleo::texto::minusculas(r).find(nucleo::texto::minusculas(*tabla.usuario_so)) != std::string::npos)
-        return std::nullopt;
-    return r;
+    return std::nullopt;
+}
+
+std::string anonimizar_componente(std::string_view c, std::size_t indice, const TablaMarcadores& tabla) {
+    if (indice == 0) return std::string(c);
+    if (solo_digitos(c) && c.size() >= 8 && c.size() <= 20) return "<storeUserId>";
+    if (es_id_hexadecimal(c)) return "<storeUserId>";
+    if (tabla.usuario_tienda && c == *tabla.usuario_tienda) return "<storeUserId>";
+    if (tabla.usuario_so && !tabla.usuario_so->empty() && nucleo::texto::iguales_sin_mayusculas_ascii(c, *tabla.usuario_so))
+        return "<osUserName>";
+    return std::string(c);
 }
 
 std::string digesto_rechazo(std::string_view plantilla) {
@@ -119,15 +131,7 @@ bool no_excluida_por_plantilla(const bd_vornelle::Tablas& tablas, std::string_vi
                                const TablaMarcadores& tabla, const biblioteca::Juego& juego) {
     if (permitida(ruta, permitidas)) return true;
     auto p = ruta_a_plantilla(tabla, ruta, juego.carpeta.value_or(""));
-    if (!p) return true;
-    return tablas.reglas.leer([&](const bd_vornelle::Reglas* r) {
-        if (!r) return true;
-        for (std::string patron : r->carpetas_excluidas) {
-            while (!patron.empty() && patron.back() == '/') patron.pop_back();
-            if (bd_vornelle::coincide_patron(patron, *p) || bd_vornelle::coincide_patron(patron + "/*", *p)) return false;
-        }
-        return true;
-    });
+    return !p || !bd_vornelle::carpeta_excluida_generica(tablas, *p);
 }
 
 bool fuera_de_todas(const std::vector<std::string>& lista, std::string_view ruta) {

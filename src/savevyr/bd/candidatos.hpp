@@ -22,10 +22,18 @@ namespace savevyr::bd {
 
 struct TablaMarcadores;
 
-// A real path as a template ("<winAppData>/Studio/Game"), ids and the user's name replaced by
-// their placeholders; nothing when no root holds it or the user's name would still show.
+// A real path as a template ("<winAppData>/Studio/Game"): the longest root that holds it as whole
+// components gives its placeholder (the game's install folder, "<base>", among them when it is more
+// than a drive), ids and the user's name are replaced by theirs. Nothing when no root holds it, when
+// the path holds "<" or ">", or when the user's name (more than 2 bytes, any case) would still show
+// outside the placeholders.
 std::optional<std::string> ruta_a_plantilla(const TablaMarcadores& tabla, std::string_view ruta,
                                             std::string_view carpeta_juego);
+// One component of a template at `indice` (0 is its placeholder, kept): an account number (8 to 20
+// digits), a hexadecimal id (16 to 64 hexadecimal digits with a digit among them, bare or in the
+// 8-4-4-4-12 layout) or the Steam account becomes "<storeUserId>", the user's name (ASCII case
+// ignored) "<osUserName>"; anything else stays.
+std::string anonimizar_componente(std::string_view componente, std::size_t indice, const TablaMarcadores& tabla);
 // The 32 hexadecimal digits a rejected template is known by.
 std::string digesto_rechazo(std::string_view plantilla);
 

@@ -22,12 +22,6 @@ std::string variable(const plataforma::Entorno& e, const char* nombre) {
     return *v;
 }
 
-std::string normalizar(std::string t) {
-    std::replace(t.begin(), t.end(), '\\', '/');
-    while (!t.empty() && t.back() == '/') t.pop_back();
-    return t;
-}
-
 const std::string* valor_de(const Pares& pares, std::string_view nombre) {
     for (const auto& [m, v] : pares)
         if (m == nombre) return &v;
@@ -229,18 +223,37 @@ MarcadoresRuta marcadores_de_juego(const biblioteca::Juego& juego) {
     return marcadores_con(*plataforma::entorno(), carpeta_documentos(), std::move(steam));
 }
 
-TablaMarcadores tabla_marcadores(const MarcadoresRuta& m) {
-    TablaMarcadores t;
-    for (const char* nombre : {"<winLocalAppData>", "<winAppData>", "<winDocuments>", "<winPublic>", "<winProgramData>",
-                               "<winDir>", "<home>"}) {
-        const std::string* v = valor_de(m.pares, nombre);
+std::string normalizar_ruta(std::string_view ruta) {
+    std::string t(ruta);
+    std::replace(t.begin(), t.end(), '\\', '/');
+    while (!t.empty() && t.back() == '/') t.pop_back();
+    return t;
+}
+
+std::optional<std::pair<std::string, std::string>> primer_marcador(std::size_t& posicion,
+                                                                   const std::vector<std::string_view>& nombres,
+                                                                   const Pares& valores) {
+    while (posicion < nombres.size()) {
+        const std::string_view nombre = nombres[posicion++];
+        const std::string* v = valor_de(valores, nombre);
         if (!v) continue;
-        std::string n = normalizar(*v);
-        if (!n.empty()) t.pares.emplace_back(nombre, std::move(n));
+        std::string n = normalizar_ruta(*v);
+        if (!n.empty()) return std::pair{std::string(nombre), std::move(n)};
     }
+    return std::nullopt;
+}
+
+TablaMarcadores tabla_marcadores(const MarcadoresRuta& m) {
+    // The table's own order; a path is matched against the longest value first.
+    static const std::vector<std::string_view> kOrden = {"<winLocalAppData>", "<winAppData>", "<winDocuments>",
+                                                         "<winPublic>",       "<winProgramData>", "<winDir>",
+                                                         "<home>"};
+    TablaMarcadores t;
+    std::size_t posicion = 0;
+    while (auto par = primer_marcador(posicion, kOrden, m.pares)) t.pares.push_back(std::move(*par));
     // The Steam folder the placeholders were made with: asking again would read the registry twice.
     if (const auto& steam = m.carpeta_steam) {
-        std::string n = normalizar(steam->string());
+        std::string n = normalizar_ruta(steam->string());
         if (!n.empty()) t.pares.emplace_back("<root>", std::move(n));
     }
     if (const std::string* u = valor_de(m.pares, "<osUserName>")) t.usuario_so = *u;

@@ -32,6 +32,16 @@ struct TablaMarcadores {
     std::optional<std::string> usuario_tienda;
 };
 
+// A path text as templates write it: "\\" becomes "/", and no "/" is left at the end.
+std::string normalizar_ruta(std::string_view ruta);
+
+// The next (placeholder, normalised value) from `posicion` on in `nombres`: a name without a value
+// among `valores`, or whose normalised value is empty, is passed over. `posicion` ends past every
+// name looked at; nothing once the list is done.
+std::optional<std::pair<std::string, std::string>> primer_marcador(std::size_t& posicion,
+                                                                   const std::vector<std::string_view>& nombres,
+                                                                   const Pares& valores);
+
 // Built afresh at each call; callers build it once per operation.
 MarcadoresRuta marcadores_ruta();
 // The placeholders of one game: inside its Wine prefix when the Steam client runs it under a

@@ -102,9 +102,7 @@ std::optional<Exclusion> exclusion(const std::string& plantilla, std::string_vie
     }
     for (const char* m : {"<base>", "<root>", "<storeUserId>", "<game>"}) reemplazar(m, "*");
     if (t.find('<') != std::string::npos) return std::nullopt;
-    std::replace(t.begin(), t.end(), '\\', '/');
-    while (!t.empty() && t.back() == '/') t.pop_back();
-    e.patron = nucleo::texto::minusculas(t);
+    e.patron = nucleo::texto::minusculas(bd::normalizar_ruta(t));
     return e;
 }
 
@@ -143,6 +141,17 @@ bool excluida_generica(const Tablas& t, std::string_view ruta) {
             std::string p = patron;
             while (!p.empty() && p.back() == '\\') p.pop_back();
             if (coincide_patron(p, ruta) || coincide_patron(p + "\\*", ruta)) return true;
+        }
+        return false;
+    });
+}
+
+bool carpeta_excluida_generica(const Tablas& t, std::string_view plantilla) {
+    return t.reglas.leer([&](const Reglas* r) {
+        if (!r) return false;
+        for (std::string patron : r->carpetas_excluidas) {
+            while (!patron.empty() && patron.back() == '/') patron.pop_back();
+            if (coincide_patron(patron, plantilla) || coincide_patron(patron + "/*", plantilla)) return true;
         }
         return false;
     });

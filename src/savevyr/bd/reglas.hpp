@@ -70,6 +70,9 @@ bool coincide_patron(std::string_view patron, std::string_view texto);
 
 // Whether a registry key path is below a generic excluded registry pattern.
 bool excluida_generica(const Tablas& t, std::string_view ruta);
+// Whether a path template is one of the generic excluded folders or below one; false without a
+// loaded database.
+bool carpeta_excluida_generica(const Tablas& t, std::string_view plantilla);
 
 // The learned registry keys of a game that are neither marked as not its own (`no_son`, lower
 // case) nor generically excluded, in the set's order.

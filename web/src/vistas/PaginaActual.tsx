@@ -26,7 +26,9 @@ function paginaPerezosa(clave: string) {
             ? () => import("./paginas/hud/PaginaHud")
             : clave === "bench"
               ? () => import("./paginas/bench/PaginaBenchvyr")
-              : cargarProvisional,
+              : clave === "aim"
+                ? () => import("./paginas/aimvyr/PaginaAimvyr")
+                : cargarProvisional,
       )),
     );
   return p;

@@ -369,7 +369,11 @@ export function VistaPrincipal() {
             <Opciones
               instalados={instalados}
               totales={todas.totales}
-              alCerrar={() => cambiarVentana({ opciones: false })}
+              alCerrar={() => {
+                cambiarVentana({ opciones: false });
+                // A page that shows what Options decides (the Aimvyr page's sharing status) reads it again.
+                window.dispatchEvent(new Event("opciones-cerradas"));
+              }}
             />
           </Suspense>
         )}

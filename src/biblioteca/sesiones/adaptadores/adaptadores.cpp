@@ -7,7 +7,6 @@
 
 namespace sesiones::adaptadores {
 
-bool PotatoDeSesiones::potato_activo() { return s_->en_potato.load(); }
 
 std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_recientes() { return procesos_recientes(15); }
 

@@ -15,6 +15,7 @@
 #include "fichas/personajes_escaneo.hpp"
 #include "fps/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
+#include "hud/capacidades.hpp"
 #include "hw/conector.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/directo/discord.hpp"
@@ -48,16 +49,6 @@ private:
     std::shared_ptr<biblioteca::Biblioteca> b_;
 };
 
-// Potato mode entered for a game, as the session reactions keep it (biblioteca/).
-class PotatoDeSesiones final : public savevyr::observar::ModoPotato, public puente::DeArea {
-public:
-    explicit PotatoDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
-    bool potato_activo() override;
-
-private:
-    std::shared_ptr<sesiones::Estado> s_;
-};
-
 // The session watcher's last process list (biblioteca/).
 class ProcesosDeSesiones final : public savevyr::observar::ProcesosRecientes,
                                  public personajes::ProcesosRecientes,
@@ -76,6 +67,7 @@ private:
 class IdsEnMarcha final : public savevyr::JuegosEnMarcha,
                           public fps::JuegosAbiertos,
                           public perfiles_sesion::JuegosAbiertos,
+                          public hud::JuegosAbiertos,
                           public puente::DeArea {
 public:
     explicit IdsEnMarcha(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}

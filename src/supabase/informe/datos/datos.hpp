@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace informe {
 

@@ -320,6 +320,11 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
                 <span className="emu-ruta" title={c}>
                   {c}
                 </span>
+                {estado.perdidas?.includes(c) && (
+                  <span className="emu-nota emu-perdida" style={{ color: AMARILLO }}>
+                    {traducir("No la encuentro: si la has movido o le has cambiado el nombre, añádela otra vez y tus juegos seguirán siendo los mismos")}
+                  </span>
+                )}
                 <button
                   type="button"
                   className="emu-quitar"

@@ -5,7 +5,7 @@ import { ROJO, VERDE } from "../../../avisos";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { traducir } from "../../../idioma";
 import { invocar, textoDeError } from "../../../puente";
-import { ACENTO, puedeConfigurar, puedeDeshacer, situacion, type Mando } from "./emuvyr";
+import { ACENTO, notaMando, puedeConfigurar, puedeDeshacer, situacion, type Mando } from "./emuvyr";
 
 export function TarjetaMando({ alAvisar }: { alAvisar: (texto: string, color: string) => void }) {
   const [lista, setLista] = useState<Mando[] | null>(null);
@@ -48,15 +48,14 @@ export function TarjetaMando({ alAvisar }: { alAvisar: (texto: string, color: st
       <ul className="emu-filas">
         {lista.map((m) => {
           const s = situacion(m.situacion);
+          const nota = notaMando(m);
           return (
             <li key={m.id} className="emu-fila" data-mando={m.id} data-situacion={m.situacion}>
               <span className="emu-fila-nombre">{m.nombre}</span>
               <span className="emu-situacion" style={{ color: s.color }}>
                 {traducir(s.texto)}
               </span>
-              {m.solo_xinput && m.situacion !== "no" && (
-                <span className="texto-tenue emu-nota">{traducir("Solo GameCube, con mando de Xbox o compatible (en vez del teclado)")}</span>
-              )}
+              {nota && <span className="texto-tenue emu-nota">{traducir(nota.texto, nota.valores)}</span>}
             </li>
           );
         })}

@@ -240,7 +240,7 @@ describe("the emulator page", () => {
   });
 
   it("hides the controller card without entries and says when the set-up is done", async () => {
-    const lista = [{ id: "pcsx2", nombre: "PCSX2", situacion: "puede", solo_xinput: false }];
+    const lista = [{ id: "pcsx2", nombre: "PCSX2", situacion: "puede", solo_xinput: false, entrada: null, dispositivo: null }];
     const p = await abrir(estado([instalado("pcsx2")]), {
       emuvyr_mando: (a) => (a.accion === "configurar" ? [{ ...lista[0], situacion: "hecho" }] : lista),
     });
@@ -250,5 +250,29 @@ describe("the emulator page", () => {
     await esperar(() => expect(document.querySelector('[data-mando="pcsx2"]')?.getAttribute("data-situacion")).toBe("hecho"));
     expect(p.avisos).toEqual([{ texto: "Mando configurado en tus emuladores", color: "#2ee6a0" }]);
     expect(botonConTexto("Deshacer")).not.toBeNull();
+  });
+
+  it("says through what Dolphin reads the pad, and asks for one while none is connected", async () => {
+    const lista = [
+      { id: "dolphin", nombre: "Dolphin", situacion: "sin_mando", solo_xinput: false, entrada: "sdl", dispositivo: null },
+    ];
+    await abrir(estado([instalado("dolphin")]), {
+      emuvyr_mando: (a) =>
+        a.accion === "configurar" ? [{ ...lista[0], situacion: "hecho", dispositivo: "Xbox Series X Controller" }] : lista,
+    });
+    const fila = () => document.querySelector('[data-mando="dolphin"]');
+    await esperar(() => expect(fila()?.getAttribute("data-situacion")).toBe("sin_mando"));
+    expect(fila()?.textContent).toContain("Conecta el mando antes");
+    expect(fila()?.querySelector(".emu-nota")?.textContent).toBe("Solo GameCube, a través de SDL (en vez del teclado)");
+    expect(botonConTexto("Configurar el mando en todos")?.hasAttribute("disabled")).toBe(true);
+  });
+
+  it("marks a game folder that is not there now", async () => {
+    await abrir(estado([instalado("mgba")], { carpetas: ["/juegos", "/juegos-viejos"], perdidas: ["/juegos-viejos"] }));
+    await esperar(() => expect(document.querySelector('[data-carpeta="/juegos"]')).not.toBeNull());
+    expect(document.querySelector('[data-carpeta="/juegos"] .emu-perdida')).toBeNull();
+    expect(document.querySelector('[data-carpeta="/juegos-viejos"] .emu-perdida')?.textContent).toBe(
+      "No la encuentro: si la has movido o le has cambiado el nombre, añádela otra vez y tus juegos seguirán siendo los mismos",
+    );
   });
 });

@@ -35,6 +35,8 @@ export interface EstadoEmuvyr {
   consolas: Consola[];
   conocidos: Conocido[];
   sin_emulador: number;
+  /** Folders of `carpetas` that are not there now: moved or renamed. */
+  perdidas?: string[];
 }
 
 export interface Mando {
@@ -42,6 +44,10 @@ export interface Mando {
   nombre: string;
   situacion: string;
   solo_xinput: boolean;
+  /** How Dolphin reads the pad: "xinput", "sdl" or "evdev"; null for the others. */
+  entrada: string | null;
+  /** The pad it is set up on, as the system names it. */
+  dispositivo: string | null;
 }
 
 export const ACENTO = "#ff3d9a";
@@ -91,11 +97,28 @@ export const SITUACIONES: Readonly<Record<string, { texto: string; color: string
   hecho: { texto: "Mando configurado", color: "#2ee6a0" },
   abrir_antes: { texto: "Ábrelo una vez antes", color: "#ffd23f" },
   abierto: { texto: "Ciérralo para configurarlo", color: "#ffd23f" },
+  sin_mando: { texto: "Conecta el mando antes", color: "#ffd23f" },
   no: { texto: "Se configura en el propio emulador", color: "#8a93b2" },
 };
 
 export function situacion(s: string): { texto: string; color: string } {
   return Object.hasOwn(SITUACIONES, s) ? SITUACIONES[s] : SITUACIONES.no;
+}
+
+/** The notes under Dolphin's row (Spanish source): which pads its mapping serves, and through what. */
+export const NOTAS_MANDO = {
+  xinput: "Solo GameCube, con mando de Xbox o compatible (en vez del teclado)",
+  con_mando: "Solo GameCube, con «{mando}» a través de {entrada} (en vez del teclado)",
+  sin_mando: "Solo GameCube, a través de {entrada} (en vez del teclado)",
+} as const;
+
+export function notaMando(m: Mando): { texto: string; valores?: Record<string, string> } | null {
+  if (m.situacion === "no") return null;
+  if (m.solo_xinput) return { texto: NOTAS_MANDO.xinput };
+  if (m.entrada !== "sdl" && m.entrada !== "evdev") return null;
+  const entrada = m.entrada === "sdl" ? "SDL" : "evdev";
+  if (m.dispositivo) return { texto: NOTAS_MANDO.con_mando, valores: { mando: m.dispositivo, entrada } };
+  return { texto: NOTAS_MANDO.sin_mando, valores: { entrada } };
 }
 
 export function puedeConfigurar(lista: readonly Mando[]): boolean {

@@ -1,0 +1,41 @@
+#pragma once
+// The HUD as the capabilities other areas declare; the application builds these in its order of
+// areas and hands them to the areas that need them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graficos/sesion/capacidades.hpp"
+#include "puente/conexiones.hpp"
+#include "replay/capacidades.hpp"
+
+namespace hud {
+struct Estado;
+}
+
+namespace hud::adaptadores {
+
+// The recorder's own line of the HUD settings: read from hud.json, and its data keys stored there.
+class SeccionesParaGrabador final : public replay::SeccionesHud, public puente::DeArea {
+public:
+    explicit SeccionesParaGrabador(std::shared_ptr<Estado> e) : DeArea("hud"), e_(std::move(e)) {}
+    std::vector<Elemento> secciones_hud() override;
+    nucleo::Resultado<void> guardar_datos_replay(std::vector<std::string> datos) override;
+
+private:
+    std::shared_ptr<Estado> e_;
+};
+
+// The layouts saved by name a game's profile can pick, and the reload when the profile in force
+// changes.
+class HudDelPerfil final : public perfiles_sesion::HudDelPerfil, public puente::DeArea {
+public:
+    explicit HudDelPerfil(std::shared_ptr<Estado> e) : DeArea("hud"), e_(std::move(e)) {}
+    std::vector<std::string> huds_guardados() override;
+    void hud_cambiado() override;
+
+private:
+    std::shared_ptr<Estado> e_;
+};
+
+}  // namespace hud::adaptadores

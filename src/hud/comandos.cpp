@@ -1,0 +1,149 @@
+#include "hud/comandos.hpp"
+
+#include <algorithm>
+
+#include "configuracion/configuracion.hpp"
+#include "hud/codigo.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "puente/despachador.hpp"
+
+namespace hud {
+
+namespace {
+
+constexpr std::size_t kMaxNombre = 40;
+
+std::vector<Guardado>& lista_de(Ajustes& a, std::string_view lista) {
+    return lista == "guardados" ? a.guardados : a.anteriores;
+}
+
+}  // namespace
+
+std::string nombre_guardado(std::string_view nombre) {
+    const std::string t(nucleo::texto::recortar(nombre));
+    return nucleo::utf8::caracteres(t) > kMaxNombre ? nucleo::utf8::primeros(t, kMaxNombre) : t;
+}
+
+nucleo::Resultado<Ajustes> guardar_aviso(Estado& e, AvisoTemp aviso) {
+    aviso.gpu = std::clamp<std::uint32_t>(aviso.gpu, 50, 110);
+    aviso.cpu = std::clamp<std::uint32_t>(aviso.cpu, 50, 110);
+    auto r = cambiar_config([&](Ajustes& a) { a.aviso_temp = aviso; });
+    if (r) e.aviso_cambiado.store(true, std::memory_order_release);
+    return r;
+}
+
+void probar(Estado& e, std::optional<Hud> h) {
+    *e.prueba.bloquear() = std::move(h);
+    e.cambiado.store(true, std::memory_order_release);
+}
+
+void fps_propios(Estado& e, double fps, double ms) {
+    const auto valido = [](double v) { return v > 0 && v < 10000; };
+    if (!valido(fps) || !valido(ms)) return;
+    const auto instante = nucleo::reloj::monotono();
+    *bloquear_fps_propios(e) = FpsPropios{static_cast<float>(fps), static_cast<float>(ms), instante};
+}
+
+nucleo::Resultado<Ajustes> guardar_nombre(std::string_view nombre, const Hud& h) {
+    const std::string n = nombre_guardado(nombre);
+    return cambiar_config([&](Ajustes& a) {
+        std::erase_if(a.guardados, [&](const Guardado& g) { return g.nombre == n; });
+        a.guardados.insert(a.guardados.begin(), Guardado{n, h, fecha_ahora()});
+    });
+}
+
+nucleo::Resultado<Ajustes> borrar(std::string_view lista, std::uint64_t indice) {
+    return cambiar_config([&](Ajustes& a) {
+        auto& l = lista_de(a, lista);
+        if (indice < l.size()) l.erase(l.begin() + static_cast<std::ptrdiff_t>(indice));
+    });
+}
+
+nucleo::Resultado<Ajustes> renombrar(std::string_view lista, std::uint64_t indice, std::string_view nombre) {
+    const std::string n = nombre_guardado(nombre);
+    return cambiar_config([&](Ajustes& a) {
+        auto& l = lista_de(a, lista);
+        if (indice < l.size()) l[indice].nombre = n;
+    });
+}
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::shared_ptr<configuracion::Estado> ajustes) {
+    using puente::Llamada;
+    using R = nucleo::Resultado<Json>;
+    d.sincrono("hud_estado", [](Llamada&) -> R { return escribir_config(leer_config()); });
+    d.sincrono("hud_guardar", [e, ajustes](Llamada& ll) -> R {
+        auto h = ll.argumento<Hud>("hud");
+        if (!h) return h.error();
+        auto activo = ll.argumento<bool>("activo");
+        if (!activo) return activo.error();
+        auto juegos = ll.opcional<std::vector<std::string>>("juegos");
+        if (!juegos) return juegos.error();
+        auto siempre = ll.argumento<bool>("siempre");
+        if (!siempre) return siempre.error();
+        auto pantalla = ll.opcional<std::string>("pantalla");
+        if (!pantalla) return pantalla.error();
+        auto r = guardar_cambios(*e, *h, *activo, std::move(*juegos), *siempre, std::move(*pantalla));
+        if (r) configuracion::avisar_atajos(*ajustes);
+        return escribir_config(r);
+    });
+    d.sincrono("hud_aviso_temp", [e](Llamada& ll) -> R {
+        auto aviso = ll.argumento<AvisoTemp>("aviso");
+        if (!aviso) return aviso.error();
+        return escribir_config(guardar_aviso(*e, *aviso));
+    });
+    d.sincrono("hud_probar", [e, ajustes](Llamada& ll) -> R {
+        auto h = ll.opcional<Hud>("hud");
+        if (!h) return h.error();
+        probar(*e, std::move(*h));
+        configuracion::avisar_atajos(*ajustes);
+        return Json(nullptr);
+    });
+    d.sincrono("hud_fps_propios", [e](Llamada& ll) -> R {
+        auto fps = ll.argumento<double>("fps");
+        if (!fps) return fps.error();
+        auto ms = ll.argumento<double>("ms");
+        if (!ms) return ms.error();
+        fps_propios(*e, *fps, *ms);
+        return Json(nullptr);
+    });
+    d.sincrono("hud_guardar_nombre", [](Llamada& ll) -> R {
+        auto nombre = ll.argumento<std::string>("nombre");
+        if (!nombre) return nombre.error();
+        auto h = ll.argumento<Hud>("hud");
+        if (!h) return h.error();
+        return escribir_config(guardar_nombre(*nombre, *h));
+    });
+    d.sincrono("hud_borrar", [](Llamada& ll) -> R {
+        auto lista = ll.argumento<std::string>("lista");
+        if (!lista) return lista.error();
+        auto indice = ll.argumento<std::uint64_t>("indice");
+        if (!indice) return indice.error();
+        return escribir_config(borrar(*lista, *indice));
+    });
+    d.sincrono("hud_renombrar", [](Llamada& ll) -> R {
+        auto lista = ll.argumento<std::string>("lista");
+        if (!lista) return lista.error();
+        auto indice = ll.argumento<std::uint64_t>("indice");
+        if (!indice) return indice.error();
+        auto nombre = ll.argumento<std::string>("nombre");
+        if (!nombre) return nombre.error();
+        return escribir_config(renombrar(*lista, *indice, *nombre));
+    });
+    d.sincrono("hud_exportar", [](Llamada& ll) -> R {
+        auto h = ll.argumento<Hud>("hud");
+        if (!h) return h.error();
+        return Json(exportar_codigo(*h));
+    });
+    d.sincrono("hud_importar", [](Llamada& ll) -> R {
+        auto codigo = ll.argumento<std::string>("codigo");
+        if (!codigo) return codigo.error();
+        auto h = importar_codigo(*codigo);
+        if (!h) return h.error();
+        return Json(*h);
+    });
+}
+
+}  // namespace hud
