@@ -172,7 +172,11 @@ window.__pasos = [
     await k.hasta(() => document.querySelector('[data-conjunto=gpu]:not([disabled])'), 60000, 'the lab to be free');
     return (await k.invocar('benchlab_historial')).length;
   }},
+  // The lab hands the screen over to its runs and makes the main window anew after each: the
+  // steps above end with the new window, and the runs are counted here.
+  {nombre: 'lab_historial', hacer: async (k) => (await k.invocar('benchlab_historial')).length},
   {nombre: 'estres', hacer: async (k) => {
+    await k.ir('bench');
     await k.clic('main button', 'Stress test');
     // The processor alone: the memory part takes most of the free memory, the machine's too.
     for (const [parte, si] of [['cpu', true], ['ram', false], ['gpu', false], ['potencia', false]]) {
@@ -184,14 +188,15 @@ window.__pasos = [
     // The shortest run the page offers; the user stops it early anyway, once it is under way.
     const minutos = k.el('main input[type=number]');
     if (minutos) await k.escribir('main input[type=number]', '1');
+    const desde = marca();
     await k.clic('main .bench-empezar');
-    // Stopped once its clock shows two seconds of load.
-    await k.hasta(() => {
-      const t = (document.querySelector('[data-prueba=estres-en-marcha]') || {}).innerText || '';
-      const m = t.match(/(\d+):(\d\d) \//);
-      return m && Number(m[1]) * 60 + Number(m[2]) >= 2;
-    }, 180000, 'the stress test under way');
     const mensaje = () => (document.querySelector('[data-prueba=mensaje-estres]') || {}).innerText || null;
+    // Stopped once the run reports two seconds of load; a message instead is the run's refusal.
+    const marcha = await k.hasta(() => {
+      if (!document.querySelector('main .bench-parar') && mensaje()) return {rechazo: mensaje()};
+      return window.__eventosVelada.slice(desde).find(([n, c]) => n === 'estres_estado' && c.seg >= 2);
+    }, 180000, 'the stress test under way');
+    if (marcha.rechazo) throw new Error('the stress test did not start: ' + marcha.rechazo);
     await k.clic('main .bench-parar');
     await k.hasta(() => document.querySelector('main .bench-empezar:not([disabled])'), 180000, 'the stress test to end');
     return {parada: true, mensaje: mensaje()};
