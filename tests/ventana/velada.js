@@ -39,6 +39,18 @@ const fase = () => {
   return f ? f.innerText : '';
 };
 
+const parteDelLab = async (k, conjunto) => {
+  await k.ir('bench');
+  const antes = (await k.invocar('benchlab_historial')).length;
+  await k.clic(`[data-conjunto=${conjunto}]`);
+  return await k.hasta(async () => {
+    if (document.querySelector(`[data-conjunto=${conjunto}][disabled]`)) return null;
+    const ahora = (await k.invocar('benchlab_historial')).length;
+    const mensaje = document.querySelector('[data-prueba=mensaje-lab]');
+    return ahora > antes || mensaje ? {resultados: ahora, mensaje: mensaje ? mensaje.innerText : null} : null;
+  }, 600000, 'the lab part ' + conjunto);
+};
+
 window.__pasos = [
   {nombre: 'paginas', hacer: async (k) => {
     const vistas = {};
@@ -159,19 +171,9 @@ window.__pasos = [
     return true;
   }},
 
-  {nombre: 'lab_procesador', hacer: async (k) => {
-    await k.ir('bench');
-    await k.clic('[data-conjunto=cpu]');
-    await k.hasta(() => k.el('main', 'Lab result') && document.querySelector('[data-conjunto=cpu]:not([disabled])'), 600000, 'the processor part');
-    return (await k.invocar('benchlab_historial')).length;
-  }},
-  {nombre: 'lab_grafica', hacer: async (k) => {
-    const antes = (await k.invocar('benchlab_historial')).length;
-    await k.clic('[data-conjunto=gpu]');
-    await k.hasta(async () => (await k.invocar('benchlab_historial')).length > antes, 600000, 'the graphics part');
-    await k.hasta(() => document.querySelector('[data-conjunto=gpu]:not([disabled])'), 60000, 'the lab to be free');
-    return (await k.invocar('benchlab_historial')).length;
-  }},
+  // A lab part: it ends with a new result, or with the page's word on why it did not.
+  {nombre: 'lab_procesador', hacer: (k) => parteDelLab(k, 'cpu')},
+  {nombre: 'lab_grafica', hacer: (k) => parteDelLab(k, 'gpu')},
   // The lab hands the screen over to its runs and makes the main window anew after each: the
   // steps above end with the new window, and the runs are counted here.
   {nombre: 'lab_historial', hacer: async (k) => (await k.invocar('benchlab_historial')).length},

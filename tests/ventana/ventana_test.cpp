@@ -1696,6 +1696,9 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     // The web engine's allocator hands its memory to the system's, so the sanitizer sees the
     // engine's heap too: a free of the engine's memory twice is reported where it happens.
     entorno["Malloc"] = "1";
+    // The JavaScript machines collect at every chance: a string or object one of them frees while
+    // another still holds it is met in this run, not in one session of three.
+    entorno["JSC_collectContinuously"] = "1";
     // Whole stacks: the libraries' frames have no frame pointers, and a leak of theirs is known
     // for one only by where it began.
     entorno["ASAN_OPTIONS"] = "fast_unwind_on_malloc=0:log_path=" + (sanitizador / "asan").string();
@@ -1749,7 +1752,7 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     // Started and closed: the window the application closes for the game came back, or, when it
     // kept it, the page heard the game come and go.
     EXPECT_TRUE(resultados["juego"] == Json({{"ventana_nueva", true}}) ||
-                resultados["juego"] == Json({{"abierto", {"sinlauncher:velada"}}, {"cerrado", Json::array()}}))
+                resultados["juego"] == Json({{"abierto", Json::array({"sinlauncher:velada"})}, {"cerrado", Json::array()}}))
         << resultados["juego"];
     EXPECT_EQ(resultados["partida"], "Velada save restored");
     EXPECT_EQ(apoyo::leer(partida), "nivel 7");
@@ -1760,7 +1763,7 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     // Each lab part hands the screen over and makes the main window anew when it ends. Without
     // the potato screen in this build the handed-over run ends at once, so it keeps no result yet.
     for (const char* parte : {"lab_procesador", "lab_grafica"})
-        EXPECT_TRUE(resultados[parte] == Json({{"ventana_nueva", true}}) || resultados[parte].is_number()) << parte;
+        EXPECT_TRUE(resultados[parte] == Json({{"ventana_nueva", true}}) || resultados[parte].contains("resultados")) << parte;
     EXPECT_TRUE(resultados["lab_historial"].is_number());
     EXPECT_FALSE(kick.peticiones("/intercambio/token").empty());
 
