@@ -1752,7 +1752,8 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     // Started and closed: the window the application closes for the game came back, or, when it
     // kept it, the page heard the game come and go.
     EXPECT_TRUE(resultados["juego"] == Json({{"ventana_nueva", true}}) ||
-                resultados["juego"] == Json({{"abierto", Json::array({"sinlauncher:velada"})}, {"cerrado", Json::array()}}))
+                (resultados["juego"].value("abierto", Json()).dump() == R"(["sinlauncher:velada"])" &&
+                 resultados["juego"].value("cerrado", Json()).dump() == "[]"))
         << resultados["juego"];
     EXPECT_EQ(resultados["partida"], "Velada save restored");
     EXPECT_EQ(apoyo::leer(partida), "nivel 7");

@@ -78,6 +78,8 @@ public:
     }
 
     void vista_nueva(WebKitWebView* vista) override {
+        // The page it runs in loaded again: still the same view.
+        if (vista == vista_ && !vista_destruida_) return;
         // A script still running in the view that went never answers, or answers a failure.
         const bool cortado = vista_destruida_ && en_vuelo_;
         ++generacion_;

@@ -39,7 +39,7 @@ public:
     virtual ~GuionVentana() = default;
     // What the next file dialog picks by itself, as a step before said; nothing: the user answers.
     virtual std::optional<std::string> dialogo() = 0;
-    // The main window's page loaded again, in a new view (the window was made anew).
+    // The main window's page loaded (again): in a new view when the window was made anew.
     virtual void vista_nueva(WebKitWebView* vista) = 0;
 };
 

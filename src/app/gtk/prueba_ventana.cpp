@@ -549,7 +549,8 @@ public:
             ajena_vista_ = true;
             return en_la_pagina_ajena();
         }
-        if (etiqueta == "main" && empezada_ && guion_ && vista != vista_) {
+        if (etiqueta == "main" && empezada_ && guion_) {
+            // A new main view may take the address of the one that went: the script tells them apart.
             vista_ = vista;
             return guion_->vista_nueva(vista);
         }
