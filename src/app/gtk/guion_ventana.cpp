@@ -247,22 +247,7 @@ private:
 
     // Checks `listo` each 50 ms, for at most `segundos`, then goes on either way.
     void esperar(std::function<bool()> listo, std::function<void()> luego, int segundos = 60) {
-        struct Espera {
-            std::function<bool()> listo;
-            std::function<void()> luego;
-            gint64 fin;
-        };
-        auto* e = new Espera{std::move(listo), std::move(luego), g_get_monotonic_time() + gint64{segundos} * G_USEC_PER_SEC};
-        g_timeout_add_full(
-            G_PRIORITY_DEFAULT, 50,
-            [](gpointer p) -> gboolean {
-                auto* e = static_cast<Espera*>(p);
-                if (!e->listo() && g_get_monotonic_time() < e->fin) return G_SOURCE_CONTINUE;
-                auto luego = std::move(e->luego);
-                luego();
-                return G_SOURCE_REMOVE;
-            },
-            e, [](gpointer p) { delete static_cast<Espera*>(p); });
+        esperar_en_bucle(std::move(listo), std::move(luego), segundos * 1000, 50);
     }
 
     Shell& shell_;
@@ -280,6 +265,25 @@ private:
 };
 
 }  // namespace
+
+void esperar_en_bucle(std::function<bool()> listo, std::function<void()> luego, int limite_ms, int cada_ms) {
+    struct Espera {
+        std::function<bool()> listo;
+        std::function<void()> luego;
+        gint64 fin;
+    };
+    auto* e = new Espera{std::move(listo), std::move(luego), g_get_monotonic_time() + gint64{limite_ms} * 1000};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(cada_ms),
+        [](gpointer p) -> gboolean {
+            auto* e = static_cast<Espera*>(p);
+            if (!e->listo() && g_get_monotonic_time() < e->fin) return G_SOURCE_CONTINUE;
+            auto luego = std::move(e->luego);
+            luego();
+            return G_SOURCE_REMOVE;
+        },
+        e, [](gpointer p) { delete static_cast<Espera*>(p); });
+}
 
 std::unique_ptr<GuionVentana> correr_guion(Shell& shell, WebKitWebView* vista, const std::string& archivo) {
     std::ifstream f(archivo, std::ios::binary);

@@ -24,6 +24,7 @@
 //   k.escribir(selector, valor, ms)   types a value into a field, as a user does
 //   k.invocar(cmd, args)   a command through the page's bridge
 //   k.ir(clave)            opens a sidebar entry and waits for its page
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,5 +46,9 @@ public:
 
 // Plays the script once, in `vista` (the main window's page), while the object lives.
 std::unique_ptr<GuionVentana> correr_guion(Shell& shell, WebKitWebView* vista, const std::string& archivo);
+
+// Checks `listo` every `cada_ms` on the main loop until it holds or `limite_ms` pass, then calls
+// `luego` either way.
+void esperar_en_bucle(std::function<bool()> listo, std::function<void()> luego, int limite_ms, int cada_ms);
 
 }  // namespace app

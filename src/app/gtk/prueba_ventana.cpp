@@ -1000,22 +1000,7 @@ private:
     // The limits are generous: a loaded machine only slows a step, and the test's own wait, which
     // follows the program's progress, decides when a run has stalled.
     void esperar(std::function<bool()> listo, std::function<void()> luego, int limite_ms = 180000) {
-        struct Espera {
-            std::function<bool()> listo;
-            std::function<void()> luego;
-            gint64 fin;
-        };
-        auto* e = new Espera{std::move(listo), std::move(luego), g_get_monotonic_time() + gint64{limite_ms} * 1000};
-        g_timeout_add_full(
-            G_PRIORITY_DEFAULT, 20,
-            [](gpointer p) -> gboolean {
-                auto* e = static_cast<Espera*>(p);
-                if (!e->listo() && g_get_monotonic_time() < e->fin) return G_SOURCE_CONTINUE;
-                auto luego = std::move(e->luego);
-                luego();
-                return G_SOURCE_REMOVE;
-            },
-            e, [](gpointer p) { delete static_cast<Espera*>(p); });
+        esperar_en_bucle(std::move(listo), std::move(luego), limite_ms, 20);
     }
 
     // A window's outer position and inner size as the shell reports them.
