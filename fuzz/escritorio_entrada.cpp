@@ -1,7 +1,7 @@
 // A desktop entry's text: any bytes give an entry or nothing; an entry always names an icon, and
 // a program it names is never a field code.
-// fuzz-enlaza: kestrun_nucleo
-// fuzz-compila: src/biblioteca/juegos/iconos_escritorio.cpp
+// fuzz-enlaza: kestrun_nucleo kestrun_idioma
+// fuzz-compila: src/biblioteca/juegos/iconos_escritorio.cpp src/biblioteca/juegos/lanzador_escritorio.cpp
 #include "objetivo.hpp"
 #include "biblioteca/juegos/iconos_escritorio.hpp"
 

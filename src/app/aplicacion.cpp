@@ -352,7 +352,8 @@ void Aplicacion::conectar_areas() {
 
     // One reader of the live sensors serves the HUD's readings and the frame-rate sampler, so the
     // processor counters' previous sample stays between their calls.
-    en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas);
+    tabla_captura_ = std::make_shared<fps::adaptadores::TablaDeLaCaptura>();
+    en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas, tabla_captura_);
     hud_ = hud::conectar(d, c,
                          hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
                                       std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
@@ -603,6 +604,7 @@ void Aplicacion::conectar_areas() {
         fps::Vecinos v{std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_), en_vivo_, en_vivo_, potato_app_, informe_, hilos_app_,
                        std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
+        tabla_captura_->fijar(capturas_fps_);
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
         prueba_red_ = red::conectar(std::move(servicio),
@@ -907,7 +909,7 @@ nucleo::Resultado<void> Aplicacion::reiniciar() {
     orden.argumentos = std::vector<std::string>{"--reinicio", "--padre=" + std::to_string(procesos->actual())};
     orden.separado = true;
     if (auto r = procesos->iniciar(orden); !r)
-        return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", r.mensaje()}}));
+        return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", idioma::motivo(r.error())}}));
     terminar(0);
     return nucleo::hecho();
 }

@@ -88,6 +88,9 @@ class Perfiles;
 }
 namespace fps {
 class Capturas;
+namespace adaptadores {
+class TablaDeLaCaptura;
+}
 }
 namespace sesiones {
 struct Estado;
@@ -274,6 +277,8 @@ public:
 
     // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
     graficos::Estado& estado_graficos() { return *estado_graficos_; }
+    // The report of measured sessions, which the frame-rate capture hands what it measured.
+    informe::InformeDeSesiones& informe_sesiones() { return *informe_; }
     // The network speed test's state: whether it runs, its stop request, its service.
     red::Estado& prueba_red() { return *prueba_red_; }
     // The peripherals' battery readings: their caches, the phones' reports, the logs' lines.
@@ -440,6 +445,7 @@ private:
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
     std::shared_ptr<hw::adaptadores::LecturaEnVivo> en_vivo_;
+    std::shared_ptr<fps::adaptadores::TablaDeLaCaptura> tabla_captura_;
     std::shared_ptr<hud::Area> hud_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;

@@ -9,6 +9,7 @@
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "contribuir/metricas.hpp"
+#include "desarrollo.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
@@ -123,7 +124,7 @@ Json info_sistema(const std::string& sistema, bool tienda_ms) {
         if (tienda_ms && !a.en_tienda) continue;
         areas.push_back(a.clave);
     }
-    return Json{{"sistema", sistema}, {"areas", std::move(areas)}};
+    return Json{{"sistema", sistema}, {"areas", std::move(areas)}, {"desarrollo", kCompilacionDesarrollo}};
 }
 
 void registrar_comandos(puente::Despachador& d, Aplicacion& app) {

@@ -44,8 +44,8 @@ public:
 // saved (the switches then stay as they were).
 Resultado<Json> informe_cambiar(Informe& informe, bool partida, bool semanal);
 
-// What the page needs to know of the system (`sistema_info`): the operating system it runs on
-// and the sidebar areas this build offers there.
+// What the page needs to know of the system (`sistema_info`): the operating system it runs on,
+// the sidebar areas this build offers there, and whether this is a developer build.
 Json info_sistema(const std::string& sistema, bool tienda_ms);
 
 // The cache files the diagnostics panel may delete, in order.

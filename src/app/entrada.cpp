@@ -123,7 +123,7 @@ nucleo::Resultado<void> enviar_baja_por_http(const Json& registro) {
     auto r = nucleo::http::enviar(p);
     if (!r) return nucleo::fallo("red: " + r.mensaje());
     auto j = nucleo::json::analizar(r->cuerpo);
-    if (!j) return nucleo::fallo("respuesta no válida: " + j.mensaje());
+    if (!j) return nucleo::fallo_traducible("respuesta no válida: {detalle}", {{"detalle", j.mensaje()}});
     if (j->is_object() && j->contains("ok") && (*j)["ok"] == true) return nucleo::hecho();
     if (j->is_object() && j->contains("error") && (*j)["error"].is_string())
         return nucleo::fallo((*j)["error"].get<std::string>());

@@ -44,12 +44,14 @@ bool ShellSinVentana::preguntar(const std::string& titulo, const std::string& te
 
 void ShellSinVentana::abrir_direccion(const std::string& url) { direcciones.push_back(url); }
 
-nucleo::Resultado<std::optional<std::string>> ShellSinVentana::elegir_archivo(const DialogoArchivo& d) {
+nucleo::Resultado<std::optional<std::string>> ShellSinVentana::elegir_archivo(const DialogoArchivo& pedido) {
     std::lock_guard<std::mutex> l(m_);
+    const DialogoArchivo d = carpetas_.con_inicio(pedido);
     dialogos.push_back(d);
     if (respuestas_dialogo.empty()) return std::optional<std::string>{};
     auto r = std::move(respuestas_dialogo.front());
     respuestas_dialogo.pop_front();
+    if (r && *r) carpetas_.elegida(d, **r);
     return r;
 }
 

@@ -127,6 +127,7 @@ public:
 
 private:
     std::mutex m_;
+    puente::CarpetasDialogo carpetas_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> cola_;
     std::optional<int> salida_;

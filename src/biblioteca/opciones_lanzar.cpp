@@ -103,6 +103,11 @@ bool exe_de_juego_valido(std::string_view texto) {
 }
 
 ClaseJuego clase_de_juego(std::string_view texto) {
+    if (auto r = plataforma::ruta_local(texto);
+        r && r->is_absolute() && termina_en(nucleo::texto::minusculas_ascii(r->filename().string()), ".desktop")) {
+        std::error_code ec;
+        return fs::is_regular_file(*r, ec) ? ClaseJuego::escritorio : ClaseJuego::ninguna;
+    }
     auto p = ruta_de_juego(texto);
     if (!p) return ClaseJuego::ninguna;
     const std::string nombre = nucleo::texto::minusculas_ascii(p->filename().string());

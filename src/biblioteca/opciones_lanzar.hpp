@@ -24,9 +24,11 @@ std::vector<std::string> partir_argumentos(std::string_view texto);
 bool exe_de_juego_valido(std::string_view ruta);
 
 // What a file added by hand as a game is, and so how it starts: a Windows .exe (through Proton or
-// Wine off Windows), a native program, a script with its "#!" line, or an AppImage. The folder and
-// name rules are those of a .exe; `ninguna` for anything else.
-enum class ClaseJuego { ninguna, exe, nativo, guion, appimage };
+// Wine off Windows), a native program, a script with its "#!" line, an AppImage, or a desktop
+// entry (".desktop", started as its Exec line says). The folder and name rules are those of a
+// .exe, but for a desktop entry, which may sit in the system's own folders; `ninguna` for
+// anything else.
+enum class ClaseJuego { ninguna, exe, nativo, guion, appimage, escritorio };
 ClaseJuego clase_de_juego(std::string_view ruta);
 
 inline constexpr const char* kArchivo = "opciones_lanzar.json";

@@ -241,7 +241,7 @@ Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion
         v.shell->guardar_ventanas();
         return accion == "apagar" ? energia->apagar() : energia->reiniciar();
     }
-    return fallo("acción desconocida: " + std::string(accion));
+    return nucleo::fallo_traducible("acción desconocida: {accion}", {{"accion", std::string(accion)}});
 }
 
 // ---- luck box ---------------------------------------------------------------------------------

@@ -37,6 +37,7 @@ public:
     void parar();
 
     TablaContadores& contadores() { return tabla_; }
+    TablaContadores* contadores_en_vivo() override { return &tabla_; }
     // Wall-clock start, Unix seconds, for the capture's length.
     std::int64_t desde() const { return desde_; }
     Muestras muestras();

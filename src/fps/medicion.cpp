@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fps/csv.hpp"
+#include "hw/gpu_extra.hpp"
 #include "nucleo/texto.hpp"
 
 namespace fps {
@@ -117,6 +119,19 @@ std::pair<std::shared_ptr<Medicion>, std::vector<std::string>> Capturas::sacar()
     ranura_.reset();
     medidos_.clear();
     return r;
+}
+
+std::optional<gpu_extra::TablaFps> tabla_en_vivo(Capturas& capturas) {
+    auto c = capturas.actual();
+    TablaContadores* contadores = c ? c->contadores_en_vivo() : nullptr;
+    if (!contadores) return std::nullopt;
+    gpu_extra::TablaFps t;
+    std::lock_guard g(contadores->cerrojo);
+    for (const auto& [pid, e] : contadores->procesos) {
+        if (!e.ultimo_frame || e.ventana.empty()) continue;
+        t.entradas.push_back({pid, e.ruta, *e.ultimo_frame, static_cast<std::uint32_t>(e.ventana.size()), e.suma_ventana});
+    }
+    return t;
 }
 
 }  // namespace fps

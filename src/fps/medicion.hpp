@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace gpu_extra {
+struct TablaFps;
+}
+
 namespace fps {
 
 inline constexpr const char* kSesionCaptura = "VornelleKestrun";
@@ -27,10 +31,14 @@ std::optional<std::string> carpeta_normalizada(std::string_view carpeta);
 
 // ---- one capture for the whole machine, following the running games ----------------------------
 
+struct TablaContadores;
+
 // A running capture as the session builder receives it.
 class Medicion {
 public:
     virtual ~Medicion() = default;
+    // The counters the capture fills while it runs, for the live reading; none when it keeps none.
+    virtual TablaContadores* contadores_en_vivo() { return nullptr; }
 };
 
 // What a capture run asks of the application.
@@ -70,5 +78,9 @@ private:
     std::shared_ptr<Medicion> ranura_;
     std::vector<std::string> medidos_;
 };
+
+// The last second of every process the running capture counts, as the live sensor reading picks
+// the game's frame rate from; none while no capture runs.
+std::optional<gpu_extra::TablaFps> tabla_en_vivo(Capturas& capturas);
 
 }  // namespace fps

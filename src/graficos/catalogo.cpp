@@ -215,6 +215,30 @@ AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave,
     return a;
 }
 
+bool anadir_sin_fila(std::vector<AjusteEditable>& r, std::string clave, std::string_view nombre, std::string_view grupo,
+                     std::string_view valor, bool textos) {
+    valor = nucleo::texto::recortar(valor);
+    if (valor.empty()) return false;
+    bool solo_legible = false;
+    if (const auto b = leer_bool(valor)) {
+        marcar_interno(anadir_si_no(r, std::move(clave), nombre_de_clave(nombre, solo_legible), grupo, *b, false), solo_legible);
+        return true;
+    }
+    if (const auto x = leer_decimal(valor); x && std::isfinite(*x)) {
+        auto& a = anadir_entrada(r, std::move(clave), nombre_de_clave(nombre, solo_legible), grupo, "numero",
+                                 formatear_numero(*x), false);
+        // A whole number steps by one; a decimal one as finely as it is written.
+        if (valor.find_first_of(".eE") == std::string_view::npos) a.paso = 1.0;
+        marcar_interno(a, solo_legible);
+        return true;
+    }
+    // A structure ("(X=1,Y=2)"), a quoted or a long text is the game's own business.
+    if (!textos || valor.size() > 64 || valor.find_first_of("()[]{}\"',;=<>") != std::string_view::npos) return false;
+    r.push_back(opcion_lista(std::move(clave), nombre_de_clave(nombre, solo_legible), grupo, std::string(valor), {}, false));
+    marcar_interno(r.back(), solo_legible);
+    return true;
+}
+
 std::unordered_set<std::string> claves_de(const std::vector<AjusteEditable>& r) {
     std::unordered_set<std::string> c;
     c.reserve(r.size());

@@ -73,6 +73,14 @@ AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, 
                              bool encendido, bool principal);
 AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                               double valor, double min, double max, double paso, bool principal);
+// A setting of the file that no row of its catalogue knows, offered by what its value is: a
+// switch for true or false, a number field (no bounds) for a number, and with `textos` a list of
+// its value alone for any other short plain text, so it is seen even where its choices are not
+// known. Labelled from its key (`interno` when that is all the label is). False, and nothing
+// added, for a value the file's writer could not give back (empty, or a structure).
+bool anadir_sin_fila(std::vector<AjusteEditable>& r, std::string clave, std::string_view nombre, std::string_view grupo,
+                     std::string_view valor, bool textos);
+
 // The keys of the entries made so far, so a catalogue tests each new key by hash: a search of the
 // list per entry took the square of the file's length.
 std::unordered_set<std::string> claves_de(const std::vector<AjusteEditable>& r);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include "graficos/catalogo.hpp"
@@ -128,19 +129,31 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
     };
 
     const bool solo = SoloValores::activo();
+    // Groups of the picture beyond the four known ones (basic settings, dynamic resolution...),
+    // numbered after them in the order they come.
+    std::vector<std::string_view> otros_grupos;
     AjusteEditable a;
     for (const auto g : datos) {
         if (!g.es_objeto()) continue;
         const auto grupo_nombre = texto_de(g, "group_name");
         if (!grupo_nombre) continue;
         const auto* const k = std::find(std::begin(kGrupos), std::end(kGrupos), *grupo_nombre);
-        if (k == std::end(kGrupos)) continue;
-        const auto indice = static_cast<std::size_t>(k - std::begin(kGrupos));
+        std::size_t indice = static_cast<std::size_t>(k - std::begin(kGrupos));
+        if (k == std::end(kGrupos)) {
+            if (!grupo_nombre->starts_with("/graphics/") && !grupo_nombre->starts_with("/video/")) continue;
+            auto o = std::find(otros_grupos.begin(), otros_grupos.end(), *grupo_nombre);
+            if (o == otros_grupos.end()) o = otros_grupos.insert(o, *grupo_nombre);
+            indice = std::size(kGrupos) + static_cast<std::size_t>(o - otros_grupos.begin());
+        }
         std::string grupo;
         if (indice == 0) grupo = "Pantalla";
         else if (indice == 1) grupo = nombre_en_idioma("Escalado y calidad", "Upscaling and quality");
         else if (indice == 2) grupo = nombre_en_idioma("Avanzados", "Advanced");
-        else grupo = nombre_en_idioma("Ray tracing", "Ray tracing");
+        else if (indice == 3) grupo = nombre_en_idioma("Ray tracing", "Ray tracing");
+        else if (*grupo_nombre == "/graphics/basic") grupo = nombre_en_idioma("Básicos", "Basic");
+        else if (*grupo_nombre == "/graphics/dynamicresolution") grupo = nombre_en_idioma("Resolución dinámica", "Dynamic resolution");
+        else if (*grupo_nombre == "/graphics/performance") grupo = nombre_en_idioma("Rendimiento", "Performance");
+        else grupo = nombre_legible(grupo_nombre->substr(grupo_nombre->rfind('/') + 1));
         // What a switch or number entry shows of its group, worked out once per group.
         const std::string grupo_mostrado = solo ? std::string() : grupo_traducido(grupo);
         const bool pantalla = grupo == "Pantalla";
@@ -176,7 +189,7 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
             // Switches and numbers are read from the value itself; only the other kinds need its text.
             const bool es_bool = iguales(tipo, "bool"), es_numero = iguales(tipo, "int") || iguales(tipo, "float");
             if (es_bool || es_numero) {
-                if (es_numero && (!valor.es_numero() || !mn.es_numero() || !mx.es_numero())) continue;
+                if (es_numero && !valor.es_numero()) continue;
                 if (!nueva(indice, n)) continue;
                 // Made in place in the reused entry, so that its texts keep their room.
                 a.clave.assign(*grupo_nombre).append(1, '|').append(n);
@@ -190,8 +203,10 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
                 } else {
                     a.tipo = "numero";
                     a.valor = formatear_numero(valor.numero());
-                    a.min = mn.numero();
-                    a.max = mx.numero();
+                    // Without both bounds the page asks for the number in a field of its own.
+                    const bool acotado = mn.es_numero() && mx.es_numero();
+                    a.min = acotado ? std::optional<double>(mn.numero()) : std::nullopt;
+                    a.max = acotado ? std::optional<double>(mx.numero()) : std::nullopt;
                     a.paso = paso.es_numero() ? paso.numero() : 1.0;
                 }
                 a.principal = principal;
@@ -201,9 +216,11 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
                 continue;
             }
             const bool resolucion = iguales(n, "Resolution"), modo = iguales(n, "WindowMode"), monitor = iguales(n, "OutputMonitor");
-            if (!resolucion && !modo && !monitor && !valores.es_lista()) continue;
-            if (!nueva(indice, n)) continue;
             const std::string v = texto_valor(valor);
+            // A list whose choices the file leaves out still shows what it holds now.
+            if (!resolucion && !modo && !monitor && !valores.es_lista() && (v.empty() || valor.es_objeto() || valor.es_lista()))
+                continue;
+            if (!nueva(indice, n)) continue;
             std::string clave(grupo_nombre->size() + 1 + n.size(), '|');
             std::memcpy(clave.data(), grupo_nombre->data(), grupo_nombre->size());
             std::memcpy(clave.data() + grupo_nombre->size() + 1, n.data(), n.size());
@@ -218,7 +235,7 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
                     if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
                 // A display number far above the machine's is shown as its own choice past the cap.
                 elecciones = pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas));
-            } else {
+            } else if (valores.es_lista()) {
                 for (const auto x : valores) {
                     auto t = texto_valor(x);
                     elecciones.emplace_back(t, t);
@@ -274,6 +291,29 @@ Opciones niveles_dunia() {
 bool es_palabra_dunia(std::string_view v) {
     const auto l = minusculas_ascii(v);
     return std::find(std::begin(kPalabrasDunia), std::end(kPalabrasDunia), l) != std::end(kPalabrasDunia);
+}
+
+// The attributes of the first element of that name (exact spelling), as views into `texto`.
+std::vector<std::pair<std::string_view, std::string_view>> atributos_de(std::string_view texto, std::string_view elemento) {
+    std::vector<std::pair<std::string_view, std::string_view>> r;
+    const std::string abre = "<" + std::string(elemento);
+    std::size_t inicio = texto.find(abre);
+    while (inicio != std::string_view::npos && inicio + abre.size() < texto.size() &&
+           texto[inicio + abre.size()] != ' ' && texto[inicio + abre.size()] != '\t' && texto[inicio + abre.size()] != '\n' &&
+           texto[inicio + abre.size()] != '\r')
+        inicio = texto.find(abre, inicio + 1);
+    if (inicio == std::string_view::npos) return r;
+    auto etiqueta = texto.substr(inicio + abre.size());
+    etiqueta = etiqueta.substr(0, etiqueta.find('>'));
+    const auto piezas = partir_en_comillas(etiqueta);
+    for (std::size_t k = 0; k + 1 < piezas.size(); k += 2) {
+        auto nombre = recortar(piezas[k]);
+        if (!nombre.ends_with('=')) continue;
+        while (nombre.ends_with('=')) nombre.remove_suffix(1);
+        nombre = graficos::tras_ultimo_espacio(nombre);
+        if (!nombre.empty()) r.emplace_back(nombre, piezas[k + 1]);
+    }
+    return r;
 }
 
 std::string etiqueta_calidad_dunia(std::string_view raiz) {
@@ -390,6 +430,18 @@ std::vector<AjusteEditable> catalogo_dunia(std::string_view texto) {
     for (const auto& s : kInterruptores)
         if (const auto v = atributo(texto, "RenderProfile", s.atributo))
             r.push_back(opcion_si_no("RenderProfile|" + std::string(s.atributo), nombre_en_idioma(s.es, s.en), "Otros", *v != "0", false));
+    // Every other attribute of the profile and the quality element, by its kind; those the
+    // entries above write together are theirs.
+    static constexpr std::string_view kDeOtras[] = {"VideoModeProfile", "VSyncPreset", "VSync", "FrameRateLockEnabled",
+                                                    "FrameRateLockValue", "FrameRateLock", "ResolutionScale", "Quality"};
+    auto hechas = claves_de(r);
+    for (const char* elemento : {"RenderProfile", "quality"})
+        for (const auto& [nombre, valor] : atributos_de(texto, elemento)) {
+            if (std::string_view(elemento) == "RenderProfile" && una_de(nombre, kDeOtras)) continue;
+            std::string clave = std::string(elemento) + "|" + std::string(nombre);
+            if (!hechas.insert(clave).second) continue;
+            anadir_sin_fila(r, std::move(clave), nombre, elemento[0] == 'q' ? "Calidad" : "Otros", valor, false);
+        }
     sin_repetidas(r);
     return r;
 }
@@ -452,6 +504,22 @@ std::vector<AjusteEditable> catalogo_redengine3(std::string_view texto) {
             if (const auto b = leer_bool(*v))
                 r.push_back(opcion_si_no(std::string(s.seccion) + "|" + std::string(s.clave), idioma::traducir(s.etiqueta), "Calidad", *b,
                                          s.clave == "EnableRT"));
+    // Every other setting of the picture's sections, by its kind.
+    // Sections and keys are read with their case ignored, so they are told apart that way too.
+    std::unordered_set<std::string> hechas;
+    for (const auto& a : r) hechas.insert(minusculas_ascii(a.clave));
+    hechas.insert("viewport|resolution");
+    for (const auto& e : entradas) {
+        const std::string_view sec = e.seccion;
+        const bool pantalla = nucleo::texto::iguales_sin_mayusculas_ascii(sec, "Viewport");
+        if (!pantalla && !nucleo::texto::iguales_sin_mayusculas_ascii(sec, "PostProcess") &&
+            !nucleo::texto::iguales_sin_mayusculas_ascii(sec, "Visuals") && !nucleo::texto::iguales_sin_mayusculas_ascii(sec, "Rendering") &&
+            !(sec.size() > 10 && nucleo::texto::iguales_sin_mayusculas_ascii(sec.substr(0, 10), "Rendering/")))
+            continue;
+        std::string clave = e.seccion + "|" + e.clave;
+        if (!hechas.insert(minusculas_ascii(clave)).second) continue;
+        anadir_sin_fila(r, std::move(clave), e.clave, pantalla ? "Pantalla" : "Calidad", e.valor, false);
+    }
     sin_repetidas(r);
     return r;
 }

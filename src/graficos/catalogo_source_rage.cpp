@@ -176,6 +176,18 @@ std::vector<AjusteEditable> catalogo_source(std::string_view texto) {
                                      niveles(kNivelesSource, 0, f.maximo), f.clave == "setting.gpu_level"));
         }
     }
+    // Every other setting of the file, by its kind; what the entries above write together and the
+    // engine's own note of the card it knows are left to them.
+    static constexpr std::string_view kDeOtras[] = {"setting.defaultres", "setting.defaultresheight", "setting.fullscreen",
+                                                    "setting.nowindowborder", "setting.knowndevice"};
+    auto hechas = claves_de(r);
+    for (const auto& e : entradas) {
+        if (!e.clave.starts_with("setting.")) continue;
+        if (std::any_of(std::begin(kDeOtras), std::end(kDeOtras), [&](auto k) { return nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, k); }))
+            continue;
+        if (!hechas.insert(std::string(e.clave)).second) continue;
+        anadir_sin_fila(r, std::string(e.clave), e.clave, "Otros", e.valor, false);
+    }
     sin_repetidas(r);
     return r;
 }
@@ -235,8 +247,17 @@ std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
                 r.push_back(opcion_numero(std::string(k), nombre_de_clave(k), "Calidad", *x, 0, 1, 0.05, false));
     for (auto& a : r) a.interno = es_interno(a);
     auto hechas = claves_de(r);
+    // What the entries above write together.
+    for (std::string_view k : {"ScreenWidth", "ScreenHeight"}) hechas.insert(std::string(k));
     for (const auto& e : elementos) {
-        if (e.seccion != "graphics" || !leer_bool(e.valor)) continue;
+        if (e.seccion != "graphics" && e.seccion != "video") continue;
+        if (!leer_bool(e.valor)) {
+            // Every other level, distance, bias and display setting, by its kind.
+            if (hechas.insert(std::string(e.nombre)).second)
+                anadir_sin_fila(r, std::string(e.nombre), e.nombre, e.seccion == "video" ? "Pantalla" : "Calidad", e.valor, false);
+            continue;
+        }
+        if (e.seccion != "graphics") continue;
         // A key is offered once, even when the file repeats it or an earlier entry already holds it.
         if (!hechas.insert(std::string(e.nombre)).second) continue;
         const bool rt = e.nombre.starts_with("Raytracing") || e.nombre.starts_with("RT");

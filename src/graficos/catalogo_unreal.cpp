@@ -74,11 +74,15 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
         r.push_back(opcion_lista(std::string(e->clave), nombre_de_clave(e->clave), "Calidad", std::string(e->valor),
                                  niveles(kNivelesUnreal, 0, 4), false));
 
+    // What the engine keeps for itself (versions, window places, the last confirmed and
+    // recommended values, benchmark results) and what is not about the picture.
     static constexpr std::string_view kExcluidas[] = {
         "benchmark", "hasperformed", "primaryis", "dirty",      "upgrade",       "firstrun",          "voice",
         "pushtotalk", "survey",      "overriden", "voip",       "audio",         "sound",             "streamer",
         "profanity", "splitscreen",  "stamina",   "retching",   "engoodification", "subtitle",        "crossplay",
-        "tutorial",  "lastuserconfirmed", "desiredscreen"};
+        "tutorial",  "lastuserconfirmed", "desiredscreen", "lastconfirmed", "lastrecommended", "preferredfullscreen",
+        "resolutionsize", "windowpos", "version", "mouse", "sensitivity", "volume", "invert", "gamepad", "controller",
+        "keybind", "language", "culture"};
     // Entries of one section come together: its test is made once per section, not per entry.
     const std::string_view* seccion_vista = nullptr;
     bool seccion_de_ajustes = false;
@@ -86,20 +90,18 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     for (const auto& e : entradas) {
         if (!seccion_vista || *seccion_vista != e.seccion) {
             const auto seccion = minusculas_ascii(e.seccion);
-            seccion_de_ajustes = contiene(seccion, "gameusersettings") || contiene(seccion, "playersettings");
+            seccion_de_ajustes = contiene(seccion, "gameusersettings") || contiene(seccion, "playersettings") ||
+                                 contiene(seccion, "graphicssettings") || contiene(seccion, "videosettings");
             seccion_vista = &e.seccion;
         }
         if (!seccion_de_ajustes) continue;
-        if (!e.clave.starts_with('b') || e.clave == "bUseVSync") continue;
+        if (e.clave.starts_with("sg.")) continue;
         const auto l = minusculas_ascii(e.clave);
         if (std::any_of(std::begin(kExcluidas), std::end(kExcluidas), [&](auto w) { return contiene(l, w); })) continue;
         std::string clave(e.clave);
         if (hechas.contains(clave)) continue;
-        const auto b = leer_bool(e.valor);
-        if (!b) continue;
-        hechas.insert(clave);
         const bool de_pantalla = contiene(l, "hdrdisplayoutput") || contiene(l, "dynamicresolution");
-        anadir_si_no(r, std::move(clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false);
+        if (anadir_sin_fila(r, clave, e.clave, de_pantalla ? "Pantalla" : "Otros", e.valor, true)) hechas.insert(std::move(clave));
     }
     sin_repetidas(r);
     return r;
@@ -141,12 +143,18 @@ std::vector<AjusteEditable> catalogo_unreal3(const std::vector<graficos::LineaSi
             r.push_back(opcion_numero("ScreenPercentage", rotulo("Escala de resolución (%)"), "Pantalla", *v, 25, 100,
                                       1, false));
     for (auto& a : r) a.interno = es_interno(a);
+    auto hechas = claves_de(r);
     for (const auto& e : entradas) {
         if (nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "Fullscreen") || nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "Borderless") ||
-            nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "UseVsync"))
+            nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "UseVsync") || nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "ResX") ||
+            nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "ResY"))
             continue;
         const auto b = leer_bool(e.valor);
-        if (!b) continue;
+        if (!b) {
+            // Every other switch, bias, distance and size of the section, known rows first.
+            if (hechas.insert(std::string(e.clave)).second) anadir_sin_fila(r, std::string(e.clave), e.clave, "Calidad", e.valor, false);
+            continue;
+        }
         bool solo_legible = false;
         auto nombre = nombre_de_clave(e.clave, solo_legible);
         marcar_interno(anadir_si_no(r, std::string(e.clave), std::move(nombre), "Calidad", *b, false), solo_legible);
@@ -181,6 +189,21 @@ std::vector<AjusteEditable> catalogo_unity(const std::vector<std::pair<std::stri
     for (const auto& v : valores) {
         if (!contiene(minusculas_ascii(corto(v.first)), "vsync") || v.second > 1) continue;
         r.push_back(opcion_si_no(v.first, "VSync", "Pantalla", v.second == 1, true));
+    }
+    // Every other whole number the game keeps, by its name without the hash Unity adds; the
+    // engine's own records of sessions and window places are not settings.
+    auto hechas = claves_de(r);
+    for (const auto& v : valores) {
+        const std::string_view nombre = corto(v.first);
+        const std::string l = minusculas_ascii(nombre);
+        if (l.starts_with("unity.") || contiene(l, "window position") || nombre == "Screenmanager Resolution Width" ||
+            nombre == "Screenmanager Resolution Height" || !hechas.insert(v.first).second)
+            continue;
+        bool solo_legible = false;
+        auto etiqueta = nombre_de_clave(nombre, solo_legible);
+        anadir_numero(r, v.first, std::move(etiqueta), l.starts_with("screenmanager") ? "Pantalla" : "Otros",
+                      static_cast<double>(v.second), 0, 4294967295.0, 1, false)
+            .interno = solo_legible;
     }
     sin_repetidas(r);
     return r;

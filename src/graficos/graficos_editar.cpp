@@ -21,7 +21,7 @@
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 #include "savevyr/carpetas.hpp"
-#include "tiendas/steam.hpp"
+#include "tiendas/prefijos.hpp"
 
 namespace graficos_editar {
 
@@ -41,7 +41,7 @@ std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego
         if (auto local = plataforma::ruta_local(*juego.carpeta)) carpeta = *local;
     // A game run by Wine or Proton keeps its settings in its prefix's user folders.
     auto entorno = plataforma::entorno();
-    if (auto prefijo = tiendas::steam::prefijo_de_juego(juego)) entorno = plataforma::entorno_de_prefijo(*prefijo, entorno);
+    if (auto prefijo = tiendas::prefijos::prefijo_de_juego(juego)) entorno = plataforma::entorno_de_prefijo(*prefijo, entorno);
     return graficos::leer_ajustes(juego.nombre, carpeta, ubicaciones, id_steam, lecturas, *entorno);
 }
 

@@ -8,6 +8,7 @@
 #include "hw/identificar.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "hw/estado.hpp"
+#include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/reloj.hpp"
@@ -77,6 +78,8 @@ void actualizar(const Vecinos& v) {
     const bool habia_perfil = leer_hw(e).has_value();
     auto nuevo = escanear(v.maquina, e.consulta_atrasada);
     if (!nuevo) {
+        // The page that asked says why nothing changed, beside what it already shows.
+        nucleo::emitir("hw_sin_leer", Json(nuevo.mensaje()));
         emitir_hw(leer_hw(e));
         return;
     }

@@ -17,6 +17,7 @@
 #include "hw/bateria.hpp"
 #include "hw/graficas.hpp"
 #include "hw/identificar.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -775,9 +776,11 @@ std::optional<Hw> perfil_de_consulta(const Json& c) {
     return h;
 }
 
-std::optional<Hw> escanear(const std::shared_ptr<Maquina>& maquina, const std::shared_ptr<std::atomic<bool>>& bandera) {
+nucleo::Resultado<Hw> escanear(const std::shared_ptr<Maquina>& maquina, const std::shared_ptr<std::atomic<bool>>& bandera) {
     std::atomic<bool>& atrasada = *bandera;
-    if (atrasada.load()) return std::nullopt;
+    if (atrasada.load())
+        return nucleo::fallo(idioma::traducir(
+            "El sistema sigue sin contestar qué componentes tiene este PC desde la última vez: vuelve a probar dentro de un rato."));
 
     auto canal = std::make_shared<Canal>();
     auto parada = canal->aviso.get_token();
@@ -805,19 +808,24 @@ std::optional<Hw> escanear(const std::shared_ptr<Maquina>& maquina, const std::s
         // clears it after this or leaves its object to be found here.
         atrasada.exchange(true);
         c = mirar();
-        if (!c) return std::nullopt;
+        if (!c)
+            return nucleo::fallo(idioma::traducir(
+                "El sistema tarda demasiado en decir qué componentes tiene este PC: vuelve a probar dentro de un rato."));
         atrasada.exchange(false);
     } else {
         c = mirar();
-        if (!c) return std::nullopt;  // the pass faulted
+        if (!c)  // the pass faulted
+            return nucleo::fallo(idioma::traducir("El sistema no ha podido decir qué componentes tiene este PC: vuelve a probar."));
     }
 
     auto h = perfil_de_consulta(*c);
-    if (!h) return std::nullopt;
+    if (!h)
+        return nucleo::fallo(idioma::traducir(
+            "El sistema no dice qué procesador tiene este PC, así que no se pueden mostrar tus componentes."));
     h->fecha = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
     if (h->gpu_marca == "NVIDIA") h->gpu_w = maquina->potencia_nvidia();
     h->tienda = maquina->tienda();
-    return h;
+    return std::move(*h);
 }
 
 }  // namespace hw

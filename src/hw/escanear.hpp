@@ -11,6 +11,7 @@
 
 #include "hw/hw.hpp"
 #include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace hw {
 
@@ -28,10 +29,11 @@ public:
 
 inline constexpr std::chrono::seconds kEsperaConsulta{120};
 
-// The scan: none when a stuck pass is still running, when the pass gives nothing in time or
-// faults, or when it names no processor. `atrasada` is set while a pass outlives its wait (the
-// pass's thread keeps it) and clears when the pass ends. Time and waits go through nucleo::reloj.
-std::optional<Hw> escanear(const std::shared_ptr<Maquina>& maquina, const std::shared_ptr<std::atomic<bool>>& atrasada);
+// The scan: a sentence for the user, saying why, when a stuck pass is still running, when the pass
+// gives nothing in time or faults, or when it names no processor. `atrasada` is set while a pass
+// outlives its wait (the pass's thread keeps it) and clears when the pass ends. Time and waits go
+// through nucleo::reloj.
+nucleo::Resultado<Hw> escanear(const std::shared_ptr<Maquina>& maquina, const std::shared_ptr<std::atomic<bool>>& atrasada);
 
 // The rules alone: the profile a pass gives (no date, no power limit, no store flag), or none
 // without a processor name.

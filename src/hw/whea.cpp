@@ -8,6 +8,7 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/registro_eventos.hpp"
 
@@ -100,24 +101,35 @@ void revisar_tras_partida(std::optional<std::uint64_t> inicio, const std::option
     if (!w || (w->total == 0 && w->driver == 0)) return;
     nucleo::emitir("whea", Json{{"juego", juego.value_or("")}, {"whea", escribir_conteo(*w)}});
     std::string nombre = juego && !juego->empty() ? *juego : "Kestrun";
+    // The notices name the system that recovered and corrected: Windows only where it is Windows.
+    const bool windows = plataforma::entorno()->sistema() == "windows";
     if (w->driver != 0) {
+        const std::string n = std::to_string(w->driver);
         notificar(idioma::traducir("El driver de la gráfica se colgó mientras jugabas"),
-                  idioma::traducir("{juego}: el driver de la gráfica se colgó {n} veces y Windows lo recuperó. Suele "
-                                   "ser un overclock o undervolt inestable de la gráfica, o el driver: prueba a quitar "
-                                   "el OC o a actualizarlo.",
-                                   {{"juego", nombre}, {"n", std::to_string(w->driver)}}));
+                  windows ? idioma::traducir("{juego}: el driver de la gráfica se colgó {n} veces y Windows lo recuperó. Suele "
+                                             "ser un overclock o undervolt inestable de la gráfica, o el driver: prueba a quitar "
+                                             "el OC o a actualizarlo.",
+                                             {{"juego", nombre}, {"n", n}})
+                          : idioma::traducir("{juego}: el driver de la gráfica se colgó {n} veces y el sistema lo reinició. Suele "
+                                             "ser un overclock o undervolt inestable de la gráfica, o el driver: prueba a quitar "
+                                             "el OC o a actualizarlo.",
+                                             {{"juego", nombre}, {"n", n}}));
     }
     if (w->total != 0) {
         auto texto = texto_resumen(*w);
-        std::string detalle = "WHEA";
+        std::string detalle = windows ? "WHEA" : idioma::traducir("avisos del kernel");
         if (auto p = texto.find(" ("); p != std::string::npos) {
             detalle = texto.substr(p + 2);
             while (!detalle.empty() && detalle.back() == ')') detalle.pop_back();
         }
+        const std::string n = std::to_string(w->total);
         notificar(idioma::traducir("Errores de hardware mientras jugabas"),
-                  idioma::traducir("{juego}: Windows ha corregido {n} errores de hardware ({detalle}). Puede que tu "
-                                   "overclock no sea del todo estable.",
-                                   {{"juego", nombre}, {"n", std::to_string(w->total)}, {"detalle", detalle}}));
+                  windows ? idioma::traducir("{juego}: Windows ha corregido {n} errores de hardware ({detalle}). Puede que tu "
+                                             "overclock no sea del todo estable.",
+                                             {{"juego", nombre}, {"n", n}, {"detalle", detalle}})
+                          : idioma::traducir("{juego}: el sistema ha corregido {n} errores de hardware ({detalle}). Puede que tu "
+                                             "overclock no sea del todo estable.",
+                                             {{"juego", nombre}, {"n", n}, {"detalle", detalle}}));
     }
 }
 

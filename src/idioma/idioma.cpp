@@ -113,6 +113,14 @@ std::string traducir(std::string_view texto) { return catalogo().traducir(texto,
 
 const Mapa* mapa_de(std::string_view codigo) { return catalogo().mapa_de(codigo); }
 
+std::string motivo(std::string_view razon) { return traducir(razon); }
+
+std::string motivo(const nucleo::Fallo& f) {
+    if (f.plantilla.empty()) return traducir(f.mensaje);
+    std::vector<nucleo::texto::Valor> valores(f.valores.begin(), f.valores.end());
+    return nucleo::texto::rellenar(traducir(f.plantilla), valores);
+}
+
 std::string rellenar(std::string_view texto,
                      std::initializer_list<std::pair<std::string_view, std::string_view>> valores) {
     return nucleo::texto::rellenar(texto, {valores.begin(), valores.size()});

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "nucleo/resultado.hpp"
+
 namespace idioma {
 
 // The table codes, in index order: index 0 is "es" (no table), index i is CODIGOS[i - 1].
@@ -55,6 +57,13 @@ std::string rellenar(std::string_view texto,
 // traducir, then rellenar.
 std::string traducir(std::string_view texto,
                      std::initializer_list<std::pair<std::string_view, std::string_view>> valores);
+
+// A reason that came up from below (a failure's sentence, a capture's cause) as it goes into a
+// sentence for the user: its template translated and filled when it kept one, else its text
+// through the tables. A reason written in Spanish reaches the page in the user's language only
+// through here, so every such reason has a row in every table.
+std::string motivo(std::string_view razon);
+std::string motivo(const nucleo::Fallo& f);
 
 // The code chosen for a system language name such as "pt-PT", "zh_TW" or "" (see
 // detectar_idioma): a prefix match first, then the same primary subtag, else "en".

@@ -158,6 +158,14 @@ namespace {
 
 Json proveedor_json(const std::optional<supabase::Proveedor>& p) { return p ? Json(*p) : Json(nullptr); }
 
+// The services this build can link: the page offers no other, so no press ends in "not set up".
+Json disponibles_json() {
+    Json r = Json::array();
+    for (auto p : {supabase::Proveedor::google, supabase::Proveedor::onedrive, supabase::Proveedor::dropbox})
+        if (pv::exigir_credenciales(p)) r.push_back(Json(p));
+    return r;
+}
+
 }  // namespace
 
 Json estado_json(Estado& e) {
@@ -173,6 +181,7 @@ Json estado_json(Estado& e) {
     j["equipo_nombre"] = nombre_equipo();
     j["max_equipos"] = kMaximoEquipos;
     j["caducada"] = l.token ? l.caducada : false;
+    j["disponibles"] = disponibles_json();
     return j;
 }
 
@@ -184,6 +193,7 @@ Json estado_clips_json(const EstadoClips& e) {
     j["propia"] = e.propia;
     j["subir"] = e.subir;
     j["caducada"] = e.caducada;
+    j["disponibles"] = disponibles_json();
     return j;
 }
 

@@ -128,8 +128,8 @@ bool sincronizar(int fd);
 void empezar_escritura(int fd);
 // When a path was created, in seconds since 1970; nothing where the file system does not say.
 std::optional<std::uint64_t> creado_s(const fs::path& ruta);
-// The last write of an open file, in seconds since 1970.
-std::optional<std::int64_t> escrito_s(int fd);
+// The last write of an open file, in nanoseconds since 1970.
+std::optional<std::int64_t> escrito_ns(int fd);
 
 // What a disk measurement needs of a name: whether it is a folder or a link, and what a file
 // holds and takes on the device (in 512-byte blocks).
@@ -174,8 +174,8 @@ bool truncar(int fd, std::uint64_t tamano);
 
 // Sets a file's last-write time (nanoseconds since 1970), other times unchanged.
 nucleo::Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns);
-// Sets an open file's last access and last write to `s` seconds since 1970; errno on failure.
-bool fijar_tiempos(int fd, std::int64_t s);
+// Sets an open file's last access and last write to `ns` nanoseconds since 1970; errno on failure.
+bool fijar_tiempos(int fd, std::int64_t ns);
 
 // Takes a name by creating an empty file there (read and write for the user, read for others),
 // never through a link. False when it cannot, with errno set (EEXIST: the name is taken).

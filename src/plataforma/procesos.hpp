@@ -28,6 +28,9 @@ struct Proceso {
     // When it started, in the host's own unit: the same pid with another start time is another
     // process that was given a recycled pid.
     std::uint64_t inicio = 0;
+    // A Windows program run by Wine: the prefix its own environment names (WINEPREFIX, Proton's
+    // STEAM_COMPAT_DATA_PATH, or the user's ~/.wine). Nothing for any other program.
+    std::optional<fs::path> prefijo = std::nullopt;
 };
 
 // One process as the watchers keep it: its pid and its start time.

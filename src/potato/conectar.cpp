@@ -16,7 +16,12 @@ nucleo::Resultado<void> Capacidades::entrar_potato() {
     return nucleo::hecho();
 }
 
-bool Capacidades::potato_activo() { return modo_->estado().quieto.load() || modo_->activo(); }
+// The window closed for a game is not the low-resource mode: the game's session is still watched,
+// or the folders it saves in would never be learned with the window closing as it starts.
+bool Capacidades::potato_activo() {
+    const Estado& e = modo_->estado();
+    return e.quieto.load() || (modo_->activo() && !e.temporal.load());
+}
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, const std::shared_ptr<Modo>& modo, Vecinos v) {
     c.anotar("potato", "shell", v.shell);

@@ -366,10 +366,6 @@ Contestar contestar_una_vez(Contestar canal, std::string comando, AnteRepeticion
     return [e](Respuesta r) { e->contestar(std::move(r)); };
 }
 
-std::string texto_para_pagina(const nucleo::Fallo& f) {
-    if (f.plantilla.empty()) return f.mensaje;
-    std::vector<nucleo::texto::Valor> valores(f.valores.begin(), f.valores.end());
-    return nucleo::texto::rellenar(idioma::traducir(f.plantilla), valores);
-}
+std::string texto_para_pagina(const nucleo::Fallo& f) { return idioma::motivo(f); }
 
 }  // namespace puente

@@ -7,6 +7,7 @@
 // the application's own shell (app/shell.hpp), which adds the bridge to the application object
 // and the custom URI schemes; areas below the application know only this part.
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,20 @@ struct DialogoArchivo {
     std::vector<std::string> extensiones; // without the dot ("json")
     bool carpeta = false;                 // picks a folder (guardar and the filter are ignored)
     std::string inicio;                   // the folder it opens in; empty: the dialog's own choice
+};
+
+// Where the save dialogs open: the folder the caller names, else the folder last chosen in one,
+// else the user's Documents (the home folder when there is none), never the program's working
+// folder. Open and folder dialogs keep the caller's folder, or the toolkit's own choice.
+class CarpetasDialogo {
+public:
+    DialogoArchivo con_inicio(DialogoArchivo d) const;
+    // A save dialog's answer: its folder is where the next one opens.
+    void elegida(const DialogoArchivo& d, const std::string& ruta);
+
+private:
+    mutable std::mutex m_;
+    std::string ultima_;
 };
 
 // What a window reports to its listener.

@@ -26,7 +26,7 @@ constexpr std::size_t kDescripcionesGuardadas = 8;
 // `texto` holds {ruta} and {error}; translated here because the store's first error reaches the
 // user as it is kept.
 nucleo::Fallo fallo_sistema(std::string_view texto, const fs::path& ruta, std::string_view error) {
-    return nucleo::fallo(idioma::traducir(texto, {{"ruta", ruta.string()}, {"error", error}}));
+    return nucleo::fallo(idioma::traducir(texto, {{"ruta", ruta.string()}, {"error", idioma::motivo(error)}}));
 }
 nucleo::Fallo fallo_sistema(std::string_view texto, const fs::path& ruta, int err) {
     return fallo_sistema(texto, ruta, std::strerror(err));

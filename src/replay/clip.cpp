@@ -172,7 +172,7 @@ void hilo_clip(Grabador& g, PedidoClip p) {
         const std::string linea = "no se pudo guardar: " + r.mensaje();
         std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());
         registrar(linea);
-        notificar(idioma::traducir("No se pudo guardar el clip: {error}", {{"error", r.mensaje()}}));
+        notificar(idioma::traducir("No se pudo guardar el clip: {error}", {{"error", idioma::motivo(r.error())}}));
     }
     if (p.repetir && p.almacen) {
         if (auto error = repeticion::empezar(g, *p.almacen)) notificar(*error);

@@ -528,7 +528,7 @@ void Control::parar_por_el_usuario() {
 void Control::empezar_si_toca() {
     if (!objetivo_grabacion_ || grabacion_) return;
     auto no_empieza = [&](const std::string& error) {
-        notificar(idioma::traducir("No se pudo empezar a grabar. {error}", {{"error", error}}));
+        notificar(idioma::traducir("No se pudo empezar a grabar. {error}", {{"error", idioma::motivo(error)}}));
         anotar_parado();
         objetivo_grabacion_.reset();
         avisar_interfaz();
@@ -607,7 +607,7 @@ void Control::marcar() {
     if (n)
         poner_aviso(g_, idioma::traducir("Marcador {n} ({tiempo})", {{"n", std::to_string(*n)}, {"tiempo", formato_tiempo(t)}}));
     else
-        poner_aviso(g_, idioma::traducir("No se pudo poner el marcador ({error})", {{"error", n.mensaje()}}));
+        poner_aviso(g_, idioma::traducir("No se pudo poner el marcador ({error})", {{"error", idioma::motivo(n.error())}}));
 }
 
 std::optional<std::filesystem::path> Control::ruta_grabacion() const {

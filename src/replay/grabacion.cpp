@@ -505,7 +505,7 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
         const std::string linea = "grabación: " + resultado.mensaje();
         std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());
         registrar(linea);
-        notificar(idioma::traducir("No se pudo guardar la grabación: {error}", {{"error", resultado.mensaje()}}));
+        notificar(idioma::traducir("No se pudo guardar la grabación: {error}", {{"error", idioma::motivo(resultado.error())}}));
     }
     avisar_interfaz();
 }

@@ -43,7 +43,7 @@ SalidaBuffer::~SalidaBuffer() {
 }
 
 nucleo::Resultado<void> SalidaBuffer::escribir(std::span<const std::uint8_t> b) {
-    if (!f_) return nucleo::fallo(idioma::traducir("Error al escribir el archivo: {error}", {{"error", "cerrado"}}));
+    if (!f_) return nucleo::fallo(idioma::traducir("Error al escribir el archivo: {error}", {{"error", idioma::traducir("el archivo ya está cerrado")}}));
     if (!b.empty() && std::fwrite(b.data(), 1, b.size(), f_) != b.size()) return fallo("fwrite");
     return nucleo::hecho();
 }

@@ -5,6 +5,7 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/variantes.hpp"
+#include "plataforma/entorno.hpp"
 #include "replay/eleccion_codificador.hpp"
 #include "replay/superficies.hpp"
 
@@ -23,7 +24,7 @@ std::uint32_t be16(std::span<const std::uint8_t> b, std::size_t i) { return std:
 
 nucleo::Fallo no_vertical() { return nucleo::fallo(idioma::traducir("Este clip no se puede pasar a vertical")); }
 nucleo::Fallo no_se_pudo(const std::string& error) {
-    return nucleo::fallo(idioma::traducir("No se pudo pasar a vertical ({error})", {{"error", error}}));
+    return nucleo::fallo(idioma::traducir("No se pudo pasar a vertical ({error})", {{"error", idioma::motivo(error)}}));
 }
 
 // Bilinear with 8-bit weights, each source row blended across once into 16-bit sums (at most
@@ -285,8 +286,9 @@ nucleo::Resultado<Recodificado> pasar_a_vertical(const Entrada& e, FabricaDecodi
     std::unique_ptr<editor::Decodificador> dec;
     if (auto d = fabrica(desc); d && editor::elegir_salida_nv12(**d)) dec = std::move(*d);
     if (!dec)
-        return nucleo::fallo(idioma::traducir(
-            "Windows no puede descomprimir este clip: falta la extensión de vídeo HEVC o AV1 de Microsoft Store"));
+        return nucleo::fallo(plataforma::entorno()->sistema() == "windows"
+                                 ? idioma::traducir("Windows no puede descomprimir este clip: falta la extensión de vídeo HEVC o AV1 de Microsoft Store")
+                                 : idioma::traducir("Este equipo no puede descomprimir este clip: falta el decodificador de HEVC o AV1 (el de AV1 es libdav1d)."));
 
     codificador::AjustesCodificador a;
     a.codec = codificador::Codec::H264;

@@ -434,7 +434,7 @@ private:
                 registrar("lo último en el disco: " + *motivo);
                 nucleo::diag("replayvyr", "lo último en el disco: {}", *motivo);
                 auto frase = idioma::traducir("No puedo seguir guardando lo último en el disco ({motivo})");
-                reemplazar(frase, "{motivo}", *motivo);
+                reemplazar(frase, "{motivo}", idioma::motivo(*motivo));
                 poner_aviso(g_, frase);
                 frase_disco_ = std::move(frase);
                 cambiado = true;
@@ -444,7 +444,7 @@ private:
         escribir_en_estado(g_, [&](EstadoGrabador& e) {
             if (error_mostrado_)
                 e.error = idioma::traducir("La captura de pantalla se ha parado: la vuelvo a encender") + " (" +
-                          *error_mostrado_ + ")";
+                          idioma::motivo(*error_mostrado_) + ")";
             else e.error = frase_disco_;
         });
     }

@@ -86,6 +86,25 @@ Resultado<void> verificar_copia(Estado& e, const fs::path& ruta);
 // True only when the copy reads and its index names another, non-empty game id.
 bool es_de_otro_juego(Estado& e, const fs::path& ruta, std::string_view id);
 
+// ---- entry times -------------------------------------------------------------------------------
+// A zip entry's own time is a DOS time, in two-second steps: restored files came back up to a
+// second early. Beside it each entry carries the extended-timestamp field (Unix seconds), which
+// zip and unzip read, and the NTFS field (100-nanosecond steps), which keeps the rest; readers
+// that know neither ignore both. The payloads, as the fields' ids 0x5455 and 0x000a hold them:
+inline constexpr std::uint16_t kCampoHoraUnix = 0x5455;
+inline constexpr std::uint16_t kCampoHoraNtfs = 0x000a;
+// Nothing for a time a 32-bit second count cannot hold.
+std::optional<std::string> campo_hora_unix(std::int64_t ns);
+std::string campo_hora_ntfs(std::int64_t ns);
+// Nanoseconds since 1970; nothing for a payload that holds no last-write time.
+std::optional<std::int64_t> leer_hora_unix(std::string_view campo);
+std::optional<std::int64_t> leer_hora_ntfs(std::string_view campo);
+// Both fields on an archive's entry, in its local header and its central directory.
+Resultado<void> poner_hora(zip* archivo, std::uint64_t indice, std::int64_t ns);
+// An entry's last write in nanoseconds since 1970: the NTFS field, else the extended timestamp,
+// else the DOS time; nothing when the entry states none.
+std::optional<std::int64_t> hora_de_entrada(zip* archivo, std::uint64_t indice);
+
 // ---- writing ----------------------------------------------------------------------------------
 struct Escritos {
     std::uint64_t omitidos = 0;  // files that could not be opened or read

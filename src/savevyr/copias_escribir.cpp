@@ -66,6 +66,7 @@ struct Trabajo {
     std::uint64_t tamano = 0;
     std::uint32_t crc = 0;
     std::time_t escrito = 0;
+    std::optional<std::int64_t> escrito_ns;
     // Read position of the archive writer.
     std::uint64_t leido = 0;
 };
@@ -178,7 +179,10 @@ private:
             t.error = texto_errno();
             return;
         }
-        if (auto s = arch::escrito_s(f.get())) t.escrito = *s;
+        if (auto ns = arch::escrito_ns(f.get())) {
+            t.escrito_ns = *ns;
+            t.escrito = static_cast<std::time_t>(*ns / 1'000'000'000 - (*ns % 1'000'000'000 < 0 ? 1 : 0));
+        }
         z_stream* z = deflador.para(t.nivel);
         if (!z) {
             t.error = "zlib";
@@ -336,10 +340,13 @@ public:
         zip_error_init(&err);
         zip_source_t* s = zip_source_function_create(fuente, t, &err);
         if (!s) return fallo(zip_error_strerror(&err));
-        if (zip_file_add(z_, entrada.c_str(), s, codificacion(entrada)) < 0) {
+        const auto idx = zip_file_add(z_, entrada.c_str(), s, codificacion(entrada));
+        if (idx < 0) {
             zip_source_free(s);
             return fallo(zip_strerror(z_));
         }
+        if (t->escrito_ns)
+            if (auto r = poner_hora(z_, static_cast<zip_uint64_t>(idx), *t->escrito_ns); !r) return r.error();
         return true;
     }
 
@@ -388,7 +395,12 @@ public:
     Resultado<void> cerrar_pendientes() {
         for (auto& [idx, t] : pendientes_) {
             c_.esperar(t);
-            if (t->ok) continue;
+            if (t->ok) {
+                // The time is known once the worker has opened the file.
+                if (t->escrito_ns)
+                    if (auto r = poner_hora(z_, static_cast<zip_uint64_t>(idx), *t->escrito_ns); !r) return r;
+                continue;
+            }
             if (estricto_) return fallo(t->error);
             if (zip_delete(z_, static_cast<zip_uint64_t>(idx)) != 0) return fallo(zip_strerror(z_));
             ++escritos.omitidos;

@@ -187,11 +187,8 @@ Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& de
     }
     // The file keeps the time it was saved at, as unzip does: a restore stamped with its own time
     // would look newer than another PC's later copy.
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, indice, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME) && st.mtime > 0) {
-        if (!arch::fijar_tiempos(fd.get(), st.mtime)) return falla(arch::texto_error(errno));
-    }
+    if (auto ns = copias::hora_de_entrada(z, indice))
+        if (!arch::fijar_tiempos(fd.get(), *ns)) return falla(arch::texto_error(errno));
     if (!fd.cerrar()) return falla(arch::texto_error(errno));
     return nucleo::hecho();
 }

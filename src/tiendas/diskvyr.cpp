@@ -102,6 +102,34 @@ std::vector<Sub> subcarpetas(const fs::path& carpeta) {
     return r;
 }
 
+bool es_archivo(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// A compatibility tool or runtime as Steam and the other launchers install them: its manifest says so.
+bool es_herramienta(const fs::path& carpeta) {
+    return es_archivo(carpeta / "toolmanifest.vdf") || es_archivo(carpeta / "compatibilitytool.vdf");
+}
+
+// A Wine prefix: a Windows drive and the registry or the drive links beside it.
+bool es_prefijo(const fs::path& carpeta) {
+    return es_directorio(carpeta / "drive_c") && (es_archivo(carpeta / "system.reg") || es_directorio(carpeta / "dosdevices"));
+}
+
+// A prefix, or a folder of prefixes (as the launchers that keep one per game leave them beside the
+// games); only the first subfolders are looked into.
+bool guarda_prefijos(const fs::path& carpeta) {
+    if (es_prefijo(carpeta)) return true;
+    constexpr std::size_t kMirados = 32;
+    std::size_t n = 0;
+    for (const auto& s : subcarpetas(carpeta)) {
+        if (es_prefijo(s.ruta) || es_prefijo(s.ruta / "pfx")) return true;
+        if (++n == kMirados) break;
+    }
+    return false;
+}
+
 std::vector<std::string> nombres_archivos(const fs::path& carpeta) {
     std::vector<std::string> r;
     std::error_code ec;
@@ -471,6 +499,11 @@ EstadoDisco estado(const std::vector<Juego>& juegos, const Vecinos& v) {
                     tipo = "oculto";
                 else if (entre(n, kLanzadores))
                     tipo = "launcher";
+                // What Windows games run with and keep their saves in is never a leftover to delete.
+                else if (es_herramienta(s.ruta))
+                    tipo = "compatibilidad";
+                else if (guarda_prefijos(s.ruta))
+                    tipo = "prefijo";
                 restos.push_back({s.ruta.string(), s.nombre, tipo, std::nullopt});
             }
             std::stable_sort(restos.begin(), restos.end(), [](const Resto& a, const Resto& b) {

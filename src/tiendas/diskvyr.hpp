@@ -56,6 +56,10 @@ struct JuegoDisco {
     bool desinstalar = false;
 };
 
+// A folder beside the games that no listed game owns. `tipo` says what it is: "steam" (Steam's own,
+// its compatibility tools and runtimes among them), "instalado", "oculto", "launcher",
+// "compatibilidad" (another compatibility tool or runtime), "prefijo" (Wine prefixes), "workshop",
+// "shadercache", "descarga"; none for a plain leftover.
 struct Resto {
     std::string ruta;
     std::string nombre;

@@ -10,7 +10,6 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
-#include "plataforma/wine.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/vdf.hpp"
 
@@ -432,30 +431,24 @@ std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::strin
     const Vdf* mapa =
         leido ? vdf_ruta(config, {"InstallConfigStore", "Software", "Valve", "Steam", "CompatToolMapping"}) : nullptr;
     std::optional<std::string> herramienta = mapa ? herramienta_de(*mapa, id) : std::nullopt;
+    const bool con_entrada = herramienta.has_value();
     // An entry with an empty name is the user turning the game's own choice off.
     if (herramienta && herramienta->empty()) herramienta.reset();
-    if (!herramienta) {
-        if (!desde_windows) return std::nullopt;
-        herramienta = mapa ? herramienta_de(*mapa, "0").value_or("") : "";
-    }
-    if (herramienta_nativa(*herramienta)) return std::nullopt;
+    if (!herramienta && desde_windows) herramienta = mapa ? herramienta_de(*mapa, "0").value_or("") : "";
+    if (!herramienta && con_entrada) return std::nullopt;
+    if (herramienta && herramienta_nativa(*herramienta)) return std::nullopt;
 
     // The prefix lives beside the game; clients of some years kept it in their own folder.
-    Compatibilidad c{*herramienta, *biblio / "steamapps" / "compatdata" / id / "pfx"};
+    Compatibilidad c{herramienta.value_or(""), *biblio / "steamapps" / "compatdata" / id / "pfx"};
     std::error_code ec;
-    if (!fs::is_directory(c.prefijo, ec))
+    if (!fs::is_directory(c.prefijo, ec)) {
         if (fs::path otro = carpeta / "steamapps" / "compatdata" / id / "pfx"; fs::is_directory(otro, ec)) c.prefijo = otro;
+        // Without a word from the client (a manifest from a Windows install or an older client,
+        // the default tool turned on for every game), only the prefix the tool already made says
+        // the game runs under one.
+        else if (!herramienta) return std::nullopt;
+    }
     return c;
-}
-
-std::optional<fs::path> prefijo_de_juego(const biblioteca::Juego& juego) {
-    if (juego.tienda == biblioteca::Tienda::steam)
-        if (auto steam = carpeta_steam())
-            if (auto c = compatibilidad(*steam, juego.id_tienda)) return c->prefijo;
-    if (!juego.carpeta) return std::nullopt;
-    auto local = plataforma::ruta_local(*juego.carpeta);
-    if (!local) return std::nullopt;
-    return plataforma::wine::prefijo_de_ruta(*local);
 }
 
 Imagenes imagenes(Estado& estado, const fs::path& carpeta, std::string_view appid) {

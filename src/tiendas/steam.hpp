@@ -88,19 +88,15 @@ bool es_herramienta(std::string_view nombre);
 
 // How the client runs an installed game here: under the compatibility tool it was given (its own
 // entry of config.vdf's mapping, else the client's default one for a game installed from its
-// Windows build), inside the Wine prefix the tool keeps for it in the game's library. Nothing for
-// a game the client runs natively, or under a tool that starts a Linux program (its runtimes,
+// Windows build), inside the Wine prefix the tool keeps for it in the game's library. A game the
+// client says nothing about runs under a tool when the tool's prefix for it exists. Nothing for a
+// game the client runs natively, or under a tool that starts a Linux program (its runtimes,
 // engine replacements).
 struct Compatibilidad {
     std::string herramienta;  // the tool's internal name ("proton_9", "GE-Proton9-20"), possibly empty
     fs::path prefijo;         // <library>/steamapps/compatdata/<appid>/pfx, even before the first run
 };
 std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::string_view appid);
-
-// The Wine prefix a library game runs in: the client's prefix for a Steam game it runs under a
-// compatibility tool, else the prefix its install folder lies in (a game installed into one by
-// Wine or a launcher that uses it); nothing for a game that runs on the host.
-std::optional<fs::path> prefijo_de_juego(const biblioteca::Juego& juego);
 
 struct Imagenes {
     std::optional<std::string> portada;

@@ -263,6 +263,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"idioma_pedido", Json::object()},
         {"idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}}},
         {"horas_jugadas", Json::object()},
+        {"sesion_corta", Json::object()},
         {"informe_cambiar", {{"partida", true}, {"semanal", false}}},
         {"informe_estado", Json::object()},
         {"lanzar_juego", {{"id", "steam:no-esta"}}},

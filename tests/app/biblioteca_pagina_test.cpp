@@ -71,7 +71,8 @@ protected:
 };
 
 constexpr const char* kNoEsUnJuego =
-    "Elige el archivo que abre el juego: un programa, un script, una AppImage o un .exe de Windows.";
+    "Elige el archivo que abre el juego: un programa, un script, una AppImage, un acceso directo (.desktop) o un .exe de "
+    "Windows.";
 
 TEST_F(Pagina, juego_sin_launcher_por_dialogo_se_oculta_y_se_devuelve) {
     const fs::path exe = m.ruta("C:\\Mis juegos\\Hollow\\hollow.exe");
@@ -99,6 +100,38 @@ TEST_F(Pagina, juego_sin_launcher_por_dialogo_se_oculta_y_se_devuelve) {
     EXPECT_EQ(ok("clasificar_ocultos"), Json::array());
     EXPECT_EQ(ids_listados(ok("listar_juegos")), std::vector<std::string>{id});
     EXPECT_EQ(archivo("clasificados.json"), Json::parse(R"({"marcas":{},"mostrar":[]})"));
+}
+
+// A desktop entry, the usual Linux shortcut of a game, is added by its Name and starts what its
+// Exec line says, in its Path, with the field codes taken out; an entry that starts nothing says why.
+TEST_F(Pagina, un_acceso_directo_de_escritorio_se_anade_y_arranca_como_dice) {
+    const fs::path carpeta = m.raiz() / "home/jugador/GOG Games/Hollow Knight";
+    apoyo::escribir(carpeta / "start.sh", "#!/bin/sh\n");
+    const fs::path entrada = m.raiz() / "home/jugador/.local/share/applications/gog_hollow.desktop";
+    apoyo::escribir(entrada, "[Desktop Entry]\nType=Application\nName=Hollow Knight\nIcon=hollow_knight\n"
+                             "Exec=\"" + (carpeta / "start.sh").string() + "\" --ventana %U\nPath=" + carpeta.string() + "\n");
+    const std::string id = biblioteca::id_sin_launcher(entrada.string());
+    elegira(entrada);
+    EXPECT_EQ(ok("sueltos_anadir_juego"), Json(true));
+    const Json lista = ok("listar_juegos");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0]["id"], id);
+    EXPECT_EQ(lista[0]["nombre"], "Hollow Knight");
+    EXPECT_EQ(archivo("sin_launcher.json")["juegos"][0]["exe"], entrada.string());
+
+    const auto antes = m.procesos().iniciados().size();
+    ok("lanzar_juego", {{"id", id}});
+    const auto iniciados = m.procesos().iniciados();
+    ASSERT_EQ(iniciados.size(), antes + 1);
+    EXPECT_EQ(iniciados.back().programa, carpeta / "start.sh");
+    EXPECT_EQ(iniciados.back().argumentos, std::vector<std::string>{"--ventana"});
+    EXPECT_EQ(iniciados.back().carpeta, carpeta);
+
+    const fs::path enlace = m.raiz() / "home/jugador/Escritorio/web.desktop";
+    apoyo::escribir(enlace, "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org\n");
+    elegira(enlace);
+    EXPECT_EQ(a->error("sueltos_anadir_juego"), "Ese acceso directo no abre un programa (es un enlace o una carpeta).");
+    EXPECT_EQ(archivo("sin_launcher.json")["juegos"].size(), 1u);
 }
 
 // A scan tells the page how far it has gone: one step per store source, in order, ending with

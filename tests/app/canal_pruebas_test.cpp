@@ -29,7 +29,8 @@
 // With "windows" the frame-rate tool and the sensors' service are the built ones beside this
 // program, the consent prompt accepts, and with "sinpermiso" the capture layer's folder cannot be
 // made, so the frame-rate permission is refused.
-// With "disco" Dota 2's folder holds a small tree of files to measure; "jugando" adds Elden Ring
+// With "disco" Dota 2's folder holds a small tree of files to measure, and Proton, Steam's Linux
+// runtime and an old game's folder lie beside it; "jugando" adds Elden Ring
 // running when the page opens (so a measurement waits), and "lanzar" puts the Steam client's
 // program in the Steam folder, so Steam games start through it with their launch options. Their
 // fixture steps: POST /prueba/reloj {ms} moves the machine's clock, POST /prueba/iniciados answers
@@ -696,6 +697,11 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         apoyo::escribir(dota / "game" / "core" / "pak01.vpk", std::string(2'000'001, 'p'));
         apoyo::escribir(dota / "game" / "core" / "vacio.txt", "");
         fs::create_directories(dota / "game" / "vacia");
+        // Beside the games, what Steam's Windows games run with, and an old game's leftover.
+        const fs::path comun = steam / "steamapps" / "common";
+        apoyo::escribir(comun / "Proton 9.0" / "toolmanifest.vdf", "\"manifest\" {}");
+        apoyo::escribir(comun / "SteamLinuxRuntime_sniper" / "toolmanifest.vdf", "\"manifest\" {}");
+        apoyo::escribir(comun / "Juego Viejo" / "datos.pak", std::string(1000, 'v'));
     }
     if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
     if (escenario.count("extras")) preparar_extras(m, steam);

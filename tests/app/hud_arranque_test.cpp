@@ -11,6 +11,7 @@
 #include "../plataforma/x11_apoyo.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
+#include "app/hilos_fondo.hpp"
 #include "hud/ajustes.hpp"
 #include "hud/conectar.hpp"
 #include "hud/estado.hpp"
@@ -112,6 +113,8 @@ TEST_F(HudArranque, los_comandos_responden_lo_declarado_y_el_vigilante_de_temper
 // key in its order; the recorder's line comes from the recorder's own state.
 TEST_F(HudArranque, la_lectura_y_la_linea_del_grabador_por_el_arranque_real) {
     arrancar();
+    // The temperature watcher writes the warning on every pass: held still, the one set here stays.
+    (*a)->hilos().parar_todos();
     hud::bloquear_estado(estado())->alerta_temp = hud::AlertaTemp{90.5f, std::nullopt};
     const Json l = ok("hud_lectura");
     EXPECT_EQ(nucleo::json::escribir(l["alerta_temp"]), R"({"gpu":90.5,"cpu":null})");

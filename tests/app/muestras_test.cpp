@@ -619,6 +619,7 @@ const Muestra kMuestras[] = {
     {"aviso_remoto", "aviso_remoto", R"({"idioma":"es"})"},
     {"idioma_pedido", "idioma_pedido", "{}"},
     {"horas_jugadas", "horas_jugadas", "{}"},
+    {"sesion_corta", "sesion_corta", "{}"},
     {"portadas_propias", "portadas_propias", "{}"},
     {"nube_estado", "nube_estado", "{}"},
     {"sensores_avanzados", "sensores_avanzados", "{}"},

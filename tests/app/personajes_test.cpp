@@ -18,6 +18,7 @@
 #include "biblioteca/sesiones/estado.hpp"
 #include "fichas/estado.hpp"
 #include "fichas/personajes.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -130,11 +131,12 @@ TEST(Personajes, partida_y_pregunta) {
     args["id"] = preguntas[0]["id"];
     args["juego"] = "ankama:dofus";
     args["servidores"] = Json::object();
-    EXPECT_EQ(a.error("personajes_asignar", args), "Ese nombre de servidor no vale");
+    // The refusal reaches the page in the application's language, whichever the test machine gives it.
+    EXPECT_EQ(a.error("personajes_asignar", args), idioma::traducir(personajes::kServidorNoVale));
     args["servidores"]["Kelvar#Warden"] = " Tal Kasha ";
     r = a.llamar("personajes_asignar", args);
     ASSERT_TRUE(r.exito) << r.error;
-    EXPECT_EQ(a.error("personajes_asignar", args), "Esa sesión ya está asignada");
+    EXPECT_EQ(a.error("personajes_asignar", args), idioma::traducir(personajes::kYaAsignada));
 
     r = a.llamar("personajes_juegos");
     ASSERT_TRUE(r.exito) << r.error;

@@ -157,13 +157,13 @@ TEST_F(WheaPartida, al_acabar_la_partida_cuenta_solo_lo_suyo_y_avisa_por_el_bus)
     ASSERT_EQ(de(driver).size(), 1u);
     EXPECT_EQ(de(driver)[0].aplicacion, "Vornelle Kestrun");
     EXPECT_EQ(de(driver)[0].cuerpo,
-              idioma::traducir("{juego}: el driver de la gráfica se colgó {n} veces y Windows lo recuperó. Suele "
+              idioma::traducir("{juego}: el driver de la gráfica se colgó {n} veces y el sistema lo reinició. Suele "
                                "ser un overclock o undervolt inestable de la gráfica, o el driver: prueba a quitar "
                                "el OC o a actualizarlo.",
                                {{"juego", "Engranajes"}, {"n", "1"}}));
     ASSERT_EQ(de(hardware).size(), 1u);
     EXPECT_EQ(de(hardware)[0].cuerpo,
-              idioma::traducir("{juego}: Windows ha corregido {n} errores de hardware ({detalle}). Puede que tu "
+              idioma::traducir("{juego}: el sistema ha corregido {n} errores de hardware ({detalle}). Puede que tu "
                                "overclock no sea del todo estable.",
                                {{"juego", "Engranajes"}, {"n", "2"}, {"detalle", "CPU 1, RAM 1"}}));
     EXPECT_FALSE(a->sesiones().inicio_partida.bloquear()->has_value()) << "the check took the start";

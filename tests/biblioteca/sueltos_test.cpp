@@ -118,6 +118,9 @@ TEST(Sueltos, clase_de_juego_por_lo_que_es_el_archivo) {
         {"C:\\Juegos\\Datos\\datos.bin", std::string("\0\1\2\3", 4), ClaseJuego::ninguna},
         {"C:\\Juegos\\Vacio\\vacio", "", ClaseJuego::ninguna},
         {"C:\\Juegos\\Instalar\\install.sh", "#!/bin/sh\n", ClaseJuego::ninguna},  // an installer
+        {"C:\\Juegos\\Atajo\\Juego.desktop", "[Desktop Entry]\nType=Application\nExec=juego\n", ClaseJuego::escritorio},
+        // A desktop entry may sit one folder deep, as the desktop's own do.
+        {"C:\\Escritorio\\juego.desktop", "[Desktop Entry]\n", ClaseJuego::escritorio},
     };
     for (const auto& c : casos) {
         const fs::path p = m.ruta(c.ruta);
@@ -125,6 +128,32 @@ TEST(Sueltos, clase_de_juego_por_lo_que_es_el_archivo) {
         EXPECT_EQ(opciones_lanzar::clase_de_juego(p.string()), c.esperada) << c.ruta;
     }
     EXPECT_EQ(opciones_lanzar::clase_de_juego(m.ruta("C:\\Juegos\\No\\existe.sh").string()), ClaseJuego::ninguna);
+}
+
+// A desktop entry's game starts what Exec says; its folder is Path, else the program's own folder
+// unless the program is the system's.
+TEST(Sueltos, un_acceso_directo_arranca_lo_que_dice_en_su_carpeta) {
+    using Args = std::vector<std::string>;
+    struct Caso {
+        lanzador_escritorio::Lanzador l;
+        std::optional<std::string> carpeta;
+    } casos[] = {
+        {{"Uno", "", {"/home/jugador/Juegos/Uno/uno", "--a"}, ""}, "/home/jugador/Juegos/Uno"},
+        {{"Dos", "", {"/home/jugador/Juegos/Dos/dos"}, "/home/jugador/Datos Dos"}, "/home/jugador/Datos Dos"},
+        {{"Tres", "", {"/usr/bin/flatpak", "run", "org.tres.Tres"}, ""}, std::nullopt},
+        {{"Cuatro", "", {"steam", "steam://rungameid/4"}, ""}, std::nullopt},
+        {{"Cinco", "", {"/usr/games/cinco"}, ""}, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        auto j = biblioteca::juego_de_escritorio("sinlauncher:x", "/home/jugador/x.desktop", c.l, "");
+        EXPECT_EQ(j.nombre, c.l.nombre);
+        EXPECT_EQ(j.id_tienda, "/home/jugador/x.desktop");
+        EXPECT_EQ(j.carpeta, c.carpeta) << c.l.nombre;
+        const auto& e = std::get<biblioteca::Ejecutable>(j.lanzador);
+        EXPECT_EQ(e.ruta, fs::path(c.l.argumentos.front()));
+        EXPECT_EQ(e.argumentos, Args(c.l.argumentos.begin() + 1, c.l.argumentos.end()));
+        EXPECT_EQ(e.carpeta, fs::path(c.carpeta.value_or(""))) << c.l.nombre;
+    }
 }
 
 TEST(Sueltos, proton_de_steam_antes_que_wine_del_sistema) {
@@ -164,7 +193,8 @@ TEST(Sueltos, un_exe_arranca_con_lo_que_se_eligio_al_anadirlo) {
     const std::string id = biblioteca::id_sin_launcher(exe.string());
     using T = biblioteca::Compatibilidad::Tipo;
 
-    biblioteca::Arranque linux_con_wine{false, biblioteca::Compatibilidad{T::wine, wine}, t.ruta() / "steam", datos};
+    biblioteca::Arranque linux_con_wine{false, biblioteca::Compatibilidad{T::wine, wine}, t.ruta() / "steam", datos,
+                                        biblioteca::Compatibilidad{T::wine, wine}};
     auto lanzador = [&](const biblioteca::Arranque& a, std::string_view guardada) {
         return std::get<biblioteca::Ejecutable>(biblioteca::juego_suelto(id, "Viejo", exe, "", a, guardada).lanzador);
     };
@@ -184,7 +214,7 @@ TEST(Sueltos, un_exe_arranca_con_lo_que_se_eligio_al_anadirlo) {
 
     // A kept program that is gone gives way to what the PC has now; with nothing, the .exe stays.
     EXPECT_EQ(lanzador(linux_con_wine, "proton:/no/esta/proton").ruta, wine);
-    EXPECT_EQ(lanzador({false, std::nullopt, std::nullopt, datos}, "").ruta, exe);
+    EXPECT_EQ(lanzador({false, std::nullopt, std::nullopt, datos, std::nullopt}, "").ruta, exe);
     // On Windows a .exe starts by itself.
     EXPECT_EQ(lanzador({}, "wine:" + wine.string()).ruta, exe);
     // The kept choice travels in sin_launcher.json and only when there is one.
@@ -192,3 +222,108 @@ TEST(Sueltos, un_exe_arranca_con_lo_que_se_eligio_al_anadirlo) {
     EXPECT_EQ(Json(man)["compatibilidad"], "wine:" + wine.string());
     EXPECT_FALSE(Json(biblioteca::Manual{id, "Viejo", exe.string(), "", ""}).contains("compatibilidad"));
 }
+
+namespace prueba_sueltos_prefijo {
+
+namespace fs = std::filesystem;
+using T = biblioteca::Compatibilidad::Tipo;
+
+void ejecutable_en(const fs::path& p) {
+    apoyo::escribir(p, "#!/bin/sh\n");
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+// A prefix as Wine or Lutris leave one, with a game installed in it.
+fs::path prefijo_wine(const fs::path& p) {
+    fs::create_directories(p / "dosdevices");
+    apoyo::escribir(p / "system.reg", "WINE REGISTRY Version 2\n");
+    apoyo::escribir(p / "drive_c" / "Program Files" / "Bosque" / "Bosque.exe", "MZ");
+    return p;
+}
+
+// An .exe installed into a prefix of its own starts in it, however it is run; one outside any
+// prefix starts as before.
+TEST(Sueltos, un_exe_dentro_de_su_prefijo_arranca_en_el) {
+    plataforma::prueba::Maquina m;
+    apoyo::CarpetaTemporal t;
+    const fs::path wine = t.ruta() / "bin/wine";
+    ejecutable_en(wine);
+    const fs::path proton = t.ruta() / "steam/steamapps/common/Proton 9.0/proton";
+    ejecutable_en(proton);
+    const fs::path datos = t.ruta() / "datos";
+    const fs::path steam = t.ruta() / "steam";
+    const fs::path de_wine = prefijo_wine(m.raiz() / "Juegos" / "bosque");
+    const fs::path exe = de_wine / "drive_c" / "Program Files" / "Bosque" / "Bosque.exe";
+    // One Proton made, with the files it keeps beside its "pfx".
+    const fs::path compat = m.raiz() / "compatdata" / "77";
+    const fs::path de_proton = prefijo_wine(compat / "pfx");
+    apoyo::escribir(compat / "version", "9.0-1\n");
+    const fs::path exe_proton = de_proton / "drive_c" / "Program Files" / "Bosque" / "Bosque.exe";
+    const fs::path suelto = m.raiz() / "Juegos" / "Suelto" / "suelto.exe";
+    apoyo::escribir(suelto, "MZ");
+
+    const biblioteca::Arranque a{false, biblioteca::Compatibilidad{T::proton, proton}, steam, datos,
+                                 biblioteca::Compatibilidad{T::wine, wine}};
+    auto lanzador = [&](const fs::path& e, std::string_view guardada) {
+        const std::string id = biblioteca::id_sin_launcher(e.string());
+        return std::get<biblioteca::Ejecutable>(biblioteca::juego_suelto(id, "Bosque", e, "", a, guardada).lanzador);
+    };
+    const std::string id = biblioteca::id_sin_launcher(exe.string()).substr(12);
+
+    // Nothing kept: a prefix Wine made is Wine's, with WINEPREFIX naming it.
+    auto e = lanzador(exe, "");
+    EXPECT_EQ(e.ruta, fs::path("/usr/bin/env"));
+    EXPECT_EQ(e.argumentos, (std::vector<std::string>{"WINEPREFIX=" + de_wine.string(), wine.string(), exe.string()}));
+    EXPECT_EQ(e.carpeta, exe.parent_path());
+    // Proton kept for it: a compatibility folder of its own, apart from the one a game outside any
+    // prefix gets, which the launch makes hold that prefix.
+    e = lanzador(exe, "proton:" + proton.string());
+    const fs::path suyo = datos / "proton" / (id + "-propio");
+    EXPECT_EQ(e.argumentos, (std::vector<std::string>{"STEAM_COMPAT_CLIENT_INSTALL_PATH=" + steam.string(),
+                                                      "STEAM_COMPAT_DATA_PATH=" + suyo.string(), proton.string(), "run",
+                                                      exe.string()}));
+    biblioteca::preparar_lanzamiento(e);
+    EXPECT_EQ(fs::read_symlink(suyo / "pfx"), de_wine);
+    biblioteca::preparar_lanzamiento(e);
+    EXPECT_EQ(fs::read_symlink(suyo / "pfx"), de_wine) << "made once, left as it is";
+    // A prefix Proton made is Proton's, in its own compatibility folder: nothing to link.
+    e = lanzador(exe_proton, "");
+    EXPECT_EQ(e.argumentos[1], "STEAM_COMPAT_DATA_PATH=" + compat.string());
+    biblioteca::preparar_lanzamiento(e);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(compat / "pfx")));
+    // Kept Wine on a Proton prefix: Wine, in that prefix.
+    e = lanzador(exe_proton, "wine:" + wine.string());
+    EXPECT_EQ(e.argumentos[0], "WINEPREFIX=" + de_proton.string());
+
+    // Outside any prefix: as it always started.
+    e = lanzador(suelto, "");
+    EXPECT_EQ(e.argumentos[1], "STEAM_COMPAT_DATA_PATH=" + (datos / "proton" / biblioteca::id_sin_launcher(suelto.string()).substr(12)).string());
+    e = lanzador(suelto, "wine:" + wine.string());
+    EXPECT_EQ(e.ruta, wine);
+    EXPECT_EQ(e.argumentos, std::vector<std::string>{suelto.string()});
+
+    // Wine first when a prefix Wine made asks for it, Proton first otherwise.
+    EXPECT_EQ(biblioteca::buscar_compatibilidad(steam, wine.parent_path().string(), true), (biblioteca::Compatibilidad{T::wine, wine}));
+    EXPECT_EQ(biblioteca::buscar_compatibilidad(steam, wine.parent_path().string()), (biblioteca::Compatibilidad{T::proton, proton}));
+    EXPECT_EQ(biblioteca::buscar_compatibilidad(steam, std::nullopt, true), (biblioteca::Compatibilidad{T::proton, proton}));
+}
+
+// A real folder where the link would go is someone's prefix: it is never replaced.
+TEST(Sueltos, preparar_no_pisa_un_prefijo_que_ya_esta) {
+    apoyo::CarpetaTemporal t;
+    const fs::path propio = prefijo_wine(t.ruta() / "bosque");
+    const fs::path exe = propio / "drive_c" / "Program Files" / "Bosque" / "Bosque.exe";
+    const fs::path datos = t.ruta() / "datos" / "x-propio";
+    apoyo::escribir(datos / "pfx" / "drive_c" / "suyo.txt", "de antes");
+    biblioteca::Ejecutable e{"/usr/bin/env", exe.parent_path(), {"STEAM_COMPAT_DATA_PATH=" + datos.string(), "/p/proton", "run", exe.string()}};
+    biblioteca::preparar_lanzamiento(e);
+    EXPECT_FALSE(fs::is_symlink(datos / "pfx"));
+    EXPECT_EQ(apoyo::leer(datos / "pfx" / "drive_c" / "suyo.txt"), "de antes");
+    // A link left to where the prefix was follows it.
+    fs::remove_all(datos / "pfx");
+    fs::create_directory_symlink(t.ruta() / "antes", datos / "pfx");
+    biblioteca::preparar_lanzamiento(e);
+    EXPECT_EQ(fs::read_symlink(datos / "pfx"), propio);
+}
+
+}  // namespace prueba_sueltos_prefijo

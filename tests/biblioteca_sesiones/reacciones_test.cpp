@@ -118,7 +118,7 @@ TEST_F(Reacciones, dos_juegos_y_uno_se_cierra) {
     EXPECT_TRUE(hubo("copia steam:1 90"));
     EXPECT_FALSE(hubo("hilo whea_tras_partida"));
     ASSERT_EQ(jugando.size(), 1u);
-    EXPECT_EQ(nucleo::json::escribir(jugando[0]), R"({"en_marcha":["steam:2"],"terminada":["steam:1",90]})");
+    EXPECT_EQ(nucleo::json::escribir(jugando[0]), R"({"en_marcha":["steam:2"],"terminada":["steam:1",90],"corta":null})");
 }
 
 TEST_F(Reacciones, el_ultimo_juego_cerrado_vuelve_la_interfaz) {
@@ -201,9 +201,12 @@ TEST_F(Reacciones, la_revision_de_errores_se_lleva_el_inicio_de_la_partida) {
 }
 
 TEST_F(Reacciones, una_sesion_corta_no_lleva_terminada) {
-    sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {}, std::nullopt});
+    sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {}, std::nullopt, sesiones::Terminada{"steam:1", 42}});
     ASSERT_EQ(jugando.size(), 1u);
-    EXPECT_EQ(nucleo::json::escribir(jugando[0]), R"({"en_marcha":[],"terminada":null})");
+    // Only said, so the player knows why no session and no copy follow.
+    EXPECT_EQ(nucleo::json::escribir(jugando[0]), R"({"en_marcha":[],"terminada":null,"corta":["steam:1",42]})");
+    EXPECT_EQ(*estado->corta_sin_decir.bloquear(), (std::pair<std::string, std::uint64_t>{"steam:1", 42}))
+        << "kept for a page that was not there to hear it";
     EXPECT_FALSE(hubo("hilo contribuir_tras_partida"));
 }
 

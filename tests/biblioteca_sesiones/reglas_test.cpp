@@ -353,4 +353,12 @@ TEST_F(Comandos, horas_jugadas) {
         "x:2":{"segundos":60,"ultima_vez":70,"sesiones":2,"exes":[],"meses":{"2025-03":60}}})"));
 }
 
+// A session shorter than a minute is kept until a page takes it, then it is gone.
+TEST_F(Comandos, la_sesion_corta_se_toma_una_vez) {
+    EXPECT_EQ(json(llamar("sesion_corta")), Json(nullptr));
+    *v->estado->corta_sin_decir.bloquear() = std::pair<std::string, std::uint64_t>{"steam:1", 42};
+    EXPECT_EQ(json(llamar("sesion_corta")), Json::parse(R"(["steam:1",42])"));
+    EXPECT_EQ(json(llamar("sesion_corta")), Json(nullptr));
+}
+
 }  // namespace

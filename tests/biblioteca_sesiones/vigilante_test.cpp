@@ -18,6 +18,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "tiendas/prefijos.hpp"
 
 namespace {
 
@@ -112,6 +113,7 @@ TEST_F(Vigilancia, una_sesion_cuenta_desde_un_minuto) {
             EXPECT_EQ(r.sesiones, 1u);
             ASSERT_TRUE(cambios[1].ultima);
             EXPECT_EQ(cambios[1].ultima->second, static_cast<std::uint64_t>(c.duracion.count()));
+            EXPECT_FALSE(cambios[1].corta);
             ASSERT_EQ(jugadas().size(), 1u);
             EXPECT_EQ(jugadas()[0].nombre, "Foo");
             EXPECT_EQ(jugadas()[0].fin, ahora());
@@ -119,12 +121,39 @@ TEST_F(Vigilancia, una_sesion_cuenta_desde_un_minuto) {
             EXPECT_EQ(r.segundos, 0u);
             EXPECT_EQ(r.sesiones, 0u);
             EXPECT_FALSE(cambios[1].ultima);
+            EXPECT_EQ(cambios[1].corta, (sesiones::Terminada{"steam:1", 59})) << "the player is told why nothing counted";
             EXPECT_TRUE(jugadas().empty());
         }
         EXPECT_FALSE(fs::exists(datos / sesiones::kEnCurso)) << "deleted with the last session";
         // The play-time file holds what the map holds.
         EXPECT_EQ(horas::leer_horas(horas->ruta).at("steam:1").segundos, r.segundos);
     }
+}
+
+// The prefix a game's Wine process names is kept for it, also once it has closed; a later
+// session on the host forgets it.
+TEST_F(Vigilancia, el_prefijo_de_un_juego_es_el_que_nombra_su_proceso) {
+    const fs::path prefijo = m.raiz() / "Prefijos" / "foo";
+    fs::create_directories(prefijo / "drive_c");
+    empezar();
+    auto p = m.proceso(100, "Foo.exe", "C:\\Juegos\\Foo\\Foo.exe");
+    p.prefijo = prefijo;
+    m.procesos().agregar(p);
+    proceso(101, "C:\\Juegos\\Bar\\Bar.exe");
+    w->pasada();
+    EXPECT_EQ(tiendas::prefijos::visto(datos, "steam:1"), prefijo);
+    EXPECT_EQ(tiendas::prefijos::visto(datos, "steam:2"), std::nullopt);
+    jugar(90s);
+    m.procesos().finalizar(100);
+    w->pasada();
+    EXPECT_EQ(tiendas::prefijos::visto(datos, "steam:1"), prefijo) << "the copy on close looks where it played";
+
+    proceso(102, "C:\\Juegos\\Foo\\Foo.exe", 3);
+    w->pasada();
+    EXPECT_EQ(tiendas::prefijos::visto(datos, "steam:1"), prefijo) << "kept while it may still start its Wine";
+    m.procesos().finalizar(102);
+    w->pasada();
+    EXPECT_EQ(tiendas::prefijos::visto(datos, "steam:1"), std::nullopt);
 }
 
 TEST_F(Vigilancia, el_tiempo_dormido_no_cuenta) {

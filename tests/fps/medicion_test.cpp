@@ -5,6 +5,11 @@
 
 #include <thread>
 
+#include "fps/csv.hpp"
+#include "fps/estadisticas.hpp"
+#include "hw/gpu_extra.hpp"
+#include "nucleo/reloj.hpp"
+
 namespace prueba_medicion {
 
 TEST(Medicion, linea_de_la_herramienta) {
@@ -136,6 +141,60 @@ TEST(Capturas, llamadas_a_la_vez_arrancan_una_sola_captura) {
     for (auto& h : hilos) h.join();
     EXPECT_EQ(a->iniciadas, 1);
     EXPECT_EQ(a->anuncios, 1);
+}
+
+// A capture that keeps its counters in memory, as the running tool's reader fills them.
+class MedicionEnMemoria final : public fps::Medicion {
+public:
+    fps::TablaContadores tabla;
+    fps::TablaContadores* contadores_en_vivo() override { return &tabla; }
+};
+
+class AnfitrionEnMemoria final : public fps::Anfitrion {
+public:
+    std::shared_ptr<MedicionEnMemoria> m = std::make_shared<MedicionEnMemoria>();
+    bool puede_medir() override { return true; }
+    std::shared_ptr<fps::Medicion> iniciar() override { return m; }
+    void midiendo() override {}
+    void juegos_terminados(std::vector<std::string>, std::shared_ptr<fps::Medicion>) override {}
+    void terminar(std::shared_ptr<fps::Medicion>, std::vector<std::string>) override {}
+};
+
+// The live reading's frame rate is the measured game's, from the last second the capture counted.
+TEST(Capturas, la_tabla_en_vivo_da_los_fps_del_juego_que_se_mide) {
+    nucleo::reloj::RelojFalso reloj;
+    auto anfitrion = std::make_shared<AnfitrionEnMemoria>();
+    fps::Capturas capturas(anfitrion);
+    EXPECT_FALSE(fps::tabla_en_vivo(capturas)) << "no capture runs";
+
+    capturas.medir({"steam:1245620"});
+    ASSERT_TRUE(capturas.en_marcha());
+    {
+        std::lock_guard g(anfitrion->m->tabla.cerrojo);
+        // The game at 60 frames a second, a launcher window at 10; a process without frames is left out.
+        for (int i = 0; i < 120; ++i) fps::agregar_frame(anfitrion->m->tabla.procesos[4242], 1000.0 / 60, std::nullopt, false, false);
+        for (int i = 0; i < 5; ++i) fps::agregar_frame(anfitrion->m->tabla.procesos[77], 100.0, std::nullopt, false, false);
+        anfitrion->m->tabla.procesos[9];
+    }
+    auto t = fps::tabla_en_vivo(capturas);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->entradas.size(), 2u);
+    auto f = gpu_extra::elegir_fps(*t, std::nullopt, nucleo::reloj::monotono());
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->first, 60.0f, 0.2f);
+    EXPECT_NEAR(f->second, 16.7f, 0.1f);
+
+    // The full-screen window's process is the one shown, whatever its rate.
+    auto delante = gpu_extra::elegir_fps(*t, 77u, nucleo::reloj::monotono());
+    ASSERT_TRUE(delante);
+    EXPECT_NEAR(delante->first, 10.0f, 0.1f);
+
+    // A game that stopped presenting a moment ago has no live rate.
+    reloj->avanzar(std::chrono::seconds(2));
+    EXPECT_FALSE(gpu_extra::elegir_fps(*fps::tabla_en_vivo(capturas), std::nullopt, nucleo::reloj::monotono()));
+
+    capturas.medir({});
+    EXPECT_FALSE(fps::tabla_en_vivo(capturas));
 }
 
 }  // namespace prueba_medicion

@@ -145,8 +145,8 @@ TEST_F(Aplicar, copia_una_vez_y_claves_desconocidas_en_orden) {
     const auto a = archivo("Unreal Engine", "GameUserSettings.ini", kUnreal);
     auto r = aplicar(a, {{"zeta", "1"}, {"Nombre", "otro"}, {"alfa", "2"}});
     ASSERT_TRUE(r.ok()) << r.mensaje();
-    // Not catalogue settings, yet still handed to the writer, which knows Nombre.
-    EXPECT_EQ(*r, (std::vector<std::string>{"Nombre", "alfa", "zeta"}));
+    // Not catalogue settings, yet still handed to the writer; Nombre, a text of the file, is one.
+    EXPECT_EQ(*r, (std::vector<std::string>{"alfa", "zeta"}));
     EXPECT_EQ(apoyo::leer(a.origen), "[/Script/Engine.GameUserSettings]\nResolutionSizeX=1920\nResolutionSizeY=1080\n"
                                      "Nombre=otro\nbUseVSync=False\n");
 
@@ -241,7 +241,8 @@ TEST_F(Aplicar, valores_que_romperian_el_archivo) {
         bool admitido;
     };
     const std::string source = "\"video.cfg\"\n{\n\t\"setting.cpu_level\"\t\t\"2\"\n}\n";
-    const std::string rage = "<Settings>\n  <graphics>\n    <MSAA value=\"0\" />\n  </graphics>\n</Settings>\n";
+    // A text the catalogue does not offer: only the character check stands between it and the file.
+    const std::string rage = "<Settings>\n  <graphics>\n    <Perfil value=\"uno\" />\n  </graphics>\n</Settings>\n";
     const std::string dunia = "<GamerProfile>\n\t<RenderProfile Quality=\"high\" />\n</GamerProfile>\n";
     const std::string red3 = "[Viewport]\nResolution=\"1920x1080\"\n";
     const Caso casos[] = {
@@ -253,8 +254,8 @@ TEST_F(Aplicar, valores_que_romperian_el_archivo) {
         {"Unreal Engine", "u.ini", kUnreal, "Nombre", "di \"hola\" <&>", true},
         {"Source", "video.txt", source, "setting.cpu_level", "1\" \"setting.fullscreen\" \"0", false},
         {"Source", "video.txt", source, "setting.cpu_level", "1\n", false},
-        {"RAGE (Rockstar)", "settings.xml", rage, "MSAA", "4\" /><X value=\"1", false},
-        {"RAGE (Rockstar)", "settings.xml", rage, "MSAA", "a&b", false},
+        {"RAGE (Rockstar)", "settings.xml", rage, "Perfil", "4\" /><X value=\"1", false},
+        {"RAGE (Rockstar)", "settings.xml", rage, "Perfil", "a&b", false},
         {"Dunia (Far Cry)", "GamerProfile.xml", dunia, "RenderProfile|Quality", "<x>", false},
         {"Dunia (Far Cry)", "GamerProfile.xml", dunia, "RenderProfile|Quality", "ultra alta", true},
         {"REDengine 3", "user.settings", red3, "@resolucion", "2560x1440\"", false},

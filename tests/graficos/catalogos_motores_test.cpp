@@ -387,12 +387,16 @@ TEST_F(CatalogosMotores, unreal_interruptores_de_la_seccion_de_ajustes) {
     EXPECT_TRUE(dinamica->pantalla);
     EXPECT_EQ(buscar(cat, "bEnableCAS")->grupo, "Otros");
     EXPECT_FALSE(buscar(cat, "bHasPerformedBenchmark"));
-    EXPECT_FALSE(buscar(cat, "bCustomThing"));  // "1" is not a boolean here
-    EXPECT_FALSE(buscar(cat, "bShowFPS"));      // outside the settings sections
+    // "1" is no boolean: a number, labelled by its key.
+    ASSERT_TRUE(buscar(cat, "bCustomThing"));
+    EXPECT_EQ(buscar(cat, "bCustomThing")->tipo, "numero");
+    EXPECT_TRUE(buscar(cat, "bCustomThing")->interno);
+    EXPECT_FALSE(buscar(cat, "bShowFPS"));  // outside the settings sections
+    EXPECT_FALSE(buscar(cat, "AudioQualityLevel"));  // not about the picture
     EXPECT_EQ(std::count_if(cat.begin(), cat.end(), [](const auto& a) { return a.clave == "bUseVSync"; }), 1);
     EXPECT_EQ(buscar(cat, "bUseVSync")->valor, "0");  // the first in the file
     EXPECT_EQ(buscar(cat, "FullscreenMode")->opciones[1].second, "Ventana sin bordes");
-    for (const auto& a : cat) EXPECT_FALSE(a.interno) << a.clave;
+    for (const auto& a : cat) EXPECT_EQ(a.interno, a.clave == "bCustomThing") << a.clave;
 }
 
 // ---- Unreal Engine 3 and Unity ------------------------------------------------------------
@@ -461,8 +465,12 @@ TEST_F(CatalogosMotores, unity_del_registro_con_nombres_completos) {
     a.motor = "Unity";
     a.origen = "HKCU\\Software\\Estudio\\Juego";
     const auto cat = graficos_editar::opciones_editables(a, equipo);
+    // A vsync value past 1 is no switch: it is offered as the number it is.
     EXPECT_EQ(claves(cat), (std::vector<std::string>{"@resolucion", "Screenmanager Fullscreen mode_h3630240806",
-                                                     "UnityGraphicsQuality_h1669003810", "VSync_h123", "OtraVsync"}));
+                                                     "UnityGraphicsQuality_h1669003810", "VSync_h123", "OtraVsync",
+                                                     "vSyncCount_h9"}));
+    EXPECT_EQ(cat[5].tipo, "numero");
+    EXPECT_EQ(cat[5].valor, "2");
     EXPECT_EQ(cat[0].valor, "2560x1440");
     EXPECT_EQ(cat[1].valor, "1");
     EXPECT_EQ(cat[1].opciones[1], (std::pair<std::string, std::string>{"1", "Ventana sin bordes"}));
@@ -538,7 +546,8 @@ TEST_F(CatalogosMotores, rage_niveles_grupos_e_internos) {
     EXPECT_EQ(limite[12], (std::pair<std::string, std::string>{"59", "59 FPS"}));
     EXPECT_EQ(limite[13], (std::pair<std::string, std::string>{"58.6", "Actual (58.6)"}));
     EXPECT_EQ(valores(buscar(cat, "Windowed")->opciones), (std::vector<std::string>{"0", "2", "1"}));
-    EXPECT_FALSE(buscar(cat, "HdStreamingInFlight"));
+    // "1" is no boolean: the number it is.
+    EXPECT_EQ(buscar(cat, "HdStreamingInFlight")->tipo, "numero");
 }
 
 // A level far beyond the scale asks for one choice per level: the list stops at its cap and the
@@ -598,7 +607,10 @@ TEST_F(CatalogosMotores, redengine_tipos_y_etiquetas) {
     EXPECT_EQ(nitidez->paso, 1.0);
     EXPECT_EQ(nitidez->valor, "0.25");
     EXPECT_EQ(nitidez->grupo, "Avanzados");
-    EXPECT_FALSE(buscar(cat, "/graphics/advanced|CascadedShadowsRange"));  // a list without values
+    // A list without its choices shows what it holds.
+    const auto* sombras = buscar(cat, "/graphics/advanced|CascadedShadowsRange");
+    ASSERT_TRUE(sombras);
+    EXPECT_EQ(sombras->opciones, (graficos_editar::Opciones{{"High", "Actual (High)"}}));
     EXPECT_EQ(buscar(cat, "/video/display|MaximumFPS_OnOff")->nombre, "Limitar FPS");
     EXPECT_EQ(buscar(cat, "/video/display|MaximumFPS_Value")->nombre, "Límite de FPS");
     EXPECT_EQ(buscar(cat, "/graphics/presets|ReflexMode")->nombre, "NVIDIA Reflex");
@@ -730,9 +742,9 @@ TEST_F(CatalogosMotores, redengine3_limite_sin_cero_e_interruptores) {
     EXPECT_TRUE(buscar(cat, "Rendering/RT|EnableRT")->principal);
     EXPECT_FALSE(buscar(cat, "Rendering|SSREnabled")->principal);
     EXPECT_EQ(buscar(cat, "Rendering|SSREnabled")->valor, "1");
-    EXPECT_FALSE(buscar(cat, "PostProcess|AllowBloom"));  // "1" is no boolean
+    EXPECT_EQ(buscar(cat, "PostProcess|AllowBloom")->tipo, "numero");  // "1" is no boolean
     EXPECT_EQ(buscar(cat, "Rendering|HairWorksLevel")->opciones[1].second, "Solo Geralt");
-    for (const auto& a : cat) EXPECT_FALSE(a.interno);
+    for (const auto& a : cat) EXPECT_EQ(a.interno, a.clave == "PostProcess|AllowBloom") << a.clave;
 }
 
 }  // namespace

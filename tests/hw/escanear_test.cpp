@@ -6,6 +6,7 @@
 
 #include "apoyo/contexto.hpp"
 #include "hw/escanear.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -64,34 +65,44 @@ TEST(Escanear, responde_a_tiempo_con_fecha_del_reloj_y_tienda) {
 }
 
 TEST(Escanear, sin_procesador_o_con_fallo_no_hay_perfil_y_la_siguiente_funciona) {
+    idioma::poner_idioma("es");
     nucleo::reloj::RelojFalso reloj;
     const auto atrasada = std::make_shared<std::atomic<bool>>(false);
     auto vacia = std::make_shared<MaquinaPronta>(Json::object());
-    EXPECT_FALSE(hw::escanear(vacia, atrasada));
+    auto sin_procesador = hw::escanear(vacia, atrasada);
+    EXPECT_FALSE(sin_procesador);
+    EXPECT_NE(sin_procesador.mensaje().find("qué procesador"), std::string::npos) << sin_procesador.mensaje();
     auto falla = std::make_shared<MaquinaPronta>(consulta_valida());
     falla->fallar = true;
-    EXPECT_FALSE(hw::escanear(falla, atrasada));
+    auto fallida = hw::escanear(falla, atrasada);
+    EXPECT_FALSE(fallida);
+    EXPECT_NE(fallida.mensaje().find("no ha podido decir"), std::string::npos) << fallida.mensaje();
     falla->fallar = false;
     EXPECT_TRUE(hw::escanear(falla, atrasada));
     EXPECT_EQ(falla->pasadas, 2);
 }
 
 TEST(Escanear, una_pasada_colgada_bloquea_las_siguientes_hasta_que_termina) {
+    idioma::poner_idioma("es");
     for (auto final : {MaquinaLenta::Modo::contestar, MaquinaLenta::Modo::fallar}) {
         nucleo::reloj::RelojFalso reloj;
         auto lenta = std::make_shared<MaquinaLenta>();
         const auto atrasada = std::make_shared<std::atomic<bool>>(false);
-        std::optional<hw::Hw> resultado{hw::Hw{}};
+        std::optional<nucleo::Resultado<hw::Hw>> resultado;
         std::thread escaneo(apoyo::en_este_contexto([&] { resultado = hw::escanear(lenta, atrasada); }));
         ASSERT_TRUE(reloj->aguardar_esperas_de(hw::kEsperaConsulta));
         reloj->avanzar(119s);
         reloj->avanzar(1s);
         escaneo.join();
-        EXPECT_FALSE(resultado);
+        ASSERT_TRUE(resultado.has_value());
+        EXPECT_FALSE(*resultado);
+        EXPECT_EQ(resultado->mensaje(), "El sistema tarda demasiado en decir qué componentes tiene este PC: vuelve a probar dentro de un rato.");
 
-        // A second scan while the pass still hangs gives nothing at once and starts no pass.
+        // A second scan while the pass still hangs gives nothing at once, says so, and starts no pass.
         auto otra = std::make_shared<MaquinaPronta>(consulta_valida());
-        EXPECT_FALSE(hw::escanear(otra, atrasada));
+        auto colgada = hw::escanear(otra, atrasada);
+        EXPECT_FALSE(colgada);
+        EXPECT_NE(colgada.mensaje().find("sigue sin contestar"), std::string::npos) << colgada.mensaje();
         EXPECT_EQ(otra->pasadas, 0);
 
         // The stuck pass ends (with its late answer or a fault): scans work again.

@@ -9,9 +9,11 @@
 #include <mutex>
 
 #include "apoyo/temporal.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/registro_eventos.hpp"
 #include "plataforma/registro_kernel.hpp"
@@ -175,23 +177,25 @@ TEST_F(Whea, tras_la_partida_avisa_segun_lo_contado) {
          {3, 0, 0, 0, 0},
          {R"({"juego":"Doom","whea":{"total":3,"procesador":0,"memoria":0,"pcie":0,"driver":0}})"},
          {{"Errores de hardware mientras jugabas",
-           "Doom: Windows ha corregido 3 errores de hardware (WHEA). Puede que tu overclock no sea del todo estable."}}},
+           "Doom: el sistema ha corregido 3 errores de hardware (avisos del kernel). Puede que tu overclock no sea del "
+           "todo estable."}}},
         {"solo el driver", "Doom",
          {0, 0, 0, 0, 2},
          {R"({"juego":"Doom","whea":{"total":0,"procesador":0,"memoria":0,"pcie":0,"driver":2}})"},
          {{"El driver de la gráfica se colgó mientras jugabas",
-           "Doom: el driver de la gráfica se colgó 2 veces y Windows lo recuperó. Suele ser un overclock o undervolt "
+           "Doom: el driver de la gráfica se colgó 2 veces y el sistema lo reinició. Suele ser un overclock o undervolt "
            "inestable de la gráfica, o el driver: prueba a quitar el OC o a actualizarlo."}}},
         {"ambos y sin nombre", std::nullopt,
          {5, 3, 0, 2, 1},
          {R"({"juego":"","whea":{"total":5,"procesador":3,"memoria":0,"pcie":2,"driver":1}})"},
          {{"El driver de la gráfica se colgó mientras jugabas",
-           "Kestrun: el driver de la gráfica se colgó 1 veces y Windows lo recuperó. Suele ser un overclock o undervolt "
+           "Kestrun: el driver de la gráfica se colgó 1 veces y el sistema lo reinició. Suele ser un overclock o undervolt "
            "inestable de la gráfica, o el driver: prueba a quitar el OC o a actualizarlo."},
           {"Errores de hardware mientras jugabas",
-           "Kestrun: Windows ha corregido 5 errores de hardware (CPU 3, PCIe 2). Puede que tu overclock no sea del "
+           "Kestrun: el sistema ha corregido 5 errores de hardware (CPU 3, PCIe 2). Puede que tu overclock no sea del "
            "todo estable."}}},
     };
+    idioma::poner_idioma("es");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         EventosWhea ev;
@@ -202,6 +206,25 @@ TEST_F(Whea, tras_la_partida_avisa_segun_lo_contado) {
         auto vistas = avisos->mostradas();
         EXPECT_EQ(std::vector(vistas.begin() + antes, vistas.end()), c.avisos);
     }
+}
+
+// On Windows the notices say who recovered the driver and corrected the errors.
+TEST_F(Whea, en_windows_los_avisos_nombran_a_windows) {
+    idioma::poner_idioma("es");
+    auto entorno = std::make_shared<plataforma::prueba::EntornoDeVariables>();
+    entorno->fijar_sistema("windows");
+    plataforma::fijar_entorno(entorno);
+    responder(65000, 5, 3, 0, 2, 1);
+    whea::revisar_tras_partida(std::uint64_t(ahora - 60), "Doom");
+    plataforma::fijar_entorno(nullptr);
+    const std::vector<plataforma::prueba::Notificacion> esperados = {
+        {"El driver de la gráfica se colgó mientras jugabas",
+         "Doom: el driver de la gráfica se colgó 1 veces y Windows lo recuperó. Suele ser un overclock o undervolt "
+         "inestable de la gráfica, o el driver: prueba a quitar el OC o a actualizarlo."},
+        {"Errores de hardware mientras jugabas",
+         "Doom: Windows ha corregido 5 errores de hardware (CPU 3, PCIe 2). Puede que tu overclock no sea del todo "
+         "estable."}};
+    EXPECT_EQ(avisos->mostradas(), esperados);
 }
 
 TEST_F(Whea, sin_inicio_o_sin_registro_no_hace_nada) {

@@ -176,6 +176,82 @@ TEST(TablasDelPrograma, la_frase_sin_construir_nombra_el_area_traducida) {
     }
 }
 
+// ---- every reason a failure carries in Spanish reaches the page in the user's language ---------
+
+// Words no English reason uses: a failure's text with one of them (or an accented letter) is a
+// Spanish sentence for the user, whatever layer made it.
+bool parece_espanol(const std::string& t) {
+    static const std::set<std::string> kPalabras = {"el",  "la", "los", "las", "del", "para", "que", "está", "hay",
+                                                    "sin", "se", "una", "un",  "puedo", "debe", "de",  "ya",  "es",
+                                                    "en",  "con", "pudo", "ha", "encuentro"};
+    for (unsigned char c : t)
+        if (c >= 0x80) return true;  // á é í ó ú ñ ¿ ¡ and the like
+    std::string palabra;
+    for (char c : t + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            palabra += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            if (kPalabras.count(palabra)) return true;
+            palabra.clear();
+        }
+    }
+    return false;
+}
+
+// The literal reasons of the program's failures: nucleo::fallo("...") and the recorder's
+// con_error("..."), a whole literal argument. Test doubles (plataforma/prueba) are not the
+// program; a machine code (one word joined by "_", "sin_dx12") is an answer the page maps.
+std::vector<Texto> motivos_literales() {
+    std::vector<Texto> r;
+    for (const auto& e : fs::recursive_directory_iterator(kRaiz / "src")) {
+        auto ext = e.path().extension();
+        if (ext != ".cpp" && ext != ".hpp") continue;
+        const std::string donde = fs::relative(e.path(), kRaiz).string();
+        if (donde.starts_with("src/plataforma/prueba/")) continue;
+        std::string s = apoyo::leer(e.path());
+        for (const std::string llamada : {"fallo(", "con_error("}) {
+            for (std::size_t p = s.find(llamada); p != std::string::npos; p = s.find(llamada, p + 1)) {
+                if (p > 0 && (std::isalnum(static_cast<unsigned char>(s[p - 1])) || s[p - 1] == '_')) continue;
+                std::size_t i = p + llamada.size();
+                while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+                std::optional<std::string> t = literal_en(s, i);
+                if (!t || t->find(' ') == std::string::npos || !parece_espanol(*t)) continue;
+                r.push_back({*t, donde});
+            }
+        }
+    }
+    return r;
+}
+
+TEST(TablasDelPrograma, cada_motivo_en_espanol_de_un_fallo_tiene_fila_en_cada_tabla) {
+    auto motivos = motivos_literales();
+    std::set<std::string> vistos;
+    for (const auto& m : motivos) vistos.insert(m.texto);
+    // The check must see the calls it is for: the recorder's lost screen and a core download's.
+    ASSERT_TRUE(vistos.count("se perdió el acceso a la pantalla"));
+    ASSERT_TRUE(vistos.count("No se pudo escribir la descarga en el disco"));
+    EXPECT_FALSE(parece_espanol("the capture tool did not start")) << "an English diagnostic is not held to it";
+
+    for (const auto& [codigo, tabla] : tablas_en_disco())
+        for (const auto& m : motivos)
+            EXPECT_TRUE(tabla.count(m.texto)) << codigo << ".json lacks the reason \"" << m.texto << "\" (" << m.donde << ")";
+}
+
+// The edge that shows a reason puts it in the user's language: a command's refusal, and a reason
+// inside a sentence of its own.
+TEST(TablasDelPrograma, un_motivo_llega_en_el_idioma_del_usuario) {
+    idioma::poner_idioma("en");
+    EXPECT_EQ(idioma::motivo("se perdió el acceso a la pantalla"), idioma::traducir("se perdió el acceso a la pantalla"));
+    EXPECT_NE(idioma::motivo("se perdió el acceso a la pantalla"), "se perdió el acceso a la pantalla");
+    EXPECT_EQ(puente::texto_para_pagina(nucleo::fallo("se perdió el acceso a la pantalla")),
+              idioma::traducir("se perdió el acceso a la pantalla"));
+    EXPECT_EQ(idioma::motivo(nucleo::fallo_traducible("No se pudo guardar «{archivo}»: el disco está lleno.", {{"archivo", "a.json"}})),
+              idioma::traducir("No se pudo guardar «{archivo}»: el disco está lleno.", {{"archivo", "a.json"}}));
+    // A reason from a library, in its own words, is shown as it came.
+    EXPECT_EQ(idioma::motivo("Connection refused"), "Connection refused");
+    idioma::poner_idioma("es");
+}
+
 // ---- the build step that embeds the tables ------------------------------------------------------
 
 int generar(const fs::path& carpeta, const std::string& presentes, const fs::path& salida, const fs::path& registro) {

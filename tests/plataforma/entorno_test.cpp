@@ -83,6 +83,15 @@ TEST(Entorno, un_prefijo_de_wine_responde_con_sus_carpetas) {
     EXPECT_EQ(viejo->variable("APPDATA"), (propio / "Application Data").string());
     EXPECT_EQ(viejo->carpeta(Carpeta::documentos), propio / "My Documents");
     EXPECT_EQ(viejo->variable("USERNAME"), "jugador");
+
+    // Made for another account: its one account folder is the game's, whatever this one is called.
+    const fs::path otro = m.raiz() / "lutris";
+    fs::create_directories(otro / "drive_c" / "users" / "Public");
+    fs::create_directories(otro / "drive_c" / "users" / "ana" / "AppData" / "Roaming");
+    EXPECT_EQ(entorno_de_prefijo(otro, entorno())->variable("APPDATA"), (otro / "drive_c" / "users" / "ana" / "AppData" / "Roaming").string());
+    // Two of them: no guess, Proton's name as before.
+    fs::create_directories(otro / "drive_c" / "users" / "luis");
+    EXPECT_EQ(entorno_de_prefijo(otro, entorno())->usuario(), "steamuser");
 }
 
 }  // namespace

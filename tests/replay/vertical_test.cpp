@@ -191,8 +191,7 @@ TEST(Vertical, rechazos_antes_de_decodificar) {
     idioma::poner_idioma("es");
     const std::string largo = "En vertical, como mucho 10 minutos: corta un trozo más corto";
     const std::string no_vale = "Este clip no se puede pasar a vertical";
-    const std::string sin_dec =
-        "Windows no puede descomprimir este clip: falta la extensión de vídeo HEVC o AV1 de Microsoft Store";
+    const std::string sin_dec = "Este equipo no puede descomprimir este clip: falta el decodificador de HEVC o AV1 (el de AV1 es libdav1d).";
     struct Caso {
         const char* que;
         ve::Entrada e;
@@ -368,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, VerticalReal,
                          testing::Values(std::tuple{co::Codec::H264, true}, std::tuple{co::Codec::Hevc, false},
                                          std::tuple{co::Codec::Av1, true}));
 
-TEST(Vertical, sin_decodificador_av1_la_frase_de_la_extension) {
+TEST(Vertical, sin_decodificador_av1_la_frase_del_decodificador) {
     if (!hay("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
     idioma::poner_idioma("es");
     ClipFuente f;
@@ -376,7 +375,7 @@ TEST(Vertical, sin_decodificador_av1_la_frase_de_la_extension) {
     ASSERT_TRUE(f.clip) << f.error;
     g_llamadas = 0;
     auto r = ve::pasar_a_vertical(entrada_de(*f.clip, 0, kS, 0.5), &sin_decodificador);
-    EXPECT_EQ(r.mensaje(), "Windows no puede descomprimir este clip: falta la extensión de vídeo HEVC o AV1 de Microsoft Store");
+    EXPECT_EQ(r.mensaje(), "Este equipo no puede descomprimir este clip: falta el decodificador de HEVC o AV1 (el de AV1 es libdav1d).");
     EXPECT_EQ(g_llamadas, 1);
 }
 

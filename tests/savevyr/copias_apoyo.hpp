@@ -51,6 +51,15 @@ inline void aceptado_por_unzip(const fs::path& zip) {
     EXPECT_EQ(c2, 0) << s2;
 }
 
+// Where the data of the first entry named `nombre` starts in a zip file's bytes: past its local
+// header, its name and its extra fields (whose length are the two bytes before the name).
+inline std::size_t inicio_datos(const std::string& bytes, const std::string& nombre) {
+    const auto pos = bytes.find(nombre);
+    if (pos == std::string::npos || pos < 2) return std::string::npos;
+    const std::size_t extra = static_cast<unsigned char>(bytes[pos - 2]) | static_cast<unsigned char>(bytes[pos - 1]) << 8;
+    return pos + nombre.size() + extra;
+}
+
 // Entry names in archive order.
 inline std::vector<std::string> entradas_zip(const fs::path& ruta) {
     std::vector<std::string> v;

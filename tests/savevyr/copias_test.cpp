@@ -265,10 +265,10 @@ TEST_F(Copias, un_byte_corrompido_hace_la_copia_danada) {
     apoyo::escribir(partidas / "a.sav", datos);
     auto c = hacer({partidas.string()});
     auto bytes = apoyo::leer(ruta(c));
-    // The first entry's data starts after its local header (30 bytes + name): flip a byte inside.
-    auto pos = bytes.find("partes/0/a.sav");
-    ASSERT_NE(pos, std::string::npos);
-    bytes[pos + 14 + 40] ^= 0x5A;
+    // A byte inside the first entry's data.
+    const auto datos_a = inicio_datos(bytes, "partes/0/a.sav");
+    ASSERT_NE(datos_a, std::string::npos);
+    bytes[datos_a + 40] ^= 0x5A;
     apoyo::escribir(ruta(c), bytes);
     EXPECT_TRUE(indice(ruta(c)).firma_valida) << "the index still reads";
     EXPECT_FALSE(copias::verificar_copia(*estado, ruta(c)).ok());

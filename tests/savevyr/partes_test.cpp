@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <map>
@@ -446,6 +447,70 @@ TEST_F(Partes, un_fallo_a_medias_no_deja_nada_a_medias) {
     ASSERT_FALSE(savevyr::escribir_partes(*estado, zip, raices).ok());
     EXPECT_EQ(apoyo::leer(partidas / "a.sav"), "antes") << "nothing is put in place before every file is written";
     EXPECT_EQ(apoyo::entradas(partidas), (std::vector<std::string>{"a.sav", "sub"}));
+}
+
+// The DOS time of an entry has two-second steps; the copy's own time fields bring every file
+// back at its very time, and Debian's unzip reads the same second from them.
+TEST_F(Partes, cada_archivo_vuelve_con_su_hora_exacta) {
+    namespace arch = plataforma::archivos;
+    constexpr std::int64_t kSegundo = 1'000'000'000;
+    std::vector<std::pair<fs::path, std::int64_t>> horas;
+    for (int i = 0; i < 20; ++i) {
+        // Odd and even seconds, whole ones and fractions down to the field's 100 ns.
+        const std::int64_t s = 1'700'000'001 + i * 3601;
+        const std::int64_t ns = s * kSegundo + (i % 4 == 0 ? 0 : (std::int64_t{i} * 123'456'700) % kSegundo);
+        const fs::path f = partidas / (i < 10 ? "" : "sub") / ("slot" + std::to_string(i) + ".sav");
+        apoyo::escribir(f, "partida " + std::to_string(i));
+        ASSERT_TRUE(arch::fijar_escritura(f, ns).ok());
+        horas.emplace_back(f, ns);
+    }
+    const auto zip = copiar({partidas.string()});
+
+    auto [c, info] = ejecutar("zipinfo -v " + comillas(zip));
+    ASSERT_EQ(c, 0) << info;
+    EXPECT_NE(info.find("0x5455 (universal time)"), std::string::npos) << info;
+    EXPECT_NE(info.find("0x000a"), std::string::npos) << info;
+    const fs::path fuera = raiz / "con_unzip";
+    auto [cu, su] = ejecutar("unzip -q -o " + comillas(zip) + " -d " + comillas(fuera));
+    ASSERT_EQ(cu, 0) << su;
+    std::size_t vistos = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fuera)) {
+        if (!e.is_regular_file() || e.path().filename() == "vornelle.json") continue;
+        const auto it = std::find_if(horas.begin(), horas.end(), [&](const auto& h) { return h.first.filename() == e.path().filename(); });
+        ASSERT_NE(it, horas.end()) << e.path();
+        EXPECT_EQ(arch::version(e.path())->escrito_ns / kSegundo, it->second / kSegundo) << e.path();
+        ++vistos;
+    }
+    EXPECT_EQ(vistos, horas.size());
+
+    for (const auto& [f, ns] : horas) apoyo::escribir(f, "cambiada");
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    for (const auto& [f, ns] : horas) {
+        EXPECT_EQ(apoyo::leer(f).substr(0, 8), "partida ");
+        EXPECT_EQ(arch::version(f)->escrito_ns, ns) << f;
+    }
+
+    // A copy made before the fields were written keeps its DOS time, as restores always did.
+    {
+        int e = 0;
+        zip_t* z = zip_open(zip.c_str(), 0, &e);
+        ASSERT_NE(z, nullptr);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+            for (std::uint16_t id : {savevyr::copias::kCampoHoraUnix, savevyr::copias::kCampoHoraNtfs})
+                zip_file_extra_field_delete_by_id(z, static_cast<zip_uint64_t>(i), id, ZIP_EXTRA_FIELD_ALL,
+                                                  ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    auto [c2, info2] = ejecutar("zipinfo -v " + comillas(zip));
+    EXPECT_EQ(info2.find("0x5455"), std::string::npos);
+    for (const auto& [f, ns] : horas) apoyo::escribir(f, "cambiada");
+    r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    for (const auto& [f, ns] : horas) {
+        const std::int64_t s = ns / kSegundo;
+        EXPECT_EQ(arch::version(f)->escrito_ns, (s - s % 2) * kSegundo) << f;
+    }
 }
 
 TEST_F(Partes, cientos_de_archivos_en_muchas_carpetas_vuelven_todos) {

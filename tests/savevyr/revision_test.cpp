@@ -144,9 +144,9 @@ protected:
     }
     static std::string danar(std::string bytes) {
         // Inside the first entry's compressed data: the index still reads, the data does not.
-        auto pos = bytes.find("partes/0/a.sav");
+        const auto pos = copias_apoyo::inicio_datos(bytes, "partes/0/a.sav");
         EXPECT_NE(pos, std::string::npos);
-        if (pos != std::string::npos) bytes[pos + 14 + 40] ^= 0x5A;
+        if (pos != std::string::npos) bytes[pos + 40] ^= 0x5A;
         return bytes;
     }
     static void fijar_escrito(const fs::path& p, std::int64_t segundos) {

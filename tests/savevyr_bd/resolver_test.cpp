@@ -244,13 +244,17 @@ TEST_F(Resolver, juego_con_proton_en_su_prefijo_y_juego_nativo_en_las_carpetas_d
     EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.partidas_proton.string())}));
     EXPECT_EQ(resolver(nativo), (V{"partida " + windows(s.partidas_nativo.string()), "partida " + windows(s.nube_nativo.string())}));
 
-    // The client's default tool for a game installed from its Windows build counts too; a game
-    // the mapping no longer names and installed natively is the machine's again.
+    // A game the mapping no longer names keeps the prefix its tool left; the client's default
+    // tool for a game installed from its Windows build counts too; a game with neither, installed
+    // natively, is the machine's again.
     apoyo::escribir(s.steam / "config" / "config.vdf", "\"InstallConfigStore\" {}");
-    EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.extraviada.string())}));
+    EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.partidas_proton.string())}));
     s.manifiesto("100", "Cuervo Lejano", "Cuervo Lejano",
                  "\t\"UserConfig\"\n\t{\n\t\t\"platform_override_source\"\t\t\"windows\"\n\t}\n");
     EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.partidas_proton.string())}));
+    s.manifiesto("100", "Cuervo Lejano", "Cuervo Lejano");
+    std::filesystem::remove_all(s.prefijo.parent_path());
+    EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.extraviada.string())}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -161,6 +162,48 @@ TEST(Diskvyr, restos_de_una_biblioteca_de_steam_por_tipo) {
     EXPECT_EQ(vistos, esperados);
     ASSERT_EQ(b->juegos.size(), 1u);
     EXPECT_TRUE(b->juegos[0].desinstalar);
+}
+
+// What Windows games need to run, and their saves, is never a plain leftover: Steam's compatibility
+// tools and runtimes by their names, another launcher's tools by their manifests, Wine prefixes by
+// their drive and registry, in a Steam library or in any other.
+TEST(Diskvyr, las_herramientas_de_compatibilidad_y_los_prefijos_no_son_restos) {
+    prueba::Maquina m;
+    const fs::path comun = m.unidad('D') / "SteamLibrary" / "steamapps" / "common";
+    const fs::path juegos = m.unidad('D') / "Juegos";
+    Juego en_steam = juego("steam:10", Tienda::steam, "10", comun / "Game");
+    Juego uno = juego("sinlauncher:1", Tienda::sinlauncher, "1", juegos / "Uno");
+    Juego dos = juego("sinlauncher:2", Tienda::sinlauncher, "2", juegos / "Dos");
+    struct Caso {
+        fs::path carpeta;
+        std::vector<std::string> archivos;  // inside the folder; a name ending in "/" is a folder
+        std::string tipo;
+    } casos[] = {
+        {comun / "Proton 9.0", {"toolmanifest.vdf", "proton"}, "steam"},
+        {comun / "Proton - Experimental", {}, "steam"},
+        {comun / "Proton Hotfix", {"toolmanifest.vdf"}, "steam"},
+        {comun / "SteamLinuxRuntime_sniper", {"toolmanifest.vdf"}, "steam"},
+        {comun / "Steam Linux Runtime 3.0 (sniper)", {}, "steam"},
+        {comun / "GE-Proton9-20", {"compatibilitytool.vdf"}, "compatibilidad"},
+        {comun / "Viejo", {"datos.pak"}, "-"},
+        {juegos / "UMU-Proton-9.0", {"toolmanifest.vdf"}, "compatibilidad"},
+        {juegos / "Prefixes", {"Juego Viejo/drive_c/", "Juego Viejo/system.reg"}, "prefijo"},
+        {juegos / "Lutris Viejo", {"drive_c/", "dosdevices/"}, "prefijo"},
+        {juegos / "compatdata", {"4000/pfx/drive_c/", "4000/pfx/system.reg"}, "prefijo"},
+        {juegos / "Sin Nada", {"drive_c/"}, "-"},
+    };
+    for (const auto& c : casos) {
+        fs::create_directories(c.carpeta);
+        for (const auto& a : c.archivos) {
+            if (a.ends_with('/')) fs::create_directories(c.carpeta / a);
+            else escribir(c.carpeta / a, "x");
+        }
+    }
+    const auto e = diskvyr::estado({en_steam, uno, dos}, vecinos());
+    std::map<std::string, std::string> vistos;
+    for (const auto& b : e.bibliotecas)
+        for (const auto& r : b.restos) vistos[fs::path(r.ruta).filename().string()] = r.tipo.value_or("-");
+    for (const auto& c : casos) EXPECT_EQ(vistos[c.carpeta.filename().string()], c.tipo) << c.carpeta;
 }
 
 TEST(Diskvyr, enlaces_de_desinstalar) {

@@ -397,6 +397,15 @@ TEST(Steam, herramienta_de_compatibilidad_y_prefijo_de_cada_juego) {
     s.manifiesto_en(s.steam, "50", "Apagado", "4", "Apagado");
     s.manifiesto_en(s.otra, "60", "Prefijo antiguo", "4", "Antiguo");
     s.manifiesto_en(s.steam, "70", "Sin herramienta por defecto", "4", "SinDefecto", windows);
+    // No word from the client, but the tool's prefix is there: beside the game, or in the client's
+    // folder; a game the user turned the tool off for stays on the host even so.
+    s.manifiesto_en(s.otra, "80", "Sin pistas", "4", "SinPistas");
+    s.manifiesto_en(s.otra, "81", "Sin pistas antiguo", "4", "SinPistasAntiguo");
+    s.manifiesto_en(s.steam, "82", "Sin pistas ni prefijo", "4", "SinNada");
+    fs::create_directories(s.otra / "steamapps" / "compatdata" / "80" / "pfx");
+    fs::create_directories(s.steam / "steamapps" / "compatdata" / "81" / "pfx");
+    fs::create_directories(s.steam / "steamapps" / "compatdata" / "50" / "pfx");
+    fs::create_directories(s.steam / "steamapps" / "compatdata" / "82");
     apoyo::escribir(s.steam / "config" / "config.vdf", R"("InstallConfigStore" { "Software" { "Valve" { "Steam" {
         "CompatToolMapping" {
             "0" { "name" "proton_experimental" "config" "" "priority" "75" }
@@ -420,6 +429,9 @@ TEST(Steam, herramienta_de_compatibilidad_y_prefijo_de_cada_juego) {
         // Not beside the game, but in the client's folder where older clients made it.
         {"60", std::pair{std::string("proton_8"), s.steam / "steamapps/compatdata/60/pfx"}},
         {"70", std::pair{std::string("proton_experimental"), s.steam / "steamapps/compatdata/70/pfx"}},
+        {"80", std::pair{std::string(), s.otra / "steamapps/compatdata/80/pfx"}},
+        {"81", std::pair{std::string(), s.steam / "steamapps/compatdata/81/pfx"}},
+        {"82", std::nullopt},
         {"90", std::nullopt},  // mapped, but not installed
         {"../10", std::nullopt},
         {"", std::nullopt},
@@ -433,9 +445,11 @@ TEST(Steam, herramienta_de_compatibilidad_y_prefijo_de_cada_juego) {
         EXPECT_EQ(r->prefijo, c.esperado->second) << c.appid;
     }
 
-    // Without the client's configuration only a game installed from its Windows build is told.
+    // Without the client's configuration a game installed from its Windows build is told, and a
+    // game whose prefix exists.
     fs::remove(s.steam / "config" / "config.vdf");
     EXPECT_FALSE(ts::compatibilidad(s.steam, "10").has_value());
+    EXPECT_EQ(ts::compatibilidad(s.steam, "50")->prefijo, s.steam / "steamapps/compatdata/50/pfx");
     auto r = ts::compatibilidad(s.steam, "20");
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->herramienta, "");

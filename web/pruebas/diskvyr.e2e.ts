@@ -58,6 +58,13 @@ describe("the disk page against the real native side", () => {
     // The fixture's tree beside the game's own two-byte program.
     expect(Number(medidos)).toBe(300_000 + 123_457 + 2_000_001 + 2);
     await pagina.screenshot({ path: captura("diskvyr") });
+    // What Steam's Windows games run with is named as what it is; only the old game's folder is a leftover.
+    const etiqueta = (nombre: string) => pagina.locator(".disk-resto", { hasText: nombre }).locator(".disk-etiqueta").textContent();
+    expect(await etiqueta("Proton 9.0")).toContain("Herramienta de compatibilidad de Steam (Proton)");
+    expect(await etiqueta("SteamLinuxRuntime_sniper")).toContain("Steam Linux Runtime");
+    expect(await etiqueta("Juego Viejo")).toBe("No es de ningún juego de la biblioteca");
+    expect(await pagina.locator(".disk-resto", { hasText: "Proton 9.0" }).getAttribute("class")).toContain("disk-resto-propio");
+    expect(await pagina.locator(".disk-resto", { hasText: "Juego Viejo" }).getAttribute("class")).not.toContain("disk-resto-propio");
 
     await dota.getByRole("button", { name: "Ver contenido" }).click();
     const dialogo = pagina.locator(".dialogo");

@@ -227,3 +227,25 @@ describe.runIf(NATIVO)("my summary page against the native side's play time", ()
     expect(await semanal.getAttribute("aria-checked")).toBe("false");
   });
 });
+
+describe("the statistics page", () => {
+  // What exists of the statistics: this PC's components and the week's measured figures, beside
+  // a word on the community's figures that come later; the report switches stay in My summary.
+  it("shows this PC and the week, not a placeholder", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?resumen", undefined, { width: 1280, height: 900 }, (p) =>
+      NATIVO ? Promise.resolve() : p.clock.setFixedTime(AHORA),
+    );
+    await pagina.locator('[data-tour="estadisticas"] .entrada-menu-boton').click();
+    const estadisticas = pagina.locator('[data-pagina="estadisticas"]');
+    await estadisticas.locator('[data-aviso="comunidad"]').waitFor();
+    expect(await pagina.locator(".pagina-sin-hacer").count()).toBe(0);
+    const pc = estadisticas.locator('[data-panel="tu-pc"]');
+    // The preview's fixture machine was never read; against the native side the page shows what it read.
+    await pc.locator('dd, [data-componentes="sin-leer"]').first().waitFor();
+    const hw = NATIVO ? ((await e2e.lado(pagina).invocar("hw_estado")) as { cpu_modelo?: string } | null) : null;
+    if (hw?.cpu_modelo) expect(await pc.textContent()).toContain(hw.cpu_modelo);
+    await estadisticas.locator('[data-panel="semana"]').waitFor();
+    expect(await estadisticas.locator('[data-interruptor="partida"]').count()).toBe(0);
+  });
+});

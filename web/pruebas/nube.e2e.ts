@@ -59,6 +59,15 @@ async function llamadas(pagina: Page) {
 }
 
 describe("the cloud card", () => {
+  // The build under test, like the one made from this repository, has no cloud client set.
+  it("offers no service in a build that can link none, and says where the copies stay", async () => {
+    const pagina = await abrirTarjeta("");
+    const tarjeta = pagina.locator(".tarjeta-nube");
+    await tarjeta.locator('[data-nota="sin-nubes"]').waitFor();
+    expect(await tarjeta.locator("[data-nube]").count()).toBe(0);
+    expect(await llamadas(pagina)).toEqual([]);
+  });
+
   it("links with a provider, shows the wait and cancels it", async () => {
     const pagina = await abrirTarjeta("?nubeespera");
     const tarjeta = pagina.locator(".tarjeta-nube");

@@ -90,6 +90,35 @@ describe("the main view", () => {
   });
 });
 
+describe("a game's cover and its card", () => {
+  it("plays on a click and opens the card from its button, a right-click or the I key", async () => {
+    const pagina = await abrir();
+    const tarjeta = pagina.locator(".tarjeta-juego").first();
+    await tarjeta.waitFor();
+    const id = await tarjeta.getAttribute("data-juego");
+    const ficha = pagina.locator(`[data-ficha="${id}"]`);
+    // The card's button is there without hovering.
+    expect(await tarjeta.locator('[data-accion="ficha"]').isVisible()).toBe(true);
+    await tarjeta.locator('[data-accion="ficha"]').click();
+    await ficha.waitFor();
+    await pagina.keyboard.press("Escape");
+    await ficha.waitFor({ state: "detached" });
+    await tarjeta.locator(".tarjeta-juego-boton").click({ button: "right" });
+    await ficha.waitFor();
+    await pagina.keyboard.press("Escape");
+    await ficha.waitFor({ state: "detached" });
+    await tarjeta.locator(".tarjeta-juego-boton").focus();
+    await pagina.keyboard.press("i");
+    await ficha.waitFor();
+    await pagina.keyboard.press("Escape");
+    await ficha.waitFor({ state: "detached" });
+    expect((await llamadas(pagina)).filter((l) => l.cmd === "lanzar_juego")).toHaveLength(0);
+    // A click on the cover itself plays the game.
+    await tarjeta.locator(".tarjeta-juego-boton").click();
+    expect((await llamadas(pagina, "lanzar_juego"))[0].args).toEqual({ id });
+  });
+});
+
 describe("the sidebar", () => {
   it("moves between pages with hidden and reordered entries", async () => {
     const pagina = await abrir("", { ajustes: { menuOculto: ["mias", "savevyr", "caja"], ordenVyrs: ["bench", "aim"] } });
@@ -205,11 +234,13 @@ describe("the welcome and the tour", () => {
     // The preview answers as the native side does on a Linux machine.
     await tarjeta.getByText("He detectado que Linux está en", { exact: false }).waitFor();
     await tarjeta.getByRole("button", { name: "Continuar" }).click();
-    await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
+    // A build that can link no cloud does not ask for one to recover a configuration from.
     await tarjeta.getByText("He encontrado").waitFor();
+    expect(await tarjeta.getByText("¿Ya has usado Kestrun antes?").count()).toBe(0);
     expect(await tarjeta.locator(".juegos-encontrados strong").textContent()).toBe(DATOS.encontrados);
     await tarjeta.getByRole("button", { name: "Empezar" }).click();
-    for (const id of DATOS.quitar) await tarjeta.locator(`[data-juego="${id}"]`).click();
+    // Each row is a box to tick.
+    for (const id of DATOS.quitar) await tarjeta.locator(`input[type="checkbox"][data-juego="${id}"]`).check();
     await tarjeta.getByText("Se quitarán 2 al pulsar Siguiente.").waitFor();
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await pagina.locator(".aviso", { hasText: "2 quitados: gracias, así Kestrun aprende" }).waitFor();
@@ -220,8 +251,10 @@ describe("the welcome and the tour", () => {
 
     await tarjeta.locator(".fila-opcion", { hasText: "Copiar también la configuración" }).getByRole("switch").click();
     expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: true, config: false });
+    // Nor the step to take the saves to another computer through one.
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
-    await tarjeta.getByRole("button", { name: "Más tarde" }).click();
+    await tarjeta.getByText("Últimos detalles").waitFor();
+    expect(await tarjeta.getByText("Llévate tus partidas a otro equipo").count()).toBe(0);
     // On Linux the welcome offers measuring and the sensors too, with Linux's steps; left off,
     // the welcome has no tasks.
     await tarjeta.getByText("apunta su capa en tu carpeta de Vulkan", { exact: false }).waitFor();
@@ -281,9 +314,8 @@ describe("the welcome and the tour", () => {
     const pagina = await abrir("?bienvenida&sinpermiso&windows");
     const tarjeta = pagina.locator(".bienvenida");
     await tarjeta.getByRole("button", { name: "Continuar" }).click();
-    await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
     await tarjeta.getByRole("button", { name: "Empezar" }).click();
-    for (let i = 0; i < 3; i++) await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    for (let i = 0; i < 2; i++) await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await tarjeta.getByText("Sensores avanzados (PawnIO)").waitFor();
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await tarjeta.getByRole("button", { name: "No", exact: true }).click();

@@ -83,7 +83,27 @@ describe.skipIf(!NATIVO)("measuring a game from the library", () => {
 
     const tarjeta = pagina.locator(".tarjeta-juego", { hasText: "Engranajes" });
     await tarjeta.waitFor({ timeout: ESPERA_LARGA });
+    // The window stays open while the game runs, so the HUD page below is one someone sees.
+    await e2e.lado(pagina).invocar("potato_al_jugar", { cerrarVentana: false, cerrarChat: false });
     await tarjeta.locator(".tarjeta-juego-boton").click();
+    // While it runs its cover says so, once the watcher has seen it start...
+    await expect
+      .poll(
+        async () => {
+          await paso(pagina, "reloj", { ms: 5_000 });
+          return tarjeta.getAttribute("data-jugando");
+        },
+        { timeout: ESPERA_LARGA, interval: 500 },
+      )
+      .toBe("si");
+    // ...and the HUD page shows the frame rate the capture counts in it.
+    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
+    const fps = pagina.locator('.pagina-hud [data-dato="fps"] dd');
+    await fps.waitFor({ timeout: ESPERA_LARGA });
+    expect(Number(await fps.textContent())).toBeGreaterThan(0);
+    expect(await pagina.locator('[data-dato="sin-fps"]').count()).toBe(0);
+    await pagina.locator('.barra-lateral [data-tour="biblioteca"] .entrada-menu-boton').click();
+    await tarjeta.waitFor();
     // Each look moves the fixture's clock on, so the watcher passes: it sees the game start, then,
     // once the game has closed by itself, end, and the page says how long the session was. Steps
     // stay under a minute (a longer gap reads as a machine asleep), and the game's seconds of play
@@ -109,6 +129,13 @@ describe.skipIf(!NATIVO)("measuring a game from the library", () => {
     expect(Math.round(informe.semana.fps_media ?? 0)).toBe(Number(cifra));
     expect(await semana.locator(".semana-juego").allTextContents()).toEqual([expect.stringMatching(/^Engranajes · /)]);
     await pagina.screenshot({ path: captura("fps-semana") });
+
+    // Its card, once it closed, says what it was played.
+    await pagina.locator('.barra-lateral [data-tour="biblioteca"] .entrada-menu-boton').click();
+    await tarjeta.locator('[data-accion="ficha"]').click();
+    const estado = pagina.locator('.ficha-estado[data-estado="jugado"]');
+    await estado.waitFor();
+    expect(await estado.textContent()).toMatch(/jugados/);
   });
 });
 

@@ -84,6 +84,7 @@ export const COMANDOS = {
   "estados_actualizacion": "sincrono",
   "generos_completar": "sincrono",
   "horas_jugadas": "sincrono",
+  "sesion_corta": "sincrono",
   "imagenes_precargar": "sincrono",
   "lanzar_juego": "sincrono",
   "listar_juegos_guardados": "sincrono",
@@ -423,7 +424,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 416;
+export const NUMERO_COMANDOS = 417;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);

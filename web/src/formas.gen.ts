@@ -36,8 +36,8 @@ export type EstadoInforme = { partida: boolean; semanal: boolean; semana: { segu
 export type EstadoLogin = { disponible: boolean; estado: "fuera" | "esperando" | "dentro"; usuario: string; codigo: string; enlace: string; quedan: number; error: string; };
 export type EstadoMirilla = { activa: boolean; mirilla: Mirilla; juegos: string[] | null; guardadas: MirillaGuardada[]; anteriores: MirillaGuardada[]; };
 export type EstadoMovil = { encendido: boolean; raton: boolean; vibracion: boolean; mando: boolean; vigem: boolean; tienda: boolean; jugando: boolean; direccion: string; otras: string[]; qr: string[]; caduca: number; qr_app: boolean; aviso: string | null; vinculado: string | null; moviles: { id: string; nombre: string; desde: number; conectado: boolean; app: boolean; }[]; error: string | null; };
-export type EstadoNube = { proveedor: string | null; proveedor_nombre: string; cuenta: CuentaNube | null; sincronizar: boolean; equipo_id: string; equipo_nombre: string; max_equipos: number; caducada: boolean; };
-export type EstadoNubeClips = { proveedor: string | null; proveedor_nombre: string; cuenta: CuentaNube | null; propia: boolean; subir: boolean; caducada: boolean; };
+export type EstadoNube = { proveedor: string | null; proveedor_nombre: string; cuenta: CuentaNube | null; sincronizar: boolean; equipo_id: string; equipo_nombre: string; max_equipos: number; caducada: boolean; disponibles: string[]; };
+export type EstadoNubeClips = { proveedor: string | null; proveedor_nombre: string; cuenta: CuentaNube | null; propia: boolean; subir: boolean; caducada: boolean; disponibles: string[]; };
 export type EstadoSensores = { tienda: boolean; compatible: boolean; activo: boolean; pawnio: boolean; version: number | null; incluida: number; actualizar: boolean; bloqueado: string | null; cpu: CpuSensores | null; ventiladores: boolean; };
 export type EstadoTs = { estado: string; servidor?: string; canal?: string; usuarios?: UsuarioTs[]; mensajes?: MensajeTs[]; micro_silenciado?: boolean; cascos_silenciados?: boolean; };
 export type EstadoTvWeb = { activa: boolean; direccion: string; codigo: string; enlace: string; otras: string[]; qr: string[]; viendo: number; espectadores: unknown[]; puerto: number; puerto_cambiado: boolean; lista: boolean; error?: string | null; codificador: string; calidad: string; sonido: boolean; mbps: number | null; justa: boolean; wifi_24: boolean; hevc: boolean; };
@@ -79,7 +79,7 @@ export type Req = { ram_gb: number | null; gpu: number | null; cpu: number | nul
 export type ResumenEmulado = { n: number; mejor: string | null; media: number | null; };
 export type ResumenGraficos = { motor: string; origen: string; calidad: string | null; resolucion: string | null; pantalla: string | null; vsync: boolean | null; escalado: string | null; generacion_frames: string | null; trazado_rayos: boolean | null; };
 export type ResumenJuego = { tamano: number; copias: number; ultima: number | null; };
-export type Sistema = { sistema: "windows" | "linux" | "macos" | "otro"; areas: string[]; };
+export type Sistema = { sistema: "windows" | "linux" | "macos" | "otro"; areas: string[]; desarrollo?: boolean; };
 export type Sueltos = { carpetas: string[]; pendientes: string[]; };
 export type Ubicacion = { tipo: string; origen: string; ruta: string; tamano: number; archivos: number; compartida: boolean; copiar: boolean; };
 export type UsuarioTs = { nombre: string; hablando: boolean; yo?: boolean; };
@@ -215,6 +215,7 @@ export interface ComandosDeclarados {
   descubierto_responder: { args: { exe: string; esJuego: boolean; nombre: string; tienda: string; }; respuesta: null };
   replay_directo_camaras: { args: Record<string, never>; respuesta: Camara[] };
   horas_jugadas: { args: Record<string, never>; respuesta: Record<string, RegistroHoras> };
+  sesion_corta: { args: Record<string, never>; respuesta: (string | number)[] | null };
   opciones_lanzar: { args: { id: string; }; respuesta: OpcionesLanzar };
   opciones_lanzar_guardar: { args: { id: string; opciones: OpcionLanzar[]; }; respuesta: OpcionesLanzar };
   opciones_lanzar_cpu: { args: { id: string; cpu: CpuLanzar | unknown[]; }; respuesta: OpcionesLanzar };
@@ -510,7 +511,7 @@ export interface ComandosDeclarados {
 
 /** Payload of every declared event. */
 export interface EventosDeclarados {
-  jugando: { en_marcha: string[]; terminada: (string | number)[] | null; };
+  jugando: { en_marcha: string[]; terminada: (string | number)[] | null; corta: (string | number)[] | null; };
   savevyr: EventoCopia;
   savevyr_grande: { id: string; nombre: string; tamano: number; };
   nube: { conectada?: boolean; caducada?: boolean; error?: string | null; subiendo?: string; subida?: string; id?: string; nombre?: string; };
@@ -520,6 +521,7 @@ export interface EventosDeclarados {
   teamspeak: EstadoTs;
   chat_ajustes: AjustesChat;
   hw: Hw | null;
+  hw_sin_leer: string;
   actualizacion: Actualizacion | null;
   actualizacion_progreso: (number | null)[];
   lootvyr_nuevos: number;
@@ -545,7 +547,7 @@ export interface EventosDeclarados {
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
-export const NUMERO_DECLARADOS = 416;
+export const NUMERO_DECLARADOS = 417;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -585,8 +587,8 @@ export const TIPOS: Record<string, Forma> = {
   EstadoLogin: { c: "objeto", campos: [{ clave: "disponible", forma: { c: "logico" } }, { clave: "estado", forma: { c: "alternativas", de: [{ c: "literal", v: "fuera" }, { c: "literal", v: "esperando" }, { c: "literal", v: "dentro" }] } }, { clave: "usuario", forma: { c: "texto" } }, { clave: "codigo", forma: { c: "texto" } }, { clave: "enlace", forma: { c: "texto" } }, { clave: "quedan", forma: { c: "entero" } }, { clave: "error", forma: { c: "texto" } }] },
   EstadoMirilla: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }, { clave: "mirilla", forma: { c: "nombre", v: "Mirilla" } }, { clave: "juegos", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "guardadas", forma: { c: "lista", de: [{ c: "nombre", v: "MirillaGuardada" }] } }, { clave: "anteriores", forma: { c: "lista", de: [{ c: "nombre", v: "MirillaGuardada" }] } }] },
   EstadoMovil: { c: "objeto", campos: [{ clave: "encendido", forma: { c: "logico" } }, { clave: "raton", forma: { c: "logico" } }, { clave: "vibracion", forma: { c: "logico" } }, { clave: "mando", forma: { c: "logico" } }, { clave: "vigem", forma: { c: "logico" } }, { clave: "tienda", forma: { c: "logico" } }, { clave: "jugando", forma: { c: "logico" } }, { clave: "direccion", forma: { c: "texto" } }, { clave: "otras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "qr", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "caduca", forma: { c: "entero" } }, { clave: "qr_app", forma: { c: "logico" } }, { clave: "aviso", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "vinculado", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "moviles", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "desde", forma: { c: "entero" } }, { clave: "conectado", forma: { c: "logico" } }, { clave: "app", forma: { c: "logico" } }] }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
-  EstadoNube: { c: "objeto", campos: [{ clave: "proveedor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "proveedor_nombre", forma: { c: "texto" } }, { clave: "cuenta", forma: { c: "alternativas", de: [{ c: "nombre", v: "CuentaNube" }, { c: "nulo" }] } }, { clave: "sincronizar", forma: { c: "logico" } }, { clave: "equipo_id", forma: { c: "texto" } }, { clave: "equipo_nombre", forma: { c: "texto" } }, { clave: "max_equipos", forma: { c: "entero" } }, { clave: "caducada", forma: { c: "logico" } }] },
-  EstadoNubeClips: { c: "objeto", campos: [{ clave: "proveedor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "proveedor_nombre", forma: { c: "texto" } }, { clave: "cuenta", forma: { c: "alternativas", de: [{ c: "nombre", v: "CuentaNube" }, { c: "nulo" }] } }, { clave: "propia", forma: { c: "logico" } }, { clave: "subir", forma: { c: "logico" } }, { clave: "caducada", forma: { c: "logico" } }] },
+  EstadoNube: { c: "objeto", campos: [{ clave: "proveedor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "proveedor_nombre", forma: { c: "texto" } }, { clave: "cuenta", forma: { c: "alternativas", de: [{ c: "nombre", v: "CuentaNube" }, { c: "nulo" }] } }, { clave: "sincronizar", forma: { c: "logico" } }, { clave: "equipo_id", forma: { c: "texto" } }, { clave: "equipo_nombre", forma: { c: "texto" } }, { clave: "max_equipos", forma: { c: "entero" } }, { clave: "caducada", forma: { c: "logico" } }, { clave: "disponibles", forma: { c: "lista", de: [{ c: "texto" }] } }] },
+  EstadoNubeClips: { c: "objeto", campos: [{ clave: "proveedor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "proveedor_nombre", forma: { c: "texto" } }, { clave: "cuenta", forma: { c: "alternativas", de: [{ c: "nombre", v: "CuentaNube" }, { c: "nulo" }] } }, { clave: "propia", forma: { c: "logico" } }, { clave: "subir", forma: { c: "logico" } }, { clave: "caducada", forma: { c: "logico" } }, { clave: "disponibles", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   EstadoSensores: { c: "objeto", campos: [{ clave: "tienda", forma: { c: "logico" } }, { clave: "compatible", forma: { c: "logico" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "pawnio", forma: { c: "logico" } }, { clave: "version", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "incluida", forma: { c: "entero" } }, { clave: "actualizar", forma: { c: "logico" } }, { clave: "bloqueado", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "cpu", forma: { c: "alternativas", de: [{ c: "nombre", v: "CpuSensores" }, { c: "nulo" }] } }, { clave: "ventiladores", forma: { c: "logico" } }] },
   EstadoTs: { c: "objeto", campos: [{ clave: "estado", forma: { c: "texto" } }, { clave: "servidor", opcional: true, forma: { c: "texto" } }, { clave: "canal", opcional: true, forma: { c: "texto" } }, { clave: "usuarios", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "UsuarioTs" }] } }, { clave: "mensajes", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "MensajeTs" }] } }, { clave: "micro_silenciado", opcional: true, forma: { c: "logico" } }, { clave: "cascos_silenciados", opcional: true, forma: { c: "logico" } }] },
   EstadoTvWeb: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }, { clave: "direccion", forma: { c: "texto" } }, { clave: "codigo", forma: { c: "texto" } }, { clave: "enlace", forma: { c: "texto" } }, { clave: "otras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "qr", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "viendo", forma: { c: "entero" } }, { clave: "espectadores", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "puerto", forma: { c: "entero" } }, { clave: "puerto_cambiado", forma: { c: "logico" } }, { clave: "lista", forma: { c: "logico" } }, { clave: "error", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "codificador", forma: { c: "texto" } }, { clave: "calidad", forma: { c: "texto" } }, { clave: "sonido", forma: { c: "logico" } }, { clave: "mbps", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "justa", forma: { c: "logico" } }, { clave: "wifi_24", forma: { c: "logico" } }, { clave: "hevc", forma: { c: "logico" } }] },
@@ -628,7 +630,7 @@ export const TIPOS: Record<string, Forma> = {
   ResumenEmulado: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "mejor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "media", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] },
   ResumenGraficos: { c: "objeto", campos: [{ clave: "motor", forma: { c: "texto" } }, { clave: "origen", forma: { c: "texto" } }, { clave: "calidad", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "resolucion", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "pantalla", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "vsync", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }, { clave: "escalado", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "generacion_frames", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "trazado_rayos", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
   ResumenJuego: { c: "objeto", campos: [{ clave: "tamano", forma: { c: "entero" } }, { clave: "copias", forma: { c: "entero" } }, { clave: "ultima", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
-  Sistema: { c: "objeto", campos: [{ clave: "sistema", forma: { c: "alternativas", de: [{ c: "literal", v: "windows" }, { c: "literal", v: "linux" }, { c: "literal", v: "macos" }, { c: "literal", v: "otro" }] } }, { clave: "areas", forma: { c: "lista", de: [{ c: "texto" }] } }] },
+  Sistema: { c: "objeto", campos: [{ clave: "sistema", forma: { c: "alternativas", de: [{ c: "literal", v: "windows" }, { c: "literal", v: "linux" }, { c: "literal", v: "macos" }, { c: "literal", v: "otro" }] } }, { clave: "areas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "desarrollo", opcional: true, forma: { c: "logico" } }] },
   Sueltos: { c: "objeto", campos: [{ clave: "carpetas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "pendientes", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   Ubicacion: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "origen", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }, { clave: "archivos", forma: { c: "entero" } }, { clave: "compartida", forma: { c: "logico" } }, { clave: "copiar", forma: { c: "logico" } }] },
   UsuarioTs: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "hablando", forma: { c: "logico" } }, { clave: "yo", opcional: true, forma: { c: "logico" } }] },
@@ -1138,6 +1140,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   horas_jugadas: {
     args: { c: "objeto", campos: [] },
     respuesta: { c: "mapa", de: [{ c: "nombre", v: "RegistroHoras" }] },
+  },
+  sesion_corta: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] },
   },
   opciones_lanzar: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
@@ -2306,7 +2312,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
 };
 
 export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
-  jugando: { c: "objeto", campos: [{ clave: "en_marcha", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "terminada", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }] },
+  jugando: { c: "objeto", campos: [{ clave: "en_marcha", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "terminada", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }, { clave: "corta", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "alternativas", de: [{ c: "texto" }, { c: "entero" }] }] }, { c: "nulo" }] } }] },
   savevyr: { c: "nombre", v: "EventoCopia" },
   savevyr_grande: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }] },
   nube: { c: "objeto", campos: [{ clave: "conectada", opcional: true, forma: { c: "logico" } }, { clave: "caducada", opcional: true, forma: { c: "logico" } }, { clave: "error", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "subiendo", opcional: true, forma: { c: "texto" } }, { clave: "subida", opcional: true, forma: { c: "texto" } }, { clave: "id", opcional: true, forma: { c: "texto" } }, { clave: "nombre", opcional: true, forma: { c: "texto" } }] },
@@ -2316,6 +2322,7 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   teamspeak: { c: "nombre", v: "EstadoTs" },
   chat_ajustes: { c: "nombre", v: "AjustesChat" },
   hw: { c: "alternativas", de: [{ c: "nombre", v: "Hw" }, { c: "nulo" }] },
+  hw_sin_leer: { c: "texto" },
   actualizacion: { c: "alternativas", de: [{ c: "nombre", v: "Actualizacion" }, { c: "nulo" }] },
   actualizacion_progreso: { c: "lista", de: [{ c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] }] },
   lootvyr_nuevos: { c: "entero" },

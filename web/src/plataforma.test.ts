@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { sistemaDelShell } from "./plataforma";
+import { esDesarrollo, fijarSistema, sistemaDelShell } from "./plataforma";
+import { seccionesOfrecidas } from "./vistas/opciones/comun";
 
 describe("the system as the shell writes it into the page", () => {
   afterEach(() => {
@@ -10,7 +11,7 @@ describe("the system as the shell writes it into the page", () => {
     const areas = ["savevyr", "proton"];
     window.__KESTRUN__ = { sistema: { sistema: "linux", areas } };
     const s = sistemaDelShell();
-    expect(s).toEqual({ sistema: "linux", areas: ["savevyr", "proton"] });
+    expect(s).toEqual({ sistema: "linux", areas: ["savevyr", "proton"], desarrollo: false });
     areas.push("emu");
     expect(s?.areas).toEqual(["savevyr", "proton"]);
   });
@@ -29,5 +30,33 @@ describe("the system as the shell writes it into the page", () => {
     if (entrada === undefined) delete window.__KESTRUN__;
     else window.__KESTRUN__ = entrada as NonNullable<Window["__KESTRUN__"]>;
     expect(sistemaDelShell()).toBeNull();
+  });
+});
+
+describe("a developer build", () => {
+  afterEach(() => {
+    delete window.__KESTRUN__;
+    fijarSistema(null);
+  });
+
+  it("is one only when the native side says so", () => {
+    for (const [escrito, desarrollo] of [
+      [{ sistema: "linux", areas: [], desarrollo: true }, true],
+      [{ sistema: "linux", areas: [], desarrollo: false }, false],
+      [{ sistema: "linux", areas: [] }, false],
+      [{ sistema: "linux", areas: [], desarrollo: "yes" }, false],
+    ] as const) {
+      window.__KESTRUN__ = { sistema: escrito };
+      fijarSistema(sistemaDelShell());
+      expect(esDesarrollo(), JSON.stringify(escrito)).toBe(desarrollo);
+    }
+    fijarSistema(null);
+    expect(esDesarrollo()).toBe(false);
+  });
+
+  it("alone offers the internal test tools in Options", () => {
+    expect(seccionesOfrecidas(false).map((s) => s.clave)).not.toContain("test");
+    expect(seccionesOfrecidas(true).map((s) => s.clave)).toContain("test");
+    expect(seccionesOfrecidas(false).length).toBe(seccionesOfrecidas(true).length - 1);
   });
 });

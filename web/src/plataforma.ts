@@ -26,15 +26,20 @@ export function fijarSistema(s: Sistema | null): void {
 export function sistemaDelShell(): Sistema | null {
   const s: unknown = typeof window === "undefined" ? undefined : window.__KESTRUN__?.sistema;
   if (typeof s !== "object" || s === null) return null;
-  const { sistema, areas } = s as { sistema?: unknown; areas?: unknown };
+  const { sistema, areas, desarrollo } = s as { sistema?: unknown; areas?: unknown; desarrollo?: unknown };
   const conocido = sistema === "windows" || sistema === "linux" || sistema === "macos" || sistema === "otro";
   if (!conocido || !Array.isArray(areas) || !areas.every((a) => typeof a === "string")) return null;
-  return { sistema, areas: [...areas] };
+  return { sistema, areas: [...areas], desarrollo: desarrollo === true };
 }
 
 /** The sidebar areas this build offers on this system; null while unknown. */
 export function areasOfrecidas(): readonly string[] | null {
   return sistema?.areas ?? null;
+}
+
+/** A developer build: the internal test tools are offered. False until the native side says so. */
+export function esDesarrollo(): boolean {
+  return sistema?.desarrollo === true;
 }
 
 /** Pages a build offers or not; every other page is always there. */

@@ -94,6 +94,8 @@ function estadoNubeEjemplo(): EstadoNube {
   let estado: EstadoNube = structuredClone(MUESTRAS.nube_estado);
   if (escenario("nubecaducada")) estado = structuredClone(MUESTRAS["nube_estado:nubecaducada"]);
   else if (escenario("nubeconectada")) estado = structuredClone(MUESTRAS["nube_estado:nubeconectada"]);
+  // A build with the cloud services' clients and no account linked yet.
+  else if (escenario("nubeespera")) estado = structuredClone(MUESTRAS["nube_estado@desconectada:nubecaducada"]);
   if (nubeDesconectada) estado = { ...estado, proveedor: null, proveedor_nombre: "", cuenta: null, caducada: false };
   if (sincronizarNube !== null) estado.sincronizar = sincronizarNube;
   return estado;
@@ -656,6 +658,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   abrir_datos: nulo,
   listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
   horas_jugadas: () => horasEjemplo(),
+  sesion_corta: () => MUESTRAS.sesion_corta,
   generos_guardados: (a) =>
     Object.fromEntries(
       (Array.isArray(a.appids) ? a.appids : []).filter((id) => Object.hasOwn(GENEROS_EJEMPLO, String(id))).map((id) => [id, [...GENEROS_EJEMPLO[String(id)]]]),

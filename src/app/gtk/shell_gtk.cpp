@@ -290,8 +290,9 @@ public:
         return r == GTK_RESPONSE_YES;
     }
 
-    nucleo::Resultado<std::optional<std::string>> elegir_archivo(const DialogoArchivo& d) override {
+    nucleo::Resultado<std::optional<std::string>> elegir_archivo(const DialogoArchivo& pedido) override {
         using Respuesta = nucleo::Resultado<std::optional<std::string>>;
+        const DialogoArchivo d = carpetas_.con_inicio(pedido);
         auto promesa = std::make_shared<std::promise<Respuesta>>();
         auto futuro = promesa->get_future();
         en_hilo_principal([this, d, promesa] {
@@ -331,7 +332,9 @@ public:
         if (futuro.wait_for(std::chrono::hours(1)) != std::future_status::ready)
             return nucleo::fallo("the file dialog did not answer");
         try {
-            return futuro.get();
+            auto r = futuro.get();
+            if (r && *r) carpetas_.elegida(d, **r);
+            return r;
         } catch (const std::future_error&) {
             return std::optional<std::string>{};
         }
@@ -1267,6 +1270,7 @@ private:
     std::optional<int> salida_;
     bool tema_oscuro_ = false;
     std::unique_ptr<PruebaVentana> prueba_;
+    puente::CarpetasDialogo carpetas_;
 };
 
 constexpr int kArenasMemoria = 4;

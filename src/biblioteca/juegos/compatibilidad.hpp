@@ -23,12 +23,22 @@ std::string texto_compatibilidad(const Compatibilidad& c);
 std::optional<Compatibilidad> leer_compatibilidad(std::string_view texto);
 
 // Proton from Steam first (its newest copy in the Steam folder, then a tool the user added to
-// compatibilitytools.d), else the first wine on the PATH.
+// compatibilitytools.d), else the first wine on the PATH; with `wine_primero` the other way round.
 std::optional<Compatibilidad> buscar_compatibilidad(const std::optional<fs::path>& carpeta_steam,
-                                                    const std::optional<std::string>& path);
+                                                    const std::optional<std::string>& path, bool wine_primero = false);
 
-// How `exe` starts through `c`. Proton keeps each game's Windows folder apart, in `prefijo`.
+// A prefix Proton made: its "pfx" folder, beside the files Proton keeps on it.
+bool es_prefijo_proton(const fs::path& prefijo);
+
+// How `exe` starts through `c`. Proton keeps each game's Windows folder apart, in `prefijo`. An
+// .exe inside a prefix of its own (`propio`) starts in that prefix: Wine with WINEPREFIX naming
+// it; Proton in the compatibility folder Proton made around it, or else in `prefijo`, which the
+// launch makes hold a link to it (preparar_lanzamiento).
 Ejecutable lanzador_windows(const Compatibilidad& c, const fs::path& exe, const fs::path& prefijo,
-                            const std::optional<fs::path>& carpeta_steam);
+                            const std::optional<fs::path>& carpeta_steam, const std::optional<fs::path>& propio = {});
+
+// Before a launcher of lanzador_windows starts: a compatibility folder that must hold the .exe's
+// own prefix gets its "pfx" link to it. A real folder already there is left as it is.
+void preparar_lanzamiento(const Ejecutable& e);
 
 }  // namespace biblioteca

@@ -9,6 +9,7 @@
 
 #include "biblioteca/icono_pe.hpp"
 #include "biblioteca/juegos/iconos_escritorio.hpp"
+#include "biblioteca/juegos/lanzador_escritorio.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/entorno.hpp"
@@ -100,7 +101,13 @@ std::optional<std::uint32_t> app_steam(std::string_view id) {
 // The icon a desktop entry gives the program, at 128 × 128 as PNG.
 std::optional<std::string> de_escritorio(const escritorio::Indice& indice, const std::vector<fs::path>& carpetas,
                                          const std::string& id, const fs::path& exe) {
-    auto archivo = escritorio::icono_de(indice, exe, app_steam(id), carpetas);
+    std::optional<fs::path> archivo;
+    if (lanzador_escritorio::es_entrada(exe)) {
+        // A game added as its desktop entry shows the icon that entry names, wherever it is kept.
+        if (auto l = lanzador_escritorio::leer_archivo(exe); l && !l->icono.empty()) archivo = escritorio::archivo_icono(l->icono, carpetas);
+    } else {
+        archivo = escritorio::icono_de(indice, exe, app_steam(id), carpetas);
+    }
     if (!archivo) return std::nullopt;
     std::error_code ec;
     const auto tam = fs::file_size(*archivo, ec);
@@ -201,6 +208,10 @@ nucleo::Resultado<std::vector<std::pair<std::string, fs::path>>> ejecutables_de(
         // These stores record their launcher or a bootstrapper, not the game's own program.
         const bool lanzador_ajeno = j.tienda == Tienda::rockstar || j.tienda == Tienda::riot ||
                                     j.tienda == Tienda::ankama || j.tienda == Tienda::gameforge;
+        if (j.tienda == Tienda::sinlauncher && lanzador_escritorio::es_entrada(j.id_tienda)) {
+            r.emplace_back(id, fs::path(j.id_tienda));
+            continue;
+        }
         const auto* exe = std::get_if<biblioteca::Ejecutable>(&j.lanzador);
         if (exe && !exe->ruta.empty() && !lanzador_ajeno) {
             r.emplace_back(id, exe->ruta);

@@ -5,36 +5,11 @@
 #include <charconv>
 #include <fstream>
 
+#include "biblioteca/juegos/lanzador_escritorio.hpp"
+
 namespace iconos::escritorio {
 
 namespace {
-
-std::string_view recortar(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-// The string escapes of a value: \s \n \t \r \\.
-std::string sin_escapes(std::string_view v) {
-    std::string r;
-    r.reserve(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] != '\\' || i + 1 == v.size()) {
-            r += v[i];
-            continue;
-        }
-        switch (v[++i]) {
-            case 's': r += ' '; break;
-            case 'n': r += '\n'; break;
-            case 't': r += '\t'; break;
-            case 'r': r += '\r'; break;
-            case '\\': r += '\\'; break;
-            default: r += '\\'; r += v[i];
-        }
-    }
-    return r;
-}
 
 // Exec's words: spaces part them outside double quotes; a backslash keeps the next character.
 std::vector<std::string> palabras(std::string_view exec) {
@@ -118,31 +93,14 @@ std::optional<fs::path> en_hicolor(const fs::path& tema, const std::string& arch
 }  // namespace
 
 std::optional<Entrada> leer_entrada(std::string_view texto) {
-    bool en_grupo = false, visto = false;
-    std::optional<std::string> exec, icono, ruta;
-    bool oculta = false;
-    while (!texto.empty()) {
-        const auto fin = texto.find('\n');
-        std::string_view linea = recortar(texto.substr(0, fin));
-        texto.remove_prefix(fin == std::string_view::npos ? texto.size() : fin + 1);
-        if (linea.empty() || linea.front() == '#') continue;
-        if (linea.front() == '[') {
-            // Only the first group of that name counts.
-            en_grupo = !visto && linea == "[Desktop Entry]";
-            visto = visto || en_grupo;
-            continue;
-        }
-        if (!en_grupo) continue;
-        const auto igual = linea.find('=');
-        if (igual == std::string_view::npos) continue;
-        const std::string_view clave = recortar(linea.substr(0, igual));
-        const std::string valor = sin_escapes(recortar(linea.substr(igual + 1)));
-        if (clave == "Exec") exec = valor;
-        else if (clave == "Icon") icono = valor;
-        else if (clave == "Path") ruta = valor;
-        else if (clave == "Hidden") oculta = valor == "true";
-    }
-    if (!visto || oculta || !icono || icono->empty()) return std::nullopt;
+    auto claves = lanzador_escritorio::grupo_principal(texto);
+    if (!claves) return std::nullopt;
+    auto clave = [&](const char* k) -> std::optional<std::string> {
+        auto it = claves->find(k);
+        return it == claves->end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    const auto exec = clave("Exec"), icono = clave("Icon"), ruta = clave("Path");
+    if (clave("Hidden") == "true" || !icono || icono->empty()) return std::nullopt;
 
     Entrada e;
     e.icono = *icono;

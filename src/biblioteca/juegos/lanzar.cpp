@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "biblioteca/juegos/compatibilidad.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -44,6 +45,7 @@ std::optional<nucleo::Fallo> por_que_no_arranca(const Ejecutable& e) {
 }
 
 nucleo::Resultado<void> iniciar_programa(const Vecinos& v, const Ejecutable& e) {
+    preparar_lanzamiento(e);
     plataforma::Orden o;
     o.programa = e.ruta;
     o.argumentos = e.argumentos;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "biblioteca/juegos/compatibilidad.hpp"
+#include "biblioteca/juegos/lanzador_escritorio.hpp"
 #include "biblioteca/juegos/ocultar.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
@@ -16,6 +17,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/wine.hpp"
 #include "puente/despachador.hpp"
 #include "supabase/supabase.hpp"
 #include "tiendas/ankama.hpp"
@@ -57,22 +59,35 @@ Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::pa
     const auto clase = opciones_lanzar::clase_de_juego(exe);
     if (windows ? clase != opciones_lanzar::ClaseJuego::exe : clase == opciones_lanzar::ClaseJuego::ninguna)
         return windows ? nucleo::fallo_traducible("Elige el archivo .exe del juego", {})
-                       : nucleo::fallo_traducible(
-                             "Elige el archivo que abre el juego: un programa, un script, una AppImage o un .exe de Windows.", {});
+                       : nucleo::fallo_traducible("Elige el archivo que abre el juego: un programa, un script, una AppImage, "
+                                                  "un acceso directo (.desktop) o un .exe de Windows.",
+                                                  {});
     const std::string texto(exe);
     std::string nombre;
     if (auto ruta = plataforma::ruta_local(texto)) {
-        nombre = tiendas::nombre_de_carpeta(*ruta);
-        if (nombre.empty()) nombre = ruta->stem().string();
+        if (clase == opciones_lanzar::ClaseJuego::escritorio) {
+            // The entry must start something now; its name is the game's.
+            auto l = lanzador_escritorio::leer_archivo(*ruta);
+            if (!l) return l.error();
+            nombre = l->nombre;
+        } else {
+            nombre = tiendas::nombre_de_carpeta(*ruta);
+            if (nombre.empty()) nombre = ruta->stem().string();
+        }
     }
     auto a = leer_sueltos(v.estado->sueltos, datos);
     const std::string id = id_sin_launcher(texto);
     devolver_a_biblioteca(v, datos, id);
     // A Windows game keeps the Proton or Wine found now, so a later install does not change how it starts.
     std::string compatibilidad;
-    if (!windows && clase == opciones_lanzar::ClaseJuego::exe)
-        if (auto c = buscar_compatibilidad(tiendas::steam::carpeta_steam(), plataforma::entorno()->variable("PATH")))
+    if (!windows && clase == opciones_lanzar::ClaseJuego::exe) {
+        // One installed into a prefix Wine or a launcher made is Wine's to run, where there is one.
+        const auto ruta = plataforma::ruta_local(texto);
+        const auto prefijo = ruta ? plataforma::wine::prefijo_de_ruta(*ruta) : std::nullopt;
+        const bool wine_primero = prefijo && !es_prefijo_proton(*prefijo);
+        if (auto c = buscar_compatibilidad(tiendas::steam::carpeta_steam(), plataforma::entorno()->variable("PATH"), wine_primero))
             compatibilidad = texto_compatibilidad(*c);
+    }
     if (std::none_of(a.juegos.begin(), a.juegos.end(), [&](const Manual& m) { return iguales(m.exe, texto); }))
         a.juegos.push_back({id, nombre, texto, "", compatibilidad});
     guardar(v, datos, a);

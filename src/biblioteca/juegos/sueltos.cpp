@@ -12,6 +12,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/unidades.hpp"
+#include "plataforma/wine.hpp"
 #include "tiendas/exe_principal.hpp"
 #include "tiendas/steam.hpp"
 
@@ -32,6 +33,9 @@ constexpr std::array<std::string_view, 15> kTiendasManual = {
     "ea", "gog", "epic", "xbox", "itch", "riot", "steam", "amazon", "ankama", "ubisoft", "rockstar",
     "hoyoplay", "battlenet", "wargaming", "gameforge",
 };
+
+// Where the system keeps its own programs: a desktop entry that starts one of them names no game folder.
+constexpr std::array<std::string_view, 7> kCarpetasSistema = {"/usr", "/bin", "/sbin", "/etc", "/lib", "/lib64", "/var"};
 
 std::string texto_ruta(const fs::path& p) { return nucleo::utf8::con_sustitucion(p.string()); }
 
@@ -158,7 +162,9 @@ Arranque arranque_de_este_equipo(const std::optional<fs::path>& carpeta_datos) {
     a.windows = plataforma::entorno()->sistema() == "windows";
     if (a.windows) return a;
     a.steam = tiendas::steam::carpeta_steam();
-    a.hallada = buscar_compatibilidad(a.steam, plataforma::entorno()->variable("PATH"));
+    const auto path = plataforma::entorno()->variable("PATH");
+    a.hallada = buscar_compatibilidad(a.steam, path);
+    a.hallada_wine = buscar_compatibilidad(a.steam, path, true);
     a.datos = carpeta_datos;
     return a;
 }
@@ -177,25 +183,62 @@ Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std:
     j.instalado = true;
     j.lanzador = Ejecutable{exe, carpeta, {}};
     if (!arranque.windows && nucleo::texto::minusculas_ascii(exe.extension().string()) == ".exe") {
+        // An .exe installed into a prefix starts there, with its registry, runtimes and saves: a
+        // prefix Wine or a launcher made is Wine's to run, one Proton made Proton's.
+        const auto propio = plataforma::wine::prefijo_de_ruta(exe);
+        const bool de_wine = propio && !es_prefijo_proton(*propio);
         auto c = leer_compatibilidad(compatibilidad);
-        if (!c) c = arranque.hallada;
+        if (!c) c = de_wine ? arranque.hallada_wine : arranque.hallada;
         // Without either the .exe stays as it is, and starting it says what is missing.
         // Proton's Windows folder lives in the data folder only, never in a shared place.
         if (c && (c->tipo == Compatibilidad::Tipo::wine || arranque.datos)) {
-            const std::string propio = j.id.substr(j.id.find(':') + 1);
-            const fs::path prefijo = arranque.datos ? *arranque.datos / "proton" / propio : fs::path();
-            j.lanzador = lanzador_windows(*c, exe, prefijo, arranque.steam);
+            const std::string suyo = j.id.substr(j.id.find(':') + 1);
+            // Apart from the folder a game outside any prefix gets, which may hold what it wrote.
+            const fs::path prefijo =
+                arranque.datos ? *arranque.datos / "proton" / (de_wine ? suyo + "-propio" : suyo) : fs::path();
+            j.lanzador = lanzador_windows(*c, exe, prefijo, arranque.steam, propio);
         }
     }
+    return j;
+}
+
+Juego juego_de_escritorio(std::string id, const fs::path& entrada, const lanzador_escritorio::Lanzador& l,
+                          std::string_view tienda) {
+    Juego j;
+    j.id = std::move(id);
+    j.nombre = l.nombre;
+    j.id_tienda = texto_ruta(entrada);
+    j.tienda = Tienda::sinlauncher;
+    if (std::find(kTiendasManual.begin(), kTiendasManual.end(), tienda) != kTiendasManual.end())
+        j.tienda = tienda_de_nombre(tienda);
+    j.instalado = true;
+    const fs::path programa = l.argumentos.front();
+    fs::path carpeta = l.carpeta;
+    if (carpeta.empty() && programa.is_absolute()) {
+        // A program of the system's (a launcher, env, flatpak) says nothing of where the game is.
+        const bool del_sistema = std::any_of(kCarpetasSistema.begin(), kCarpetasSistema.end(), [&](std::string_view s) {
+            const auto rel = programa.lexically_relative(s);
+            return !rel.empty() && *rel.begin() != "..";
+        });
+        if (!del_sistema) carpeta = programa.parent_path();
+    }
+    if (!carpeta.empty()) j.carpeta = texto_ruta(carpeta);
+    j.lanzador = Ejecutable{programa, carpeta, std::vector<std::string>(l.argumentos.begin() + 1, l.argumentos.end())};
     return j;
 }
 
 std::vector<Juego> juego_manual(const std::vector<Manual>& entradas, const Arranque& arranque) {
     std::vector<Juego> r;
     for (const auto& m : entradas) {
-        if (opciones_lanzar::clase_de_juego(m.exe) == opciones_lanzar::ClaseJuego::ninguna) continue;
+        const auto clase = opciones_lanzar::clase_de_juego(m.exe);
+        if (clase == opciones_lanzar::ClaseJuego::ninguna) continue;
         auto exe = plataforma::ruta_local(m.exe);
         if (!exe) continue;
+        if (clase == opciones_lanzar::ClaseJuego::escritorio) {
+            // Read at every scan: the entry may have changed what it starts since it was added.
+            if (auto l = lanzador_escritorio::leer_archivo(*exe)) r.push_back(juego_de_escritorio(m.id, *exe, *l, m.tienda));
+            continue;
+        }
         std::string nombre = m.nombre;
         const std::string padre = nucleo::utf8::con_sustitucion(exe->parent_path().filename().string());
         if (nombre == padre) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/lanzador_escritorio.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 
@@ -64,12 +65,18 @@ struct Arranque {
     std::optional<Compatibilidad> hallada;        // Proton or Wine, when the game kept none
     std::optional<fs::path> steam;                // Steam's folder, for Proton
     std::optional<fs::path> datos;                // where Proton keeps each game's Windows folder
+    std::optional<Compatibilidad> hallada_wine = std::nullopt;  // the same with Wine first, for a prefix Wine made
 };
 Arranque arranque_de_este_equipo(const std::optional<fs::path>& carpeta_datos);
 
 // `compatibilidad` is the game's kept choice, used while its program is still there.
 Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std::string_view tienda,
                    const Arranque& arranque = {}, std::string_view compatibilidad = {});
+
+// A desktop entry added by hand: it starts what its Exec line says, in its Path; its name is the
+// entry's. The game's folder is that Path, or the program's own folder when Exec names it by its
+// path outside the system's folders, else none.
+Juego juego_de_escritorio(std::string id, const fs::path& entrada, const lanzador_escritorio::Lanzador& l, std::string_view tienda);
 
 std::vector<Juego> juego_manual(const std::vector<Manual>& entradas, const Arranque& arranque = {});
 

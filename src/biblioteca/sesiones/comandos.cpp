@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "biblioteca/horas.hpp"
 #include "biblioteca/juegos/lanzar.hpp"
@@ -61,6 +62,14 @@ Json respuesta_opciones(const biblioteca::Juego& juego, const std::optional<std:
 void registrar_comandos(puente::Despachador& d, Vec v) {
     if (!v->biblioteca || !v->horas || !v->estado) throw std::logic_error("the session commands need their state");
     d.sincrono("horas_jugadas", [v](puente::Llamada&) -> Resultado<Json> { return horas_jugadas(*v->horas); });
+    // Taken once: the page that tells the player clears it.
+    d.sincrono("sesion_corta", [v](puente::Llamada&) -> Resultado<Json> {
+        auto g = v->estado->corta_sin_decir.bloquear();
+        if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+        auto corta = std::exchange(*g, std::nullopt);
+        if (!corta) return Json(nullptr);
+        return Json::array({corta->first, corta->second});
+    });
 
     d.sincrono("opciones_lanzar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");

@@ -1,5 +1,5 @@
 #pragma once
-// The commands of play time and launch options: horas_jugadas, opciones_lanzar,
+// The commands of play time and launch options: horas_jugadas, sesion_corta, opciones_lanzar,
 // opciones_lanzar_guardar and opciones_lanzar_cpu.
 #include <cstdint>
 #include <memory>

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nucleo/cerrojo.hpp"
@@ -35,6 +36,9 @@ struct Estado {
     nucleo::Cerrojo<std::map<std::string, std::vector<std::string>>> exes_de_cerrados;
     nucleo::Cerrojo<Inicios> inicios_traspasados;
     nucleo::Cerrojo<std::optional<std::uint64_t>> inicio_partida;
+    // The last session shorter than a minute, until a page takes it to tell the player: the
+    // window may be closed for the game when it ends.
+    nucleo::Cerrojo<std::optional<std::pair<std::string, std::uint64_t>>> corta_sin_decir;
 
     // Potato mode, as the reactions see it.
     std::atomic<bool> en_potato_plus{false};

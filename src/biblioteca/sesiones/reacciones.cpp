@@ -148,6 +148,8 @@ Json carga_jugando(const Cambio& c) {
     j["en_marcha"] = c.ahora;
     if (c.ultima) j["terminada"] = Json::array({c.ultima->first, c.ultima->second});
     else j["terminada"] = nullptr;
+    if (c.corta) j["corta"] = Json::array({c.corta->first, c.corta->second});
+    else j["corta"] = nullptr;
     return j;
 }
 
@@ -211,6 +213,7 @@ void reacciones_sesion(const VecinosReacciones& v, const Cambio& c) {
                  });
     }
     v.potato->avisar_jugando(c.ahora);
+    if (c.corta) *e.corta_sin_decir.bloquear() = *c.corta;
     // 17.
     nucleo::emitir("jugando", carga_jugando(c));
 }

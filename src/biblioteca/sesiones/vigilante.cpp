@@ -15,6 +15,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "tiendas/exe_principal.hpp"
+#include "tiendas/prefijos.hpp"
 
 namespace sesiones {
 
@@ -193,6 +194,7 @@ void Vigilante::pasada() {
             }
         }
         exes_[c->id].insert(c->resto);
+        if (auto& visto = prefijos_[c->id]; p.prefijo && !visto) visto = p.prefijo;
         corriendo.insert(c->id);
         de_juegos_.push_back({p.pid, p.inicio});
     }
@@ -233,8 +235,20 @@ void Vigilante::pasada() {
         cambio = true;
     }
 
+    // The prefix a running game's own process names is where its saves and settings are, also
+    // once it has closed.
+    if (v_.carpeta_datos)
+        for (const auto& id : corriendo)
+            if (const auto& p = prefijos_[id]; p) {
+                auto [it, nuevo] = prefijos_anotados_.try_emplace(id, p);
+                if (!nuevo && it->second == p) continue;
+                it->second = p;
+                tiendas::prefijos::anotar_visto(*v_.carpeta_datos, id, p);
+            }
+
     // 9. Ended sessions.
     std::vector<Terminada> terminadas;
+    std::optional<Terminada> corta;
     std::vector<std::string> acabadas;
     for (const auto& [id, inicio] : sesiones_)
         if (!corriendo.count(id)) acabadas.push_back(id);
@@ -246,13 +260,21 @@ void Vigilante::pasada() {
         }
         const std::uint64_t inicio = sesiones_[id];
         sesiones_.erase(id);
+        // A whole session on the host: a prefix kept from an earlier one no longer holds.
+        if (auto pf = prefijos_.extract(id); v_.carpeta_datos && (!pf || !pf.mapped())) {
+            tiendas::prefijos::anotar_visto(*v_.carpeta_datos, id, std::nullopt);
+            prefijos_anotados_.erase(id);
+        }
         auto nodo = exes_.extract(id);
         std::vector<std::string> exes;
         if (nodo) exes.assign(nodo.mapped().begin(), nodo.mapped().end());
         (*e.exes_de_cerrados.bloquear())[id] = std::move(exes);
         const std::uint64_t fin = segundos_ahora();
         const std::uint64_t segundos = resta(fin, inicio);
-        if (segundos < kMinimo) continue;
+        if (segundos < kMinimo) {
+            corta = Terminada{id, segundos};
+            continue;
+        }
         anotar_sesion(v_, id, segundos, fin);
         terminadas.emplace_back(id, segundos);
     }
@@ -264,6 +286,7 @@ void Vigilante::pasada() {
         for (const auto& [id, _] : sesiones_) c.ahora.push_back(id);
         if (!terminadas.empty()) c.ultima = terminadas.back();
         c.terminadas = std::move(terminadas);
+        c.corta = std::move(corta);
         v_.prioridad_propia->prioridad_propia(!c.ahora.empty());
         *e.juegos_para_prioridad.bloquear() = c.ahora;
         {

@@ -52,6 +52,8 @@ struct Cambio {
     std::vector<std::string> ahora;
     std::vector<Terminada> terminadas;  // of at least a minute, in the order found
     std::optional<Terminada> ultima;
+    // The last one that ended before a minute: not counted, which the player is told once.
+    std::optional<Terminada> corta = std::nullopt;
 };
 
 // Where the watcher hands every change of the running games.
@@ -110,6 +112,10 @@ private:
     std::optional<fs::path> ruta_en_curso_;
     std::map<std::string, std::uint64_t> sesiones_;
     std::map<std::string, std::set<std::string>> exes_;
+    // The Wine prefix each running game's processes named this session (none yet: on the host),
+    // and what was last kept for it.
+    std::map<std::string, std::optional<fs::path>> prefijos_;
+    std::map<std::string, std::optional<fs::path>> prefijos_anotados_;
     std::set<std::pair<std::string, std::string>> exes_anotados_;
     std::set<plataforma::Identidad> terminados_;
     std::optional<EnCurso> restauradas_;

@@ -96,7 +96,7 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
                                                const std::optional<std::vector<std::string>>& apartados) {
     const bool traer = opcion == "traer";
     if (!traer && opcion != "subir" && opcion != "horas")
-        return nucleo::fallo("opción desconocida: " + std::string(opcion));
+        return nucleo::fallo_traducible("opción desconocida: {opcion}", {{"opcion", std::string(opcion)}});
     std::vector<std::string> nombres;
     if (traer) {
         std::vector<std::string> todos;

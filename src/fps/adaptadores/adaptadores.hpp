@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,25 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "fps/medicion.hpp"
+#include "hw/gpu_extra.hpp"
 #include "puente/conexiones.hpp"
 
 namespace fps::adaptadores {
+
+// The live sensor reading's frame rate, from the capture that follows the running games. The
+// reader is made before the capture (the capture's sampler reads its temperatures), so the
+// capture is handed over once it exists; until then no capture runs. Held weakly: the capture's
+// sampler holds this reader.
+class TablaDeLaCaptura final : public gpu_extra::Capturas, public puente::DeArea {
+public:
+    TablaDeLaCaptura() : DeArea("fps") {}
+    void fijar(std::shared_ptr<fps::Capturas> c);
+    std::optional<gpu_extra::TablaFps> tabla() override;
+
+private:
+    std::mutex m_;
+    std::weak_ptr<fps::Capturas> c_;
+};
 
 // The session watcher's running games measured by the frame-rate capture.
 class MedidaDeFotogramas final : public sesiones::Fps, public puente::DeArea {

@@ -52,17 +52,20 @@ std::string GraficaDelPerfil::grafica_de_este_pc() {
 
 struct LecturaEnVivo::Estado {
     std::shared_ptr<gpu_extra::Memoria> lecturas;
+    std::shared_ptr<gpu_extra::Capturas> capturas;
     std::mutex m;
     std::optional<gpu_extra::Lector> lector;  // opened at the first reading, not at start-up
     gpu_extra::LecturaHud leer() {
         std::lock_guard g(m);
-        if (!lector) lector = gpu_extra::abrir_lector(lecturas);
+        if (!lector) lector = gpu_extra::abrir_lector(lecturas, {}, capturas);
         return gpu_extra::leer_metricas(*lector);
     }
 };
 
-LecturaEnVivo::LecturaEnVivo(std::shared_ptr<gpu_extra::Memoria> lecturas) : DeArea("hw"), e_(std::make_unique<Estado>()) {
+LecturaEnVivo::LecturaEnVivo(std::shared_ptr<gpu_extra::Memoria> lecturas, std::shared_ptr<gpu_extra::Capturas> capturas)
+    : DeArea("hw"), e_(std::make_unique<Estado>()) {
     e_->lecturas = std::move(lecturas);
+    e_->capturas = capturas ? std::move(capturas) : gpu_extra::sin_captura();
 }
 
 LecturaEnVivo::~LecturaEnVivo() = default;

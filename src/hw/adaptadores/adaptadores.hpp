@@ -19,6 +19,7 @@
 #include "graficos/capacidades.hpp"
 #include "hud/capacidades.hpp"
 #include "hw/actualizar.hpp"
+#include "hw/gpu_extra.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/capacidades.hpp"
 #include "savevyr/observar/aprender.hpp"
@@ -83,7 +84,8 @@ class LecturaEnVivo final : public fps::Sensores,
                             public puente::DeArea {
 public:
     // `lecturas`: the application's memory of the live readings (sensor service, connector alert).
-    explicit LecturaEnVivo(std::shared_ptr<gpu_extra::Memoria> lecturas);
+    // `capturas`: the frame counters of the running capture, for the frame rate.
+    LecturaEnVivo(std::shared_ptr<gpu_extra::Memoria> lecturas, std::shared_ptr<gpu_extra::Capturas> capturas);
     ~LecturaEnVivo() override;
     fps::Temperaturas temperaturas() override;
     fps::UsoMemoria uso() override;

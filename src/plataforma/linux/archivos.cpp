@@ -382,10 +382,10 @@ std::optional<std::uint64_t> creado_s(const fs::path& ruta) {
     return static_cast<std::uint64_t>(sx.stx_btime.tv_sec);
 }
 
-std::optional<std::int64_t> escrito_s(int fd) {
+std::optional<std::int64_t> escrito_ns(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 namespace {
@@ -517,8 +517,14 @@ Resultado<nucleo::Descriptor> temporal_anonimo(const fs::path& carpeta) {
     return nucleo::Descriptor(f);
 }
 
-bool fijar_tiempos(int fd, std::int64_t s) {
-    const struct timespec tiempos[2] = {{static_cast<time_t>(s), 0}, {static_cast<time_t>(s), 0}};
+bool fijar_tiempos(int fd, std::int64_t ns) {
+    std::int64_t s = ns / 1'000'000'000, resto = ns % 1'000'000'000;
+    if (resto < 0) {
+        resto += 1'000'000'000;
+        --s;
+    }
+    const struct timespec t{static_cast<time_t>(s), static_cast<long>(resto)};
+    const struct timespec tiempos[2] = {t, t};
     return ::futimens(fd, tiempos) == 0;
 }
 

@@ -1,3 +1,5 @@
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "nucleo/texto.hpp"
@@ -14,6 +16,22 @@ bool es_carpeta(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
+// The one account folder of a prefix besides the shared "Public": a prefix made under another
+// account name (copied from another machine, made by a launcher for its own user) has it.
+std::optional<std::string> unica_cuenta(const fs::path& usuarios) {
+    std::optional<std::string> r;
+    std::error_code ec;
+    for (fs::directory_iterator it(usuarios, ec), fin; !ec && it != fin; it.increment(ec)) {
+        std::error_code e;
+        if (!it->is_directory(e)) continue;
+        const std::string n = it->path().filename().string();
+        if (iguales_sin_mayusculas_ascii(n, "Public")) continue;
+        if (r) return std::nullopt;
+        r = n;
+    }
+    return r;
+}
+
 // The first folder that exists, else the first one: prefixes made by older Wine releases still
 // carry the Windows XP names ("My Documents", "Application Data").
 fs::path primera(std::initializer_list<fs::path> opciones) {
@@ -27,11 +45,13 @@ public:
     EntornoPrefijo(const fs::path& prefijo, std::shared_ptr<const Entorno> anfitrion)
         : anfitrion_(std::move(anfitrion)), c_(prefijo / "drive_c") {
         // Proton always runs its programs as "steamuser"; a plain Wine prefix uses the host's
-        // account name.
+        // account name, or the one account it was made for.
         const fs::path usuarios = c_ / "users";
         usuario_ = "steamuser";
-        if (!es_carpeta(usuarios / usuario_) && anfitrion_ && es_carpeta(usuarios / anfitrion_->usuario()))
-            usuario_ = anfitrion_->usuario();
+        if (!es_carpeta(usuarios / usuario_)) {
+            if (anfitrion_ && es_carpeta(usuarios / anfitrion_->usuario())) usuario_ = anfitrion_->usuario();
+            else if (auto unica = unica_cuenta(usuarios)) usuario_ = *unica;
+        }
         perfil_ = usuarios / usuario_;
         appdata_ = primera({perfil_ / "AppData" / "Roaming", perfil_ / "Application Data"});
         localappdata_ = primera({perfil_ / "AppData" / "Local", perfil_ / "Local Settings" / "Application Data"});

@@ -122,14 +122,21 @@ std::string nombre_final(std::string_view ruta) {
 
 bool es_cargador_wine(const std::string& nombre) { return wine::es_cargador(nombre); }
 
-// The drive table of a Wine process, from its environment block: its prefix's drives, the
+// A Wine process's prefix and drive table, from its environment block: its prefix's drives, the
 // environment's table where the prefix has none made.
-std::map<char, fs::path> unidades_de_wine(std::string bloque) {
+struct PrefijoWine {
+    fs::path prefijo;
+    std::map<char, fs::path> unidades;
+};
+PrefijoWine prefijo_de_wine(std::string bloque) {
     auto variables = wine::variables_de_bloque(std::move(bloque));
     fs::path casa;
     if (auto h = variables("HOME"); h && !h->empty() && (*h)[0] == '/') casa = *h;
     else casa = entorno()->carpeta(Carpeta::perfil).value_or(fs::path("/"));
-    return wine::unidades(wine::prefijo(variables, casa), entorno()->unidades());
+    PrefijoWine r;
+    r.prefijo = wine::prefijo(variables, casa);
+    r.unidades = wine::unidades(r.prefijo, entorno()->unidades());
+    return r;
 }
 
 bool pid_valido(Pid pid) { return pid > 0 && pid <= static_cast<Pid>(INT_MAX); }
@@ -592,7 +599,9 @@ private:
             auto programa = nombre_final(args[0]);
             if (minusculas(programa).ends_with(".exe")) {
                 p.nombre = programa;
-                p.ruta = wine::ruta_de_programa(args[0], unidades_de_wine(leer_archivo(carpeta / "environ")));
+                auto w = prefijo_de_wine(leer_archivo(carpeta / "environ"));
+                p.ruta = wine::ruta_de_programa(args[0], w.unidades);
+                p.prefijo = std::move(w.prefijo);
             }
         }
         return p;
@@ -785,6 +794,7 @@ private:
         bool wine = false;
         // A Wine process's drives: its environment is fixed once it runs, so read once.
         std::optional<std::map<char, fs::path>> unidades;
+        fs::path prefijo;
         bool sin_programa = false;  // a kernel thread, or a process that has ended
         std::optional<Proceso> proceso;  // nothing: not listed (a Wine program without a path here)
     };
@@ -810,12 +820,15 @@ private:
             if (minusculas(programa).ends_with(".exe")) {
                 if (!k.unidades) {
                     std::snprintf(ruta, sizeof ruta, "%s/environ", n);
-                    k.unidades = unidades_de_wine(leer_una_vez(carpeta, ruta));
+                    auto w = prefijo_de_wine(leer_una_vez(carpeta, ruta));
+                    k.unidades = std::move(w.unidades);
+                    k.prefijo = std::move(w.prefijo);
                 }
                 auto local = wine::ruta_de_programa(primero, *k.unidades);
                 if (!local) return std::nullopt;
                 p.nombre = programa;
                 p.ruta = *local;
+                p.prefijo = k.prefijo;
             }
         }
         return p;

@@ -269,7 +269,7 @@ void hilo_grabacion(Grabador& g, EntradaGrabacion e) {
         const auto linea = "grabar el directo: " + error;
         nucleo::diag("replayvyr", "{}", linea);
         registrar(linea);
-        avisar_grabacion(idioma::traducir("No se pudo grabar el directo: {error}", {{"error", error}}));
+        avisar_grabacion(idioma::traducir("No se pudo grabar el directo: {error}", {{"error", idioma::motivo(error)}}));
     }
     avisar_interfaz();
 }

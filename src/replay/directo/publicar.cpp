@@ -200,7 +200,7 @@ void publicar(Grabador& g, EntradaPublicador e) {
             }
             anotar("directo: no conecta (" + error + ")");
             if (primera && intento >= 2) {
-                parar(g, e, idioma::traducir("No se pudo conectar con el servidor ({error}).", {{"error", error}}));
+                parar(g, e, idioma::traducir("No se pudo conectar con el servidor ({error}).", {{"error", idioma::motivo(error)}}));
                 return;
             }
             if (!primera && e.reintentos != 0 && intento >= e.reintentos) {

@@ -221,7 +221,7 @@ nucleo::Resultado<SonidoExportado> sonido_exportado(const ClipAbierto& c, std::s
     const std::size_t salidas = mezclar ? 1 : elegidas.size();
 
     auto no_comprime = [](const std::string& e) {
-        return nucleo::fallo(idioma::traducir("No se pudo comprimir el sonido ({error})", {{"error", e}}));
+        return nucleo::fallo(idioma::traducir("No se pudo comprimir el sonido ({error})", {{"error", idioma::motivo(e)}}));
     };
     std::vector<std::unique_ptr<CodificadorAac>> aac;
     for (std::size_t k = 0; k < salidas; ++k) {

@@ -10,6 +10,7 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
+#include "tiendas/prefijos.hpp"
 #include "tiendas/steam.hpp"
 
 namespace savevyr::bd {
@@ -215,7 +216,7 @@ MarcadoresRuta marcadores_ruta() {
 
 MarcadoresRuta marcadores_de_juego(const biblioteca::Juego& juego) {
     auto steam = tiendas::steam::carpeta_steam();
-    if (auto pfx = tiendas::steam::prefijo_de_juego(juego)) {
+    if (auto pfx = tiendas::prefijos::prefijo_de_juego(juego)) {
         // This machine's registry names this machine's Documents, not the prefix's.
         const auto prefijo = plataforma::entorno_de_prefijo(*pfx, plataforma::entorno());
         return marcadores_con(*prefijo, prefijo->carpeta(plataforma::Carpeta::documentos), std::move(steam));

@@ -67,17 +67,23 @@ Resultado<std::vector<std::string>> comprobar_ubicaciones_seguras(VecinosJuego& 
                                                                   const Raices& raices) {
     using T = bd::TipoUbicacion;
     const auto ubicaciones = bd::ubicaciones_de_juego(*v.contexto, j);
-    if (std::any_of(ubicaciones.begin(), ubicaciones.end(), [](const auto& u) { return u.tipo == T::probable; }))
+    // Only folders found by the game's name are a guess: a rule, a folder learned here or one the
+    // user gave says where the game saves, and the guesses beside it take no part in a switch.
+    const auto sabida = [](const bd::UbicacionResuelta& u) {
+        return u.tipo == T::partida || u.tipo == T::manual || u.tipo == T::aprendida;
+    };
+    const bool se_sabe = std::any_of(ubicaciones.begin(), ubicaciones.end(), sabida);
+    if (!se_sabe && std::any_of(ubicaciones.begin(), ubicaciones.end(), [](const auto& u) { return u.tipo == T::probable; }))
         return nucleo::fallo(idioma::traducir(
             "Aún no se sabe seguro dónde guarda este juego. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano."));
     const auto vista = partidas_de_juego(v, j, true);  // the slot change holds the lock
     for (const auto& u : vista.ubicaciones)
-        if (u.copiar && u.compartida && u.tipo != "config")
+        if (u.copiar && u.compartida && u.tipo != "config" && u.tipo != "probable")
             return nucleo::fallo(idioma::traducir(
                 "Este juego guarda en una carpeta que usan también otros juegos: cambiar de hueco cambiaría también sus partidas."));
     std::vector<std::string> lista;
     for (const auto& u : ubicaciones)
-        if (u.tipo != T::config) lista.push_back(u.ruta);
+        if (u.tipo != T::config && u.tipo != T::probable) lista.push_back(u.ruta);
     for (const auto& r : rutas) {
         const bool ya = std::any_of(lista.begin(), lista.end(), [&](const std::string& x) {
             return componentes_ruta(x) == componentes_ruta(r);

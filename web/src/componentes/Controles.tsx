@@ -1,5 +1,5 @@
 // Controls of the Options dialog and of the pages that borrow its look.
-import type { ReactNode } from "react";
+import type { InputHTMLAttributes, ReactNode } from "react";
 import { traducir } from "../idioma";
 import { Chip } from "./Chip";
 
@@ -29,6 +29,28 @@ export function Interruptor({
     >
       <span className="interruptor-bola" />
     </button>
+  );
+}
+
+/** A check box in the application's look, with its label; the whole row toggles it. */
+export function Casilla({
+  marcada,
+  alCambiar,
+  color,
+  children,
+  className = "",
+  ...resto
+}: {
+  marcada: boolean;
+  alCambiar: (marcada: boolean) => void;
+  color?: string;
+  children?: ReactNode;
+} & Omit<InputHTMLAttributes<HTMLInputElement>, "type" | "checked" | "onChange" | "color">) {
+  return (
+    <label className={`casilla ${className}`.trim()} style={color ? { ["--acento" as string]: color } : undefined}>
+      <input type="checkbox" className="casilla-caja" checked={marcada} onChange={(e) => alCambiar(e.target.checked)} {...resto} />
+      {children !== undefined && <span className="casilla-texto">{children}</span>}
+    </label>
   );
 }
 

@@ -2,6 +2,7 @@
 // configuration found in the user's cloud.
 import { useEffect, useRef, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../componentes/Botones";
+import { Casilla } from "../componentes/Controles";
 import { Dialogo } from "../componentes/Dialogo";
 import { Girador } from "../componentes/Girador";
 import { AMARILLO, AZUL, NARANJA, ROJO, VERDE } from "../avisos";
@@ -411,16 +412,13 @@ export function NubePendiente({ oculta }: { oculta: boolean }) {
         <div className="apartados-nube">
           <h4>{traducir("Qué traer a este PC")}</h4>
           {APARTADOS_NUBE.filter((a) => registro.apartados.includes(a.clave)).map((a) => (
-            <label key={a.clave} className="casilla">
-              <input
-                type="checkbox"
-                checked={marcados.includes(a.clave)}
-                onChange={(e) =>
-                  setMarcados((m) => (e.target.checked ? [...m, a.clave] : m.filter((x) => x !== a.clave)))
-                }
-              />{" "}
+            <Casilla
+              key={a.clave}
+              marcada={marcados.includes(a.clave)}
+              alCambiar={(si) => setMarcados((m) => (si ? [...m, a.clave] : m.filter((x) => x !== a.clave)))}
+            >
               {a.marca ? a.nombre : traducir(a.nombre)}
-            </label>
+            </Casilla>
           ))}
           {registro.otra_grafica && marcados.includes("graficos") && (
             <p className="texto-aviso">

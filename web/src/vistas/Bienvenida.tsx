@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { AMARILLO, NARANJA, ROJO } from "../avisos";
 import { BotonFantasma, BotonNeon } from "../componentes/Botones";
 import { Chip } from "../componentes/Chip";
-import { FilaOpcion, Interruptor } from "../componentes/Controles";
+import { Casilla, FilaOpcion, Interruptor } from "../componentes/Controles";
 import { Girador } from "../componentes/Girador";
 import { Marca } from "../componentes/Marca";
 import { registrarCapa } from "../dialogos";
@@ -18,6 +18,7 @@ import { usarPrincipal, type Juego } from "./contexto";
 import { avisoQuedan } from "./paginas/savevyr";
 import { textoEsperaPermiso } from "./sensores/sensores";
 import { TarjetaNube } from "./paginas/TarjetaNube";
+import { usarNubesDisponibles } from "./paginas/nube";
 import { COLOR_PREVIO, objeto, usarPasosPrevios } from "./BienvenidaPrevia";
 import "./Bienvenida.css";
 
@@ -53,7 +54,13 @@ export default function Bienvenida({
 }) {
   const { avisar, quitarJuego, cambiarAjustes } = usarPrincipal();
   const previa = usarPasosPrevios(alTerminar);
+  // The cloud's step is left out of a build that can link no cloud.
+  const nubes = usarNubesDisponibles();
+  const conPasoNube = nubes === null || nubes.length > 0;
   const [paso, setPaso] = useState(0);
+  useEffect(() => {
+    if (paso === 3 && !conPasoNube) setPaso(4);
+  }, [paso, conPasoNube]);
   const [marcados, setMarcados] = useState<string[]>([]);
   const [chip, setChip] = useState("todos");
   const [savevyr, setSavevyr] = useState<{ carpeta?: string; al_cerrar?: boolean; config?: boolean; limite?: number; copias_por_juego?: number } | null>(null);
@@ -210,8 +217,10 @@ export default function Bienvenida({
     cuerpo = previa.cuerpo;
     pie = previa.pie;
   } else {
-    const atras = paso >= 1 ? <BotonFantasma onClick={() => setPaso(paso - 1)}>{traducir("Atrás")}</BotonFantasma> : null;
-    const siguiente = (al: () => void = () => setPaso(paso + 1)) => (
+    const anterior = paso === 4 && !conPasoNube ? 2 : paso - 1;
+    const posterior = paso === 2 && !conPasoNube ? 4 : paso + 1;
+    const atras = paso >= 1 ? <BotonFantasma onClick={() => setPaso(anterior)}>{traducir("Atrás")}</BotonFantasma> : null;
+    const siguiente = (al: () => void = () => setPaso(posterior)) => (
       <BotonNeon color={color} onClick={al}>
         {paso === 0 ? traducir("Empezar") : traducir("Siguiente")}
       </BotonNeon>
@@ -289,16 +298,18 @@ export default function Bienvenida({
               const marcado = marcados.includes(j.id);
               return (
                 <li key={j.id}>
-                  <button
-                    type="button"
+                  <Casilla
+                    marcada={marcado}
+                    color={NARANJA}
                     data-juego={j.id}
                     className={`fila-revisar${marcado ? " fila-marcada" : ""}`}
-                    onClick={() => setMarcados((m) => (marcado ? m.filter((x) => x !== j.id) : [...m, j.id]))}
+                    aria-label={traducir("{nombre} no es un juego", { nombre: j.nombre })}
+                    alCambiar={(si) => setMarcados((m) => (si ? [...m.filter((x) => x !== j.id), j.id] : m.filter((x) => x !== j.id)))}
                   >
                     <span className="fila-revisar-nombre">{j.nombre}</span>
                     {chip === "todos" && <span className="texto-tenue">{tiendaInfo(j.tienda).nombre}</span>}
-                    <span>{marcado ? traducir("No es un juego") : traducir("Juego")}</span>
-                  </button>
+                    <span className="fila-revisar-estado">{marcado ? traducir("No es un juego") : traducir("Juego")}</span>
+                  </Casilla>
                 </li>
               );
             })}
@@ -494,13 +505,15 @@ export default function Bienvenida({
         <div className="bienvenida-linea" />
         {!previa.cuerpo && !tareas && (
           <div className="puntos-paso">
-            {COLORES_PASO.map((c, i) => (
-              <span
-                key={i}
-                className="punto-paso"
-                style={{ width: i === paso ? 26 : 8, background: i <= paso ? c : undefined }}
-              />
-            ))}
+            {COLORES_PASO.map((c, i) =>
+              i === 3 && !conPasoNube ? null : (
+                <span
+                  key={i}
+                  className="punto-paso"
+                  style={{ width: i === paso ? 26 : 8, background: i <= paso ? c : undefined }}
+                />
+              ),
+            )}
           </div>
         )}
         <div className="bienvenida-cuerpo">{cuerpo}</div>

@@ -12,7 +12,7 @@ import { idiomaDelSistema, nombresIdioma, tieneOpcion, traducir, vistaRegiones }
 import { esLinux, esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
 import { usarPrincipal } from "./contexto";
-import { NUBES } from "./paginas/nube";
+import { usarNubesDisponibles } from "./paginas/nube";
 
 export const COLOR_PREVIO = "#1de9d0";
 
@@ -34,6 +34,10 @@ export function usarPasosPrevios(alTerminar: (resultado?: "recuperada") => void)
   const [recuperada, setRecuperada] = useState<{ equipo?: string } | null>(null);
   const [errorPrevio, setErrorPrevio] = useState<string | null>(null);
   const [pedirIdioma, setPedirIdioma] = useState(false);
+  // A build that can link no cloud has nothing to recover a configuration from: the question is
+  // not asked.
+  const nubes = usarNubesDisponibles();
+  const sinNube = nubes !== null && nubes.length === 0;
 
   const sistema = useMemo(() => idiomaDelSistema(), []);
   const regiones = useMemo(
@@ -127,7 +131,7 @@ export function usarPasosPrevios(alTerminar: (resultado?: "recuperada") => void)
         </>
       ),
       pie: (
-        <BotonNeon color={color} onClick={() => setPrevio("pregunta")}>
+        <BotonNeon color={color} onClick={() => setPrevio(sinNube ? null : "pregunta")}>
           {traducir("Continuar")}
         </BotonNeon>
       ),
@@ -135,7 +139,7 @@ export function usarPasosPrevios(alTerminar: (resultado?: "recuperada") => void)
     };
   }
 
-  if (previo === "pregunta" || previo === "nubes") {
+  if ((previo === "pregunta" || previo === "nubes") && !sinNube) {
     return {
       cuerpo: (
         <>
@@ -161,7 +165,7 @@ export function usarPasosPrevios(alTerminar: (resultado?: "recuperada") => void)
             <>
               <h3>{traducir("¿Qué nube usabas?")}</h3>
               <div className="fila-botones">
-                {NUBES.map((n) => (
+                {(nubes ?? []).map((n) => (
                   <BotonNeon key={n.id} color={n.color} disabled={conectando !== null} onClick={() => void conectarNube(n.id)}>
                     {conectando === n.id && <Girador tamano={12} color={n.color} />} {n.nombre}
                   </BotonNeon>

@@ -2,6 +2,7 @@
 // library, from all installed games or from one group by how far the player got in them.
 import { useEffect, useRef, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../componentes/Botones";
+import { Chip } from "../componentes/Chip";
 import { Dialogo } from "../componentes/Dialogo";
 import { traducir } from "../idioma";
 import { invocar } from "../puente";
@@ -127,18 +128,11 @@ export default function CajaSuerte({ juegos, alCerrar, alJugar, alCambiarTiradas
         </>
       }
     >
-      <div className="caja-grupos" role="radiogroup">
+      <div className="fila-chips caja-grupos" role="radiogroup">
         {GRUPOS.map((g) => (
-          <button
-            key={g}
-            type="button"
-            role="radio"
-            aria-checked={grupo === g}
-            className={`caja-grupo${grupo === g ? " activo" : ""}`}
-            onClick={() => elegirGrupo(g)}
-          >
+          <Chip key={g} role="radio" aria-checked={grupo === g} activo={grupo === g} color={AMARILLO} onClick={() => elegirGrupo(g)}>
             {nombreGrupo(g)}
-          </button>
+          </Chip>
         ))}
       </div>
       <div className={`caja-escena${girando !== null ? " girando" : ""}${premio ? " premio" : ""}`}>

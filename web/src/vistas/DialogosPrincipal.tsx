@@ -4,6 +4,7 @@ import { BotonFantasma, BotonNeon } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
 import { AMARILLO, ROJO, VERDE, type Aviso } from "../avisos";
 import { traducir } from "../idioma";
+import { esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
 import { hoy } from "./mensajesPrincipal";
 
@@ -154,10 +155,17 @@ export function BannerGpu({ marca }: { marca: string | null }) {
   return (
     <Banner
       color="#ffb020"
-      texto={traducir(
-        "⚠ Tu gráfica {m} no tiene instalado su controlador: Windows la usa en modo básico y los juegos irán mal o no arrancarán. Descárgalo de la web de {m} y reinicia el PC.",
-        { m: marca },
-      )}
+      texto={
+        esWindows
+          ? traducir(
+              "⚠ Tu gráfica {m} no tiene instalado su controlador: Windows la usa en modo básico y los juegos irán mal o no arrancarán. Descárgalo de la web de {m} y reinicia el PC.",
+              { m: marca },
+            )
+          : traducir(
+              "⚠ Tu gráfica {m} funciona sin su controlador: el sistema la usa en modo básico y los juegos irán mal o no arrancarán. Instala el controlador de {m} que da tu distribución y reinicia el PC.",
+              { m: marca },
+            )
+      }
       alCerrar={() => setCerrado(true)}
     />
   );

@@ -6,10 +6,10 @@ import { lazy, Suspense, useEffect, useState } from "react";
 import { BotonFantasma } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
 import { Girador } from "../componentes/Girador";
-import { traducir } from "../idioma";
+import { localeFormato, traducir } from "../idioma";
 import type { Req } from "../formas.gen";
 import { invocar, textoDeError } from "../puente";
-import { formatoGb } from "../util";
+import { formatoDuracion, formatoGb } from "../util";
 import type { Juego } from "./contexto";
 import { PanelPersonajes } from "./personajes/PanelPersonajes";
 import { OpcionesLanzar } from "./OpcionesLanzar";
@@ -128,7 +128,38 @@ function RequisitosJuego({ id }: { id: string }) {
   );
 }
 
-export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => void }) {
+/** Whether the game runs now, and what it was played: the first line of its card. */
+export function EstadoJuego({ jugando, segundos, ultima }: { jugando: boolean; segundos: number; ultima: number }) {
+  const fecha = ultima > 0 ? new Date(ultima * 1000).toLocaleDateString(localeFormato(), { dateStyle: "medium" }) : "";
+  return (
+    <p className="ficha-estado" data-estado={jugando ? "jugando" : segundos > 0 ? "jugado" : "sin-jugar"}>
+      {jugando && <span className="ficha-jugando">{traducir("Jugando ahora")}</span>}
+      {segundos > 0 ? (
+        <span>
+          {jugando || !fecha
+            ? traducir("{tiempo} jugados", { tiempo: formatoDuracion(segundos) })
+            : traducir("{tiempo} jugados · la última vez, el {fecha}", { tiempo: formatoDuracion(segundos), fecha })}
+        </span>
+      ) : (
+        !jugando && <span className="texto-tenue">{traducir("Todavía no hay horas jugadas")}</span>
+      )}
+    </p>
+  );
+}
+
+export function FichaJuego({
+  juego,
+  alCerrar,
+  jugando = false,
+  segundos = 0,
+  ultima = 0,
+}: {
+  juego: Juego;
+  alCerrar: () => void;
+  jugando?: boolean;
+  segundos?: number;
+  ultima?: number;
+}) {
   const [ficha, setFicha] = useState<Ficha | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [graficos, setGraficos] = useState(false);
@@ -156,6 +187,7 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
   return (
     <Dialogo titulo={juego.nombre} subtitulo={traducir("Ficha del juego")} alCerrar={alCerrar} ancho="ancho">
       <div className="ficha-juego" data-ficha={juego.id}>
+        <EstadoJuego jugando={jugando} segundos={segundos} ultima={ultima} />
         {error !== null ? (
           <p className="texto-tenue">{error}</p>
         ) : ficha === null ? (

@@ -2,11 +2,12 @@
 import { useEffect, useRef, useState } from "react";
 import { Dialogo } from "../componentes/Dialogo";
 import { traducir } from "../idioma";
+import { esDesarrollo } from "../plataforma";
 import { invocar } from "../puente";
 import { OpcionesChat } from "./chats/VistasChat";
 import { usarPrincipal } from "./contexto";
 import { TuPc } from "./opciones/TuPc";
-import { SECCIONES, type General, type Contribucion, type Sueltos, type EstadoSavevyr, type Oculto, nada, objeto, type PropsSeccion } from "./opciones/comun";
+import { SECCIONES, seccionesOfrecidas, type General, type Contribucion, type Sueltos, type EstadoSavevyr, type Oculto, nada, objeto, type PropsSeccion } from "./opciones/comun";
 import { SeccionGeneral } from "./opciones/General";
 import { SeccionBiblioteca } from "./opciones/Biblioteca";
 import { SeccionJugar } from "./opciones/Jugar";
@@ -108,7 +109,7 @@ export function Opciones({
     <Dialogo ancho="enorme" color="#b06bff" titulo={traducir("Opciones")} subtitulo={traducir("Se guardan al momento.")} alCerrar={cerrar}>
       <div className="opciones">
         <ul className="opciones-secciones">
-          {SECCIONES.map((s) => (
+          {seccionesOfrecidas(esDesarrollo()).map((s) => (
             <li key={s.clave}>
               <button
                 type="button"
@@ -136,7 +137,7 @@ export function Opciones({
           {seccion === "rendimiento" && <SeccionRendimiento {...props} />}
           {seccion === "pc" && <TuPc contribuir={contribucion?.activado === true} />}
           {seccion === "datos" && <SeccionDatos {...props} />}
-          {seccion === "test" && <SeccionTest {...props} />}
+          {seccion === "test" && esDesarrollo() && <SeccionTest {...props} />}
         </div>
       </div>
     </Dialogo>

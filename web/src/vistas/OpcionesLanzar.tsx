@@ -2,7 +2,7 @@
 // and the priority and processors the running game gets. The next launch uses what is saved here.
 import { useEffect, useState } from "react";
 import { BotonFantasma } from "../componentes/Botones";
-import { Interruptor } from "../componentes/Controles";
+import { Casilla, Interruptor } from "../componentes/Controles";
 import type { OpcionesLanzar as Respuesta, OpcionLanzar } from "../formas.gen";
 import { traducir } from "../idioma";
 import { invocar, textoDeError } from "../puente";
@@ -130,10 +130,9 @@ export function OpcionesLanzar({ id }: { id: string }) {
             {traducir("Todos")}
           </BotonFantasma>
           {Array.from({ length: hilos_pc }, (_, n) => (
-            <label key={n} className="lanzar-hilo">
-              <input type="checkbox" checked={todos || cpu.hilos.includes(n)} onChange={() => cambiarHilo(n)} />
+            <Casilla key={n} className="lanzar-hilo" marcada={todos || cpu.hilos.includes(n)} alCambiar={() => cambiarHilo(n)}>
               {n}
-            </label>
+            </Casilla>
           ))}
         </div>
       </div>

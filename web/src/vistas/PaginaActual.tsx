@@ -28,7 +28,9 @@ function paginaPerezosa(clave: string) {
               ? () => import("./paginas/bench/PaginaBenchvyr")
               : clave === "aim"
                 ? () => import("./paginas/aimvyr/PaginaAimvyr")
-                : cargarProvisional,
+                : clave === "estadisticas"
+                  ? () => import("./paginas/PaginaEstadisticas")
+                  : cargarProvisional,
       )),
     );
   return p;

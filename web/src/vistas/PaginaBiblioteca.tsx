@@ -164,6 +164,7 @@ export function PaginaBiblioteca({
   quitarPortada,
   halladas = {},
   verFicha,
+  jugando = [],
   niveles = {},
   gamePass,
   iconos = {},
@@ -178,6 +179,8 @@ export function PaginaBiblioteca({
   /** Covers found for games that came without one (`completar_portadas`). */
   halladas?: Readonly<Record<string, string>>;
   verFicha?: (id: string) => void;
+  /** The games running now. */
+  jugando?: readonly string[];
   /** Game id → how it fares on this PC (`requisitos_niveles`). */
   niveles?: Readonly<Record<string, NivelRequisitos>>;
   /** Games that come through a Game Pass subscription. */
@@ -257,16 +260,41 @@ export function PaginaBiblioteca({
         {dibujados.map((j) => {
           const info = tiendaInfo(j.tienda);
           const portada = portadaDe(j, propias, halladas);
+          const enMarcha = jugando.includes(j.id);
           return (
             <li
               key={j.id}
-              className={`tarjeta-juego${j.instalado ? "" : " tarjeta-juego-sin-instalar"}`}
+              className={`tarjeta-juego${j.instalado ? "" : " tarjeta-juego-sin-instalar"}${enMarcha ? " tarjeta-juego-en-marcha" : ""}`}
               data-juego={j.id}
+              data-jugando={enMarcha ? "si" : undefined}
               data-portada={portada ?? undefined}
               style={{ height: cuadricula ? ALTO_TARJETA : ALTO_FILA_LISTA - 8 }}
             >
-              <button type="button" className="tarjeta-juego-boton" title={j.nombre} onClick={() => jugar(j.id)}>
+              <button
+                type="button"
+                className="tarjeta-juego-boton"
+                title={j.nombre}
+                aria-keyshortcuts={verFicha ? "I Shift+F10" : undefined}
+                onClick={() => jugar(j.id)}
+                // The card is one step away from the pointer and the keyboard, beside its visible button.
+                onContextMenu={(e) => {
+                  if (!verFicha) return;
+                  e.preventDefault();
+                  verFicha(j.id);
+                }}
+                onKeyDown={(e) => {
+                  if (!verFicha || e.altKey || e.ctrlKey || e.metaKey) return;
+                  if (e.key === "i" || e.key === "I" || e.key === "ContextMenu" || (e.shiftKey && e.key === "F10")) {
+                    e.preventDefault();
+                    verFicha(j.id);
+                  }
+                }}
+              >
                 <Portada juego={j} url={portada} icono={iconos[j.id]} />
+                <span className="tarjeta-juego-jugar" aria-hidden="true">
+                  {enMarcha ? traducir("Jugando") : traducir("Jugar")}
+                </span>
+                {enMarcha && <span className="marca-jugando">{traducir("Jugando")}</span>}
                 <span className="tarjeta-juego-nombre">{j.nombre}</span>
                 {Object.hasOwn(niveles, j.id) && <NivelJuego nivel={niveles[j.id]} />}
                 {gamePass?.has(j.id) && <span className="marca-game-pass">Game Pass</span>}
@@ -282,13 +310,20 @@ export function PaginaBiblioteca({
                   )}
                 </span>
               </button>
-              {((elegirPortada && quitarPortada) || verFicha) && (
+              {verFicha && (
+                <button
+                  type="button"
+                  className="boton-ficha"
+                  data-accion="ficha"
+                  title={traducir("Ficha del juego")}
+                  aria-label={traducir("Ficha del juego")}
+                  onClick={() => verFicha(j.id)}
+                >
+                  <span aria-hidden="true">ⓘ</span> {traducir("Ficha")}
+                </button>
+              )}
+              {elegirPortada && quitarPortada && (
                 <span className="acciones-portada">
-                  {verFicha && (
-                    <button type="button" title={traducir("Ficha del juego")} aria-label={traducir("Ficha del juego")} onClick={() => verFicha(j.id)}>
-                      ℹ
-                    </button>
-                  )}
                   {elegirPortada && (
                     <button type="button" title={traducir("Elegir portada")} aria-label={traducir("Elegir portada")} onClick={() => elegirPortada(j.id)}>
                       🖼

@@ -18,7 +18,7 @@ import { AvisoActual, usarColaAvisos } from "./ColaAvisos";
 import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./contexto";
 import { Banner, BannerGpu, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
 import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
-import { PaginaBiblioteca } from "./PaginaBiblioteca";
+import { PaginaBiblioteca, segundosJugados, ultimaPartida } from "./PaginaBiblioteca";
 import { FichaJuego } from "./FichaJuego";
 import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
 import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNube";
@@ -313,13 +313,22 @@ export function VistaPrincipal() {
                 quitarPortada={(id) => void datosBiblioteca.quitarPortada(id)}
                 halladas={datosBiblioteca.halladas}
                 verFicha={(id) => cambiarVentana({ fichaDe: id })}
+                jugando={jugando}
                 niveles={biblioteca.niveles}
                 gamePass={biblioteca.gamePass}
                 iconos={datosBiblioteca.iconos}
                 fechas={biblioteca.fechas}
               />
             )}
-            {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => cambiarVentana({ fichaDe: null })} />}
+            {juegoFicha && (
+              <FichaJuego
+                juego={juegoFicha}
+                jugando={jugando.includes(juegoFicha.id)}
+                segundos={segundosJugados(juegoFicha, datosBiblioteca.horas)}
+                ultima={ultimaPartida(juegoFicha, datosBiblioteca.horas)}
+                alCerrar={() => cambiarVentana({ fichaDe: null })}
+              />
+            )}
             <DialogoPreguntas oculta={bienvenida || tour} />
             {efectiva === "chat" && <ChatAcoplado />}
             <PaginaActual

@@ -10,7 +10,7 @@ import { formatoDuracion } from "../util";
 import { normalizarTs, type EstadoTs } from "./chats/estadoChat";
 import type { Juego } from "./contexto";
 import { CLAVE_AVISO_FPS } from "./DialogosPrincipal";
-import { avisoDeCopia, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
+import { CLAVE_AVISO_SESION_CORTA, avisoDeCopia, avisoSesionCorta, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
 import type { EstadoVentana } from "./ventanaPrincipal";
 
 const VEINTE_S = 20_000;
@@ -154,6 +154,39 @@ export function usarArranquePrincipal({
       abrirAlVer();
     }
 
+    // A game closed before a minute counts nothing, which the player is told once. The page may
+    // not have been there when it ended (the window closes for a game): the native side keeps it
+    // until a page takes it.
+    const decirSesionCorta = () => {
+      invocar("sesion_corta")
+        .then((corta) => {
+          if (!vivo) return;
+          let avisado = false;
+          try {
+            avisado = localStorage.getItem(CLAVE_AVISO_SESION_CORTA) !== null;
+          } catch {
+            avisado = false;
+          }
+          const aviso = avisoSesionCorta(corta, avisado);
+          if (!aviso) return;
+          try {
+            localStorage.setItem(CLAVE_AVISO_SESION_CORTA, "1");
+          } catch {
+            // Said again next time, rather than never.
+          }
+          // The window comes back a moment after the game: said once it is seen.
+          const alVer = () => {
+            if (document.hidden) return;
+            document.removeEventListener("visibilitychange", alVer);
+            if (vivo) avisar(aviso);
+          };
+          document.addEventListener("visibilitychange", alVer);
+          alVer();
+        })
+        .catch(() => {});
+    };
+    decirSesionCorta();
+
     const escuchas = [
       escuchar("jugando", (j) => {
         const ids = Array.isArray(j?.en_marcha) ? j.en_marcha.filter((s): s is string => typeof s === "string") : [];
@@ -168,6 +201,7 @@ export function usarArranquePrincipal({
           const nombre = juegosRef.current?.find((g) => g.id === id)?.nombre ?? id;
           avisar({ texto: traducir("Sesión de {nombre}: {tiempo}", { nombre, tiempo: formatoDuracion(segundos) }), color: CIAN });
         }
+        if (Array.isArray(j?.corta)) decirSesionCorta();
       }),
       // Emulated games just named by the native side show their official names.
       escuchar("emuvyr_nombres", () => cargarJuegos()),

@@ -44,6 +44,18 @@ export function avisoDeCopia(ev: EventoCopia | null | undefined): Aviso | null {
   return null;
 }
 
+/** Where the one-time notice of a session shorter than a minute is remembered as given. */
+export const CLAVE_AVISO_SESION_CORTA = "kestrun_aviso_sesion_corta";
+
+/**
+ * A game closed before a minute leaves no session and no copy on close, by design: the player is
+ * told so the first time it happens, never again.
+ */
+export function avisoSesionCorta(corta: unknown, yaAvisado: boolean): Aviso | null {
+  if (yaAvisado || !Array.isArray(corta) || typeof corta[0] !== "string") return null;
+  return { texto: traducir("Las sesiones de menos de un minuto no se cuentan"), color: AMARILLO };
+}
+
 /** The damaged-files sentence, or null for an empty list. */
 export function textoDatosDanados(nombres: unknown): string | null {
   if (!Array.isArray(nombres)) return null;

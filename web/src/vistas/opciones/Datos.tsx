@@ -7,6 +7,7 @@ import { POLITICA_PRIVACIDAD } from "../../direcciones";
 import { traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 import { DialogoSugerencias } from "../BarraTitulo";
+import { usarNubesDisponibles } from "../paginas/nube";
 import { motivoContribucion, type Contribucion, nada, objeto, Resultado, type PropsSeccion, Bloque } from "./comun";
 
 export function SeccionDatos(p: PropsSeccion) {
@@ -14,6 +15,7 @@ export function SeccionDatos(p: PropsSeccion) {
   const [activado, setActivado] = useState(c?.activado === true);
   const [sugerencias, setSugerencias] = useState(false);
   const [mensaje, setMensaje] = useState<{ texto: string; color: string } | null>(null);
+  const nubes = usarNubesDisponibles();
   useEffect(() => setActivado(c?.activado === true), [c]);
   const color = "#ff3d8b";
 
@@ -78,9 +80,13 @@ export function SeccionDatos(p: PropsSeccion) {
       <Bloque titulo={traducir("Tus datos")} color={color}>
         <FilaOpcion
           titulo={traducir("Copia de Kestrun")}
-          descripcion={traducir(
-            "Tus opciones, horas jugadas y resultados de Aimvyr y Benchvyr en un archivo, para pasarlos a otro PC o tras formatear. Con la nube conectada se guardan también solos en ella.",
-          )}
+          descripcion={
+            nubes !== null && nubes.length === 0
+              ? traducir("Tus opciones, horas jugadas y resultados de Aimvyr y Benchvyr en un archivo, para pasarlos a otro PC o tras formatear.")
+              : traducir(
+                  "Tus opciones, horas jugadas y resultados de Aimvyr y Benchvyr en un archivo, para pasarlos a otro PC o tras formatear. Con la nube conectada se guardan también solos en ella.",
+                )
+          }
         >
           <BotonFantasma
             onClick={() =>
@@ -95,16 +101,18 @@ export function SeccionDatos(p: PropsSeccion) {
             {traducir("Guardar")}
           </BotonFantasma>
           <BotonFantasma onClick={() => void importar()}>{traducir("Recuperar")}</BotonFantasma>
-          <BotonFantasma
-            onClick={() =>
-              void invocar("configuracion_volver_a_elegir").then(
-                () => window.dispatchEvent(new Event("nube-elegir")),
-                (e) => setMensaje({ texto: textoDeError(e), color: AMARILLO }),
-              )
-            }
-          >
-            {traducir("Elegir de la nube")}
-          </BotonFantasma>
+          {nubes !== null && nubes.length > 0 && (
+            <BotonFantasma
+              onClick={() =>
+                void invocar("configuracion_volver_a_elegir").then(
+                  () => window.dispatchEvent(new Event("nube-elegir")),
+                  (e) => setMensaje({ texto: textoDeError(e), color: AMARILLO }),
+                )
+              }
+            >
+              {traducir("Elegir de la nube")}
+            </BotonFantasma>
+          )}
         </FilaOpcion>
         {mensaje && <Resultado texto={mensaje.texto} color={mensaje.color} />}
         <FilaOpcion

@@ -4,6 +4,7 @@ import { BotonFantasma } from "../../componentes/Botones";
 import { Eleccion, FilaOpcion, Interruptor } from "../../componentes/Controles";
 import { traducir } from "../../idioma";
 import { invocar } from "../../puente";
+import { usarNubesDisponibles } from "../paginas/nube";
 import { avisoQuedan } from "../paginas/savevyr";
 import { type EstadoSavevyr, nada, type PropsSeccion, Bloque } from "./comun";
 
@@ -11,6 +12,7 @@ export function SeccionSavevyr(p: PropsSeccion) {
   const s = p.savevyr;
   const [exclusiones, setExclusiones] = useState(s?.exclusiones ?? "");
   const [quedan, setQuedan] = useState<string | null>(null);
+  const nubes = usarNubesDisponibles();
   if (!s) return null;
   const color = "#ff4d5e";
   const extra = (cambio: Partial<EstadoSavevyr>) => {
@@ -68,20 +70,22 @@ export function SeccionSavevyr(p: PropsSeccion) {
           alElegir={(n) => extra({ copias_por_juego: n })}
         />
       </FilaOpcion>
-      <FilaOpcion
-        titulo={traducir("Copias que se guardan en la nube")}
-        tituloAyuda={traducir("Nunca más que en el PC. En cada juego se puede cambiar en sus partidas.")}
-      >
-        <Eleccion
-          color={color}
-          valor={nube}
-          opciones={[
-            { valor: 0, nombre: traducir("Como en el PC") },
-            ...[1, 2, 3, 5].filter((n) => n < porJuego || n === nube).map((n) => ({ valor: n, nombre: String(n) })),
-          ]}
-          alElegir={(n) => extra({ copias_nube: n })}
-        />
-      </FilaOpcion>
+      {nubes !== null && nubes.length > 0 && (
+        <FilaOpcion
+          titulo={traducir("Copias que se guardan en la nube")}
+          tituloAyuda={traducir("Nunca más que en el PC. En cada juego se puede cambiar en sus partidas.")}
+        >
+          <Eleccion
+            color={color}
+            valor={nube}
+            opciones={[
+              { valor: 0, nombre: traducir("Como en el PC") },
+              ...[1, 2, 3, 5].filter((n) => n < porJuego || n === nube).map((n) => ({ valor: n, nombre: String(n) })),
+            ]}
+            alElegir={(n) => extra({ copias_nube: n })}
+          />
+        </FilaOpcion>
+      )}
       <FilaOpcion
         titulo={traducir("Copia durante la partida")}
         tituloAyuda={traducir("Para juegos que dejas abiertos horas (MMO, supervivencia...).")}

@@ -17,6 +17,7 @@ import {
   metricasDe,
   pasoFps,
   resultadoRed,
+  sinLecturasConector,
   textoConector,
   textoProgresoRed,
   todasMetricas,
@@ -53,17 +54,43 @@ export function TuPc({ contribuir }: { contribuir: boolean }) {
 
 function Componentes() {
   const [hw, setHw] = useState<Hw | null>(null);
+  const [leido, setLeido] = useState(false);
   const [buscando, setBuscando] = useState(false);
-  const leer = () =>
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    // A scan answers through events: the profile it made (or the one kept), and before it, when it
+    // could not read the machine, why.
+    const quitarHw = escuchar("hw", (h) => {
+      if (!vivo) return;
+      setHw(h ?? null);
+      setBuscando(false);
+    });
+    const quitarFallo = escuchar("hw_sin_leer", (texto) => vivo && setError(texto));
     invocar("hw_estado")
-      .then((h) => setHw(h ?? null))
-      .catch(nada);
-  useEffect(() => void leer(), []);
+      .then((h) => {
+        if (!vivo) return;
+        setHw(h ?? null);
+        setLeido(true);
+        // Never read on this PC yet: read it now rather than show an empty list.
+        if (!h) void volver();
+      })
+      .catch(() => vivo && setLeido(true));
+    return () => {
+      vivo = false;
+      void quitarHw.then((q) => q());
+      void quitarFallo.then((q) => q());
+    };
+  }, []);
   const volver = async () => {
     setBuscando(true);
-    await invocar("hw_refrescar").catch(nada);
-    await leer();
-    setBuscando(false);
+    setError(null);
+    try {
+      await invocar("hw_refrescar");
+    } catch (e) {
+      setError(textoDeError(e));
+      setBuscando(false);
+    }
   };
   // The answer is the profile with the choice applied; a refused call leaves the list as it was.
   const cambiarPanel = (codigo: string, panel: string) =>
@@ -84,12 +111,12 @@ function Componentes() {
               <dt>{traducir("Pantallas")}</dt>
               <dd>
                 <ul className="tu-pc-pantallas">
-                  {hw.monitores.map((m) => (
-                    <li key={m.codigo} data-pantalla={m.codigo}>
-                      <span>{m.modelo || m.codigo}</span>
+                  {hw.monitores.map((m, i) => (
+                    <li key={m.codigo || i} data-pantalla={m.codigo}>
+                      <span>{m.modelo || m.codigo || traducir("Pantalla {n}", { n: i + 1 })}</span>
                       <select
                         className="campo-texto"
-                        aria-label={traducir("Tipo de panel de {pantalla}", { pantalla: m.modelo || m.codigo })}
+                        aria-label={traducir("Tipo de panel de {pantalla}", { pantalla: m.modelo || m.codigo || traducir("Pantalla {n}", { n: i + 1 }) })}
                         title={traducir("El sistema no dice de qué tipo es el panel: elígelo tú.")}
                         value={m.panel}
                         onChange={(e) => void cambiarPanel(m.codigo, e.target.value)}
@@ -109,9 +136,16 @@ function Componentes() {
           )}
         </dl>
       ) : (
-        <p className="texto-tenue">{traducir("Todavía no se han leído tus componentes.")}</p>
+        <p className="texto-tenue" data-componentes={buscando || !leido ? "leyendo" : "sin-leer"}>
+          {buscando || !leido ? traducir("Leyendo tus componentes…") : traducir("Todavía no se han leído tus componentes.")}
+        </p>
       )}
-      <BotonFantasma disabled={buscando} onClick={() => void volver()}>
+      {error && (
+        <p className="tu-pc-error" style={{ color: AMARILLO }} data-error="componentes">
+          {error}
+        </p>
+      )}
+      <BotonFantasma disabled={buscando} data-accion="leer-componentes" onClick={() => void volver()}>
         {buscando ? traducir("Buscando…") : traducir("Volver a leerlos")}
       </BotonFantasma>
     </Bloque>
@@ -255,16 +289,27 @@ function Conector() {
       .catch(() => invocar("conector_ajustes").then((a) => esAjustesConector(a) && setAjustes(a), nada));
   };
   const ultimo = ajustes.ultimo;
+  // A watch without the connector's readings cannot act: its switch shows off and cannot be moved,
+  // whatever is stored, and the line above says why.
+  const puede = !sinLecturasConector(estado);
   return (
     <Bloque titulo={traducir("Conector de la gráfica")}>
-      <p className="tu-pc-estado">{texto}</p>
+      <p className="tu-pc-estado" data-conector={estado ?? undefined}>
+        {texto}
+      </p>
       <FilaOpcion
         titulo={traducir("Vigilar el conector de 16 pines")}
         descripcion={traducir("Avisa si el conector de corriente de la gráfica se calienta o le llega mal la tensión, antes de que se dañe.")}
       >
-        <Interruptor activo={ajustes.activo} color={AZUL} alCambiar={(activo) => cambiar({ activo })} />
+        <Interruptor
+          activo={puede && ajustes.activo}
+          deshabilitado={!puede}
+          titulo={puede ? undefined : texto}
+          color={AZUL}
+          alCambiar={(activo) => cambiar({ activo })}
+        />
       </FilaOpcion>
-      {ajustes.activo && (
+      {puede && ajustes.activo && (
         <>
           <FilaOpcion
             titulo={traducir("También con la gráfica cargada fuera de los juegos")}

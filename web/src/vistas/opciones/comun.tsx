@@ -18,6 +18,11 @@ export const SECCIONES: { clave: string; nombre: string; color: string; descripc
   { clave: "test", nombre: "Test interno", color: "#b06bff", descripcion: "Herramientas de prueba" },
 ];
 
+/** The sections a user is offered: the internal test tools only in a developer build. */
+export function seccionesOfrecidas(desarrollo: boolean): typeof SECCIONES {
+  return SECCIONES.filter((s) => s.clave !== "test" || desarrollo);
+}
+
 export const MOTIVOS_CONTRIBUCION: Record<string, string> = {
   limite: "Ya se han enviado muchos datos en esta hora: se enviará solo a partir de la próxima hora en punto.",
   red: "Sin conexión con el servidor: se enviará solo más tarde.",

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { EstadoFps } from "../../formas.gen";
-import { metricasDe, pasoFps, resultadoRed, textoConector, todasMetricas } from "./tuPc";
-import { datosLectura, intervaloSondeo, textoBateria, type LecturaHud } from "../paginas/hud/lectura";
+import { metricasDe, pasoFps, resultadoRed, sinLecturasConector, textoConector, todasMetricas } from "./tuPc";
+import { datosLectura, intervaloSondeo, textoBateria, textoSinFps, type LecturaHud } from "../paginas/hud/lectura";
 
 const APAGADO: EstadoFps = { activado: false, descargado: true, permiso: false, falta_reiniciar_sesion: false, permiso_caducado: false, midiendo: false, version: "" };
 
@@ -22,6 +22,18 @@ describe("measuring row", () => {
 });
 
 describe("connector watch and sharing", () => {
+  it("holds the switch only where the card gives the connector's readings", () => {
+    const casos: [string | null, boolean][] = [
+      ["sin_sensores", true],
+      ["sin_hwinfo", true],
+      ["apagado", false],
+      ["esperando", false],
+      ["vigilando", false],
+      [null, false],
+    ];
+    for (const [estado, sin] of casos) expect(sinLecturasConector(estado), String(estado)).toBe(sin);
+  });
+
   it("shows nothing without a card that has the connector", () => {
     expect(textoConector("sin_grafica")).toBeNull();
     expect(textoConector("algo_nuevo")).toBeNull();
@@ -61,6 +73,17 @@ describe("HUD live reading", () => {
     expect(datosLectura(vacia)).toEqual([]);
     const l = { ...vacia, fps: 143.6, cpu_uso: 12.2, ram_gb: 7.94, ram_total_gb: 31.2 } as LecturaHud;
     expect(datosLectura(l).map((d) => `${d.nombre}=${d.valor}`)).toEqual(["FPS=144", "CPU=12 %", "RAM=7.9 / 31.2 GB"]);
+  });
+
+  it("says why there is no frame rate: measuring off, no game measured, or no frame from it", () => {
+    const apagado = textoSinFps({ activado: false, midiendo: false });
+    expect(textoSinFps(null)).toBe(apagado);
+    expect(apagado).toContain("Opciones → Tu PC");
+    const sinJuego = textoSinFps({ activado: true, midiendo: false });
+    const sinFotogramas = textoSinFps({ activado: true, midiendo: true });
+    expect(new Set([apagado, sinJuego, sinFotogramas]).size).toBe(3);
+    expect(sinJuego).not.toContain("Opciones → Tu PC");
+    expect(sinFotogramas).toContain("Se está midiendo");
   });
 
   it("words a battery", () => {

@@ -45,6 +45,11 @@ export function textoConector(estado: string): string | null {
   }
 }
 
+/** The watch's state says the card gives no connector readings, so the watch cannot act. */
+export function sinLecturasConector(estado: string | null): boolean {
+  return estado === "sin_hwinfo" || estado === "sin_sensores";
+}
+
 export function esAjustesConector(v: unknown): v is AjustesConector {
   const a = v as AjustesConector | null;
   return typeof a === "object" && a !== null && typeof a.activo === "boolean" && typeof a.cargada === "boolean" && typeof a.sonido === "boolean";

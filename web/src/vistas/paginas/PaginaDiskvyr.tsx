@@ -11,6 +11,7 @@ import { formatoDuracion, formatoTamano } from "../../util";
 import {
   INICIAL,
   carpetaSuperior,
+  etiquetaResto,
   faltaMedir,
   nombreDeRuta,
   pausaSondeo,
@@ -33,7 +34,9 @@ export interface PropsPaginaDiskvyr {
 function TamanoMedido({ medida, respaldo }: { medida: Medida | null | undefined; respaldo?: number | null }) {
   if (!medida) {
     return respaldo ? (
-      <span className="disk-tamano disk-tamano-tienda">{formatoTamano(respaldo)}</span>
+      <span className="disk-tamano disk-tamano-tienda" title={traducir("Lo que dice la tienda: aún sin medir en el disco")}>
+        {formatoTamano(respaldo)} <small>{traducir("según la tienda")}</small>
+      </span>
     ) : (
       <span className="disk-tamano disk-sin-medir">{traducir("Sin medir")}</span>
     );
@@ -338,18 +341,21 @@ export default function PaginaDiskvyr({ juegos, alAvisar }: PropsPaginaDiskvyr) 
                   </li>
                 );
               })}
-              {b.restos.map((r) => (
-                <li key={r.ruta} className="disk-juego disk-resto" data-ruta={r.ruta}>
-                  <span className="disk-punto" />
-                  <span className="disk-nombre">{r.nombre}</span>
-                  <span className="disk-etiqueta">{traducir("No es de ningún juego de la biblioteca")}</span>
-                  <TamanoMedido medida={r.medida} />
-                  <span className="disk-botones">
-                    <BotonFantasma onClick={() => abrirDentro(r.ruta, r.ruta)}>{traducir("Ver contenido")}</BotonFantasma>
-                    <BotonFantasma onClick={() => abrirCarpeta(r.ruta)}>{traducir("Abrir en el gestor de archivos")}</BotonFantasma>
-                  </span>
-                </li>
-              ))}
+              {b.restos.map((r) => {
+                const etiqueta = etiquetaResto(r);
+                return (
+                  <li key={r.ruta} className={`disk-juego disk-resto${etiqueta.propio ? " disk-resto-propio" : ""}`} data-ruta={r.ruta} data-tipo={r.tipo ?? "resto"}>
+                    <span className="disk-punto" />
+                    <span className="disk-nombre">{r.nombre}</span>
+                    <span className="disk-etiqueta">{etiqueta.texto}</span>
+                    <TamanoMedido medida={r.medida} />
+                    <span className="disk-botones">
+                      <BotonFantasma onClick={() => abrirDentro(r.ruta, r.ruta)}>{traducir("Ver contenido")}</BotonFantasma>
+                      <BotonFantasma onClick={() => abrirCarpeta(r.ruta)}>{traducir("Abrir en el gestor de archivos")}</BotonFantasma>
+                    </span>
+                  </li>
+                );
+              })}
             </ul>
           </section>
         );

@@ -47,7 +47,8 @@ function Interruptores({ estado, alCambiar }: { estado: EstadoInforme; alCambiar
   );
 }
 
-export function PanelSemana() {
+/** `conInterruptores`: the report switches, kept where the reports are set (My summary). */
+export function PanelSemana({ conInterruptores = true }: { conInterruptores?: boolean } = {}) {
   const [estado, setEstado] = useState<EstadoInforme | null>(null);
   const [error, setError] = useState<string | null>(null);
   const vivo = useRef(true);
@@ -132,7 +133,7 @@ export function PanelSemana() {
           {traducir("Esta semana aún no has jugado (o Kestrun no estaba abierto).")}
         </p>
       )}
-      <Interruptores estado={estado} alCambiar={cambiar} />
+      {conInterruptores && <Interruptores estado={estado} alCambiar={cambiar} />}
       {error && (
         <p className="texto-error" data-error="informe">
           {error}

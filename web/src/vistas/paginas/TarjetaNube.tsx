@@ -10,7 +10,7 @@ import { localeFormato, traducir } from "../../idioma";
 import { escuchar, invocar, textoDeError } from "../../puente";
 import { formatoTamano } from "../../util";
 import { ROJO } from "../../avisos";
-import { NUBES, porcentajeCuota, recargaConEvento } from "./nube";
+import { NUBES, nubesDisponibles, porcentajeCuota, recargaConEvento } from "./nube";
 import "./TarjetasSavevyr.css";
 import "./TarjetaNube.css";
 
@@ -82,16 +82,22 @@ export function TarjetaNube() {
   }
 
   const nube = NUBES.find((n) => n.id === estado?.proveedor);
+  const disponibles = nubesDisponibles(estado?.disponibles);
   const cuota = estado?.cuenta ? porcentajeCuota(estado.cuenta.usado, estado.cuenta.total) : null;
 
   return (
     <section className="savevyr-tarjeta tarjeta-nube" data-tarjeta="nube" data-estado={estado === null ? "cargando" : "listo"}>
       <h3>{traducir("Nube")}</h3>
-      {estado && !estado.proveedor && (
+      {estado && !estado.proveedor && disponibles.length === 0 && (
+        <p className="texto-tenue" data-nota="sin-nubes">
+          {traducir("Esta versión de Kestrun no trae ninguna nube para conectar: tus copias se quedan en este PC (o en la carpeta que elijas).")}
+        </p>
+      )}
+      {estado && !estado.proveedor && disponibles.length > 0 && (
         <>
           <p className="texto-tenue">{traducir("Conecta una nube para tener tus copias también fuera de este PC.")}</p>
           <div className="fila-botones">
-            {NUBES.map((n) => (
+            {disponibles.map((n) => (
               <BotonNeon
                 key={n.id}
                 color={n.color}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { INICIAL, carpetaSuperior, faltaMedir, pausaSondeo, reducir, type EstadoDisco } from "./diskvyr";
+import { INICIAL, carpetaSuperior, etiquetaResto, faltaMedir, pausaSondeo, reducir, type EstadoDisco } from "./diskvyr";
 
 const disco = (medidas: (number | null)[], midiendo = false): EstadoDisco => ({
   discos: [],
@@ -77,5 +77,28 @@ describe("the disk page's state", () => {
     ["D:\\Juegos\\a\\b", "D:\\Juegos\\a", "D:\\Juegos\\a"],
   ])("goes up from %j no higher than %j", (ruta, raiz, esperado) => {
     expect(carpetaSuperior(ruta, raiz)).toBe(esperado);
+  });
+});
+
+describe("etiquetaResto", () => {
+  const huerfano = etiquetaResto({ nombre: "Viejo", tipo: null }).texto;
+  it.each([
+    ["Proton 9.0", "steam", "Proton"],
+    ["Proton - Experimental", "steam", "Proton"],
+    ["SteamLinuxRuntime_sniper", "steam", "Steam Linux Runtime"],
+    ["Steam Linux Runtime 3.0 (sniper)", "steam", "Steam Linux Runtime"],
+    ["Steamworks Shared", "steam", "Steam"],
+    ["GE-Proton9-20", "compatibilidad", "compatibilidad"],
+    ["Prefixes", "prefijo", "Wine"],
+  ])("names %s (%s) as what it is, never as a leftover", (nombre, tipo, palabra) => {
+    const e = etiquetaResto({ nombre, tipo });
+    expect(e.texto).not.toBe(huerfano);
+    expect(e.texto).toContain(palabra);
+    expect(e.propio).toBe(true);
+  });
+  it("calls only a plain folder a leftover", () => {
+    expect(huerfano).toBe("No es de ningún juego de la biblioteca");
+    expect(etiquetaResto({ nombre: "Viejo" }).texto).toBe(huerfano);
+    expect(etiquetaResto({ nombre: "730", tipo: "shadercache" }).texto).not.toBe(huerfano);
   });
 });

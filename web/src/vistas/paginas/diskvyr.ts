@@ -1,4 +1,5 @@
 // The disk page's state: what the native side measured, the run in progress and the folder shown.
+import { traducir } from "../../idioma";
 import type { CargaDe, RespuestaDe } from "../../puente";
 
 export type EstadoDisco = RespuestaDe<"diskvyr_estado">;
@@ -123,4 +124,35 @@ export function carpetaSuperior(ruta: string, raiz: string): string | null {
   if (limpia(ruta) === limpia(raiz)) return null;
   const i = Math.max(limpia(ruta).lastIndexOf("/"), limpia(ruta).lastIndexOf("\\"));
   return i > 0 ? limpia(ruta).slice(0, i) : null;
+}
+
+/** What a folder no library game owns is, in the user's words: only a plain leftover is called so. */
+export function etiquetaResto(r: { nombre: string; tipo?: string | null }): { texto: string; propio: boolean } {
+  const n = r.nombre.toLocaleLowerCase();
+  switch (r.tipo) {
+    case "steam":
+      if (n.startsWith("proton"))
+        return { texto: traducir("Herramienta de compatibilidad de Steam (Proton): con ella funcionan sus juegos de Windows. No la borres."), propio: true };
+      if (n.startsWith("steam linux runtime") || n.startsWith("steamlinuxruntime"))
+        return { texto: traducir("Entorno de ejecución de Steam (Steam Linux Runtime): lo usan sus juegos. No lo borres."), propio: true };
+      return { texto: traducir("Es de Steam y lo usan sus juegos. No lo borres."), propio: true };
+    case "compatibilidad":
+      return { texto: traducir("Herramienta de compatibilidad: con ella funcionan juegos de Windows. No la borres."), propio: true };
+    case "prefijo":
+      return { texto: traducir("Carpeta de Wine con las partidas y ajustes de juegos de Windows. Mira qué hay dentro antes de borrar nada."), propio: true };
+    case "instalado":
+      return { texto: traducir("Lo instaló Steam, pero no es un juego de tu biblioteca (un servidor, una herramienta o una descarga)."), propio: true };
+    case "oculto":
+      return { texto: traducir("Un juego que quitaste de la biblioteca"), propio: true };
+    case "launcher":
+      return { texto: traducir("Es de un launcher"), propio: true };
+    case "workshop":
+      return { texto: traducir("Contenido del Workshop de un juego que no está instalado"), propio: false };
+    case "shadercache":
+      return { texto: traducir("Caché de sombreadores de un juego que no está instalado"), propio: false };
+    case "descarga":
+      return { texto: traducir("Una descarga de Steam sin terminar"), propio: false };
+    default:
+      return { texto: traducir("No es de ningún juego de la biblioteca"), propio: false };
+  }
 }

@@ -1,4 +1,6 @@
 // What the cloud card works out from the native state, apart from drawing it.
+import { useEffect, useState } from "react";
+import { invocar } from "../../puente";
 
 /** The three services an account can be linked with, as the native side names them. */
 export const NUBES = [
@@ -6,6 +8,31 @@ export const NUBES = [
   { id: "onedrive", nombre: "OneDrive", color: "#28a8ea" },
   { id: "dropbox", nombre: "Dropbox", color: "#0061fe" },
 ];
+
+export type Nube = (typeof NUBES)[number];
+
+/**
+ * The services of `NUBES` this build can link, as the native side lists them (`disponibles`): a
+ * build without a service's client offers none of its buttons.
+ */
+export function nubesDisponibles(disponibles: readonly string[] | undefined): Nube[] {
+  return NUBES.filter((n) => disponibles?.includes(n.id) === true);
+}
+
+/** The linkable services, asked once; null until the native side answers (or when it cannot). */
+export function usarNubesDisponibles(): Nube[] | null {
+  const [nubes, setNubes] = useState<Nube[] | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    invocar("nube_estado")
+      .then((e) => vivo && setNubes(nubesDisponibles(e.disponibles)))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+    };
+  }, []);
+  return nubes;
+}
 
 /** The used share of the storage as a whole percentage, never above 100; none without a total. */
 export function porcentajeCuota(usado: number, total: number): number | null {

@@ -1,6 +1,7 @@
 // Moving a character's hours to another server: all of them, or only the chosen days.
 import { useEffect, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
+import { Casilla } from "../../componentes/Controles";
 import { Dialogo } from "../../componentes/Dialogo";
 import type { Personaje } from "../../formas.gen";
 import { traducir } from "../../idioma";
@@ -113,21 +114,19 @@ export function DialogoMover({
           <ul className="personajes-dias">
             {todosLosDias.map(([dia, s]) => (
               <li key={dia}>
-                <label>
-                  <input
-                    type="checkbox"
-                    data-dia={dia}
-                    checked={dias.has(dia)}
-                    onChange={(e) => {
-                      const otro = new Set(dias);
-                      if (e.target.checked) otro.add(dia);
-                      else otro.delete(dia);
-                      setDias(otro);
-                      setError(null);
-                    }}
-                  />
+                <Casilla
+                  marcada={dias.has(dia)}
+                  data-dia={dia}
+                  alCambiar={(si) => {
+                    const otro = new Set(dias);
+                    if (si) otro.add(dia);
+                    else otro.delete(dia);
+                    setDias(otro);
+                    setError(null);
+                  }}
+                >
                   {dia} · {formatoDuracion(s)}
-                </label>
+                </Casilla>
               </li>
             ))}
           </ul>

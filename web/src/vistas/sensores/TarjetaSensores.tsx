@@ -59,7 +59,11 @@ export function TarjetaSensores() {
           <span
             className="chip"
             style={{ color: AMARILLO }}
-            title={traducir("Hay un juego con anti-trampas abierto: mientras tanto se usa lo que da Windows")}
+            title={
+              esLinux
+                ? traducir("Hay un juego con anti-trampas abierto: mientras tanto se usa lo que da el sistema")
+                : traducir("Hay un juego con anti-trampas abierto: mientras tanto se usa lo que da Windows")
+            }
           >
             {traducir("En pausa por el anti-trampas")}
           </span>

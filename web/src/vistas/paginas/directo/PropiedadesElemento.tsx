@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import { BotonFantasma } from "../../../componentes/Botones";
 import { Interruptor } from "../../../componentes/Controles";
 import { traducir } from "../../../idioma";
+import { esWindows } from "../../../plataforma";
 import { invocar } from "../../../puente";
 import { Deslizador, Muestras, Opcion } from "./CamposEscenas";
 import { FiltroChat } from "./ChatEnPantalla";
@@ -96,7 +97,7 @@ export function PropiedadesElemento(p: {
             </select>
             <BotonFantasma onClick={() => void d.leerCamaras()}>{traducir("Buscar otra vez")}</BotonFantasma>
           </div>
-          {d.camaras.length === 0 && <p className="texto-suave">{traducir("Windows no ve ninguna cámara. Conéctala y pulsa «Buscar otra vez».")}</p>}
+          {d.camaras.length === 0 && <p className="texto-suave">{esWindows ? traducir("Windows no ve ninguna cámara. Conéctala y pulsa «Buscar otra vez».") : traducir("No se ve ninguna cámara. Conéctala y pulsa «Buscar otra vez».")}</p>}
           {el.camara && d.camaras.length > 0 && !d.camaras.some((c) => c.id === el.camara) && <p className="texto-aviso">{traducir("Esta cámara no está conectada.")}</p>}
           {errorCamara && <p className="texto-error">{errorCamara}</p>}
           <p className="texto-suave">{traducir("Los clips y las grabaciones siguen sin ella. Si no juegas («Just Chatting», arte, música…), ponla en toda la imagen.")}</p>

@@ -6,9 +6,10 @@ import { AMARILLO, ROJO } from "../../../avisos";
 import { BotonFantasma } from "../../../componentes/Botones";
 import { Encabezado } from "../../../componentes/Controles";
 import { traducir } from "../../../idioma";
-import { invocar, textoDeError } from "../../../puente";
+import type { EstadoFps } from "../../../formas.gen";
+import { escuchar, invocar, textoDeError } from "../../../puente";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
-import { datosLectura, intervaloSondeo, textoBateria, type LecturaHud } from "./lectura";
+import { datosLectura, intervaloSondeo, textoBateria, textoSinFps, type LecturaHud } from "./lectura";
 import "./PaginaHud.css";
 
 const COLOR = "#ff3b3b";
@@ -16,6 +17,22 @@ const COLOR = "#ff3b3b";
 export default function PaginaHud(_: { clave: string; titulo: string }) {
   const [lectura, setLectura] = useState<LecturaHud | null>(null);
   const [pantallas, setPantallas] = useState<[string, string][] | null>(null);
+  const [medir, setMedir] = useState<EstadoFps | null>(null);
+
+  // Whether frame rates are measured, and whether a game is: what the FPS line says without one.
+  useEffect(() => {
+    let vivo = true;
+    const leer = () =>
+      invocar("fps_estado")
+        .then((e) => vivo && setMedir(e))
+        .catch(() => {});
+    void leer();
+    const quitar = escuchar("fps", () => void leer());
+    return () => {
+      vivo = false;
+      void quitar.then((q) => q());
+    };
+  }, []);
 
   useEffect(() => {
     let vivo = true;
@@ -78,7 +95,9 @@ export default function PaginaHud(_: { clave: string; titulo: string }) {
           <p style={{ color: lectura.alerta_conector.nivel === "peligro" ? ROJO : AMARILLO }}>{lectura.alerta_conector.texto}</p>
         )}
         {lectura && lectura.fps === null && (
-          <p className="texto-tenue">{traducir("Los FPS salen mientras juegas, con «Medir los FPS mientras juegas» activado (Opciones → Tu PC).")}</p>
+          <p className="texto-tenue" data-dato="sin-fps">
+            {textoSinFps(medir)}
+          </p>
         )}
       </section>
       <section className="pagina-hud-bloque">

@@ -55,6 +55,18 @@ export function datosLectura(l: LecturaHud): Dato[] {
   return datos;
 }
 
+/**
+ * Why the live reading has no frame rate: measuring is off, no game is being measured, or the
+ * measured game sent no frame in the last second.
+ */
+export function textoSinFps(estado: { activado: boolean; midiendo: boolean } | null): string {
+  if (!estado?.activado) return traducir("Los FPS salen mientras juegas, con «Medir los FPS mientras juegas» activado (Opciones → Tu PC).");
+  if (!estado.midiendo) return traducir("Los FPS salen en cuanto abras un juego: ahora no se está midiendo ninguno.");
+  return traducir(
+    "Se está midiendo tu juego, pero no ha mostrado ningún fotograma en el último segundo: puede estar minimizado o en pausa, o ser de OpenGL y no haberlo abierto desde Kestrun.",
+  );
+}
+
 /** One battery's line: its level, or that it is charging, or that its level is unknown. */
 export function textoBateria(nivel: number | null, cargando: boolean): string {
   if (nivel === null) return cargando ? traducir("Cargando") : "—";

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { BotonFantasma } from "../../../componentes/Botones";
 import { Chip } from "../../../componentes/Chip";
+import { Casilla } from "../../../componentes/Controles";
 import { Dialogo } from "../../../componentes/Dialogo";
 import { Girador } from "../../../componentes/Girador";
 import { traducir } from "../../../idioma";
@@ -273,14 +274,14 @@ export function DialogoJuegos({
         <ul className="replay-juegos">
           {juegos.map((j) => (
             <li key={j.id}>
-              <label>
-                <input
-                  type="checkbox"
-                  checked={lista.includes(j.id)}
-                  onChange={(e) => setLista((l) => (e.target.checked ? [...l, j.id] : l.filter((x) => x !== j.id)))}
-                />
+              <Casilla
+                marcada={lista.includes(j.id)}
+                color={ACENTO}
+                data-juego={j.id}
+                alCambiar={(si) => setLista((l) => (si ? [...l.filter((x) => x !== j.id), j.id] : l.filter((x) => x !== j.id)))}
+              >
                 {j.nombre}
-              </label>
+              </Casilla>
             </li>
           ))}
         </ul>

@@ -26,6 +26,12 @@ export interface NubeClips {
   proveedor?: string | null;
   proveedor_nombre: string;
   subir: boolean;
+  disponibles?: string[];
+}
+
+/** Whether a clip may be offered for upload: the switch is on and an account is linked or can be. */
+export function subidaOfrecida(nube: NubeClips | null | undefined): boolean {
+  return !!nube && nube.subir !== false && (!!nube.proveedor || (nube.disponibles?.length ?? 0) > 0);
 }
 
 function baseClips(): string | null {
@@ -391,7 +397,7 @@ export function Reproductor({
         <BotonFantasma onClick={() => invocar("replay_mostrar_clip", { ruta: clip.ruta }).catch((e) => setErrorAccion(textoDeError(e)))}>
           {traducir("Mostrar en la carpeta")}
         </BotonFantasma>
-        {nube?.subir !== false && (
+        {subidaOfrecida(nube) && (
           <BotonFantasma data-accion="subir" disabled={subiendo === "subiendo"} onClick={() => setSubiendo("pregunta")}>
             {subiendo === "subiendo" ? traducir("Subiendo…") : traducir("Subir el clip")}
           </BotonFantasma>

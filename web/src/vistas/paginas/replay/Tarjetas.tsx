@@ -208,6 +208,7 @@ export interface NubeClips {
   propia: boolean;
   subir: boolean;
   caducada: boolean;
+  disponibles?: string[];
 }
 
 export function TarjetaNubeClips() {
@@ -221,6 +222,9 @@ export function TarjetaNubeClips() {
   }, []);
   useEffect(leer, [leer]);
   if (!nube) return null;
+  // Only the services this build can link; with none and no account linked there is nothing to offer.
+  const proveedores = PROVEEDORES.filter((p) => nube.disponibles?.includes(p.id) === true);
+  if (!nube.proveedor && proveedores.length === 0) return null;
   const subir = nube.subir !== false;
   return (
     <div className="tarjeta replay-nube" data-tarjeta="nube-clips">
@@ -264,9 +268,11 @@ export function TarjetaNubeClips() {
           {nube.caducada && (
             <p className="texto-error">{traducir("La sesión de {nube} ha caducado: vuelve a conectarla.", { nube: nube.proveedor_nombre })}</p>
           )}
-          <p>{nube.proveedor && nube.propia ? traducir("Conectar otra solo para los clips") : traducir("Conectar una solo para los clips")}</p>
+          {proveedores.length > 0 && (
+            <p>{nube.proveedor && nube.propia ? traducir("Conectar otra solo para los clips") : traducir("Conectar una solo para los clips")}</p>
+          )}
           <div className="fila-chips">
-            {PROVEEDORES.map((p) => (
+            {proveedores.map((p) => (
               <BotonNeon
                 key={p.id}
                 color={p.color}
