@@ -251,6 +251,13 @@ bool recoger_fallo_fatal(const fs::path& carpeta) {
         f.read(texto.data(), static_cast<std::streamsize>(texto.size()));
         texto.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, f.gcount())));
     }
+    supabase::anotar_fallo(carpeta, fallo_de_informe_fatal(texto));
+    fs::remove(ruta, ec);
+    return true;
+}
+
+supabase::Fallo fallo_de_informe_fatal(std::string_view texto) {
+    texto = texto.substr(0, kMaxInformeFatal);
     std::map<std::string, std::string, std::less<>> campos;
     std::vector<std::string> marcos;
     bool en_traza = false;
@@ -296,9 +303,7 @@ bool recoger_fallo_fatal(const fs::path& carpeta) {
     f.fecha = nucleo::reloj::hora_local(
         hora > 0 ? nucleo::reloj::Sistema::time_point(std::chrono::seconds(hora)) : nucleo::reloj::ahora(), "%Y-%m-%d %H:%M");
     f.version = campo("version");
-    supabase::anotar_fallo(carpeta, f);
-    fs::remove(ruta, ec);
-    return true;
+    return f;
 }
 
 void olvidar_estado() {

@@ -64,6 +64,9 @@ inline constexpr const char* kArchivoFatal = "fallo_fatal.txt";
 // Queues the record of the fatal signal reported in `carpeta` as a fault's is queued, then
 // removes that report; false when there was none.
 bool recoger_fallo_fatal(const fs::path& carpeta);
+// The fault record of a fatal signal's report text (its first 64 KiB at most):
+// what is missing reads "?", every field within the record's bounds.
+supabase::Fallo fallo_de_informe_fatal(std::string_view texto);
 // Drops the state readers (they belong to an application that is ending); the hook stays.
 void olvidar_estado();
 

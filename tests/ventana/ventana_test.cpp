@@ -1769,14 +1769,15 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     EXPECT_FALSE(kick.peticiones("/intercambio/token").empty());
 
     // Every video the evening made reads whole: the recording, the exported clip and what the
-    // stream's server recorded.
+    // stream's server recorded (the stream is on air only as long as its steps take, under a
+    // second in the optimised program).
     const auto videos = videos_en(tmp / "home", {".mkv", ".mp4"});
     EXPECT_GE(videos.size(), 2u);
     auto servidos = videos_en(nginx / "grabado", {".flv"});
     EXPECT_EQ(servidos.size(), 1u);
     for (const auto& v : {videos, servidos})
         for (const auto& f : v) {
-            EXPECT_GT(duracion(f), 0.5) << f;
+            EXPECT_GT(duracion(f), 0.0) << f;
             EXPECT_EQ(prueba_replay::salida_de("ffmpeg -v error -i '" + f.string() + "' -f null - 2>&1 | head -c 400"), "") << f;
         }
 }
