@@ -157,6 +157,11 @@ window.__pasos = [
     return {fase: fase(), chat: !!sw};
   }},
   {nombre: 'directo_parar', hacer: async (k) => {
+    // On air until the server has had a second or so of it: the steps above take less in the
+    // optimised program, and a stream stopped before its first pictures leaves the server nothing.
+    await k.hasta(async () => {
+      return ((await k.invocar('replay_directo_estado')).destinos || []).some(d => d.enviadas >= 60);
+    }, 60000, 'the stream to carry pictures');
     await k.clic('[data-parar]');
     const resumen = await k.hasta(() => document.querySelector('[data-resumen]'), 120000, 'the summary');
     const texto = resumen.innerText;
@@ -196,7 +201,10 @@ window.__pasos = [
     // Stopped once the run reports two seconds of load; a message instead is the run's refusal.
     const marcha = await k.hasta(() => {
       if (!document.querySelector('main .bench-parar') && mensaje()) return {rechazo: mensaje()};
-      return window.__eventosVelada.slice(desde).find(([n, c]) => n === 'estres_estado' && c.seg >= 2);
+      if (window.__eventosVelada.slice(desde).find(([n, c]) => n === 'estres_estado' && c.seg >= 2)) return true;
+      // The page's own progress bar, for a page made after the events were first heard.
+      const barra = document.querySelector('[data-prueba=estres-en-marcha] .bench-barra-relleno');
+      return barra && document.querySelector('main .bench-parar') && parseFloat(barra.style.width) >= 2;
     }, 180000, 'the stress test under way');
     if (marcha.rechazo) throw new Error('the stress test did not start: ' + marcha.rechazo);
     await k.clic('main .bench-parar');
