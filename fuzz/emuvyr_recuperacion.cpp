@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     escribir(carpeta / ".respaldo" / "en_curso.json", R"({"fecha":1750000000})");
     escribir(carpeta / ".respaldo" / "indice.json", fuzz::texto(datos, largo));
     fs::create_directories(estados);
-    const std::vector<std::string> lugares = {savevyr::rutas::normalizar_ruta(estados.string())};
+    const emuvyr::partidas::Lugares lugares{{savevyr::rutas::normalizar_ruta(estados.string())}, {estados}};
     emuvyr::Estado area;
     (void)emuvyr::partidas::respaldar_estado(area, carpeta, {}, "emuvyr:nes:0", lugares);
     FUZZ_EXIGIR(leer(raiz / "secreto") == "secreto");

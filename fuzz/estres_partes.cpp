@@ -1,6 +1,7 @@
 // The pieces of a stress result the live states carry on their own: a sample (Punto), a sensor
 // row (Fila) and a warning (Aviso), chosen by the first byte. Any text is the piece or an error;
-// a piece written out reads back to the same text, and its CSV line keeps its fields.
+// a piece written out reads back to the same text, and its CSV line keeps its fields, with no
+// carriage return and no field a spreadsheet would take for a formula.
 // fuzz-enlaza: kestrun_bench
 #include <algorithm>
 
@@ -45,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
             const std::string bloque = bench::estres::csv_sensores({f});
             const std::string linea = bloque.substr(bloque.rfind('\n', bloque.size() - 2) + 1);
             FUZZ_EXIGIR(comas(linea) == 5 && std::count(bloque.begin(), bloque.end(), '\n') == 3);
+            FUZZ_EXIGIR(bloque.find('\r') == std::string::npos);
+            // The three texts: the group, the label and the unit (the readings are numbers).
+            for (std::size_t i = 0, campo = 0; campo < 3; ++campo) {
+                FUZZ_EXIGIR(std::string_view("=+-@\t").find(linea[i]) == std::string_view::npos);
+                i = linea.find(',', i) + 1;
+            }
             break;
         }
         default: {

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     if (const auto i = replay::escena::elegir_formato(lista)) {
         FUZZ_EXIGIR(*i < lista.size());
         FUZZ_EXIGIR(lista[*i].codigo == plataforma::kYuyv || lista[*i].codigo == plataforma::kMjpg);
+        FUZZ_EXIGIR(lista[*i].ancho <= replay::escena::kLadoMaximoCuadro && lista[*i].alto <= replay::escena::kLadoMaximoCuadro);
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The recordings folder rule over any path text: it never fails, a folder it allows has a
-// comparable form, and a ".." anywhere refuses it.
+// comparable form and is an absolute path of this host, and a ".." anywhere refuses it.
 // fuzz-enlaza: kestrun_replay
 #include <string>
 
@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const bool permitida = replay::carpeta_permitida(ruta);
     const auto partes = replay::partes_de_ruta(ruta);
     if (permitida) {
+        FUZZ_EXIGIR(replay::regla_carpeta(ruta));
+        FUZZ_EXIGIR(std::filesystem::path(ruta).is_absolute());
         FUZZ_EXIGIR(partes.has_value());
         FUZZ_EXIGIR(!partes->empty());
         FUZZ_EXIGIR(!replay::carpeta_permitida(ruta + "/../x"));

@@ -35,6 +35,9 @@ paquetes=(
   wmctrl glmark2-x11
   # peripherals' batteries: vendor protocols over the kernel's hidraw nodes through hidapi
   libhidapi-dev
+  # the potato interface: an immediate-mode toolkit painted on the processor into an X11 window
+  # through shared memory (MIT-SHM), its faces found through fontconfig, Arabic joined by FriBidi
+  libimgui-dev libxext-dev libfontconfig-dev libfribidi-dev
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
   # the capture test splits one Xvfb screen into two monitors with xrandr; mkvinfo reads the clips;
   # mediainfo is a second, independent reader of the exported clips

@@ -383,7 +383,11 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
-    contribuir::conectar(d, c, contribuir::Vecinos{supabase_, suplentes_.hud});
+    contribuir_ = contribuir::conectar(
+        d, c,
+        contribuir::Vecinos{supabase_, suplentes_.hud, std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
+                            std::make_shared<emuvyr::comunidad::RegistrosParaContribuir>(emuvyr_), horas_,
+                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_)});
     supabase::conectar(d, c,
                        supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});

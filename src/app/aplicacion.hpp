@@ -70,6 +70,9 @@ struct Estado;
 namespace horas {
 struct Horas;
 }
+namespace contribuir {
+struct Vecinos;
+}
 namespace emuvyr {
 struct Estado;
 struct Vecinos;
@@ -253,6 +256,8 @@ public:
     hw::Estado& hw() { return *hw_; }
     // The emulator area: its settings, searches, sessions, detections, identifiers and names.
     emuvyr::Estado& emuvyr() { return *emuvyr_; }
+    // What the contributions were connected with: the records of a pass are made with it.
+    const contribuir::Vecinos& contribuir() const { return *contribuir_; }
 
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
@@ -427,6 +432,7 @@ private:
     // The one frame-rate capture, following the games the watcher reports.
     std::shared_ptr<fps::Capturas> capturas_fps_;
     std::shared_ptr<informe::InformeDeSesiones> informe_;
+    std::shared_ptr<const contribuir::Vecinos> contribuir_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<adaptadores::HilosDeLaAplicacion> hilos_app_;
     std::shared_ptr<adaptadores::GrabadorDeLaAplicacion> grabador_;

@@ -31,6 +31,7 @@
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "potato_ui/interfaz.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/arranque.hpp"
@@ -272,10 +273,7 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
 
 Modos modos_de_serie() {
     Modos m;
-    m.interfaz_potato = [](const std::vector<std::string>&) {
-        nucleo::diag("kestrun", "el modo --potato-ui no está disponible en esta compilación");
-        return 1;
-    };
+    m.interfaz_potato = potato_ui::arrancar;
     m.bench_gpu_calculo = bench_gpu::calculo::ejecutar;
     m.bench_gpu_ventana = bench_gpu::ejecutar;
     m.enviar_baja = enviar_baja_por_http;

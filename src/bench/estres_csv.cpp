@@ -24,9 +24,13 @@ constexpr std::string_view kEtiquetas[] = {
 
 constexpr std::string_view kCabeceraSensores = "pieza,sensor,unidad,minimo,maximo,ultimo\n";
 
-// No field is quoted: whatever would end a field or a line becomes a space.
+// Whatever would end a field or a line becomes a space. A text a spreadsheet would take for a
+// formula (a device's label is outside input) is written as text: a leading "'" inside a quoted
+// field, which no separator or quote left here can end early.
 std::string sin_separadores(std::string t) {
-    std::replace_if(t.begin(), t.end(), [](char c) { return c == ',' || c == '"' || c == '\n'; }, ' ');
+    const bool formula = !t.empty() && std::string_view("=+-@\t\r").find(t.front()) != std::string_view::npos;
+    std::replace_if(t.begin(), t.end(), [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }, ' ');
+    if (formula) return "\"'" + t + "\"";
     return t;
 }
 

@@ -109,7 +109,10 @@ std::unique_lock<std::mutex> bloqueo_historial() {
 std::vector<Estres> leer_historial() {
     auto ruta = ruta_historial();
     if (!ruta) return {};
-    return nucleo::cargar_con<std::vector<Estres>>(*ruta, lista_de, nucleo::SiDanado::apartar).valor;
+    // The history's length, and each record's curve (by its key, or as a field of a record
+    // written as an array): a longer file was not written here, and is read up to them.
+    static constexpr json::TopeLista kTopes[] = {{"", kMaxHistorial}, {"*/curva", kMaxCurva}, {"*/*", kMaxCurva}};
+    return nucleo::cargar_con_topes<std::vector<Estres>>(*ruta, lista_de, nucleo::SiDanado::apartar, kTopes).valor;
 }
 
 void guardar_historial(const std::vector<Estres>& lista) { (void)escribir_historial(lista); }

@@ -1,6 +1,7 @@
 #include "bench/estres_resultado.hpp"
 
 #include "hw/hw.hpp"
+#include "nucleo/diag.hpp"
 
 namespace bench {
 
@@ -133,7 +134,13 @@ void escribir_memorias(Json& objeto, const Memorias& m) { json::anadir_nueva(obj
 nucleo::Resultado<Estres> leer_resultado(const Json& j) { return json::a_registro<Estres>(j); }
 
 nucleo::Resultado<Estres> leer_resultado_de_texto(std::string_view texto) {
-    return json::registro_de_texto<Estres>(texto);
+    // The curve by its key, or as a field of a record written as an array.
+    static constexpr json::TopeLista kTopes[] = {{"curva", kMaxCurva}, {"*", kMaxCurva}};
+    bool recortada = false;
+    auto j = json::analizar(texto, kTopes, &recortada);
+    if (!j) return j.error();
+    if (recortada) nucleo::diag("bench", "un resultado de estrés trae más de {} muestras: se leen esas", kMaxCurva);
+    return json::a_registro<Estres>(*j);
 }
 
 Estres copiar_resultado(const Estres& r) { return r; }

@@ -114,6 +114,9 @@ void escribir_memorias(Json& objeto, const Memorias& m);
 // One record from a JSON value (an object, or the array of its fields); the error says which
 // key was refused.
 nucleo::Resultado<Estres> leer_resultado(const Json& j);
+// The longest test (1440 minutes) at one sample a second: no record's curve holds more. A text
+// whose curve is longer is read up to this many samples.
+inline constexpr std::size_t kMaxCurva = 1440 * 60 + 1;
 // One record from a whole text: only white space may follow it.
 nucleo::Resultado<Estres> leer_resultado_de_texto(std::string_view texto);
 

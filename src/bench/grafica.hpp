@@ -3,6 +3,7 @@
 // bounded wait that ends the child, and the start that ties the three together. The lab's
 // children and the stress run's use them alike.
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,14 +23,17 @@
 
 namespace bench::grafica {
 
-// An unbounded queue between one sending and one receiving end. Dropping the sending end closes
-// it (the receiver sees the end once the queue is empty); dropping the receiving end makes every
-// later send fail. Waits run on the process clock, so a fake one drives them in tests.
+// A bounded queue between one sending and one receiving end: a send waits while `capacidad`
+// items wait, until the receiver takes them or goes. Dropping the sending end closes it (the
+// receiver sees the end once the queue is empty); dropping the receiving end makes every later
+// send fail. The receiver's waits run on the process clock, so a fake one drives them in tests.
 template <class T>
 class Canal {
     struct Estado {
         std::mutex m;
+        std::condition_variable hay_sitio;
         std::deque<T> cola;
+        std::size_t capacidad = 0;
         bool emisor = true;
         bool receptor = true;
         std::stop_source* despertar = nullptr;
@@ -52,18 +56,10 @@ public:
         }
         // False once the receiving end is gone.
         bool enviar(T v) {
-            std::lock_guard l(e_->m);
+            std::unique_lock l(e_->m);
+            e_->hay_sitio.wait(l, [&] { return !e_->receptor || e_->cola.size() < e_->capacidad; });
             if (!e_->receptor) return false;
             e_->cola.push_back(std::move(v));
-            e_->avisar();
-            return true;
-        }
-        // Several at once, under one lock and one wake-up; `v` is left empty.
-        bool enviar(std::vector<T>& v) {
-            std::lock_guard l(e_->m);
-            if (!e_->receptor) return false;
-            for (auto& x : v) e_->cola.push_back(std::move(x));
-            v.clear();
             e_->avisar();
             return true;
         }
@@ -86,6 +82,7 @@ public:
             std::lock_guard l(e_->m);
             e_->receptor = false;
             e_->cola.clear();
+            e_->hay_sitio.notify_all();
         }
         Recibido recibir(std::chrono::milliseconds espera) {
             // What an earlier look took off the queue in one go.
@@ -110,6 +107,7 @@ public:
         std::optional<Recibido> tomar() {
             if (!e_->cola.empty()) {
                 std::swap(tomados_, e_->cola);
+                e_->hay_sitio.notify_all();
                 Recibido r{std::move(tomados_.front())};
                 tomados_.pop_front();
                 return r;
@@ -121,8 +119,9 @@ public:
         std::deque<T> tomados_;
     };
 
-    static std::pair<Emisor, Receptor> crear() {
+    static std::pair<Emisor, Receptor> crear(std::size_t capacidad) {
         auto e = std::make_shared<Estado>();
+        e->capacidad = capacidad;
         return {Emisor(e), Receptor(e)};
     }
 };
@@ -180,17 +179,37 @@ public:
         std::size_t pos_ = 0;
     };
 
+    // Reads wait for the parent beyond this many texts: a child that writes faster than its lines
+    // are read is slowed down, not kept in memory.
+    static constexpr std::size_t kBloquesEnCola = 64;
     static std::pair<Emisor, Receptor> crear() {
-        auto [e, r] = Bloques::crear();
+        auto [e, r] = Bloques::crear(kBloquesEnCola);
         return {Emisor(std::move(e)), Receptor(std::move(r))};
     }
 };
 
 inline constexpr std::size_t kBufferLector = 8 * 1024;
+// A child's lines are short JSON messages; a longer one is no child's.
+inline constexpr std::size_t kLineaMaxima = 32 * 1024;
+
+// A child's output cut into whole lines, one read at a time.
+class CortadorLineas {
+public:
+    // The whole lines this read completes, with what earlier reads left, as one text in
+    // `bloque` (each line ended by '\n', a carriage return before it dropped; empty when none).
+    // False when a line passes kLineaMaxima.
+    bool anadir(std::string_view trozo, std::string& bloque);
+    // At the end of the output: the last line, when it had no ending (a final "\r" dropped).
+    std::optional<std::string> resto();
+
+private:
+    std::string pendiente_;  // an unended line carried to the next read
+};
 
 // The reader thread's body: sends each line of `salida` without its ending ("\n", or "\r\n"),
 // whatever bytes it holds; a last line without an ending is sent too. Ends at the end of the
-// output, on a read error, or once the receiving end is gone.
+// output, on a read error, once the receiving end is gone, or at a line past kLineaMaxima (the
+// receiver then sees the end, and the child no longer has its output read).
 void lector_lineas(nucleo::Descriptor salida, CanalLineas::Emisor emisor);
 
 // Lets the child end by itself for up to 10 s, looking every 50 ms, then kills it and waits for

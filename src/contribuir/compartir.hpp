@@ -5,27 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "contribuir/capacidades.hpp"
 #include "nucleo/json_fwd.hpp"
 
-namespace supabase {
-struct Estado;
-}
-
 namespace contribuir {
-
-// The aim trainer's hall setting: whether the user shows the configuration of their runs with their
-// results (aimvyr_ajustes.json); a setting never made counts as yes.
-class HallAimvyr {
-public:
-    virtual ~HallAimvyr() = default;
-    virtual bool compartir_en_hall() = 0;
-};
-
-// What the sharing status and the failure record need of other areas; all required.
-struct Vecinos {
-    std::shared_ptr<supabase::Estado> envio;  // the contribution state (contribuir.json)
-    std::shared_ptr<HallAimvyr> hall;
-};
 
 struct EstadoCompartir {
     bool activo = false;     // sending is on and the user shares aim-trainer results

@@ -23,95 +23,95 @@ struct Campo {
     Grupo grupo;
 };
 
-using enum Tipo;
-using enum Grupo;
+using T = Tipo;
+using G = Grupo;
 
 // The profile's fields in the order hw.json writes them.
 constexpr std::array<Campo, 61> kCampos = {{
-    {"fecha", entero, fecha},
-    {"cpu_marca", texto, equipo},
-    {"cpu_modelo", texto, equipo},
-    {"cpu_nucleos", entero, equipo},
-    {"cpu_hilos", entero, equipo},
-    {"gpu_marca", texto, equipo},
-    {"gpu_modelo", texto, equipo},
-    {"gpu_vram_gb", real, equipo},
-    {"gpu_w", opcional, equipo},
-    {"gpus", texto, equipo},
-    {"gpu_rebar", opcional, equipo},
-    {"gpu_sin_controlador", texto, equipo},
-    {"ram_gb", entero, equipo},
-    {"ram_tipo", texto, equipo},
-    {"ram_mts", entero, equipo},
-    {"ram_cl", opcional, equipo},
-    {"ram_tiempos", texto, equipo},
-    {"ram_marca", texto, equipo},
-    {"ram_modelo", texto, equipo},
-    {"ram_modulos", entero, equipo},
-    {"ram_mezclada", logico, equipo},
-    {"so", texto, equipo},
-    {"so_build", texto, equipo},
-    {"sistema", texto, equipo},
-    {"nvme_n", entero, equipo},
-    {"nvme_gb", entero, equipo},
-    {"ssd_n", entero, equipo},
-    {"ssd_gb", entero, equipo},
-    {"hdd_n", entero, equipo},
-    {"hdd_gb", entero, equipo},
-    {"discos", lista, equipo},
-    {"steam_deck", logico, equipo},
-    {"portatil", logico, equipo},
-    {"pantalla", texto, pantalla},
-    {"pantalla_hz", entero, pantalla},
-    {"pantalla_modelo", texto, pantalla},
-    {"pantalla_pulgadas", real, pantalla},
-    {"pantalla_panel", texto, pantalla},
-    {"teclado", texto, periferico},
-    {"raton", texto, periferico},
-    {"mandos", texto, periferico},
-    {"cascos", texto, periferico},
-    {"red_tipo", texto, red},
-    {"red_enlace_mbps", entero, red},
-    {"red_bajada_mbps", opcional, red},
-    {"red_subida_mbps", opcional, red},
-    {"red_ping_ms", opcional, red},
-    {"red_fecha", entero, red},
-    {"pais", texto, pais},
-    {"memoria_virtual_gb", real, equipo},
-    {"memoria_virtual_auto", logico, equipo},
-    {"pantallas", texto, pantalla},
-    {"monitores", lista, pantalla},
-    {"placa_marca", texto, equipo},
-    {"placa_modelo", texto, equipo},
-    {"bios_version", texto, equipo},
-    {"bios_fecha", texto, equipo},
-    {"tienda", logico, tienda},
-    {"gpu_ensamblador", texto, equipo},
-    {"gpu_ensamblador_modelo", texto, equipo},
-    {"gpu_subsys", texto, equipo},
+    {"fecha", T::entero, G::fecha},
+    {"cpu_marca", T::texto, G::equipo},
+    {"cpu_modelo", T::texto, G::equipo},
+    {"cpu_nucleos", T::entero, G::equipo},
+    {"cpu_hilos", T::entero, G::equipo},
+    {"gpu_marca", T::texto, G::equipo},
+    {"gpu_modelo", T::texto, G::equipo},
+    {"gpu_vram_gb", T::real, G::equipo},
+    {"gpu_w", T::opcional, G::equipo},
+    {"gpus", T::texto, G::equipo},
+    {"gpu_rebar", T::opcional, G::equipo},
+    {"gpu_sin_controlador", T::texto, G::equipo},
+    {"ram_gb", T::entero, G::equipo},
+    {"ram_tipo", T::texto, G::equipo},
+    {"ram_mts", T::entero, G::equipo},
+    {"ram_cl", T::opcional, G::equipo},
+    {"ram_tiempos", T::texto, G::equipo},
+    {"ram_marca", T::texto, G::equipo},
+    {"ram_modelo", T::texto, G::equipo},
+    {"ram_modulos", T::entero, G::equipo},
+    {"ram_mezclada", T::logico, G::equipo},
+    {"so", T::texto, G::equipo},
+    {"so_build", T::texto, G::equipo},
+    {"sistema", T::texto, G::equipo},
+    {"nvme_n", T::entero, G::equipo},
+    {"nvme_gb", T::entero, G::equipo},
+    {"ssd_n", T::entero, G::equipo},
+    {"ssd_gb", T::entero, G::equipo},
+    {"hdd_n", T::entero, G::equipo},
+    {"hdd_gb", T::entero, G::equipo},
+    {"discos", T::lista, G::equipo},
+    {"steam_deck", T::logico, G::equipo},
+    {"portatil", T::logico, G::equipo},
+    {"pantalla", T::texto, G::pantalla},
+    {"pantalla_hz", T::entero, G::pantalla},
+    {"pantalla_modelo", T::texto, G::pantalla},
+    {"pantalla_pulgadas", T::real, G::pantalla},
+    {"pantalla_panel", T::texto, G::pantalla},
+    {"teclado", T::texto, G::periferico},
+    {"raton", T::texto, G::periferico},
+    {"mandos", T::texto, G::periferico},
+    {"cascos", T::texto, G::periferico},
+    {"red_tipo", T::texto, G::red},
+    {"red_enlace_mbps", T::entero, G::red},
+    {"red_bajada_mbps", T::opcional, G::red},
+    {"red_subida_mbps", T::opcional, G::red},
+    {"red_ping_ms", T::opcional, G::red},
+    {"red_fecha", T::entero, G::red},
+    {"pais", T::texto, G::pais},
+    {"memoria_virtual_gb", T::real, G::equipo},
+    {"memoria_virtual_auto", T::logico, G::equipo},
+    {"pantallas", T::texto, G::pantalla},
+    {"monitores", T::lista, G::pantalla},
+    {"placa_marca", T::texto, G::equipo},
+    {"placa_modelo", T::texto, G::equipo},
+    {"bios_version", T::texto, G::equipo},
+    {"bios_fecha", T::texto, G::equipo},
+    {"tienda", T::logico, G::tienda},
+    {"gpu_ensamblador", T::texto, G::equipo},
+    {"gpu_ensamblador_modelo", T::texto, G::equipo},
+    {"gpu_subsys", T::texto, G::equipo},
 }};
 
 Json en_blanco(Tipo t) {
     switch (t) {
-        case texto: return "";
-        case entero: return 0u;
-        case real: return 0.0;
-        case logico: return false;
-        case opcional: return nullptr;
-        case lista: return Json::array();
+        case T::texto: return "";
+        case T::entero: return 0u;
+        case T::real: return 0.0;
+        case T::logico: return false;
+        case T::opcional: return nullptr;
+        case T::lista: return Json::array();
     }
     return nullptr;
 }
 
 bool se_comparte(Grupo g, const Metricas& m) {
     switch (g) {
-        case equipo: return m.hardware;
-        case pantalla: return m.pantallas;
-        case periferico: return m.perifericos;
-        case red: return m.red;
-        case pais: return m.pais;
-        case fecha:
-        case tienda: return true;
+        case G::equipo: return m.hardware;
+        case G::pantalla: return m.pantallas;
+        case G::periferico: return m.perifericos;
+        case G::red: return m.red;
+        case G::pais: return m.pais;
+        case G::fecha:
+        case G::tienda: return true;
     }
     return false;
 }

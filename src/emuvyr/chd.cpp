@@ -428,6 +428,11 @@ nucleo::Resultado<std::unique_ptr<Imagen>> Imagen::abrir(std::unique_ptr<discos:
     if (bits_largo > 32 || bits_propio > 32 || bits_padre > 32) return error("mapa");
     // Sizes from the header are checked against the file before anything is allocated.
     if (largo_archivo - c->mapa - sizeof mh < bytes_mapa) return error("mapa");
+    // And the hunk count against what the map's bytes can describe: a code is at least a bit, and
+    // the longest repeat (three codes) stands for 274 hunks, so no bit stands for more than 92. A
+    // header that claims more is refused before its map is sized.
+    constexpr std::uint64_t kHunksPorBit = 92;
+    if (hunks > std::uint64_t{bytes_mapa} * 8 * kHunksPorBit) return error("hunks");
     std::vector<std::uint8_t> comprimido(bytes_mapa);
     if (!im->f_->leer_exacto(c->mapa + sizeof mh, comprimido.data(), comprimido.size())) return error("mapa");
     Bits b(comprimido.data(), comprimido.size());
@@ -442,6 +447,8 @@ nucleo::Resultado<std::unique_ptr<Imagen>> Imagen::abrir(std::unique_ptr<discos:
             --repite;
             continue;
         }
+        // Past the map's last bit every code is made up: the map is cut short.
+        if (b.pasado()) return error("mapa");
         const std::uint32_t v = h.decodificar(b);
         if (v == kRepiteCorto) {
             e.tipo = ultimo;
@@ -457,6 +464,7 @@ nucleo::Resultado<std::unique_ptr<Imagen>> Imagen::abrir(std::unique_ptr<discos:
     std::uint64_t ultimo_propio = 0, ultimo_padre = 0;
     std::vector<std::uint8_t> plano(12 * hunks);
     for (std::uint64_t i = 0; i < hunks; ++i) {
+        if (b.pasado()) return error("mapa");
         auto& e = mapa[i];
         switch (e.tipo) {
         case kTipo0: case 1: case 2: case kTipo3:

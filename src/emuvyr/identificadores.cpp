@@ -89,7 +89,9 @@ std::optional<std::string> serie_de_cnf(std::string_view cnf) {
 }
 
 std::optional<std::string> serie_de_system_cnf(const fs::path& ruta) {
-    auto cnf = discos::leer_archivo_disco(archivo_de_datos(ruta), "SYSTEM.CNF");
+    const auto datos = archivo_de_datos(ruta);
+    if (!datos) return std::nullopt;
+    auto cnf = discos::leer_archivo_disco(*datos, "SYSTEM.CNF");
     if (!cnf) return std::nullopt;
     return serie_de_cnf(std::string_view(reinterpret_cast<const char*>(cnf->data()), cnf->size()));
 }

@@ -49,7 +49,9 @@ std::optional<ArchivoUnico> leer_de_archivo(const std::filesystem::path& ruta) {
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return std::nullopt;
         const std::string nombre = nombre_de(e);
         if (es_carpeta(e, nombre)) continue;
-        if (unico) return std::nullopt;
+        // An entry without a name (or one the archive cannot give) is no ROM of a known kind: the
+        // archive says nothing usable.
+        if (unico || nombre.empty()) return std::nullopt;
         const la_int64_t bytes = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
         unico = ArchivoUnico{nombre, bytes < 0 ? 0 : static_cast<std::uint64_t>(bytes)};
     }

@@ -275,10 +275,11 @@ std::optional<sv> detectar_sistema(Estado& est, const fs::path& ruta, const fs::
     if (ext == "cue" || ext == "m3u") {
         const bool pista_ps = es_una(pista, {"ps1", "ps2"});
         auto r = con_cache(est, ruta, [&]() -> std::optional<std::string> {
-            const fs::path datos = partidas::archivo_de_datos(ruta);
-            const std::string e = extension_de(datos);
-            if (datos == ruta || e == "cue" || e == "m3u") return std::nullopt;
-            return sondear(discos::abrir_imagen(datos), true);
+            const auto datos = partidas::archivo_de_datos(ruta);
+            if (!datos) return std::nullopt;
+            const std::string e = extension_de(*datos);
+            if (*datos == ruta || e == "cue" || e == "m3u") return std::nullopt;
+            return sondear(discos::abrir_imagen(*datos), true);
         });
         if (r) {
             auto s = id_estatico(*r);

@@ -99,6 +99,8 @@ bool admitido(Familia f, std::string_view clave, std::string_view valor) {
 
 constexpr std::string_view kEnlaceFuera =
     "El archivo de ajustes es un enlace que lleva fuera de su carpeta: por seguridad no se cambia.";
+constexpr std::string_view kCarpetaFuera =
+    "La carpeta de los ajustes es un enlace que lleva fuera de la carpeta del juego: por seguridad no se cambia.";
 
 // Where the settings' bytes are read from and go: a settings file that is a link is replaced at
 // its target, in the target's folder, so the link the user made stays a link. A link that leads
@@ -106,6 +108,17 @@ constexpr std::string_view kEnlaceFuera =
 // refused: nothing is read from or written through it.
 nucleo::Resultado<fs::path> destino_escritura(const fs::path& origen) {
     std::error_code ec;
+    // The settings' own folder as a link is held to the same rule: it may lead only to a folder
+    // inside the one that holds it (the game's), never out of it (to ~/.config/autostart).
+    const fs::path carpeta_ajustes = origen.parent_path();
+    if (fs::is_symlink(fs::symlink_status(carpeta_ajustes, ec))) {
+        const auto real = fs::canonical(carpeta_ajustes, ec);
+        if (ec) return fallo_traducido("No se pudieron guardar los ajustes del juego");
+        const auto del_juego = fs::canonical(carpeta_ajustes.parent_path(), ec);
+        if (ec) return fallo_traducido("No se pudieron guardar los ajustes del juego");
+        if (del_juego.empty() || !nucleo::identidad::dentro_de(real.string(), del_juego.string(), '/'))
+            return fallo_traducido(kCarpetaFuera);
+    }
     if (!fs::is_symlink(fs::symlink_status(origen, ec))) return origen;
     auto destino = fs::canonical(origen, ec);
     if (ec) return fallo_traducido("No se pudieron guardar los ajustes del juego");

@@ -21,6 +21,7 @@
 #include "nucleo/utf8.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/red.hpp"
+#include "plataforma/redireccion_local.hpp"
 
 namespace nube {
 
@@ -38,6 +39,7 @@ namespace nube::oauth {
 namespace {
 
 namespace pv = proveedores;
+namespace redireccion_local = plataforma::redireccion_local;
 using namespace std::chrono_literals;
 using tcp = asio::ip::tcp;
 
@@ -155,57 +157,6 @@ std::string detalle_legible(std::string_view d) {
     }
     if (nucleo::utf8::caracteres(limpio) <= kDetalleMaximo) return limpio;
     return nucleo::utf8::primeros(limpio, kDetalleMaximo) + "…";
-}
-
-// A browser's connection being read: what came so far, and until when it may take.
-struct Visita {
-    tcp::socket conexion;
-    std::string leido;
-    nucleo::reloj::Mono::time_point limite;
-};
-
-// Reads what the visit has sent without waiting. True when its request line is complete (or it
-// will send no more): it is then ready to be answered.
-bool leer_visita(Visita& v) {
-    char bufer[kLecturaMaxima];
-    std::error_code ec;
-    if (v.conexion.non_blocking(true, ec); ec) return true;
-    while (v.leido.find('\n') == std::string::npos && v.leido.size() < kLecturaMaxima) {
-        const auto n = v.conexion.read_some(asio::buffer(bufer, kLecturaMaxima - v.leido.size()), ec);
-        if (ec == asio::error::interrupted) continue;
-        if (ec == asio::error::would_block || ec == asio::error::try_again) return false;
-        if (ec) return true;  // the end, or a failure: nothing more will come
-        v.leido.append(bufer, n);
-    }
-    return true;
-}
-
-// The browser is waited for on the listeners and the visits being read rather than by sleeping: a
-// visit is taken as soon as it comes, and only the application's clock decides when the link
-// gives up. An interrupted wait is one more turn of the loop.
-void esperar_visita(tcp::acceptor& v4, tcp::acceptor& v6, const std::vector<std::unique_ptr<Visita>>& visitas) {
-    std::vector<int> descriptores{v4.native_handle(), v6.is_open() ? v6.native_handle() : -1};
-    for (const auto& v : visitas) descriptores.push_back(v->conexion.native_handle());
-    plataforma::red::esperar_lectura(descriptores, kPausa);
-}
-
-// Listens on the IPv4 and the IPv6 loopback on one port, since "localhost" in the redirect may
-// reach either: a port whose IPv6 twin another program holds would hand it the browser's visit.
-// A machine without IPv6 leaves the IPv6 listener closed. False when the port cannot be had whole.
-bool escuchar_ambas(tcp::acceptor& v4, tcp::acceptor& v6, std::uint16_t puerto) {
-    std::error_code ec;
-    if (v4.is_open()) v4.close(ec);
-    if (v6.is_open()) v6.close(ec);
-    if (plataforma::red::escuchar_en(v4, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), puerto))) return false;
-    const auto local = v4.local_endpoint(ec);
-    if (ec) return false;
-    const auto e6 = plataforma::red::escuchar_en(v6, tcp::endpoint(asio::ip::address_v6::loopback(), local.port()));
-    if (!e6) return true;
-    if (v6.is_open()) v6.close(ec);
-    const bool sin_ipv6 = e6 == std::errc::address_not_available || e6 == std::errc::address_family_not_supported;
-    if (sin_ipv6) return true;
-    v4.close(ec);
-    return false;
 }
 
 }  // namespace
@@ -347,7 +298,7 @@ Resultado<Token> iniciar_sesion(Proveedor p, std::atomic<bool>& cancelada) {
     bool escucha = false;
     for (std::uint16_t puerto : param.puertos) {
         for (int intento = 0; intento < (puerto == 0 ? kIntentosPuerto : 1) && !escucha; ++intento)
-            escucha = escuchar_ambas(v4, v6, puerto);
+            escucha = !redireccion_local::escuchar(v4, v6, puerto);
         if (escucha) break;
     }
     if (!escucha) return nucleo::fallo(idioma::traducir(kPuertosOcupados, {{"nombre", nombre}}));
@@ -366,13 +317,12 @@ Resultado<Token> iniciar_sesion(Proveedor p, std::atomic<bool>& cancelada) {
     std::string codigo;
     // Visits are read side by side, each within its own deadline: a visitor that sends its request
     // a byte at a time holds neither the real redirect nor the cancel button.
-    std::vector<std::unique_ptr<Visita>> visitas;
+    redireccion_local::Visitas visitas(v4, v6, {kLecturaMaxima, kVisitasMaximas, kPlazoVisita});
     std::optional<std::string> respuesta;
-    auto atender = [&](Visita& v) {
-        auto consulta = responder_visita(v.conexion, v.leido, nombre, estado);
-        std::error_code e;
-        v.conexion.close(e);
+    auto atender = [&](tcp::socket& conexion, std::string_view leido) {
+        auto consulta = responder_visita(conexion, leido, nombre, estado);
         if (consulta && !respuesta) respuesta = std::move(consulta);
+        return respuesta.has_value();
     };
     for (;;) {
         const auto ahora = nucleo::reloj::monotono();
@@ -380,34 +330,7 @@ Resultado<Token> iniciar_sesion(Proveedor p, std::atomic<bool>& cancelada) {
         // The application's exit ends a link the user left waiting: it must not hold the exit.
         if (cancelada.exchange(false) || nucleo::http::todo_cancelado())
             return nucleo::fallo(idioma::traducir(kCancelada));
-        for (tcp::acceptor* a : {&v4, &v6}) {
-            while (!respuesta && a->is_open()) {
-                auto v = std::make_unique<Visita>(Visita{tcp::socket(io), {}, ahora + kPlazoVisita});
-                const auto e = plataforma::red::aceptar(*a, v->conexion);
-                if (e == asio::error::would_block) break;
-                if (e) {
-                    if (a == &v4) return nucleo::fallo(e.message());
-                    break;
-                }
-                // Most requests are whole when taken: answered at once, before any later visit.
-                if (leer_visita(*v)) {
-                    atender(*v);
-                    continue;
-                }
-                if (visitas.size() >= kVisitasMaximas) visitas.erase(visitas.begin());
-                visitas.push_back(std::move(v));
-            }
-        }
-        for (auto it = visitas.begin(); !respuesta && it != visitas.end();) {
-            if (leer_visita(**it)) {
-                atender(**it);
-                it = visitas.erase(it);
-            } else if (ahora >= (*it)->limite) {
-                it = visitas.erase(it);  // closed without an answer
-            } else {
-                ++it;
-            }
-        }
+        if (auto e = visitas.turno(atender)) return nucleo::fallo(e.message());
         if (respuesta) {
             auto q = leer_consulta(*respuesta);
             if (auto err = q.find("error"); err != q.end()) {
@@ -422,8 +345,9 @@ Resultado<Token> iniciar_sesion(Proveedor p, std::atomic<bool>& cancelada) {
             }
             respuesta.reset();
         }
-        esperar_visita(v4, v6, visitas);
+        visitas.esperar(kPausa);
     }
+    visitas.cerrar();
     v4.close(ec);
     if (v6.is_open()) v6.close(ec);
     return pv::pedir_token(p,

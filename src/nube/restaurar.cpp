@@ -38,6 +38,7 @@ namespace pv = proveedores;
 
 constexpr std::uint64_t kMaximoIndice = 16u << 20;
 constexpr const char* kIndiceCopia = "vornelle.json";
+constexpr const char* kSinTamano = "La copia de la nube no dice cuánto ocupa: no se trae.";
 
 std::string con_barras_invertidas(std::string_view s) {
     std::string r(s);
@@ -371,6 +372,8 @@ private:
 
 Resultado<bool> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs::path& destino,
                                 std::uint64_t declarado) {
+    // Only a size the index states bounds what is taken: without one, nothing is brought down.
+    if (declarado == 0) return nucleo::fallo(idioma::traducir(kSinTamano));
     std::error_code ec;
     fs::create_directories(destino.parent_path(), ec);
     if (ec) return nucleo::fallo(error_sistema(ec));
@@ -378,10 +381,10 @@ Resultado<bool> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs
     if (!f) return nucleo::fallo(error_sistema(std::error_code(errno, std::generic_category())));
     std::setvbuf(f.get(), nullptr, _IOFBF, 8192);
     // What the index declares is all that is taken: an endless answer fills no disk.
-    AArchivo receptor(f.get(), declarado != 0 ? std::min(declarado, pv::kMaximoDescarga) : pv::kMaximoDescarga);
+    AArchivo receptor(f.get(), std::min(declarado, pv::kMaximoDescarga));
     auto r = pv::descargar(s, nombre, receptor, pv::kMaximoDescarga);
     if (receptor.pasado) {
-        if (declarado != 0 && declarado <= pv::kMaximoDescarga) return false;
+        if (declarado <= pv::kMaximoDescarga) return false;
         return nucleo::fallo(pv::frase_demasiado_grande(nombre));
     }
     if (receptor.error) return nucleo::fallo(error_sistema(receptor.error));
@@ -558,6 +561,10 @@ Resultado<std::uint32_t> traer_huecos_sin_cerrojo(Estado& nube, savevyr::Estado&
         std::error_code ec;
         fs::create_directories(estado->carpeta, ec);
         if (ec) return nucleo::fallo(error_sistema(ec));
+        if (h.tamano == 0) {
+            nucleo::diag("nube", "el hueco {} de {} en la nube no dice cuánto ocupa; no se trae", h.n, j.nombre);
+            continue;
+        }
         const fs::path tmp = estado->carpeta / ("Hueco " + std::to_string(h.n) + ".zip.bajando");
         auto bajada = con_sesion(nube, Ranura::principal, [&](pv::Sesion& s) {
             return bajar_a_archivo(s, (*entrada)->carpeta + "/Huecos/Hueco " + std::to_string(h.n) + ".zip", tmp,
@@ -567,14 +574,11 @@ Resultado<std::uint32_t> traer_huecos_sin_cerrojo(Estado& nube, savevyr::Estado&
             borrar_sin_mas(tmp);
             return bajada.error();
         }
-        if (h.tamano != 0) {
-            const auto medido = fs::file_size(tmp, ec);
-            if (!*bajada || ec || medido != h.tamano) {
-                borrar_sin_mas(tmp);
-                nucleo::diag("nube", "el hueco {} de {} en la nube no es el que dice el índice; no se trae", h.n,
-                             j.nombre);
-                continue;
-            }
+        const auto medido = fs::file_size(tmp, ec);
+        if (!*bajada || ec || medido != h.tamano) {
+            borrar_sin_mas(tmp);
+            nucleo::diag("nube", "el hueco {} de {} en la nube no es el que dice el índice; no se trae", h.n, j.nombre);
+            continue;
         }
         if (auto a = adaptar_copia(tmp, rutas, e.nivel_compresion()); !a) {
             borrar_sin_mas(tmp);

@@ -69,8 +69,9 @@ Resultado<void> adaptar_copia(const fs::path& archivo, const std::vector<std::st
 // ---- transfer and restore --------------------------------------------------------------------
 
 // A remote file streamed into a local one (created or truncated). False when it brings more than
-// `declarado` bytes (the size the index gives it; 0: unknown), which stops it there; never more
-// than proveedores::kMaximoDescarga. A partly written file is the caller's to delete.
+// `declarado` bytes (the size the index gives it), which stops it there; never more than
+// proveedores::kMaximoDescarga. A size of 0 (none given) is refused before anything is asked. A
+// partly written file is the caller's to delete.
 Resultado<bool> bajar_a_archivo(proveedores::Sesion& s, std::string_view nombre, const fs::path& destino,
                                 std::uint64_t declarado);
 

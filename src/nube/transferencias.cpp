@@ -16,6 +16,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
 
 namespace nube::proveedores {
@@ -472,8 +473,13 @@ Resultado<void> comprobar_nombre(std::string_view nom, bool vacio_vale) {
         return nucleo::fallo(idioma::rellenar(idioma::traducir(kNombreNoValido), {{"nombre", nucleo::texto::sin_controles(nom)}}));
     };
     if (nom.empty()) return vacio_vale ? nucleo::hecho() : Resultado<void>(rechazo());
-    for (unsigned char c : nom)
-        if (c < 0x20 || c == 0x7f || c == '\\') return rechazo();
+    // A name is read as Unicode: an override or a C1 control hides or reorders what the user
+    // reads as much as a control byte does.
+    if (!nucleo::utf8::es_valido(nom)) return rechazo();
+    for (std::size_t i = 0; i < nom.size();) {
+        const char32_t c = nucleo::utf8::siguiente(nom, i);
+        if (c == '\\' || nucleo::utf8::es_control_o_formato(c)) return rechazo();
+    }
     for (std::size_t i = 0; i <= nom.size();) {
         auto fin = nom.find('/', i);
         if (fin == std::string_view::npos) fin = nom.size();

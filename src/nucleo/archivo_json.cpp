@@ -1,13 +1,19 @@
 #include "nucleo/archivo_json.hpp"
 
+#include "nucleo/diag.hpp"
+
 namespace nucleo {
 
-Carga cargar(const fs::path& ruta, const std::function<Resultado<void>(Json&)>& usar, SiDanado si_danado) {
+Carga cargar(const fs::path& ruta, const std::function<Resultado<void>(Json&)>& usar, SiDanado si_danado,
+             std::span<const json::TopeLista> topes) {
     auto b = leer_bytes(ruta);
     if (b.estado != Carga::leido) return b.estado;
     Resultado<void> r = [&]() -> Resultado<void> {
-        auto j = json::analizar(b.datos);
+        bool recortada = false;
+        auto j = topes.empty() ? json::analizar(b.datos) : json::analizar(b.datos, topes, &recortada);
         if (!j) return j.error();
+        // Read up to its bounds, the file is rewritten within them by the next save.
+        if (recortada) diag("datos", "{} tiene listas más largas de lo que se guarda: se leen hasta su tope", ruta.string());
         return usar(*j);
     }();
     if (r) return Carga::leido;

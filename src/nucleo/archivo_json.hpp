@@ -23,12 +23,14 @@ enum class SiDanado {
 // The one reader of data files: the bytes under the common read rules, the JSON, then `usar`;
 // a text that does not parse or that `usar` refuses is damaged and handled as `si_danado` says.
 // `usar` runs only on a file that parsed and may take the value; nothing else changes on a failure.
+// The lists `topes` names are read up to their bounds (a longer one is said in the log).
 Carga cargar(const fs::path& ruta, const std::function<Resultado<void>(Json&)>& usar,
-             SiDanado si_danado = SiDanado::apartar);
+             SiDanado si_danado = SiDanado::apartar, std::span<const json::TopeLista> topes = {});
 
 // The same with a conversion to a value (Json → Resultado<T>); every failure gives `defecto`.
 template <class T, class Convertir>
-Cargado<T> cargar_con(const fs::path& ruta, Convertir&& convertir, SiDanado si_danado, T defecto = T{}) {
+Cargado<T> cargar_con_topes(const fs::path& ruta, Convertir&& convertir, SiDanado si_danado,
+                            std::span<const json::TopeLista> topes, T defecto = T{}) {
     Cargado<T> r{std::move(defecto), Carga::ausente};
     r.estado = cargar(
         ruta,
@@ -38,8 +40,12 @@ Cargado<T> cargar_con(const fs::path& ruta, Convertir&& convertir, SiDanado si_d
             r.valor = std::move(*v);
             return hecho();
         },
-        si_danado);
+        si_danado, topes);
     return r;
+}
+template <class T, class Convertir>
+Cargado<T> cargar_con(const fs::path& ruta, Convertir&& convertir, SiDanado si_danado, T defecto = T{}) {
+    return cargar_con_topes<T>(ruta, std::forward<Convertir>(convertir), si_danado, {}, std::move(defecto));
 }
 
 // Any JSON value; `destino` is left alone unless the file was read.

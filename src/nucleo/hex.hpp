@@ -6,6 +6,9 @@
 
 namespace nucleo {
 
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int digito_hex(char c);
+
 // Two lower-case digits per byte.
 std::string a_hex(std::string_view bytes);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <unordered_map>
 #include <algorithm>
@@ -281,7 +282,10 @@ void escribir_valor(std::string& out, const Json& j, bool bonito, int nivel) {
 // anyway, so each one is simply appended.
 class Constructor {
 public:
+    explicit Constructor(std::span<const TopeLista> topes = {}) : topes_(topes) {}
+
     Json raiz;
+    bool recortada = false;
 
     bool null() { return poner(Json(nullptr)); }
     bool boolean(bool v) { return poner(Json(v)); }
@@ -293,11 +297,17 @@ public:
 
     bool start_object(std::size_t) {
         abrir();
-        pila_.push_back(poner_y_dar(Json::object()));
+        if (saltando_ > 0 || pasa_de_su_tope()) {
+            ++saltando_;
+            return true;
+        }
+        auto segmento = segmento_nuevo();
+        entrar(poner_y_dar(Json::object()), segmento);
         claves_.emplace_back();
         return true;
     }
     bool key(Json::string_t& clave) {
+        if (saltando_ > 0) return true;
         // Most objects have a handful of keys: looking through them beats building a set (a copy
         // and a node per key). The set is filled only once an object outgrows that.
         const auto& lista = static_cast<const Json::object_t::Container&>(pila_.back()->get_ref<const Json::object_t&>());
@@ -315,19 +325,32 @@ public:
         return true;
     }
     bool end_object() {
-        pila_.pop_back();
-        claves_.pop_back();
         --profundidad_;
+        if (saltando_ > 0) {
+            --saltando_;
+            return true;
+        }
+        salir();
+        claves_.pop_back();
         return true;
     }
     bool start_array(std::size_t) {
         abrir();
-        pila_.push_back(poner_y_dar(Json::array()));
+        if (saltando_ > 0 || pasa_de_su_tope()) {
+            ++saltando_;
+            return true;
+        }
+        auto segmento = segmento_nuevo();
+        entrar(poner_y_dar(Json::array()), segmento);
         return true;
     }
     bool end_array() {
-        pila_.pop_back();
         --profundidad_;
+        if (saltando_ > 0) {
+            --saltando_;
+            return true;
+        }
+        salir();
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
@@ -340,12 +363,52 @@ private:
     std::vector<std::set<std::string>> claves_;
     std::string clave_;
     int profundidad_ = 0;
+    // With bounded lists: where each open value sits (its keys from the top, "*" for an array's
+    // element) and how many values each open array may keep. What goes past a bound is read for
+    // its syntax only, never built.
+    std::span<const TopeLista> topes_;
+    std::string ruta_;
+    std::vector<std::size_t> largos_ruta_;
+    std::vector<std::size_t> maximos_;
+    int saltando_ = 0;
 
     void abrir() {
         if (++profundidad_ > kProfundidadMaxima)
             throw Rechazo(fmt::format("nesting deeper than {} levels", kProfundidadMaxima));
     }
+    // Whether the value about to be added is one more than its array keeps.
+    bool pasa_de_su_tope() {
+        if (topes_.empty() || pila_.empty() || !pila_.back()->is_array() || pila_.back()->size() < maximos_.back())
+            return false;
+        recortada = true;
+        return true;
+    }
+    // The step from the innermost open value to the one about to open (taken before its key is).
+    std::string segmento_nuevo() const {
+        if (topes_.empty() || pila_.empty()) return {};
+        return pila_.back()->is_array() ? std::string("*") : clave_;
+    }
+    void entrar(Json* v, const std::string& segmento) {
+        pila_.push_back(v);
+        if (topes_.empty()) return;
+        largos_ruta_.push_back(ruta_.size());
+        if (pila_.size() > 2) ruta_ += '/';
+        ruta_ += segmento;
+        std::size_t maximo = std::numeric_limits<std::size_t>::max();
+        if (v->is_array())
+            for (const auto& t : topes_)
+                if (t.ruta == ruta_) maximo = t.maximo;
+        maximos_.push_back(maximo);
+    }
+    void salir() {
+        pila_.pop_back();
+        if (topes_.empty()) return;
+        ruta_.resize(largos_ruta_.back());
+        largos_ruta_.pop_back();
+        maximos_.pop_back();
+    }
     bool poner(Json&& v) {
+        if (saltando_ > 0 || pasa_de_su_tope()) return true;
         poner_y_dar(std::move(v));
         return true;
     }
@@ -367,9 +430,7 @@ private:
     }
 };
 
-}  // namespace
-
-Resultado<Json> analizar(std::string_view texto) {
+Resultado<Json> construir(std::string_view texto, Constructor& constructor) {
     if (texto.size() >= 3 && static_cast<unsigned char>(texto[0]) == 0xEF &&
         static_cast<unsigned char>(texto[1]) == 0xBB && static_cast<unsigned char>(texto[2]) == 0xBF)
         return fallo("byte-order mark before the value");
@@ -377,7 +438,6 @@ Resultado<Json> analizar(std::string_view texto) {
     // unseen (and lost on the next write). A NUL is valid nowhere in a JSON text.
     if (auto cero = texto.find('\0'); cero != std::string_view::npos)
         return fallo(fmt::format("NUL byte at offset {}", cero));
-    Constructor constructor;
     try {
         Json::sax_parse(texto.begin(), texto.end(), &constructor, nlohmann::json::input_format_t::json,
                         /*strict=*/true, /*ignore_comments=*/false);
@@ -387,6 +447,20 @@ Resultado<Json> analizar(std::string_view texto) {
         return fallo(e.what());
     }
     return std::move(constructor.raiz);
+}
+
+}  // namespace
+
+Resultado<Json> analizar(std::string_view texto) {
+    Constructor constructor;
+    return construir(texto, constructor);
+}
+
+Resultado<Json> analizar(std::string_view texto, std::span<const TopeLista> topes, bool* recortada) {
+    Constructor constructor(topes);
+    auto r = construir(texto, constructor);
+    if (recortada) *recortada = r && constructor.recortada;
+    return r;
 }
 
 void anadir_texto(std::string& out, std::string_view texto) { escribir_texto(out, texto); }

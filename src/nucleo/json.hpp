@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,18 @@ inline constexpr int kProfundidadMaxima = 256;
 
 // Parses a whole text; the error is the parser's description of the fault.
 Resultado<Json> analizar(std::string_view texto);
+
+// A list a file may not hold past a bound: the arrays at `ruta` keep their first `maximo` values.
+// `ruta` names the keys from the top value down, joined by "/", with "*" for any element of an
+// array: "" is the top value, "*/curva" the "curva" of each of its elements.
+struct TopeLista {
+    std::string_view ruta;
+    std::size_t maximo;
+};
+// As above, with those lists bounded: what goes past a bound is checked as JSON but never built,
+// so a file far past what it should hold costs no more than the bound. `recortada` (when given)
+// tells whether anything was left out.
+Resultado<Json> analizar(std::string_view texto, std::span<const TopeLista> topes, bool* recortada = nullptr);
 
 enum class Formato { compacto, bonito };
 std::string escribir(const Json& valor, Formato formato = Formato::compacto);

@@ -199,9 +199,35 @@ bool es_espacio(char32_t c) {
     }
 }
 
+bool es_control_o_formato(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    if (c < 0xAD) return false;
+    // The format characters (general category Cf) and the two separators that end a line or a
+    // paragraph wherever a text is shown.
+    struct Tramo {
+        char32_t desde, hasta;
+    };
+    static constexpr Tramo kTramos[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& t : kTramos)
+        if (c >= t.desde && c <= t.hasta) return true;
+    return false;
+}
+
 char32_t minuscula(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (auto l = locale_unicode()) return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), l));
+    return c;
+}
+
+char32_t mayuscula(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (auto l = locale_unicode()) return static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), l));
     return c;
 }
 

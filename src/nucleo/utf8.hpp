@@ -42,10 +42,15 @@ std::string a_utf16le(std::string_view utf8);
 
 // The Unicode White_Space code points.
 bool es_espacio(char32_t c);
+// The control characters (C0, DEL, C1), the format characters (general category Cf: the bidi
+// overrides and isolates, zero-width marks, the byte-order mark, tags) and the line and paragraph
+// separators: code points that change how a name reads or breaks its line without being seen.
+bool es_control_o_formato(char32_t c);
 
 // Single code points by the Unicode tables of the C library's C.UTF-8 locale, whatever locale
 // the process runs in. The case mapping is the simple one-to-one mapping.
 char32_t minuscula(char32_t c);
+char32_t mayuscula(char32_t c);
 bool es_letra(char32_t c);
 // The Unicode lower-case and upper-case properties.
 bool es_minuscula(char32_t c);

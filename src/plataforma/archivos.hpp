@@ -176,6 +176,22 @@ bool truncar(int fd, std::uint64_t tamano);
 nucleo::Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns);
 // Sets an open file's last access and last write to `ns` nanoseconds since 1970; errno on failure.
 bool fijar_tiempos(int fd, std::int64_t ns);
+// Sets an open file's last write (nanoseconds since 1970), its last access unchanged.
+bool fijar_escritura(int fd, std::int64_t ns);
+
+// Writes that must stay below a folder: `carpeta` opened from `base` (itself reached as the
+// system finds it) one step at a time, no step a link; `crear` makes the missing steps. Not
+// valid, with errno set, when a step is a link (ELOOP or ENOTDIR), is missing, or `carpeta` does
+// not lie below `base` (EXDEV).
+nucleo::Descriptor abrir_carpeta_bajo(const fs::path& base, const fs::path& carpeta, bool crear);
+// In an open folder: a new file to write, with the permission bits `modo`, created exclusively
+// and never through a link; whatever had the name first (a file left behind, a planted link) is
+// removed, never followed.
+nucleo::Descriptor crear_en(int carpeta, const std::string& nombre, unsigned modo);
+bool borrar_en(int carpeta, const std::string& nombre);
+nucleo::Resultado<void> renombrar_en(int carpeta, const std::string& de, const std::string& a);
+// An open folder's entries reach the disk.
+bool sincronizar_carpeta_abierta(int carpeta);
 
 // Takes a name by creating an empty file there (read and write for the user, read for others),
 // never through a link. False when it cannot, with errno set (EEXIST: the name is taken).

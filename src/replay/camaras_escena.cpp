@@ -285,9 +285,12 @@ bool mjpg_a_bgra(const CuadroCamara& c, std::vector<std::uint8_t>& bgra) {
 }  // namespace
 
 int puntuar_formato(const FormatoCamara& f) {
-    const std::int64_t area = std::int64_t(f.ancho) * f.alto;
+    // A device may report any 32-bit size: the area is unsigned, and its distance from the aim
+    // is taken on the side it lies, so nothing here can overflow.
+    const std::uint64_t area = std::uint64_t(f.ancho) * f.alto;
     const double fps = f.fps_num == 0 && f.fps_den == 0 ? 30.0 : double(f.fps_num) / std::max<std::uint32_t>(f.fps_den, 1);
-    std::int64_t p = -(std::llabs(area - 921'600) / 1000);
+    const std::uint64_t distancia = area > 921'600 ? area - 921'600 : 921'600 - area;
+    std::int64_t p = -static_cast<std::int64_t>(std::min<std::uint64_t>(distancia / 1000, 1'000'000'000));
     if (area > 2'073'600) p -= 10'000;
     if (fps < 23) p -= 5'000;
     else if (fps > 31) p -= 200;
@@ -301,7 +304,7 @@ std::optional<std::size_t> elegir_formato(const std::vector<FormatoCamara>& list
     for (std::size_t i = 0; i < lista.size(); ++i) {
         const auto& f = lista[i];
         if (f.codigo != plataforma::kYuyv && f.codigo != plataforma::kMjpg) continue;
-        if (f.ancho == 0 || f.alto == 0) continue;
+        if (f.ancho == 0 || f.alto == 0 || f.ancho > kLadoMaximoCuadro || f.alto > kLadoMaximoCuadro) continue;
         const int p = puntuar_formato(f);
         if (!mejor || p > puntos) {
             mejor = i;
@@ -312,7 +315,7 @@ std::optional<std::size_t> elegir_formato(const std::vector<FormatoCamara>& list
 }
 
 bool convertir_cuadro(const CuadroCamara& c, std::vector<std::uint8_t>& bgra) {
-    if (c.ancho == 0 || c.alto == 0 || c.ancho > 8192 || c.alto > 8192 || !c.datos) return false;
+    if (c.ancho == 0 || c.alto == 0 || c.ancho > kLadoMaximoCuadro || c.alto > kLadoMaximoCuadro || !c.datos) return false;
     if (c.codigo == plataforma::kMjpg) return mjpg_a_bgra(c, bgra);
     if (c.codigo != plataforma::kYuyv) return false;
     const std::size_t fila = std::size_t(c.ancho + (c.ancho & 1)) * 2;

@@ -20,9 +20,13 @@ struct FotoCamara {
     std::uint32_t ancho = 0, alto = 0;
 };
 
+// The longest side of a frame this reader converts.
+inline constexpr std::uint32_t kLadoMaximoCuadro = 8192;
+
 // The capture format's score: the aim is 1280×720 at 24 to 31 fps, no MJPG, nothing above 1080p.
 int puntuar_formato(const plataforma::FormatoCamara& f);
-// The first format with the best score among those this reader can convert; nothing when none.
+// The first format with the best score among those this reader can convert (YUYV or MJPG, no
+// side past kLadoMaximoCuadro); nothing when none.
 std::optional<std::size_t> elegir_formato(const std::vector<plataforma::FormatoCamara>& lista);
 
 // A YUYV or MJPG frame into `bgra` (ancho·alto·4). False, leaving `bgra` as it was, for another

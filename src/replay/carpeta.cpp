@@ -127,6 +127,10 @@ std::vector<std::string> carpetas_de_entorno(const std::vector<std::string>& nom
 }
 
 bool carpeta_permitida(std::string_view ruta) {
+    return ruta.find('\0') == std::string_view::npos && fs::path(std::string(ruta)).is_absolute() && regla_carpeta(ruta);
+}
+
+bool regla_carpeta(std::string_view ruta) {
     std::vector<std::string> raices =
         carpetas_de_entorno({"SystemRoot", "WINDIR", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData"});
     for (auto& s : plataforma::seguro::carpetas_del_sistema()) raices.push_back(std::move(s));

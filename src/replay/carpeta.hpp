@@ -20,8 +20,13 @@ std::optional<std::vector<std::string>> partes_de_ruta(std::string_view ruta);
 // The folders named by those of `nombres` that are set, in order.
 std::vector<std::string> carpetas_de_entorno(const std::vector<std::string>& nombres);
 
-// Whether the folder may receive recordings: absolute, not a root, not the profile folder or one
-// of its parents, not inside the system and program folders or the profile's keys and settings.
+// The rule on the text alone, in Windows or host form: absolute, not a root, not the profile
+// folder or one of its parents, not inside the system and program folders or the profile's keys
+// and settings.
+bool regla_carpeta(std::string_view ruta);
+// Whether the folder may receive recordings: the rule above, and a path of this host. A path in a
+// form this host does not read as absolute ("C:\\Windows" where the root is "/") would land
+// below wherever the program was started.
 bool carpeta_permitida(std::string_view ruta);
 
 // A game's name (or one the user types) as a safe part of a file name: the characters file

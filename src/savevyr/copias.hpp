@@ -179,15 +179,20 @@ void from_json(const Json& j, IndiceCarpeta& i);
 IndiceCarpeta leer_indice(const fs::path& carpeta);
 // {"fecha":N,"rutas":[...]} appended to `salida`.
 void escribir_fechas_rutas(std::uint64_t fecha, const std::vector<std::string>& rutas, std::string& salida);
-// Copies through "<destino>.vornelle" in the destination's folder, flushed, then renamed.
+// Copies through "<destino>.vornelle" in the destination's folder, flushed, then renamed. The
+// temporary file is created anew from the folder (a link or a file already under that name is
+// removed, never written through). With `dentro`, the folders from it down to the destination's
+// are made when missing and none of them may be a link: such a copy is refused, and nothing is
+// written.
 Resultado<void> copiar_archivo_atomico(const fs::path& origen, const fs::path& destino,
-                                       std::optional<std::int64_t> escrito_ns = std::nullopt);
+                                       std::optional<std::int64_t> escrito_ns = std::nullopt, const fs::path& dentro = {});
 // Several files, each as copiar_archivo_atomico copies it, but the disk writes the copied files
 // while the next ones are copied, and none is renamed until every one has been flushed. On a
 // failure no temporary name is left behind, and a copy or flush that fails replaces nothing.
 struct CopiaAtomica {
     fs::path origen, destino;
     std::optional<std::int64_t> escrito_ns;
+    fs::path dentro;  // empty: only the destination's own folder is opened, as it is
 };
 Resultado<void> copiar_archivos_atomicos(const std::vector<CopiaAtomica>& copias);
 

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <thread>
 
+#include <cerrno>
+
+#include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
@@ -17,6 +20,13 @@
 namespace savevyr::copias {
 
 namespace arch = plataforma::archivos;
+
+namespace {
+
+constexpr const char* kEnlaceEnElCamino =
+    "«{ruta}» está detrás de un enlace que lleva fuera de su carpeta: por seguridad no se escribe ahí.";
+
+}  // namespace
 
 std::optional<std::uint32_t> hueco_de_nombre(std::string_view nombre) {
     constexpr std::string_view marca = " [Hueco ";
@@ -89,38 +99,65 @@ void escribir_fechas_rutas(std::uint64_t fecha, const std::vector<std::string>& 
 }
 
 Resultado<void> copiar_archivo_atomico(const fs::path& origen, const fs::path& destino,
-                                       std::optional<std::int64_t> escrito_ns) {
-    return copiar_archivos_atomicos({CopiaAtomica{origen, destino, escrito_ns}});
+                                       std::optional<std::int64_t> escrito_ns, const fs::path& dentro) {
+    return copiar_archivos_atomicos({CopiaAtomica{origen, destino, escrito_ns, dentro}});
 }
 
+namespace {
+
+// The folder a copy goes into, opened once: below `dentro` no step may be a link.
+nucleo::Descriptor carpeta_de(const CopiaAtomica& c) {
+    const fs::path carpeta = c.destino.parent_path();
+    if (c.dentro.empty()) return arch::abrir_carpeta_bajo(carpeta, carpeta, false);
+    std::error_code ec;
+    fs::create_directories(c.dentro, ec);
+    return arch::abrir_carpeta_bajo(c.dentro, carpeta, true);
+}
+
+}  // namespace
+
 Resultado<void> copiar_archivos_atomicos(const std::vector<CopiaAtomica>& copias) {
-    std::vector<fs::path> temporales;
+    std::vector<nucleo::Descriptor> carpetas(copias.size());
+    std::vector<std::string> temporales;
     temporales.reserve(copias.size());
-    for (const auto& c : copias) temporales.push_back(fs::path(c.destino) += ".vornelle");
+    for (const auto& c : copias) temporales.push_back(c.destino.filename().string() + ".vornelle");
     auto fallar = [&](std::string texto) -> Resultado<void> {
-        std::error_code ec;
-        for (const auto& t : temporales) fs::remove(t, ec);
+        for (std::size_t i = 0; i < copias.size(); ++i)
+            if (carpetas[i].valido()) arch::borrar_en(carpetas[i].get(), temporales[i]);
         return nucleo::fallo(std::move(texto));
     };
+    for (std::size_t i = 0; i < copias.size(); ++i) {
+        carpetas[i] = carpeta_de(copias[i]);
+        if (carpetas[i].valido()) continue;
+        const int e = errno;
+        if (e == ELOOP || e == ENOTDIR || e == EXDEV)
+            return fallar(idioma::rellenar(idioma::traducir(kEnlaceEnElCamino),
+                                           {{"ruta", nucleo::texto::sin_controles(copias[i].destino.string())}}));
+        return fallar(arch::texto_error(e));
+    }
     // A few copies at once: a copy is bound by one core's memory traffic, and the disk takes the
     // earlier files while later ones are still being copied.
     std::vector<std::string> errores(copias.size());
+    std::vector<nucleo::Descriptor> escritos(copias.size());
     std::atomic<std::size_t> siguiente{0};
     auto copiar = [&] {
         for (std::size_t i; (i = siguiente.fetch_add(1)) < copias.size();) {
             const auto& c = copias[i];
-            std::error_code ec;
-            fs::copy_file(c.origen, temporales[i], fs::copy_options::overwrite_existing, ec);
-            if (ec) {
-                errores[i] = ec.message();
+            const nucleo::Descriptor de = arch::abrir_archivo(c.origen);
+            const auto tamano = de.valido() ? arch::tamano(de.get()) : std::nullopt;
+            if (!tamano) {
+                errores[i] = arch::texto_error(errno);
                 continue;
             }
-            if (c.escrito_ns)
-                if (auto r = arch::fijar_escritura(temporales[i], *c.escrito_ns); !r) {
-                    errores[i] = r.mensaje();
-                    continue;
-                }
-            if (const auto fd = arch::abrir_lectura(temporales[i]); fd.valido()) arch::empezar_escritura(fd.get());
+            // The temporary name is predictable: it is created anew, never written through.
+            nucleo::Descriptor a = arch::crear_en(carpetas[i].get(), temporales[i], arch::modo(de.get()).value_or(0644));
+            if (!a.valido() || !arch::copiar_principio(de.get(), a.get(), *tamano) ||
+                (c.escrito_ns && !arch::fijar_escritura(a.get(), *c.escrito_ns))) {
+                errores[i] = arch::texto_error(errno);
+                continue;
+            }
+            arch::empezar_escritura(a.get());
+            escritos[i] = std::move(a);
         }
     };
     {
@@ -131,15 +168,12 @@ Resultado<void> copiar_archivos_atomicos(const std::vector<CopiaAtomica>& copias
     }
     for (const auto& e : errores)
         if (!e.empty()) return fallar(e);
-    for (const auto& t : temporales)
-        if (auto r = arch::sincronizar_archivo(t); !r) return fallar(r.mensaje());
-    std::vector<fs::path> carpetas;
-    for (std::size_t i = 0; i < copias.size(); ++i) {
-        if (auto r = arch::renombrar(temporales[i], copias[i].destino); !r) return fallar(r.mensaje());
-        if (std::find(carpetas.begin(), carpetas.end(), copias[i].destino.parent_path()) == carpetas.end())
-            carpetas.push_back(copias[i].destino.parent_path());
-    }
-    for (const auto& c : carpetas) arch::sincronizar_carpeta(c);
+    for (auto& a : escritos)
+        if (!arch::sincronizar(a.get()) || !a.cerrar()) return fallar(arch::texto_error(errno));
+    for (std::size_t i = 0; i < copias.size(); ++i)
+        if (auto r = arch::renombrar_en(carpetas[i].get(), temporales[i], copias[i].destino.filename().string()); !r)
+            return fallar(r.mensaje());
+    for (const auto& c : carpetas) arch::sincronizar_carpeta_abierta(c.get());
     return nucleo::hecho();
 }
 

@@ -366,24 +366,20 @@ std::optional<std::vector<std::string>> ubicaciones_de_respuesta(std::string_vie
 }
 
 void ubicaciones_nube_gog(Estado& estado, std::string cliente) {
-    [&] {
-        if (!id_para_peticion(cliente)) return;
-        nucleo::http::Peticion p;
-        p.url = direcciones(estado).configuracion_gog + "/components/galaxy_client/clients/" + pieza_enlace(cliente) +
-                "?component_version=2.0.45";
-        p.tiempo_total = std::chrono::seconds{15};
-        p.tamano_maximo = 4u << 20;
-        auto r = nucleo::http::enviar(p);
-        if (!r || r->estado >= 400) return;
-        auto lista = ubicaciones_de_respuesta(r->cuerpo);
-        if (!lista) return;
-        auto g = estado.nube_gog.bloquear();
-        cargar_nube(*g);
-        g->mapa[cliente] = std::move(*lista);
-        guardar_nube(*g);
-    }();
-    auto g = estado.nube_gog_pendientes.bloquear();
-    std::erase(*g, cliente);
+    if (!id_para_peticion(cliente)) return;
+    nucleo::http::Peticion p;
+    p.url = direcciones(estado).configuracion_gog + "/components/galaxy_client/clients/" + pieza_enlace(cliente) +
+            "?component_version=2.0.45";
+    p.tiempo_total = std::chrono::seconds{15};
+    p.tamano_maximo = 4u << 20;
+    auto r = nucleo::http::enviar(p);
+    if (!r || r->estado >= 400) return;
+    auto lista = ubicaciones_de_respuesta(r->cuerpo);
+    if (!lista) return;
+    auto g = estado.nube_gog.bloquear();
+    cargar_nube(*g);
+    g->mapa[cliente] = std::move(*lista);
+    guardar_nube(*g);
 }
 
 std::vector<std::string> buscar_nube_gog(const std::shared_ptr<Estado>& estado, const std::string& cliente) {

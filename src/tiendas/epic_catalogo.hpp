@@ -85,7 +85,7 @@ std::optional<std::vector<std::string>> ubicaciones_de_respuesta(std::string_vie
 void ubicaciones_nube_gog(Estado& estado, std::string cliente);
 
 // The templates of a game's stored locations. A game without an entry gets none this time: its
-// locations are fetched in the background (once at a time per game) for a later call. An id that
+// locations are fetched in the background (once per game and run) for a later call. An id that
 // could change the request's path is never fetched.
 std::vector<std::string> buscar_nube_gog(const std::shared_ptr<Estado>& estado, const std::string& cliente);
 

@@ -105,7 +105,8 @@ struct Estado {
     // The launchers' catalogues and the cloud-save locations fetched for them.
     nucleo::Cerrojo<CacheCatalogoEpic> catalogo_epic;
     nucleo::Cerrojo<CacheNubeGog> nube_gog;
-    // The GOG games whose locations are being fetched: one fetch at a time per game.
+    // The GOG games whose locations were asked for in this run: one fetch per game and run, so a
+    // service that does not answer is not asked again by every save lookup.
     nucleo::Cerrojo<std::vector<std::string>> nube_gog_pendientes;
     nucleo::Cerrojo<CacheAppsSteam> apps_steam;
     // Where covers and cloud-save locations are asked for outside this machine (tests point them

@@ -1,5 +1,7 @@
 #include "tiendas/steam.hpp"
 
+#include <algorithm>
+#include <array>
 #include <mutex>
 #include <unordered_set>
 
@@ -484,5 +486,33 @@ std::optional<fs::path> imagen_local(const fs::path& carpeta, std::string_view a
     }
     return std::nullopt;
 }
+
+std::optional<std::string> plantilla_regla_nube(const ReglaNube& raiz, std::optional<std::uint32_t> cuenta) {
+    if (!raiz.windows) return std::nullopt;
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kRaices = {{
+        {"gameinstall", "<base>"},
+        {"winsavedgames", "<home>/Saved Games"},
+        {"winmydocuments", "<winDocuments>"},
+        {"winappdatalocal", "<winLocalAppData>"},
+        {"winappdataroaming", "<winAppData>"},
+        {"winappdatalocallow", "<home>/AppData/LocalLow"},
+    }};
+    const std::string nombre = nucleo::texto::minusculas_ascii(raiz.raiz);
+    auto it = std::find_if(kRaices.begin(), kRaices.end(), [&](const auto& p) { return p.first == nombre; });
+    if (it == kRaices.end()) return std::nullopt;
+    std::string ruta = raiz.ruta;
+    std::replace(ruta.begin(), ruta.end(), '\\', '/');
+    ruta = nucleo::texto::reemplazar_todo(ruta, "{64BitSteamID}", cuenta ? std::to_string(kBaseSteamId + *cuenta) : "*");
+    ruta = nucleo::texto::reemplazar_todo(ruta, "{Steam3AccountID}", cuenta ? std::to_string(*cuenta) : "*");
+    if (ruta.find('{') != std::string::npos) return std::nullopt;
+    const auto primero = ruta.find_first_not_of('/');
+    if (primero == std::string::npos) return std::nullopt;
+    ruta = ruta.substr(primero, ruta.find_last_not_of('/') - primero + 1);
+    const std::string_view cabeza = std::string_view(ruta).substr(0, ruta.find('/'));
+    if (cabeza.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+    if (nucleo::texto::iguales_sin_mayusculas_ascii(ruta, "my games")) return std::nullopt;
+    return std::string(it->second) + "/" + ruta;
+}
+
 
 }  // namespace tiendas::steam

@@ -74,6 +74,11 @@ std::vector<biblioteca::Juego> leer_cuentas_y_juegos(Estado& estado);
 // empty table.
 std::shared_ptr<const TablaApps> tabla_apps(Estado& estado, const fs::path& carpeta);
 
+// One Steam Cloud rule of an app as a save-path template ("<winDocuments>/Studio/Game"), the
+// account's ids put in when the account is known ("*" otherwise); nothing for a rule of another
+// platform, an unknown root, a leftover "{...}" or a first component that is a wildcard.
+std::optional<std::string> plantilla_regla_nube(const ReglaNube& raiz, std::optional<std::uint32_t> cuenta);
+
 struct AppJuego {
     std::uint32_t id = 0;
     std::string nombre;

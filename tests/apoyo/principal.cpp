@@ -10,6 +10,12 @@
 #include "plataforma/hijos.hpp"
 #include "plataforma/sistema.hpp"
 
+// The leak check at exit walks every thread's dynamic TLS as the sanitizer recorded it from
+// __tls_get_addr; with this system's C library that record can hold a stale block, and the check
+// then dies on it after every test passed. The blocks themselves are heap memory the C library
+// keeps reachable, so the leak check still sees them without the record.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 namespace {
 
 // The shard a process runs (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is its own: once the test

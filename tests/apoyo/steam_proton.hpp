@@ -5,7 +5,7 @@
 //
 //   C:\Steam                       the client (registry SteamPath), account 4242 signed in
 //     config\config.vdf            the tool mapping: app 100 under "proton_9"
-//     userdata\4242\200\remote     the native game's cloud files
+//     userdata\4242\200\remote     the native game's cloud files (its save place)
 //   D:\SteamLibrary                the second library: both games installed there
 //     steamapps\compatdata\100\pfx the prefix, with the saves under its "steamuser"
 //   the machine's own roaming folder holds a stray folder of the same name as the
@@ -91,8 +91,8 @@ struct SteamConProton {
 
         partidas_nativo = m.carpeta(plataforma::Carpeta::localappdata) / "faro-nativo";
         escribir(partidas_nativo / "partida.dat", "faro-1");
-        nube_nativo = steam / "userdata" / "4242" / "200";
-        escribir(nube_nativo / "remote" / "nube.dat", "faro-nube");
+        nube_nativo = steam / "userdata" / "4242" / "200" / "remote";
+        escribir(nube_nativo / "nube.dat", "faro-nube");
 
         extraviada = m.carpeta(plataforma::Carpeta::appdata) / "Estudio Cuervo" / "Partidas";
         escribir(extraviada / "ajena.sav", "no es de este juego");

@@ -123,6 +123,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // asks the aim trainer's hall setting, which waits for its area.
     EXPECT_EQ(proveedor("supabase", "compartir_aimvyr"), "contribuir");
     EXPECT_EQ(proveedor("contribuir", "hall_aimvyr"), "sin construir");
+    // The game records reach the save places, the emulated games and the marks through their areas.
+    EXPECT_EQ(proveedor("contribuir", "lugares_guardado"), "savevyr/bd");
+    EXPECT_EQ(proveedor("contribuir", "registros_emulados"), "emuvyr/partidas");
+    EXPECT_EQ(proveedor("contribuir", "clasificaciones"), "biblioteca");
     EXPECT_EQ(proveedor("tiendas", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");

@@ -66,9 +66,10 @@ private:
         return true;
     }
     void atender(SSL* s) {
-        if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("\r\n\r\n") == std::string::npos) return;
+        const auto peticion = prueba_tls::leer_hasta(s, "\r\n\r\n");
+        if (peticion.find("\r\n\r\n") == std::string::npos) return;
         prueba_tls::escribir(
-            s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" +
+            s, prueba_tls::abrir_websocket(peticion) +
                    prueba_tls::trama_servidor(
                        0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":600}}})"));
         if (!aguardar(s)) return;

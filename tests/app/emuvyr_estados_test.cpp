@@ -87,6 +87,36 @@ TEST_F(EstadosEmulados, los_tres_comandos_por_el_despachador) {
     EXPECT_EQ(apoyo::leer(carpeta / despues["lista"][0]["nombre"].get<std::string>() / "Mario.state1"), "estado-nuevo");
 }
 
+// Someone who can write in the states folder plants a link at the temporary name a state is put
+// back through, or makes the slot's folder a link: neither is followed.
+TEST_F(EstadosEmulados, poner_un_estado_no_escribe_a_traves_de_enlaces) {
+    const fs::path fuera = m.raiz() / "fuera";
+    const fs::path victima = fuera / ".bashrc";
+    apoyo::escribir(victima, "de otro");
+    ASSERT_TRUE(p::guardar_copia(carpeta / "auto-100", 100, {e.estado.string()}));
+    apoyo::escribir(e.estado, "estado-nuevo");
+    fs::create_symlink(victima, fs::path(e.estado.string() + ".vornelle"));
+    EXPECT_TRUE(ok("emuvyr_estado_poner", {{"id", e.id_mario}, {"nombre", "auto-100"}}).is_null());
+    EXPECT_EQ(apoyo::leer(e.estado), "estado-ra");
+    EXPECT_EQ(apoyo::leer(victima), "de otro");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(e.estado.string() + ".vornelle"))));
+
+    // A folder below the emulator's states folder made a link out of it.
+    const fs::path sub = e.estado.parent_path() / "nes";
+    apoyo::escribir(sub / "Mario.state2", "estado-sub");
+    ASSERT_TRUE(p::guardar_copia(carpeta / "auto-200", 200, {(sub / "Mario.state2").string()}));
+    fs::remove_all(sub);
+    fs::create_directory_symlink(fuera, sub);
+    const auto r = a->despachar("emuvyr_estado_poner", {{"id", e.id_mario}, {"nombre", "auto-200"}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, idioma::traducir("«{ruta}» está detrás de un enlace que lleva fuera de su carpeta: por seguridad no se "
+                                        "escribe ahí.",
+                                        {{"ruta", (sub / "Mario.state2").string()}}));
+    EXPECT_FALSE(fs::exists(fuera / "Mario.state2"));
+    EXPECT_FALSE(fs::exists(fuera / "Mario.state2.vornelle"));
+    EXPECT_EQ(apoyo::leer(victima), "de otro");
+}
+
 TEST_F(EstadosEmulados, lanzar_termina_antes_una_captura_cortada) {
     // A capture cut short: the slot backed up, the marker written, the emulator's new state in it.
     const auto antes = *plataforma::archivos::detalles(e.estado);

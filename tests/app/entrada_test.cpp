@@ -238,8 +238,6 @@ TEST(Entrada, los_modos_de_benchmark_escriben_su_linea) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.salida) << c.args[1];
         EXPECT_EQ(codigo, 0);
     }
-    // The modes of areas not built yet say so instead of pretending.
-    EXPECT_EQ(app::principal({"k", "--potato-ui"}, m), 1);
 }
 
 TEST(Entrada, sin_motor_web_se_pregunta_y_si_abre_la_descarga) {

@@ -1,6 +1,11 @@
 // The Kick sign-in through the real start-up and dispatcher, against Kick faked on loopback: the
 // test plays the browser at the address the shell's opener was given.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <mutex>
@@ -21,6 +26,44 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// A connection to the listener that sends `bytes` and then nothing more, as a slow or hostile
+// visitor would; closed when dropped.
+struct Visitante {
+    int s = -1;
+    Visitante(std::uint16_t puerto, const std::string& bytes, bool ipv6 = false) {
+        s = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int r = -1;
+        if (ipv6) {
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_port = htons(puerto);
+            a.sin6_addr = in6addr_loopback;
+            r = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        } else {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(puerto);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            r = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+        EXPECT_EQ(r, 0);
+        if (!bytes.empty()) EXPECT_EQ(::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    ~Visitante() { ::close(s); }
+    // Everything answered until the listener closes, waiting at most `limite` for each read.
+    std::string respuesta(std::chrono::milliseconds limite = 20s) {
+        std::string r;
+        char b[4096];
+        for (;;) {
+            pollfd p{s, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(limite.count())) <= 0) return r + "(sin cerrar)";
+            const auto n = ::recv(s, b, sizeof b, 0);
+            if (n <= 0) return r;
+            r.append(b, static_cast<std::size_t>(n));
+        }
+    }
+};
 
 class KickArranque : public ::testing::Test {
 protected:
@@ -115,6 +158,62 @@ TEST_F(KickArranque, entrar_guardar_la_clave_y_salir_por_los_comandos) {
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
     EXPECT_EQ(destino_kick()["tiene_clave"], false);
     EXPECT_EQ(destino_kick()["de_sesion"], false);
+}
+
+// Six visitors that never finish their request used to hold the real redirect 5 s each; now they
+// are read beside it, and each is closed unanswered once its own 5 s pass.
+TEST_F(KickArranque, los_visitantes_lentos_no_retienen_la_vuelta_del_navegador) {
+    ok("replay_directo_kick_entrar");
+    const std::string estado = apoyo::KickFalso::parametro(maquina.acciones().pedidas().back().objetivo, "state");
+    std::vector<std::unique_ptr<Visitante>> lentos;
+    for (int i = 0; i < 5; ++i) lentos.push_back(std::make_unique<Visitante>(puerto, ""));
+    lentos.push_back(std::make_unique<Visitante>(puerto, "GET /kick?code=otro&state=" + estado));
+
+    // Past sixteen, the oldest gives way to the newest.
+    std::vector<std::unique_ptr<Visitante>> mas;
+    for (int i = 0; i < 11; ++i) mas.push_back(std::make_unique<Visitante>(puerto, "G"));
+    EXPECT_EQ(lentos[0]->respuesta(), "") << "closed unanswered";
+
+    // Within their deadline the rest are still being read; past it, each is closed unanswered.
+    maquina.reloj().avanzar(5s);
+    EXPECT_EQ(lentos[1]->respuesta(), "");
+    EXPECT_EQ(lentos[5]->respuesta(), "") << "a half-sent redirect is never taken for the whole";
+    EXPECT_EQ(ok("replay_directo_kick")["estado"], "esperando");
+
+    for (int i = 0; i < 6; ++i) mas.push_back(std::make_unique<Visitante>(puerto, ""));
+    const auto pagina = apoyo::visitar(puerto, "/kick?code=codigo-1&state=" + estado);
+    EXPECT_NE(pagina.find("Sesión iniciada con Kick"), std::string::npos) << pagina;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return ok("replay_directo_kick")["estado"] == "dentro"; }, 20s));
+    const auto intercambio = kick.peticiones("/intercambio/token");
+    ASSERT_EQ(intercambio.size(), 1u);
+    EXPECT_NE(intercambio[0].cuerpo.find("codigo-1"), std::string::npos);
+}
+
+// Another user on this machine cannot end the sign-in, with a refusal or a code of its own, nor
+// take the browser's visit on the other loopback.
+TEST_F(KickArranque, solo_el_navegador_de_este_intento_lo_termina_por_cualquiera_de_los_dos_loopbacks) {
+    ok("replay_directo_kick_entrar");
+    const std::string estado = apoyo::KickFalso::parametro(maquina.acciones().pedidas().back().objetivo, "state");
+    for (const std::string& ajena : {std::string("/kick?error=access_denied"), std::string("/kick?code=suyo&state=otro")})
+        EXPECT_TRUE(apoyo::visitar(puerto, ajena).starts_with("HTTP/1.1 400 Bad Request\r\n")) << ajena;
+    EXPECT_EQ(ok("replay_directo_kick")["estado"], "esperando");
+    EXPECT_EQ(ok("replay_directo_kick")["error"], "");
+
+    const int prueba6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool con_ipv6 = prueba6 >= 0 && ::bind(prueba6, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (prueba6 >= 0) ::close(prueba6);
+    std::string pagina;
+    if (con_ipv6) {
+        Visitante navegador(puerto, "GET /kick?code=codigo-1&state=" + estado + " HTTP/1.1\r\nHost: localhost\r\n\r\n", true);
+        pagina = navegador.respuesta();
+    } else {
+        pagina = apoyo::visitar(puerto, "/kick?code=codigo-1&state=" + estado);
+    }
+    EXPECT_NE(pagina.find("Sesión iniciada con Kick"), std::string::npos) << pagina;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return ok("replay_directo_kick")["estado"] == "dentro"; }, 20s));
 }
 
 TEST_F(KickArranque, cancelar_deja_de_esperar_y_el_enlace_ya_no_se_abre) {

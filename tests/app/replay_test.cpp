@@ -199,13 +199,14 @@ TEST_F(Grabador, guardar_normaliza_escribe_y_contesta_la_pagina) {
 }
 
 // On Linux the folders where a file starts a program and the shared temporary folders never take
-// recordings: saved there, the choice is dropped and the recordings go to Videos.
+// recordings, nor does a Windows path (here a relative name): saved there, the choice is dropped
+// and the recordings go to Videos.
 TEST_F(Grabador, guardar_no_acepta_carpetas_que_ejecutan_ni_compartidas) {
     arrancar();
     const fs::path casa = m.carpeta(plataforma::Carpeta::perfil);
     for (const fs::path& carpeta : {casa / ".config" / "autostart", casa / ".config" / "systemd" / "user",
                                     casa / ".local" / "bin", casa / ".ssh", fs::path("/tmp/clips"),
-                                    fs::path("/dev/shm")}) {
+                                    fs::path("/dev/shm"), fs::path("C:\\Windows\\System32")}) {
         SCOPED_TRACE(carpeta.string());
         Json ajustes = replay::ajustes_por_defecto();
         ajustes["carpeta"] = carpeta.string();
@@ -604,9 +605,10 @@ TEST_F(Grabador, el_chat_del_directo_conecta_por_el_arranque_real_y_acaba_con_el
     apoyo::ServidorHttp web(2);
     web.responder("GET", "/api/v2/channels/luna/chatroom", 200, R"({"id":77})");
     prueba_tls::ServidorTls pusher(cert.first, cert.second, [&](SSL* s) {
-        if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("\r\n\r\n") == std::string::npos) return;
+        const auto peticion = prueba_tls::leer_hasta(s, "\r\n\r\n");
+        if (peticion.find("\r\n\r\n") == std::string::npos) return;
         const Json dentro = {{"content", "hola desde kick"}, {"sender", {{"username", "luna"}}}};
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(peticion) +
                                     prueba_tls::trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}"})") +
                                     prueba_tls::trama_servidor(0x1, Json({{"event", "App\\Events\\ChatMessageEvent"}, {"data", dentro.dump()}}).dump()));
         prueba_tls::leer_hasta(s, "nunca-llega");

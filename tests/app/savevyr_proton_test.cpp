@@ -79,10 +79,10 @@ TEST_F(SavevyrProton, copia_y_restauracion_en_las_carpetas_del_equipo_para_el_ju
     ASSERT_FALSE(archivo.empty());
 
     apoyo::escribir(steam.partidas_nativo / "partida.dat", "estropeada");
-    apoyo::escribir(steam.nube_nativo / "remote" / "nube.dat", "estropeada");
+    apoyo::escribir(steam.nube_nativo / "nube.dat", "estropeada");
     restaurar(SteamConProton::kIdNativo, archivo);
     EXPECT_EQ(apoyo::leer(steam.partidas_nativo / "partida.dat"), "faro-1");
-    EXPECT_EQ(apoyo::leer(steam.nube_nativo / "remote" / "nube.dat"), "faro-nube");
+    EXPECT_EQ(apoyo::leer(steam.nube_nativo / "nube.dat"), "faro-nube");
 }
 
 }  // namespace

@@ -116,6 +116,36 @@ TEST_F(EstresCsv, bloque_de_sensores) {
     for (std::size_t i = 1; i < l.size(); ++i) EXPECT_EQ(campos(l[i]), 6u) << l[i];
 }
 
+// Sensor names come from the devices: one a spreadsheet would run as a formula is written as
+// text, and a carriage return never splits a row.
+TEST_F(EstresCsv, un_nombre_que_parece_formula_se_escribe_como_texto) {
+    struct Caso {
+        std::string nombre;
+        std::string celda;
+    };
+    const Caso casos[] = {
+        {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\""},
+        {"+1+1", "\"'+1+1\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1", "\"'\t=1\""},
+        {"\r=1", "\"' =1\""},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK( http://x   y )\""},
+        {"Tctl\r\n=1", "Tctl  =1"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto l = lineas(csv_sensores({{"CPU", c.nombre, std::nullopt, "°C", 1.0f, 1.0f, 1.0f}}));
+        ASSERT_EQ(l.size(), 3u);
+        EXPECT_EQ(l[2], "CPU," + c.celda + ",°C,1.0,1.0,1.0");
+        EXPECT_EQ(campos(l[2]), 6u);
+    }
+    const auto l = lineas(csv_sensores({{"=1+1", "x", std::nullopt, "-V", 1.0f, 1.0f, 1.0f}}));
+    EXPECT_EQ(l[2], "\"'=1+1\",x,\"'-V\",1.0,1.0,1.0") << "the group and the unit alike";
+}
+
 TEST_F(EstresCsv, etiquetas_en_el_idioma_de_la_interfaz) {
     const std::vector<Fila> filas = {{"CPU", "Temperatura núcleo {n}", 3, "°C", 1.0f, 1.0f, 1.0f},
                                      {"GPU", "Punto caliente", std::nullopt, "°C", 1.0f, 1.0f, 1.0f},

@@ -192,6 +192,40 @@ TEST_F(EstresHistorial, se_guardan_50_y_se_borra_el_csv_del_que_sale) {
     EXPECT_TRUE(fs::exists(segundo));
 }
 
+// The history's length and a test's longest duration at one sample a second bound what a file
+// gives: one past them is read up to them, not set aside, and never grown further.
+TEST_F(EstresHistorial, un_archivo_mas_largo_de_lo_que_se_guarda_se_lee_hasta_su_tope) {
+    Estres largo = resultado(500);
+    for (std::uint64_t s = 0; s < kMaxCurva + 30; ++s) largo.curva.push_back(punto(s, 50));
+    std::string texto = "[" + escribir_resultado(largo);
+    for (std::uint64_t f = 499; f > 420; --f) texto += "," + escribir_resultado(resultado(f));
+    apoyo::escribir(archivo, texto + "]");
+    const auto lista = leer_historial();
+    ASSERT_EQ(lista.size(), kMaxHistorial);
+    EXPECT_EQ(lista.front().fecha, 500u);
+    EXPECT_EQ(lista.back().fecha, 451u);
+    ASSERT_EQ(lista.front().curva.size(), kMaxCurva);
+    EXPECT_EQ(lista.front().curva.back().s, kMaxCurva - 1);
+    EXPECT_TRUE(apartados().empty());
+    EXPECT_TRUE(nucleo::tomar_danados().empty());
+
+    // The running test's record, and a record written as the array of its fields, alike.
+    const auto r = leer_resultado_de_texto(escribir_resultado(largo));
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    EXPECT_EQ(r->curva.size(), kMaxCurva);
+    Json campos = Json::array();
+    const Json objeto = largo;
+    for (const auto& [k, v] : objeto.items()) campos.push_back(v);
+    const auto a = leer_resultado_de_texto(json::escribir(campos));
+    ASSERT_TRUE(a.ok()) << a.mensaje();
+    EXPECT_EQ(a->curva.size(), kMaxCurva);
+
+    guardar_resultado(resultado(600));
+    const auto j = json::analizar(apoyo::leer(archivo));
+    ASSERT_TRUE(j.ok());
+    EXPECT_EQ(j->size(), kMaxHistorial);
+}
+
 TEST_F(EstresHistorial, ilegible_se_lee_cuatro_veces_y_se_aparta_antes_de_escribir) {
     // A folder where the file should be cannot be read as one.
     fs::create_directories(archivo);

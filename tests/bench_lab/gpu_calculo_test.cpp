@@ -94,6 +94,77 @@ TEST(LectorLineas, parte_cualquier_byte_en_lineas_sin_su_final) {
     EXPECT_EQ(lineas, (std::vector<std::string>{larga, "uno y dos", "medio\rretorno", binario, "", "fin"}));
 }
 
+TEST(LectorLineas, una_linea_de_mas_de_32_kib_acaba_la_lectura) {
+    struct Caso {
+        std::vector<std::string> trozos;
+        std::vector<std::string> lineas;
+    };
+    const std::string justa(grafica::kLineaMaxima, 'j');
+    const Caso casos[] = {
+        {{justa + "\n", "ok\n"}, {justa, "ok"}},
+        {{std::string(grafica::kLineaMaxima + 1, 'x'), "\nok\n"}, {}},
+        {{"uno\n", std::string(20000, 'x'), std::string(20000, 'x') + "\n", "dos\n"}, {"uno"}},
+        {{"uno\n" + std::string(grafica::kLineaMaxima + 1, 'x')}, {"uno"}},
+    };
+    for (const auto& c : casos) {
+        int par[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par), 0);
+        auto [emisor, receptor] = grafica::CanalLineas::crear();
+        std::jthread lector([fd = par[0], e = std::move(emisor)]() mutable {
+            grafica::lector_lineas(nucleo::Descriptor(fd), std::move(e));
+        });
+        std::jthread escritor([&c, fd = par[1]] {
+            for (const auto& t : c.trozos)
+                if (::send(fd, t.data(), t.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(t.size())) break;
+            ::shutdown(fd, SHUT_WR);
+        });
+        std::vector<std::string> lineas;
+        for (;;) {
+            auto r = receptor.recibir(5s);
+            if (std::holds_alternative<grafica::CanalLineas::Cerrado>(r)) break;
+            if (auto* l = std::get_if<std::string_view>(&r)) lineas.emplace_back(*l);
+        }
+        EXPECT_EQ(lineas.size(), c.lineas.size());
+        EXPECT_TRUE(lineas == c.lineas);
+        escritor.join();
+        lector.join();
+        ::close(par[1]);
+    }
+}
+
+// Sends wait while the queue is full: a child writing faster than its lines are taken is held
+// back instead of piling up in memory.
+TEST(CanalLineas, un_emisor_espera_mientras_la_cola_esta_llena) {
+    auto [emisor, receptor] = grafica::Canal<int>::crear(4);
+    std::atomic<int> enviados{0};
+    std::atomic<bool> ultimo{true};
+    std::jthread e([&, em = std::move(emisor)]() mutable {
+        for (int i = 0; i < 4; ++i)
+            if (em.enviar(i)) ++enviados;
+        ultimo = em.enviar(4);
+    });
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return enviados == 4; }));
+    {
+        auto r = std::move(receptor);
+    }
+    e.join();
+    EXPECT_EQ(enviados, 4);
+    EXPECT_FALSE(ultimo) << "the fifth waited for room, and the receiver went";
+
+    auto [em2, re2] = grafica::Canal<int>::crear(2);
+    std::jthread e2([em = std::move(em2)]() mutable {
+        for (int i = 0; i < 500; ++i) em.enviar(i);
+    });
+    std::vector<int> vistos;
+    while (vistos.size() < 500) {
+        auto r = re2.recibir(5s);
+        if (auto* v = std::get_if<int>(&r)) vistos.push_back(*v);
+        if (std::holds_alternative<grafica::Canal<int>::Cerrado>(r)) break;
+    }
+    ASSERT_EQ(vistos.size(), 500u);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(vistos[i], i);
+}
+
 TEST(LectorLineas, acaba_cuando_nadie_recibe) {
     int par[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par), 0);
@@ -242,6 +313,9 @@ TEST_F(CalculoGuionado, errores_silencio_y_cierre) {
          "gpu_colgada", 1},
         {"sale callado", {}, "cerrada", 0},
         {"60 s callado", {pp::linea(kInfo), pp::colgar()}, "sin_respuesta", 1},
+        // A line past 32 KiB is no child's message: its output is no longer read, as if it had
+        // ended, and the child that goes on is ended.
+        {"una línea sin fin", {pp::linea(kInfo), pp::bytes(std::string(40 * 1024, 'x')), pp::colgar()}, "cerrada", 1},
     };
     for (const auto& c : casos) {
         hijos_->guion(c.guion);

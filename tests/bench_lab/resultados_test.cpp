@@ -78,6 +78,24 @@ TEST_F(Resultados, archivo_danado_apartado_y_anotado) {
     }
 }
 
+// A run is added first and the list cut to 50: a longer file was not written here. It is read
+// up to 50 runs, not set aside, and the next write leaves 50.
+TEST_F(Resultados, un_archivo_con_mas_de_50_se_lee_hasta_50) {
+    std::string texto = "[";
+    for (int i = 0; i < 400; ++i) texto += (i ? "," : "") + json::escribir(Json(resultado(1000 - i, 10)));
+    apoyo::escribir(archivo, texto + "]");
+    const auto leida = leer_resultados();
+    ASSERT_EQ(leida.size(), 50u);
+    EXPECT_EQ(leida.front().fecha, 1000u);
+    EXPECT_EQ(leida.back().fecha, 951u);
+    EXPECT_TRUE(apartados().empty());
+    EXPECT_TRUE(nucleo::tomar_danados().empty());
+    etiquetar(1000, "primera");
+    const auto j = json::analizar(apoyo::leer(archivo));
+    ASSERT_TRUE(j.ok());
+    EXPECT_EQ(j->size(), 50u);
+}
+
 TEST_F(Resultados, guardado_con_dos_espacios_y_leido_igual) {
     std::vector<Lab> lista{resultado(2, 10), resultado(1, 5)};
     poner(lista);

@@ -1,4 +1,5 @@
 #include "biblioteca/juegos/catalogo.hpp"
+#include "tiendas/steam.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST(Catalogo, raices_de_la_nube_de_steam) {
         {{"WINSAVEDGAMES", "S", true}, false, "<home>/Saved Games/S"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(catalogo::raices_steam(c.raiz, c.con_cuenta, 10), c.esperado) << c.raiz.raiz << " " << c.raiz.ruta;
+        EXPECT_EQ(tiendas::steam::plantilla_regla_nube(c.raiz, c.con_cuenta ? std::optional<std::uint32_t>(10) : std::nullopt), c.esperado) << c.raiz.raiz << " " << c.raiz.ruta;
 }
 
 // ---- records ---------------------------------------------------------------------------------

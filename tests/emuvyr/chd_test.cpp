@@ -247,6 +247,43 @@ TEST(Chd, cabeceras_y_mapas_rechazados) {
     }
 }
 
+// 148 bytes claiming 8,388,608 hunks used to size a 300 MiB map before the map's 8 bytes proved
+// too few: the count is held to what the map's bytes can describe before anything is sized.
+TEST(Chd, la_cuenta_de_hunks_no_pasa_de_lo_que_describe_el_mapa) {
+    apoyo::CarpetaTemporal t;
+    ASSERT_TRUE(ejecutar("chdman createcd -f -i " + comillas(iso_de_prueba(t)) + " -o " + comillas(t / "j.chd")));
+    const auto bueno = bytes_de(t / "j.chd");
+    auto mapa_de = [&](std::uint64_t hunks, std::uint32_t bytes_mapa) {
+        std::vector<std::uint8_t> v(bueno.begin(), bueno.begin() + 124);
+        const std::uint64_t logico = hunks * 19584;
+        for (int i = 0; i < 8; ++i) v[32 + i] = static_cast<std::uint8_t>(logico >> (56 - 8 * i));
+        for (int i = 0; i < 8; ++i) v[40 + i] = static_cast<std::uint8_t>(std::uint64_t{124} >> (56 - 8 * i));
+        std::vector<std::uint8_t> cabecera(16, 0);
+        for (int i = 0; i < 4; ++i) cabecera[i] = static_cast<std::uint8_t>(bytes_mapa >> (24 - 8 * i));
+        v.insert(v.end(), cabecera.begin(), cabecera.end());
+        v.resize(v.size() + bytes_mapa, 0);
+        return v;
+    };
+    const auto bomba = mapa_de(8'388'608, 8);
+    ASSERT_EQ(bomba.size(), 148u);
+    struct Caso {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {bomba, "hunks"},
+        {mapa_de(8 * 8 * 92 + 1, 8), "hunks"},
+        {mapa_de(1000, 0), "hunks"},
+        // Within what its bytes can describe, a map of zeros is still no map.
+        {mapa_de(8 * 8 * 92, 8), "mapa"},
+    };
+    for (const auto& c : casos) {
+        const auto r = emuvyr::chd::Imagen::abrir(d::fuente_de_memoria(c.bytes));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.mensaje(), c.error);
+    }
+}
+
 TEST(Chd, un_hunk_danado_falla_con_sector) {
     apoyo::CarpetaTemporal t;
     const auto iso = iso_de_prueba(t);

@@ -280,6 +280,24 @@ TEST_F(Deteccion, el_archivo_unico_se_lee_con_tope) {
     EXPECT_FALSE(emuvyr::nombres::leer_unico_de_archivo(raiz / "d.zip"));
 }
 
+// A zip whose entry the archive reader can give no name (its local and central names disagree):
+// no single file is known, so nothing is read from it nor detected in it.
+TEST_F(Deteccion, una_entrada_sin_nombre_no_es_el_archivo_unico) {
+    const std::string hex =
+        "504b0304140000000800a39d935d00000000020000000000000008000000636172706574612f0300504b030414000000"
+        "0800a39d935da80ee5d81600000088130011000000009a9e8d8f6574612f6a7565676f2e676261edc13101000000c2a0"
+        "f54f6d0a3fa00000000080b701504b01021403140000002f6a7565676f2e676261edc131010000000008000000000000"
+        "0000001000fd4100000000636172706574612f504b01021403140000000800a39d9300000063d8160000008813000011"
+        "0000000000000000000000800128000000636172706574612f6a7565676f2e676261504b050600000000020002007500"
+        "00006d0000000000";
+    std::vector<std::uint8_t> v;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    escribir_bytes(raiz / "o.zip", v);
+    EXPECT_FALSE(emuvyr::nombres::leer_de_archivo(raiz / "o.zip"));
+    EXPECT_FALSE(emuvyr::nombres::leer_unico_de_archivo(raiz / "o.zip"));
+    EXPECT_EQ(detectar(raiz / "o.zip"), std::nullopt);
+}
+
 TEST_F(Deteccion, la_cache_vale_mientras_el_archivo_no_cambia) {
     const auto ps2 = hacer_iso(t / "ps2.iso", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\x;1\r\n"}}, "PLAYSTATION");
     const auto psp = hacer_iso(t / "psp.iso", {{"A.TXT", std::string(100'000, 'a')}}, "PSP GAME");
@@ -338,13 +356,63 @@ TEST(ArchivoDeDatos, hojas_y_listas) {
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nombre);
-        EXPECT_EQ(emuvyr::partidas::archivo_de_datos(c / k.nombre), k.esperado);
+        EXPECT_EQ(emuvyr::partidas::archivo_de_datos(c / k.nombre).valor_o({}), k.esperado);
     }
     const auto tf = emuvyr::partidas::tamano_y_fecha(c / "a.cue");
     ASSERT_TRUE(tf);
     EXPECT_EQ(tf->bytes, 4704u);
     EXPECT_GT(tf->fecha, 1'600'000'000u);
     EXPECT_FALSE(emuvyr::partidas::tamano_y_fecha(c / "b.cue"));
+}
+
+// A sheet or playlist from a download names its data file: one that reaches outside the sheet's
+// folder, by its text or through a link, is refused with the reason, and nothing of it is read.
+TEST(ArchivoDeDatos, un_nombre_fuera_de_la_carpeta_de_la_hoja_se_rechaza) {
+    apoyo::CarpetaTemporal t;
+    const fs::path c = t.ruta() / "roms";
+    apoyo::escribir(t.ruta() / "fuera.bin", std::string(2352, 'f'));
+    apoyo::escribir(c / "sub" / "dentro.bin", std::string(2352, 'd'));
+    fs::create_symlink(t.ruta() / "fuera.bin", c / "enlace.bin");
+    fs::create_symlink(c / "sub" / "dentro.bin", c / "enlace_dentro.bin");
+    fs::create_directory_symlink(t.ruta(), c / "arriba");
+    struct Caso {
+        const char* hoja;
+        const char* texto;
+        std::optional<std::string> nombre;  // refused for this name; none: accepted
+    };
+    const Caso casos[] = {
+        {"a.cue", "FILE \"/etc/passwd\" BINARY\n", "/etc/passwd"},
+        {"b.cue", "FILE /proc/self/environ BINARY\n", "/proc/self/environ"},
+        {"c.cue", "FILE \"../fuera.bin\" BINARY\n", "../fuera.bin"},
+        {"d.cue", "FILE \"sub/../../fuera.bin\" BINARY\n", "sub/../../fuera.bin"},
+        {"e.cue", "FILE enlace.bin BINARY\n", "enlace.bin"},
+        {"f.cue", "FILE \"arriba/fuera.bin\" BINARY\n", "arriba/fuera.bin"},
+        {"g.m3u", "/proc/self/environ\n", "/proc/self/environ"},
+        {"h.m3u", "../fuera.cue\n", "../fuera.cue"},
+        {"i.m3u", "a.cue\n", "/etc/passwd"},
+        {"j.cue", "FILE \"sub/dentro.bin\" BINARY\n", std::nullopt},
+        {"k.cue", "FILE enlace_dentro.bin BINARY\n", std::nullopt},
+        {"l.cue", "FILE \"./sub/dentro.bin\" BINARY\n", std::nullopt},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.hoja);
+        apoyo::escribir(c / k.hoja, k.texto);
+        const auto r = emuvyr::partidas::archivo_de_datos(c / k.hoja);
+        if (!k.nombre) {
+            ASSERT_TRUE(r.ok()) << r.mensaje();
+            EXPECT_EQ(emuvyr::partidas::tamano_y_fecha(c / k.hoja)->bytes, 2352u);
+            continue;
+        }
+        ASSERT_FALSE(r.ok()) << r->string();
+        const std::string hoja = std::string(k.hoja).ends_with(".m3u") && *k.nombre == "/etc/passwd" ? "a.cue" : k.hoja;
+        EXPECT_EQ(r.mensaje(), "«" + hoja + "» nombra un archivo fuera de su carpeta («" + *k.nombre +
+                                   "»): por seguridad no se abre.");
+        EXPECT_FALSE(emuvyr::partidas::tamano_y_fecha(c / k.hoja));
+    }
+    // A ROM folder the user keeps behind a link of their own is still the sheet's folder.
+    fs::create_directory_symlink(c, t.ruta() / "roms_enlazadas");
+    EXPECT_EQ(emuvyr::partidas::archivo_de_datos(t.ruta() / "roms_enlazadas" / "j.cue").valor_o({}),
+              t.ruta() / "roms_enlazadas" / "sub/dentro.bin");
 }
 
 }  // namespace prueba_sistemas

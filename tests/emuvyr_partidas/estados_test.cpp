@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "apoyo/estado_emuvyr.hpp"
 
 #include "emuvyr_partidas/estados_apoyo.hpp"
@@ -165,6 +168,60 @@ TEST_F(ConEstados, rutas_fuera_de_los_lugares_del_juego_no_se_tocan) {
         EXPECT_TRUE(nombres("antes-").empty());
     }
     EXPECT_EQ(leer(fuera), "ajeno");
+}
+
+// The places are compared as text; what stands on the disk is not followed: a link at the
+// temporary name goes unfollowed, and a folder below the places that is a link refuses the copy.
+TEST_F(ConEstados, poner_no_escribe_a_traves_de_enlaces) {
+    const fs::path fuera = m.raiz() / "fuera";
+    const fs::path victima = fuera / "autostart" / "x.desktop";
+    apoyo::escribir(victima, "ajeno");
+    struct Caso {
+        const char* que;
+        std::function<fs::path()> preparar;  // the state's path
+        bool pone;
+    };
+    const Caso casos[] = {
+        {"a link at the temporary name",
+         [&] {
+             const fs::path s1 = estado("zelda.state1", "jugador");
+             fs::create_symlink(victima, fs::path(s1.string() + ".vornelle"));
+             return s1;
+         },
+         true},
+        {"a folder below the places that leads out",
+         [&] {
+             fs::create_directories(emu / "states");
+             fs::create_directory_symlink(fuera / "autostart", emu / "states" / "nes");
+             return emu / "states" / "nes" / "zelda.state2";
+         },
+         false},
+        {"a folder two steps down that leads out",
+         [&] {
+             fs::create_directories(emu / "states" / "psx");
+             fs::create_directory_symlink(fuera, emu / "states" / "psx" / "sub");
+             return emu / "states" / "psx" / "sub" / "autostart" / "zelda.state3";
+         },
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const fs::path destino = c.preparar();
+        copia("auto-100", 100, {{destino.string(), "automatico"}});
+        const auto r = p::poner_estado(*e, juego, "auto-100");
+        EXPECT_EQ(r.ok(), c.pone) << r.mensaje();
+        if (c.pone) {
+            EXPECT_EQ(leer(destino), "automatico");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(destino.string() + ".vornelle"))));
+        } else {
+            EXPECT_EQ(r.mensaje(), "«" + destino.string() +
+                                       "» está detrás de un enlace que lleva fuera de su carpeta: por seguridad no se escribe ahí.");
+        }
+        EXPECT_EQ(leer(victima), "ajeno");
+        EXPECT_EQ(std::distance(fs::directory_iterator(fuera / "autostart"), fs::directory_iterator()), 1)
+            << "nothing else landed there";
+        fs::remove_all(carpeta() / "auto-100");
+    }
 }
 
 TEST_F(ConEstados, registro_ilegible_o_danado) {

@@ -34,7 +34,7 @@ TEST(ArchivoDeDatos, listas_y_hojas_cue) {
         {"Vacia.cue", "Segundo.bin"},         {"Nada.cue", "Nada.cue"},                     {"Lista.m3u", "Lista.m3u"},
         {"Rom.nes", "Rom.nes"},               {"Falta.cue", "Falta.cue"},
     };
-    for (const auto& c : casos) EXPECT_EQ(p::archivo_de_datos(t / c.juego), t / c.datos) << c.juego;
+    for (const auto& c : casos) EXPECT_EQ(p::archivo_de_datos(t / c.juego).valor_o({}), t / c.datos) << c.juego;
     EXPECT_EQ(p::nombre_en_cue("FILE \"sin cerrar.bin"), "sin cerrar.bin");
     EXPECT_EQ(p::entrada_de_m3u("#a\n\n#b\n"), std::nullopt);
 }

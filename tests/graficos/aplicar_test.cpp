@@ -355,6 +355,39 @@ TEST_F(Aplicar, un_enlace_fuera_de_su_carpeta_no_se_lee_ni_se_escribe) {
     }
 }
 
+// The settings' folder itself made a link: one to a folder of the game's own is written through;
+// one out of it (to the desktop's start-up folder), put there between a save and "back to the
+// originals", is refused by both before anything is read or written.
+TEST_F(Aplicar, una_carpeta_de_ajustes_enlazada_fuera_del_juego_se_rechaza) {
+    const std::string t = "[Viewport]\nResolution=\"1920x1080\"\n";
+    const fs::path perfil = juegos / "juego1" / "perfil";
+    apoyo::escribir(perfil / "user.settings", t);
+    fs::create_directory_symlink(perfil, juegos / "juego1" / "Config");
+    graficos::AjustesGraficos dentro;
+    dentro.motor = "REDengine 3";
+    dentro.origen = (juegos / "juego1" / "Config" / "user.settings").string();
+    ASSERT_TRUE(aplicar(dentro, {{"@resolucion", "2560x1440"}}).ok());
+    EXPECT_EQ(apoyo::leer(perfil / "user.settings"), "[Viewport]\nResolution=\"2560x1440\"\n");
+
+    const fs::path autostart = tmp.ruta() / "casa" / ".config" / "autostart";
+    apoyo::escribir(autostart / "user.settings", t);
+    const auto a = archivo("REDengine 3", "juego2/Config/user.settings", t);
+    ASSERT_TRUE(aplicar(a, {{"@resolucion", "2560x1440"}}).ok());
+    fs::remove_all(juegos / "juego2" / "Config");
+    fs::create_directory_symlink(autostart, juegos / "juego2" / "Config");
+    const std::string frase =
+        "La carpeta de los ajustes es un enlace que lleva fuera de la carpeta del juego: por seguridad no se cambia.";
+    const auto r = aplicar(a, {{"@resolucion", "1280x720"}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.mensaje(), frase);
+    const auto v = graficos_editar::restaurar_copia(estado, a, copias);
+    ASSERT_FALSE(v.ok());
+    EXPECT_EQ(v.mensaje(), frase);
+    EXPECT_EQ(apoyo::leer(autostart / "user.settings"), t);
+    EXPECT_EQ(std::distance(fs::directory_iterator(autostart), fs::directory_iterator()), 1) << "nothing landed beside it";
+    EXPECT_TRUE(fs::exists(copia_de(a))) << "the copy of the originals is kept for the real folder";
+}
+
 TEST_F(Aplicar, bak_enlazado_solo_dentro_de_la_carpeta_del_juego) {
     const std::string nuevo = "[Viewport]\nResolution=\"2560x1440\"\n";
     struct Caso {

@@ -25,6 +25,7 @@
 #include "apoyo/rutas.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/servicios.hpp"
 
 namespace {
 
@@ -265,6 +266,62 @@ TEST(SensoresServicioUsuarios, cuatro_llamantes_lentos_no_detienen_las_lecturas)
     // Each was cut at its deadline instead of holding a place for its whole trickle.
     lentos.clear();
     EXPECT_EQ(completos, 0);
+}
+
+// Another user who keeps opening connections that never send a request, and renews them as the
+// service drops them, takes no more than his share: the reader of the machine's user is still
+// taken, never told the service is busy.
+TEST(SensoresServicioUsuarios, quien_renueva_conexiones_mudas_no_deja_sin_lecturas_a_los_demas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a second user needs root to become";
+    Servicio s;
+    int listo[2];
+    ASSERT_EQ(::pipe2(listo, O_CLOEXEC), 0);
+    const sockaddr_un d = direccion(s.o.socket);
+    const pid_t beto = ::fork();
+    if (beto == 0) {
+        ::alarm(60);
+        if (!ser(kBeto)) ::_exit(2);
+        // System calls only: a fork of a threaded program.
+        constexpr int kAbiertas = 200;
+        int abiertas[kAbiertas];
+        for (int& f : abiertas) f = -1;
+        for (long i = 0;; ++i) {
+            int& hueco = abiertas[i % kAbiertas];
+            if (hueco >= 0) ::close(hueco);
+            hueco = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (::connect(hueco, reinterpret_cast<const sockaddr*>(&d), sizeof d) != 0 && errno != EAGAIN) ::_exit(3);
+            if (i == 1000 && ::write(listo[1], "x", 1) != 1) ::_exit(4);
+            // A thousand a second, each left unanswered: far past his share, but no faster than
+            // the service can take callers in a checked build on a busy machine, where a bare
+            // loop of system calls outruns any accept loop and fills the system's queue itself.
+            const timespec pausa{0, 1'000'000};
+            ::nanosleep(&pausa, nullptr);
+        }
+    }
+    ::close(listo[1]);
+    char c = 0;
+    ASSERT_EQ(::read(listo[0], &c, 1), 1) << "the other user is at work";
+    ::close(listo[0]);
+    int ocupado = 0, leidas = 0;
+    for (int i = 0; i < 20; ++i) {
+        auto intento = plataforma::conectar_local(s.o.socket);
+        if (intento.ocupado || !intento.conexion) {
+            ++ocupado;
+            continue;
+        }
+        ASSERT_TRUE(intento.conexion->escribir("leer"));
+        std::string r;
+        char b[4096];
+        while (auto n = intento.conexion->leer(b, sizeof b)) {
+            if (*n == 0) break;
+            r.append(b, *n);
+        }
+        if (r.starts_with("{")) ++leidas;
+    }
+    ::kill(beto, SIGKILL);
+    ::waitpid(beto, nullptr, 0);
+    EXPECT_EQ(ocupado, 0);
+    EXPECT_EQ(leidas, 20);
 }
 
 // The installed unit runs the service in a mount namespace of its own ("ProtectHome",

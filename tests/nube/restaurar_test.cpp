@@ -520,6 +520,15 @@ TEST_F(RestaurarNube, lo_que_falla_no_deja_nada_y_no_restaura) {
         {"the index has no copy of the game",
          [&] { nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(pv::Indice{})); },
          "Este juego no tiene copias en la nube"},
+        // Without a size nothing bounds the download but the 4 GiB cap: such an entry is refused.
+        {"an index entry without a size",
+         [&] {
+             copia_en_nube();
+             nube.poner("dropbox", "sincronizacion.json",
+                        R"({"version":1,"juegos":{")" + kJuegoRestaurar + R"(":{"archivo":")" + kArchivoRestaurar +
+                            R"(","carpeta":"Juego","fecha":1000,"equipo":"00000000000000aa","equipo_nombre":"Ana-PC"}}})");
+         },
+         "La copia de la nube no dice cuánto ocupa: no se trae."},
     };
     for (const auto& c : casos) {
         nube.vaciar();
@@ -527,9 +536,12 @@ TEST_F(RestaurarNube, lo_que_falla_no_deja_nada_y_no_restaura) {
         partidas->rechazo.reset();
         partidas->restauradas.clear();
         c.preparar();
+        const auto bajadas = bajadas_de_copia();
         auto r = nube::restaurar_de_nube(*propio, *estado, *partidas, juego);
         ASSERT_FALSE(r) << c.que;
         if (!c.error.empty()) EXPECT_EQ(r.mensaje(), c.error) << c.que;
+        if (std::string_view(c.que) == "an index entry without a size")
+            EXPECT_EQ(bajadas_de_copia(), bajadas) << "the copy is never asked for";
         EXPECT_TRUE(partidas->restauradas.empty()) << c.que;
         EXPECT_TRUE(en_carpeta().empty()) << c.que << ": " << (en_carpeta().empty() ? "" : en_carpeta()[0]);
     }
@@ -576,14 +588,15 @@ TEST_F(RestaurarNube, trae_los_huecos_nuevos_y_nunca_el_activo_ni_los_fuera_de_r
     };
     i.huecos[kJuegoRestaurar] = nube::HuecosRemotos{
         "Juego",
-        {remoto(0, 900, 0), remoto(1, 900, 0), remoto(2, 900, 0, "  Un nombre\tmuy largo que pasa de los cuarenta caracteres"),
-         remoto(3, 900, 999), remoto(4, 500, 0), remoto(5, 900, 0, "   "), remoto(11, 900, 0)},
+        {remoto(0, 900, zip.size()), remoto(1, 900, zip.size()),
+         remoto(2, 900, zip.size(), "  Un nombre\tmuy largo que pasa de los cuarenta caracteres"), remoto(3, 900, 999),
+         remoto(4, 500, zip.size()), remoto(5, 900, zip.size(), "   "), remoto(6, 900, 0), remoto(11, 900, zip.size())},
         {}};
     nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
 
     auto r = nube::traer_huecos(*propio, *estado, *partidas, juego);
     ASSERT_TRUE(r) << r.mensaje();
-    EXPECT_EQ(*r, 2u) << "slots 2 and 5; 0, 11 and the active 1 never, 4 is as new here, 3's size is wrong";
+    EXPECT_EQ(*r, 2u) << "slots 2 and 5; 0, 11 and the active 1 never, 4 is as new here, 3's size is wrong, 6 has none";
     auto a = hu::leer_huecos(hf);
     ASSERT_TRUE(a && *a);
     std::vector<std::uint32_t> ns;
@@ -597,6 +610,9 @@ TEST_F(RestaurarNube, trae_los_huecos_nuevos_y_nunca_el_activo_ni_los_fuera_de_r
     EXPECT_FALSE(fs::exists(hf / "Hueco 1.zip"));
     EXPECT_FALSE(fs::exists(hf / "Hueco 3.zip"));
     EXPECT_FALSE(lineas_con("el hueco 3 de Juego en la nube no es el que dice el índice").empty());
+    // A slot whose size the index does not give could be anything, of any size: it is not asked for.
+    EXPECT_FALSE(lineas_con("el hueco 6 de Juego en la nube no dice cuánto ocupa").empty());
+    EXPECT_FALSE(fs::exists(hf / "Hueco 6.zip"));
     for (const auto& e : fs::directory_iterator(hf)) EXPECT_FALSE(e.path().string().ends_with(".bajando")) << e.path();
     {
         std::lock_guard g(m_);
@@ -607,7 +623,7 @@ TEST_F(RestaurarNube, trae_los_huecos_nuevos_y_nunca_el_activo_ni_los_fuera_de_r
 
     // Again, newer in the cloud: the replaced archive goes to "Anteriores", one per slot.
     for (int vez = 0; vez < 2; ++vez) {
-        i.huecos[kJuegoRestaurar].lista = {remoto(2, 2000 + static_cast<std::uint64_t>(vez), 0, "Dos")};
+        i.huecos[kJuegoRestaurar].lista = {remoto(2, 2000 + static_cast<std::uint64_t>(vez), zip.size(), "Dos")};
         nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
         r = nube::traer_huecos(*propio, *estado, *partidas, juego);
         ASSERT_TRUE(r) << r.mensaje();
@@ -625,7 +641,7 @@ TEST_F(RestaurarNube, un_hueco_que_sale_de_sus_carpetas_no_se_instala) {
     escribir_copia(hecha, R"({"id":"steam:1","partes":[]})");
     nube.poner("dropbox", "Juego/Huecos/Hueco 2.zip", apoyo::leer(hecha));
     pv::Indice i;
-    i.huecos[kJuegoRestaurar] = nube::HuecosRemotos{"Juego", {{2, "Dos", 900, 0, "x", "X"}}, {}};
+    i.huecos[kJuegoRestaurar] = nube::HuecosRemotos{"Juego", {{2, "Dos", 900, fs::file_size(hecha), "x", "X"}}, {}};
     nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
     partidas->rechazo = "fuera de sus carpetas";
     auto r = nube::traer_huecos(*propio, *estado, *partidas, juego);

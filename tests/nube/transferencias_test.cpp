@@ -525,8 +525,11 @@ TEST_F(Transferencias, borrar_dos_veces_funciona_las_dos) {
 TEST_F(Transferencias, un_nombre_que_sale_de_la_carpeta_se_rechaza_sin_ninguna_peticion) {
     for (auto p : {Proveedor::onedrive, Proveedor::dropbox, Proveedor::google}) {
         auto s = sesion(p);
+        // Unicode's controls and format characters as much as ASCII's: a right-to-left override
+        // makes "zip.exe" read as "exe.zip", a C1 control or a next-line ends a line in a log.
         for (std::string nombre : std::vector<std::string>{"", "..", "../x.zip", "a/../../b", "./a", "a//b", "a/", "/a", "a\\..\\b",
-                                   std::string("a\x01.zip"), std::string("a\n.zip")}) {
+                                   std::string("a\x01.zip"), std::string("a\n.zip"), "copia\u202Eexe.zip", "a\u0085b.zip",
+                                   "a\u009B2J.zip", "a\u200Bb.zip", "J/\u2066b.zip", "a\uFEFF.zip", std::string("a\xff.zip")}) {
             SCOPED_TRACE(nombre);
             nube.servidor.olvidar_peticiones();
             std::string datos = "x";

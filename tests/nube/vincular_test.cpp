@@ -258,7 +258,8 @@ TEST_F(Vincular, los_estados_que_ve_la_tarjeta) {
                               {"equipo_id", l.equipo_id},
                               {"equipo_nombre", nube::nombre_equipo()},
                               {"max_equipos", 99},
-                              {"caducada", false}})
+                              {"caducada", false},
+                              {"disponibles", Json::array({"google", "onedrive", "dropbox"})}})
                            .dump());
     EXPECT_EQ(l.equipo_id.size(), 16u);
 
@@ -275,7 +276,8 @@ TEST_F(Vincular, los_estados_que_ve_la_tarjeta) {
                                   {"cuenta", {{"nombre", "ana@dropbox.com"}, {"usado", 300}, {"total", 1000}}},
                                   {"propia", false},
                                   {"subir", true},
-                                  {"caducada", true}})
+                                  {"caducada", true},
+                                  {"disponibles", Json::array({"google", "onedrive", "dropbox"})}})
                                 .dump());
     e = Json::parse(llamar("nube_estado").json);
     EXPECT_EQ(e["proveedor"], "dropbox");

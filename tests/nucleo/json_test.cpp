@@ -155,6 +155,51 @@ TEST(Json, un_nul_en_cualquier_sitio_dana_el_texto) {
     EXPECT_EQ(json::analizar(R"("a\u0000b")")->get<std::string>(), "a\0b"s);
 }
 
+// A file far past what it should hold costs no more than its bounds: the lists they name keep
+// their first values, and what follows is checked as JSON but never built.
+TEST(Json, las_listas_con_tope_guardan_sus_primeros_valores) {
+    struct Caso {
+        const char* texto;
+        std::vector<json::TopeLista> topes;
+        const char* esperado;  // compact, or "" for a refusal
+        bool recortada;
+    };
+    const Caso casos[] = {
+        {"[1,2,3,4]", {{"", 2}}, "[1,2]", true},
+        {"[1,2]", {{"", 2}}, "[1,2]", false},
+        {"[[1,2,3],{\"a\":[4,5,6]},[7]]", {{"", 2}}, "[[1,2,3],{\"a\":[4,5,6]}]", true},
+        {"[{\"curva\":[1,2,3],\"otra\":[1,2,3]},{\"curva\":[{\"s\":1},{\"s\":2}]}]", {{"*/curva", 1}},
+         "[{\"curva\":[1],\"otra\":[1,2,3]},{\"curva\":[{\"s\":1}]}]", true},
+        {"{\"curva\":[1,2,3],\"x\":{\"curva\":[1,2,3]}}", {{"curva", 2}}, "{\"curva\":[1,2],\"x\":{\"curva\":[1,2,3]}}",
+         true},
+        {"[[1,2,3],[4,5,6]]", {{"*", 1}}, "[[1],[4]]", true},
+        {"[[1,2,3],[4,5,6]]", {{"", 1}, {"*", 2}}, "[[1,2]]", true},
+        {"{\"a/b\":[1,2,3]}", {{"a", 1}}, "{\"a/b\":[1,2,3]}", false},
+        // What is left out must still be JSON; its keys are not looked at, as nothing of it is kept.
+        {"[1,2,[3,}]", {{"", 2}}, "", false},
+        {"[1,2,{\"k\":1,\"k\":2}]", {{"", 2}}, "[1,2]", true},
+        {"{\"curva\":[1],\"curva\":[2]}", {{"curva", 5}}, "", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        bool recortada = !c.recortada;
+        auto j = json::analizar(c.texto, c.topes, &recortada);
+        if (std::string_view(c.esperado).empty()) {
+            EXPECT_FALSE(j.ok());
+            continue;
+        }
+        ASSERT_TRUE(j.ok()) << j.mensaje();
+        EXPECT_EQ(json::escribir(*j), c.esperado);
+        EXPECT_EQ(recortada, c.recortada);
+        EXPECT_EQ(*j, *json::analizar(json::escribir(*j)));
+    }
+    // The nesting bound holds inside what is left out.
+    std::string hondo = "[0,";
+    for (int i = 0; i < 300; ++i) hondo += "[";
+    for (int i = 0; i < 300; ++i) hondo += "]";
+    EXPECT_FALSE(json::analizar(hondo + "]", std::vector<json::TopeLista>{{"", 1}}).ok());
+}
+
 TEST(Json, escribir_tiene_un_formato_fijo) {
     struct Caso {
         Json valor;

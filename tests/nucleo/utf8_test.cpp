@@ -203,6 +203,16 @@ TEST(Utf8, espacio_es_la_propiedad_white_space) {
 }
 
 // Whatever locale the process runs in, non-ASCII letters are letters and have their lower case.
+TEST(Utf8, controles_y_caracteres_de_formato) {
+    for (char32_t c : {U'\0', U'\t', U'\n', U'\x1F', U'\x7F', U'\x80', U'\x85', U'\x9B', U'\x9F', U'\xAD', U'\x061C',
+                       U'\x200B', U'\x200F', U'\x2028', U'\x2029', U'\x202A', U'\x202E', U'\x2066', U'\x2069',
+                       U'\xFEFF', U'\U000E0001', U'\U000E007F'})
+        EXPECT_TRUE(utf8::es_control_o_formato(c)) << std::hex << static_cast<std::uint32_t>(c);
+    for (char32_t c : {U' ', U'a', U'~', U'\xA0', U'\xE9', U'\x200A', U'\x202F', U'\x2030', U'\x3000', U'\xFFFD',
+                       U'\x1F600', U'\U000E0100'})
+        EXPECT_FALSE(utf8::es_control_o_formato(c)) << std::hex << static_cast<std::uint32_t>(c);
+}
+
 TEST(Utf8, letras_y_minusculas_de_todo_unicode) {
     struct Caso {
         char32_t c;

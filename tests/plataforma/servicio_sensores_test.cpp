@@ -2,10 +2,14 @@
 #include "plataforma/sensores_sistema.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
 #include <sys/mount.h>
 #include <sched.h>
+
+#include <optional>
 
 #include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
@@ -275,6 +279,62 @@ TEST(ServicioSensores, el_instalador_escribe_unidad_y_regla_en_las_carpetas_del_
     EXPECT_NE(regla.find("subject.local && subject.active"), std::string::npos) << regla;
     EXPECT_EQ(fs::status(unidad_en).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Debian 12 gives polkit's rules folder to polkit's own account, mode 0700: the rule goes in,
+// and the folder keeps its owner and mode. A folder another user could change stops the install,
+// and the unit written before it is taken back.
+TEST(ServicioSensores, el_instalador_acepta_la_carpeta_de_reglas_de_polkit_de_debian) {
+    if (::geteuid() != 0 || !fs::is_directory("/etc/systemd") || !fs::is_directory("/etc/polkit-1"))
+        GTEST_SKIP() << "needs root and the system's systemd and polkit folders to stand in for";
+    passwd p{};
+    passwd* polkitd = nullptr;
+    char bufer[4096];
+    ::getpwnam_r("polkitd", &p, bufer, sizeof bufer, &polkitd);
+    struct Caso {
+        const char* que;
+        std::optional<uid_t> dueno;  // none: polkit's account, skipped where the system has none
+        mode_t modo;
+        bool instala;
+    };
+    const Caso casos[] = {
+        {"Debian's own layout", std::nullopt, 0700, true},
+        {"root's", 0, 0755, true},
+        {"an ordinary user's", 4242, 0700, false},
+        {"writable by everyone", 0, 0777, false},
+        {"polkit's but writable by its group", std::nullopt, 0770, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        if (!c.dueno && !polkitd) continue;
+        const uid_t dueno = c.dueno.value_or(polkitd ? polkitd->pw_uid : 0);
+        apoyo::CarpetaTemporal t;
+        const fs::path systemd = t.ruta() / "systemd", polkit = t.ruta() / "polkit-1", reglas = polkit / "rules.d";
+        fs::create_directories(systemd);
+        fs::create_directories(reglas);
+        ASSERT_EQ(::chown(reglas.c_str(), dueno, 0), 0);
+        ASSERT_EQ(::chmod(reglas.c_str(), c.modo), 0);
+        const int r = instalar_aislado(systemd, polkit, {"vornelle-sensores", "--instalar"});
+        if (r == 100) GTEST_SKIP() << "no mount namespace here";
+        const fs::path regla = reglas / "50-vornelle-sensores.rules";
+        const fs::path unidad = systemd / "system/vornelle-sensores.service";
+        struct stat st {};
+        ASSERT_EQ(::stat(reglas.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, dueno) << "the folder keeps its owner";
+        EXPECT_EQ(st.st_mode & 07777, c.modo) << "and its mode";
+        if (c.instala) {
+            EXPECT_EQ(r, 0);
+            EXPECT_NE(apoyo::leer(regla).find("\"vornelle-sensores.service\""), std::string::npos);
+            ASSERT_EQ(::stat(regla.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 0u);
+            EXPECT_EQ(st.st_mode & 07777, 0644u);
+            EXPECT_TRUE(fs::exists(unidad));
+        } else {
+            EXPECT_EQ(r, 5);
+            EXPECT_FALSE(fs::exists(regla));
+            EXPECT_FALSE(fs::exists(unidad)) << "a unit nobody may start is no install";
+        }
+    }
 }
 
 TEST(ServicioSensores, una_opcion_desconocida_no_instala_nada) {

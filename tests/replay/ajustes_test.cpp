@@ -168,6 +168,8 @@ TEST(AjustesReplay, guardar_normaliza_los_valores) {
         {"carpeta raíz", [](Ajustes& a) { a.carpeta = "/"; }, [](const Ajustes& a) { EXPECT_FALSE(a.carpeta); }},
         {"carpeta del sistema", [](Ajustes& a) { a.carpeta = "/usr/share/clips"; },
          [](const Ajustes& a) { EXPECT_FALSE(a.carpeta); }},
+        {"carpeta de Windows", [](Ajustes& a) { a.carpeta = "C:\\Windows\\System32"; },
+         [](const Ajustes& a) { EXPECT_FALSE(a.carpeta); }},
         {"carpeta vacía", [](Ajustes& a) { a.carpeta = ""; }, [](const Ajustes& a) { EXPECT_EQ(a.carpeta, ""); }},
         {"carpeta en blanco", [](Ajustes& a) { a.carpeta = "   "; }, [](const Ajustes& a) { EXPECT_EQ(a.carpeta, "   "); }},
         {"carpeta permitida", [](Ajustes& a) { a.carpeta = "/srv/clips"; },

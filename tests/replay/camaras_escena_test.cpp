@@ -53,6 +53,18 @@ TEST(FormatoCamara, puntos_de_cada_formato) {
     EXPECT_LT(puntuar_formato(yuyv(3840, 2160, 30)), -10'000);
 }
 
+// A device reports any 32-bit size: its score stays finite and ordered, and what the reader
+// cannot convert is never chosen.
+TEST(FormatoCamara, un_tamano_desmesurado_ni_desborda_ni_se_elige) {
+    const std::uint32_t m = 0xFFFF'FFFF;
+    EXPECT_EQ(puntuar_formato(yuyv(m, m, 30)), -1'000'000'000);
+    EXPECT_LT(puntuar_formato(yuyv(m, 1, 30)), -4'000'000);
+    EXPECT_LT(puntuar_formato(yuyv(8192, 8192, 30)), puntuar_formato(yuyv(1920, 1080, 30)));
+    EXPECT_EQ(elegir_formato({yuyv(m, m, 30), yuyv(640, 480, 30)}), 1u);
+    EXPECT_EQ(elegir_formato({yuyv(8193, 480, 30), yuyv(640, 8193, 30), yuyv(8192, 8192, 30)}), 2u);
+    EXPECT_FALSE(elegir_formato({yuyv(m, m, 30), {kMjpg, 9000, 9000, 30, 1}}));
+}
+
 TEST(FormatoCamara, gana_el_primero_con_mas_puntos_entre_los_que_se_leen) {
     EXPECT_EQ(elegir_formato({yuyv(1920, 1080, 30), yuyv(1280, 720, 30), yuyv(640, 480, 30)}), 1u);
     EXPECT_EQ(elegir_formato({yuyv(1280, 720, 15), yuyv(640, 480, 30)}), 1u);

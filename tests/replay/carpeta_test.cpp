@@ -66,6 +66,24 @@ TEST(CarpetaReplay, la_regla_con_las_carpetas_de_windows) {
         {"\\\\?\\UNC\\servidor\\compartido\\clips", true},
         {"", false},
     };
+    for (const auto& c : casos) EXPECT_EQ(replay::regla_carpeta(c.ruta), c.permitida) << c.ruta;
+}
+
+// This host reads none of these as an absolute path: each would become a folder of that name
+// below wherever the program was started.
+TEST(CarpetaReplay, en_este_equipo_una_ruta_de_windows_no_es_carpeta) {
+    EntornoDe entorno({{"HOME", "/home/ana"}});
+    const CasoCarpeta casos[] = {
+        {"C:\\Windows\\System32", false},
+        {"C:\\Users\\Ana\\Videos", false},
+        {"D:\\Clips", false},
+        {"D:/Clips", false},
+        {"\\\\servidor\\compartido\\clips", false},
+        {"\\\\?\\D:\\Clips", false},
+        {"\\Clips", false},
+        {"/media/disco/clips", true},
+        {"/media/disco/a\\b", true},
+    };
     for (const auto& c : casos) EXPECT_EQ(replay::carpeta_permitida(c.ruta), c.permitida) << c.ruta;
 }
 
@@ -134,9 +152,9 @@ TEST(CarpetaReplay, un_perfil_dentro_de_tmp_sigue_siendo_del_usuario) {
 
 TEST(CarpetaReplay, sin_perfil_no_hay_padres_ni_subcarpetas_que_proteger) {
     EntornoDe entorno({});
-    EXPECT_TRUE(replay::carpeta_permitida("C:\\Users\\Ana\\.ssh"));
-    EXPECT_TRUE(replay::carpeta_permitida("C:\\Windows"));
-    EXPECT_FALSE(replay::carpeta_permitida("C:\\"));
+    EXPECT_TRUE(replay::regla_carpeta("C:\\Users\\Ana\\.ssh"));
+    EXPECT_TRUE(replay::regla_carpeta("C:\\Windows"));
+    EXPECT_FALSE(replay::regla_carpeta("C:\\"));
     // The host's own system folders stay refused.
     EXPECT_FALSE(replay::carpeta_permitida("/etc/x"));
 }
@@ -173,6 +191,7 @@ TEST(CarpetaReplay, la_carpeta_de_grabaciones_cae_en_videos_si_la_elegida_no_val
         {"/", std::nullopt},
         {"/srv/clips", fs::path("/srv/clips")},
         {" /srv/clips", std::nullopt},  // relative: refused
+        {"C:\\Windows\\System32", std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carpeta.value_or("(none)"));

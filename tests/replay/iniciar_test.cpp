@@ -214,16 +214,18 @@ TEST_F(ArranqueReplay, el_estado_antes_de_grabar_nada) {
 
 TEST_F(ArranqueReplay, elegir_carpeta_ofrece_la_elegida_o_su_subcarpeta_replayvyr) {
     plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>(
-        std::map<std::string, std::string>{{"USERPROFILE", "C:\\Users\\Ana"}, {"SystemRoot", "C:\\WINDOWS"}}));
+        std::map<std::string, std::string>{{"USERPROFILE", "/home/ana"}, {"SystemRoot", "/usr"}}));
     struct Caso {
         std::optional<std::string> elegida;
         Json respuesta;
     };
     const Caso casos[] = {
-        {"D:\\", Json("D:\\/Replayvyr")},
-        {"C:\\Users\\Ana", Json("C:\\Users\\Ana/Replayvyr")},
-        {"C:\\Windows", Json(nullptr)},
-        {"D:\\Clips", Json("D:\\Clips")},
+        {"/", Json("/Replayvyr")},
+        {"/home/ana", Json("/home/ana/Replayvyr")},
+        {"/usr", Json(nullptr)},
+        {"/media/disco/Clips", Json("/media/disco/Clips")},
+        // A Windows path is a relative name here: neither it nor its subfolder is a folder.
+        {"C:\\Users\\Ana\\Videos", Json(nullptr)},
         {std::nullopt, Json(nullptr)},
         {"", Json(nullptr)},
     };

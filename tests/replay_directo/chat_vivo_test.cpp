@@ -451,7 +451,7 @@ TEST_F(ConexionesChat, kick_se_une_a_la_sala_y_guarda_los_mensajes) {
     std::string peticion, respuesta;
     prueba_tls::ServidorTls pusher(cert.first, cert.second, [&](SSL* s) {
         const auto cabecera = prueba_tls::leer_hasta(s, "\r\n\r\n");
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(cabecera));
         std::string llegado;
         prueba_tls::escribir(s, prueba_tls::trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}","channel":"chatrooms.77.v2"})") +
                                     prueba_tls::trama_servidor(0x9, "latido") + prueba_tls::trama_servidor(0x1, R"({"event":"pusher:ping","data":{}})") +
@@ -508,8 +508,7 @@ TEST_F(ConexionesChat, un_mensaje_de_kick_de_mas_de_64_kib_corta_la_conexion) {
     web.responder("GET", "/api/v2/channels/luna/chatroom", 200, R"({"id":77,"chatroom_id":1})");
     const auto cert = prueba_tls::autoridad().emitir({"ws.pusher.test"}, "pusher");
     prueba_tls::ServidorTls pusher(cert.first, cert.second, [&](SSL* s) {
-        prueba_tls::leer_hasta(s, "\r\n\r\n");
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(prueba_tls::leer_hasta(s, "\r\n\r\n")));
         prueba_tls::escribir(s, prueba_tls::trama_servidor(0x1, R"({"event":"pusher_internal:subscription_succeeded","data":"{}","channel":"chatrooms.77.v2"})") +
                                     prueba_tls::trama_servidor(0x1, mensaje_kick_chat(std::string(70 * 1024, 'x'))));
         prueba_tls::leer_hasta(s, "nunca-llega");
@@ -561,7 +560,7 @@ TEST_F(AlertasKick, solo_pide_las_suscripciones_que_faltan_y_el_relevo_trae_las_
             std::lock_guard g(m);
             cabecera = c;
         }
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(c));
         prueba_tls::escribir(s, prueba_tls::trama_servidor(0x1, R"({"tipo":"channel.subscription.gifts","id":"r1","datos":{"gifter":{"is_anonymous":true},"giftees":[]}})"));
         prueba_tls::leer_hasta(s, "nunca-llega");
     });
@@ -601,8 +600,7 @@ TEST_F(AlertasKick, con_todas_suscritas_no_hay_post_y_un_cierre_espera_2_4_8) {
     std::atomic<int> sesiones{0};
     prueba_tls::ServidorTls relevo(cert.first, cert.second, [&](SSL* s) {
         ++sesiones;
-        prueba_tls::leer_hasta(s, "\r\n\r\n");
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" + prueba_tls::trama_servidor(0x8, ""));
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(prueba_tls::leer_hasta(s, "\r\n\r\n"), prueba_tls::trama_servidor(0x8, "")));
     });
     kick.cambiar([](apoyo::KickFalso& k) {
         k.suscritos = {"channel.followed", "channel.subscription.new", "channel.subscription.renewal", "channel.subscription.gifts"};
@@ -693,7 +691,7 @@ TEST_F(AlertasTwitch, la_sesion_crea_las_cuatro_suscripciones_un_409_vale_y_las_
         ++sesiones;
         const auto c = prueba_tls::leer_hasta(s, "\r\n\r\n");
         if (c.find("GET /ws HTTP/1.1") == std::string::npos) return;
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(c) +
                                     prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
                                     prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_id":"n1","message_type":"notification","subscription_type":"channel.follow"},"payload":{"event":{"user_name":"Ana","user_id":"7"}}})"));
         prueba_tls::leer_hasta(s, "nunca-llega");
@@ -742,16 +740,18 @@ TEST_F(AlertasTwitch, una_peticion_de_reconexion_pasa_a_la_segunda_direccion_sin
     };
     std::atomic<bool> primera_cerrada{false};
     prueba_tls::ServidorTls segunda(cert.first, cert.second, [&](SSL* s) {
-        if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("GET /ws2 ") == std::string::npos) return;
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+        const auto c = prueba_tls::leer_hasta(s, "\r\n\r\n");
+        if (c.find("GET /ws2 ") == std::string::npos) return;
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(c) +
                                     prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S2","keepalive_timeout_seconds":10}}})") +
                                     notificacion("n3"));
         prueba_tls::leer_hasta(s, "nunca-llega");
     });
     const std::string otra = "wss://eventsub.twitch.test:" + std::to_string(segunda.puerto()) + "/ws2";
     prueba_tls::ServidorTls primera(cert.first, cert.second, [&](SSL* s) {
-        if (prueba_tls::leer_hasta(s, "\r\n\r\n").find("GET /ws ") == std::string::npos) return;
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\n\r\n" +
+        const auto c = prueba_tls::leer_hasta(s, "\r\n\r\n");
+        if (c.find("GET /ws ") == std::string::npos) return;
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(c) +
                                     prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})") +
                                     notificacion("n1") +
                                     prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_reconnect"},"payload":{"session":{"id":"S1","reconnect_url":")" + otra + R"("}}})") +

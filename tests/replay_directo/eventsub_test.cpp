@@ -120,8 +120,7 @@ protected:
 TEST_F(EventSub, el_ping_se_contesta_antes_de_seguir_y_las_notificaciones_van_a_la_cola) {
     std::string contestado;
     prueba_tls::ServidorTls servidor(cert.first, cert.second, [&](SSL* s) {
-        prueba_tls::leer_hasta(s, "\r\n\r\n");
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(prueba_tls::leer_hasta(s, "\r\n\r\n")));
         prueba_tls::escribir(
             s, prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_welcome"},"payload":{"session":{"id":"S1","keepalive_timeout_seconds":10}}})"));
         prueba_tls::escribir(s, prueba_tls::trama_servidor(0x9, "latido-7") +
@@ -157,8 +156,7 @@ TEST_F(EventSub, el_ping_se_contesta_antes_de_seguir_y_las_notificaciones_van_a_
 TEST_F(EventSub, un_cierre_o_el_fin_del_flujo_cortan) {
     for (const std::string& final : {prueba_tls::trama_servidor(0x8, ""), std::string()}) {
         prueba_tls::ServidorTls servidor(cert.first, cert.second, [&](SSL* s) {
-            prueba_tls::leer_hasta(s, "\r\n\r\n");
-            prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" +
+            prueba_tls::escribir(s, prueba_tls::abrir_websocket(prueba_tls::leer_hasta(s, "\r\n\r\n")) +
                                         prueba_tls::trama_servidor(0x1, R"({"metadata":{"message_type":"session_keepalive"},"payload":{}})") + final);
         });
         auto w = replay::chat::abrir_websocket_en("eventsub.twitch.test", servidor.puerto(), "/ws", [] { return true; });

@@ -153,17 +153,20 @@ TEST(KickVisita, cada_peticion_del_navegador_se_lee_como_dice_la_tabla) {
         {"GET /Kick?state=EstadoBueno&code=c HTTP/1.1\r\n\r\n", kick::Visita::otra, ""},
         {"", kick::Visita::otra, ""},
         {"GET\r\n", kick::Visita::otra, ""},
-        {"GET /kick?code=c&state=otro HTTP/1.1\r\n\r\n", kick::Visita::sin_acceso, ""},
-        {"GET /kick?code=c HTTP/1.1\r\n\r\n", kick::Visita::sin_acceso, ""},
-        {"GET /kick?code=c&State=EstadoBueno HTTP/1.1\r\n\r\n", kick::Visita::sin_acceso, ""},
+        {"GET /kick?code=c&state=otro HTTP/1.1\r\n\r\n", kick::Visita::ajena, ""},
+        {"GET /kick?code=c HTTP/1.1\r\n\r\n", kick::Visita::ajena, ""},
+        {"GET /kick?code=c&State=EstadoBueno HTTP/1.1\r\n\r\n", kick::Visita::ajena, ""},
         // A later occurrence replaces an earlier one.
         {"GET /kick?state=otro&code=c&state=EstadoBueno HTTP/1.1\r\n\r\n", kick::Visita::codigo, "c"},
-        {"GET /kick?state=EstadoBueno&code=c&state=otro HTTP/1.1\r\n\r\n", kick::Visita::sin_acceso, ""},
-        {"GET /kick?error=access_denied&state=otro HTTP/1.1\r\n\r\n", kick::Visita::rechazada, ""},
-        {"GET /kick?error HTTP/1.1\r\n\r\n", kick::Visita::rechazada, ""},
+        {"GET /kick?state=EstadoBueno&code=c&state=otro HTTP/1.1\r\n\r\n", kick::Visita::ajena, ""},
+        // A refusal counts only with the attempt's state: anyone on this machine could send one.
+        {"GET /kick?error=access_denied&state=EstadoBueno HTTP/1.1\r\n\r\n", kick::Visita::rechazada, ""},
+        {"GET /kick?error=access_denied&state=otro HTTP/1.1\r\n\r\n", kick::Visita::ajena, ""},
+        {"GET /kick?error HTTP/1.1\r\n\r\n", kick::Visita::ajena, ""},
+        {"GET /kick?error&code=c&state=EstadoBueno HTTP/1.1\r\n\r\n", kick::Visita::rechazada, ""},
         // Values pass exactly as sent, never percent-decoded.
         {"GET /kick?code=a%2Fb%2B+c&state=EstadoBueno HTTP/1.1\r\n\r\n", kick::Visita::codigo, "a%2Fb%2B+c"},
-        {"GET /kick?code=c&state=Estado%42ueno HTTP/1.1\r\n\r\n", kick::Visita::sin_acceso, ""},
+        {"GET /kick?code=c&state=Estado%42ueno HTTP/1.1\r\n\r\n", kick::Visita::ajena, ""},
         // Any Unicode white space separates the pieces; only the first line counts.
         {"GET\t/kick?code=x&state=EstadoBueno\u3000HTTP/1.1\n\n", kick::Visita::codigo, "x"},
         {"GET   /kick?code=x&state=EstadoBueno", kick::Visita::codigo, "x"},
@@ -244,7 +247,10 @@ TEST_F(Kick, el_navegador_vuelve_con_el_codigo_y_la_cuenta_queda_guardada_proteg
     EXPECT_EQ(kick::cargar_cuenta(ses()).error, "");
 }
 
-TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_acaba_sin_acceso) {
+// This test used to have a visit with a state other than the attempt's end the sign-in with
+// "Kick no ha dado acceso.": any local user could end a sign-in with one request. A visit
+// without the attempt's state, whatever it says, is now told and the wait goes on.
+TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_no_acaba_la_espera) {
     const auto estado = apoyo::KickFalso::parametro(empezar(), "state");
     const std::string no_encontrado = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     EXPECT_EQ(apoyo::visitar(puerto, "/favicon.ico"), no_encontrado);
@@ -252,13 +258,24 @@ TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_acaba
     EXPECT_EQ(apoyo::visitar_bytes(puerto, std::string(20000, 'x')), no_encontrado) << "a bounded head";
     EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "esperando");
 
-    const auto pagina = apoyo::visitar(puerto, "/kick?code=c&state=" + estado + "x");
-    EXPECT_NE(pagina.find("No se ha podido iniciar sesión con Kick"), std::string::npos) << pagina;
-    ASSERT_TRUE(esperar_estado("fuera"));
-    EXPECT_EQ(kick::cargar_cuenta(ses()).error, "Kick no ha dado acceso.");
+    for (const std::string& ajena : {"/kick?code=c&state=" + estado + "x", std::string("/kick?code=c"),
+                                     std::string("/kick?error=access_denied"), std::string("/kick?error=access_denied&state=otro")}) {
+        SCOPED_TRACE(ajena);
+        const auto pagina = apoyo::visitar(puerto, ajena);
+        EXPECT_TRUE(pagina.starts_with("HTTP/1.1 400 Bad Request\r\n")) << pagina;
+        EXPECT_NE(pagina.find("No se ha podido iniciar sesión con Kick"), std::string::npos) << pagina;
+        EXPECT_NE(pagina.find("Este enlace no es el del inicio de sesión que espera"), std::string::npos) << pagina;
+    }
+    const auto e = kick::cargar_cuenta(ses());
+    EXPECT_EQ(e.estado, "esperando");
+    EXPECT_EQ(e.error, "");
     EXPECT_TRUE(falso.peticiones("/intercambio/token").empty());
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
-    EXPECT_TRUE(apoyo::esperar_hasta([&] { return avisos_dados() >= 1; }, 20s)) << "the page is told after the state changes";
+
+    // The browser this attempt sent still ends it.
+    EXPECT_NE(apoyo::visitar(puerto, "/kick?code=c&state=" + estado).find("Sesión iniciada con Kick"), std::string::npos);
+    ASSERT_TRUE(esperar_estado("dentro"));
+    EXPECT_EQ(falso.peticiones("/intercambio/token").size(), 1u);
 }
 
 TEST_F(Kick, rechazar_el_permiso_y_un_intercambio_fallido_se_dicen_y_no_guardan_nada) {
@@ -276,36 +293,51 @@ TEST_F(Kick, rechazar_el_permiso_y_un_intercambio_fallido_se_dicen_y_no_guardan_
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
 }
 
+// The first attempt's browser coming back used to end the second attempt with "Kick no ha dado
+// acceso."; its state is not the one waited for, so it is now told and the second goes on.
 TEST_F(Kick, una_segunda_entrada_sustituye_a_la_pendiente_y_vuelve_a_tener_el_puerto) {
     const auto primero = empezar();
     const auto segundo = empezar();
     ASSERT_FALSE(segundo.empty());
     EXPECT_NE(primero, segundo);
     EXPECT_EQ(kick::cargar_cuenta(ses()).enlace, segundo);
-    // The first attempt's state is no longer the one waited for.
-    apoyo::visitar(puerto, "/kick?code=c&state=" + apoyo::KickFalso::parametro(primero, "state"));
-    ASSERT_TRUE(esperar_estado("fuera"));
-    EXPECT_EQ(kick::cargar_cuenta(ses()).error, "Kick no ha dado acceso.");
+    const auto pagina = apoyo::visitar(puerto, "/kick?code=c&state=" + apoyo::KickFalso::parametro(primero, "state"));
+    EXPECT_TRUE(pagina.starts_with("HTTP/1.1 400 Bad Request\r\n")) << pagina;
+    EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "esperando");
     EXPECT_TRUE(falso.peticiones("/intercambio/token").empty());
+    apoyo::visitar(puerto, "/kick?code=c&state=" + apoyo::KickFalso::parametro(segundo, "state"));
+    ASSERT_TRUE(esperar_estado("dentro"));
 }
 
-TEST_F(Kick, sin_ipv6_la_entrada_sigue_por_127_0_0_1) {
-    // Another program holds the port on ::1 (or this machine has no IPv6 at all).
+// This test used to have the sign-in go on over 127.0.0.1 alone while another program held the
+// port on [::1]: the redirect names "localhost", which the browser may send to [::1], and that
+// program then received the code and the state. The port is now had on both loopbacks or not at
+// all; only a machine without IPv6 goes on over IPv4 alone.
+TEST_F(Kick, un_puerto_cuyo_ipv6_tiene_otro_programa_no_se_usa) {
     const int otro = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (otro >= 0) {
-        int uno = 1;
-        ::setsockopt(otro, IPPROTO_IPV6, IPV6_V6ONLY, &uno, sizeof uno);
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(puerto);
-        a.sin6_addr = in6addr_loopback;
-        (void)::bind(otro, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        (void)::listen(otro, 1);
+    ASSERT_GE(otro, 0);
+    int uno = 1;
+    ::setsockopt(otro, IPPROTO_IPV6, IPV6_V6ONLY, &uno, sizeof uno);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_port = htons(puerto);
+    a.sin6_addr = in6addr_loopback;
+    const bool con_ipv6 = ::bind(otro, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (!con_ipv6) {
+        // No IPv6 loopback here: the IPv4 listener alone is the whole of localhost.
+        ::close(otro);
+        const auto estado = apoyo::KickFalso::parametro(empezar(), "state");
+        apoyo::visitar(puerto, "/kick?code=c&state=" + estado);
+        EXPECT_TRUE(esperar_estado("dentro"));
+        return;
     }
-    const auto estado = apoyo::KickFalso::parametro(empezar(), "state");
-    apoyo::visitar(puerto, "/kick?code=c&state=" + estado);
-    EXPECT_TRUE(esperar_estado("dentro"));
-    if (otro >= 0) ::close(otro);
+    ASSERT_EQ(::listen(otro, 1), 0);
+    auto r = kick::entrar(ses());
+    ::close(otro);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "Otro programa está usando el puerto " + std::to_string(puerto) + ": ciérralo y prueba otra vez.");
+    EXPECT_TRUE(maquina.acciones().pedidas().empty()) << "no browser is sent to a listener it may not reach";
+    EXPECT_EQ(apoyo::visitar(puerto, "/favicon.ico"), "") << "nothing of ours listens on IPv4 either";
 }
 
 TEST_F(Kick, una_vuelta_tras_cancelar_ve_la_pagina_de_exito_pero_no_guarda_nada) {

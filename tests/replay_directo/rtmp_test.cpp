@@ -191,6 +191,68 @@ TEST(Amf, ida_y_vuelta_y_lo_que_no_se_decodifica) {
     EXPECT_EQ((*l)[0].lista.size(), 1000u);
 }
 
+// A server's answer costs far more decoded than on the wire (an empty property is three bytes):
+// the properties of an object and the values of a message are bounded, so 16 MiB of them is
+// refused rather than grown into gigabytes.
+TEST(Amf, las_bombas_de_propiedades_y_valores_se_rechazan) {
+    auto objeto = [](std::size_t propiedades) {
+        std::vector<std::uint8_t> d{0x02, 0, 7, '_', 'r', 'e', 's', 'u', 'l', 't', 0x03};
+        for (std::size_t i = 0; i < propiedades; ++i) d.insert(d.end(), {0, 0, 0x05});
+        d.insert(d.end(), {0, 0, 9});
+        return d;
+    };
+    auto nulos = [](std::size_t n) { return std::vector<std::uint8_t>(n, 0x05); };
+    auto lista = [](std::uint32_t n) {
+        std::vector<std::uint8_t> d{0x0A, static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                                    static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+        d.insert(d.end(), n, 0x05);
+        return d;
+    };
+    struct Caso {
+        const char* que;
+        std::vector<std::uint8_t> bytes;
+        bool decodifica;
+    };
+    const Caso casos[] = {
+        {"an answer's object", objeto(40), true},
+        {"1024 properties", objeto(1024), true},
+        {"1025 properties", objeto(1025), false},
+        {"a million empty properties", objeto(1'000'000), false},
+        {"16000 values", nulos(16000), true},
+        {"a million values", nulos(1'000'000), false},
+        {"a strict array of a million", lista(1'000'000), false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(decodificar_amf(c.bytes).has_value(), c.decodifica) << c.que;
+}
+
+// Messages in assembly on many chunk streams are bounded as a whole, not only one by one.
+TEST(LectorRtmp, lo_que_se_monta_en_todos_los_flujos_a_la_vez_tiene_tope) {
+    constexpr std::uint32_t kTrozo = 8u << 20;
+    LectorRtmp l;
+    std::vector<std::uint8_t> b{0x02, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0};
+    for (int k = 3; k >= 0; --k) b.push_back(static_cast<std::uint8_t>(kTrozo >> (8 * k)));
+    auto m = l.siguiente(b);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(l.tam_chunk(), kTrozo);
+    // The first half of a 16 MiB message on each of chunk streams 3, 4, 5, ...
+    auto mitad = [&](std::uint8_t id) {
+        std::vector<std::uint8_t> t{id, 0, 0, 0, 0xFF, 0xFF, 0xFF, 18, 1, 0, 0, 0};
+        t.resize(t.size() + kTrozo, 0x05);
+        return t;
+    };
+    for (std::uint8_t id = 3; id < 7; ++id) {
+        b = mitad(id);
+        m = l.siguiente(b);
+        ASSERT_TRUE(m) << int(id);
+        EXPECT_FALSE(*m);
+        EXPECT_TRUE(b.empty());
+    }
+    b = mitad(7);
+    m = l.siguiente(b);
+    ASSERT_FALSE(m);
+    EXPECT_EQ(m.mensaje(), "Se ha cortado");
+}
+
 // ---- one connection attempt ---------------------------------------------------------------------
 
 struct Intento {

@@ -1,11 +1,15 @@
 #include "tls_prueba.hpp"
 
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -120,6 +124,29 @@ std::string leer_hasta(SSL* s, const std::string& fin) {
 }
 
 void escribir(SSL* s, const std::string& datos) { SSL_write(s, datos.data(), static_cast<int>(datos.size())); }
+
+std::string abrir_websocket(const std::string& peticion, const std::string& resto) {
+    std::string clave;
+    for (std::size_t i = 0; i < peticion.size();) {
+        const auto fin = peticion.find("\r\n", i);
+        const std::string linea = peticion.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
+        i = fin == std::string::npos ? peticion.size() : fin + 2;
+        std::string nombre = linea.substr(0, linea.find(':'));
+        for (char& c : nombre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (nombre == "sec-websocket-key" && linea.size() > nombre.size() + 1) {
+            clave = linea.substr(nombre.size() + 1);
+            while (!clave.empty() && clave.front() == ' ') clave.erase(0, 1);
+        }
+    }
+    // RFC 6455: the key and the protocol's own GUID, SHA-1, Base64.
+    const std::string texto = clave + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char resumen[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), resumen);
+    unsigned char b64[64] = {};
+    EVP_EncodeBlock(b64, resumen, sizeof resumen);
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+           std::string(reinterpret_cast<const char*>(b64)) + "\r\n\r\n" + resto;
+}
 
 std::string trama_servidor(std::uint8_t opcode, const std::string& datos) {
     std::string r;

@@ -48,6 +48,9 @@ private:
 // Reads until `fin` is in what arrived (or the peer stops); what arrived.
 std::string leer_hasta(SSL* s, const std::string& fin);
 void escribir(SSL* s, const std::string& datos);
+// A server's answer that opens a WebSocket for this request (its accept key made from the
+// request's key), followed by `resto`.
+std::string abrir_websocket(const std::string& peticion, const std::string& resto = {});
 // A WebSocket frame as a server sends it: final, unmasked, with its length in the shortest form.
 std::string trama_servidor(std::uint8_t opcode, const std::string& datos);
 

@@ -151,7 +151,7 @@ TEST(AbrirWebSocket, acuerdo_y_bytes_que_siguen_a_la_cabecera) {
     std::string peticion;
     prueba_tls::ServidorTls servidor(m.cert.first, m.cert.second, [&](SSL* s) {
         peticion = prueba_tls::leer_hasta(s, "\r\n\r\n");
-        prueba_tls::escribir(s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n\x81\x02hi");
+        prueba_tls::escribir(s, prueba_tls::abrir_websocket(peticion, "\x81\x02hi"));
         prueba_tls::leer_hasta(s, "nunca");
     });
     auto w = replay::chat::abrir_websocket_en("eventsub.twitch.test", servidor.puerto(), "/ws?a=1", [] { return true; },
@@ -174,21 +174,49 @@ TEST(AbrirWebSocket, respuestas_que_no_abren) {
     struct Caso {
         std::string respuesta;
         std::string error;
+        bool sigue_abierta = false;  // the server keeps the connection after its bytes
     };
+    const std::string sin_aceptar = "No se pudo conectar con el servidor (Sec-WebSocket-Accept).";
     const Caso casos[] = {
         {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"HTTP/1.0 101 Switching Protocols\r\n\r\n", "HTTP/1.0 101 Switching Protocols"},
         {"HTTP/1.1 101", "Se ha cortado"},  // then the server closes
+        // The server's own line reaches the user as one line of text, whatever it holds.
+        {"HTTP/1.1 403 \x1b[31mProhibido\x07\xc2\x9b" "2J\xe2\x80\xae\r\n\r\n", "HTTP/1.1 403  [31mProhibido  2J "},
+        {"HTTP/1.1 500 " + std::string(300, 'x') + "\r\n\r\n", "HTTP/1.1 500 " + std::string(187, 'x') + "…"},
+        // A 101 that is not the answer to this request.
+        {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n", sin_aceptar},
+        {"HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n", sin_aceptar},
+        // A head that never ends is not read past 16 KiB.
+        {"HTTP/1.1 101 Switching Protocols\r\nX: " + std::string(20000, 'y'), "Se ha cortado", true},
     };
     for (const auto& c : casos) {
+        SCOPED_TRACE(c.error);
         prueba_tls::ServidorTls servidor(m.cert.first, m.cert.second, [&](SSL* s) {
             prueba_tls::leer_hasta(s, "\r\n\r\n");
             prueba_tls::escribir(s, c.respuesta);
+            if (c.sigue_abierta) prueba_tls::leer_hasta(s, "nunca");
         });
         auto w = replay::chat::abrir_websocket_en("eventsub.twitch.test", servidor.puerto(), "/", [] { return true; });
         ASSERT_FALSE(w);
         EXPECT_EQ(w.mensaje(), c.error);
     }
+}
+
+// A reconnect address comes from the network: its path goes into the request line only when it
+// cannot make another line of it, and nothing is sent otherwise.
+TEST(AbrirWebSocket, una_ruta_que_romperia_la_peticion_no_se_pide) {
+    Mundo m;
+    std::atomic<int> sesiones{0};
+    prueba_tls::ServidorTls servidor(m.cert.first, m.cert.second, [&](SSL*) { ++sesiones; });
+    for (const std::string& ruta : {std::string("/ws HTTP/1.1\r\nX-Otra: 1\r\n\r\nGET /"), std::string("/ws\n"), std::string("/a b"),
+                                   std::string("ws"), std::string(""), std::string("/\xc3\xa9")}) {
+        auto w = replay::chat::abrir_websocket_en("eventsub.twitch.test", servidor.puerto(), ruta, [] { return true; });
+        ASSERT_FALSE(w) << ruta;
+        EXPECT_EQ(w.mensaje(), "Se ha cortado");
+    }
+    EXPECT_EQ(sesiones, 0);
+    EXPECT_EQ(replay::chat::clave_aceptada("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=") << "RFC 6455's own example";
 }
 
 TEST(AbrirWebSocket, sin_cabecera_completa_a_los_15_segundos) {

@@ -108,7 +108,7 @@ TEST_F(IndiceCarpeta, copias_atomicas_de_varios_archivos) {
         apoyo::escribir(carpeta / ("o" + std::to_string(i)), std::string(1000 + i, static_cast<char>('a' + i)));
         apoyo::escribir(carpeta / (i % 2 ? "otra" : ".") / ("d" + std::to_string(i)), "viejo");
         lista.push_back({carpeta / ("o" + std::to_string(i)), carpeta / (i % 2 ? "otra" : ".") / ("d" + std::to_string(i)),
-                         i == 4 ? std::optional<std::int64_t>(1'600'000'000'000'000'007) : std::nullopt});
+                         i == 4 ? std::optional<std::int64_t>(1'600'000'000'000'000'007) : std::nullopt, {}});
     }
     ASSERT_TRUE(copias::copiar_archivos_atomicos(lista).ok());
     for (int i = 0; i < 9; ++i) {

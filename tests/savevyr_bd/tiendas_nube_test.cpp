@@ -6,6 +6,7 @@
 #include "savevyr/bd/marcadores.hpp"
 #include "tiendas/epic_catalogo.hpp"
 #include "tiendas/estado.hpp"
+#include "tiendas/generador_steam.hpp"
 #include "ubicaciones_apoyo.hpp"
 
 using namespace prueba_ubicaciones;
@@ -23,7 +24,7 @@ protected:
     // "label path" lines, paths as Windows text.
     V tienda(const biblioteca::Juego& j) {
         V r;
-        for (const auto& u : bd::marcadores_de_tiendas(*contexto, j, bd::marcadores_ruta()))
+        for (const auto& u : bd::plantillas_de_tiendas(*contexto, j, bd::marcadores_ruta()))
             r.push_back(u.etiqueta + " " + windows(u.ruta.string()));
         return r;
     }
@@ -115,6 +116,65 @@ TEST_F(Tiendas, lo_anidado_queda_cubierto_pero_una_regla_hostil_no_se_lleva_lo_d
     // The profile itself is refused; the game's folders below it are kept, the inner one once.
     EXPECT_EQ(tienda(juego("gog:5", "Anidado")), (V{"comunidad C:\\Users\\jugador\\Documents\\Anidado",
                                                    "comunidad C:\\Users\\jugador\\Saved Games\\Anidado"}));
+}
+
+using namespace generador;
+
+// Steam's cloud rules from the app cache, the database's templates and the app's user data, with
+// the active account 4242.
+class TiendasSteam : public Tiendas {
+protected:
+    TiendasSteam() {
+        maquina.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", ruta("C:\\Steam").string());
+        maquina.registro("HKCU\\Software\\Valve\\Steam\\ActiveProcess", plataforma::Valor::dword("ActiveUser", 4242));
+        AppInfo g(0x29);
+        g.app(440, app_comun("game", "Fortaleza", {},
+                             {sec("ufs", {sec("savefiles", {sec("0", {txt("root", "WinAppDataRoaming"), txt("path", "Fortaleza/{Steam3AccountID}")}),
+                                                            sec("1", {txt("root", "WinMyDocuments"), txt("path", "Fortaleza")})})})}));
+        archivo("C:\\Steam\\appcache\\appinfo.vdf", g.bytes());
+        archivo("C:\\Steam\\steamapps\\libraryfolders.vdf", "\"libraryfolders\"\n{\n}\n");
+        archivo("C:\\Users\\jugador\\AppData\\Roaming\\Fortaleza\\4242\\a.sav");
+        archivo("C:\\Users\\jugador\\Documents\\Fortaleza\\b.sav");
+        archivo("C:\\Steam\\userdata\\4242\\440\\remote\\c.sav");
+        archivo("C:\\Steam\\userdata\\9999\\440\\remote\\otra_cuenta.sav");
+    }
+};
+
+TEST_F(TiendasSteam, reglas_de_la_nube_de_steam_base_y_datos_de_usuario_de_la_cuenta) {
+    reglas(R"(INSERT INTO games VALUES('f', 'Fortaleza', 'game', '');
+              INSERT INTO game_store_ids VALUES('f', 'steam', '440');
+              INSERT INTO save_paths VALUES('f', '<winDocuments>/Fortaleza', 0), ('f', '<winDocuments>/FORTALEZA/', 0);)");
+    const V esperado = {"steam C:\\Users\\jugador\\AppData\\Roaming\\Fortaleza\\4242",
+                        // Found by the Steam rule and by the database: the first source wins.
+                        "steam C:\\Users\\jugador\\Documents\\Fortaleza",
+                        // Only the active account's own folder.
+                        "steam_nube C:\\Steam\\userdata\\4242\\440\\remote"};
+    EXPECT_EQ(tienda(juego("steam:440", "Fortaleza")), esperado);
+    // "+440" is app 440; "12a" or a number past 32 bits is no app, so only the database and the
+    // user data count (neither knows those ids).
+    auto mas = juego("steam:+440", "Fortaleza");
+    mas.id_tienda = "+440";
+    EXPECT_EQ(tienda(mas).front(), esperado.front());
+    for (const char* id : {"12a", "4294967736"}) {
+        auto j = juego(std::string("steam:") + id, "Otra");
+        EXPECT_EQ(tienda(j), V{}) << id;
+    }
+}
+
+TEST_F(TiendasSteam, el_juego_de_gog_pide_su_nube_una_vez_y_su_archivo_solo_con_un_id_de_letras_y_cifras) {
+    // The first look starts the one fetch of this run (against a closed port); the second none.
+    auto j = juego("gog:77", "Lobo", ruta("C:\\Juegos\\Lobo").string());
+    archivo("C:\\Juegos\\Lobo\\goggame-77.info", R"({"clientId": "nuevo1"})");
+    EXPECT_EQ(tienda(j), V{});
+    EXPECT_EQ(tienda(j), V{});
+    EXPECT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
+    EXPECT_EQ(contexto->tiendas()->nube_gog_pendientes.bloquear()->size(), 1u);
+    // A store id that is not letters and digits is never joined into a file name.
+    archivo("C:\\Juegos\\Lobo\\goggame-7.x.info", R"({"clientId": "otro2"})");
+    auto raro = juego("gog:7.x", "Raro", ruta("C:\\Juegos\\Lobo").string());
+    EXPECT_EQ(tienda(raro), V{});
+    EXPECT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
+    EXPECT_EQ(*contexto->tiendas()->nube_gog_pendientes.bloquear(), std::vector<std::string>{"nuevo1"});
 }
 
 }  // namespace

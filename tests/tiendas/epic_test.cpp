@@ -320,7 +320,7 @@ TEST(NubeGog, busqueda_trae_una_vez_y_guarda_en_el_archivo) {
     EXPECT_EQ(n.s.cuantas(), 1u);
 }
 
-TEST(NubeGog, respuestas_malas_no_guardan_y_se_reintentan) {
+TEST(NubeGog, respuestas_malas_no_guardan_y_no_se_repiten_en_la_misma_ejecucion) {
     NubeDePrueba n;
     n.s.responder("GET", "/components/galaxy_client/clients/e500", 500, "{}");
     n.s.responder("GET", "/components/galaxy_client/clients/nojson", 200, "<html>");
@@ -330,7 +330,9 @@ TEST(NubeGog, respuestas_malas_no_guardan_y_se_reintentan) {
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(n.archivo()))->dump(), R"({"vacio":[]})");
     for (const char* c : {"e500", "nojson", "vacio"}) ec::buscar_nube_gog(n.estado, c);
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
-    EXPECT_EQ(n.s.cuantas(), 5u);  // the failed two again; the stored empty list is not fetched again
+    // Asked once each in this run, whatever the answer: a service that fails is not asked by every
+    // later lookup; the stored empty list is the answer from now on.
+    EXPECT_EQ(n.s.cuantas(), 3u);
 }
 
 TEST(NubeGog, ids_que_cambiarian_la_peticion_nunca_se_piden) {

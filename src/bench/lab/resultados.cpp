@@ -1,5 +1,7 @@
 #include "bench/lab/resultados.hpp"
 
+#include "bench/lab/pasar.hpp"
+
 #include <algorithm>
 
 #include "nucleo/archivo_json.hpp"
@@ -56,7 +58,10 @@ std::string_view os_de_ajustes(const std::vector<ParTexto>& ajustes) {
 std::vector<Lab> leer_resultados() {
     auto ruta = ruta_resultados();
     if (!ruta) return {};
-    auto cargado = nucleo::cargar_con<std::vector<Lab>>(
+    // A run is added first and the list cut to the history's length: a longer file was not
+    // written here, and is read up to that length.
+    static constexpr json::TopeLista kTopes[] = {{"", kMaxResultados}};
+    auto cargado = nucleo::cargar_con_topes<std::vector<Lab>>(
         *ruta,
         [](const Json& j) -> nucleo::Resultado<std::vector<Lab>> {
             if (!j.is_array()) return nucleo::fallo("a list of results expected");
@@ -69,7 +74,7 @@ std::vector<Lab> leer_resultados() {
             }
             return r;
         },
-        nucleo::SiDanado::apartar);
+        nucleo::SiDanado::apartar, kTopes);
     auto& lista = cargado.valor;
     for (auto& l : lista)
         if (l.os.empty()) l.os = os_de_ajustes(l.ajustes);

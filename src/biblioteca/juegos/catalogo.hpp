@@ -92,7 +92,6 @@ std::optional<Registro> registro_juego(const biblioteca::Juego& juego, DatosTien
 Registro registro_emulado(const Json& comunidad);
 
 std::optional<std::string> limpiar_plantilla(std::string_view texto);
-std::optional<std::string> raices_steam(const tiendas::ReglaNube& raiz, bool con_cuenta, std::uint32_t cuenta);
 std::vector<tiendas::ReglaNube> info_steam(const DatosTiendas& datos, std::uint32_t appid);
 
 // A folder or program of this machine as it may leave it: a template of its root ("<home>/...",

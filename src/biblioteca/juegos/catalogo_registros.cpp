@@ -87,33 +87,6 @@ std::optional<std::string> limpiar_plantilla(std::string_view texto) {
     return r;
 }
 
-std::optional<std::string> raices_steam(const tiendas::ReglaNube& raiz, bool con_cuenta, std::uint32_t cuenta) {
-    if (!raiz.windows) return std::nullopt;
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kRaices = {{
-        {"gameinstall", "<base>"},
-        {"winsavedgames", "<home>/Saved Games"},
-        {"winmydocuments", "<winDocuments>"},
-        {"winappdatalocal", "<winLocalAppData>"},
-        {"winappdataroaming", "<winAppData>"},
-        {"winappdatalocallow", "<home>/AppData/LocalLow"},
-    }};
-    const std::string nombre = nucleo::texto::minusculas_ascii(raiz.raiz);
-    auto it = std::find_if(kRaices.begin(), kRaices.end(), [&](const auto& p) { return p.first == nombre; });
-    if (it == kRaices.end()) return std::nullopt;
-    std::string ruta = raiz.ruta;
-    std::replace(ruta.begin(), ruta.end(), '\\', '/');
-    ruta = nucleo::texto::reemplazar_todo(ruta, "{64BitSteamID}", con_cuenta ? std::to_string(tiendas::steam::kBaseSteamId + cuenta) : "*");
-    ruta = nucleo::texto::reemplazar_todo(ruta, "{Steam3AccountID}", con_cuenta ? std::to_string(cuenta) : "*");
-    if (ruta.find('{') != std::string::npos) return std::nullopt;
-    const auto primero = ruta.find_first_not_of('/');
-    if (primero == std::string::npos) return std::nullopt;
-    ruta = ruta.substr(primero, ruta.find_last_not_of('/') - primero + 1);
-    const std::string_view cabeza = std::string_view(ruta).substr(0, ruta.find('/'));
-    if (cabeza.find_first_of("*?") != std::string_view::npos) return std::nullopt;
-    if (iguales_sin_mayusculas_ascii(ruta, "my games")) return std::nullopt;
-    return std::string(it->second) + "/" + ruta;
-}
-
 std::vector<tiendas::ReglaNube> info_steam(const DatosTiendas& datos, std::uint32_t appid) {
     if (!datos.tabla_steam) return {};
     auto it = datos.tabla_steam->find(appid);
@@ -193,7 +166,7 @@ std::optional<Registro> registro_juego(const biblioteca::Juego& juego, DatosTien
         if (auto appid = nucleo::texto::leer_u32(juego.id_tienda)) {
             for (const auto& raiz : info_steam(datos, *appid)) {
                 if (!raiz.windows) continue;
-                auto t = raices_steam(raiz, false, 0);
+                auto t = tiendas::steam::plantilla_regla_nube(raiz, std::nullopt);
                 if (t) t = limpiar_plantilla(*t);
                 if (!t) continue;
                 if (!rutas.empty() && rutas.back()["template"] == *t) continue;

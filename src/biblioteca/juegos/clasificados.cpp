@@ -5,6 +5,7 @@
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "savevyr/bd/base.hpp"
 
 namespace clasificados {
 
@@ -67,6 +68,53 @@ void guardar(Copia& copia, const std::optional<fs::path>& carpeta_datos) {
     std::error_code ec;
     fs::create_directories(*carpeta_datos, ec);
     if (auto r = nucleo::guardar_json(ruta, j); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
+}
+
+void marcar_enviadas(Copia& copia, const std::optional<fs::path>& carpeta_datos, const std::vector<std::string>& claves) {
+    {
+        auto g = bloquear(copia, carpeta_datos);
+        for (const auto& k : claves)
+            if (auto it = (*g)->marcas.find(k); it != (*g)->marcas.end()) it->second.enviada = true;
+    }
+    guardar(copia, carpeta_datos);
+}
+
+std::vector<std::pair<std::string, Marca>> sin_enviar(Copia& copia, const std::optional<fs::path>& carpeta_datos) {
+    std::vector<std::pair<std::string, Marca>> r;
+    auto g = bloquear(copia, carpeta_datos);
+    for (const auto& [k, m] : (*g)->marcas)
+        if (!m.enviada) r.emplace_back(k, m);
+    return r;
+}
+
+std::vector<std::string> acordadas(const std::optional<fs::path>& carpeta_datos,
+                                   const std::vector<std::pair<std::string, Marca>>& marcas) {
+    std::vector<std::string> r;
+    if (!carpeta_datos || marcas.empty()) return r;
+    auto bd = savevyr::bd_vornelle::abrir_bd(*carpeta_datos);
+    if (!bd) return r;
+    for (const auto& [clave, m] : marcas) {
+        // One statement per mark: the key is bound, never joined into the text.
+        savevyr::bd_vornelle::Consulta q(bd.get(),
+                                         "SELECT g.kind FROM games g JOIN game_store_ids s ON s.game_id = g.id "
+                                         "WHERE s.store || ':' || s.store_game_id = ?1");
+        if (!q.preparada()) return {};
+        if (!q.enlazar(1, clave) || !q.fila()) continue;
+        const auto tipo = q.texto(0);
+        if (tipo && *tipo == (m.es_juego ? "game" : "not_game")) r.push_back(clave);
+    }
+    return r;
+}
+
+std::optional<Json> registro_marca(const Marca& m) {
+    if (m.id_tienda.empty()) return std::nullopt;
+    Json j = Json::object();
+    j["juego"] = m.nombre;
+    j["launcher"] = m.tienda;
+    j["id_tienda"] = m.id_tienda;
+    j["en_bd"] = false;
+    j["estado"] = m.es_juego ? "marcado_juego" : "marcado_no_juego";
+    return j;
 }
 
 }  // namespace clasificados

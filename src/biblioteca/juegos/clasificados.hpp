@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nucleo/cerrojo.hpp"
@@ -53,5 +54,22 @@ nucleo::Cerrojo<std::optional<Guardado>>::Guardia bloquear(Copia& copia, const s
 // Writes the copy to clasificados.json (two-space layout) when there is a data folder and the copy
 // was loaded; the copy keeps the change whatever the write gives. Takes the lock itself.
 void guardar(Copia& copia, const std::optional<fs::path>& carpeta_datos);
+
+// Sets `enviada` on the marks of these keys (keys without a mark are skipped) under the copy's
+// lock, then saves.
+void marcar_enviadas(Copia& copia, const std::optional<fs::path>& carpeta_datos, const std::vector<std::string>& claves);
+
+// The marks not yet sent, as (key, mark), in key order.
+std::vector<std::pair<std::string, Marca>> sin_enviar(Copia& copia, const std::optional<fs::path>& carpeta_datos);
+
+// The keys among `marcas` that the public game database of the data folder already classifies
+// the same way (a game as "game", a not-game as "not_game"). None when the database cannot be
+// opened or asked.
+std::vector<std::string> acordadas(const std::optional<fs::path>& carpeta_datos,
+                                   const std::vector<std::pair<std::string, Marca>>& marcas);
+
+// The record a mark becomes for the community database; none for a mark without the store's id
+// (a game without a launcher), which is never sent.
+std::optional<Json> registro_marca(const Marca& m);
 
 }  // namespace clasificados

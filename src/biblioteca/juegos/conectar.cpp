@@ -1,10 +1,12 @@
 #include "biblioteca/juegos/conectar.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/juegos/escanear.hpp"
 #include "biblioteca/juegos/estado.hpp"
+#include "nucleo/datos.hpp"
 #include "tiendas/steam_cuenta.hpp"
 #include "tiendas/xbox_biblioteca.hpp"
 
@@ -16,6 +18,25 @@ OcultosDelListado::OcultosDelListado(std::shared_ptr<Estado> estado)
 std::vector<Juego> OcultosDelListado::ocultos_instalados() {
     auto g = estado_->ocultos_instalados.bloquear();
     return g.envenenado() ? std::vector<Juego>{} : *g;
+}
+
+contribuir::MarcasPorEnviar MarcasParaContribuir::marcas_por_enviar() {
+    const auto carpeta = nucleo::carpeta_datos();
+    auto marcas = clasificados::sin_enviar(estado_->clasificados, carpeta);
+    // What the public database already says the same way needs no telling.
+    const auto iguales = clasificados::acordadas(carpeta, marcas);
+    if (!iguales.empty()) clasificados::marcar_enviadas(estado_->clasificados, carpeta, iguales);
+    contribuir::MarcasPorEnviar r;
+    for (const auto& [clave, m] : marcas) {
+        if (std::find(iguales.begin(), iguales.end(), clave) != iguales.end()) continue;
+        r.claves.push_back(clave);
+        if (auto registro = clasificados::registro_marca(m)) r.registros.push_back(std::move(*registro));
+    }
+    return r;
+}
+
+void MarcasParaContribuir::marcar_enviadas(const std::vector<std::string>& claves) {
+    clasificados::marcar_enviadas(estado_->clasificados, nucleo::carpeta_datos(), claves);
 }
 
 EscanerTiendas::EscanerTiendas(std::shared_ptr<tiendas::Estado> estado) : DeArea("tiendas"), estado_(std::move(estado)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "biblioteca/juegos/capacidades.hpp"
+#include "contribuir/capacidades.hpp"
 #include "puente/conexiones.hpp"
 #include "tiendas/capacidades.hpp"
 
@@ -34,6 +35,18 @@ public:
 
 private:
     std::shared_ptr<tiendas::Estado> estado_;
+};
+
+// The user's marks of library entries, for the contributions: the records of those not sent yet,
+// and their sent mark.
+class MarcasParaContribuir final : public contribuir::Clasificaciones, public puente::DeArea {
+public:
+    explicit MarcasParaContribuir(std::shared_ptr<Estado> estado) : DeArea("biblioteca"), estado_(std::move(estado)) {}
+    contribuir::MarcasPorEnviar marcas_por_enviar() override;
+    void marcar_enviadas(const std::vector<std::string>& claves) override;
+
+private:
+    std::shared_ptr<Estado> estado_;
 };
 
 // The installed games the last library update hid, for the disk page.

@@ -152,6 +152,23 @@ std::vector<std::string> partir_palabra(std::string_view palabra) {
     return partes;
 }
 
+std::vector<std::string> palabras_del_juego(std::string_view juego, std::string_view plantilla,
+                                            std::string_view usuario_minusculas) {
+    std::vector<std::string> r;
+    auto anadir = [&](const std::string& t) {
+        if (!t.empty() && std::find(r.begin(), r.end(), t) == r.end()) r.push_back(t);
+    };
+    for (std::string_view texto : {juego, plantilla}) {
+        for (const auto& [trozo, palabra] : tramos(nucleo::utf8::a_u32(texto), alfabetico)) {
+            if (!palabra) continue;
+            anadir(nucleo::texto::minusculas(trozo));
+            for (const auto& parte : partir_palabra(trozo)) anadir(nucleo::texto::minusculas(parte));
+        }
+    }
+    std::erase(r, std::string(usuario_minusculas));
+    return r;
+}
+
 std::string forma_nombre(std::string_view nombre, bool es_carpeta, const ContextoPalabras& contexto) {
     std::string_view tallo = nombre;
     std::optional<std::string> extension;

@@ -24,4 +24,10 @@ bool palabra_permitida(const ContextoPalabras& contexto, std::string_view palabr
 // Camel-case parts: "SaveGame" gives "Save" and "Game", "HUDLayout" "HUD" and "Layout".
 std::vector<std::string> partir_palabra(std::string_view palabra);
 
+// The game's own words, which a folder's names may use: each alphabetic word of the game's name and
+// then of the place's template, lower-cased, followed by its camel-case parts, once each; never
+// the user's name (lower-cased).
+std::vector<std::string> palabras_del_juego(std::string_view juego, std::string_view plantilla,
+                                            std::string_view usuario_minusculas);
+
 }  // namespace contribuir_contenido

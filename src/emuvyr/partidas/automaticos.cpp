@@ -174,7 +174,7 @@ nucleo::Resultado<void> respaldar_archivos(const fs::path& carpeta, const Instan
             continue;
         }
         const std::string nombre = nombre_respaldo(ruta, d.tamano, d.escrito_ns);
-        copiar.push_back({fs::path(ruta), dir / nombre, std::nullopt});
+        copiar.push_back({fs::path(ruta), dir / nombre, std::nullopt, {}});
         nuevo.push_back({ruta, d.tamano, static_cast<std::uint64_t>(d.escrito_ns), nombre});
     }
     if (auto r = savevyr::copias::copiar_archivos_atomicos(copiar); !r) return r.error();
@@ -189,7 +189,7 @@ nucleo::Resultado<void> respaldar_archivos(const fs::path& carpeta, const Instan
 }
 
 nucleo::Resultado<void> respaldar_estado(emuvyr::Estado& area, const fs::path& carpeta, const Instantanea& s, const std::string& id,
-                                         const std::vector<std::string>& lugares) {
+                                         const Lugares& lugares) {
     const fs::path marca = ruta_en_curso(carpeta);
     auto texto = nucleo::leer_archivo(marca, 4096);
     std::optional<EnCurso> en_curso;
@@ -230,7 +230,8 @@ nucleo::Resultado<void> respaldar_estado(emuvyr::Estado& area, const fs::path& c
             const auto it = indice.find(clave_respaldo(ruta));
             if (it != indice.end()) {
                 if (auto r = savevyr::copias::copiar_archivo_atomico(dir / it->second.copia, fs::path(ruta),
-                                                                     it->second.dato.escrito_ns);
+                                                                     it->second.dato.escrito_ns,
+                                                                     carpeta_de_lugar(lugares, ruta));
                     !r)
                     return r;
             } else {
@@ -242,7 +243,10 @@ nucleo::Resultado<void> respaldar_estado(emuvyr::Estado& area, const fs::path& c
     }
     for (const auto& [clave, r] : indice) {
         if (arch::existe(r.ruta) || !arch::es_archivo(dir / r.copia)) continue;
-        if (auto c = savevyr::copias::copiar_archivo_atomico(dir / r.copia, fs::path(r.ruta), r.dato.escrito_ns); !c) return c;
+        if (auto c = savevyr::copias::copiar_archivo_atomico(dir / r.copia, fs::path(r.ruta), r.dato.escrito_ns,
+                                                             carpeta_de_lugar(lugares, r.ruta));
+            !c)
+            return c;
     }
     borrar(marca);
     return nucleo::hecho();

@@ -29,6 +29,7 @@ namespace emuvyr::partidas {
 
 namespace fs = std::filesystem;
 struct Estados;
+struct Lugares;
 
 inline constexpr const char* kEnCurso = "en_curso.json";
 inline constexpr const char* kIndiceRespaldo = "indice.json";
@@ -69,7 +70,7 @@ bool nombre_respaldo_valido(std::string_view nombre);
 // "auto-" copy and the player's files come back from ".respaldo". Only backups named as this
 // system names them are read, and only to places the game's states may be (`lugares`).
 [[nodiscard]] nucleo::Resultado<void> respaldar_estado(emuvyr::Estado& area, const fs::path& carpeta_estados, const Instantanea& s,
-                                                       const std::string& id, const std::vector<std::string>& lugares);
+                                                       const std::string& id, const Lugares& lugares);
 // The same for a game of the library, with a fresh snapshot, under the save-state lock: what the
 // launcher runs before it starts the emulator. Does nothing without a marker.
 void recuperar_antes_de_lanzar(Estados& e, const biblioteca::Juego& juego);

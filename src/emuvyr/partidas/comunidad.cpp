@@ -398,6 +398,13 @@ std::map<std::string, Json> datos_juego(Estado& e, const std::vector<biblioteca:
 
 Registros::Registros(std::shared_ptr<Estado> estado) : DeArea("emuvyr/partidas"), estado_(std::move(estado)) {}
 
+RegistrosParaContribuir::RegistrosParaContribuir(std::shared_ptr<Estado> estado)
+    : DeArea("emuvyr/partidas"), estado_(std::move(estado)) {}
+
+std::map<std::string, Json> RegistrosParaContribuir::registros_emulados(const std::vector<biblioteca::Juego>& juegos) {
+    return datos_juego(*estado_, juegos);
+}
+
 std::vector<Json> Registros::registros_emulados(const std::vector<biblioteca::Juego>& juegos) {
     auto datos = datos_juego(*estado_, juegos);
     std::vector<Json> r;

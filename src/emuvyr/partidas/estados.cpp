@@ -245,17 +245,30 @@ Json estados_de_juego(Estados& e, const biblioteca::Juego& juego) {
     return r;
 }
 
-std::vector<std::string> lugares_permitidos(emuvyr::Estado& area, const biblioteca::Juego& juego) {
+Lugares lugares_permitidos(emuvyr::Estado& area, const biblioteca::Juego& juego) {
     const auto rutas = rutas_partida(area.identificadores, juego);
-    savevyr::seguro::Raices r;
-    for (const auto& p : rutas.permitidas) savevyr::seguro::anadir_raiz(r, p.string());
-    for (const auto& p : rutas.propias) savevyr::seguro::anadir_raiz(r, p.string());
-    return r;
+    Lugares l;
+    for (const auto* lista : {&rutas.permitidas, &rutas.propias})
+        for (const auto& p : *lista) {
+            savevyr::seguro::anadir_raiz(l.normalizados, p.string());
+            l.carpetas.push_back(p);
+        }
+    return l;
 }
 
-bool ruta_permitida(const std::vector<std::string>& lugares, const std::string& ruta) {
-    return fs::path(ruta).is_absolute() && savevyr::seguro::dentro_de_raices(lugares, ruta) &&
+bool ruta_permitida(const Lugares& lugares, const std::string& ruta) {
+    return fs::path(ruta).is_absolute() && savevyr::seguro::dentro_de_raices(lugares.normalizados, ruta) &&
            !savevyr::seguro::archivo_sensible(ruta);
+}
+
+fs::path carpeta_de_lugar(const Lugares& lugares, const std::string& ruta) {
+    for (const auto& c : lugares.carpetas) {
+        savevyr::seguro::Raices una;
+        savevyr::seguro::anadir_raiz(una, c.string());
+        if (!savevyr::seguro::dentro_de_raices(una, ruta)) continue;
+        return c.lexically_normal() == fs::path(ruta).lexically_normal() ? c.parent_path() : c;
+    }
+    return {};
 }
 
 nucleo::Resultado<void> poner_estado(Estados& e, const biblioteca::Juego& juego, const std::string& nombre) {
@@ -286,12 +299,12 @@ nucleo::Resultado<void> poner_estado(Estados& e, const biblioteca::Juego& juego,
         const auto antes = copia_libre(carpeta, "antes-", fecha);
         if (auto r = guardar_copia(antes, fecha, existentes); !r) return r.error();
     }
-    for (std::size_t i = 0; i < destinos.size(); ++i) {
-        const fs::path destino(destinos[i]);
-        std::error_code ec;
-        fs::create_directories(destino.parent_path(), ec);
-        if (auto r = savevyr::copias::copiar_archivo_atomico(fuentes[i], destino); !r) return r.error();
-    }
+    // The folders below the game's places are made, and followed, only where no link leads out.
+    for (std::size_t i = 0; i < destinos.size(); ++i)
+        if (auto r = savevyr::copias::copiar_archivo_atomico(fuentes[i], fs::path(destinos[i]), std::nullopt,
+                                                             carpeta_de_lugar(lugares, destinos[i]));
+            !r)
+            return r.error();
     podar_estados(carpeta, "antes-", kAntesGuardados);
     return nucleo::hecho();
 }

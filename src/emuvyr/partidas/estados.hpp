@@ -112,10 +112,17 @@ fs::path copia_libre(const fs::path& carpeta, std::string_view prefijo, std::uin
 [[nodiscard]] nucleo::Resultado<void> guardar_copia(const fs::path& copia, std::uint64_t fecha,
                                                     const std::vector<std::string>& rutas);
 
-// The allowed places of a game's state files, normalised.
-std::vector<std::string> lugares_permitidos(emuvyr::Estado& area, const biblioteca::Juego& juego);
+// The allowed places of a game's state files: normalised for the comparison, and as they are.
+struct Lugares {
+    std::vector<std::string> normalizados;
+    std::vector<fs::path> carpetas;
+};
+Lugares lugares_permitidos(emuvyr::Estado& area, const biblioteca::Juego& juego);
 // Absolute, inside the allowed places, not a sensitive file.
-bool ruta_permitida(const std::vector<std::string>& lugares, const std::string& ruta);
+bool ruta_permitida(const Lugares& lugares, const std::string& ruta);
+// The folder of the allowed places a permitted path lies in, from which a write to it may follow
+// no link (a place that is the file itself: its folder). Empty when none holds it.
+fs::path carpeta_de_lugar(const Lugares& lugares, const std::string& ruta);
 
 void conectar_estados(puente::Despachador& d, std::shared_ptr<Estados> e);
 

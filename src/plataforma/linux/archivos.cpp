@@ -583,18 +583,73 @@ bool puede_ejecutar(const fs::path& ruta) {
     return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(ruta.c_str(), X_OK) == 0;
 }
 
-Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns) {
-    struct timespec tiempos[2];
-    tiempos[0].tv_sec = 0;
-    tiempos[0].tv_nsec = UTIME_OMIT;
-    tiempos[1].tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    tiempos[1].tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    if (tiempos[1].tv_nsec < 0) {
-        tiempos[1].tv_nsec += 1'000'000'000;
-        tiempos[1].tv_sec -= 1;
+namespace {
+
+// The last access left alone, the last write at `ns`.
+struct TiemposEscritura {
+    struct timespec t[2];
+    explicit TiemposEscritura(std::int64_t ns) {
+        t[0].tv_sec = 0;
+        t[0].tv_nsec = UTIME_OMIT;
+        t[1].tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        t[1].tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        if (t[1].tv_nsec < 0) {
+            t[1].tv_nsec += 1'000'000'000;
+            t[1].tv_sec -= 1;
+        }
     }
-    if (::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0) != 0) return fallo(texto_error(errno));
+};
+
+}  // namespace
+
+Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns) {
+    const TiemposEscritura tiempos(ns);
+    if (::utimensat(AT_FDCWD, ruta.c_str(), tiempos.t, 0) != 0) return fallo(texto_error(errno));
     return nucleo::hecho();
 }
+
+bool fijar_escritura(int fd, std::int64_t ns) {
+    const TiemposEscritura tiempos(ns);
+    return ::futimens(fd, tiempos.t) == 0;
+}
+
+nucleo::Descriptor abrir_carpeta_bajo(const fs::path& base, const fs::path& carpeta, bool crear) {
+    const fs::path resto = carpeta.lexically_normal().lexically_relative(base.lexically_normal());
+    if (resto.empty() || *resto.begin() == "..") {
+        errno = EXDEV;
+        return nucleo::Descriptor();
+    }
+    nucleo::Descriptor actual(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const auto& parte : resto) {
+        if (!actual.valido()) return actual;
+        const std::string nombre = parte.string();
+        if (nombre.empty() || nombre == ".") continue;
+        int fd = ::openat(actual.get(), nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && crear) {
+            if (::mkdirat(actual.get(), nombre.c_str(), 0777) != 0 && errno != EEXIST) return nucleo::Descriptor();
+            fd = ::openat(actual.get(), nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        // A link on the way answers ELOOP (or ENOTDIR): it is not followed.
+        actual = nucleo::Descriptor(fd);
+    }
+    return actual;
+}
+
+nucleo::Descriptor crear_en(int carpeta, const std::string& nombre, unsigned modo) {
+    // Whatever has the name (an earlier attempt's file, or a link planted there) goes first; the
+    // name is then created anew, and only a new file is ever written.
+    if (::unlinkat(carpeta, nombre.c_str(), 0) != 0 && errno != ENOENT) return nucleo::Descriptor();
+    return nucleo::Descriptor(
+        ::openat(carpeta, nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo & 0777));
+}
+
+bool borrar_en(int carpeta, const std::string& nombre) { return ::unlinkat(carpeta, nombre.c_str(), 0) == 0; }
+
+Resultado<void> renombrar_en(int carpeta, const std::string& de, const std::string& a) {
+    if (::renameat(carpeta, de.c_str(), carpeta, a.c_str()) != 0) return fallo(texto_error(errno));
+    return nucleo::hecho();
+}
+
+bool sincronizar_carpeta_abierta(int carpeta) { return ::fsync(carpeta) == 0; }
 
 }  // namespace plataforma::archivos

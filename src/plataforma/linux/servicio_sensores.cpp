@@ -1,6 +1,7 @@
 #include "plataforma/servicio_sensores.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <charconv>
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -224,12 +227,27 @@ namespace plataforma::servicio_sensores {
 
 namespace {
 
+// The account polkit's daemon runs as: the system's own layout gives it the rules folder
+// (Debian's /etc/polkit-1/rules.d is polkitd's, mode 0700), and it is as trusted there as root.
+std::optional<uid_t> uid_de_polkit() {
+    passwd p{};
+    passwd* encontrado = nullptr;
+    char bufer[4096];
+    if (::getpwnam_r("polkitd", &p, bufer, sizeof bufer, &encontrado) != 0 || !encontrado) return std::nullopt;
+    return p.pw_uid;
+}
+
 // Root writes only below folders root alone can change: each step down from "/" is opened without
 // following a link, and a folder that is someone else's or writable by others stops the install.
-// A missing folder is made here, root's from the start.
-nucleo::Descriptor carpeta_segura(const fs::path& carpeta, bool crear) {
+// The last folder may also be `dueno_final`'s, the system account that keeps it; its owner and
+// mode are left as they are. A missing folder is made here, root's from the start.
+nucleo::Descriptor carpeta_segura(const fs::path& carpeta, bool crear, std::optional<uid_t> dueno_final = std::nullopt) {
     nucleo::Descriptor actual(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (const auto& parte : carpeta.relative_path()) {
+    const fs::path relativa = carpeta.relative_path();
+    const auto partes = std::distance(relativa.begin(), relativa.end());
+    std::ptrdiff_t paso = 0;
+    for (const auto& parte : relativa) {
+        ++paso;
         if (!actual.valido()) return actual;
         const std::string nombre = parte.string();
         if (nombre.empty() || nombre == "." || nombre == "..") return nucleo::Descriptor();
@@ -240,15 +258,17 @@ nucleo::Descriptor carpeta_segura(const fs::path& carpeta, bool crear) {
         }
         nucleo::Descriptor siguiente(fd);
         struct stat st {};
-        if (!siguiente.valido() || ::fstat(siguiente.get(), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0)
+        if (!siguiente.valido() || ::fstat(siguiente.get(), &st) != 0 || (st.st_mode & 022) != 0)
             return nucleo::Descriptor();
+        const bool de_su_cuenta = paso == partes && dueno_final && st.st_uid == *dueno_final;
+        if (st.st_uid != 0 && !de_su_cuenta) return nucleo::Descriptor();
         actual = std::move(siguiente);
     }
     return actual;
 }
 
-bool escribir_archivo(const fs::path& p, const std::string& texto) {
-    nucleo::Descriptor carpeta = carpeta_segura(p.parent_path(), true);
+bool escribir_archivo(const fs::path& p, const std::string& texto, std::optional<uid_t> dueno_carpeta = std::nullopt) {
+    nucleo::Descriptor carpeta = carpeta_segura(p.parent_path(), true, dueno_carpeta);
     if (!carpeta.valido()) return false;
     const std::string nombre = p.filename().string();
     const std::string tmp = "." + nombre + ".nuevo";
@@ -265,8 +285,8 @@ bool escribir_archivo(const fs::path& p, const std::string& texto) {
     return true;
 }
 
-void quitar_archivo(const fs::path& p) {
-    nucleo::Descriptor carpeta = carpeta_segura(p.parent_path(), false);
+void quitar_archivo(const fs::path& p, std::optional<uid_t> dueno_carpeta = std::nullopt) {
+    nucleo::Descriptor carpeta = carpeta_segura(p.parent_path(), false, dueno_carpeta);
     if (carpeta.valido()) ::unlinkat(carpeta.get(), p.filename().c_str(), 0);
 }
 
@@ -316,7 +336,7 @@ int principal(int argc, char** argv) {
     const fs::path instalado = carpeta_programa() / "vornelle-sensores";
     if (tiene(argc, argv, "--instalar")) {
         if (!escribir_archivo(ruta_unidad(raiz), texto_unidad(instalado, socket))) return 5;
-        if (!escribir_archivo(ruta_regla(raiz), texto_regla())) {
+        if (!escribir_archivo(ruta_regla(raiz), texto_regla(), uid_de_polkit())) {
             quitar_archivo(ruta_unidad(raiz));  // a unit nobody may start is no install
             return 5;
         }
@@ -325,7 +345,7 @@ int principal(int argc, char** argv) {
     if (tiene(argc, argv, "--desinstalar")) {
         systemctl({"stop", "vornelle-sensores.service"});
         quitar_archivo(ruta_unidad(raiz));
-        quitar_archivo(ruta_regla(raiz));
+        quitar_archivo(ruta_regla(raiz), uid_de_polkit());
         const int r = systemctl({"daemon-reload"});
         // The installed program goes last: it is the one running now.
         if (nucleo::Descriptor c = carpeta_segura(carpeta_programa(), false); c.valido()) {

@@ -563,8 +563,14 @@ private:
 // other or dropped.
 constexpr auto kPlazoPeticion = 2s;
 constexpr auto kPlazoRespuesta = 5s;
+// Connections taken at once, and each user's share of them: being read, waiting for a worker and
+// being served alike, so that one user renewing connections that never finish leaves room for
+// at least three others.
 constexpr std::size_t kLeyendoALaVez = 64;
 constexpr int kLeyendoPorUsuario = 16;
+// Callers the system holds before the service takes them: every one is taken (or turned away)
+// at each wake, so a user's burst of connections cannot fill the queue ahead of anyone else.
+constexpr int kEnEspera = 256;
 
 class Servidor {
 public:
@@ -703,7 +709,7 @@ int servir(const Opciones& o, std::stop_token parada) {
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) return 1;
     // Any signed-in user may ask; who asks is checked per request.
     ::chmod(atada.c_str(), 0666);
-    if (::listen(fd.get(), kConexionesALaVez) != 0 || (por_provisional && ::rename(atada.c_str(), ruta.c_str()) != 0)) {
+    if (::listen(fd.get(), kEnEspera) != 0 || (por_provisional && ::rename(atada.c_str(), ruta.c_str()) != 0)) {
         ::unlink(atada.c_str());
         return 1;
     }
@@ -726,8 +732,15 @@ int servir(const Opciones& o, std::stop_token parada) {
     std::mutex m;
     std::condition_variable hay_trabajo;
     std::deque<Lista> cola;
-    // Connections taken and not yet answered: being read, waiting for a worker or being served.
+    // Connections taken and not yet answered: being read, waiting for a worker or being served;
+    // all of them and each user's.
     std::size_t ocupadas = 0;
+    std::map<std::uint32_t, int> por_usuario;
+    // Under `m`.
+    auto liberar = [&](std::uint32_t uid) {
+        --ocupadas;
+        if (--por_usuario[uid] == 0) por_usuario.erase(uid);
+    };
     bool fin = false;
     Reloj::time_point ultima = Reloj::now();
     std::vector<std::jthread> trabajadores;
@@ -750,7 +763,8 @@ int servir(const Opciones& o, std::stop_token parada) {
                 {
                     std::lock_guard l(m);
                     ultima = Reloj::now();
-                    volver_a_aceptar = ocupadas-- == kLeyendoALaVez;
+                    volver_a_aceptar = ocupadas == kLeyendoALaVez;
+                    liberar(c.uid);
                 }
                 // The main loop is woken only when its wait must change: it left the listening
                 // socket out while every place was taken, or a request moved a fan hold's end. A
@@ -762,15 +776,13 @@ int servir(const Opciones& o, std::stop_token parada) {
 
     // Callers whose request is still arriving, each with its deadline.
     std::vector<Leyendo> leyendo;
-    std::map<std::uint32_t, int> por_usuario;
     // Drops the caller from the reading; `atendida` when a worker now has it.
     auto soltar = [&](std::size_t i, bool atendida) {
-        if (--por_usuario[leyendo[i].uid] == 0) por_usuario.erase(leyendo[i].uid);
-        leyendo.erase(leyendo.begin() + static_cast<std::ptrdiff_t>(i));
         if (!atendida) {
             std::lock_guard l(m);
-            --ocupadas;
+            liberar(leyendo[i].uid);
         }
+        leyendo.erase(leyendo.begin() + static_cast<std::ptrdiff_t>(i));
     };
     while (!parada.stop_requested()) {
         s.caducar();
@@ -816,19 +828,21 @@ int servir(const Opciones& o, std::stop_token parada) {
             }
             soltar(i, r == Lectura::completa);
         }
-        if (p[1].revents & POLLIN) {
+        // Everyone waiting is taken now, or turned away at once when their user has their share.
+        for (bool otra = (p[1].revents & POLLIN) != 0; otra;) {
             nucleo::Descriptor c(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (!c.valido()) continue;
+            if (!c.valido()) break;
             ucred quien{};
             socklen_t largo = sizeof quien;
             if (::getsockopt(c.get(), SOL_SOCKET, SO_PEERCRED, &quien, &largo) != 0) continue;
-            // One user's open connections are bounded, so one user cannot take every place.
-            if (auto& n = por_usuario[quien.uid]; n >= kLeyendoPorUsuario) continue;
-            else ++n;
             {
                 std::lock_guard l(m);
+                // One user's connections are bounded, so one user cannot take every place.
+                auto& n = por_usuario[quien.uid];
+                if (n >= kLeyendoPorUsuario) continue;
+                ++n;
                 ultima = Reloj::now();
-                ++ocupadas;
+                otra = ++ocupadas < kLeyendoALaVez;
             }
             leyendo.push_back(Leyendo{std::move(c), quien.uid, Reloj::now() + kPlazoPeticion, {}});
         }

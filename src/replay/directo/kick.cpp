@@ -8,9 +8,8 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <atomic>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "kick_config.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -29,6 +29,7 @@
 #include "plataforma/acciones.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/red.hpp"
+#include "plataforma/redireccion_local.hpp"
 #include "supabase/supabase.hpp"
 #include "puente/despachador.hpp"
 #include "replay/alertas.hpp"
@@ -42,6 +43,7 @@ namespace {
 using namespace std::chrono_literals;
 using tcp = asio::ip::tcp;
 using Mono = nucleo::reloj::Mono;
+namespace redireccion_local = plataforma::redireccion_local;
 
 constexpr const char* kArchivo = "replayvyr_kick.json";
 constexpr const char* kAlcances = "user:read channel:read streamkey:read events:subscribe";
@@ -49,8 +51,12 @@ constexpr std::size_t kLargoVerificador = 64;
 constexpr std::size_t kLargoEstado = 24;
 constexpr auto kPlazoNavegador = 300s;
 constexpr auto kEspera = 200ms;
+// A visit has this long to send its request line, and at most 8192 bytes of it are read.
 constexpr auto kLecturaVisita = 5s;
 constexpr std::size_t kLecturaMaxima = 8192;
+// Visits read side by side; past this the oldest is dropped for the newest.
+constexpr std::size_t kVisitasMaximas = 16;
+constexpr auto kPlazoRespuesta = 1s;
 constexpr int kIntentosPuerto = 8;
 constexpr auto kPausaPuerto = 150ms;
 constexpr auto kClaveReciente = 59s;
@@ -74,34 +80,10 @@ void cerrar(tcp::acceptor& a) {
     if (a.is_open()) a.close(ec);
 }
 
-// Reads a browser's request head: what arrives until its first line ends, 8192 bytes, the peer
-// stops, or 5 seconds pass. A visitor that sends nothing holds the listener no longer than that.
-std::string leer_cabecera(tcp::socket& c) {
-    std::string leido;
-    std::error_code ec;
-    if (c.non_blocking(true, ec); ec) return leido;
-    const auto limite = std::chrono::steady_clock::now() + kLecturaVisita;
-    char bufer[kLecturaMaxima];
-    while (leido.size() < kLecturaMaxima && leido.find('\n') == std::string::npos) {
-        const auto n = c.read_some(asio::buffer(bufer, kLecturaMaxima - leido.size()), ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again) {
-            const auto ahora = std::chrono::steady_clock::now();
-            if (ahora >= limite) break;
-            plataforma::red::esperar_lectura(
-                {c.native_handle()},
-                std::min<std::chrono::milliseconds>(std::chrono::duration_cast<std::chrono::milliseconds>(limite - ahora), kEspera));
-            continue;
-        }
-        if (ec == asio::error::interrupted) continue;
-        if (ec) break;
-        leido.append(bufer, n);
-    }
-    return leido;
-}
-
 void contestar(tcp::socket& c, std::string_view texto) {
+    // Sent whole or not at all within a moment: a visitor that never reads cannot hold the wait.
     // A browser that already closed the tab never reads it: nothing to do about that.
-    (void)plataforma::red::enviar_con_plazo(c, texto, kLecturaVisita);
+    (void)plataforma::red::enviar_con_plazo(c, texto, kPlazoRespuesta);
     std::error_code ec;
     c.shutdown(tcp::socket::shutdown_both, ec);
     c.close(ec);
@@ -151,62 +133,70 @@ std::string terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codi
 
 void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<Escucha>& e, const std::string& verificador,
                        const std::string& estado, Mono::time_point caduca, std::uint64_t n) {
-    // The application's exit ends an attempt the user left waiting: it must not hold the exit.
-    while (vigente(s, n) && !parada.stop_requested() && !nucleo::http::todo_cancelado()) {
-        if (nucleo::reloj::monotono() >= caduca) {
-            acabar_intento(s, n, idioma::traducir(kSeAcabo));
-            return;
-        }
-        tcp::socket conexion(e->io);
-        bool tomada = false;
-        for (tcp::acceptor* a : {&e->v4, &e->v6}) {
-            if (!a->is_open()) continue;
-            if (!plataforma::red::aceptar(*a, conexion)) {
-                tomada = true;
-                break;
-            }
-        }
-        if (!tomada) {
-            plataforma::red::esperar_lectura(
-                {e->v4.native_handle(), e->v6.is_open() ? e->v6.native_handle() : -1}, kEspera);
-            continue;
-        }
-        const auto lectura = leer_visita(leer_cabecera(conexion), estado);
+    redireccion_local::Visitas visitas(e->v4, e->v6, {kLecturaMaxima, kVisitasMaximas, kLecturaVisita});
+    std::optional<Lectura> fin;
+    auto atender = [&](tcp::socket& conexion, std::string_view leido) {
+        auto lectura = leer_visita(leido, estado);
         switch (lectura.visita) {
             case Visita::otra:
                 contestar(conexion, kNotFound);
-                continue;
+                return false;
+            case Visita::ajena:
+                // Only the browser this attempt sent may end it: anyone else is told, and the
+                // wait goes on.
+                contestar(conexion, pagina_ajena());
+                return false;
             case Visita::rechazada:
-            case Visita::sin_acceso:
                 contestar(conexion, pagina(false));
-                acabar_intento(s, n, idioma::traducir(lectura.visita == Visita::rechazada ? kRechazado : kSinAcceso));
-                return;
+                break;
             case Visita::codigo:
                 contestar(conexion, pagina(true));
-                cerrar(e->v4);
-                cerrar(e->v6);
-                if (!vigente(s, n)) return;
-                acabar_intento(s, n, terminar_entrada(s, n, lectura.codigo, verificador));
-                return;
+                break;
         }
+        fin = std::move(lectura);
+        return true;
+    };
+    // The application's exit ends an attempt the user left waiting: it must not hold the exit.
+    while (!parada.stop_requested() && !nucleo::http::todo_cancelado()) {
+        if (!vigente(s, n)) {
+            // Cancelled or replaced: nothing more is taken, and what a browser was already
+            // sending is still answered, without acting on it.
+            cerrar(e->v4);
+            cerrar(e->v6);
+            if (visitas.pendientes() == 0) return;
+        } else if (nucleo::reloj::monotono() >= caduca) {
+            acabar_intento(s, n, idioma::traducir(kSeAcabo));
+            return;
+        }
+        // A failing listener is as good as a closed one: the attempt runs out at its deadline.
+        if (visitas.turno(atender)) cerrar(e->v4);
+        if (fin) break;
+        visitas.esperar(kEspera);
     }
+    if (!fin) return;
+    cerrar(e->v4);
+    cerrar(e->v6);
+    visitas.cerrar();
+    if (!vigente(s, n)) return;
+    if (fin->visita == Visita::rechazada) {
+        acabar_intento(s, n, idioma::traducir(kRechazado));
+        return;
+    }
+    acabar_intento(s, n, terminar_entrada(s, n, fin->codigo, verificador));
 }
 
-// Listens on the IPv4 loopback and, when it can be had, the IPv6 one, both on the same port.
+// Listens on both loopbacks on the port, since the redirect's "localhost" may reach either; a
+// port that cannot be had whole is tried again, as another attempt's listener may still be going.
 Resultado<void> escuchar(Escucha& e, std::uint16_t puerto) {
-    const tcp::endpoint v4(asio::ip::make_address_v4("127.0.0.1"), puerto);
     std::error_code ec;
     for (int i = 0; i < kIntentosPuerto; ++i) {
         // The wait is for another thread's socket to close (an earlier attempt's listener leaves
         // within one poll), which no application clock moves: real time.
         if (i > 0) std::this_thread::sleep_for(kPausaPuerto);
-        ec = plataforma::red::escuchar_en(e.v4, v4);
-        if (!ec) break;
-        cerrar(e.v4);
+        ec = redireccion_local::escuchar(e.v4, e.v6, puerto);
+        if (!ec) return {};
     }
-    if (ec) return nucleo::fallo_traducible(kPuertoOcupado, {{"puerto", std::to_string(puerto)}});
-    if (plataforma::red::escuchar_en(e.v6, tcp::endpoint(asio::ip::address_v6::loopback(), puerto))) cerrar(e.v6);
-    return {};
+    return nucleo::fallo_traducible(kPuertoOcupado, {{"puerto", std::to_string(puerto)}});
 }
 
 }  // namespace
@@ -232,12 +222,11 @@ void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nomb
 
 std::optional<Json> leer_objeto(const std::optional<std::filesystem::path>& ruta) {
     if (!ruta) return std::nullopt;
-    std::ifstream f(*ruta, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) return std::nullopt;
-    auto j = nucleo::json::analizar(ss.str());
+    // An account is a name and a protected token pair: a file past this is none of ours.
+    constexpr std::size_t kMaximoCuenta = 64 * 1024;
+    const auto texto = nucleo::leer_archivo(*ruta, kMaximoCuenta);
+    if (!texto) return std::nullopt;
+    auto j = nucleo::json::analizar(*texto);
     if (!j || !j->is_object()) return std::nullopt;
     return std::move(*j);
 }
@@ -426,16 +415,16 @@ Lectura leer_visita(std::string_view bytes, std::string_view estado) {
         if (fin == std::string_view::npos) break;
         consulta.remove_prefix(fin + 1);
     }
+    // The state first: what a visit without this attempt's state says is never acted on.
+    if (!st || !nucleo::iguales_en_tiempo_constante(*st, estado)) return {Visita::ajena, {}};
     if (error) return {Visita::rechazada, {}};
-    if (!st || !nucleo::iguales_en_tiempo_constante(*st, estado)) return {Visita::sin_acceso, {}};
     if (!codigo || codigo->empty()) return {};
     return {Visita::codigo, std::string(*codigo)};
 }
 
-std::string pagina(bool exito) {
-    const std::string titulo = idioma::traducir(exito ? "Sesión iniciada con Kick" : "No se ha podido iniciar sesión con Kick");
-    const std::string texto = idioma::traducir(exito ? "Ya puedes cerrar esta pestaña y volver a Kestrun."
-                                                     : "Vuelve a Kestrun para ver qué ha pasado.");
+namespace {
+
+std::string pagina_con(std::string_view estado_http, const std::string& titulo, const std::string& texto) {
     std::string cuerpo =
         "<!doctype html><meta charset=utf-8><title>Vornelle Kestrun</title><body style=\"font-family:Segoe "
         "UI,sans-serif;background:#07080f;color:#fff;display:grid;place-items:center;height:90vh\"><div "
@@ -444,8 +433,23 @@ std::string pagina(bool exito) {
     cuerpo += "</h2><p>";
     cuerpo += nucleo::texto::escapar_xml(texto);
     cuerpo += "</p></div>";
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(cuerpo.size()) +
-           "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n" + cuerpo;
+    return "HTTP/1.1 " + std::string(estado_http) + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+           std::to_string(cuerpo.size()) + "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n" + cuerpo;
+}
+
+}  // namespace
+
+std::string pagina(bool exito) {
+    return pagina_con("200 OK",
+                      idioma::traducir(exito ? "Sesión iniciada con Kick" : "No se ha podido iniciar sesión con Kick"),
+                      idioma::traducir(exito ? "Ya puedes cerrar esta pestaña y volver a Kestrun."
+                                             : "Vuelve a Kestrun para ver qué ha pasado."));
+}
+
+std::string pagina_ajena() {
+    return pagina_con("400 Bad Request", idioma::traducir("No se ha podido iniciar sesión con Kick"),
+                      idioma::traducir("Este enlace no es el del inicio de sesión que espera Vornelle Kestrun. Vuelve a la "
+                                       "aplicación y conecta desde allí."));
 }
 
 EstadoLogin cargar_cuenta(Sesion& s) {

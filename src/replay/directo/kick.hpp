@@ -98,17 +98,20 @@ std::string codificar(std::string_view texto);
 std::string direccion_autorizacion(const Configuracion& c, std::string_view reto, std::string_view estado);
 
 // What one browser request to the listener asks.
-enum class Visita { otra, rechazada, sin_acceso, codigo };
+enum class Visita { otra, ajena, rechazada, codigo };
 struct Lectura {
     Visita visita = Visita::otra;
     std::string codigo;  // for Visita::codigo, as sent (not percent-decoded)
 };
 // Reads a request head (at most 8192 bytes; invalid UTF-8 replaced): its target must be the
-// redirect path with a query; "error" refuses, a missing or other "state" gives no access, a
+// redirect path with a query. A missing or other "state" makes it someone else's visit, whatever
+// else it says (an error page, the wait goes on); with the attempt's state, "error" refuses, and a
 // missing or empty "code" is some other request (404, the wait goes on).
 Lectura leer_visita(std::string_view bytes, std::string_view estado);
 // The whole answer written for a visit that ends the attempt (success or failure).
 std::string pagina(bool exito);
+// The whole answer written for a visit without the attempt's state (400).
+std::string pagina_ajena();
 
 // The sign-in of one application (Grabador::sesion_kick): its attempt, link, text and threads.
 struct Sesion;

@@ -16,7 +16,14 @@ namespace {
 
 constexpr std::size_t tope_mensaje = 16u << 20;
 constexpr std::size_t tope_a_medias = 64;
+// The bytes of every message in assembly together: a server interleaving many large messages
+// holds no more than two whole ones.
+constexpr std::size_t tope_montaje = 2 * tope_mensaje;
 constexpr int tope_anidado = 32;
+// A server's answers hold a handful of properties and values; a decoded value costs far more
+// than its bytes (an empty property is three), so both are bounded before the bytes are.
+constexpr std::size_t tope_propiedades = 1024;
+constexpr std::size_t tope_valores = 16384;
 constexpr auto plazo_respuesta = std::chrono::seconds(10);
 constexpr std::size_t tam_saludo = 1536;
 
@@ -45,7 +52,7 @@ public:
     bool fin() const { return i_ >= d_.size(); }
 
     std::optional<ValorAmf> valor(int profundidad) {
-        if (profundidad > tope_anidado || i_ >= d_.size()) return std::nullopt;
+        if (profundidad > tope_anidado || i_ >= d_.size() || ++valores_ > tope_valores) return std::nullopt;
         const std::uint8_t marca = d_[i_++];
         switch (marca) {
         case 0x00: {
@@ -114,6 +121,7 @@ private:
                 i_ += 3;
                 return ValorAmf::de_objeto(std::move(o));
             }
+            if (o.size() >= tope_propiedades) return std::nullopt;
             auto clave = cadena(2);
             if (!clave) return std::nullopt;
             auto v = valor(profundidad + 1);
@@ -124,6 +132,7 @@ private:
 
     std::span<const std::uint8_t> d_;
     std::size_t i_ = 0;
+    std::size_t valores_ = 0;
 };
 
 std::optional<std::string> escribir_todo(ConexionRtmp& c, std::span<const std::uint8_t> d) {
@@ -317,12 +326,20 @@ nucleo::Resultado<std::optional<MensajeRtmp>> LectorRtmp::siguiente(std::vector<
             roto = true;
             break;
         }
+        if (ya + pieza < h.largo && en_montaje_ + pieza > tope_montaje) {
+            roto = true;
+            break;
+        }
         auto& f = flujos_[id];
         f.cabecera = h;
         if (!a_medias && pieza < h.largo) ++a_medias_;
         f.parcial.insert(f.parcial.end(), p + i, p + i + pieza);
         usado += i + pieza;
-        if (f.parcial.size() < h.largo) continue;
+        if (f.parcial.size() < h.largo) {
+            en_montaje_ += pieza;
+            continue;
+        }
+        en_montaje_ -= ya;
         if (pieza < h.largo || a_medias) --a_medias_;
         MensajeRtmp m{h.tipo, h.tiempo, h.id_mensaje, std::move(f.parcial)};
         f.parcial = {};

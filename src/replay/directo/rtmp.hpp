@@ -45,7 +45,8 @@ struct PropiedadAmf {
 void codificar_amf(const ValorAmf& v, std::vector<std::uint8_t>& destino);
 std::vector<std::uint8_t> comando_amf(const std::vector<ValorAmf>& valores);
 // Every value of a message; nothing when one cannot be decoded (an unknown marker, a value cut
-// short, nesting deeper than a server has any reason to send).
+// short, nesting deeper than a server has any reason to send, more values or more properties in
+// one object than any answer holds).
 std::optional<std::vector<ValorAmf>> decodificar_amf(std::span<const std::uint8_t> datos);
 
 // One message cut into chunks: a type 0 header, then format 3 separators.
@@ -83,6 +84,7 @@ private:
     };
     std::map<std::uint32_t, Flujo> flujos_;
     std::size_t a_medias_ = 0;
+    std::size_t en_montaje_ = 0;  // bytes held by the messages in assembly
     std::uint32_t tam_chunk_ = 128;
 };
 

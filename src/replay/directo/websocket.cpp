@@ -3,11 +3,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 
 namespace replay::chat {
@@ -91,15 +93,75 @@ nucleo::Resultado<std::optional<Trama>> leer_trama(std::span<const std::uint8_t>
     return std::optional<Trama>{std::move(t)};
 }
 
+std::string clave_aceptada(std::string_view clave) {
+    const std::string texto = std::string(clave) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char resumen[EVP_MAX_MD_SIZE];
+    unsigned int largo = 0;
+    if (EVP_Digest(texto.data(), texto.size(), resumen, &largo, EVP_sha1(), nullptr) != 1) return {};
+    return base64(std::span<const std::uint8_t>(resumen, largo));
+}
+
+bool ruta_valida(std::string_view ruta) {
+    if (ruta.empty() || ruta.front() != '/') return false;
+    // Visible ASCII only: a blank or a line end would make another request line of it.
+    return std::all_of(ruta.begin(), ruta.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+nucleo::Resultado<std::optional<std::size_t>> leer_apertura(std::string_view recibido, std::size_t desde,
+                                                            std::string_view clave) {
+    const auto fin = recibido.find("\r\n\r\n", desde);
+    if (fin == std::string_view::npos) {
+        // A head that never ends is as good as a cut: nothing waits without a bound.
+        if (recibido.size() > tope_cabecera_apertura) return nucleo::fallo(cortado());
+        return std::optional<std::size_t>{};
+    }
+    if (fin > tope_cabecera_apertura) return nucleo::fallo(cortado());
+    const std::string_view cabecera = recibido.substr(0, fin);
+    std::string_view linea = cabecera.substr(0, cabecera.find('\n'));
+    if (linea.ends_with('\r')) linea.remove_suffix(1);
+    if (!linea.starts_with("HTTP/1.1 101")) {
+        // The server's line as the user may read it: one line, no control or format characters.
+        std::string limpia;
+        const std::string valida = nucleo::utf8::con_sustitucion(linea);
+        for (std::size_t i = 0; i < valida.size();) {
+            const char32_t c = nucleo::utf8::siguiente(valida, i);
+            nucleo::utf8::agregar(limpia, nucleo::utf8::es_control_o_formato(c) ? U' ' : c);
+        }
+        if (nucleo::utf8::caracteres(limpia) > 200) limpia = nucleo::utf8::primeros(limpia, 200) + "…";
+        return nucleo::fallo(limpia);
+    }
+    // The answer must be to this request: its accept key is the one the request's key asks for.
+    const std::string esperada = clave_aceptada(clave);
+    std::string_view resto = cabecera.substr(linea.size());
+    bool aceptada = false;
+    while (!resto.empty()) {
+        const auto salto = resto.find('\n');
+        std::string_view l = resto.substr(0, salto);
+        resto = salto == std::string_view::npos ? std::string_view() : resto.substr(salto + 1);
+        if (l.ends_with('\r')) l.remove_suffix(1);
+        const auto dos = l.find(':');
+        if (dos == std::string_view::npos) continue;
+        if (!nucleo::texto::iguales_sin_mayusculas_ascii(nucleo::texto::recortar(l.substr(0, dos)), "Sec-WebSocket-Accept"))
+            continue;
+        aceptada = !esperada.empty() && nucleo::texto::recortar(l.substr(dos + 1)) == esperada;
+    }
+    if (!aceptada)
+        return nucleo::fallo(idioma::traducir("No se pudo conectar con el servidor ({error}).", {{"error", "Sec-WebSocket-Accept"}}));
+    return std::optional<std::size_t>{fin + 4};
+}
+
 nucleo::Resultado<ConexionWebSocket> abrir_websocket_en(const std::string& host, std::uint16_t puerto,
                                                         const std::string& ruta, const std::function<bool()>& sigue,
                                                         const std::string& cabeceras) {
+    // The path may come from the network (a reconnect address): it goes into the request line.
+    if (!ruta_valida(ruta)) return nucleo::fallo(cortado());
     auto c = conectar_tls(host, puerto);
     if (!c) return c.error();
     std::array<std::uint8_t, 16> azar{};
     RAND_bytes(azar.data(), static_cast<int>(azar.size()));
+    const std::string clave = base64(azar);
     const std::string peticion = "GET " + ruta + " HTTP/1.1\r\nHost: " + host +
-                                 "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + base64(azar) +
+                                 "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + clave +
                                  "\r\nSec-WebSocket-Version: 13\r\n" + cabeceras + "\r\n";
     if (auto e = (*c)->escribir(std::span(reinterpret_cast<const std::uint8_t*>(peticion.data()), peticion.size())))
         return nucleo::fallo(*e);
@@ -110,23 +172,18 @@ nucleo::Resultado<ConexionWebSocket> abrir_websocket_en(const std::string& host,
         const auto l = (*c)->leer(trozo);
         if (l.error && !es_espera(*l.error)) return nucleo::fallo(l.error->texto);
         if (!l.error && l.bytes == 0) return nucleo::fallo(cortado());
+        // Only the new bytes are searched (and the three before them, where an end may start).
+        const std::size_t desde = buffer.size() > 3 ? buffer.size() - 3 : 0;
         buffer.insert(buffer.end(), trozo.begin(), trozo.begin() + static_cast<std::ptrdiff_t>(l.bytes));
         const std::string_view visto(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-        const auto fin = visto.find("\r\n\r\n");
-        if (fin == std::string_view::npos) {
-            // A header that never ends is as good as a cut: nothing waits without a bound.
-            if (buffer.size() > tope_trama) return nucleo::fallo(cortado());
+        auto fin = leer_apertura(visto, desde, clave);
+        if (!fin) return fin.error();
+        if (!*fin) {
             if (nucleo::reloj::monotono() - inicio <= espera_cabecera && sigue()) continue;
             return nucleo::fallo(idioma::traducir("No se pudo conectar con el servidor ({error}).", {{"error", host}}));
         }
-        const std::string cabecera = nucleo::utf8::con_sustitucion(visto.substr(0, fin));
-        if (!cabecera.starts_with("HTTP/1.1 101")) {
-            auto linea = cabecera.substr(0, cabecera.find('\n'));
-            if (linea.ends_with('\r')) linea.pop_back();
-            return nucleo::fallo(linea);
-        }
         ConexionWebSocket w;
-        w.pendiente.assign(buffer.begin() + static_cast<std::ptrdiff_t>(fin + 4), buffer.end());
+        w.pendiente.assign(buffer.begin() + static_cast<std::ptrdiff_t>(**fin), buffer.end());
         w.actividad = nucleo::reloj::monotono();
         w.conexion = std::move(*c);
         return w;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/resultado.hpp"
@@ -33,6 +34,21 @@ std::optional<std::string> escribir_trama(Conexion& c, std::uint8_t opcode, std:
 // A declared length over tope_trama fails with "Se ha cortado".
 nucleo::Resultado<std::optional<Trama>> leer_trama(std::span<const std::uint8_t> buffer);
 
+// The opening answer's head past this is refused: a server's is a few hundred bytes.
+inline constexpr std::size_t tope_cabecera_apertura = 16 * 1024;
+
+// The value a server answers in Sec-WebSocket-Accept for the request's key.
+std::string clave_aceptada(std::string_view clave);
+// Whether a path may go into the opening request line: "/" and visible ASCII after it.
+bool ruta_valida(std::string_view ruta);
+// Where the first frame starts once the opening answer's head (read so far in `recibido`) is
+// whole; nothing while it is not. The end is looked for from `desde` on. Refused: a head past
+// tope_cabecera_apertura ("Se ha cortado"), a status other than 101 (its first line, without
+// control characters and at most 200 characters, is the error), an accept key other than the one
+// `clave` asks for.
+nucleo::Resultado<std::optional<std::size_t>> leer_apertura(std::string_view recibido, std::size_t desde,
+                                                            std::string_view clave);
+
 struct ConexionWebSocket {
     std::vector<std::uint8_t> pendiente;
     std::chrono::steady_clock::time_point actividad;
@@ -41,7 +57,8 @@ struct ConexionWebSocket {
     std::unique_ptr<Conexion> conexion;
 };
 
-// Opens "wss://host/path" on port 443 when the host ends with "." + `dominio`. `sigue`: whether
+// Opens "wss://host/path" on port 443 when the host ends with "." + `dominio` and the path is
+// valid. `sigue`: whether
 // the caller still wants the connection while the answer is awaited. `cabeceras`: extra header
 // lines, each with its own line end.
 nucleo::Resultado<ConexionWebSocket> abrir_websocket(const std::string& url, const std::string& dominio,

@@ -45,10 +45,6 @@ constexpr std::string_view kMarcadores[] = {"<home>", "<winappdata>", "<winlocal
                                             "<winprogramdata>", "<winpublic>", "<windir>", "<root>",
                                             "<base>", "<osusername>", "<storeuserid>", "<game>"};
 
-bool muestra_usuario(std::string plantilla_minusculas, const std::string& usuario_minusculas) {
-    for (auto m : kMarcadores) plantilla_minusculas = nucleo::texto::reemplazar_todo(plantilla_minusculas, m, "/");
-    return plantilla_minusculas.find(usuario_minusculas) != std::string::npos;
-}
 
 // The root's byte length falls between two characters of the path, and what follows is a new
 // component (lower-casing may have changed the lengths the match was made on).
@@ -92,12 +88,17 @@ std::optional<std::string> ruta_a_plantilla(const TablaMarcadores& tabla, std::s
             i = fin + 1;
         }
         // The user's name must never leave the machine.
-        if (tabla.usuario_so && tabla.usuario_so->size() > 2 &&
-            muestra_usuario(nucleo::texto::minusculas(plantilla), nucleo::texto::minusculas(*tabla.usuario_so)))
+        if (tabla.usuario_so && tabla.usuario_so->size() > 2 && muestra_usuario(plantilla, *tabla.usuario_so))
             return std::nullopt;
         return plantilla;
     }
     return std::nullopt;
+}
+
+bool muestra_usuario(std::string_view plantilla, std::string_view usuario) {
+    std::string fuera = nucleo::texto::minusculas(plantilla);
+    for (auto m : kMarcadores) fuera = nucleo::texto::reemplazar_todo(fuera, m, "/");
+    return fuera.find(nucleo::texto::minusculas(usuario)) != std::string::npos;
 }
 
 std::string anonimizar_componente(std::string_view c, std::size_t indice, const TablaMarcadores& tabla) {

@@ -29,6 +29,8 @@ struct TablaMarcadores;
 // outside the placeholders.
 std::optional<std::string> ruta_a_plantilla(const TablaMarcadores& tabla, std::string_view ruta,
                                             std::string_view carpeta_juego);
+// Whether the user's name (compared lower-cased) shows in a template outside its placeholders.
+bool muestra_usuario(std::string_view plantilla, std::string_view usuario);
 // One component of a template at `indice` (0 is its placeholder, kept): an account number (8 to 20
 // digits), a hexadecimal id (16 to 64 hexadecimal digits with a digit among them, bare or in the
 // 8-4-4-4-12 layout) or the Steam account becomes "<storeUserId>", the user's name (ASCII case

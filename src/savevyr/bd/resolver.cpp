@@ -29,6 +29,7 @@
 #include "tiendas/epic_catalogo.hpp"
 #include "tiendas/estado.hpp"
 #include "tiendas/exe_principal.hpp"
+#include "tiendas/steam.hpp"
 #include "tiendas/texto_tienda.hpp"
 
 namespace savevyr::bd {
@@ -95,46 +96,9 @@ bool segura(const UbicacionResuelta& u, const savevyr::seguro::Protegidas& prote
     return true;
 }
 
-// The database's save templates of the game: by its store key, else by its normalised name, else
-// by its install folder's name and main executable.
-std::vector<std::string> plantillas_conocidas(const bd_vornelle::Tablas& tablas, const biblioteca::Juego& juego) {
-    std::vector<std::string> r;
-    bool hallado = false, por_instalacion = false;
-    tablas.reglas.leer([&](const bd_vornelle::Reglas* t) {
-        if (!t) return;
-        por_instalacion = !t->rutas_por_instalacion.empty();
-        const std::vector<std::string>* lista = nullptr;
-        if (auto it = t->rutas_por_tienda.find(juego.id); it != t->rutas_por_tienda.end()) lista = &it->second;
-        else if (auto it2 = t->rutas_por_nombre.find(bd_vornelle::normalizar_nombre(juego.nombre));
-                 it2 != t->rutas_por_nombre.end())
-            lista = &it2->second;
-        if (lista) {
-            r = *lista;
-            hallado = true;
-        }
-    });
-    // Without install-folder rules there is nothing the folder's walk could find.
-    if (hallado || !por_instalacion || !juego.carpeta || juego.carpeta->empty()) return r;
-    // The folder walk happens outside the rules' lock.
-    const auto carpeta = ar::ruta_de_texto(*juego.carpeta);
-    if (!carpeta) return r;
-    const fs::path limpia = carpeta->lexically_normal();
-    const std::string nombre = (limpia.has_filename() ? limpia : limpia.parent_path()).filename().string();
-    if (nombre.empty()) return r;
-    const auto exe = tiendas::buscar_exe_principal(*carpeta);
-    if (!exe) return r;
-    const std::string clave_instalacion =
-        nucleo::texto::minusculas(nombre) + "|" + nucleo::texto::minusculas(exe->filename().string());
-    tablas.reglas.leer([&](const bd_vornelle::Reglas* t) {
-        if (!t) return;
-        if (auto it = t->rutas_por_instalacion.find(clave_instalacion); it != t->rutas_por_instalacion.end())
-            r = it->second;
-    });
-    return r;
-}
-
 // GOG's client id of a game: the one the library recorded, else the one in the install folder's
-// goggame-<id>.info. Only letters and digits: it names a request and a cache entry.
+// goggame-<id>.info. Only letters and digits, both: the id names a request and a cache entry, the
+// store id a file.
 std::optional<std::string> cliente_gog(const biblioteca::Juego& juego) {
     auto valido = [](std::string_view t) {
         return !t.empty() && t.size() < 64 &&
@@ -142,9 +106,9 @@ std::optional<std::string> cliente_gog(const biblioteca::Juego& juego) {
                    return (x >= '0' && x <= '9') || (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z');
                });
     };
-    if (juego.cliente_gog) return valido(*juego.cliente_gog) ? juego.cliente_gog : std::nullopt;
-    if (!juego.carpeta || juego.carpeta->empty() || !tiendas::epic_catalogo::segmento_valido(juego.id_tienda))
-        return std::nullopt;
+    if (juego.cliente_gog && valido(*juego.cliente_gog)) return juego.cliente_gog;
+    // The store's id becomes part of a file name: only letters and digits may.
+    if (!juego.carpeta || juego.carpeta->empty() || !valido(juego.id_tienda)) return std::nullopt;
     const auto carpeta = ar::ruta_de_texto(*juego.carpeta);
     if (!carpeta) return std::nullopt;
     // A game's .info is a few kilobytes; anything far larger is not one.
@@ -231,6 +195,42 @@ savevyr::seguro::Protegidas protegidas_con(const MarcadoresRuta& marcadores) {
 
 }  // namespace
 
+std::vector<std::string> plantillas_conocidas(const bd_vornelle::Tablas& tablas, const biblioteca::Juego& juego) {
+    std::vector<std::string> r;
+    bool hallado = false, por_instalacion = false;
+    tablas.reglas.leer([&](const bd_vornelle::Reglas* t) {
+        if (!t) return;
+        por_instalacion = !t->rutas_por_instalacion.empty();
+        const std::vector<std::string>* lista = nullptr;
+        if (auto it = t->rutas_por_tienda.find(juego.id); it != t->rutas_por_tienda.end()) lista = &it->second;
+        else if (auto it2 = t->rutas_por_nombre.find(bd_vornelle::normalizar_nombre(juego.nombre));
+                 it2 != t->rutas_por_nombre.end())
+            lista = &it2->second;
+        if (lista) {
+            r = *lista;
+            hallado = true;
+        }
+    });
+    // Without install-folder rules there is nothing the folder's walk could find.
+    if (hallado || !por_instalacion || !juego.carpeta || juego.carpeta->empty()) return r;
+    // The folder walk happens outside the rules' lock.
+    const auto carpeta = ar::ruta_de_texto(*juego.carpeta);
+    if (!carpeta) return r;
+    const fs::path limpia = carpeta->lexically_normal();
+    const std::string nombre = (limpia.has_filename() ? limpia : limpia.parent_path()).filename().string();
+    if (nombre.empty()) return r;
+    const auto exe = tiendas::buscar_exe_principal(*carpeta);
+    if (!exe) return r;
+    const std::string clave_instalacion =
+        nucleo::texto::minusculas(nombre) + "|" + nucleo::texto::minusculas(exe->filename().string());
+    tablas.reglas.leer([&](const bd_vornelle::Reglas* t) {
+        if (!t) return;
+        if (auto it = t->rutas_por_instalacion.find(clave_instalacion); it != t->rutas_por_instalacion.end())
+            r = it->second;
+    });
+    return r;
+}
+
 const char* texto_tipo(TipoUbicacion t) {
     switch (t) {
         case T::partida: return "partida";
@@ -245,37 +245,75 @@ const char* texto_tipo(TipoUbicacion t) {
 
 namespace {
 
+// The app number of a Steam id: digits only, optionally after one "+", within 32 bits.
+std::optional<std::uint32_t> app_steam(std::string_view id) {
+    if (!id.empty() && id.front() == '+') id.remove_prefix(1);
+    if (id.empty() || !std::all_of(id.begin(), id.end(), [](char x) { return x >= '0' && x <= '9'; })) return std::nullopt;
+    return nucleo::texto::leer_u32(id);
+}
+
+// The Steam Cloud rules of the app as templates.
+std::vector<std::string> plantillas_steam(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
+    std::vector<std::string> r;
+    const auto app = app_steam(juego.id_tienda);
+    if (!es_steam(juego) || !app || !marcadores.carpeta_steam) return r;
+    const auto tabla = tiendas::steam::tabla_apps(*c.tiendas(), *marcadores.carpeta_steam);
+    if (!tabla) return r;
+    auto it = tabla->find(*app);
+    if (it == tabla->end()) return r;
+    for (const auto& regla : it->second.reglas_nube)
+        if (auto t = tiendas::steam::plantilla_regla_nube(regla, marcadores.cuenta_steam)) r.push_back(std::move(*t));
+    return r;
+}
+
+struct PlantillaTienda {
+    std::string plantilla;
+    std::string fuente;
+    // A folder of this machine already (the Ubisoft launcher's, read from the registry), not a
+    // template with placeholders.
+    bool absoluta = false;
+};
+
 std::vector<UbicacionTienda> marcadores_con(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
                                             const savevyr::seguro::Protegidas& protegidas, const Adivinanza& adivinanza) {
     const bd_vornelle::Tablas& tablas = c.tablas();
-    // (template, label); a template named twice keeps its first label.
-    std::vector<std::pair<std::string, std::string>> plantillas;
-    auto anadir = [&](std::string plantilla, std::string etiqueta) {
-        for (const auto& [p, _] : plantillas)
-            if (p == plantilla) return;
-        plantillas.emplace_back(std::move(plantilla), std::move(etiqueta));
+    // (template, source); a template named twice keeps its first source.
+    std::vector<PlantillaTienda> plantillas;
+    auto anadir = [&](std::string plantilla, std::string fuente, bool absoluta = false) {
+        for (const auto& p : plantillas)
+            if (p.plantilla == plantilla) return;
+        plantillas.push_back({std::move(plantilla), std::move(fuente), absoluta});
     };
+    for (auto& p : plantillas_steam(c, juego, marcadores)) anadir(std::move(p), "steam");
     for (auto& p : plantillas_conocidas(tablas, juego)) anadir(std::move(p), "comunidad");
     const std::string tienda = biblioteca::nombre_tienda(juego.tienda);
     for (auto& p : plantillas_de_tienda(c.tiendas(), juego)) anadir(std::move(p), tienda);
+    // The launcher's own folder comes from the registry, not from a placeholder.
+    if (juego.tienda == biblioteca::Tienda::ubisoft)
+        if (auto patron = patron_ubisoft(juego.id_tienda)) anadir(std::move(*patron), tienda, true);
+    if (es_steam(juego) && tiendas::epic_catalogo::segmento_valido(juego.id_tienda))
+        anadir("<root>/userdata/<storeUserId>/" + juego.id_tienda + "/remote", "steam_nube");
+    // With the active account known, its own user data, not every account's.
+    if (marcadores.cuenta_steam) {
+        const std::string cuenta = "<root>/userdata/" + std::to_string(*marcadores.cuenta_steam);
+        for (auto& p : plantillas) p.plantilla = nucleo::texto::reemplazar_todo(p.plantilla, "<root>/userdata/<storeUserId>", cuenta);
+    }
 
     std::vector<UbicacionTienda> r;
     std::unordered_set<std::string> vistas;
-    auto tomar = [&](fs::path p, const std::string& etiqueta) {
-        if (vistas.insert(clave(p.string())).second) r.push_back({std::move(p), etiqueta});
+    auto tomar = [&](fs::path p, const std::string& fuente) {
+        if (vistas.insert(clave(p.string())).second) r.push_back({std::move(p), fuente});
     };
-    for (const auto& [p, etiqueta] : plantillas)
-        for (auto& ruta : expandir(p, juego, marcadores)) tomar(std::move(ruta), etiqueta);
-    // The launcher's own folder comes from the registry, not from a placeholder.
-    if (juego.tienda == biblioteca::Tienda::ubisoft)
-        if (auto patron = patron_ubisoft(juego.id_tienda))
-            for (auto& ruta : expandir_comodines(*patron)) tomar(std::move(ruta), tienda);
+    // The guesses are folders of this machine already; they keep their place after the stores'.
+    auto expandir_una = [&](const PlantillaTienda& p) {
+        auto rutas = p.absoluta ? expandir_comodines(p.plantilla) : expandir(p.plantilla, juego, marcadores);
+        for (auto& ruta : rutas) tomar(std::move(ruta), p.fuente);
+    };
+    for (const auto& p : plantillas)
+        if (p.fuente != "steam_nube") expandir_una(p);
     for (const auto& g : adivinanza.ubicaciones) tomar(g.ruta, g.origen);
-    const bool id_numerico = !juego.id_tienda.empty() &&
-                             std::all_of(juego.id_tienda.begin(), juego.id_tienda.end(), [](char x) { return x >= '0' && x <= '9'; });
-    if (es_steam(juego) && id_numerico)
-        for (auto& ruta : expandir("<root>/userdata/<storeUserId>/" + juego.id_tienda, juego, marcadores))
-            tomar(std::move(ruta), "steam_nube");
+    for (const auto& p : plantillas)
+        if (p.fuente == "steam_nube") expandir_una(p);
 
     // A place no copy may touch goes before the nesting rule: a bad rule naming the whole profile
     // must not take the game's real folders below it along when it is refused.
@@ -295,14 +333,14 @@ std::vector<fs::path> solo_rutas(std::vector<UbicacionTienda> l) {
 
 }  // namespace
 
-std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
+std::vector<UbicacionTienda> plantillas_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                                    const MarcadoresRuta& marcadores) {
     const plataforma::LecturasAgrupadas lecturas;
     return marcadores_con(c, juego, marcadores, protegidas_con(marcadores), adivinar_ubicaciones(c, juego, marcadores));
 }
 
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
-    return solo_rutas(marcadores_de_tiendas(c, juego, marcadores));
+    return solo_rutas(plantillas_de_tiendas(c, juego, marcadores));
 }
 
 std::vector<std::pair<std::string, std::string>> reglas_config(Contexto& c, const biblioteca::Juego& juego) {

@@ -17,6 +17,10 @@ namespace biblioteca {
 struct Juego;
 }
 
+namespace savevyr::bd_vornelle {
+struct Tablas;
+}
+
 namespace savevyr::bd {
 
 namespace fs = std::filesystem;
@@ -43,14 +47,21 @@ std::vector<UbicacionResuelta> ubicaciones_de_juego(Contexto& c, const bibliotec
 
 struct UbicacionTienda {
     fs::path ruta;
-    std::string etiqueta;  // "comunidad", an engine ("unity" ...), "steam_nube"
+    std::string etiqueta;  // "steam", "comunidad", the store ("epic" ...), an engine ("unity" ...), "steam_nube"
 };
-// Existing locations from the database's save rules, the engine guesses and Steam's user data.
-std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
+// The existing save folders the stores and the public database give for a game, in the order
+// found: Steam's cloud rules, the database's templates, the store's own cloud folders (Epic's
+// catalogue, Xbox packages, the Ubisoft launcher, GOG's definitions), the engine guesses, Steam's
+// user data of the app. A folder found twice counts once (letter case and separators aside); a
+// protected folder is never one, and a folder inside another found one is covered by it.
+std::vector<UbicacionTienda> plantillas_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                                    const MarcadoresRuta& marcadores);
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                              const MarcadoresRuta& marcadores);
 
+// The database's save templates of the game: by its store key, else by its normalised name, else by
+// its install folder's name and main executable; none without a loaded database.
+std::vector<std::string> plantillas_conocidas(const bd_vornelle::Tablas& tablas, const biblioteca::Juego& juego);
 // The database's (kind, template) configuration rules of the game, sorted, unique.
 std::vector<std::pair<std::string, std::string>> reglas_config(Contexto& c, const biblioteca::Juego& juego);
 struct RutasConfig {

@@ -100,7 +100,7 @@ VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, boo
     std::optional<std::string> unity;
     if (!emulado) {
         const bd::MarcadoresRuta marcadores = bd::marcadores_de_juego(j);
-        tiendas = bd::marcadores_de_tiendas(*v.contexto, j, marcadores);
+        tiendas = bd::plantillas_de_tiendas(*v.contexto, j, marcadores);
         unity = bd::adivinar_ubicaciones(*v.contexto, j, marcadores).clave_registro;
     }
     const auto compartidas = lugares_compartidos(v, j);

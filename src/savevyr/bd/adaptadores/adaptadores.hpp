@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contribuir/capacidades.hpp"
 #include "graficos/capacidades.hpp"
 #include "puente/conexiones.hpp"
 
@@ -26,6 +27,17 @@ public:
     std::vector<std::filesystem::path> ubicaciones(const biblioteca::Juego& j) override;
     std::vector<std::filesystem::path> archivos_config(const biblioteca::Juego& j) override;
     std::vector<std::string> claves_registro(const biblioteca::Juego& j) override;
+
+private:
+    std::shared_ptr<savevyr::bd::Contexto> c_;
+};
+
+// The places games keep their saves and settings, for the contributions' game records: what the
+// rules database knows, what the save engine learned and the user's save settings.
+class LugaresParaContribuir final : public contribuir::LugaresGuardado, public puente::DeArea {
+public:
+    explicit LugaresParaContribuir(std::shared_ptr<savevyr::bd::Contexto> c) : DeArea("savevyr/bd"), c_(std::move(c)) {}
+    std::unique_ptr<contribuir::LugaresPasada> empezar_pasada() override;
 
 private:
     std::shared_ptr<savevyr::bd::Contexto> c_;
