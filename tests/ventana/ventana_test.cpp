@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1746,6 +1747,8 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     ASSERT_TRUE(codigo) << "the program did not end after its window was closed";
     EXPECT_EQ(*codigo, 0);
 
+    // What each step saw, in the log of every run: a slow or changed step shows there first.
+    std::printf("[velada] %s\n", nucleo::json::escribir(Json(resultados)).c_str());
     SCOPED_TRACE(nucleo::json::escribir(Json(resultados)));
     for (const char* clave : {"biblioteca", "savevyr", "replay", "bench", "emu", "estadisticas", "playvyr", "opciones"})
         EXPECT_TRUE(resultados["paginas"].contains(clave)) << clave;
@@ -1761,11 +1764,11 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     EXPECT_EQ(resultados["estres"]["parada"], true);
     EXPECT_EQ(resultados["emuvyr"]["juegos"], 1);
     EXPECT_EQ(resultados["kick_hecho"], "Signed in to Kick as ana_streams");
-    // Each lab part hands the screen over and makes the main window anew when it ends. Without
-    // the potato screen in this build the handed-over run ends at once, so it keeps no result yet.
+    // Each lab part hands the screen over to the potato window and makes the main window anew
+    // when it ends; both parts keep their result.
     for (const char* parte : {"lab_procesador", "lab_grafica"})
         EXPECT_TRUE(resultados[parte] == Json({{"ventana_nueva", true}}) || resultados[parte].contains("resultados")) << parte;
-    EXPECT_TRUE(resultados["lab_historial"].is_number());
+    EXPECT_EQ(resultados["lab_historial"], 2);
     EXPECT_FALSE(kick.peticiones("/intercambio/token").empty());
 
     // Every video the evening made reads whole: the recording, the exported clip and what the
