@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 
 #include "idioma/idioma.hpp"
 #include "movil/sello.hpp"
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "supabase/supabase.hpp"
@@ -193,7 +193,7 @@ Respuesta vincular(EstadoVinculo& e, std::string_view ip, std::string_view cabez
         auto p = supabase::proteger(llave_de(e.pendiente->codigo));
         if (!p) {
             if (!e.fallo_proteccion_anotado.exchange(true))
-                std::fprintf(stderr, "[remotevyr] la clave de un móvil no se puede proteger: %s\n", p.mensaje().c_str());
+                nucleo::diag("remotevyr", "la clave de un móvil no se puede proteger: {}", p.mensaje());
             return Respuesta{"500 Internal Server Error", json_error(idioma::traducir(kSinGuardarClave))};
         }
         protegida = std::move(*p);
