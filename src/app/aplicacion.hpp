@@ -153,6 +153,9 @@ struct Area;
 namespace hw::adaptadores {
 class LecturaEnVivo;
 }
+namespace movil {
+struct Estado;
+}
 namespace supabase {
 struct Estado;
 }
@@ -279,6 +282,7 @@ public:
 
     // The backend client's state its commands carry (the language request in flight).
     supabase::Estado& supabase() { return *supabase_; }
+    movil::Estado& movil() { return *movil_; }
 
     // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
     graficos::Estado& estado_graficos() { return *estado_graficos_; }
@@ -385,6 +389,8 @@ private:
     std::shared_ptr<nube::Estado> estado_nube_;
     std::shared_ptr<configuracion::Estado> configuracion_;
     std::shared_ptr<supabase::Estado> supabase_;
+    // The phone remote: its settings, pairing and server.
+    std::shared_ptr<movil::Estado> movil_;
 
     std::shared_ptr<graficos::Estado> estado_graficos_;
     std::shared_ptr<red::Estado> prueba_red_;

@@ -51,19 +51,6 @@ void responder_sellado(int fd, std::string_view estado, const Autorizado& a, std
     responder(fd, estado, "application/octet-stream", extra, cuerpo);
 }
 
-std::optional<std::uint64_t> numero(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        // Anything past the body bound is just "too long".
-        if (v > kMaximoCuerpo) continue;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return v;
-}
-
 std::string texto_direccion(const sockaddr_in& a) {
     char t[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &a.sin_addr, t, sizeof t);
@@ -248,21 +235,6 @@ std::string cabeza_respuesta(std::string_view estado, std::string_view tipo, std
         "HTTP/1.1 {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nCache-Control: no-store\r\n"
         "X-Content-Type-Options: nosniff\r\n{}Connection: keep-alive\r\nKeep-Alive: timeout=4\r\n\r\n",
         estado, tipo, largo, extra);
-}
-
-std::variant<Peticion, Corte> leer_peticion(std::string_view datos) {
-    auto p = datos.find("\r\n\r\n");
-    if (p == std::string_view::npos) return datos.size() > kMaximoCabeza ? Corte::cabeza_larga : Corte::falta;
-    if (p + 4 > kMaximoCabeza) return Corte::cabeza_larga;
-    std::string cabeza(datos.substr(0, p + 2));
-    // Only a declared length frames a body: a chunked one could hide a second request inside it.
-    if (tvvyr::web::cabecera(cabeza, "transfer-encoding")) return Corte::troceado;
-    std::uint64_t largo = 0;
-    if (auto v = tvvyr::web::cabecera(cabeza, "content-length"))
-        if (auto n = numero(*v)) largo = *n;
-    if (largo > kMaximoCuerpo) return Corte::cuerpo_largo;
-    if (datos.size() < p + 4 + largo) return Corte::falta;
-    return Peticion{std::move(cabeza), std::string(datos.substr(p + 4, largo))};
 }
 
 nucleo::Resultado<void> arrancar_web(Estado& e) {

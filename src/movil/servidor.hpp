@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "movil/peticion.hpp"
 #include "movil/vinculo.hpp"
 #include "nucleo/resultado.hpp"
 
@@ -20,8 +21,6 @@ namespace movil {
 
 inline constexpr std::uint16_t kPrimerPuerto = 8770;
 inline constexpr int kPuertos = 5;
-inline constexpr std::size_t kMaximoCabeza = 8192;
-inline constexpr std::size_t kMaximoCuerpo = 24576;
 inline constexpr std::size_t kConexionesPorDireccion = 6;
 inline constexpr std::size_t kConexionesEnTotal = 16;
 
@@ -66,14 +65,5 @@ std::optional<std::uint16_t> puerto(Estado& e);
 // One answer head, exactly as the phone expects it.
 std::string cabeza_respuesta(std::string_view estado, std::string_view tipo, std::size_t largo,
                              std::string_view extra = {});
-
-// What a connection read: one complete request, or why it closes without an answer.
-struct Peticion {
-    std::string cabeza;  // the request line and headers, up to the first CR LF of the blank line
-    std::string cuerpo;
-};
-enum class Corte { falta, cabeza_larga, cuerpo_largo, troceado };
-// Looks for one complete request at the start of `datos`.
-std::variant<Peticion, Corte> leer_peticion(std::string_view datos);
 
 }  // namespace movil

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "idioma/idioma.hpp"
+#include "movil/peticion.hpp"
 #include "movil/sello.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/diag.hpp"
@@ -45,15 +46,6 @@ bool es_json(std::string_view cabeza) {
     std::string t(recortar(*tipo));
     std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return t.starts_with("application/json");
-}
-
-std::optional<std::uint64_t> leer_ts(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-    std::uint64_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
-    return v;
 }
 
 // The phone's key for a credential: from the cache, or unprotected once per load of the settings.
@@ -238,28 +230,18 @@ std::variant<Autorizado, Rechazo> comprobar_firma(EstadoVinculo& e, std::string_
                                                   std::string_view objetivo, std::string_view cuerpo) {
     auto valor = tvvyr::web::cabecera(cabeza, "x-vornelle");
     if (!valor) return Rechazo::sin_cabecera;
-    std::string_view v = *valor;
-    std::string_view partes[4];
-    std::size_t n = 0, inicio = 0;
-    for (std::size_t i = 0; i <= v.size(); ++i) {
-        if (i == v.size() || v[i] == '.') {
-            if (n == 4) return Rechazo::credencial;
-            partes[n++] = v.substr(inicio, i - inicio);
-            inicio = i + 1;
-        }
-    }
-    if (n != 4) return Rechazo::credencial;
-    auto ts = leer_ts(partes[1]);
-    if (!ts) return Rechazo::credencial;
+    auto cred = leer_credencial(*valor);
+    if (!cred) return Rechazo::credencial;
+    const std::uint64_t* ts = &cred->ts;
     std::uint64_t ahora = ahora_ms();
     std::uint64_t diferencia = *ts > ahora ? *ts - ahora : ahora - *ts;
     if (*ts < e.arranque.load() || diferencia > static_cast<std::uint64_t>(kVentanaMs)) return Rechazo::hora;
 
-    std::string id(partes[0]);
+    std::string id(cred->id);
     auto clave = clave_de(e, id);
     if (!clave) return Rechazo::credencial;
-    std::string esperada = marca_peticion(*clave->llave, metodo, objetivo, partes[1], partes[2], cuerpo);
-    if (!iguales(partes[3], esperada)) return Rechazo::credencial;
+    std::string esperada = marca_peticion(*clave->llave, metodo, objetivo, cred->ts_texto, cred->nonce, cuerpo);
+    if (!iguales(cred->marca, esperada)) return Rechazo::credencial;
 
     {
         std::lock_guard cerrojo(e.cerrojo_usados);
@@ -269,9 +251,9 @@ std::variant<Autorizado, Rechazo> comprobar_firma(EstadoVinculo& e, std::string_
         }
         // Only signed requests get here; a phone that outran the bound inside two minutes waits.
         if (e.usados.size() >= kMaximoUsados) return Rechazo::credencial;
-        if (!e.usados.emplace(std::string(partes[2]), *ts).second) return Rechazo::credencial;
+        if (!e.usados.emplace(std::string(cred->nonce), *ts).second) return Rechazo::credencial;
     }
-    return Autorizado{std::move(id), std::move(*clave->llave), clave->app, std::string(partes[2])};
+    return Autorizado{std::move(id), std::move(*clave->llave), clave->app, std::string(cred->nonce)};
 }
 
 }  // namespace movil
