@@ -274,3 +274,15 @@ TEST_F(Firmado, la_cache_de_claves_tiene_tope) {
     }
     EXPECT_TRUE(std::holds_alternative<movil::Autorizado>(comprobar(credencial(movil::ahora_ms(), nonce(), "x"))));
 }
+
+TEST_F(Firmado, un_movil_quitado_no_firma_mas) {
+    ASSERT_TRUE(std::holds_alternative<movil::Autorizado>(comprobar(credencial(movil::ahora_ms(), nonce(), "x"))));
+    {
+        // Removing a phone is a read-change-write under the phones' lock; the write forgets every cached key.
+        std::lock_guard g(estado.ajustes.cerrojo_moviles);
+        auto a = movil::leer_ajustes(estado.ajustes);
+        a.moviles.clear();
+        movil::guardar_ajustes(estado.ajustes, a);
+    }
+    EXPECT_EQ(std::get<movil::Rechazo>(comprobar(credencial(movil::ahora_ms(), nonce(), "x"))), movil::Rechazo::credencial);
+}
