@@ -10,6 +10,7 @@
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "supabase/supabase.hpp"
 #include "tvvyr/web/red_local.hpp"
@@ -33,17 +34,11 @@ std::string campo_texto(const Json& j, const char* clave) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
-std::string_view recortar(std::string_view s) {
-    auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blanco(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blanco(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool es_json(std::string_view cabeza) {
     auto tipo = tvvyr::web::cabecera(cabeza, "content-type");
     if (!tipo) return false;
-    std::string t(recortar(*tipo));
+    std::string t(nucleo::texto::recortar(*tipo));
     std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return t.starts_with("application/json");
 }
@@ -118,7 +113,7 @@ std::string limpiar_nombre(std::string_view nombre) {
         limpio.push_back(c);
     }
     std::string r = nucleo::utf8::a_utf8(limpio);
-    r = std::string(recortar(r));
+    r = std::string(nucleo::texto::recortar(r));
     return r.empty() ? std::string("Móvil") : r;
 }
 

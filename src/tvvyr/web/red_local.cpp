@@ -8,15 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "nucleo/texto.hpp"
+
 namespace tvvyr::web {
 namespace {
 
-std::string_view recortar(std::string_view s) {
-    auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blanco(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blanco(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool iguales_sin_caso(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -85,8 +81,8 @@ std::optional<std::string> cabecera(std::string_view cabeza, std::string_view no
         std::size_t fin = cabeza.find("\r\n", pos);
         std::string_view linea = cabeza.substr(pos, fin == std::string_view::npos ? std::string_view::npos : fin - pos);
         if (auto dos = linea.find(':'); dos != std::string_view::npos) {
-            if (iguales_sin_caso(recortar(linea.substr(0, dos)), nombre))
-                return std::string(recortar(linea.substr(dos + 1)));
+            if (iguales_sin_caso(nucleo::texto::recortar(linea.substr(0, dos)), nombre))
+                return std::string(nucleo::texto::recortar(linea.substr(dos + 1)));
         }
         if (fin == std::string_view::npos) break;
         pos = fin + 2;
@@ -106,7 +102,7 @@ bool es_puerto(std::string_view texto) {
 
 bool host_sin_puerto(const std::optional<std::string>& host) {
     if (!host) return false;
-    std::string_view v = recortar(*host);
+    std::string_view v = nucleo::texto::recortar(*host);
     if (!v.empty() && v.front() == '[') {
         auto cierre = v.find(']');
         if (cierre == std::string_view::npos || !es_ipv6(v.substr(1, cierre - 1))) return false;
