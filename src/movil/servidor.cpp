@@ -26,12 +26,19 @@ namespace {
 using namespace std::chrono_literals;
 using Reloj = std::chrono::steady_clock;
 
+// Set on a connection's thread when an answer could not be written (the peer stopped reading for
+// the whole send timeout): the connection then ends, so a peer that sends without reading cannot
+// hold its thread past one timeout, nor the application's exit.
+thread_local bool escritura_fallida = false;
+
 void enviar_todo(int fd, std::string_view datos) {
-    while (!datos.empty()) {
+    while (!datos.empty() && !escritura_fallida) {
         ssize_t n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        // A failed write is left to the next read of the connection, which then ends it.
-        if (n <= 0) return;
+        if (n <= 0) {
+            escritura_fallida = true;
+            return;
+        }
         datos.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -61,11 +68,11 @@ struct Contador {
     Estado& e;
     std::string ip;
     ~Contador() {
-        {
-            std::lock_guard g(e.cerrojo_conexiones);
-            if (auto it = e.conexiones.find(ip); it != e.conexiones.end() && --it->second == 0) e.conexiones.erase(it);
-            e.conexiones_total.fetch_sub(1);
-        }
+        // Told under the lock: the stop that waits for the last connection may end the state as
+        // soon as it sees the count at zero.
+        std::lock_guard g(e.cerrojo_conexiones);
+        if (auto it = e.conexiones.find(ip); it != e.conexiones.end() && --it->second == 0) e.conexiones.erase(it);
+        e.conexiones_total.fetch_sub(1);
         e.sin_conexiones.notify_all();
     }
 };
@@ -112,9 +119,10 @@ void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std
     int uno = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
 
+    escritura_fallida = false;
     std::string datos;
     char trozo[1024];
-    while (true) {
+    while (!escritura_fallida) {
         datos.clear();
         auto limite = Reloj::now() + e.opciones.limite_peticion;
         Peticion p;
