@@ -44,8 +44,10 @@ void enviar_todo(int fd, std::string_view datos) {
 }
 
 void responder(int fd, std::string_view estado, std::string_view tipo, std::string_view extra, std::string_view cuerpo) {
-    enviar_todo(fd, cabeza_respuesta(estado, tipo, cuerpo.size(), extra));
-    enviar_todo(fd, cuerpo);
+    // One write for head and body: one packet for the phone's small answers, one wake-up for it.
+    std::string todo = cabeza_respuesta(estado, tipo, cuerpo.size(), extra);
+    todo.append(cuerpo);
+    enviar_todo(fd, todo);
 }
 
 void responder_json(int fd, std::string_view estado, std::string_view json) {
