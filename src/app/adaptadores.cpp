@@ -10,6 +10,7 @@
 #include "hw/estado.hpp"
 #include "hw/whea.hpp"
 
+#include <charconv>
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -49,6 +50,7 @@
 #include "configuracion/configuracion.hpp"
 #include "contribuir/ajustes.hpp"
 #include "supabase/supabase.hpp"
+#include "plataforma/entorno.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "savevyr/juego/respaldar.hpp"
@@ -490,6 +492,18 @@ void ShellParaPotato::mostrar_al_volver(bool mostrar) { app_.marcas_ventana().mo
 void ShellParaPotato::anotar_vuelta(const char* texto) { ventana::anotar_vuelta(app_.marcas_ventana(), texto); }
 
 void ShellParaPotato::salir(int codigo) { app_.terminar(codigo); }
+
+void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) {
+    // Tests and a second copy of the program on one machine move the server's ports.
+    if (auto v = plataforma::entorno()->variable("KESTRUN_REMOTEVYR_PUERTO")) {
+        unsigned n = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
+            e_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
+    }
+    if (!movil::leer_ajustes(e_->vinculo.ajustes).encendido) return;
+    if (auto r = movil::arrancar_web(*e_); !r) nucleo::diag("remotevyr", "{}", r.mensaje());
+}
 
 nucleo::Resultado<void> PotatoDeLaAplicacion::iniciar_potato(Aplicacion&, hilos::ModoInicio modo,
                                                           const std::vector<std::string>& extras) {

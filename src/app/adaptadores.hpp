@@ -45,6 +45,7 @@
 #include "puente/conexiones.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
+#include "movil/servidor.hpp"
 #include "emuvyr/capacidades.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "fps/capacidades.hpp"
@@ -422,6 +423,17 @@ private:
 // The recorder: its start-up at the set-up step the routine gives it (with its control thread),
 // whether a recording runs (the updater waits for it), the running games it follows, and its
 // stop when the application closes.
+// The phone remote: its server started at set-up when the user switched it on, and stopped with
+// the application.
+class MovilDeLaAplicacion final : public preparar::Movil, public puente::DeArea {
+public:
+    explicit MovilDeLaAplicacion(std::shared_ptr<movil::Estado> e) : DeArea("movil"), e_(std::move(e)) {}
+    void iniciar_movil(Aplicacion& app) override;
+
+private:
+    std::shared_ptr<movil::Estado> e_;
+};
+
 class GrabadorDeLaAplicacion final : public preparar::Replay,
                                      public preparar::SonidoTv,
                                      public actualizar::Grabacion,

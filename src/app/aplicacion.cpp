@@ -132,6 +132,7 @@
 #include "supabase/informe/conectar.hpp"
 #include "supabase/informe/semana.hpp"
 #include "supabase/supabase.hpp"
+#include "movil/servidor.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
 #include "plataforma/hijos.hpp"
@@ -247,6 +248,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     estado_nube_ = std::make_shared<nube::Estado>();
     configuracion_ = std::make_shared<configuracion::Estado>();
     supabase_ = std::make_shared<supabase::Estado>();
+    movil_ = std::make_shared<movil::Estado>();
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
@@ -645,7 +647,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.chats = c.anotar("app", "chats_al_volver", std::shared_ptr<ventana::ChatsAlVolver>(chats_app));
     vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(potato_app_));
     vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(potato_app_));
-    vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
+    vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(std::make_shared<adaptadores::MovilDeLaAplicacion>(movil_)));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
     replay::conectar(d, c, replay::Vecinos{estado_grabador_, perfil_equipo,
@@ -945,6 +947,8 @@ void Aplicacion::cerrar() {
     // launched from now on is refused. The recorder goes first: its capture stops and its
     // control thread answers the exit within 5 s.
     grabador_->parar();
+    // No phone is served once the exit has begun; its connections end within a bound.
+    movil::parar_servidor(*movil_);
     // No capture tool outlives the application.
     fps::parar_al_salir(*capturas_fps_, *informe_);
     // The potato interface goes before the threads that read it are joined.

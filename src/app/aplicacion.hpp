@@ -156,6 +156,9 @@ struct Area;
 namespace hw::adaptadores {
 class LecturaEnVivo;
 }
+namespace movil {
+struct Estado;
+}
 namespace supabase {
 struct Estado;
 }
@@ -282,6 +285,7 @@ public:
 
     // The backend client's state its commands carry (the language request in flight).
     supabase::Estado& supabase() { return *supabase_; }
+    movil::Estado& movil() { return *movil_; }
 
     // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
     graficos::Estado& estado_graficos() { return *estado_graficos_; }
@@ -390,6 +394,8 @@ private:
     std::shared_ptr<supabase::Estado> supabase_;
     // The live streams of the user's games: the last snapshot, the cached answers, the generation.
     std::shared_ptr<socialvyr::Estado> social_;
+    // The phone remote: its settings, pairing and server.
+    std::shared_ptr<movil::Estado> movil_;
 
     std::shared_ptr<graficos::Estado> estado_graficos_;
     std::shared_ptr<red::Estado> prueba_red_;

@@ -66,11 +66,10 @@ public:
     void avisar(const std::string&) override {}
 };
 
-// The phone remote (movil/): no phone is used as a controller, and none is served at start.
-class Movil final : public actualizar::MandosMovil, public app::preparar::Movil, public puente::SinConstruir {
+// The phone remote's commands and gamepads (movil/): no phone is used as a controller.
+class Movil final : public actualizar::MandosMovil, public puente::SinConstruir {
 public:
     Movil() : SinConstruir("movil") {}
-    void iniciar_movil(Aplicacion&) override {}
     bool mandos_movil() override { return false; }
 };
 

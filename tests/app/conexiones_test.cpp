@@ -70,9 +70,10 @@ bool existe_area(const std::string& area) {
 // (hud: no overlay is drawn), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
-// contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs). Each keeps
+// contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs)
+// and the phone remote (movil: its server, pairing and settings; its commands and gamepads are not built yet). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "movil", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -239,7 +240,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");
     EXPECT_EQ(proveedor("app", "actualizaciones"), "app");
-    EXPECT_EQ(proveedor("app", "movil"), "sin construir");
+    // The phone remote starts its server at set-up when it is switched on.
+    EXPECT_EQ(proveedor("app", "movil"), "movil");
     // Potato mode answers the set-up, the main window's return, the lab's handover, the save
     // watcher's learning and the settings' restart; it borrows the shell's windows and threads.
     for (const char* capacidad : {"potato", "potato_al_iniciar"}) EXPECT_EQ(proveedor("app", capacidad), "potato") << capacidad;

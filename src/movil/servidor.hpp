@@ -1,0 +1,69 @@
+#pragma once
+// The phone's own HTTP/1.1 server: the first free port of 8770 to 8774, home-network peers only,
+// few connections, small requests, and every route behind the pairing or a credential.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "movil/peticion.hpp"
+#include "movil/vinculo.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace movil {
+
+inline constexpr std::uint16_t kPrimerPuerto = 8770;
+inline constexpr int kPuertos = 5;
+inline constexpr std::size_t kConexionesPorDireccion = 6;
+inline constexpr std::size_t kConexionesEnTotal = 16;
+
+struct Opciones {
+    std::uint16_t primer_puerto = kPrimerPuerto;
+    int puertos = kPuertos;
+    // The time a peer has to send one whole request.
+    std::chrono::milliseconds limite_peticion{5000};
+};
+
+struct Servidor {
+    std::shared_ptr<std::atomic<bool>> parar;
+    std::thread hilo;
+    std::uint16_t puerto = 0;
+};
+
+// The phone remote's state of the application: settings, pairing and the server's tables.
+struct Estado {
+    EstadoVinculo vinculo;
+    Opciones opciones;
+
+    std::mutex cerrojo_servidor;
+    std::optional<Servidor> servidor;
+
+    std::mutex cerrojo_conexiones;
+    std::condition_variable sin_conexiones;
+    std::map<std::string, std::size_t> conexiones;
+    std::atomic<std::size_t> conexiones_total{0};
+
+    std::mutex cerrojo_vistos;
+    std::map<std::string, nucleo::reloj::Sistema::time_point> vistos;
+
+    ~Estado();
+};
+
+// Starts the server when it is not running; the error is a sentence for the user.
+nucleo::Resultado<void> arrancar_web(Estado& e);
+// Stops the listener and waits, within a bound, for the connections to end.
+void parar_servidor(Estado& e);
+std::optional<std::uint16_t> puerto(Estado& e);
+
+// One answer head, exactly as the phone expects it.
+std::string cabeza_respuesta(std::string_view estado, std::string_view tipo, std::size_t largo,
+                             std::string_view extra = {});
+
+}  // namespace movil
