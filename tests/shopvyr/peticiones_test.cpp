@@ -53,7 +53,7 @@ TEST(Galletas, el_pais_de_steamcountry) {
         {"steamCountry=ESP%7Cabc", std::nullopt},
         {"steamCountry=ES", "ES"},
         {"steamCountry", std::nullopt},
-        {"steamCountry=ES; path=/", std::nullopt},    // no bar: the whole rest is the piece
+        {"steamCountry=ES; path=/", std::nullopt},    // no bar: the whole rest is read
         {"steamcountry=ES%7Cabcdef", std::nullopt},
         {"sessionid=abc%7Cdef", std::nullopt},
         {"steamCountry=%7Cabcdef", std::nullopt},
