@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     // Several cookies in one reply: the last one that names a country wins.
     shopvyr::Estado e;
     nucleo::http::Respuesta r;
-    r.galletas = {texto, "steamCountry=ES%7Cabcdef", texto};
+    r.galletas = {std::string(texto), "steamCountry=ES%7Cabcdef", std::string(texto)};
     shopvyr::pais_de_cookies(e, r);
     FUZZ_EXIGIR(e.pais() == (p ? *p : std::string("ES")));
     return 0;
