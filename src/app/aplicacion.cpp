@@ -137,6 +137,8 @@
 #include "fps/red.hpp"
 #include "plataforma/hijos.hpp"
 #include "potato/conectar.hpp"
+#include "shopvyr/conectar.hpp"
+#include "shopvyr/peticiones.hpp"
 
 namespace app {
 
@@ -513,6 +515,8 @@ void Aplicacion::conectar_areas() {
     v_pj.hilos = hilos_app_;
     v_pj.version = contexto_.configuracion.version;
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
+    shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
+    shopvyr::conectar(d, shopvyr_);
 
     savevyr::observar::VecinosJuegos v_desc;
     v_desc.biblioteca = biblioteca_;

@@ -172,6 +172,9 @@ struct Estado;
 namespace bateria {
 struct Estado;
 }
+namespace shopvyr {
+class Estado;
+}
 namespace potato {
 struct Estado;
 class Modo;
@@ -404,6 +407,7 @@ private:
     ventana::Marcas marcas_ventana_;
     preparar::Apertura apertura_;
     // Potato mode, and its answers to the other areas and to the shell's own parts.
+    std::shared_ptr<shopvyr::Estado> shopvyr_;  // the Steam country and the store caches
     std::shared_ptr<potato::Modo> potato_;
     std::shared_ptr<potato::Capacidades> capacidades_potato_;
     std::shared_ptr<adaptadores::PotatoDeLaAplicacion> potato_app_;

@@ -216,6 +216,9 @@ struct Sumidero {
     virtual bool escribir(const char* p, std::size_t n) = 0;
 };
 
+// Cookies kept per answer: a peer cannot make a list grow without bound one header at a time.
+constexpr std::size_t kMaxGalletas = 64;
+
 struct Salto {
     CURL* h = nullptr;
     Sumidero* sumidero = nullptr;
@@ -228,6 +231,7 @@ struct Salto {
     bool interrumpido = false;
     std::string cuerpo;
     std::map<std::string, std::string> cabeceras;
+    std::vector<std::string> galletas;
     std::string razon;  // reason phrase of the status line
     const std::function<void(std::uint64_t, std::uint64_t)>* progreso = nullptr;
     std::uint64_t total = 0;  // announced length of the body, 0 when unknown
@@ -284,6 +288,7 @@ std::size_t al_cabecera(char* p, std::size_t, std::size_t n, void* ud) {
     std::string_view linea(p, n);
     if (linea.starts_with("HTTP/")) {
         s.cabeceras.clear();  // a new answer (after "100 Continue" or similar) starts over
+        s.galletas.clear();
         // "HTTP/1.1 404 Not Found": what follows the code is the reason phrase.
         s.razon.clear();
         if (auto a = linea.find(' '); a != std::string_view::npos)
@@ -295,6 +300,7 @@ std::size_t al_cabecera(char* p, std::size_t, std::size_t n, void* ud) {
     auto nombre = minusculas(std::string(recortar(linea.substr(0, dos_puntos))));
     auto valor = std::string(recortar(linea.substr(dos_puntos + 1)));
     if (nombre.empty()) return n;
+    if (nombre == "set-cookie" && s.galletas.size() < kMaxGalletas) s.galletas.push_back(valor);
     auto [it, nuevo] = s.cabeceras.try_emplace(nombre, valor);
     if (!nuevo) it->second += ", " + valor;
     return n;
@@ -381,6 +387,7 @@ struct Contestacion {
     int estado = 0;
     std::string razon;
     std::map<std::string, std::string> cabeceras;
+    std::vector<std::string> galletas;
     std::string cuerpo;
     std::string ip;  // the address actually reached
 };
@@ -528,6 +535,7 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     res.estado = static_cast<int>(estado);
     res.razon = std::move(s.razon);
     res.cabeceras = std::move(s.cabeceras);
+    res.galletas = std::move(s.galletas);
     res.cuerpo = std::move(s.cuerpo);
     char* ip = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip)
@@ -670,7 +678,7 @@ Resultado<Respuesta> enviar(const Peticion& p) {
         return fallo(fmt::format("El método «{}» no es válido", o.metodo));
     auto r = transferir(p.url, std::move(o));
     if (!r) return r.error();
-    return Respuesta{r->estado, std::move(r->cabeceras), std::move(r->cuerpo)};
+    return Respuesta{r->estado, std::move(r->cabeceras), std::move(r->cuerpo), std::move(r->galletas)};
 }
 
 Resultado<Respuesta> enviar_json(std::string metodo, std::string url, const Json& cuerpo,

@@ -64,6 +64,9 @@ struct Respuesta {
     int estado = 0;
     std::map<std::string, std::string> cabeceras;  // names in lower case
     std::string cuerpo;
+    // Every Set-Cookie header's value in arrival order: joined into one header they could not be
+    // told apart (a cookie's expiry date holds a comma).
+    std::vector<std::string> galletas;
 };
 
 // A transport failure (no answer, timeout, too large, cancelled) is a Fallo; any HTTP status is

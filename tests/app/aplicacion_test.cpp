@@ -222,6 +222,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"general_cambiar", {{"bandeja", true}, {"conWindows", false}}},
         {"completar_portadas", Json::object()},
         {"ficha_juego", {{"id", "steam:1"}}},
+        {"shopvyr_generos", Json::object()},
         {"imagenes_precargar", Json::object()},
         {"generos_completar", {{"appids", Json::array()}}},
         {"generos_guardados", {{"appids", Json::array({"570"})}}},

@@ -661,6 +661,7 @@ const Muestra kMuestras[] = {
     {"nube_clips", "nube_clips", "{}"},
     {"completar_portadas", "completar_portadas", "{}"},
     // A game of the fixture library: the answers the game's pages read.
+    {"shopvyr_generos", "shopvyr_generos", "{}"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
     {"requisitos_detalle", "requisitos_detalle", R"({"id":"steam:1245620"})"},
     {"perfil_juego", "perfil_juego", R"({"id":"steam:1245620"})"},
@@ -1337,6 +1338,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         // The store's data of Dota 2, and of no other game.
         apoyo::TiendaSteamFalsa tienda;
         tienda.ficha(570, apoyo::TiendaSteamFalsa::datos({"Acción", "Estrategia"}, "Un MOBA"));
+        // Steam's popular tags, named for a few of the store page's genres.
+        tienda.servidor.prefijo("GET", "/tagdata/populartags/", [](const apoyo::PeticionRecibida&) {
+            return apoyo::RespuestaFalsa{200, {}, R"([{"tagid":19,"name":"Acción"},{"tagid":122,"name":"Rol"},{"tagid":492,"name":"Indie"}])"};
+        });
         maquina.variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");

@@ -74,6 +74,22 @@ TEST(Http, get_envia_cabeceras_y_devuelve_la_respuesta) {
     EXPECT_EQ(ps[0].cabecera("expect"), "");
 }
 
+TEST(Http, cada_galleta_por_separado) {
+    // Joined into one header, cookies with an expiry date could not be told apart again.
+    apoyo::ServidorHttp s;
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+    for (int i = 0; i < 70; ++i)
+        cabeceras.emplace_back("Set-Cookie", "c" + std::to_string(i) + "=v; expires=Wed, 21 Oct 2037 07:28:00 GMT");
+    s.ruta("GET", "/g", [cabeceras](const PeticionRecibida&) { return RespuestaFalsa{200, cabeceras, "{}"}; });
+    auto r = http::enviar(get(s.url("/g")));
+    ASSERT_TRUE(r) << r.mensaje();
+    // A bounded list, in arrival order.
+    ASSERT_EQ(r->galletas.size(), 64u);
+    EXPECT_EQ(r->galletas[0], "c0=v; expires=Wed, 21 Oct 2037 07:28:00 GMT");
+    EXPECT_EQ(r->galletas[63], "c63=v; expires=Wed, 21 Oct 2037 07:28:00 GMT");
+    EXPECT_TRUE(http::enviar(get(s.url("/nada")))->galletas.empty());
+}
+
 TEST(Http, enviar_json_pone_tipo_y_acepta) {
     apoyo::ServidorHttp s;
     s.ruta("POST", "/eco", [](const PeticionRecibida& p) {

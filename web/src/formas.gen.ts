@@ -475,7 +475,7 @@ export interface ComandosDeclarados {
   shopvyr_deseados_claves: { args: Record<string, never>; respuesta: string[] };
   shopvyr_desear: { args: { juegos: unknown[]; si: boolean; }; respuesta: null };
   shopvyr_ficha: { args: { appid: unknown; nombre: string; enEpic: boolean; }; respuesta: unknown };
-  shopvyr_generos: { args: Record<string, never>; respuesta: [string, string][] };
+  shopvyr_generos: { args: Record<string, never>; respuesta: [number, string][] };
   shopvyr_abrir: { args: { tienda: string; ruta: string; enApp: boolean; }; respuesta: null };
   movil_estado: { args: Record<string, never>; respuesta: EstadoMovil };
   movil_encender: { args: { si: boolean; }; respuesta: EstadoMovil };
@@ -2182,7 +2182,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   shopvyr_generos: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "lista", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "texto" }] }] },
+    respuesta: { c: "lista", de: [{ c: "tupla", de: [{ c: "entero" }, { c: "texto" }] }] },
   },
   shopvyr_abrir: {
     args: { c: "objeto", campos: [{ clave: "tienda", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }, { clave: "enApp", forma: { c: "logico" } }] },

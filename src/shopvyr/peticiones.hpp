@@ -1,0 +1,109 @@
+#pragma once
+// What every request to a store's public web interface shares: how it is made and judged, the
+// failure sentence, the readers of values in a JSON reply, the Steam storefront country and
+// language that Steam requests carry, and the Steam item batch.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "nucleo/http.hpp"
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace shopvyr {
+
+// The area's process-wide state, owned by the application object.
+class Estado {
+public:
+    // `version`: the application's, for the price service's User-Agent.
+    explicit Estado(std::string version = {}) : version_(std::move(version)) {}
+
+    std::optional<std::string> pais() const;
+    void fijar_pais(std::string pais);
+    std::optional<nucleo::reloj::Mono::time_point> ultimo_intento() const;
+    void anotar_intento(nucleo::reloj::Mono::time_point t);
+    const std::string& version() const { return version_; }
+
+    // Serialises the country detection alone; held across its request.
+    std::mutex deteccion;
+
+    // The popular tags of one Steam language: a fetch in another language replaces them.
+    struct Etiquetas {
+        std::string idioma;
+        std::map<std::uint32_t, std::string> nombres;
+    };
+    std::optional<std::map<std::uint32_t, std::string>> etiquetas(std::string_view idioma) const;
+    void guardar_etiquetas(std::string idioma, std::map<std::uint32_t, std::string> nombres);
+
+private:
+    std::string version_;
+    mutable std::mutex mu_pais_;
+    std::optional<std::string> pais_;
+    mutable std::mutex mu_intento_;
+    std::optional<nucleo::reloj::Mono::time_point> intento_;
+    mutable std::mutex mu_etiquetas_;
+    Etiquetas etiquetas_;
+};
+
+// Where the stores are. The Steam addresses are the ones game data uses (KESTRUN_TIENDA_STEAM_URL,
+// KESTRUN_API_STEAM_URL); the price service and the maker's site are build settings
+// (KESTRUN_PRECIOS_URL, KESTRUN_WEB_URL). None ends in "/".
+std::string base_tienda_steam();
+std::string base_api_steam();
+std::string base_precios();
+std::string web_propia();
+
+// A GET to `base` + query parameters (encoded here) with a time-out.
+nucleo::http::Peticion peticion(std::string url, const std::vector<std::pair<std::string, std::string>>& consulta,
+                                std::chrono::seconds tiempo);
+// Sends it: a reply with a 2xx status, else a failure (no connection, time-out, an error status).
+nucleo::Resultado<nucleo::http::Respuesta> pedir(const nucleo::http::Peticion& p);
+
+// "No se ha podido hablar con {tienda}" in the interface language.
+std::string error_tienda(std::string_view tienda);
+
+// Values at a path of object keys: a string copied; a whole number that fits 64 signed bits, or a
+// string holding one with an optional sign. Anything else: nothing.
+std::optional<std::string> texto_json(const Json& valor, std::span<const std::string_view> ruta);
+std::optional<std::int64_t> entero_json(const Json& valor, std::span<const std::string_view> ruta);
+std::optional<std::string> texto_json(const Json& valor, std::initializer_list<std::string_view> ruta);
+std::optional<std::int64_t> entero_json(const Json& valor, std::initializer_list<std::string_view> ruta);
+
+// Steam's language name and language numbers of an interface language code; without one, of the
+// current language.
+std::string idioma_steam(std::string_view idioma);
+std::string idioma_steam();
+std::vector<std::int64_t> idiomas_steam(std::string_view idioma);
+std::vector<std::int64_t> idiomas_steam();
+
+// The country a "steamCountry=XX%7C…" cookie value carries, upper-cased; nothing for any other.
+std::optional<std::string> pais_de_galleta(std::string_view valor);
+// Stores the country the reply's cookies carry (the last one wins), if any.
+void pais_de_cookies(Estado& e, const nucleo::http::Respuesta& r);
+// Notes now as the last failed detection: none is tried again for 300 seconds.
+void anotar_intento_pais(Estado& e);
+// The known country, else the region of the user's first interface language, else "US". Never
+// waits and never asks the network.
+std::string pais_conocido(const Estado& e);
+// The Steam storefront country, detected once per process from a store reply's cookies; may
+// block for the detection (6 s) and for another thread's.
+std::string pais_steam(Estado& e);
+
+// The input of one batch of the Steam item request, as sent.
+std::string entrada_articulos(std::span<const std::uint64_t> ids, const Estado& e, bool extras);
+// Steam's store items for these app ids (asked 50 at a time), without the failed or hidden ones;
+// `extras` asks for screenshots and supported languages too. A failed batch fails the call.
+nucleo::Resultado<std::vector<Json>> articulos_steam(Estado& e, std::span<const std::uint64_t> ids, bool extras);
+
+// The prepared request to the price-comparison service for a path ("games", "stores").
+nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta);
+
+}  // namespace shopvyr
