@@ -41,6 +41,12 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto dialogo = c.anotar("replay", "dialogo_carpeta", v.dialogo);
     const std::shared_ptr<Grabador> g = v.grabador;
     if (auto cc = g->capa_chat.bloquear(); !cc.envenenado()) *cc = v.chat;
+    // The saved volumes, before the page can change one live: the control thread starts later and
+    // must not put a live change back.
+    {
+        const Ajustes a = leer_ajustes();
+        for (std::size_t i = 0; i < 4; ++i) g->volumenes_audio[i].store(std::min<std::uint32_t>(a.volumen[i], 200));
+    }
     conectar_clips(d, g, c.anotar("replay", "nube_clips", v.nube));
     conectar_directo(d, g, dialogo);
 

@@ -216,9 +216,7 @@ std::optional<std::string> objetivo_buffer(const Ajustes& a, const std::vector<s
 }
 
 Control::Control(std::shared_ptr<BibliotecaGrabador> biblioteca, std::shared_ptr<Capturas> capturas, Grabador& g)
-    : biblioteca_(std::move(biblioteca)), capturas_(std::move(capturas)), g_(g), ajustes_(leer_ajustes()) {
-    for (std::size_t i = 0; i < 4; ++i) g_.volumenes_audio[i] = std::min<std::uint32_t>(ajustes_.volumen[i], 200);
-}
+    : biblioteca_(std::move(biblioteca)), capturas_(std::move(capturas)), g_(g), ajustes_(leer_ajustes()) {}
 
 Control::~Control() {
     parar_grabacion();

@@ -12,6 +12,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "app/hilos_fondo.hpp"
+#include "configuracion/configuracion.hpp"
 #include "hud/ajustes.hpp"
 #include "hud/conectar.hpp"
 #include "hud/estado.hpp"
@@ -183,7 +184,12 @@ TEST_F(HudArranque, el_atajo_en_un_servidor_x_real) {
     auto otro = plataforma::teclas_x11(x.nombre());
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
         auto r = otro->registrar(1, 3, 'H');
-        if (r.toma == plataforma::Toma::aceptado) otro->soltar(1);
+        if (r.toma == plataforma::Toma::aceptado) {
+            // The probe held the key for a moment: a keeper that tried then found it taken, as
+            // it would another program's, and tries again at its next wake.
+            otro->soltar(1);
+            configuracion::avisar_atajos((*a)->configuracion());
+        }
         return r.toma == plataforma::Toma::rechazado;
     }));
     EXPECT_FALSE(estado().oculto.load());
