@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+
+#include "hud/dibujo.hpp"
+#include "hud/lectura.hpp"
+#include "hud/lineas.hpp"
+#include "mirilla/capas.hpp"
+#include "nucleo/reloj.hpp"
 
 namespace hud {
 
@@ -130,6 +137,145 @@ plataforma::Punto posicion(const Hud& h, const plataforma::Rectangulo& m, std::i
 
 std::chrono::milliseconds periodo_refresco(const Hud& h) {
     return std::chrono::milliseconds{std::clamp<std::uint32_t>(h.intervalo_ms, 250, 5000)};
+}
+
+bool principal_oculta(VentanaPrincipal& v) {
+    const auto p = v.principal();
+    return p.existe && p.visible == false;
+}
+
+HiloHud::HiloHud(VecinosHilo v) : v_(std::move(v)) {
+    if (!v_.estado || !v_.juegos || !v_.delante || !v_.ventana || !v_.lecturas || !v_.grabador || !v_.uso_cambiado)
+        throw std::logic_error("the HUD overlay lacks a neighbour");
+}
+
+bool HiloHud::iniciar() {
+    // Read before the window is made: a change while it is being made replaces it at once.
+    generacion_ = v_.estado->capas.generacion_capturas.load(std::memory_order_acquire);
+    ventana_ = mirilla::crear_ventana_capa(v_.estado->capas, mirilla::kClaseHud);
+    if (!ventana_) return false;
+    mirilla::avisar_sin_compositor(v_.estado->capas);
+    return true;
+}
+
+void HiloHud::ocultar() {
+    if (mostrada_) ventana_->ocultar();
+    mostrada_ = false;
+    dibujado_.reset();
+    v_.estado->bateria_en_pantalla.store(false, std::memory_order_release);
+}
+
+void HiloHud::mantener_atajo(bool querido) {
+    using namespace std::chrono_literals;
+    auto& e = *v_.estado;
+    const auto ahora = nucleo::reloj::monotono();
+    // The keeper registers at its first pass and after every change of the shortcuts by
+    // itself; here it learns when the shortcut's use changes, and tries again every 5 seconds
+    // while the shortcut is wanted (another program may have let it go).
+    if (querido_ != querido) {
+        querido_ = querido;
+        e.atajo_querido.store(querido, std::memory_order_release);
+        atajo_intento_ = ahora;
+        v_.uso_cambiado();
+    } else if (querido && ahora - atajo_intento_ >= 5s) {
+        atajo_intento_ = ahora;
+        v_.uso_cambiado();
+    }
+}
+
+plataforma::Rectangulo HiloHud::monitor(const std::string& pantalla, const plataforma::Rectangulo& del_juego) {
+    using namespace std::chrono_literals;
+    if (pantalla.empty()) return del_juego;
+    const auto ahora = nucleo::reloj::monotono();
+    if (!monitores_ || ahora - monitores_leidos_ >= 2s) {
+        monitores_ = plataforma::monitores()->lista();
+        monitores_leidos_ = ahora;
+    }
+    for (const auto& m : *monitores_)
+        if (m.nombre == pantalla) return m.area;
+    return del_juego;  // not connected: the game's monitor
+}
+
+std::chrono::milliseconds HiloHud::pasada() {
+    auto& e = *v_.estado;
+    ventana_->atender_mensajes();
+    if (mirilla::renovar_ventana_capa(e.capas, ventana_, generacion_, mirilla::kClaseHud)) {
+        dibujado_.reset();
+        mostrada_ = false;
+    }
+
+    // Every game that was not running at the last pass brings the HUD back.
+    auto juegos = v_.juegos->juegos_abiertos();
+    for (const auto& id : juegos)
+        if (std::find(juegos_antes_.begin(), juegos_antes_.end(), id) == juegos_antes_.end()) {
+            e.oculto.store(false, std::memory_order_release);
+            break;
+        }
+    juegos_antes_ = juegos;
+
+    std::optional<Hud> prueba = *e.prueba.bloquear();
+    if (prueba && principal_oculta(*v_.ventana)) prueba.reset();
+
+    const bool siempre = cache_.ajustes && cache_.ajustes->activo && cache_.ajustes->siempre;
+    mantener_atajo(prueba || !juegos.empty() || siempre);
+
+    const auto delante = mirilla::monitor_del_juego();
+    const auto& ajustes =
+        refrescar_ajustes(cache_, e.cambiado.exchange(false, std::memory_order_acq_rel), fecha_ahora(), v_.leer);
+    Entorno entorno;
+    entorno.juegos = juegos;
+    if (!juegos.empty()) entorno.hud_perfil = v_.delante->hud_del_perfil();
+    entorno.plus = v_.delante->plus();
+    entorno.extra_hud = !entorno.plus || v_.delante->extra_hud();
+    entorno.oculto = e.oculto.load(std::memory_order_acquire);
+    entorno.aviso = [&] { return v_.delante->alerta_conector() || leer_alerta_temp(e).has_value(); };
+    entorno.textos_replay = [&](const std::vector<std::string>& datos) { return textos_replay(datos, *v_.grabador); };
+    const auto eleccion = hud_a_mostrar(ajustes, prueba, entorno);
+
+    const bool mostrar =
+        eleccion && (prueba || eleccion->forzado ||
+                     (delante.pantalla_completa &&
+                      mirilla::juego_en_primer_plano(e.capas, juegos, [&](const std::vector<std::string>& ids, const std::string& exe) {
+                          return v_.delante->de_juego(ids, exe);
+                      })));
+    if (!mostrar) {
+        ocultar();
+        return kPasadaOculta;
+    }
+
+    const auto rect = monitor(eleccion->pantalla, delante.rect);
+    const auto ahora = nucleo::reloj::monotono();
+    const bool igual = dibujado_ && !hud_distinto(dibujado_->hud, eleccion->hud) && dibujado_->rect == rect &&
+                       std::chrono::duration_cast<std::chrono::milliseconds>(ahora - dibujado_->cuando) <
+                           periodo_refresco(eleccion->hud);
+    if (!igual) {
+        const bool con_baterias = std::any_of(eleccion->hud.elementos.begin(), eleccion->hud.elementos.end(),
+                                              [](const Elemento& s) { return s.activo && s.id == "bateria"; });
+        const auto datos = leer_datos(e, Fuentes{*v_.lecturas, v_.baterias.get()}, con_baterias);
+        dibujado_ = Dibujo{eleccion->hud, rect, ahora};
+        const Hud l = escalar(eleccion->hud, mirilla::escala_monitor(rect));
+        const auto imagen = dibujar(l, lineas(l, datos, *v_.grabador));
+        if (!imagen) {
+            if (mostrada_) ventana_->ocultar();
+            mostrada_ = false;
+            v_.estado->bateria_en_pantalla.store(false, std::memory_order_release);
+        } else {
+            const auto p = posicion(l, rect, imagen->ancho, imagen->alto);
+            mirilla::pintar_capa(*ventana_, p.x, p.y, imagen->ancho, imagen->alto, imagen->pixeles);
+            if (!mostrada_) ventana_->mostrar();
+            mostrada_ = true;
+            v_.estado->bateria_en_pantalla.store(con_baterias, std::memory_order_release);
+        }
+    }
+    if (++pasadas_ % kPasadasEncima == 0) ventana_->encima();
+    return mostrada_ ? kPasadaMostrada : kPasadaOculta;
+}
+
+void hilo(std::stop_token parada, VecinosHilo v) {
+    HiloHud h(std::move(v));
+    if (!h.iniciar()) return;
+    while (!parada.stop_requested())
+        if (!nucleo::reloj::esperar(parada, h.pasada())) break;
 }
 
 }  // namespace hud

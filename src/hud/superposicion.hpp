@@ -14,7 +14,14 @@
 #include <vector>
 
 #include "hud/ajustes.hpp"
+#include "hud/capacidades.hpp"
+#include "hud/estado.hpp"
+#include "plataforma/capas.hpp"
 #include "plataforma/monitores.hpp"
+
+namespace bateria {
+struct Estado;
+}
 
 namespace hud {
 
@@ -66,5 +73,67 @@ inline bool hud_distinto(const Hud& a, const Hud& b) { return !(a == b); }
 
 // The refresh period of a layout: its interval limited to 250 … 5000 ms.
 std::chrono::milliseconds periodo_refresco(const Hud& h);
+
+// The pass periods: while the HUD is on screen, and while it is not.
+inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
+inline constexpr std::chrono::milliseconds kPasadaOculta{400};
+// Every this many passes the window is put back on top of the others.
+inline constexpr std::uint32_t kPasadasEncima = 20;
+
+// What the overlay thread reads; all required but `baterias`.
+struct VecinosHilo {
+    std::shared_ptr<Estado> estado;
+    std::shared_ptr<JuegosAbiertos> juegos;
+    std::shared_ptr<JuegoDelante> delante;
+    std::shared_ptr<VentanaPrincipal> ventana;
+    std::shared_ptr<Instantanea> lecturas;
+    std::shared_ptr<bateria::Estado> baterias;
+    std::shared_ptr<Grabador> grabador;
+    // Wakes the shortcut's keeper when the shortcut's use changes (or to try it again).
+    std::function<void()> uso_cambiado;
+    std::function<Ajustes()> leer = [] { return leer_config(); };
+};
+
+// Whether the application has its main window and it is not visible: a preview left behind
+// while it is hidden is not shown.
+bool principal_oculta(VentanaPrincipal& v);
+
+// The HUD overlay as its thread keeps it between passes.
+class HiloHud {
+public:
+    explicit HiloHud(VecinosHilo v);
+    // Makes the window; false when it cannot be made (no display, no 32-bit visual).
+    bool iniciar();
+    // One pass; gives how long to sleep before the next.
+    std::chrono::milliseconds pasada();
+    bool mostrada() const { return mostrada_; }
+    plataforma::VentanaCapa* ventana() { return ventana_.get(); }
+
+private:
+    void ocultar();
+    void mantener_atajo(bool querido);
+    plataforma::Rectangulo monitor(const std::string& pantalla, const plataforma::Rectangulo& del_juego);
+
+    VecinosHilo v_;
+    std::unique_ptr<plataforma::VentanaCapa> ventana_;
+    std::uint32_t generacion_ = 0;
+    CacheAjustes cache_;
+    std::vector<std::string> juegos_antes_;
+    struct Dibujo {
+        Hud hud;
+        plataforma::Rectangulo rect;
+        std::chrono::steady_clock::time_point cuando;
+    };
+    std::optional<Dibujo> dibujado_;
+    std::optional<std::vector<plataforma::Monitor>> monitores_;
+    std::chrono::steady_clock::time_point monitores_leidos_{};
+    std::optional<bool> querido_;
+    std::chrono::steady_clock::time_point atajo_intento_{};
+    bool mostrada_ = false;
+    std::uint32_t pasadas_ = 0;
+};
+
+// The thread "hud": the overlay until `parada`; ends at once when its window cannot be made.
+void hilo(std::stop_token parada, VecinosHilo v);
 
 }  // namespace hud
