@@ -10,6 +10,7 @@
 #include "hud/lineas.hpp"
 #include "mirilla/capas.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/ventana_activa.hpp"
 
 namespace hud {
 
@@ -137,6 +138,10 @@ plataforma::Punto posicion(const Hud& h, const plataforma::Rectangulo& m, std::i
 
 std::chrono::milliseconds periodo_refresco(const Hud& h) {
     return std::chrono::milliseconds{std::clamp<std::uint32_t>(h.intervalo_ms, 250, 5000)};
+}
+
+bool ventana_tapada(std::uint32_t ventana, std::int32_t x, std::int32_t y, std::int32_t ancho, std::int32_t alto) {
+    return plataforma::lista_ventanas()->tapada(ventana, {x, y, ancho, alto});
 }
 
 bool principal_oculta(VentanaPrincipal& v) {

@@ -74,6 +74,11 @@ inline bool hud_distinto(const Hud& a, const Hud& b) { return !(a == b); }
 // The refresh period of a layout: its interval limited to 250 … 5000 ms.
 std::chrono::milliseconds periodo_refresco(const Hud& h);
 
+// Whether a window, at the screen rectangle its caller gives, cannot be seen: not shown,
+// minimised (hidden by the window manager), or covered at one of three points 2 px inside its
+// top-left, bottom-right and top-right corners unless it is the window in front.
+bool ventana_tapada(std::uint32_t ventana, std::int32_t x, std::int32_t y, std::int32_t ancho, std::int32_t alto);
+
 // The pass periods: while the HUD is on screen, and while it is not.
 inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
 inline constexpr std::chrono::milliseconds kPasadaOculta{400};
