@@ -88,6 +88,8 @@ public:
     virtual ~Grabador() = default;
     // `libre`: the recording's free space is wanted too (a disk query).
     virtual EstadoReplay estado_replay(bool libre) = 0;
+    // The user wants the overlays out of recordings (the recorder's "HUD in recordings" off).
+    virtual bool hud_fuera_de_captura() { return false; }
 };
 
 }  // namespace hud

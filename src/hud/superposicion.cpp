@@ -204,6 +204,8 @@ plataforma::Rectangulo HiloHud::monitor(const std::string& pantalla, const plata
 std::chrono::milliseconds HiloHud::pasada() {
     auto& e = *v_.estado;
     ventana_->atender_mensajes();
+    // The recorder keeps the user's choice; the overlays follow it within a pass.
+    mirilla::fijar_excluir_capturas(e.capas, v_.grabador->hud_fuera_de_captura());
     if (mirilla::renovar_ventana_capa(e.capas, ventana_, generacion_, mirilla::kClaseHud)) {
         dibujado_.reset();
         mostrada_ = false;

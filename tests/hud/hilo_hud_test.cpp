@@ -4,6 +4,7 @@
 // hidden is not shown, and the shortcut's keeper hears when the shortcut is wanted.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "hud/superposicion.hpp"
@@ -96,7 +97,9 @@ public:
 
 class GrabadorQuieto final : public hud::Grabador {
 public:
+    std::atomic<bool> fuera{false};
     hud::EstadoReplay estado_replay(bool) override { return {}; }
+    bool hud_fuera_de_captura() override { return fuera.load(); }
 };
 
 class HiloHud : public ::testing::Test {
@@ -136,7 +139,7 @@ protected:
         v.delante = juego_delante;
         v.ventana = principal;
         v.lecturas = std::make_shared<Sensores>();
-        v.grabador = std::make_shared<GrabadorQuieto>();
+        v.grabador = grabador;
         v.uso_cambiado = [this] { ++avisos_uso; };
         v.leer = [this] { return ajustes; };
         return v;
@@ -152,6 +155,7 @@ protected:
     std::shared_ptr<Juegos> juegos = std::make_shared<Juegos>();
     std::shared_ptr<JuegoDelanteFalso> juego_delante = std::make_shared<JuegoDelanteFalso>();
     std::shared_ptr<Principal> principal = std::make_shared<Principal>();
+    std::shared_ptr<GrabadorQuieto> grabador = std::make_shared<GrabadorQuieto>();
     hud::Ajustes ajustes;
     int avisos_uso = 0;
 };
@@ -212,13 +216,16 @@ TEST_F(HiloHud, CambioDeCapturaSustituyeLaVentana) {
     juegos->ids = {"gog:1"};
     h.pasada();
     ASSERT_EQ(h.ventana()->id(), 1u);
-    mirilla::fijar_excluir_capturas(estado->capas, true);
+    grabador->fuera = true;  // the recorder's "HUD in recordings" switched off
     h.pasada();
     EXPECT_EQ(h.ventana()->id(), 2u);
+    EXPECT_EQ(estado->capas.generacion_capturas.load(), 1u);
     // The new window starts hidden with nothing drawn, so it is drawn and shown at once.
     EXPECT_TRUE(h.mostrada());
     EXPECT_EQ(capas->r->pinturas.size(), 2u);
     EXPECT_EQ(capas->r->mostradas, 2);
+    h.pasada();
+    EXPECT_EQ(h.ventana()->id(), 2u);  // no change, no new window
 }
 
 TEST_F(HiloHud, PruebaIgnoradaConLaVentanaPrincipalOculta) {

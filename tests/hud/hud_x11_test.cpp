@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,9 @@ public:
 
 class SinGrabador final : public hud::Grabador {
 public:
+    std::atomic<bool> fuera{false};
     hud::EstadoReplay estado_replay(bool) override { return {}; }
+    bool hud_fuera_de_captura() override { return fuera.load(); }
 };
 
 class HudX11 : public testing::Test {
@@ -129,7 +132,7 @@ protected:
         v.delante = std::make_shared<XevEsElJuego>();
         v.ventana = std::make_shared<SinPrincipal>();
         v.lecturas = std::make_shared<SinSensores>();
-        v.grabador = std::make_shared<SinGrabador>();
+        v.grabador = grabador_;
         v.uso_cambiado = [] {};
         v.leer = [] {
             hud::Ajustes a;
@@ -150,6 +153,7 @@ protected:
     std::string eventos_;
     std::optional<apoyo_x11::Xev> xev_;
     std::shared_ptr<hud::Estado> estado_ = std::make_shared<hud::Estado>();
+    std::shared_ptr<SinGrabador> grabador_ = std::make_shared<SinGrabador>();
 };
 
 TEST_F(HudX11, SobreElJuegoEnSuMonitorYSinTomarClics) {
@@ -176,7 +180,7 @@ TEST_F(HudX11, SobreElJuegoEnSuMonitorYSinTomarClics) {
         [&] { return apoyo::leer(eventos_).find("ButtonPress event") != std::string::npos; }, 10s));
 
     // The capture choice changes: a new window replaces it, shown at once.
-    mirilla::fijar_excluir_capturas(estado_->capas, true);
+    grabador_->fuera = true;
     h.pasada();
     EXPECT_NE(h.ventana()->id(), id);
     EXPECT_TRUE(h.mostrada());
