@@ -196,8 +196,9 @@ void VentanaDeLaAplicacion::guardar_posicion() {
 }
 
 void VentanaDeLaAplicacion::cerrar_principal() {
+    // Not the user's close: without a tray that one ends the application, in the middle of the game.
     app_.shell().en_hilo_principal(
-        [a = &app_] { (void)a->shell().operar_ventana(ventana::kPrincipal, "close", Json::object()); });
+        [a = &app_] { (void)a->shell().operar_ventana(ventana::kPrincipal, "destroy", Json::object()); });
 }
 
 bool VentanaDeLaAplicacion::crear_principal() { return ventana::crear_ventana_principal(app_).ok(); }

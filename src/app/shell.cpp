@@ -109,6 +109,7 @@ void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, 
     auto m = leer_mensaje(texto, "cmd");
     if (!m) return contestar(error(m.mensaje()));
     const std::string& cmd = m->nombre;
+    contestar = puente::contestar_una_vez(std::move(contestar), cmd);
 
     puente::Origen o{pagina_propia(origen.url), origen.url};
     if (auto permiso = puente::decidir_llamada(cmd, origen.webview, origen.ventana, o); !permiso)

@@ -1,8 +1,11 @@
 #include "bench/comun.hpp"
 
+#include "plataforma/entorno.hpp"
 #include "plataforma/hilo.hpp"
 
 namespace bench {
+
+bool ejecucion_breve() { return plataforma::entorno()->variable("KESTRUN_BENCH_BREVE") == std::optional<std::string>("1"); }
 
 std::uint64_t huella(const std::vector<std::uint64_t>& valores) {
     Huella h;

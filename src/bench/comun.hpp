@@ -35,6 +35,11 @@ struct Medida {
 
 inline constexpr std::uint64_t kOro = 0x9E3779B97F4A7C15ull;
 
+// The benchmark's shortest runs (KESTRUN_BENCH_BREVE=1, which the tests set for the program and its
+// children): the lab and the graphics children take every step they take, each on a small part of
+// the work and time, so a run crosses the same code in seconds. Its figures are not measurements.
+bool ejecucion_breve();
+
 // Fingerprint fold: h = rotl(h, 5) ^ (v * golden), from 0xA5A55A5A.
 struct Huella {
     std::uint64_t h = 0xA5A55A5Aull;

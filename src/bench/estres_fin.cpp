@@ -1,5 +1,7 @@
 #include "bench/estres_fin.hpp"
 
+#include <algorithm>
+
 #include "idioma/idioma.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -41,6 +43,11 @@ void Apagado::apagar_al_acabar(const std::string& accion) {
                               cuenta_atras_apagado(parada, accion);
                               acabado->store(true);
                           })});
+}
+
+bool Apagado::en_cuenta() {
+    std::lock_guard g(m_);
+    return std::any_of(hilos_.begin(), hilos_.end(), [](const Hilo& h) { return !h.acabado->load(); });
 }
 
 void Apagado::cuenta_atras_apagado(std::stop_token parada, std::string accion) {

@@ -47,6 +47,8 @@ public:
     void apagar_al_acabar(const std::string& accion);
     // estres_no_apagar.
     void no_apagar() { no_apagar_.store(true); }
+    // Whether a countdown is still running (one answered "don't power off" ends at its next check).
+    bool en_cuenta();
 
 private:
     // Checks the flag every 250 ms on nucleo::reloj until 60 s have passed, then acts.

@@ -11,6 +11,7 @@
 #include "configuracion/configuracion.hpp"
 #include "configuracion/estado_nube.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/caja_negra.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -314,6 +315,8 @@ void fallo_pantalla(Estado& e, std::string_view nombre) {
         bool ascii = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (ascii || c == '_' || c == '-') filtrado += c;
     }
+    // For the report of a fault that ends the process, which cannot take the lock below.
+    nucleo::caja_negra::pantalla(filtrado);
     // Never waits: a screen change must not block behind a slow holder.
     auto g = e.pantalla.intentar();
     if (!g || g->envenenado()) return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     }
     // The system's process id; 0 for a child that is no process of the system.
     virtual std::uint32_t pid() const { return 0; }
+    // Once it has been reaped: the status it exited with; none while it runs, when a signal ended
+    // it, or for a child that cannot tell.
+    virtual std::optional<int> codigo_salida() { return std::nullopt; }
 };
 
 class Hijos {

@@ -258,12 +258,14 @@ void Modo::atender(const potato_ui::Orden& o) {
 
 void Modo::interfaz_cerrada(std::uint32_t g, std::stop_token parada) {
     Estado& e = *e_;
+    std::optional<int> codigo;
     for (int i = 0; i < e.tiempos.sondeos && e.generacion.load() == g; ++i) {
         std::shared_ptr<plataforma::Hijo> hijo;
         {
             auto proceso = e.proceso.bloquear();
             if (!*proceso) break;
             if ((*proceso)->estado() != plataforma::Hijo::Estado::vivo) {
+                codigo = (*proceso)->codigo_salida();
                 proceso->reset();
                 break;
             }
@@ -278,8 +280,10 @@ void Modo::interfaz_cerrada(std::uint32_t g, std::stop_token parada) {
     e.entrada.bloquear()->cerrar();
     if (e.cerrada_por_principal.load()) return;
     if (e.en_bench.load()) {
-        // Closing the benchmark's window is its cancel.
-        cancelar_bench();
+        // Closing the benchmark's window is its cancel; a window that could not be opened is no
+        // choice of the user's: the run goes on, shown in the main window again.
+        if (codigo == potato_ui::kSinVentana) devolver_pantalla();
+        else cancelar_bench();
     } else if (e.temporal.load()) {
         cerrar_temporal();
     } else if (e.reiniciando.load()) {

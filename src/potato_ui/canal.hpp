@@ -15,6 +15,10 @@
 
 namespace potato_ui {
 
+// The interface's exit status when its window could not be opened (no display, no visual): the
+// main process then has no window to hand the screen to, which is not the user closing it.
+inline constexpr int kSinVentana = 75;  // "temporary failure"
+
 // One game of the interface's list.
 struct JuegoPotato {
     std::string id;             // the library id `lanzar` sends back

@@ -180,7 +180,7 @@ int arrancar(const std::vector<std::string>& args) {
     auto ventana = plataforma::abrir_ventana_pixeles(ventana_de(o));
     if (!ventana) {
         nucleo::diag("potato", "{}", ventana.mensaje());
-        return 0;
+        return kSinVentana;
     }
     plataforma::VentanaPixeles* v = ventana->get();
     repintado->al_pedir([v] { v->despertar(); });

@@ -10,6 +10,7 @@
 #include "puente/comandos_tabla.hpp"
 #include "puente/formas_comprobar.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/caja_negra.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
@@ -302,6 +303,8 @@ void Despachador::cerrar() { cerrado_.store(true); }
 bool Despachador::atender_invocacion(Invocacion& inv) {
     const EntradaComando* e = buscar_comando(inv.comando);
     if (!e) return false;
+    // The report of a fault that ends the process names the last command.
+    nucleo::caja_negra::comando(e->nombre.data());
     // Every command works for the application that built this dispatcher, whichever thread calls.
     nucleo::Ambito ambito(contexto_);
     if (cerrado_.load()) {
@@ -333,6 +336,34 @@ bool Despachador::atender_invocacion(Invocacion& inv) {
 void Despachador::despachar(Invocacion inv) {
     if (atender_invocacion(inv)) return;
     contestar(inv.contestar, inv.comando, error(texto_no_encontrado(inv.comando)));
+}
+
+Contestar contestar_una_vez(Contestar canal, std::string comando, AnteRepeticion repeticion) {
+    struct Estado {
+        Contestar canal;
+        std::string comando;
+        AnteRepeticion repeticion;
+        std::atomic<bool> contestada{false};
+
+        void contestar(Respuesta r) {
+            if (contestada.exchange(true)) {
+                nucleo::diag("despacho", "{}: segunda respuesta a una misma llamada, descartada", comando);
+                if (repeticion == AnteRepeticion::parar) std::abort();
+                return;
+            }
+            puente::contestar(canal, comando, std::move(r));
+        }
+        ~Estado() {
+            if (contestada.load()) return;
+            nucleo::diag("despacho", "{}: la llamada se quedó sin respuesta", comando);
+            puente::contestar(canal, comando, error(fmt::format("command {} ended without an answer", comando)));
+        }
+    };
+    auto e = std::make_shared<Estado>();
+    e->canal = std::move(canal);
+    e->comando = std::move(comando);
+    e->repeticion = repeticion;
+    return [e](Respuesta r) { e->contestar(std::move(r)); };
 }
 
 std::string texto_para_pagina(const nucleo::Fallo& f) { return idioma::motivo(f); }

@@ -95,6 +95,22 @@ struct Respuesta {
 // possibly from a worker thread.
 using Contestar = std::function<void(Respuesta)>;
 
+// What a channel made by contestar_una_vez does with a second answer to its call. The test build
+// stops there, so the fault fails the test that met it; the shipped program drops the answer
+// with one diagnostic line.
+enum class AnteRepeticion : std::uint8_t { parar, descartar };
+#ifdef NDEBUG
+inline constexpr AnteRepeticion kAnteRepeticion = AnteRepeticion::descartar;
+#else
+inline constexpr AnteRepeticion kAnteRepeticion = AnteRepeticion::parar;
+#endif
+
+// A page call's channel that keeps the exactly-once promise whatever its callers do: only the
+// first answer reaches `canal` (a shell hands each answer to the web engine with the engine's own
+// reply object, which a second answer would free twice), and a call whose every copy of the
+// channel is dropped unanswered gets an error rather than never hearing back. Any thread.
+Contestar contestar_una_vez(Contestar canal, std::string comando, AnteRepeticion repeticion = kAnteRepeticion);
+
 // A call as the shell hands it over.
 struct Invocacion {
     std::string comando;

@@ -122,7 +122,9 @@ public:
     virtual nucleo::Resultado<void> crear_ventana(const ConfigVentana& c) = 0;
     virtual bool existe_ventana(std::string_view etiqueta) = 0;
     virtual std::vector<std::string> ventanas() = 0;
-    // One operation of the "plugin:window" set ("minimize", "is_maximized", ...) on a window.
+    // One operation of the "plugin:window" set ("minimize", "is_maximized", ...) on a window, or
+    // "destroy": the window goes without its close request (the main one too, and the application
+    // goes on).
     virtual nucleo::Resultado<Json> operar_ventana(std::string_view etiqueta, std::string_view operacion,
                                                    const Json& argumentos) = 0;
     virtual std::optional<EstadoVentana> estado_ventana(std::string_view etiqueta) = 0;

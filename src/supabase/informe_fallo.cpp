@@ -1,16 +1,15 @@
 #include "supabase/informe_fallo.hpp"
 
-#include <memory>
-#include <mutex>
-#include <stdexcept>
-#include <vector>
-
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <map>
+#include <string_view>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include <fmt/core.h>
@@ -18,6 +17,7 @@
 #include "nucleo/pasos.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/fallo_fatal.hpp"
 #include "supabase/supabase.hpp"
 
 namespace informe_fallo {
@@ -125,6 +125,8 @@ void al_fallar_hilo(const nucleo::FalloHilo& f) {
         }
         crear_informe_fallo(info);
     }
+    // The abort below ends the process with a signal; this report covers it.
+    plataforma::fallo_fatal_informado();
     auto c = contexto.load();
     if (c && c->terminar_anterior) c->terminar_anterior();
     std::abort();
@@ -217,6 +219,8 @@ const Contexto* conservar(std::unique_ptr<const Contexto> c) {
 
 void instalar(fs::path carpeta, std::string version, std::shared_ptr<Estado> estado) {
     if (!estado) throw std::logic_error("the fault report needs the application's state");
+    recoger_fallo_fatal(carpeta);
+    plataforma::armar_fallo_fatal(carpeta / kArchivoFatal, version);
     auto c = std::make_unique<Contexto>(Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr});
     if (auto* viejo = contexto.load()) {
         // Installing again (tests) keeps the hooks that were there before the first installation.
@@ -227,6 +231,79 @@ void instalar(fs::path carpeta, std::string version, std::shared_ptr<Estado> est
         c->terminar_anterior = std::set_terminate(al_terminar);
     }
     contexto.store(conservar(std::move(c)));
+}
+
+namespace {
+
+// Far more than a report holds (a few header lines and 64 frames).
+constexpr std::size_t kMaxInformeFatal = 64 * 1024;
+
+}  // namespace
+
+bool recoger_fallo_fatal(const fs::path& carpeta) {
+    const fs::path ruta = carpeta / kArchivoFatal;
+    std::error_code ec;
+    if (!fs::is_regular_file(ruta, ec)) return false;
+    std::string texto;
+    {
+        std::ifstream f(ruta, std::ios::binary);
+        texto.resize(kMaxInformeFatal);
+        f.read(texto.data(), static_cast<std::streamsize>(texto.size()));
+        texto.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, f.gcount())));
+    }
+    supabase::anotar_fallo(carpeta, fallo_de_informe_fatal(texto));
+    fs::remove(ruta, ec);
+    return true;
+}
+
+supabase::Fallo fallo_de_informe_fatal(std::string_view texto) {
+    texto = texto.substr(0, kMaxInformeFatal);
+    std::map<std::string, std::string, std::less<>> campos;
+    std::vector<std::string> marcos;
+    bool en_traza = false;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        auto fin = texto.find('\n', inicio);
+        if (fin == std::string::npos) fin = texto.size();
+        std::string_view linea = std::string_view(texto).substr(inicio, fin - inicio);
+        inicio = fin + 1;
+        if (en_traza) {
+            if (!linea.empty() && marcos.size() < kMaxLineasTraza) marcos.emplace_back(linea);
+            continue;
+        }
+        if (linea == "traza:") {
+            en_traza = true;
+            continue;
+        }
+        if (auto dos = linea.find(": "); dos != std::string_view::npos)
+            campos.emplace(std::string(linea.substr(0, dos)), std::string(linea.substr(dos + 2)));
+    }
+    auto campo = [&](const char* k) {
+        auto it = campos.find(k);
+        return it == campos.end() || it->second.empty() ? std::string("?") : it->second;
+    };
+    std::int64_t abierto = 0, hora = 0;
+    for (auto [k, v] : {std::pair{"abierto", &abierto}, std::pair{"hora", &hora}}) {
+        const std::string t = campo(k);
+        std::from_chars(t.data(), t.data() + t.size(), *v);
+    }
+    std::string traza;
+    for (const auto& m : marcos) traza += (traza.empty() ? "" : "\n") + m;
+    const std::string estado = fmt::format("abierto: {} min · pantalla: {} · último comando: {}", abierto / 60,
+                                           campo("pantalla"), campo("comando"));
+    const std::string texto_informe_fatal =
+        texto_informe(campo("hilo"), estado, "(una señal no los lee)", traza);
+
+    supabase::Fallo f;
+    f.origen = "motor";
+    f.mensaje = nucleo::utf8::primeros(supabase::anonimizar("señal " + campo("senal")), supabase::kMaxMensaje);
+    f.donde = nucleo::utf8::primeros(supabase::anonimizar(marcos.empty() ? std::string("?") : marcos.front()),
+                                     supabase::kMaxDonde);
+    f.detalle = nucleo::utf8::primeros(supabase::anonimizar(texto_informe_fatal), supabase::kMaxDetalle);
+    f.fecha = nucleo::reloj::hora_local(
+        hora > 0 ? nucleo::reloj::Sistema::time_point(std::chrono::seconds(hora)) : nucleo::reloj::ahora(), "%Y-%m-%d %H:%M");
+    f.version = campo("version");
+    return f;
 }
 
 void olvidar_estado() {

@@ -53,9 +53,20 @@ struct InfoFallo {
 };
 
 // Installs the hook for faults caught in threads and tasks and for faults that end the process
-// (std::terminate). Done once at start-up, when the data folder is known.
+// (std::terminate, and the fatal signals of plataforma/fallo_fatal.hpp, whose report waits in
+// the data folder for the next start). Done once at start-up, when the data folder is known;
+// the report a fatal signal left at the last run is queued then.
 // The state is required (std::logic_error otherwise).
 void instalar(fs::path carpeta, std::string version, std::shared_ptr<Estado> estado);
+
+// Where a fatal signal's report waits in the data folder until the next start.
+inline constexpr const char* kArchivoFatal = "fallo_fatal.txt";
+// Queues the record of the fatal signal reported in `carpeta` as a fault's is queued, then
+// removes that report; false when there was none.
+bool recoger_fallo_fatal(const fs::path& carpeta);
+// The fault record of a fatal signal's report text (its first 64 KiB at most):
+// what is missing reads "?", every field within the record's bounds.
+supabase::Fallo fallo_de_informe_fatal(std::string_view texto);
 // Drops the state readers (they belong to an application that is ending); the hook stays.
 void olvidar_estado();
 

@@ -32,11 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const Json kTodoApagado = {{"cpu", false}, {"ram", false}, {"gpu", false}, {"repeticiones", 0}, {"etiqueta", "ci"}};
-// A run that really measures this machine: about two minutes alone under the sanitizers, several
-// times that beside the other test programs of a full pass.
+// A run that really measures this machine, in the benchmark's shortest runs (every step, each on a
+// small part of its work and time): seconds alone, far more on a loaded machine.
 constexpr std::chrono::minutes kMedida{10};
 // The graphics part on Mesa's software card shares the cores with the GPU benchmark's own software
-// card tests during a full pass: there it has taken over ten minutes.
+// card tests during a full pass.
 constexpr std::chrono::minutes kMedidaGrafica{20};
 
 Json opciones(bool cpu, bool ram, bool gpu = false) {
@@ -73,6 +73,7 @@ protected:
 
     void SetUp() override {
         fs::create_directories(datos);
+        maquina.variable("KESTRUN_BENCH_BREVE", "1");
         a.emplace();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
         oyente.emplace([this](const std::string& nombre, const Json& carga) {
@@ -243,7 +244,7 @@ TEST_F(LabPasarArranque, la_grafica_en_la_tarjeta_de_software) {
     // driver keeps what it allocated until the child ends.
     const auto programa = fs::read_symlink("/proc/self/exe").parent_path() / "kestrun";
     plataforma::fijar_hijos(plataforma::hijos_linux(
-        programa, {"KESTRUN_GPU_CPU=1", "DISPLAY=" + xvfb.nombre(), "ASAN_OPTIONS=detect_leaks=0"}));
+        programa, {"KESTRUN_GPU_CPU=1", "KESTRUN_BENCH_BREVE=1", "DISPLAY=" + xvfb.nombre(), "ASAN_OPTIONS=detect_leaks=0"}));
     auto r = a->despachar("benchlab_pasar", {{"opciones", opciones(false, false, true)}}, kMedidaGrafica);
     plataforma::fijar_hijos(nullptr);
     ASSERT_TRUE(r.exito) << r.error;

@@ -144,6 +144,7 @@
 #include "fichas/estado.hpp"
 #include "fichas/requisitos.hpp"
 #include "fps/bateria.hpp"
+#include "fps/estadisticas.hpp"
 #include "fps/permiso.hpp"
 #include "fps/sesion.hpp"
 #include "nucleo/reloj.hpp"
@@ -1272,14 +1273,16 @@ private:
 };
 
 // "opengl": a copy of glxgears in the library as a game added by hand, started for real on a
-// private X server with whatever the launch adds to its environment (the frame preload). It ends
-// by itself 80 s later: frames count only after a minute of the game's own frame time, so this
-// leaves it some counted seconds. Its end reaches the process table as a game's exit would.
+// private X server with whatever the launch adds to its environment (the frame preload). Frames
+// count only after a minute of the game's own frame time: its presents after the first reach the
+// capture stamped a minute and a second later, as after a loading screen, so that minute passes in
+// one frame and the ones after it count as they come. It ends by itself 15 s later, time for the
+// session watcher to see it run; its end reaches the process table as a game's exit would.
 // The fake clock moves only through the "reloj" step, so the session watcher passes when the walk
 // says. Without glxgears or Xvfb the machine is not made: the walk fails, it does not skip.
 class JuegoOpenGl {
 public:
-    static constexpr int kSegundos = 80;
+    static constexpr int kSegundos = 15;
     static constexpr const char* kGlxgears = "/usr/bin/glxgears";
 
     JuegoOpenGl(plataforma::prueba::Maquina& m) : m_(m) {
@@ -1329,6 +1332,7 @@ private:
             {"DISPLAY", x_->nombre()}, {"vblank_mode", "0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
         v.insert(v.end(), o.entorno.begin(), o.entorno.end());
         apoyo::limitar_fotogramas(v);
+        v.emplace_back("KESTRUN_SALTO_INICIAL_MS", std::to_string(static_cast<long>(fps::kCalentamientoMs) + 1000));
         apoyo::Entorno entorno(v);
         char* argv[] = {const_cast<char*>(programa_.c_str()), nullptr};
         const pid_t pid = ::fork();
@@ -1392,6 +1396,7 @@ nucleo::Resultado<Json> paso_apagado(app::Aplicacion& a, plataforma::prueba::Maq
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // an action at the deadline is sent
         return Json(nullptr);
     }
+    if (que == "en_cuenta") return Json(a.bench().apagado->en_cuenta());
     if (que == "acciones") {
         Json r = Json::array();
         for (const auto& l : logind.llamadas("/org/freedesktop/login1"))
@@ -1412,6 +1417,17 @@ TEST(CanalPruebas, servir) {
     plataforma::fijar_monitores(monitores);
     fs::create_directories(*nucleo::carpeta_datos());
     preparar_maquina(maquina, escenario);
+    // The potato interface is not part of this build: its mode ends at once, which a lab run's
+    // handover of the screen takes for the user closing the interface, and cancels. A scripted
+    // interface, this program's own (GuionPotato.interfaz, as the potato tests use), takes the
+    // screen instead and stays until the application ends it.
+    apoyo::CarpetaTemporal guiones_potato;
+    for (int n = 1; n <= 16; ++n) apoyo::escribir(guiones_potato.ruta() / (std::to_string(n) + ".guion"), "esperar_fin\n");
+    plataforma::fijar_interlocutores(plataforma::interlocutores_linux(
+        fs::read_symlink("/proc/self/exe"), {"KESTRUN_GUION_POTATO=" + guiones_potato.ruta().string(), "ASAN_OPTIONS=detect_leaks=0"},
+        {"--gtest_filter=GuionPotato.interfaz"}));
+    // A benchmark a walk runs is the shortest kind: every step, each on a small part of its work.
+    maquina.variable("KESTRUN_BENCH_BREVE", "1");
     // "limite": the suggestions service answers that this machine sent too many.
     std::optional<apoyo::ServidorHttp> servicio;
     if (escenario.count("limite")) {
@@ -1519,7 +1535,7 @@ TEST(CanalPruebas, servir) {
         sensores_estres = std::make_unique<apoyo::ServicioSensoresEnHilo>(*maquina_estres / "s.sock", raiz);
         ASSERT_TRUE(sensores_estres->escuchando());
         plataforma::fijar_hijos(plataforma::hijos_linux(std::string(apoyo::carpeta_binarios()) + "/kestrun",
-                                                        {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+                                                        {"KESTRUN_GPU_CPU=1", "KESTRUN_BENCH_BREVE=1", "ASAN_OPTIONS=detect_leaks=0"}));
     }
     const bool con_requisitos = escenario.count("requisitos") > 0;
     if (con_requisitos) {
@@ -1616,7 +1632,7 @@ TEST(CanalPruebas, servir) {
             ASSERT_TRUE(logind.listo());
             plataforma::fijar_energia(plataforma::energia_linux("/", logind.direccion()));
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
-                if (que != "acciones") return nucleo::fallo("unknown fixture step");
+                if (que != "acciones" && que != "en_cuenta") return nucleo::fallo("unknown fixture step");
                 return paso_apagado(*a, maquina, logind, que, cuerpo);
             });
             plataforma::fijar_energia(nullptr);
@@ -1632,7 +1648,7 @@ TEST(CanalPruebas, servir) {
         } else if (escenario.count("gpu")) {
             // The GPU children are this build's program on Mesa's software card, accepted by its switch.
             plataforma::fijar_hijos(plataforma::hijos_linux(std::string(apoyo::carpeta_binarios()) + "/kestrun",
-                                                            {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+                                                            {"KESTRUN_GPU_CPU=1", "KESTRUN_BENCH_BREVE=1", "ASAN_OPTIONS=detect_leaks=0"}));
             apoyo::servir_canal(a, maquina, [](const std::string&, const Json&) -> nucleo::Resultado<Json> {
                 return nucleo::fallo("unknown fixture step");
             });

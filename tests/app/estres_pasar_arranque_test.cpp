@@ -43,14 +43,15 @@ const std::string kPrograma = std::string(apoyo::carpeta_binarios()) + "/kestrun
 
 // The host's processor with a fixed amount of free memory. The memory worker takes a share of what
 // is free: the host's share was gigabytes of instrumented writes a pass, and on a loaded machine
-// the run's minute ended before the first pass did.
+// the run's minute ended before the first pass did. 2 GiB free, less the graphics part's reserve,
+// leaves the smallest size a run takes: 256 MiB.
 class HostConMemoriaFija final : public plataforma::Equipo {
 public:
     explicit HostConMemoriaFija(std::shared_ptr<plataforma::Equipo> host) : host_(std::move(host)) {}
     std::uint32_t hilos_logicos() override { return host_->hilos_logicos(); }
     std::vector<plataforma::NucleoFisico> nucleos_fisicos() override { return host_->nucleos_fisicos(); }
     std::vector<plataforma::CacheL3> caches_l3() override { return host_->caches_l3(); }
-    std::optional<std::uint64_t> memoria_libre() override { return std::uint64_t{4} << 30; }
+    std::optional<std::uint64_t> memoria_libre() override { return std::uint64_t{2} << 30; }
     plataforma::Relojes relojes() override { return host_->relojes(); }
 
 private:
@@ -71,7 +72,8 @@ protected:
         maquina_.gestor().pid = static_cast<plataforma::Pid>(::getpid());
         servicio_ = std::make_unique<apoyo::ServicioSensoresEnHilo>(socket_, raiz_);
         ASSERT_TRUE(servicio_->escuchando());
-        plataforma::fijar_hijos(plataforma::hijos_linux(kPrograma, {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0"}));
+        plataforma::fijar_hijos(
+            plataforma::hijos_linux(kPrograma, {"KESTRUN_GPU_CPU=1", "KESTRUN_BENCH_BREVE=1", "ASAN_OPTIONS=detect_leaks=0"}));
         plataforma::fijar_equipo(std::make_shared<HostConMemoriaFija>(plataforma::equipo_linux()));
         a_.emplace();
     }
@@ -87,15 +89,17 @@ protected:
         be::Opciones o;
         o.cpu = o.ram = o.gpu = true;
         o.minutos = 1;
-        // A share of the machine: other work runs beside the tests.
+        // A share of the machine: other work runs beside the tests. The processor's workers and the
+        // graphics child each on a fixed load of a fifth: the run's minute is the least a run takes,
+        // and its counting, sampling and stop rules need work done, not the machine taken.
         o.cpu_pruebas = {"primos"};
         o.cpu_hilos = "n";
         o.cpu_n = 2;
-        o.cpu_pct = 100;
+        o.cpu_pct = 20;
         o.ram_pct = 10;
         o.ram_hilos = 1;
         o.gpu_tipos = {"vram"};
-        o.gpu_pct = 100;
+        o.gpu_pct = 20;
         o.gpu_vram = 5;
         return o;
     }
@@ -158,16 +162,25 @@ TEST_F(EstresPasarArranque, una_prueba_completa_con_hijo_real) {
     EXPECT_GE(r->segundos, 60u);
     EXPECT_TRUE(en_curso_.load()) << "the in-progress copy was written mid-run";
 
+    // A sample is taken when a second has passed since the last one, on the loop's turns: how many
+    // fit in the minute depends on how soon a loaded machine gives the loop its turn. What does not:
+    // at most one a second, each at a later whole second within the run, every one of them in the
+    // file, in the curve and in an event after the start's.
+    ASSERT_FALSE(r->curva.empty());
+    for (std::size_t i = 0; i < r->curva.size(); ++i) {
+        EXPECT_GE(r->curva[i].s, i == 0 ? 1u : r->curva[i - 1].s + 1) << i;
+        EXPECT_LT(r->curva[i].s, 60u) << i;
+    }
     const auto csv = be::ruta_csv(r->fecha);
     ASSERT_TRUE(csv);
     const std::string texto = apoyo::leer(*csv);
     const std::string muestras = texto.substr(0, texto.find("\n\n") + 1);
     const auto lineas = std::count(muestras.begin(), muestras.end(), '\n');
-    EXPECT_GE(lineas, 55);  // the header and about one sample a second
-    EXPECT_LE(lineas, 61);
+    EXPECT_EQ(static_cast<std::size_t>(lineas), r->curva.size() + 1) << "the header and every sample";
     std::lock_guard g(m);
-    EXPECT_GE(estados.size(), 55u);
-    EXPECT_LE(estados.size(), 61u);
+    ASSERT_EQ(estados.size(), r->curva.size() + 1) << "the start's state, then one a sample";
+    EXPECT_EQ(estados[0]["seg"], 0);
+    for (std::size_t i = 1; i < estados.size(); ++i) EXPECT_EQ(estados[i]["seg"], r->curva[i - 1].s) << i;
     for (const auto& e : estados)
         ASSERT_EQ(puente::formas::comprobar_evento("estres_estado", e), std::vector<std::string>{});
     const auto v = (*a_)->hilos().en_marcha();
@@ -210,7 +223,7 @@ TEST_F(EstresPasarArranque, la_escena_lleva_encima_sus_lecturas) {
     plataforma::fijar_lista_ventanas(plataforma::lista_ventanas_x11(x.nombre()));
     plataforma::fijar_ventanas_capa(plataforma::ventanas_capa_x11(x.nombre()));
     plataforma::fijar_hijos(plataforma::hijos_linux(
-        kPrograma, {"KESTRUN_GPU_CPU=1", "ASAN_OPTIONS=detect_leaks=0", "DISPLAY=" + x.nombre()}));
+        kPrograma, {"KESTRUN_GPU_CPU=1", "KESTRUN_BENCH_BREVE=1", "ASAN_OPTIONS=detect_leaks=0", "DISPLAY=" + x.nombre()}));
     struct Restaurar {
         ~Restaurar() {
             plataforma::fijar_lista_ventanas(nullptr);

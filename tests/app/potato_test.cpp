@@ -117,6 +117,8 @@ TEST(GuionPotato, interfaz) {
             leer_hasta(nullptr);
         } else if (orden == "colgar") {
             for (;;) ::pause();
+        } else if (orden == "sin_ventana") {
+            std::_Exit(potato_ui::kSinVentana);
         }
     }
     std::_Exit(0);
@@ -382,6 +384,26 @@ TEST_F(Potato, una_prueba_del_lab_con_la_ventana_cerrada_pasa_a_la_interfaz_y_la
     auto vista = (*a).llamar("vista_al_volver");
     ASSERT_TRUE(vista.exito);
     EXPECT_EQ(Json::parse(vista.json), Json::array({"bench", nullptr}));
+}
+
+// An interface that cannot open its window (no display) is no cancel: the run goes on and the
+// main window comes back to show it.
+TEST_F(Potato, una_interfaz_sin_ventana_devuelve_la_pantalla_y_el_lab_sigue) {
+    guion(1, {"sin_ventana"});
+    arrancar({});
+    nucleo::MarcaHiloInterfaz marca;  // this thread stands for the window's, as the lab's task would ask it
+    auto& p = (*a)->potato();
+    ASSERT_TRUE((*a).shell->ventana("main"));
+    ASSERT_TRUE(p.puede_tomar_pantalla());
+    p.tomar_pantalla();
+    EXPECT_TRUE(tiene(args(1), "--bench"));
+    // A cancel would leave the lab's screen taken until the run ends; this one never ends here.
+    ASSERT_TRUE(en_bucle_hasta([&] {
+        auto v = (*a).shell->ventana("main");
+        return !p.estado().en_bench.load() && v && v->visible;
+    })) << "the main window is back";
+    EXPECT_FALSE(p.activo());
+    EXPECT_FALSE(p.estado().quieto.load());
 }
 
 TEST_F(Potato, el_avance_del_lab_llega_una_vez_por_paso) {

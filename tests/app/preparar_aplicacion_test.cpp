@@ -7,6 +7,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/adaptadores.hpp"
 #include "app/aplicacion.hpp"
 #include "app/bandeja.hpp"
 #include "app/hilos_fondo.hpp"
@@ -112,6 +113,24 @@ TEST_F(PrepararAplicacion, un_informe_de_fallo_dice_si_la_ventana_se_cerro_para_
         const std::string esperado = por_juego ? "al jugar: true" : "al jugar: false";
         EXPECT_NE(cola.back().detalle.find(esperado), std::string::npos) << cola.back().detalle;
     }
+}
+
+// A game starting closes the main window to free its memory; the window is made anew once the
+// game has ended. That close is not the user's: whatever closing the window means to the user
+// (the tray, or without one the end of the application), the application goes on with the game.
+TEST_F(PrepararAplicacion, cerrar_la_ventana_para_jugar_no_acaba_la_aplicacion) {
+    // Closing the window ends the application for this user.
+    apoyo::escribir(datos / "general.json", R"({"bienvenida":true,"bandeja":false})");
+    ASSERT_TRUE(preparar());
+    app::adaptadores::VentanaDeLaAplicacion ventana(aplicacion());
+    ASSERT_TRUE(ventana.existe_principal());
+    ventana.cerrar_principal();
+    while (shell->procesar_pendientes()) {
+    }
+    EXPECT_FALSE(shell->salida()) << "the application ended";
+    EXPECT_FALSE(ventana.existe_principal());
+    EXPECT_TRUE(ventana.crear_principal());
+    EXPECT_TRUE(shell->ventana("main"));
 }
 
 TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja) {

@@ -62,13 +62,14 @@ TEST(EstresEquipo, cada_prueba_en_ocho_hilos_pequena_y_grande) {
     for (bool grande : {false, true}) {
         const Plan base = preparar_plan({}, grande);
         ASSERT_EQ(base.flujo.has_value(), grande);
-        // About 5 s in all per size: each test in turn.
+        // Each test in turn, for about as long as eight workers take to make their data and start:
+        // a worker ends the unit it is in when told to stop, and counts it.
+        Plan plan = base;
         for (const auto& prueba : base.pruebas) {
-            Plan plan = base;
             plan.pruebas = {prueba};
             // A large matrix unit streams 8 MiB a thousand times: one run shows it counts.
             const int veces = grande ? 1 : 2;
-            const auto [primera, fin, errores] = ocho_hilos(plan, 5000ms / veces / static_cast<int>(base.pruebas.size()), veces);
+            const auto [primera, fin, errores] = ocho_hilos(plan, 120ms, veces);
             EXPECT_EQ(errores, 0u) << prueba.tipo << "," << prueba.fila << (grande ? " large" : " small");
             EXPECT_GT(primera, 0u) << prueba.tipo << "," << prueba.fila;
             if (veces == 2) EXPECT_GT(fin, primera) << prueba.tipo << "," << prueba.fila;

@@ -131,6 +131,26 @@ TEST(EscenaGemas, colocacion_determinista) {
     EXPECT_GT(grandes, 0u);
 }
 
+TEST(EscenaGemas, una_de_cada_guarda_el_orden_y_cubre_el_campo) {
+    const auto todas = escena::colocar_gemas();
+    const auto n = todas.size() / 8;
+    const auto parte = escena::una_gema_de_cada(todas, 16);
+    ASSERT_EQ(parte.size(), (n + 15) / 16 * 8);
+    for (std::size_t i = 0; i < parte.size() / 8; ++i)
+        EXPECT_TRUE(std::equal(parte.begin() + 8 * i, parte.begin() + 8 * i + 8, todas.begin() + 8 * 16 * i)) << i;
+    // Spread over the same ground: both ends of the grid are still there.
+    float menor = 0, mayor = 0;
+    for (std::size_t i = 0; i < parte.size(); i += 8) {
+        menor = std::min(menor, parte[i + 2]);
+        mayor = std::max(mayor, parte[i + 2]);
+    }
+    EXPECT_LT(menor, -150.0f);
+    EXPECT_GT(mayor, 150.0f);
+    EXPECT_EQ(escena::una_gema_de_cada(todas, 1), todas);
+    EXPECT_EQ(escena::una_gema_de_cada(todas, 0), todas) << "no step counts as one";
+    EXPECT_TRUE(escena::una_gema_de_cada({}, 16).empty());
+}
+
 TEST(EscenaUniformes, camara_sol_y_proyeccion) {
     ASSERT_EQ(escena::uniformes(0, 640, 360).size(), escena::kFlotantesEscena);
     struct Caso {

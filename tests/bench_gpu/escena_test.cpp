@@ -149,12 +149,15 @@ protected:
                                      "\nkhronos_validation.report_flags = error,warn\n");
         setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
         setenv("VK_LAYER_SETTINGS_PATH", ajustes.c_str(), 1);
+        // The benchmark's shortest runs, as its children get them in the tests.
+        setenv("KESTRUN_BENCH_BREVE", "1", 1);
         bench_gpu::Opciones o;
         o.ancho = 640;
         o.alto = 360;
         auto e = escena::crear(o, nullptr, true);
         unsetenv("VK_INSTANCE_LAYERS");
         unsetenv("VK_LAYER_SETTINGS_PATH");
+        unsetenv("KESTRUN_BENCH_BREVE");
         ASSERT_TRUE(e) << e.error().mensaje;
         escena_ = e->release();
     }
@@ -178,13 +181,14 @@ TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
     ASSERT_NE(escena_, nullptr);
     auto& e = *escena_;
     EXPECT_EQ(e.tipo, "otra");  // the software card, let in by the tests' switch
-    EXPECT_GT(e.gemas, 25'000u);
+    EXPECT_GT(e.gemas, 25'000u / 16) << "a sixteenth of the field, in the shortest runs";
     const auto antes = escena::leer_errores(e);
     std::vector<std::uint32_t> huecos;
     bench_gpu::EnvioFotograma ultimo;
     // Eight frames go round every slot twice, so each slot is waited on and reused once. Each frame
     // costs seconds of processor time on the software card under the sanitizers (its vertex stage
-    // takes a fresh block for every gem, which the sanitizers' allocator maps and unmaps each time).
+    // takes a fresh block for every gem, which the sanitizers' allocator maps and unmaps each time:
+    // hence the shortest runs' sixteenth of the field).
     for (int i = 13; i <= 20; ++i) {
         ultimo = escena::dibujar(e, static_cast<float>(i), false, 0.0f);
         huecos.push_back(ultimo.hueco);

@@ -46,13 +46,15 @@ protected:
         for (char** e = environ; *e; ++e) {
             const std::string_view v(*e);
             bool quitar = false;
-            for (auto q : {"KESTRUN_GPU_CPU=", "VK_INSTANCE_LAYERS=", "VK_LAYER_SETTINGS_PATH=", "ASAN_OPTIONS="})
+            for (auto q : {"KESTRUN_GPU_CPU=", "KESTRUN_BENCH_BREVE=", "VK_INSTANCE_LAYERS=", "VK_LAYER_SETTINGS_PATH=", "ASAN_OPTIONS="})
                 quitar = quitar || v.substr(0, std::strlen(q)) == q;
             for (const auto& extra : h.entorno)
                 quitar = quitar || v.substr(0, extra.find('=') + 1) == extra.substr(0, extra.find('=') + 1);
             if (!quitar) entorno.emplace_back(v);
         }
         if (h.cpu) entorno.emplace_back("KESTRUN_GPU_CPU=1");
+        // The shortest runs: every step on a small part of its work and time.
+        entorno.emplace_back("KESTRUN_BENCH_BREVE=1");
         entorno.emplace_back("VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation");
         entorno.emplace_back("VK_LAYER_SETTINGS_PATH=" + ajustes_.string());
         // The card's driver keeps what it allocated until the process ends.

@@ -108,7 +108,7 @@ TEST_F(VentanaGpu, benchmark_de_una_pasada) {
         EXPECT_GE(f["fps"][0].get<double>(), 0.0);
         EXPECT_EQ(f["medida"], "gpu") << "the software card has timestamps";
         EXPECT_EQ(f["errores"], 0);
-        EXPECT_GT(f["gemas"].get<int>(), 25'000);
+        EXPECT_GT(f["gemas"].get<int>(), 25'000 / 16) << "a sixteenth of the field, in the shortest runs";
         EXPECT_EQ(f["fotogramas"].get<int>() > 0, f["fps"][0].get<double>() > 0.0);
         EXPECT_GE(f["p999_ms"].get<double>(), f["p99_ms"].get<double>());
     }

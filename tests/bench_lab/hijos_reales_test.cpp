@@ -28,6 +28,8 @@ protected:
     static void usar(std::vector<std::string> entorno) {
         // The card's driver keeps what it allocated until the process ends.
         entorno.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+        // The shortest runs: every step on a small part of its work.
+        entorno.emplace_back("KESTRUN_BENCH_BREVE=1");
         plataforma::fijar_hijos(plataforma::hijos_linux(kPrograma, std::move(entorno)));
     }
     void TearDown() override { plataforma::fijar_hijos(nullptr); }

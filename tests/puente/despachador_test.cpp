@@ -538,6 +538,55 @@ TEST(Despachador, un_canal_de_respuesta_que_lanza_no_tumba_al_que_llama) {
     EXPECT_EQ(veces, 1);
 }
 
+// ---- one answer per page call, whatever its callers do ------------------------------------------
+
+TEST(ContestarUnaVez, de_dos_respuestas_desde_dos_copias_en_dos_hilos_llega_una) {
+    for (int vuelta = 0; vuelta < 50; ++vuelta) {
+        Buzon b;
+        puente::Contestar c = puente::contestar_una_vez(b.canal("l"), "listar_juegos", puente::AnteRepeticion::descartar);
+        puente::Contestar copia = c;
+        std::thread otro([copia] { copia(Respuesta{true, "1", ""}); });
+        c(Respuesta{true, "2", ""});
+        otro.join();
+        EXPECT_EQ(b.cuantas("l"), 1u) << "vuelta " << vuelta;
+    }
+}
+
+TEST(ContestarUnaVez, una_llamada_que_nadie_contesta_recibe_un_error_con_su_nombre) {
+    Buzon b;
+    {
+        puente::Contestar c = puente::contestar_una_vez(b.canal("l"), "bench_lab_ejecutar");
+        puente::Contestar copia = c;
+    }
+    ASSERT_EQ(b.cuantas("l"), 1u);
+    EXPECT_FALSE(b.una("l").respuesta.exito);
+    EXPECT_EQ(b.una("l").respuesta.error, "command bench_lab_ejecutar ended without an answer");
+}
+
+TEST(ContestarUnaVez, contestada_no_vuelve_a_contestar_al_soltarse) {
+    Buzon b;
+    {
+        puente::Contestar c = puente::contestar_una_vez(b.canal("l"), "listar_juegos");
+        c(Respuesta{true, "[]", ""});
+    }
+    ASSERT_EQ(b.cuantas("l"), 1u);
+    EXPECT_EQ(b.una("l").respuesta.json, "[]");
+}
+
+// In the test build a second answer stops the program where it happened.
+TEST(ContestarUnaVezMuerte, la_segunda_respuesta_para_el_programa_de_pruebas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EQ(puente::kAnteRepeticion, puente::AnteRepeticion::parar);
+    EXPECT_DEATH(
+        {
+            puente::Contestar c = puente::contestar_una_vez([](Respuesta) {}, "replay_grabar");
+            c(Respuesta{true, "null", ""});
+            c(Respuesta{true, "null", ""});
+        },
+        "replay_grabar: segunda respuesta a una misma llamada");
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
 // ---- arguments -----------------------------------------------------------------------------------
 
 TEST(Argumentos, clave_camel_convierte_cada_guion_bajo_seguido_de_letra) {

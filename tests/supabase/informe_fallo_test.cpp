@@ -1,5 +1,9 @@
 // The fault hook: a fault in any thread leaves one anonymised pending report.
+#include <signal.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -8,6 +12,7 @@
 #include "apoyo/marco.hpp"
 #include "maquina.hpp"
 #include "supabase/informe_fallo.hpp"
+#include "nucleo/caja_negra.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -76,6 +81,8 @@ protected:
     void instalar() { informe_fallo::instalar(carpeta_de_informes(), "2.0.0", estado); }
 
     std::vector<supabase::Fallo> cola() { return supabase::leer_fallos_pendientes(datos()); }
+
+    void senal_fatal(void (*fallar)(), const char* donde);
 
 public:
     static constexpr const char* kCarpetaDelPadre = "KESTRUN_PRUEBA_INFORMES_DEL_PADRE";
@@ -195,4 +202,81 @@ TEST_F(InformeFallo, un_fallo_que_termina_el_proceso_tambien_deja_su_informe) {
     EXPECT_EQ(lista[0].mensaje, "no abre <ruta>");
     EXPECT_EQ(lista[0].donde.rfind("informe_prueba::abrir_partida", 0), 0u) << lista[0].donde;
     EXPECT_EQ(lista[0].detalle.rfind("hilo: ?\n", 0), 0u);
+}
+
+namespace {
+
+std::string leer_texto(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A bad memory access of the instruction itself, which runs again under the handler that was
+// there before once the report's has written.
+APOYO_MARCO_PROPIO void leer_nulo() {
+    volatile int* nada = nullptr;
+    (void)*nada;
+}
+
+}  // namespace
+
+// A fatal signal writes its report in the data folder, which the next start queues as it does an
+// uncaught exception's record, with the signal, the last command and screen and the build.
+void InformeFallo::senal_fatal(void (*fallar)(), const char* donde) {
+    const fs::path informe = datos() / informe_fallo::kArchivoFatal;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv(kCarpetaDelPadre, datos().c_str(), 1);
+    EXPECT_DEATH(
+        {
+            nucleo::caja_negra::comando("replay_grabar");
+            nucleo::caja_negra::pantalla("replay");
+            fallar();
+        },
+        "");
+    ::unsetenv(kCarpetaDelPadre);
+    GTEST_FLAG_SET(death_test_style, "fast");
+
+    const std::string texto = leer_texto(informe);
+    for (const char* linea : {"senal: SIGSEGV\n", "comando: replay_grabar\n", "pantalla: replay\n", "version: 2.0.0\n", "\ntraza:\n"})
+        EXPECT_NE(texto.find(linea), std::string::npos) << linea << "\n" << texto;
+    EXPECT_NE(texto.find("test_supabase+0x"), std::string::npos) << texto;
+    // Nothing of the machine's folders: module names and offsets only.
+    EXPECT_EQ(texto.find('/'), std::string::npos) << texto;
+    EXPECT_TRUE(cola().empty());
+
+    instalar();  // the next start
+    EXPECT_FALSE(fs::exists(informe));
+    auto lista = cola();
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].origen, "motor");
+    EXPECT_EQ(lista[0].mensaje, "señal SIGSEGV");
+    EXPECT_EQ(lista[0].version, "2.0.0");
+    EXPECT_EQ(lista[0].donde.rfind(donde, 0), 0u) << lista[0].donde;
+    EXPECT_NE(lista[0].detalle.find("pantalla: replay · último comando: replay_grabar"), std::string::npos)
+        << lista[0].detalle;
+    EXPECT_NE(lista[0].detalle.find("-- traza --\n"), std::string::npos) << lista[0].detalle;
+}
+
+TEST_F(InformeFallo, una_senal_enviada_deja_su_informe_y_el_siguiente_arranque_lo_encola) {
+    senal_fatal([] { ::raise(SIGSEGV); }, "libc.so.6+0x");
+}
+
+// The faulting instruction runs again under the handler that was there before (the sanitizer's).
+TEST_F(InformeFallo, un_acceso_indebido_deja_su_informe_y_el_siguiente_arranque_lo_encola) {
+    senal_fatal([] { leer_nulo(); }, "test_supabase+0x");
+}
+
+// A report cut short or written over by hand still makes one record, with what it lacks unknown.
+TEST_F(InformeFallo, un_informe_de_senal_incompleto_se_encola_con_lo_que_falta_por_saber) {
+    const fs::path informe = datos() / informe_fallo::kArchivoFatal;
+    apoyo::escribir(informe, "senal: SIGBUS\nhilo: kestrun\nbasura sin campo\ntraza:\nlibfoo.so+0x10\n" + std::string(200'000, 'x'));
+    EXPECT_TRUE(informe_fallo::recoger_fallo_fatal(datos()));
+    EXPECT_FALSE(informe_fallo::recoger_fallo_fatal(datos()));
+    auto lista = cola();
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].mensaje, "señal SIGBUS");
+    EXPECT_EQ(lista[0].donde, "libfoo.so+0x10");
+    EXPECT_EQ(lista[0].version, "?");
+    EXPECT_EQ(lista[0].detalle.rfind("hilo: kestrun\nabierto: 0 min · pantalla: ? · último comando: ?\n", 0), 0u)
+        << lista[0].detalle;
 }

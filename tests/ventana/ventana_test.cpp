@@ -1,9 +1,12 @@
 // The real program in a real window under Xvfb: the page renders from the embedded front end,
 // commands answer through the bridge, a native event reaches the page, and a second start
 // brings the first forward instead of opening anything.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,8 +34,12 @@
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/hijo.hpp"
+#include "apoyo/kick_falso.hpp"
+#include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/pulse_privado.hpp"
+#include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/systemd_dbus.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "apoyo/rutas.hpp"
@@ -490,11 +499,14 @@ struct EnMarcha {
     pid_t kestrun = 0;
 };
 
-// Fails the calling test when the program does not get that far.
-void arrancar_hasta_listo(EnMarcha& m) {
+// Fails the calling test when the program does not get that far. `extra`: more of the program's
+// environment.
+void arrancar_hasta_listo(EnMarcha& m, const std::map<std::string, std::string>& extra = {}) {
     const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
-    m.p = std::make_unique<Proceso>(en_pantalla(programa, false), entorno_de_prueba(m.tmp.ruta()));
+    auto entorno = entorno_de_prueba(m.tmp.ruta());
+    for (const auto& [k, v] : extra) entorno[k] = v;
+    m.p = std::make_unique<Proceso>(en_pantalla(programa, false), entorno);
     ASSERT_TRUE(m.p->iniciado());
     Plazo limite;
     std::vector<Json> vistos;
@@ -512,6 +524,40 @@ TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
     EXPECT_EQ(m.p->terminar(), 0);
     EXPECT_TRUE(fs::exists(m.tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+}
+
+// A fatal signal leaves the program's fault report in its data folder (the signal, the last
+// command and screen, the build), and the next start queues it as it does an uncaught exception's
+// record. The test build's sanitizer reports the signal too, into a file of this test's own.
+TEST(Ventana, una_senal_fatal_deja_su_informe_y_el_siguiente_arranque_lo_encola) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    EnMarcha m;
+    const fs::path datos = m.tmp / "appdata" / "com.vornelle.kestrun";
+    const std::map<std::string, std::string> sanitizador = {
+        {"ASAN_OPTIONS", "log_path=" + (m.tmp / "sanitizador").string()}};
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m, sanitizador));
+    ASSERT_EQ(kill(m.kestrun, SIGSEGV), 0);
+    const auto codigo = m.p->terminar();
+    ASSERT_TRUE(codigo) << "the program did not end";
+    EXPECT_NE(*codigo, 0);
+
+    std::ifstream f(datos / "fallo_fatal.txt");
+    const std::string informe(std::istreambuf_iterator<char>(f), {});
+    EXPECT_EQ(informe.rfind("senal: SIGSEGV\nhilo: ", 0), 0u) << informe;
+    for (const char* campo : {"\ncomando: ", "\npantalla: ", "\nversion: 26.", "\ntraza:\n", "\nkestrun+0x"})
+        EXPECT_NE(informe.find(campo), std::string::npos) << campo << "\n" << informe;
+    EXPECT_EQ(informe.find('/'), std::string::npos) << informe;
+
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m, sanitizador));
+    EXPECT_FALSE(fs::exists(datos / "fallo_fatal.txt"));
+    std::ifstream c(datos / "fallos_pendientes.json");
+    const auto cola = nucleo::json::analizar(std::string(std::istreambuf_iterator<char>(c), {}));
+    ASSERT_TRUE(cola && cola->is_array() && cola->size() == 1) << (cola ? nucleo::json::escribir(*cola) : "?");
+    EXPECT_EQ((*cola)[0]["mensaje"], "señal SIGSEGV");
+    EXPECT_EQ((*cola)[0]["origen"], "motor");
+    EXPECT_NE((*cola)[0]["detalle"].get<std::string>().find("último comando: "), std::string::npos) << (*cola)[0];
+    ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
+    EXPECT_EQ(m.p->terminar(), 0);
 }
 
 // The recordings under `carpeta`, "X.mkv" before "X (2).mkv".
@@ -1467,3 +1513,274 @@ TEST(Imagenes, biblioteca_por_el_esquema) {
 }
 
 }  // namespace
+
+// ---- an evening in one process -----------------------------------------------------------------
+
+namespace {
+
+// A child of the test with nothing to read of it (a server, a window manager), ended with the test.
+class Acompanante {
+public:
+    Acompanante(const std::vector<std::string>& args, const fs::path& salida) : pid_(apoyo::lanzar_programa(args, salida.string())) {}
+    ~Acompanante() { apoyo::terminar_hijo(pid_); }
+    Acompanante(const Acompanante&) = delete;
+    Acompanante& operator=(const Acompanante&) = delete;
+    bool iniciado() const { return pid_ > 0; }
+
+private:
+    pid_t pid_;
+};
+
+bool escucha(std::uint16_t puerto) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(puerto);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool si = s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (s >= 0) ::close(s);
+    return si;
+}
+
+// "%3A" and the like of a query value, as a browser reads the address back.
+std::string sin_escapes(const std::string& t) {
+    std::string r;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '%' && i + 2 < t.size()) {
+            r += static_cast<char>(std::stoi(t.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            r += t[i] == '+' ? ' ' : t[i];
+        }
+    }
+    return r;
+}
+
+// The files a run left under `carpeta` with one of these extensions.
+std::vector<fs::path> videos_en(const fs::path& carpeta, std::initializer_list<const char*> extensiones) {
+    std::vector<fs::path> r;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(carpeta, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        for (const char* e : extensiones)
+            if (it->path().extension() == e) r.push_back(it->path());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+}  // namespace
+
+// The real program (the test build, sanitizers on, the web engine's own allocator handing its
+// memory to them) through one evening of a user, in one process, driven from its pages through the
+// real web engine: every sidebar page, a library game started and closed, a save backed up and
+// restored, a manual recording with the Live tab open first, a stream to a loopback RTMP server
+// with its preview, the window minimised and brought back and the scene edited after its image
+// picker, the lab's processor part and its graphics part on Mesa's software card, a short stress
+// run, an emulator's games folder added through the folder dialog and its states opened, a Kick
+// sign-in against its fake, the recording opened in the editor and exported; then the user closes
+// the window. It passes when the program ends by itself with 0, the sanitizers reported nothing
+// and every video it wrote reads whole. Each step is sized to the least that crosses its path.
+TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
+    for (const char* p : {"Xvfb", "openbox", "dbus-run-session", "dbus-daemon", "pulseaudio", "nginx", "ffprobe"})
+        if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
+    const fs::path modulo_rtmp = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
+    if (!fs::exists(modulo_rtmp)) GTEST_SKIP() << "libnginx-mod-rtmp no está instalado";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    const fs::path datos = tmp.ruta() / "appdata" / "com.vornelle.kestrun";
+
+    // The screen with its window manager (minimising is its work), and the sound server.
+    apoyo_x11::Xvfb x(std::nullopt, "1600x1000x24");
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    apoyo_x11::Openbox openbox(x.nombre());
+    apoyo::ServidorPulse pulso;
+    ASSERT_TRUE(pulso.listo()) << pulso.error();
+
+    // The machine: a game without a launcher that plays some seconds and closes, with its saves;
+    // a NES game for RetroArch with its stored state; a picture for a scene.
+    const fs::path juego = tmp / "juegos" / "Velada" / "velada.sh";
+    fs::create_directories(juego.parent_path());
+    fs::copy_file(fs::path(apoyo::carpeta_binarios()) / "kestrun_juego_prueba", juego.parent_path() / "velada");
+    // Long enough for the session watcher's passes (every five seconds) to see it running.
+    apoyo::escribir(juego, "#!/bin/sh\nexec \"$(dirname \"$0\")/velada\" 10\n");
+    fs::permissions(juego, fs::perms::owner_all);
+    const fs::path partida = tmp / "partidas" / "Velada" / "partida.sav";
+    apoyo::escribir(partida, "nivel 7");
+    Json sueltos = {{"juegos", Json::array({{{"id", "sinlauncher:velada"}, {"nombre", "Velada"}, {"exe", juego.string()}}})}};
+    apoyo::escribir(datos / "sin_launcher.json", nucleo::json::escribir(sueltos));
+    Json manuales = {{"manuales", {{"sinlauncher:velada", Json::array({partida.parent_path().string()})}}}};
+    apoyo::escribir(datos / "savevyr.json", nucleo::json::escribir(manuales));
+    // The welcome was seen on an earlier evening; closing the window ends the application.
+    apoyo::escribir(datos / "general.json", R"({"bienvenida":true,"bandeja":false})");
+    const fs::path emulados = tmp / "consolas";
+    {
+        std::string rom = "NES\x1a";
+        rom += std::string{'\x01', '\x01'} + std::string(10, '\0');
+        std::string prg(16384, '\0');
+        prg[0] = '\x4c';
+        prg[2] = '\xc0';
+        for (int v : {0x3ffa, 0x3ffc, 0x3ffe}) prg[static_cast<std::size_t>(v) + 1] = '\xc0';
+        apoyo::escribir(emulados / "Mario.nes", rom + prg + std::string(8192, '\0'));
+    }
+    const fs::path retroarch = tmp / "appdata" / "retroarch";
+    apoyo::escribir(retroarch / "states" / "Mario.state1", "estado-ra");
+    apoyo::escribir(retroarch / "saves" / "Mario.srm", "partida-ra");
+    apoyo::escribir(retroarch / "retroarch.cfg", "savestate_auto_save = \"false\"\n");
+    const fs::path imagen = fs::path(apoyo::carpeta_fixtures()) / "escenas" / "todas_las_capas.png";
+
+    // The stream's server: nginx's RTMP module, recording what it is sent.
+    const std::uint16_t puerto_rtmp = apoyo::puerto_libre();
+    const fs::path nginx = tmp / "nginx";
+    fs::create_directories(nginx / "grabado");
+    apoyo::escribir(nginx / "nginx.conf",
+                    fmt::format("load_module {};\ndaemon off;\nmaster_process off;\npid {};\nerror_log {} info;\nevents {{}}\n"
+                                "rtmp {{\n  server {{\n    listen 127.0.0.1:{};\n    application app {{\n      live on;\n"
+                                "      record all;\n      record_path {};\n      record_unique on;\n    }}\n  }}\n}}\n",
+                                modulo_rtmp.string(), (nginx / "nginx.pid").string(), (nginx / "error.log").string(), puerto_rtmp,
+                                (nginx / "grabado").string()));
+    Acompanante servidor_rtmp({"nginx", "-p", nginx.string(), "-c", (nginx / "nginx.conf").string()}, nginx / "salida");
+    ASSERT_TRUE(servidor_rtmp.iniciado());
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return escucha(puerto_rtmp); }, std::chrono::seconds(30))) << "nginx no escucha";
+
+    // Kick's sign-in on loopback, and the user's browser: it writes down what it was asked to open.
+    apoyo::KickFalso kick;
+    const std::uint16_t puerto_kick = apoyo::puerto_libre();
+    for (const auto& [k, v] : kick.variables(puerto_kick)) entorno[k] = v;
+    const fs::path bin = tmp / "bin", abiertas = tmp / "abiertas.txt", aceptado = tmp / "kick_aceptado";
+    apoyo::escribir(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + abiertas.string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    entorno["PATH"] = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+
+    // The advanced sensors: the service manager on a bus of this test (standing in for the
+    // system's) starts the real sensor service in this process, on a machine whose processor
+    // reports its temperature, so the stress test may run.
+    apoyo::BusPrivado bus_sistema;
+    ASSERT_FALSE(bus_sistema.direccion().empty()) << "dbus-daemon did not start";
+    apoyo::SystemdFalso systemd(bus_sistema.direccion());
+    ASSERT_TRUE(systemd.propietario());
+    systemd.cargar("vornelle-sensores.service", true);
+    const fs::path socket_sensores = tmp / "run" / "sensores.sock", raiz_sensores = tmp / "sensores";
+    apoyo::escribir(raiz_sensores / "sys/class/hwmon/hwmon0/name", "k10temp\n");
+    apoyo::escribir(raiz_sensores / "sys/class/hwmon/hwmon0/temp1_input", "47500\n");
+    apoyo::escribir(raiz_sensores / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
+    std::mutex m_servicio;
+    std::optional<apoyo::ServicioEnHilo> servicio;
+    systemd.al_arrancar([&](const std::string&) {
+        std::lock_guard g(m_servicio);
+        if (!servicio) servicio.emplace(socket_sensores, raiz_sensores);
+        return static_cast<std::uint32_t>(::getpid());
+    });
+    entorno["DBUS_SYSTEM_BUS_ADDRESS"] = bus_sistema.direccion();
+    entorno["KESTRUN_SENSORES_SOCKET"] = socket_sensores.string();
+
+    // The script: the fixture's names before the evening's steps.
+    const Json velada = {{"juego", "Velada"},
+                         {"id_juego", "sinlauncher:velada"},
+                         {"rtmp", fmt::format("rtmp://127.0.0.1:{}/app", puerto_rtmp)},
+                         {"imagen", imagen.string()},
+                         {"emulados", emulados.string()},
+                         {"kick_aceptado", aceptado.string()}};
+    const fs::path guion = tmp / "velada.js";
+    apoyo::escribir(guion, "const velada = " + nucleo::json::escribir(velada) + ";\n" +
+                               apoyo::leer(fs::path(apoyo::carpeta_raiz()) / "tests" / "ventana" / "velada.js"));
+
+    const fs::path sanitizador = tmp / "sanitizador";
+    fs::create_directories(sanitizador);
+    entorno["DISPLAY"] = x.nombre();
+    entorno["PULSE_SERVER"] = std::getenv("PULSE_SERVER");
+    entorno["KESTRUN_PRUEBA_GUION"] = guion.string();
+    // The lab's graphics part on Mesa's software card.
+    entorno["KESTRUN_GPU_CPU"] = "1";
+    // The web engine's allocator hands its memory to the system's, so the sanitizer sees the
+    // engine's heap too: a free of the engine's memory twice is reported where it happens.
+    entorno["Malloc"] = "1";
+    // The JavaScript machines collect at every chance: a string or object one of them frees while
+    // another still holds it is met in this run, not in one session of three.
+    entorno["JSC_collectContinuously"] = "1";
+    // Whole stacks: the libraries' frames have no frame pointers, and a leak of theirs is known
+    // for one only by where it began.
+    entorno["ASAN_OPTIONS"] = "fast_unwind_on_malloc=0:log_path=" + (sanitizador / "asan").string();
+    entorno["UBSAN_OPTIONS"] = "print_stacktrace=1:log_path=" + (sanitizador / "ubsan").string();
+
+    Proceso p({"dbus-run-session", "--", programa.string()}, entorno);
+    ASSERT_TRUE(p.iniciado());
+    // The lab's processor part alone is a minute of fixed work: the run is judged by its progress.
+    Plazo limite(std::chrono::seconds(180));
+    std::vector<Json> vistos;
+    std::map<std::string, Json> resultados;
+    bool hecho = false;
+    while (auto l = p.linea(limite)) {
+        vistos.push_back(*l);
+        const std::string paso = (*l).value("paso", "");
+        if (paso == "guion_fallido" || paso == "tiempo_agotado" || paso == "error") break;
+        if (paso == "guion_hecho") {
+            hecho = true;
+            break;
+        }
+        if (paso != "guion") continue;
+        const std::string nombre = (*l)["nombre"];
+        resultados[nombre] = (*l)["resultado"];
+        if (nombre == "kick_pedir") {
+            // The user accepts in the browser: Kick sends it back to the program's listener.
+            std::string enlace;
+            ASSERT_TRUE(apoyo::esperar_hasta([&] {
+                std::istringstream f(apoyo::leer(abiertas));
+                for (std::string s; std::getline(f, s);)
+                    if (s.find("/oauth/authorize") != std::string::npos) enlace = s;
+                return !enlace.empty();
+            })) << apoyo::leer(abiertas);
+            const std::string vuelta = sin_escapes(apoyo::KickFalso::parametro(enlace, "redirect_uri"));
+            const auto camino = vuelta.find('/', vuelta.find("//") + 2);
+            const std::string respuesta = apoyo::visitar(
+                puerto_kick, vuelta.substr(camino) + "?code=codigo-1&state=" + apoyo::KickFalso::parametro(enlace, "state"));
+            EXPECT_NE(respuesta.find(" 200 "), std::string::npos) << respuesta;
+            apoyo::escribir(aceptado, "si");
+        }
+    }
+    const auto codigo = p.terminar(Plazo(std::chrono::seconds(120)));
+    // Nothing for the sanitizers to report, among them the web engine's heap.
+    for (const auto& e : fs::directory_iterator(sanitizador)) ADD_FAILURE() << e.path() << ":\n" << apoyo::leer(e.path());
+    ASSERT_TRUE(hecho) << "exit " << (codigo ? std::to_string(*codigo) : "none") << ": " << nucleo::json::escribir(Json(vistos));
+    ASSERT_TRUE(codigo) << "the program did not end after its window was closed";
+    EXPECT_EQ(*codigo, 0);
+
+    // What each step saw, in the log of every run: a slow or changed step shows there first.
+    std::printf("[velada] %s\n", nucleo::json::escribir(Json(resultados)).c_str());
+    SCOPED_TRACE(nucleo::json::escribir(Json(resultados)));
+    for (const char* clave : {"biblioteca", "savevyr", "replay", "bench", "emu", "estadisticas", "playvyr", "opciones"})
+        EXPECT_TRUE(resultados["paginas"].contains(clave)) << clave;
+    // Started and closed: the window the application closes for the game came back, or, when it
+    // kept it, the page heard the game come and go.
+    EXPECT_TRUE(resultados["juego"] == Json({{"ventana_nueva", true}}) ||
+                (resultados["juego"].value("abierto", Json()).dump() == R"(["sinlauncher:velada"])" &&
+                 resultados["juego"].value("cerrado", Json()).dump() == "[]"))
+        << resultados["juego"];
+    EXPECT_EQ(resultados["partida"], "Velada save restored");
+    EXPECT_EQ(apoyo::leer(partida), "nivel 7");
+    EXPECT_EQ(resultados["directo_empezar"]["previa"], "data:image/jpeg;base64,");
+    EXPECT_EQ(resultados["estres"]["parada"], true);
+    EXPECT_EQ(resultados["emuvyr"]["juegos"], 1);
+    EXPECT_EQ(resultados["kick_hecho"], "Signed in to Kick as ana_streams");
+    // Each lab part hands the screen over to the potato window and makes the main window anew
+    // when it ends; both parts keep their result.
+    for (const char* parte : {"lab_procesador", "lab_grafica"})
+        EXPECT_TRUE(resultados[parte] == Json({{"ventana_nueva", true}}) || resultados[parte].contains("resultados")) << parte;
+    EXPECT_EQ(resultados["lab_historial"], 2);
+    EXPECT_FALSE(kick.peticiones("/intercambio/token").empty());
+
+    // Every video the evening made reads whole: the recording, the exported clip and what the
+    // stream's server recorded (the stream is on air only as long as its steps take, under a
+    // second in the optimised program).
+    const auto videos = videos_en(tmp / "home", {".mkv", ".mp4"});
+    EXPECT_GE(videos.size(), 2u);
+    auto servidos = videos_en(nginx / "grabado", {".flv"});
+    EXPECT_EQ(servidos.size(), 1u);
+    for (const auto& v : {videos, servidos})
+        for (const auto& f : v) {
+            EXPECT_GT(duracion(f), 0.0) << f;
+            EXPECT_EQ(prueba_replay::salida_de("ffmpeg -v error -i '" + f.string() + "' -f null - 2>&1 | head -c 400"), "") << f;
+        }
+}

@@ -61,6 +61,9 @@ describe("the lab history against the real native side", () => {
     expect(guardados[0].fecha).toBe(lab.fecha);
     expect(guardados[0].os).toBe("linux");
     expect(guardados[0].ajustes).toEqual(lab.ajustes);
+    // The main window was open, so the run gave the screen to potato mode and took it back: the
+    // page that comes back is told once to show the benchmark, with no error.
+    expect(await desdeLaPagina<[string, string | null] | null>("vista_al_volver")).toEqual(["bench", null]);
     expect(await desdeLaPagina<null>("vista_al_volver")).toBeNull();
     const historial = await invocar("benchlab_historial");
     expect(historial[0].fecha).toBe(lab.fecha);

@@ -167,7 +167,12 @@ describe("the benchmark page against the real native side", () => {
     await pagina.locator('[data-prueba="en-directo"]').waitFor();
     const lado = e2e.lado(pagina);
     const desde = Date.now();
-    const opciones = { cpu: true, ram: true, gpu: true, gpu_tipos: ["vram"], minutos: 1, al_acabar: "apagar", cpu_hilos: "n", cpu_n: 2, ram_pct: 10, ram_hilos: 1, gpu_vram: 5 };
+    // The least a run takes: a minute, two processor workers and the graphics child on a fixed
+    // fifth of a load, the smallest share of the memory on one thread.
+    const opciones = {
+      cpu: true, ram: true, gpu: true, gpu_tipos: ["vram"], minutos: 1, al_acabar: "apagar",
+      cpu_hilos: "n", cpu_n: 2, cpu_carga: "fija", cpu_pct: 20, ram_pct: 10, ram_hilos: 1, gpu_carga: "fija", gpu_pct: 20, gpu_vram: 5,
+    };
     // The call answers when the run ends, later than the channel waits for an answer: the run's
     // end is heard as the page hears it, from its event.
     void lado.invocar("estres_pasar", { opciones }).catch(() => undefined);
@@ -182,12 +187,18 @@ describe("the benchmark page against the real native side", () => {
     await expect.poll(async () => (await leerEventos()).some(([, n]) => n === "estres_fin"), { timeout: 150_000, interval: 1000 }).toBe(true);
     expect(Date.now() - desde).toBeGreaterThanOrEqual(60_000);
     const eventos = await leerEventos();
-    const resultado = eventos.find(([, n]) => n === "estres_fin")![2] as { fecha: number; fin: string };
+    const resultado = eventos.find(([, n]) => n === "estres_fin")![2] as { fecha: number; fin: string; curva: { s: number }[] };
     expect(resultado.fin).toBe("completa");
-    const estados = eventos.filter(([, n]) => n === "estres_estado");
-    // About once a second over the minute.
-    expect(estados.length).toBeGreaterThanOrEqual(50);
-    expect(estados.length).toBeLessThanOrEqual(65);
+    // A sample when a second has passed since the last, on the run's turns: how many fit in the
+    // minute is the machine's load. At most one a second, each within the minute, and each one
+    // heard: the start's state, then one a sample.
+    const segundos = eventos.filter(([, n]) => n === "estres_estado").map(([, , c]) => (c as { seg: number }).seg);
+    expect(segundos).toEqual([0, ...resultado.curva.map((p) => p.s)]);
+    expect(resultado.curva.length).toBeGreaterThan(0);
+    resultado.curva.forEach((p, i) => {
+      expect(p.s).toBeGreaterThanOrEqual(i === 0 ? 1 : resultado.curva[i - 1].s + 1);
+      expect(p.s).toBeLessThan(60);
+    });
     const nombres = eventos.map(([, n]) => n).filter((n) => n === "estres_fin" || n === "estres_apagar");
     expect(nombres).toEqual(["estres_fin", "estres_apagar"]);
     expect(eventos.find(([, n]) => n === "estres_apagar")![2]).toEqual(["apagar", 60]);
@@ -203,7 +214,7 @@ describe("the benchmark page against the real native side", () => {
     expect(historial[0]).toMatchObject({ fecha: resultado.fecha, fin: "completa" });
     const csv = readFileSync(join(await carpetaDatos(pagina), "estres", `${resultado.fecha}.csv`), "utf8");
     expect(csv.split("\n")[0]).toMatch(/^segundo,cpu_temp_c,/);
-    expect(csv.split("\n")[1]).toMatch(/^1,60\.0,/);
+    expect(csv.split("\n")[1]).toMatch(new RegExp(`^${resultado.curva[0].s},60\\.0,`));
 
     // A card drawn on a canvas, saved where the dialog chooses.
     const datos = await pagina.evaluate(() => {
@@ -220,8 +231,9 @@ describe("the benchmark page against the real native side", () => {
     expect(ruta).toBe(destino);
     expect(execFileSync("identify", ["-format", "%m %w %h", ruta], { encoding: "utf8" })).toBe("PNG 320 180");
 
-    // Nothing was powered off, even after the countdown's minute.
-    await pagina.waitForTimeout(62_000);
+    // The countdown that was answered ends at its next check, and nothing was powered off (the
+    // deadline itself passing is the next walk's, on the native side's clock).
+    await expect.poll(() => paso<boolean>(pagina, "en_cuenta"), { timeout: ESPERA_LARGA }).toBe(false);
     expect(await paso<string[]>(pagina, "acciones")).toEqual([]);
   });
 

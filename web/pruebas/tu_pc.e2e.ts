@@ -64,7 +64,7 @@ describe("Tu PC", () => {
 });
 
 // "opengl": a copy of glxgears in the library, started for real on a private X server, that ends
-// by itself once it has drawn past the capture's minute of warm-up. The fixture's clock moves only when the walk says, so the session
+// by itself seconds after its frames stepped over the capture's minute of warm-up. The fixture's clock moves only when the walk says, so the session
 // watcher notices the game start and end as the walk moves it on.
 describe.skipIf(!NATIVO)("measuring a game from the library", () => {
   it("switches measuring on, plays an OpenGL game and shows its frame rate in the week", async () => {

@@ -16,6 +16,7 @@
 #include "app/aplicacion.hpp"
 #include "app/entrada.hpp"
 #include "app/esquemas.hpp"
+#include "app/gtk/guion_ventana.hpp"
 #include "app/shell.hpp"
 #include "bench/gpu/opciones.hpp"
 #include "plataforma/prueba/autoridad_de_prueba.hpp"
@@ -548,6 +549,11 @@ public:
             ajena_vista_ = true;
             return en_la_pagina_ajena();
         }
+        if (etiqueta == "main" && empezada_ && guion_) {
+            // A new main view may take the address of the one that went: the script tells them apart.
+            vista_ = vista;
+            return guion_->vista_nueva(vista);
+        }
         if (etiqueta != "main" || empezada_) return;
         empezada_ = true;
         vista_ = vista;
@@ -561,6 +567,10 @@ public:
             yo->shell_.salir(3);
             return G_SOURCE_REMOVE;
         }, this);
+        if (const char* archivo = std::getenv("KESTRUN_PRUEBA_GUION")) {
+            guion_ = correr_guion(shell_, vista, archivo);
+            return;
+        }
         const char* tarjetas = std::getenv("KESTRUN_PRUEBA_TARJETAS");
         fase_pagina_ = std::string("const esperar_tarjetas = ") + (tarjetas && *tarjetas ? "true" : "false") + ";\n" + kFasePagina;
         webkit_web_view_call_async_javascript_function(vista, fase_pagina_.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
@@ -716,6 +726,10 @@ private:
     }
 
     std::optional<std::string> dialogo(const std::string& titulo, const std::string& filtro) override {
+        if (auto elegido = guion_ ? guion_->dialogo() : std::nullopt) {
+            linea({{"paso", "dialogo"}, {"titulo", titulo}, {"filtro", filtro}});
+            return elegido;
+        }
         const char* ruta = std::getenv("KESTRUN_PRUEBA_DIALOGO");
         if (!ruta) return std::nullopt;
         linea({{"paso", "dialogo"}, {"titulo", titulo}, {"filtro", filtro}});
@@ -986,22 +1000,7 @@ private:
     // The limits are generous: a loaded machine only slows a step, and the test's own wait, which
     // follows the program's progress, decides when a run has stalled.
     void esperar(std::function<bool()> listo, std::function<void()> luego, int limite_ms = 180000) {
-        struct Espera {
-            std::function<bool()> listo;
-            std::function<void()> luego;
-            gint64 fin;
-        };
-        auto* e = new Espera{std::move(listo), std::move(luego), g_get_monotonic_time() + gint64{limite_ms} * 1000};
-        g_timeout_add_full(
-            G_PRIORITY_DEFAULT, 20,
-            [](gpointer p) -> gboolean {
-                auto* e = static_cast<Espera*>(p);
-                if (!e->listo() && g_get_monotonic_time() < e->fin) return G_SOURCE_CONTINUE;
-                auto luego = std::move(e->luego);
-                luego();
-                return G_SOURCE_REMOVE;
-            },
-            e, [](gpointer p) { delete static_cast<Espera*>(p); });
+        esperar_en_bucle(std::move(listo), std::move(luego), limite_ms, 20);
     }
 
     // A window's outer position and inner size as the shell reports them.
@@ -1264,6 +1263,7 @@ private:
     Json pagina_;
     std::string fase_pagina_;
     Json video_;
+    std::unique_ptr<GuionVentana> guion_;
 };
 
 }  // namespace

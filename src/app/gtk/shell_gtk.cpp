@@ -24,6 +24,7 @@
 
 #include "app/gtk/instancia.hpp"
 #include "app/gtk/prueba_ventana.hpp"
+#include "app/gtk/respuestas_gtk.hpp"
 #include "app/proxy_externo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -182,7 +183,6 @@ public:
         ventanas_.clear();
         g_clear_handle_id(&soltar_remoto_, g_source_remove);
         g_object_unref(contexto_);
-        if (respuestas_) g_object_unref(respuestas_);
         if (remoto_) g_object_unref(remoto_);
         proxy_.reset();
     }
@@ -869,6 +869,16 @@ public:
         if (VentanaGtk* v = buscar(etiqueta)) v->oyente = std::move(oyente);
     }
 
+    // An application view showing the application's page: the one labelled so when it does, else any.
+    WebKitWebView* vista_propia(const std::string& etiqueta) {
+        if (VentanaGtk* v = buscar(etiqueta); v && documento_propio(*v)) return v->vista;
+        if (auto it = vistas_.find(etiqueta); it != vistas_.end() && documento_propio(*it->second)) return it->second->vista;
+        for (auto* lista : {&ventanas_, &vistas_})
+            for (auto& [k, v] : *lista)
+                if (documento_propio(*v)) return v->vista;
+        return nullptr;
+    }
+
     // For the test drive.
     WebKitWebView* vista(std::string_view etiqueta) {
         VentanaGtk* v = buscar(etiqueta);
@@ -876,11 +886,6 @@ public:
     }
 
 private:
-    JSCContext* contexto_respuestas() {
-        if (!respuestas_) respuestas_ = jsc_context_new();
-        return respuestas_;
-    }
-
     void soltar_memoria() {
         WebKitWebsiteDataManager* datos = webkit_web_context_get_website_data_manager(contexto_);
         webkit_website_data_manager_clear(datos, WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr, nullptr);
@@ -1146,20 +1151,9 @@ private:
         std::string mensaje = texto ? texto : "null";
         g_free(texto);
         webkit_script_message_reply_ref(respuesta);
-        // The answer is built in a context of the shell's own: the message's context belongs to the
-        // engine, which lets it go once no message has come for a while, and a command such as a
-        // benchmark run answers minutes later.
-        puente::Contestar contestar = [yo, respuesta](puente::Respuesta r) {
-            yo->en_hilo_principal([yo, respuesta, r = std::move(r)] {
-                if (r.exito) {
-                    JSCValue* j = jsc_value_new_from_json(yo->contexto_respuestas(), r.json.c_str());
-                    webkit_script_message_reply_return_value(respuesta, j);
-                    g_object_unref(j);
-                } else {
-                    webkit_script_message_reply_return_error_message(respuesta, r.error.c_str());
-                }
-                webkit_script_message_reply_unref(respuesta);
-            });
+        yo->respuestas_.visto(valor);
+        puente::Contestar contestar = [yo, respuesta, etiqueta = v->etiqueta](puente::Respuesta r) {
+            yo->en_hilo_principal([yo, respuesta, etiqueta, r = std::move(r)] { yo->respuestas_.contestar(etiqueta, respuesta, r); });
         };
         if (!yo->app_) {
             contestar(puente::Respuesta{false, "\"no application\"", "no application"});
@@ -1268,7 +1262,7 @@ private:
     WebKitWebContext* contexto_ = nullptr;
     WebKitWebContext* remoto_ = nullptr;  // while an outside page is open
     int remotas_ = 0;                      // outside pages open
-    JSCContext* respuestas_ = nullptr;     // where page calls' answers are built, on the main thread
+    RespuestasPagina respuestas_{[this](const std::string& etiqueta) { return vista_propia(etiqueta); }};
     guint soltar_remoto_ = 0;              // the pending release of remoto_
     std::unique_ptr<proxy_externo::Proxy> proxy_;  // remoto_'s way out, while remoto_ lives
     std::map<std::string, std::unique_ptr<VentanaGtk>> ventanas_;

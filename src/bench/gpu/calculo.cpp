@@ -21,14 +21,29 @@ bool hay(const std::vector<std::string>& args, std::string_view s) {
     return std::find(args.begin(), args.end(), s) != args.end();
 }
 
-// Seconds per operation: one run discarded, one probe, then the fastest of seven submissions of
+// How much work each step takes. The shortest runs take every step on a small part of it: three
+// timed submissions, two passes of the video-memory test, short warm-ups and the arithmetic of
+// grupos_aritmetica().
+struct Cantidades {
+    std::chrono::milliseconds llenado{1000};  // reading the filled blocks before the timed tests
+    int envios = 7;                           // timed submissions per measurement
+    std::uint32_t pasadas_vram = 6;
+    std::uint32_t saltos_previos = 1'048'576;  // the walk through a latency size before it is timed
+};
+
+Cantidades cantidades() {
+    if (!bench::ejecucion_breve()) return {};
+    return {std::chrono::milliseconds(100), 3, 2, 4096};
+}
+
+// Seconds per operation: one run discarded, one probe, then the fastest of `envios` submissions of
 // about 80 ms each.
-double medir(Gpu& gpu, const Trabajo& operacion) {
+double medir(Gpu& gpu, const Trabajo& operacion, int envios) {
     gpu.ejecutar(operacion);
     const double a = gpu.ejecutar(operacion).count();
     const auto cuenta = cuenta_de_medida(a);
     double mejor = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < envios; ++i) {
         const double t = gpu.ejecutar([&](Grabacion& g) {
                                 for (std::uint32_t k = 0; k < cuenta; ++k) operacion(g);
                             }).count();
@@ -45,7 +60,7 @@ double medir_saltos(Gpu& gpu, const Bufer& cadena, const Bufer& estado, std::uin
     return gpu.ejecutar([&](Grabacion& g) { g.despachar(Programa::saltar, *enlace, 1); }).count();
 }
 
-std::vector<std::pair<std::uint64_t, double>> curva_latencia(Gpu& gpu, const Tamanos& t) {
+std::vector<std::pair<std::uint64_t, double>> curva_latencia(Gpu& gpu, const Tamanos& t, std::uint32_t previos) {
     std::vector<std::pair<std::uint64_t, double>> curva;
     auto estado = gpu.bufer(32 * 4, Uso::dispositivo);
     if (!estado) return curva;
@@ -64,7 +79,7 @@ std::vector<std::pair<std::uint64_t, double>> curva_latencia(Gpu& gpu, const Tam
         gpu.ejecutar([&](Grabacion& g) { g.copiar(*subida, *cadena, bytes); });
         subida.reset();
 
-        medir_saltos(gpu, *cadena, *estado, std::min<std::uint32_t>(nodos, 1'048'576));
+        medir_saltos(gpu, *cadena, *estado, std::min(nodos, previos));
         const auto saltos = saltos_de_calibracion(medir_saltos(gpu, *cadena, *estado, 4096));
         double largos = std::numeric_limits<double>::infinity(), cortos = largos;
         for (int i = 0; i < 3; ++i) largos = std::min(largos, medir_saltos(gpu, *cadena, *estado, saltos));
@@ -115,6 +130,8 @@ double latencia_ns(double minimo_largos, double minimo_cortos, std::uint32_t sal
     const double ns = std::max(minimo_largos - minimo_cortos, 0.0) / saltos * 1e9;
     return std::round(ns * 10) / 10;
 }
+
+std::uint32_t grupos_aritmetica() { return bench::ejecucion_breve() ? 256 : 65'535; }
 
 std::uint64_t bloques_para(std::uint64_t objetivo, std::uint64_t bloque) {
     if (bloque == 0) return 1;
@@ -186,13 +203,14 @@ std::optional<double> opcion_numero(const std::vector<std::string>& args, std::s
 
 // ---- the card's work -----------------------------------------------------------------------
 
-std::uint64_t errores_vram(Gpu& gpu, const Tamanos& t, const Bufer& a, const Bufer& b, const Alteracion& alteracion) {
+std::uint64_t errores_vram(Gpu& gpu, const Tamanos& t, const Bufer& a, const Bufer& b, const Alteracion& alteracion,
+                           std::uint32_t pasadas) {
     const VkDeviceSize contadores = std::uint64_t{t.grupos} * 16;
     auto lectura = gpu.bufer(contadores, Uso::lectura);
     if (!lectura) return 0;
     const auto n = static_cast<std::uint32_t>(t.bloque / 16);
     std::uint64_t errores = 0;
-    for (std::uint32_t r = 0; r < 6; ++r) {
+    for (std::uint32_t r = 0; r < pasadas; ++r) {
         const std::uint32_t semilla = (r * 0x9E3779B9u) ^ 0x12345678u;
         auto hacia_b = gpu.enlazar(a, b, n, semilla, t.hilos);
         auto hacia_a = gpu.enlazar(b, a, n, semilla, t.hilos);
@@ -223,6 +241,7 @@ nucleo::Resultado<void> ejecutar(const std::vector<std::string>& args) {
     if (auto r = gpu.crear_dispositivo(); !r) return r;
     for (const auto& a : args)
         if (a.rfind("--estres=", 0) == 0) return estresar(gpu, t, memorias, args);
+    const Cantidades q = cantidades();
 
     Medidas m;
     m.visible_mb = memorias.visible_mb;
@@ -241,35 +260,37 @@ nucleo::Resultado<void> ejecutar(const std::vector<std::string>& args) {
         g.copiar(*b, *a, t.bloque);
     });
     const auto llenado = nucleo::reloj::monotono();
-    while (nucleo::reloj::monotono() - llenado < std::chrono::seconds(1))
+    while (nucleo::reloj::monotono() - llenado < q.llenado)
         gpu.ejecutar([&](Grabacion& g) {
             for (int i = 0; i < 8; ++i) g.despachar(Programa::leer, *g1, t.grupos);
         });
     imprimir_linea("{\"avance\":0.05}");
 
-    m.lectura = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.despachar(Programa::leer, *g1, t.grupos); })) / 1e9;
+    m.lectura = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.despachar(Programa::leer, *g1, t.grupos); }, q.envios)) / 1e9;
     m.escritura =
-        por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.despachar(Programa::escribir, *g2, t.grupos); })) / 1e9;
-    m.copia = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.copiar(*a, *b, t.bloque); })) / 1e9;
+        por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.despachar(Programa::escribir, *g2, t.grupos); }, q.envios)) / 1e9;
+    m.copia = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.copiar(*a, *b, t.bloque); }, q.envios)) / 1e9;
 
-    m.errores_vram = errores_vram(gpu, t, *a, *b);
+    m.errores_vram = errores_vram(gpu, t, *a, *b, {}, q.pasadas_vram);
     imprimir_linea("{\"avance\":0.2}");
 
     auto p2 = gpu.enlazar(*a, *b, n, 256, 0);
-    m.tflops = por_segundo(274'873'712'640.0, medir(gpu, [&](Grabacion& g) { g.despachar(Programa::flops, *p2, 65'535); })) /
+    const std::uint32_t grupos = grupos_aritmetica();
+    m.tflops = por_segundo(kFlopsGrupo * grupos,
+                           medir(gpu, [&](Grabacion& g) { g.despachar(Programa::flops, *p2, grupos); }, q.envios)) /
                1e12;
     imprimir_linea("{\"avance\":0.3}");
 
     // A host-visible buffer can always be a copy source, so both directions are measured.
     if (!gpu.adaptador().integrada) {
         if (auto h = gpu.bufer(t.bloque, Uso::lectura)) {
-            m.bajada = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.copiar(*a, *h, t.bloque); })) / 1e9;
-            m.subida = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.copiar(*h, *a, t.bloque); })) / 1e9;
+            m.bajada = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.copiar(*a, *h, t.bloque); }, q.envios)) / 1e9;
+            m.subida = por_segundo(bloque, medir(gpu, [&](Grabacion& g) { g.copiar(*h, *a, t.bloque); }, q.envios)) / 1e9;
         }
     }
     imprimir_linea("{\"avance\":0.4}");
 
-    m.curva = curva_latencia(gpu, t);
+    m.curva = curva_latencia(gpu, t, q.saltos_previos);
     imprimir_linea(linea_calculo(m));
     return nucleo::hecho();
 }

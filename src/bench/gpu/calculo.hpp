@@ -43,6 +43,12 @@ std::uint32_t cuenta_de_medida(double segundos);
 std::uint32_t saltos_de_calibracion(double segundos);
 // Nanoseconds per hop, to one decimal: the long runs less the one-hop runs (the submission).
 double latencia_ns(double minimo_largos, double minimo_cortos, std::uint32_t saltos);
+// A workgroup's floating-point operations in the arithmetic programs: 256 invocations, 256 loops of
+// eight four-wide fused multiply-adds.
+inline constexpr double kFlopsGrupo = 256.0 * 256 * 8 * 4 * 2;
+// The workgroups of one arithmetic dispatch: 65,535, or 256 in the benchmark's shortest runs (one
+// invocation for each of the 65,536 results the stress compares).
+std::uint32_t grupos_aritmetica();
 // Blocks the video-memory stress holds for a target: as many as fit, at least 1, at most 512.
 std::uint64_t bloques_para(std::uint64_t objetivo, std::uint64_t bloque);
 // The video-memory stress's target in bytes: "--vram=" percent (10 .. 95, 80 when not given) of
@@ -85,10 +91,10 @@ std::optional<double> opcion_numero(const std::vector<std::string>& args, std::s
 // and checking it: how a memory fault on that block looks to the test.
 using Alteracion = std::function<void(Grabacion&, const Bufer& comprobado)>;
 
-// The video-memory error test on blocks `a` and `b`: six passes, each checked four times; a fault
-// that lasts through a pass counts four times.
+// The video-memory error test on blocks `a` and `b`: six passes (or `pasadas`), each checked four
+// times; a fault that lasts through a pass counts four times.
 std::uint64_t errores_vram(Gpu& gpu, const Tamanos& t, const Bufer& a, const Bufer& b,
-                           const Alteracion& alteracion = {});
+                           const Alteracion& alteracion = {}, std::uint32_t pasadas = 6);
 
 // The whole mode: the adapter line, then either the probe's end, a stress mode or the tests. An
 // error text ("sin_vulkan", "dispositivo: ...", "sin_vram") is for the caller's error line.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bench/comun.hpp"
 #include "bench/gpu/calculo.hpp"
 #include "bench/gpu/gpu.hpp"
 #include "bench/gpu/opciones.hpp"
@@ -56,7 +57,10 @@ nucleo::Resultado<void> terminar(std::uint64_t errores) {
     return nucleo::hecho();
 }
 
-nucleo::Resultado<void> memoria(Gpu& gpu, const Tamanos& t, const Memorias& memorias, const std::vector<std::string>& args) {
+nucleo::Resultado<void> memoria(Gpu& gpu, const Tamanos& dados, const Memorias& memorias, const std::vector<std::string>& args) {
+    // The shortest runs take blocks of at most 16 MiB: on the software card a pass over a whole one
+    // outlasts the load pattern's turns, which then no longer pace it.
+    const Tamanos t = bench::ejecucion_breve() ? tamanos_de(std::min<std::uint64_t>(dados.bloque, 16ull << 20)) : dados;
     Marcha marcha(args);
     const auto objetivo = objetivo_vram(memorias.vram_mb, opcion_numero(args, "--vram="), t.bloque);
     const VkDeviceSize contadores = std::uint64_t{t.grupos} * 16;
@@ -64,9 +68,12 @@ nucleo::Resultado<void> memoria(Gpu& gpu, const Tamanos& t, const Memorias& memo
     auto lectura = gpu.bufer(contadores, Uso::lectura);
     if (!cuentas || !lectura) return nucleo::fallo("sin_vram");
 
-    // Blocks until the target is reached or the card's memory runs out.
+    // Blocks until the target is reached or the card's memory runs out; the shortest runs hold two,
+    // each pass still writing and checking block after block.
+    const std::uint64_t cuantos =
+        bench::ejecucion_breve() ? std::min<std::uint64_t>(bloques_para(objetivo, t.bloque), 2) : bloques_para(objetivo, t.bloque);
     std::vector<std::unique_ptr<Bufer>> bloques;
-    while (bloques.size() < bloques_para(objetivo, t.bloque)) {
+    while (bloques.size() < cuantos) {
         auto b = gpu.bufer(t.bloque, Uso::dispositivo);
         if (!b) break;
         gpu.ejecutar([&](Grabacion& g) { g.limpiar(*b, t.bloque); });
@@ -107,12 +114,14 @@ nucleo::Resultado<void> aritmetica(Gpu& gpu, const std::vector<std::string>& arg
     if (!salida || !lectura || !nada) return nucleo::fallo("sin_vram");
     auto enlace = gpu.enlazar(*nada, *salida, 65'536, 256, 0);
 
+    const std::uint32_t grupos = grupos_aritmetica();
+    const double flops = 8 * kFlopsGrupo * grupos;
     std::vector<std::uint8_t> referencia;
     std::uint64_t errores = 0;
     for (;;) {
         if (!marcha.esperar_turno()) return terminar(errores);
         const double pasada = gpu.ejecutar([&](Grabacion& g) {
-                                      for (int i = 0; i < 8; ++i) g.despachar(Programa::flops_comprobar, *enlace, 65'535);
+                                      for (int i = 0; i < 8; ++i) g.despachar(Programa::flops_comprobar, *enlace, grupos);
                                       g.copiar(*salida, *lectura, kSalida);
                                   }).count();
         auto bytes = lectura->leer();
@@ -125,7 +134,7 @@ nucleo::Resultado<void> aritmetica(Gpu& gpu, const std::vector<std::string>& arg
         }
         if (marcha.toca_informe())
             imprimir_linea(fmt::format("{{\"estres\":{{\"seg\":{},\"errores\":{},\"tflops\":{}}}}}", marcha.seg(), errores,
-                                       numero(2'198'989'701'120.0 / std::max(pasada, 1e-9) / 1e12, 2)));
+                                       numero(flops / std::max(pasada, 1e-9) / 1e12, 2)));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "bench/comun.hpp"
 #include "bench/gpu/sombreadores.hpp"
 #include "bench/gpu/vk.hpp"
 #include "nucleo/diag.hpp"
@@ -607,7 +608,9 @@ nucleo::Resultado<std::unique_ptr<EscenaGpu>> crear(const Opciones& opciones, co
     // 8-9. Buffers.
     const auto u0 = uniformes(0.0f, e->render.ancho, e->render.alto);
     const auto malla_gemas = malla_gema();
-    const auto gemas = colocar_gemas();
+    // The shortest runs draw a sixteenth of the field: the software card's vertex stage takes a
+    // fresh block for every gem it draws, and that, not the pixels, is most of a frame there.
+    const auto gemas = bench::ejecucion_breve() ? una_gema_de_cada(colocar_gemas(), 16) : colocar_gemas();
     e->gemas = static_cast<std::uint32_t>(gemas.size() / 8);
     const auto tabla = tabla_comprobar();
     const std::uint32_t cero = 0;

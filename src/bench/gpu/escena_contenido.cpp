@@ -159,6 +159,13 @@ std::vector<float> colocar_gemas() {
     return gemas;
 }
 
+std::vector<float> una_gema_de_cada(const std::vector<float>& gemas, std::size_t paso) {
+    std::vector<float> r;
+    paso = std::max<std::size_t>(paso, 1);
+    for (std::size_t i = 0; i + 8 <= gemas.size(); i += 8 * paso) r.insert(r.end(), gemas.begin() + i, gemas.begin() + i + 8);
+    return r;
+}
+
 Matriz multiplicar(const Matriz& a, const Matriz& b) {
     Matriz m{};
     for (int c = 0; c < 4; ++c)

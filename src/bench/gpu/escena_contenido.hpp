@@ -70,6 +70,8 @@ using Gema = std::array<float, 8>;
 std::optional<Gema> gema_candidata(std::uint32_t semilla, const std::array<float, 8>& r, float x, float z, float h);
 // Every gem of the 200 × 200 candidate grid, eight floats each.
 std::vector<float> colocar_gemas();
+// One gem in every `paso`, in their order: a field spread over the same ground.
+std::vector<float> una_gema_de_cada(const std::vector<float>& gemas, std::size_t paso);
 
 // Column-major 4 × 4; m[c * 4 + r].
 using Matriz = std::array<float, 16>;

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "bench/comun.hpp"
 #include "bench/gpu/opciones.hpp"
 
 namespace bench_gpu {
 
+double escala_pasada() { return bench::ejecucion_breve() ? 0.125 : 1.0; }
+
 Resumen resumir(const std::vector<RegistroFotograma>& registros, bool escena_marcas, double periodo_ns,
-                double calentar, std::uint64_t pasadas) {
+                double calentar, std::uint64_t pasadas, double segundos_pasada) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     Resumen r;
     r.gpu = escena_marcas && std::all_of(registros.begin(), registros.end(), [](const auto& x) { return x.con_gpu; });
@@ -29,8 +32,8 @@ Resumen resumir(const std::vector<RegistroFotograma>& registros, bool escena_mar
     }
     std::vector<double> todos;
     for (std::uint64_t k = 0; k < pasadas; ++k) {
-        const double desde = calentar + kSegundosPasada * static_cast<double>(k);
-        const double hasta = desde + kSegundosPasada;
+        const double desde = calentar + segundos_pasada * static_cast<double>(k);
+        const double hasta = desde + segundos_pasada;
         double suma = 0.0;
         std::uint64_t n = 0;
         for (std::size_t i = 0; i < registros.size(); ++i) {

@@ -12,6 +12,9 @@ namespace bench_gpu {
 
 // Length of one pass: every pass replays the same stretch of the camera path.
 inline constexpr double kSegundosPasada = 12.0;
+// What the run takes: 1, or an eighth in the benchmark's shortest runs, whose passes and warm-up
+// replay the first stretch of the path.
+double escala_pasada();
 
 struct Resumen {
     std::vector<double> fps;  // one per pass
@@ -24,7 +27,7 @@ struct Resumen {
 // Timestamps are used only when the scene measures them and every record carries them; a frame's
 // GPU time starts no earlier than the end of the frames before it, and the first has none.
 Resumen resumir(const std::vector<RegistroFotograma>& registros, bool escena_marcas, double periodo_ns,
-                double calentar, std::uint64_t pasadas);
+                double calentar, std::uint64_t pasadas, double segundos_pasada = kSegundosPasada);
 
 // The share of the window's width and height that the image covers, proportions kept.
 std::array<float, 2> escala_ajuste(std::uint32_t ventana_ancho, std::uint32_t ventana_alto, std::uint32_t ancho,

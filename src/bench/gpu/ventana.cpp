@@ -209,16 +209,17 @@ bool paso_fotograma(EstadoVentana& s) {
         return !fotograma(static_cast<float>(std::fmod(t, kSegundosPasada)), tick, avance);
     }
 
-    const double calentar = s.opciones.calentar;
-    const double T = calentar + static_cast<double>(s.opciones.pasadas) * kSegundosPasada;
+    const double escala = escala_pasada();
+    const double calentar = s.opciones.calentar * escala, pasada = kSegundosPasada * escala;
+    const double T = calentar + static_cast<double>(s.opciones.pasadas) * pasada;
     if (t >= T) {
         s.registros = s.vigia->terminar();
         const auto E = s.escena->leer_errores();
-        const auto r = resumir(s.registros, s.escena->marcas(), s.escena->periodo_ns(), calentar, s.opciones.pasadas);
+        const auto r = resumir(s.registros, s.escena->marcas(), s.escena->periodo_ns(), calentar, s.opciones.pasadas, pasada);
         s.final(linea_fin(r, E, s.escena->gemas()));
         return true;
     }
-    const double tiempo = t < calentar ? t : std::fmod(t - calentar, kSegundosPasada);
+    const double tiempo = t < calentar ? t : std::fmod(t - calentar, pasada);
     const float avance = static_cast<float>(t / T);
     const bool tick = tic();
     if (!fotograma(static_cast<float>(tiempo), tick, avance)) return true;

@@ -139,13 +139,13 @@ void fijar_primer_logico(std::uint16_t grupo, std::uint64_t mascara) {
 // ---- measurements
 
 std::vector<TrioRam> medir_ram_por_grupo(const Estado& b, std::span<std::uint64_t> bufer, std::uint64_t mascara,
-                                         const Accion& fijar, std::size_t repeticiones) {
+                                         const Accion& fijar, std::size_t repeticiones, double segundos) {
     const auto hilos = static_cast<std::size_t>(std::max(std::popcount(mascara), 1));
     std::vector<TrioRam> r;
     for (std::size_t i = 0; i < repeticiones; ++i)
-        r.push_back({b.medir_ram(bufer, ram::Modo::leer, hilos, 0.5, fijar),
-                     b.medir_ram(bufer, ram::Modo::escribir, hilos, 0.5, fijar),
-                     b.medir_ram(bufer, ram::Modo::copiar, hilos, 0.5, fijar)});
+        r.push_back({b.medir_ram(bufer, ram::Modo::leer, hilos, segundos, fijar),
+                     b.medir_ram(bufer, ram::Modo::escribir, hilos, segundos, fijar),
+                     b.medir_ram(bufer, ram::Modo::copiar, hilos, segundos, fijar)});
     return r;
 }
 

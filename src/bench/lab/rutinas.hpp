@@ -63,10 +63,11 @@ void fijar_primer_logico(std::uint16_t grupo, std::uint64_t mascara);
 
 // ---- measurements (each stops early when the benchmark's stop flag is set)
 
-// Read, write and copy GB/s on the group's own threads, one triple per repetition.
+// Read, write and copy GB/s on the group's own threads, each for that long, one triple per
+// repetition.
 using TrioRam = std::array<double, 3>;
 std::vector<TrioRam> medir_ram_por_grupo(const Estado& b, std::span<std::uint64_t> bufer, std::uint64_t mascara,
-                                         const Accion& fijar, std::size_t repeticiones);
+                                         const Accion& fijar, std::size_t repeticiones, double segundos = 0.5);
 std::vector<double> lecturas_ram(const std::vector<TrioRam>& trios);
 std::vector<double> escrituras_ram(const std::vector<TrioRam>& trios);
 std::vector<double> copias_ram(const std::vector<TrioRam>& trios);

@@ -55,10 +55,11 @@ public:
     Estado estado() override {
         if (recogido_) return Estado::acabado;
         pid_t r;
-        do r = ::waitpid(pid_, nullptr, WNOHANG);
+        int st = 0;
+        do r = ::waitpid(pid_, &st, WNOHANG);
         while (r < 0 && errno == EINTR);
         if (r == pid_) {
-            recogido_ = true;
+            recogido(st);
             return Estado::acabado;
         }
         return r == 0 ? Estado::vivo : Estado::error;
@@ -71,9 +72,11 @@ public:
     void esperar() override {
         if (recogido_) return;
         pid_t r;
-        do r = ::waitpid(pid_, nullptr, 0);
+        int st = 0;
+        do r = ::waitpid(pid_, &st, 0);
         while (r < 0 && errno == EINTR);
-        recogido_ = true;
+        if (r == pid_) recogido(st);
+        else recogido_ = true;
     }
 
     bool esperar_fin(std::chrono::milliseconds limite) override { return acabado_en(pidfd_.get(), limite); }
@@ -86,11 +89,19 @@ public:
         esperar();
     }
 
+    std::optional<int> codigo_salida() override { return codigo_; }
+
 private:
+    void recogido(int st) {
+        recogido_ = true;
+        if (WIFEXITED(st)) codigo_ = WEXITSTATUS(st);
+    }
+
     pid_t pid_;
     nucleo::Descriptor salida_;
     nucleo::Descriptor pidfd_;
     bool recogido_ = false;
+    std::optional<int> codigo_;
 };
 
 // The process's environment with `cambios` over it, and the argument vector, both owned here so
