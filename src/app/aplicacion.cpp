@@ -36,6 +36,7 @@
 #include "hud/superposicion_estres.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
+#include "comunidad/socialvyr_juegos.hpp"
 #include "contribuir/conectar.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "emuvyr/partidas/registros.hpp"
@@ -483,6 +484,9 @@ void Aplicacion::conectar_areas() {
                              std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>(hw_, supabase_)));
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
+    social_ = std::make_shared<socialvyr::Estado>();
+    social_->biblioteca = biblioteca_;
+    socialvyr::registrar_comandos(d, social_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;

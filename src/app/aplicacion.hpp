@@ -57,6 +57,9 @@ class Maquina;
 struct Vecinos;
 struct Estado;
 }  // namespace hw
+namespace socialvyr {
+struct Estado;
+}
 namespace tiendas {
 struct Estado;
 }
@@ -387,6 +390,8 @@ private:
     std::shared_ptr<nube::Estado> estado_nube_;
     std::shared_ptr<configuracion::Estado> configuracion_;
     std::shared_ptr<supabase::Estado> supabase_;
+    // The live streams of the user's games: the last snapshot, the cached answers, the generation.
+    std::shared_ptr<socialvyr::Estado> social_;
 
     std::shared_ptr<graficos::Estado> estado_graficos_;
     std::shared_ptr<red::Estado> prueba_red_;

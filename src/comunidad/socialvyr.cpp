@@ -1,25 +1,10 @@
 #include "comunidad/socialvyr.hpp"
 
-#include <algorithm>
-
+#include "comunidad/socialvyr_canales.hpp"
+#include "comunidad/socialvyr_juegos.hpp"
 #include "emuvyr/nombres.hpp"
 
 namespace socialvyr {
-
-namespace {
-
-bool es_canal(const std::string& s) {
-    if (s.empty() || s.size() > 25) return false;
-    return std::all_of(s.begin(), s.end(), [](unsigned char ch) {
-        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
-    });
-}
-
-bool es_categoria(const std::string& s) {
-    return !s.empty() && s.size() <= 12 && std::all_of(s.begin(), s.end(), [](unsigned char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-}  // namespace
 
 Contexto contexto_de(const Json& respuesta, const std::vector<std::string>& ocultos) {
     Contexto c;
@@ -31,7 +16,7 @@ Contexto contexto_de(const Json& respuesta, const std::vector<std::string>& ocul
             }
         if (auto it = respuesta.find("ids"); it != respuesta.end() && it->is_object())
             for (auto j = it->begin(); j != it->end(); ++j) {
-                if (!j->is_string() || !es_categoria(j->get<std::string>())) continue;
+                if (!j->is_string() || !es_id_numerico(j->get<std::string>())) continue;
                 auto clave = emuvyr::nombres::clave_titulo(j.key());
                 if (!clave.empty()) c.categorias[clave] = j->get<std::string>();
             }
@@ -46,7 +31,7 @@ std::vector<Json> canales_de_titulo(const Json& valor) {
     for (const auto& e : valor) {
         if (!e.is_object()) continue;
         auto it = e.find("c");
-        if (it != e.end() && it->is_string() && es_canal(it->get<std::string>())) r.push_back(e);
+        if (it != e.end() && it->is_string() && id_valido("twitch", it->get<std::string>())) r.push_back(e);
     }
     return r;
 }

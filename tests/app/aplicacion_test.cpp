@@ -233,6 +233,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"hw_panel", {{"codigo", "GSM5BBF"}, {"panel", "IPS"}}},
         {"hud_pantallas", Json::object()},
         {"hud_estado", Json::object()},
+        {"socialvyr_juegos", Json::object()},
+        {"socialvyr_buscar", {{"texto", "tetris"}}},
+        {"socialvyr_juegos_guardar", {{"ajustes", {{"ocultos", {"Uno"}}, {"idiomas", {"es"}}}}}},
         {"hud_guardar", {{"hud", {{"tam", 20}}}, {"activo", false}, {"siempre", false}}},
         {"hud_aviso_temp", {{"aviso", {{"gpu", 90}}}}},
         {"hud_probar", {{"hud", nullptr}}},
@@ -524,6 +527,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // tests/app/emuvyr_comunidad_test.cpp answers them from a fake board.
         "emuvyr_comunidad_juego", "emuvyr_comunidad_opinar", "emuvyr_comunidad_votar", "emuvyr_comunidad_borrar",
         "emuvyr_comunidad_traducir",
+        // No social script is named in this build: a search finds nothing; tests/comunidad searches a fake.
+        "socialvyr_buscar",
         // A stress test lasts a minute at least and the image is asked of a dialog: both are refused
         // by their first check here; EstresPruebaArranque and the Benchvyr page walk run them.
         "estres_pasar", "bench_guardar_imagen",

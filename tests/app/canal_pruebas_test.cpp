@@ -104,6 +104,7 @@
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/script_social.hpp"
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/dbusmock.hpp"
 #include "bench/estado.hpp"
@@ -1439,6 +1440,32 @@ TEST(CanalPruebas, servir) {
     if (escenario.count("hall")) {
         hall.emplace();
         preparar_hall(*hall, maquina);
+    }
+    // "social": the social script as a loopback fake. Its snapshot, made a minute ago, has live
+    // streams of Elden Ring and of a game not installed; Elden Ring's streams by language come from
+    // its category id, and a search for "tetris" finds the category with its own streams. One
+    // stream's name and title are markup.
+    std::optional<apoyo::ScriptSocial> script_social;
+    if (escenario.count("social")) {
+        script_social.emplace();
+        const auto generado = std::chrono::system_clock::to_time_t(maquina.reloj().ahora() - std::chrono::minutes{1});
+        std::tm tm{};
+        gmtime_r(&generado, &tm);
+        char fecha[32];
+        std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        auto directo = [](const char* c, int v, const char* n, const char* t, const char* i) {
+            return Json{{"c", c}, {"v", v}, {"n", n}, {"t", t}, {"i", i}};
+        };
+        script_social->instantanea(nucleo::json::escribir(Json{
+            {"generado", fecha},
+            {"juegos", {{"Elden Ring", Json::array({directo("malenia_fan", 4200, "MaleniaFan", "Sin recibir golpes", "es")})},
+                        {"Juego Ajeno", Json::array({directo("otro", 9000, "Otro", "No es tuyo", "en")})}}},
+            {"ids", {{"Elden Ring", "512953"}, {"Juego Ajeno", "999"}}}}));
+        script_social->directos("512953", Json::array({directo("malenia_fan", 4200, "MaleniaFan", "Sin recibir golpes", "es"),
+                                                       directo("tarnished", 1300, "<b>Tarnished</b>", "<img src=x onerror=alert(1)>", "en")}));
+        script_social->busqueda("tetris", R"([{"id":"17614","n":"Tetris"}])");
+        script_social->directos("17614", Json::array({directo("bloques", 321, "Bloques", "Nivel 29", "es")}));
+        maquina.variable("KESTRUN_SOCIAL_URL", script_social->url());
     }
     std::optional<TablonFalso> tablon;
     if (escenario.count("emucomunidad")) {

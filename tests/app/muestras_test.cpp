@@ -953,6 +953,8 @@ const Muestra kMuestras[] = {
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
     {"hud_lectura", "hud_lectura", "{}"},
     {"hud_estado", "hud_estado", "{}"},
+    // The live streams of the user's games with no social script: nothing yet, the refresh started.
+    {"socialvyr_juegos", "socialvyr_juegos", "{}"},
     // Then their actions: the stress page's sensors asked for, the overlay's hotkey set again, no
     // aim session ticket while sharing is off, the frame-rate layer allowed, a game's uninstall
     // opened, a benchmark's image and a stress run's CSV saved to a pen drive, a lab run with
@@ -973,6 +975,9 @@ const Muestra kMuestras[] = {
     {"hud_guardar_nombre", "hud_guardar_nombre", R"({"nombre":"Carreras","hud":{"horizontal":true}})"},
     {"hud_renombrar", "hud_renombrar", R"({"lista":"guardados","indice":0,"nombre":"Rally"})"},
     {"hud_borrar", "hud_borrar", R"({"lista":"anteriores","indice":0})"},
+    // The social page hides a game and filters its streams by language.
+    {"socialvyr_juegos_guardar", "socialvyr_juegos_guardar",
+     R"({"ajustes":{"ocultos":["Elden Ring"],"categorias":[{"id":"509658","nombre":"Just Chatting"}],"idiomas":["es"],"por_juego":{}}})"},
     {"hud_exportar", "hud_exportar", R"({"hud":{"tam":20}})"},
     {"hud_importar", "hud_importar", R"({"codigo":"VRNQ-HUD-e30"})"},
     {"replay_hud", "replay_hud", R"({"datos":["directo","grabando","libre"]})"},
@@ -1027,6 +1032,8 @@ const Rechazo kRechazos[] = {
     {"protonvyr_borrar", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d/GE-Proton9-20"})"},
     {"protonvyr_borrar_prefijo", R"({"ruta":"/home/jugador/.steam/steam/steamapps/compatdata/1245620"})"},
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
+    // Without the social script's address (a build setting left empty) a search finds nothing.
+    {"socialvyr_buscar", R"({"texto":"tetris"})"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded

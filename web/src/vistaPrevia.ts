@@ -590,6 +590,9 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
   for (const a of AJUSTES_GRAFICOS_EJEMPLO) if (valores[a.clave] !== undefined) a.valor = valores[a.clave];
 }
 
+// The social page's settings as the preview keeps them.
+let ajustesSocial = structuredClone(MUESTRAS.socialvyr_juegos.ajustes);
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
   ...manejadoresBench,
@@ -789,6 +792,11 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   // The reading with no source for any value, as the native side answers with its main window hidden.
   hud_lectura: () => structuredClone(MUESTRAS.hud_lectura),
   hud_estado: () => structuredClone(MUESTRAS.hud_estado),
+  socialvyr_juegos: () => ({ ...structuredClone(MUESTRAS.socialvyr_juegos), ajustes: structuredClone(ajustesSocial) }),
+  socialvyr_juegos_guardar: (a) => {
+    ajustesSocial = structuredClone(a.ajustes) as typeof ajustesSocial;
+    return null;
+  },
   // The state before the watch's first tick, and the settings of a missing file.
   conector_estado: () => structuredClone(MUESTRAS.conector_estado),
   conector_ajustes: () => structuredClone(conectorEjemplo),

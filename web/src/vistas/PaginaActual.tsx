@@ -30,7 +30,9 @@ function paginaPerezosa(clave: string) {
                 ? () => import("./paginas/aimvyr/PaginaAimvyr")
                 : clave === "estadisticas"
                   ? () => import("./paginas/PaginaEstadisticas")
-                  : cargarProvisional,
+                  : clave === "social"
+                    ? () => import("./paginas/social/PaginaSocialvyr")
+                    : cargarProvisional,
       )),
     );
   return p;

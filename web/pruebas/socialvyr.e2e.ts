@@ -1,0 +1,61 @@
+// The social page's "En directo con tus juegos" against the real native side, on the "social"
+// machine (tests/app/canal_pruebas_test.cpp): the social script is a loopback fake whose snapshot
+// has Elden Ring (installed) and a game that is not. The walk sees Elden Ring with its streams
+// by language, markup of a stream shown as text, hides the game and finds it still hidden after a
+// reload, and follows the Tetris category through the search. Runs in the "nativo" project only
+// (the preview has no script to ask).
+import type { Page } from "playwright-core";
+import { describe, expect, it, vi } from "vitest";
+import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
+
+vi.setConfig({ testTimeout: 180_000 });
+
+const e2e = prepararArchivo();
+const itNativo = it.runIf(NATIVO);
+
+async function irASocial(pagina: Page) {
+  await pagina.locator(".barra-lateral").waitFor();
+  await pagina.locator('.barra-lateral [data-tour="social"] button').first().click();
+  await pagina.locator(".pagina-social").waitFor();
+}
+
+describe("the social page's live streams of the user's games", () => {
+  itNativo("lists an installed game's streams, keeps a hidden game hidden and follows a category", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?social", undefined, { width: 1400, height: 1000 });
+    await irASocial(pagina);
+
+    const elden = pagina.locator('.social-juego[data-juego="Elden Ring"]');
+    await elden.waitFor({ timeout: ESPERA_LARGA });
+    // The language-filtered answer replaces the snapshot's one stream with two.
+    await expect.poll(() => elden.locator(".social-directo").count(), { timeout: ESPERA_LARGA }).toBe(2);
+    await expect.poll(() => pagina.locator(".social-cargando").count(), { timeout: ESPERA_LARGA }).toBe(0);
+    expect(await elden.locator(".social-directo-nombre").allTextContents()).toEqual(["MaleniaFan", "<b>Tarnished</b>"]);
+    expect(await elden.locator(".social-directo-titulo").nth(1).textContent()).toBe("<img src=x onerror=alert(1)>");
+    expect(await elden.locator("b, img").count()).toBe(0);
+    expect(await pagina.locator('.social-juego[data-juego="Juego Ajeno"]').count()).toBe(0);
+    await pagina.screenshot({ path: captura("socialvyr-juegos"), fullPage: true });
+
+    await elden.getByRole("button", { name: "Ocultar" }).click();
+    await expect.poll(() => elden.count()).toBe(0);
+    await pagina.reload();
+    await irASocial(pagina);
+    const ocultos = pagina.locator(".social-ocultos button", { hasText: "Juegos ocultos (1)" });
+    await ocultos.waitFor({ timeout: ESPERA_LARGA });
+    await expect.poll(() => pagina.locator(".social-cargando").count(), { timeout: ESPERA_LARGA }).toBe(0);
+    expect(await pagina.locator('.social-juego[data-juego="Elden Ring"]').count()).toBe(0);
+    await ocultos.click();
+    await pagina.locator('[data-oculto="Elden Ring"]').waitFor();
+
+    await pagina.getByRole("searchbox", { name: "Busca una categoría de Twitch para seguirla" }).fill("tetris");
+    await pagina.getByRole("button", { name: "Buscar" }).click();
+    const resultado = pagina.locator(".social-resultados li", { hasText: "Tetris" });
+    await resultado.waitFor({ timeout: ESPERA_LARGA });
+    await resultado.getByRole("button", { name: "Seguir categoría" }).click();
+    const tetris = pagina.locator('.social-juego[data-juego="Tetris"]');
+    await tetris.waitFor({ timeout: ESPERA_LARGA });
+    await expect.poll(() => tetris.locator(".social-directo-nombre").allTextContents(), { timeout: ESPERA_LARGA }).toEqual(["Bloques"]);
+    expect(await tetris.locator(".social-etiqueta").textContent()).toBe("Categoría que sigues");
+    await pagina.screenshot({ path: captura("socialvyr-seguida"), fullPage: true });
+  });
+});

@@ -1,0 +1,280 @@
+// The followed-channels page: for now its section "En directo con tus juegos", live Twitch streams
+// of the installed games and of the categories the user follows, kept fresh by the native side.
+// Names and titles of streams come from outside and are shown as text only.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
+import { Encabezado } from "../../../componentes/Controles";
+import { localeFormato, traducir } from "../../../idioma";
+import { escuchar, invocar, textoDeError } from "../../../puente";
+import {
+  IDIOMAS,
+  ajustesDe,
+  alternar,
+  conCategoria,
+  conIdiomas,
+  conIdiomasDeJuego,
+  conOculto,
+  directosDe,
+  espectadores,
+  sinCategoria,
+  type AjustesJuegos,
+  type Categoria,
+  type JuegoEnDirecto,
+} from "./juegos";
+import "./PaginaSocialvyr.css";
+
+const COLOR = "#5b8cff";
+const numero = (n: number) => n.toLocaleString(localeFormato());
+// The native side answers from memory; what it lacks it pushes later as "socialvyr_juegos".
+const CADA = 900_000;
+
+interface Lista {
+  juegos: JuegoEnDirecto[];
+  ajustes: AjustesJuegos;
+  pendiente: boolean;
+}
+
+function listaDe(r: { juegos: { juego: string; directos: unknown[]; tuyo: boolean; oculto: boolean }[]; ajustes: unknown; pendiente: boolean }): Lista {
+  return { juegos: r.juegos, ajustes: ajustesDe(r.ajustes), pendiente: r.pendiente };
+}
+
+function FiltroIdiomas({ elegidos, alCambiar, etiqueta }: { elegidos: string[]; alCambiar: (l: string[]) => void; etiqueta: string }) {
+  return (
+    <div className="social-idiomas" role="group" aria-label={etiqueta}>
+      {IDIOMAS.map((i) => (
+        <button
+          key={i}
+          type="button"
+          className={elegidos.includes(i) ? "social-idioma elegido" : "social-idioma"}
+          aria-pressed={elegidos.includes(i)}
+          onClick={() => alCambiar(alternar(elegidos, i))}
+        >
+          {i.toUpperCase()}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function FilaJuego({
+  juego,
+  ajustes,
+  alGuardar,
+}: {
+  juego: JuegoEnDirecto;
+  ajustes: AjustesJuegos;
+  alGuardar: (a: AjustesJuegos) => void;
+}) {
+  const [idiomasAbiertos, setIdiomasAbiertos] = useState(false);
+  const propios = ajustes.por_juego[juego.juego] ?? null;
+  const directos = directosDe(juego);
+  return (
+    <li className="social-juego" data-juego={juego.juego}>
+      <div className="social-juego-cabeza">
+        <strong className="social-juego-nombre">{juego.juego}</strong>
+        <span className="social-etiqueta">{juego.tuyo ? traducir("Instalado") : traducir("Categoría que sigues")}</span>
+        <span className="social-vistas">{traducir("Espectadores: {n}", { n: numero(espectadores(juego)) })}</span>
+        <span className="social-acciones">
+          <BotonFantasma onClick={() => setIdiomasAbiertos((v) => !v)}>
+            {propios ? traducir("Idiomas: {l}", { l: propios.join(", ").toUpperCase() || "—" }) : traducir("Idiomas")}
+          </BotonFantasma>
+          {!juego.tuyo && (
+            <BotonFantasma onClick={() => alGuardar(sinCategoria(ajustes, juego.juego))}>{traducir("Dejar de seguir")}</BotonFantasma>
+          )}
+          <BotonFantasma onClick={() => alGuardar(conOculto(ajustes, juego.juego, true))}>{traducir("Ocultar")}</BotonFantasma>
+        </span>
+      </div>
+      {idiomasAbiertos && (
+        <div className="social-juego-idiomas">
+          <FiltroIdiomas
+            etiqueta={traducir("Idiomas de {juego}", { juego: juego.juego })}
+            elegidos={propios ?? ajustes.idiomas}
+            alCambiar={(l) => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, l))}
+          />
+          {propios && (
+            <BotonFantasma onClick={() => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, null))}>
+              {traducir("Usar el filtro general")}
+            </BotonFantasma>
+          )}
+        </div>
+      )}
+      {directos.length === 0 ? (
+        <p className="social-nada">{traducir("Nadie en directo ahora mismo")}</p>
+      ) : (
+        <ul className="social-directos">
+          {directos.map((d) => (
+            <li key={d.canal} className="social-directo">
+              <span className="social-directo-nombre">{d.nombre}</span>
+              <span className="social-directo-titulo" title={d.titulo}>
+                {d.titulo}
+              </span>
+              <span className="social-directo-vistas">{numero(d.espectadores)}</span>
+              {d.idioma && <span className="social-directo-idioma">{d.idioma.toUpperCase()}</span>}
+            </li>
+          ))}
+        </ul>
+      )}
+    </li>
+  );
+}
+
+function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (a: AjustesJuegos) => void }) {
+  const [texto, setTexto] = useState("");
+  const [resultados, setResultados] = useState<Categoria[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [buscando, setBuscando] = useState(false);
+  const buscar = () => {
+    const t = texto.trim();
+    if (!t) return;
+    setBuscando(true);
+    setError(null);
+    invocar("socialvyr_buscar", { texto: t })
+      .then((r) => {
+        setResultados(r);
+        if (r.length === 0) setError(traducir("No se ha encontrado nada (o no hay internet)"));
+      })
+      .catch((e) => {
+        setResultados(null);
+        setError(textoDeError(e));
+      })
+      .finally(() => setBuscando(false));
+  };
+  return (
+    <div className="social-buscador">
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          buscar();
+        }}
+      >
+        <input
+          type="search"
+          value={texto}
+          maxLength={200}
+          placeholder={traducir("Busca una categoría de Twitch para seguirla")}
+          aria-label={traducir("Busca una categoría de Twitch para seguirla")}
+          onChange={(e) => setTexto(e.target.value)}
+        />
+        <BotonNeon color={COLOR} type="submit" disabled={buscando || !texto.trim()}>
+          {traducir("Buscar")}
+        </BotonNeon>
+      </form>
+      {error && <p className="social-error">{error}</p>}
+      {resultados && resultados.length > 0 && (
+        <ul className="social-resultados">
+          {resultados.map((c) => {
+            const seguida = ajustes.categorias.some((x) => x.id === c.id);
+            return (
+              <li key={c.id}>
+                <span>{c.nombre}</span>
+                <BotonFantasma disabled={seguida} onClick={() => alGuardar(conCategoria(ajustes, c))}>
+                  {seguida ? traducir("Ya la sigues") : traducir("Seguir categoría")}
+                </BotonFantasma>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </div>
+  );
+}
+
+export default function PaginaSocialvyr({ clave }: { clave: string; titulo: string }) {
+  const [lista, setLista] = useState<Lista | null>(null);
+  const [sinDatos, setSinDatos] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [verOcultos, setVerOcultos] = useState(false);
+  const vivo = useRef(true);
+
+  const pedir = useCallback(() => {
+    invocar("socialvyr_juegos")
+      .then((r) => {
+        if (!vivo.current) return;
+        if (r === null) setSinDatos(true);
+        else setLista(listaDe(r));
+      })
+      .catch((e) => vivo.current && setError(textoDeError(e)));
+  }, []);
+
+  useEffect(() => {
+    vivo.current = true;
+    pedir();
+    const temporizador = setInterval(pedir, CADA);
+    const quitar = escuchar("socialvyr_juegos", (r) => vivo.current && setLista(listaDe(r)));
+    return () => {
+      vivo.current = false;
+      clearInterval(temporizador);
+      void quitar.then((q) => q());
+    };
+  }, [pedir]);
+
+  const guardar = (a: AjustesJuegos) => {
+    setLista((l) => (l ? { ...l, ajustes: a } : l));
+    invocar("socialvyr_juegos_guardar", { ajustes: a })
+      .then(pedir)
+      .catch((e) => setError(textoDeError(e)));
+  };
+
+  const visibles = lista?.juegos.filter((j) => !j.oculto) ?? [];
+  const ocultos = lista?.juegos.filter((j) => j.oculto) ?? [];
+
+  return (
+    <div className="pagina-social" data-pagina={clave}>
+      <p className="pagina-social-aviso">
+        {traducir(
+          "Pronto podrás seguir aquí a tus streamers de Twitch, Kick y YouTube y ver quién está en directo. De momento, mira quién juega a tus juegos.",
+        )}
+      </p>
+      <section className="pagina-social-bloque" data-seccion="juegos">
+        <Encabezado titulo={traducir("En directo con tus juegos")} color={COLOR} />
+        <p className="social-explica">
+          {traducir("Salen tus juegos instalados cuando están entre las 200 categorías más vistas de Twitch, y las categorías que sigas.")}
+        </p>
+        {error && <p className="social-error">{error}</p>}
+        {sinDatos ? (
+          <p className="social-nada">{traducir("No se puede usar la carpeta de datos de Kestrun.")}</p>
+        ) : lista === null ? (
+          <p className="social-cargando">{traducir("Cargando…")}</p>
+        ) : (
+          <>
+            <div className="social-filtro">
+              <span>{lista.ajustes.idiomas.length ? traducir("Idiomas de los directos") : traducir("Directos en todos los idiomas")}</span>
+              <FiltroIdiomas
+                etiqueta={traducir("Idiomas de los directos")}
+                elegidos={lista.ajustes.idiomas}
+                alCambiar={(l) => guardar(conIdiomas(lista.ajustes, l))}
+              />
+            </div>
+            <Buscador ajustes={lista.ajustes} alGuardar={guardar} />
+            {lista.pendiente && <p className="social-cargando">{traducir("Cargando…")}</p>}
+            {visibles.length === 0 && !lista.pendiente && (
+              <p className="social-nada">{traducir("Ahora mismo nadie emite tus juegos.")}</p>
+            )}
+            <ul className="social-juegos">
+              {visibles.map((j) => (
+                <FilaJuego key={j.juego} juego={j} ajustes={lista.ajustes} alGuardar={guardar} />
+              ))}
+            </ul>
+            {ocultos.length > 0 && (
+              <div className="social-ocultos">
+                <BotonFantasma onClick={() => setVerOcultos((v) => !v)} aria-expanded={verOcultos}>
+                  {traducir("Juegos ocultos ({n})", { n: ocultos.length })}
+                </BotonFantasma>
+                {verOcultos && (
+                  <ul>
+                    {ocultos.map((j) => (
+                      <li key={j.juego} data-oculto={j.juego}>
+                        <span>{j.juego}</span>
+                        <BotonFantasma onClick={() => guardar(conOculto(lista.ajustes, j.juego, false))}>{traducir("Volver a mostrar")}</BotonFantasma>
+                      </li>
+                    ))}
+                  </ul>
+                )}
+              </div>
+            )}
+          </>
+        )}
+      </section>
+    </div>
+  );
+}

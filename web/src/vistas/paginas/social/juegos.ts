@@ -1,0 +1,100 @@
+// The section's settings as juegos.json keeps them, and the changes the page makes to them.
+// Streams come from outside: only the members shown are read, each as plain text.
+
+export interface Categoria {
+  id: string;
+  nombre: string;
+}
+
+export interface AjustesJuegos {
+  ocultos: string[];
+  categorias: Categoria[];
+  idiomas: string[];
+  por_juego: Record<string, string[]>;
+  extra?: string[];
+}
+
+export interface Directo {
+  canal: string;
+  nombre: string;
+  titulo: string;
+  espectadores: number;
+  idioma: string;
+}
+
+export interface JuegoEnDirecto {
+  juego: string;
+  directos: unknown[];
+  tuyo: boolean;
+  oculto: boolean;
+}
+
+// The languages offered by the filters, as Twitch writes them.
+export const IDIOMAS = ["es", "en", "pt", "fr", "de", "it", "ca", "pl", "ru", "ja", "zh", "ar", "ko", "tr"] as const;
+
+export function ajustesDe(valor: unknown): AjustesJuegos {
+  const o = (valor && typeof valor === "object" ? valor : {}) as Record<string, unknown>;
+  const textos = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);
+  const por: Record<string, string[]> = {};
+  if (o.por_juego && typeof o.por_juego === "object")
+    for (const [k, v] of Object.entries(o.por_juego as Record<string, unknown>)) por[k] = textos(v);
+  const categorias = Array.isArray(o.categorias)
+    ? o.categorias
+        .filter((c): c is Categoria => !!c && typeof c === "object" && typeof c.id === "string" && typeof c.nombre === "string")
+        .map((c) => ({ id: c.id, nombre: c.nombre }))
+    : [];
+  const r: AjustesJuegos = { ocultos: textos(o.ocultos), categorias, idiomas: textos(o.idiomas), por_juego: por };
+  const extra = textos(o.extra);
+  if (extra.length) r.extra = extra;
+  return r;
+}
+
+export function directoDe(valor: unknown): Directo | null {
+  if (!valor || typeof valor !== "object") return null;
+  const o = valor as Record<string, unknown>;
+  if (typeof o.c !== "string") return null;
+  const texto = (v: unknown) => (typeof v === "string" ? v : "");
+  const v = typeof o.v === "number" && Number.isInteger(o.v) && o.v >= 0 ? o.v : 0;
+  return { canal: o.c, nombre: texto(o.n) || o.c, titulo: texto(o.t), espectadores: v, idioma: texto(o.i) };
+}
+
+export function directosDe(j: JuegoEnDirecto): Directo[] {
+  return j.directos.map(directoDe).filter((d): d is Directo => d !== null);
+}
+
+export function espectadores(j: JuegoEnDirecto): number {
+  return directosDe(j).reduce((s, d) => s + d.espectadores, 0);
+}
+
+const mismo = (a: string, b: string) => a.toLocaleLowerCase() === b.toLocaleLowerCase();
+
+export function conOculto(a: AjustesJuegos, juego: string, oculto: boolean): AjustesJuegos {
+  const ocultos = a.ocultos.filter((o) => !mismo(o, juego));
+  if (oculto) ocultos.push(juego);
+  return { ...a, ocultos };
+}
+
+export function conIdiomas(a: AjustesJuegos, idiomas: string[]): AjustesJuegos {
+  return { ...a, idiomas: [...idiomas].sort() };
+}
+
+// null: the game follows the general filter again.
+export function conIdiomasDeJuego(a: AjustesJuegos, juego: string, idiomas: string[] | null): AjustesJuegos {
+  const por_juego = { ...a.por_juego };
+  if (idiomas === null) delete por_juego[juego];
+  else por_juego[juego] = [...idiomas].sort();
+  return { ...a, por_juego };
+}
+
+export function conCategoria(a: AjustesJuegos, c: Categoria): AjustesJuegos {
+  if (a.categorias.some((x) => x.id === c.id)) return a;
+  return { ...a, categorias: [...a.categorias, { id: c.id, nombre: c.nombre }] };
+}
+
+export function sinCategoria(a: AjustesJuegos, juego: string): AjustesJuegos {
+  return { ...a, categorias: a.categorias.filter((c) => !mismo(c.nombre, juego)) };
+}
+
+export function alternar(lista: string[], idioma: string): string[] {
+  return lista.includes(idioma) ? lista.filter((x) => x !== idioma) : [...lista, idioma].sort();
+}
