@@ -90,9 +90,14 @@ protected:
             auto d = lista_->delante();
             return d && d->pid == static_cast<std::uint32_t>(xev_->pid());
         }, 30s)) << "the game's window did not come in front";
-        // The game goes full screen, as games do: the window manager's state.
-        pantalla_completa(lista_->delante()->id);
-        ASSERT_TRUE(apoyo::esperar_hasta([&] { return mirilla::monitor_del_juego().pantalla_completa; }, 30s))
+        // The game goes full screen, as games do: the window manager's state. Asked again until it
+        // holds: a request that comes while the manager is still taking the window is dropped.
+        const auto juego = lista_->delante()->id;
+        ASSERT_TRUE(apoyo::esperar_hasta([&] {
+            if (mirilla::monitor_del_juego().pantalla_completa) return true;
+            pantalla_completa(juego);
+            return false;
+        }, 30s))
             << "the game did not go full screen";
     }
     void pantalla_completa(std::uint32_t ventana) {
@@ -162,8 +167,11 @@ TEST_F(HudX11, SobreElJuegoEnSuMonitorYSinTomarClics) {
     h.pasada();
     ASSERT_TRUE(h.mostrada());
     const auto id = h.ventana()->id();
-    const auto e = mirar_->estado(id);
-    ASSERT_TRUE(e);
+    std::optional<apoyo_x11::Mirar::Estado> e;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        e = mirar_->estado(id);
+        return e && e->visible;
+    }, 10s));
     EXPECT_TRUE(e->redirigida);
     EXPECT_TRUE(e->visible);
     EXPECT_EQ(e->profundidad, 32);
@@ -184,10 +192,13 @@ TEST_F(HudX11, SobreElJuegoEnSuMonitorYSinTomarClics) {
     h.pasada();
     EXPECT_NE(h.ventana()->id(), id);
     EXPECT_TRUE(h.mostrada());
-    const auto n = mirar_->estado(h.ventana()->id());
-    ASSERT_TRUE(n);
-    EXPECT_TRUE(n->visible);
-    EXPECT_FALSE(mirar_->estado(id).has_value());  // the old one is gone
+    // Each window has its own connection: the server takes their requests in its own time.
+    const auto nueva = h.ventana()->id();
+    EXPECT_TRUE(apoyo::esperar_hasta([&] {
+        const auto n = mirar_->estado(nueva);
+        return n && n->visible;
+    }, 10s));
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return !mirar_->estado(id).has_value(); }, 10s));  // the old one is gone
 }
 
 }  // namespace prueba_hud_x11
