@@ -85,6 +85,8 @@ paquetes=(
   # sound plays through libcanberra; the window-restore test needs a window manager; the journal
   # reader's test writes its journal file with systemd-journal-remote
   libsystemd-dev libcanberra-gtk3-dev openbox systemd-journal-remote
+  # the HUD over a game in the real program is looked at with a compositing manager running
+  xcompmgr
   # the emulator front end looks inside game files: FLAC audio hunks of compressed CD images
   # (zlib, LZMA and zstd are above), and the single file of a zip or 7z archive through libarchive
   libflac-dev libarchive-dev

@@ -17,7 +17,12 @@
 #include <limits>
 #include <mutex>
 
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/horas.hpp"
+#include "graficos/sesion/perfiles_sesion.hpp"
 #include "hud/ajustes.hpp"
+#include "hud/conectar.hpp"
+#include "potato/potato.hpp"
 #include "hud/lineas.hpp"
 #include "hw/gpu_extra.hpp"
 #include "replay/audio_salida.hpp"
@@ -261,6 +266,35 @@ std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
     }
     return r;
 }
+
+std::optional<std::string> JuegoParaHud::hud_del_perfil() {
+    auto* p = app_.perfiles_juego();
+    if (!p) return std::nullopt;
+    auto perfil = p->perfil_en_curso();
+    if (!perfil) return std::nullopt;
+    return perfil->hud;
+}
+
+std::optional<bool> JuegoParaHud::de_juego(const std::vector<std::string>& ids, const std::string& ejecutable) {
+    if (ids.empty()) return std::nullopt;
+    horas::Carpetas carpetas;
+    {
+        auto g = app_.biblioteca().mapa().bloquear();
+        if (g.envenenado()) return std::nullopt;
+        for (const auto& id : ids) {
+            auto it = g->find(id);
+            // A game the library does not know, or one without a folder: it cannot be told.
+            if (it == g->end() || !it->second.carpeta || it->second.carpeta->empty()) return std::nullopt;
+            carpetas.emplace_back(horas::normalizar_carpeta(*it->second.carpeta), id);
+        }
+    }
+    return horas::id_de_ruta(ejecutable, carpetas).has_value();
+}
+
+bool JuegoParaHud::alerta_conector() { return gpu_extra::estado_conector(*app_.hw().lecturas).has_value(); }
+bool JuegoParaHud::plus() { return app_.potato().estado().plus.load(std::memory_order_acquire); }
+bool JuegoParaHud::extra_hud() { return app_.potato().extra_activo("hud"); }
+bool JuegoParaHud::hud_muestra_bateria() { return app_.hud().estado->bateria_en_pantalla.load(std::memory_order_acquire); }
 
 hud::EstadoPrincipal PrincipalParaHud::principal() {
     return app_.consultar_en_hilo_principal<hud::EstadoPrincipal>([a = &app_] {

@@ -298,6 +298,23 @@ private:
     std::shared_ptr<bateria::Estado> e_;
 };
 
+// The HUD overlay's questions about the game in front: its profile's layout, whether a program
+// is one of the running games', the power connector's alert and potato mode's say; and the tray's
+// question whether the HUD shows a battery.
+class JuegoParaHud final : public hud::JuegoDelante, public bandeja::BateriaEnHud, public puente::DeArea {
+public:
+    explicit JuegoParaHud(Aplicacion& app) : DeArea("app"), app_(app) {}
+    std::optional<std::string> hud_del_perfil() override;
+    std::optional<bool> de_juego(const std::vector<std::string>& ids, const std::string& ejecutable) override;
+    bool alerta_conector() override;
+    bool plus() override;
+    bool extra_hud() override;
+    bool hud_muestra_bateria() override;
+
+private:
+    Aplicacion& app_;
+};
+
 // The main window's state for the HUD page's reading, asked on the interface thread.
 class PrincipalParaHud final : public hud::VentanaPrincipal, public puente::DeArea {
 public:

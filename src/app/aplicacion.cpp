@@ -359,10 +359,11 @@ void Aplicacion::conectar_areas() {
     // processor counters' previous sample stays between their calls.
     tabla_captura_ = std::make_shared<fps::adaptadores::TablaDeLaCaptura>();
     en_vivo_ = std::make_shared<hw::adaptadores::LecturaEnVivo>(hw_->lecturas, tabla_captura_);
+    juego_para_hud_ = std::make_shared<adaptadores::JuegoParaHud>(*this);
     hud_ = hud::conectar(d, c,
                          hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
                                       std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
-                                      std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_)});
+                                      std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_), juego_para_hud_});
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
@@ -575,7 +576,7 @@ void Aplicacion::conectar_areas() {
         "bench", "accion_energia",
         std::shared_ptr<bench::estres::AccionEnergia>(std::make_shared<adaptadores::EnergiaDeAjustes>(v_energia))));
     bench::estres::registrar_comandos_apagado(d, bench_->apagado);
-    bench_->superposicion = c.anotar("bench", "superposicion_estres", hud::superposicion_estres());
+    bench_->superposicion = c.anotar("bench", "superposicion_estres", hud::superposicion_estres(hud_->estado));
     bench::estres::registrar_comandos_entorno(
         d, {bench_, c.anotar("bench", "juego_abierto",
                              std::shared_ptr<bench::estres::JuegoAbierto>(
@@ -713,6 +714,13 @@ void Aplicacion::registrar_hilos() {
             std::call_once(escucha_atajos_, [this] {
                 hilos_.arrancar("atajos", [g = atajos_](std::stop_token parada) { g->escuchar(parada); });
             });
+            if (indice == 0) {
+                // The HUD's overlay, and beside it the keeper of its shortcut, which it wakes.
+                hilos_.arrancar("hud_atajo", [g = atajos_](std::stop_token parada) { g->vigilar(0, parada); });
+                return hilos_.arrancar(f.clave, [h = hud_, g = atajos_](std::stop_token parada) {
+                    hud::hilo(std::move(parada), h, [g] { g->uso_cambiado(); });
+                });
+            }
             return hilos_.arrancar(f.clave,
                                    [g = atajos_, indice](std::stop_token parada) { g->vigilar(indice, parada); });
         };
@@ -809,7 +817,7 @@ void Aplicacion::registrar_hilos() {
             return luego;
         });
     };
-    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<adaptadores::BateriasDeLaBandeja>(baterias_), juegos_en_marcha_, suplentes_.hud});
+    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<adaptadores::BateriasDeLaBandeja>(baterias_), juegos_en_marcha_, juego_para_hud_});
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 

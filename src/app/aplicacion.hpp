@@ -184,6 +184,7 @@ class Capacidades;
 namespace app {
 namespace adaptadores {
 class PotatoDeLaAplicacion;
+class JuegoParaHud;
 }
 
 // What other areas lend the shell's own parts, each connected by the application object, a
@@ -270,6 +271,7 @@ public:
 
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
+    perfiles_sesion::Perfiles* perfiles_juego() { return perfiles_juego_.get(); }
 
     // The recorder area: its status, its order channel, the live stream's state and its threads.
     replay::Grabador& grabador() { return *estado_grabador_; }
@@ -466,6 +468,7 @@ private:
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
     std::shared_ptr<hw::adaptadores::LecturaEnVivo> en_vivo_;
+    std::shared_ptr<adaptadores::JuegoParaHud> juego_para_hud_;
     std::shared_ptr<fps::adaptadores::TablaDeLaCaptura> tabla_captura_;
     std::shared_ptr<hud::Area> hud_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;

@@ -100,13 +100,12 @@ public:
     std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
 };
 
-// Overlays and the aim trainer (hud/): the crosshair is never in use and a press of its shortcut
-// does nothing; the HUD is never drawn, so no battery shows there; there is no saved crosshair,
-// so a game's profile can only keep it as usual or hide it, and a profile change has no crosshair
-// to reload; the aim trainer's hall setting was never made. (The HUD's settings, its shortcut and
-// the stress test's overlay are the HUD area's own already.)
+// The crosshair and the aim trainer (hud/): the crosshair is never in use and a press of its
+// shortcut does nothing; there is no saved crosshair, so a game's profile can only keep it as
+// usual or hide it, and a profile change has no crosshair to reload; the aim trainer's hall
+// setting was never made. (The HUD, its overlay, its shortcut and the stress test's overlay are
+// the HUD area's own already.)
 class Hud final : public hud::atajos::Superpuesta,
-                  public bandeja::BateriaEnHud,
                   public perfiles_sesion::MirillaDelPerfil,
                   public contribuir::HallAimvyr,
                   public puente::SinConstruir {
@@ -116,7 +115,6 @@ public:
     bool compartir_en_hall() override { return true; }
     bool en_uso() override { return false; }
     void pulsado() override {}
-    bool hud_muestra_bateria() override { return false; }
     std::vector<std::string> mirillas_guardadas() override { return {}; }
     void mirilla_cambiada() override {}
 };

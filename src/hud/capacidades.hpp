@@ -19,6 +19,21 @@ public:
     virtual std::vector<std::string> juegos_abiertos() = 0;
 };
 
+// What the overlay needs to know of the running game and of potato mode.
+class JuegoDelante {
+public:
+    virtual ~JuegoDelante() = default;
+    // The layout the running game's profile names ("": no HUD in it); nothing: no choice.
+    virtual std::optional<std::string> hud_del_perfil() = 0;
+    // Whether an executable belongs to one of the games `ids`; nothing when it cannot be told.
+    virtual std::optional<bool> de_juego(const std::vector<std::string>& ids, const std::string& ejecutable) = 0;
+    // The graphics card's power connector is in alert.
+    virtual bool alerta_conector() = 0;
+    // The lightest potato mode is on, and whether it lets the HUD run.
+    virtual bool plus() = 0;
+    virtual bool extra_hud() = 0;
+};
+
 // The live sensor snapshot, taken on the calling thread.
 class Instantanea {
 public:
@@ -73,6 +88,8 @@ public:
     virtual ~Grabador() = default;
     // `libre`: the recording's free space is wanted too (a disk query).
     virtual EstadoReplay estado_replay(bool libre) = 0;
+    // The user wants the overlays out of recordings (the recorder's "HUD in recordings" off).
+    virtual bool hud_fuera_de_captura() { return false; }
 };
 
 }  // namespace hud

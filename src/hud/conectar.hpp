@@ -1,6 +1,7 @@
 #pragma once
 // The HUD area as the application connects it: its running state, its commands, the HUD's side
 // of the overlays' shortcut keeper and the temperature watcher's body.
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -31,6 +32,8 @@ struct Vecinos {
     std::shared_ptr<VentanaPrincipal> ventana;
     std::shared_ptr<bateria::Estado> baterias;
     std::shared_ptr<Grabador> grabador;
+    // The game in front and potato mode, for the overlay.
+    std::shared_ptr<JuegoDelante> delante;
 };
 
 struct Area {
@@ -44,6 +47,9 @@ struct Area {
 // Registers the `hud_*` commands, `hud_estado`, `hud_lectura` and `baterias_play_vyr`, and notes
 // what the area receives.
 std::shared_ptr<Area> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
+
+// The HUD overlay of this application, until `parada`; `uso_cambiado` wakes its shortcut's keeper.
+void hilo(std::stop_token parada, const std::shared_ptr<Area>& a, std::function<void()> uso_cambiado);
 
 // The temperature watcher of this application, until `parada`.
 void vigilar_temperatura(std::stop_token parada, const std::shared_ptr<Area>& a);

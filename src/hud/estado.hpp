@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "hud/ajustes.hpp"
+#include "mirilla/capas.hpp"
 #include "nucleo/cerrojo.hpp"
 
 namespace gpu_extra {
@@ -61,6 +62,12 @@ struct Estado {
     // overlay); the hold of the values between calls is theirs.
     std::mutex lectura;
     nucleo::Cerrojo<Retencion> retencion;
+    // The overlays' shared state: the capture choice, its counter and the foreground cache.
+    mirilla::Capas capas;
+    // Set by the overlay thread: its shortcut is wanted (a preview, a game running, or a HUD
+    // always on), and a battery section is on screen.
+    std::atomic<bool> atajo_querido{false};
+    std::atomic<bool> bateria_en_pantalla{false};
 };
 
 inline nucleo::Cerrojo<Compartido>::Guardia bloquear_estado(Estado& e) { return e.compartido.bloquear(); }

@@ -2,8 +2,10 @@
 
 #include "bench/estres_hud.hpp"
 #include "hud/dibujo.hpp"
+#include "hud/estado.hpp"
+#include "hud/superposicion.hpp"
+#include "mirilla/capas.hpp"
 #include "plataforma/capas.hpp"
-#include "plataforma/ventana_activa.hpp"
 #include "puente/conexiones.hpp"
 
 namespace hud {
@@ -17,7 +19,7 @@ public:
     explicit CapaEstres(std::unique_ptr<plataforma::VentanaCapa> v) : v_(std::move(v)) {}
     void atender_mensajes() override { v_->atender_mensajes(); }
     void pintar(std::int32_t x, std::int32_t y, std::uint32_t ancho, std::uint32_t alto, const eh::Mapa& m) override {
-        v_->pintar(x, y, static_cast<std::int32_t>(std::min<std::uint32_t>(ancho, INT32_MAX)),
+        mirilla::pintar_capa(*v_, x, y, static_cast<std::int32_t>(std::min<std::uint32_t>(ancho, INT32_MAX)),
                    static_cast<std::int32_t>(std::min<std::uint32_t>(alto, INT32_MAX)), m.pixeles);
     }
     void mostrar() override { v_->mostrar(); }
@@ -30,9 +32,10 @@ private:
 
 class SuperposicionEstres final : public eh::Superposicion, public puente::DeArea {
 public:
-    SuperposicionEstres() : DeArea("hud") {}
+    explicit SuperposicionEstres(std::shared_ptr<Estado> e) : DeArea("hud"), e_(std::move(e)) {}
+    // Made once and never replaced: the stress test is short.
     std::unique_ptr<eh::Capa> crear_ventana_capa(const std::string& clase) override {
-        auto v = plataforma::ventanas_capa()->crear(clase);
+        auto v = mirilla::crear_ventana_capa(e_->capas, clase);
         if (!v) return nullptr;
         return std::make_unique<CapaEstres>(std::move(v));
     }
@@ -53,12 +56,18 @@ public:
     }
 
     bool ventana_visible(std::uint32_t ventana, const plataforma::Rectangulo& r) override {
-        return !plataforma::lista_ventanas()->tapada(ventana, r);
+        return !ventana_tapada(ventana, r.x, r.y, r.ancho, r.alto);
     }
+
+private:
+    std::shared_ptr<Estado> e_;
 };
 
 }  // namespace
 
-std::shared_ptr<eh::Superposicion> superposicion_estres() { return std::make_shared<SuperposicionEstres>(); }
+std::shared_ptr<eh::Superposicion> superposicion_estres(std::shared_ptr<Estado> e) {
+    if (!e) e = std::make_shared<Estado>();
+    return std::make_shared<SuperposicionEstres>(std::move(e));
+}
 
 }  // namespace hud

@@ -9,6 +9,9 @@ class Superposicion;
 
 namespace hud {
 
-std::shared_ptr<bench::estres_hud::Superposicion> superposicion_estres();
+struct Estado;
+
+// Its windows are the overlays' (the application's HUD state; none: a state of its own).
+std::shared_ptr<bench::estres_hud::Superposicion> superposicion_estres(std::shared_ptr<Estado> e = nullptr);
 
 }  // namespace hud

@@ -5,6 +5,7 @@
 // host: X11 over xcb, an override-redirect window of a 32-bit visual with an empty input shape.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -33,6 +34,9 @@ public:
     // A hidden window of 1 by 1 pixel at 0,0 whose class and title are `clase`; nothing when it
     // cannot be made (no display, no 32-bit visual).
     virtual std::unique_ptr<VentanaCapa> crear(const std::string& clase) = 0;
+    // Whether a compositing manager draws the display (without one, per-pixel transparency
+    // shows as black); nothing when it cannot be told.
+    virtual std::optional<bool> compositor() { return std::nullopt; }
 };
 
 std::shared_ptr<VentanasCapa> ventanas_capa();

@@ -104,6 +104,13 @@ public:
     virtual nucleo::Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) = 0;
     virtual Pid actual() = 0;
     virtual std::optional<fs::path> ejecutable_actual() = 0;
+    // The program a process runs. `terminado` when the process is gone (it may have ended
+    // between the caller learning its id and this read); nothing else when it cannot be read.
+    struct Ejecutable {
+        std::optional<fs::path> ruta;
+        bool terminado = false;
+    };
+    virtual Ejecutable ejecutable_de(Pid /*pid*/) { return {}; }
     // Nothing when the process is gone or its counters may not be read by this user.
     virtual std::optional<ContadoresIo> contadores_io(Pid pid) = 0;
     // The user a process runs as, in a form meant only to be compared with another's; nothing

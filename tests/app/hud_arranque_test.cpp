@@ -17,12 +17,14 @@
 #include "hud/conectar.hpp"
 #include "hud/estado.hpp"
 #include "hud/lineas.hpp"
+#include "hud/superposicion.hpp"
 #include "nucleo/reloj.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/capas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "puente/formas_comprobar.hpp"
@@ -47,6 +49,7 @@ protected:
         a.reset();
         idioma::poner_idioma(idioma_antes);
         plataforma::fijar_teclas_globales(nullptr);
+        plataforma::fijar_ventanas_capa(nullptr);
     }
     // A call that succeeds, its answer checked against the command's declaration.
     Json ok(const std::string& comando, Json args = Json::object()) {
@@ -168,8 +171,8 @@ TEST_F(HudArranque, los_rechazos_de_un_codigo_en_la_lengua_de_la_pagina) {
 }
 
 // The shortcut as a user presses it: Ctrl+Alt+H on a real X server, sent by xdotool, hides and
-// shows the HUD while it is switched on; a shortcut another program holds is reported as not
-// working.
+// shows the HUD while it is wanted (here: switched on to show always, with no game running); a
+// shortcut another program holds is reported as not working.
 TEST_F(HudArranque, el_atajo_en_un_servidor_x_real) {
     if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xdotool")) GTEST_SKIP() << "no Xvfb/xdotool";
     apoyo_x11::Xvfb x;
@@ -177,12 +180,16 @@ TEST_F(HudArranque, el_atajo_en_un_servidor_x_real) {
     const std::string pulsar = "DISPLAY=" + x.nombre() + " xdotool key ctrl+alt+h";
 
     plataforma::fijar_teclas_globales(plataforma::teclas_x11(x.nombre()));
+    // The HUD's overlay, which says when its shortcut is wanted, on the same display.
+    plataforma::fijar_ventanas_capa(plataforma::ventanas_capa_x11(x.nombre()));
     arrancar();
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return funciona_hud(); })) << "registered at start";
-    ok("hud_guardar", {{"hud", Json::object()}, {"activo", true}, {"siempre", false}});
-    // The keeper takes the key once the HUD is switched on: another client can no longer have it.
+    ok("hud_guardar", {{"hud", Json::object()}, {"activo", true}, {"siempre", true}});
+    // The keeper takes the key once the overlay, at its next passes, wants it: another client can
+    // no longer have it.
     auto otro = plataforma::teclas_x11(x.nombre());
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        m.reloj().avanzar(hud::kPasadaOculta);
         auto r = otro->registrar(1, 3, 'H');
         if (r.toma == plataforma::Toma::aceptado) {
             // The probe held the key for a moment: a keeper that tried then found it taken, as
@@ -201,12 +208,16 @@ TEST_F(HudArranque, el_atajo_en_un_servidor_x_real) {
     // Switched off, the key is let go for other programs.
     ok("hud_guardar", {{"hud", Json::object()}, {"activo", false}, {"siempre", false}});
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        m.reloj().avanzar(hud::kPasadaOculta);
         auto r = otro->registrar(1, 3, 'H');
         return r.toma == plataforma::Toma::aceptado;
     }));
     // Another program holds it when the HUD wants it back: the shortcut says it does not work.
     ok("hud_probar", {{"hud", Json::object()}});
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !funciona_hud(); }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        m.reloj().avanzar(hud::kPasadaOculta);
+        return !funciona_hud();
+    }));
     otro->soltar(1);
 }
 

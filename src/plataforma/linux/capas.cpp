@@ -257,6 +257,30 @@ public:
         return VentanaCapaX11::crear(nombre, clase);
     }
 
+    std::optional<bool> compositor() override {
+        std::string nombre = pantalla_;
+        if (nombre.empty())
+            if (const char* d = std::getenv("DISPLAY")) nombre = d;
+        if (nombre.empty()) return std::nullopt;
+        int numero = 0;
+        xcb_connection_t* c = xcb::conectar(nombre.c_str(), &numero);
+        if (!c) return std::nullopt;
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return std::nullopt;
+        }
+        // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+        const std::string seleccion = "_NET_WM_CM_S" + std::to_string(numero);
+        std::optional<bool> r;
+        if (const xcb_atom_t a = atomo(c, seleccion.c_str()); a != XCB_NONE) {
+            xcb_generic_error_t* e = nullptr;
+            auto dueno = xcb::tomar(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), &e), e);
+            if (dueno) r = dueno->owner != XCB_NONE;
+        }
+        xcb_disconnect(c);
+        return r;
+    }
+
 private:
     std::string pantalla_;
 };

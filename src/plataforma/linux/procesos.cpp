@@ -519,6 +519,14 @@ public:
     Pid actual() override { return static_cast<Pid>(::getpid()); }
 
     std::optional<fs::path> ejecutable_actual() override { return leer_enlace("/proc/self/exe"); }
+    Ejecutable ejecutable_de(Pid pid) override {
+        char ruta[32];
+        std::snprintf(ruta, sizeof ruta, "/proc/%u/exe", static_cast<unsigned>(pid));
+        char enlace[4096];
+        const auto largo = ::readlink(ruta, enlace, sizeof enlace);
+        if (largo <= 0 || static_cast<std::size_t>(largo) >= sizeof enlace) return {std::nullopt, largo < 0 && errno == ENOENT};
+        return {fs::path(std::string(enlace, static_cast<std::size_t>(largo))), false};
+    }
 
     std::optional<ContadoresIo> contadores_io(Pid pid) override {
         if (!pid_valido(pid)) return std::nullopt;

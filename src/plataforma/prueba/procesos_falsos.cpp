@@ -86,6 +86,13 @@ std::vector<Proceso> ProcesosFalsos::listar_ejecutables() {
     return v;
 }
 
+Procesos::Ejecutable ProcesosFalsos::ejecutable_de(Pid pid) {
+    std::lock_guard g(m_);
+    auto it = tabla_.find(pid);
+    if (it == tabla_.end() || it->second.fin) return {std::nullopt, true};
+    return {it->second.proceso.ruta, false};
+}
+
 void ProcesosFalsos::no_esperable(Pid pid) {
     std::lock_guard g(m_);
     no_esperables_.insert(pid);

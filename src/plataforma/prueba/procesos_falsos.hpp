@@ -59,6 +59,8 @@ public:
     nucleo::Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) override;
     Pid actual() override;
     std::optional<fs::path> ejecutable_actual() override;
+    // A pid not in the table, or one that ended, is gone.
+    Ejecutable ejecutable_de(Pid pid) override;
     std::optional<ContadoresIo> contadores_io(Pid pid) override;
     std::optional<std::string> usuario(Pid pid) override;
 

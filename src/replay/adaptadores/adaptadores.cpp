@@ -29,6 +29,8 @@ nucleo::Resultado<void> ReplayDelJuego::guardar_duracion_replay(const std::strin
 
 bool DirectoDelGrabador::directo_activo() { return g_->directo_activo.load(); }
 
+bool GrabadorParaHud::hud_fuera_de_captura() { return g_->hud_fuera_de_captura.load(std::memory_order_acquire); }
+
 hud::EstadoReplay GrabadorParaHud::estado_replay(bool libre) {
     replay::Grabador& g = *g_;
     hud::EstadoReplay e;

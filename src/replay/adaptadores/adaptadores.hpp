@@ -48,6 +48,7 @@ class GrabadorParaHud final : public hud::Grabador, public puente::DeArea {
 public:
     explicit GrabadorParaHud(std::shared_ptr<replay::Grabador> g) : DeArea("replay"), g_(std::move(g)) {}
     hud::EstadoReplay estado_replay(bool libre) override;
+    bool hud_fuera_de_captura() override;
 
 private:
     std::shared_ptr<replay::Grabador> g_;

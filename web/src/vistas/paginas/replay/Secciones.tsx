@@ -5,6 +5,7 @@ import { Chip } from "../../../componentes/Chip";
 import { Eleccion, FilaOpcion, Interruptor } from "../../../componentes/Controles";
 import { traducir } from "../../../idioma";
 import { invocar } from "../../../puente";
+import { esLinux } from "../../../plataforma";
 import {
   ACENTO,
   FORMATOS,
@@ -143,7 +144,10 @@ export function SeccionImagen({
           <CampoMbps calculo={calculo} ajustes={ajustes} alCambiar={(mbps) => cambiar({ mbps })} />
         </FilaOpcion>
       )}
-      <FilaOpcion titulo={traducir("Que el HUD y la mirilla salgan en las grabaciones")}>
+      <FilaOpcion
+        titulo={traducir("Que el HUD y la mirilla salgan en las grabaciones")}
+        descripcion={esLinux ? traducir("En Linux, el HUD y la mirilla salen siempre en las grabaciones: el sistema no deja sacarlos de la captura de pantalla.") : undefined}
+      >
         <Interruptor activo={ajustes.hud_en_grabacion} color={ACENTO} alCambiar={(hud_en_grabacion) => cambiar({ hud_en_grabacion })} />
       </FilaOpcion>
       <FilaOpcion titulo={traducir("Compresión")}>

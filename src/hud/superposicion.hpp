@@ -1,0 +1,144 @@
+#pragma once
+// The performance HUD over the game being played: one background thread keeps its overlay
+// window, chooses several times a second which layout shows and whether it shows at all, reads
+// the live values, draws them and places the picture on the right monitor. It polls: everything
+// that should change the HUD (saved settings, the HUD page's preview, a game starting, the game's
+// profile, the recorder, the shortcut) is picked up at its next pass.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "hud/ajustes.hpp"
+#include "hud/capacidades.hpp"
+#include "hud/estado.hpp"
+#include "plataforma/capas.hpp"
+#include "plataforma/monitores.hpp"
+
+namespace bateria {
+struct Estado;
+}
+
+namespace hud {
+
+// What one pass chose to show.
+struct Eleccion {
+    Hud hud;
+    bool forzado = false;  // shown even when no library game is in front in full screen
+    std::string pantalla;  // the monitor to use; empty: the game's
+    bool operator==(const Eleccion&) const = default;
+};
+
+// hud.json as the thread last read it, with when (Unix seconds).
+struct CacheAjustes {
+    std::uint64_t leido = 0;
+    std::optional<Ajustes> ajustes;
+};
+
+// The settings are read again when `cambiado` was raised, before the first read, and 61 seconds
+// after the last (a clock that went back counts as no time).
+inline constexpr std::uint64_t kRelecturaAjustes = 61;
+const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiado, std::uint64_t ahora,
+                                 const std::function<Ajustes()>& leer);
+
+// What a pass knows when it chooses. The warning and the recorder's texts are asked only when the
+// small HUD is considered.
+struct Entorno {
+    std::vector<std::string> juegos;         // the library games running now
+    std::optional<std::string> hud_perfil;   // the running game's profile's layout name ("": none)
+    bool plus = false;                       // the lightest potato mode is on
+    bool extra_hud = true;                   // potato mode lets the HUD run
+    bool oculto = false;                     // the user hid the HUD with its shortcut
+    std::function<bool()> aviso;             // a temperature or power-connector alert is raised
+    std::function<std::optional<std::string>(const std::vector<std::string>&)> textos_replay;
+};
+
+// The layout to show, or nothing. A preview from the HUD page wins over everything.
+std::optional<Eleccion> hud_a_mostrar(const Ajustes& a, const std::optional<Hud>& prueba, const Entorno& e);
+
+// The layout with its letter size (at least 8), margins and a set corner radius multiplied by
+// `f`, rounded half away from zero and saturated; f exactly 1 changes nothing.
+Hud escalar(const Hud& h, double f);
+
+// The screen point of the picture's top-left corner on `monitor` for the layout's corner and
+// margins (centred positions ignore the horizontal margin; an unknown corner is the top left).
+plataforma::Punto posicion(const Hud& h, const plataforma::Rectangulo& monitor, std::int32_t ancho,
+                           std::int32_t alto);
+
+inline bool hud_distinto(const Hud& a, const Hud& b) { return !(a == b); }
+
+// The refresh period of a layout: its interval limited to 250 … 5000 ms.
+std::chrono::milliseconds periodo_refresco(const Hud& h);
+
+// Whether a window, at the screen rectangle its caller gives, cannot be seen: not shown,
+// minimised (hidden by the window manager), or covered at one of three points 2 px inside its
+// top-left, bottom-right and top-right corners unless it is the window in front.
+bool ventana_tapada(std::uint32_t ventana, std::int32_t x, std::int32_t y, std::int32_t ancho, std::int32_t alto);
+
+// The pass periods: while the HUD is on screen, and while it is not.
+inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
+inline constexpr std::chrono::milliseconds kPasadaOculta{400};
+// Every this many passes the window is put back on top of the others.
+inline constexpr std::uint32_t kPasadasEncima = 20;
+
+// What the overlay thread reads; all required but `baterias`.
+struct VecinosHilo {
+    std::shared_ptr<Estado> estado;
+    std::shared_ptr<JuegosAbiertos> juegos;
+    std::shared_ptr<JuegoDelante> delante;
+    std::shared_ptr<VentanaPrincipal> ventana;
+    std::shared_ptr<Instantanea> lecturas;
+    std::shared_ptr<bateria::Estado> baterias;
+    std::shared_ptr<Grabador> grabador;
+    // Wakes the shortcut's keeper when the shortcut's use changes (or to try it again).
+    std::function<void()> uso_cambiado;
+    std::function<Ajustes()> leer = [] { return leer_config(); };
+};
+
+// Whether the application has its main window and it is not visible: a preview left behind
+// while it is hidden is not shown.
+bool principal_oculta(VentanaPrincipal& v);
+
+// The HUD overlay as its thread keeps it between passes.
+class HiloHud {
+public:
+    explicit HiloHud(VecinosHilo v);
+    // Makes the window; false when it cannot be made (no display, no 32-bit visual).
+    bool iniciar();
+    // One pass; gives how long to sleep before the next.
+    std::chrono::milliseconds pasada();
+    bool mostrada() const { return mostrada_; }
+    plataforma::VentanaCapa* ventana() { return ventana_.get(); }
+
+private:
+    void ocultar();
+    void mantener_atajo(bool querido);
+    plataforma::Rectangulo monitor(const std::string& pantalla, const plataforma::Rectangulo& del_juego);
+
+    VecinosHilo v_;
+    std::unique_ptr<plataforma::VentanaCapa> ventana_;
+    std::uint32_t generacion_ = 0;
+    CacheAjustes cache_;
+    std::vector<std::string> juegos_antes_;
+    struct Dibujo {
+        Hud hud;
+        plataforma::Rectangulo rect;
+        std::chrono::steady_clock::time_point cuando;
+    };
+    std::optional<Dibujo> dibujado_;
+    std::optional<std::vector<plataforma::Monitor>> monitores_;
+    std::chrono::steady_clock::time_point monitores_leidos_{};
+    std::optional<bool> querido_;
+    std::chrono::steady_clock::time_point atajo_intento_{};
+    bool mostrada_ = false;
+    std::uint32_t pasadas_ = 0;
+};
+
+// The thread "hud": the overlay until `parada`; ends at once when its window cannot be made.
+void hilo(std::stop_token parada, VecinosHilo v);
+
+}  // namespace hud
