@@ -63,7 +63,8 @@ protected:
         plataforma::fijar_procesos(procesos);
         datos = *nucleo::carpeta_datos();
         fs::create_directories(datos);
-        apoyo::escribir(datos / "general.json", R"({"bienvenida":true})");
+        // The window stays open while a game runs: these tests ask the pages' commands meanwhile.
+        apoyo::escribir(datos / "general.json", R"({"bienvenida":true,"cerrar_ventana_al_jugar":false})");
     }
     void TearDown() override {
         for (auto pid : pids) (void)procesos->terminar(pid, 5s);
