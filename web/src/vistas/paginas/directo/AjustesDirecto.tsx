@@ -130,7 +130,8 @@ function AjustesGenerales({ d, preparado, irADirecto }: Props) {
         </p>
       )}
       <Fila titulo={traducir("Si se corta")}>
-        <CampoEntero nombre="reintentos" valor={g.reintentos} leer={reintentosDeCampo} alGuardar={(n) => cambiar({ reintentos: n })} />
+        <CampoEntero nombre="reintentos" valor={g.reintentos} leer={reintentosDeCampo} alGuardar={(n) => cambiar({ reintentos: n })} />{" "}
+        {traducir("intentos de volver a conectar (0: sin límite)")}
       </Fila>
       {interruptor("avisar_corte", "Avisarme con una notificación si se corta")}
       {interruptor("clips_en_directo", "Clips mientras emites")}
