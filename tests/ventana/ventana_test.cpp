@@ -33,7 +33,6 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
-#include <xcb/xfixes.h>
 
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
@@ -971,16 +970,11 @@ std::optional<xcb_window_t> ventana_con_titulo(const std::string& pantalla, cons
 int rectangulos_de_entrada(const std::string& pantalla, xcb_window_t w) {
     xcb_connection_t* c = xcb_connect(pantalla.c_str(), nullptr);
     int r = -1;
-    if (!xcb_connection_has_error(c)) {
-        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-        const xcb_xfixes_region_t region = xcb_generate_id(c);
-        xcb_xfixes_create_region_from_window(c, region, w, XCB_SHAPE_SK_INPUT);
-        if (auto* f = xcb_xfixes_fetch_region_reply(c, xcb_xfixes_fetch_region(c, region), nullptr)) {
-            r = xcb_xfixes_fetch_region_rectangles_length(f);
+    if (!xcb_connection_has_error(c))
+        if (auto* f = xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_INPUT), nullptr)) {
+            r = xcb_shape_get_rectangles_rectangles_length(f);
             std::free(f);
         }
-        xcb_xfixes_destroy_region(c, region);
-    }
     xcb_disconnect(c);
     return r;
 }
