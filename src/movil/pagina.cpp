@@ -104,7 +104,6 @@ EstadoMovil estado_pagina(Estado& e, bool tienda) {
     EstadoMovil r;
     const Ajustes ajustes = leer_ajustes(e.vinculo.ajustes);
     const auto puerto_web = puerto(e);
-    const auto ips = direcciones(e.pagina);
 
     const auto ahora = nucleo::reloj::ahora();
     {
@@ -125,6 +124,7 @@ EstadoMovil estado_pagina(Estado& e, bool tienda) {
     r.tienda = tienda;
     if (!puerto_web) return r;
 
+    const auto ips = direcciones(e.pagina);
     r.encendido = true;
     r.vibracion = !ajustes.sin_vibracion;
     // The gamepad channel and the virtual pad's driver check are not part of this build yet: no
