@@ -12,31 +12,17 @@
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
 #include "nucleo/json.hpp"
-#include "plataforma/adaptadores.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "tvvyr/web/qr.hpp"
 
 using namespace prueba_movil;
 
 namespace {
 
-class AdaptadoresFijos final : public plataforma::Adaptadores {
-public:
-    std::vector<plataforma::Adaptador> lista;
-    int preguntas = 0;
-    std::vector<plataforma::Adaptador> listar() override {
-        ++preguntas;
-        return lista;
-    }
+using plataforma::prueba::AdaptadoresFijos;
+constexpr auto adaptador = [](std::string nombre, std::uint32_t ip, bool puerta) {
+    return AdaptadoresFijos::adaptador(std::move(nombre), ip, puerta);
 };
-
-plataforma::Adaptador adaptador(std::string nombre, std::uint32_t ip, bool puerta) {
-    plataforma::Adaptador a;
-    a.nombre = std::move(nombre);
-    a.activo = true;
-    a.con_puerta = puerta;
-    a.direcciones.push_back({ip, 24});
-    return a;
-}
 
 constexpr std::uint32_t k192_168_1_35 = (192u << 24) | (168u << 16) | (1u << 8) | 35u;
 constexpr std::uint32_t k10_0_0_7 = (10u << 24) | 7u;
@@ -49,7 +35,7 @@ protected:
 
     void SetUp() override {
         Maquina::SetUp();
-        red->lista = {adaptador("vboxnet0", k10_0_0_7, false), adaptador("wlp3s0", k192_168_1_35, true)};
+        red->fijar({adaptador("vboxnet0", k10_0_0_7, false), adaptador("wlp3s0", k192_168_1_35, true)});
         plataforma::fijar_adaptadores(red);
         base = apoyo::puertos_libres(movil::kPuertos);
         ASSERT_NE(base, 0);
@@ -182,7 +168,7 @@ TEST_F(PaginaMovil, el_qr_caduca_a_los_300_segundos) {
 }
 
 TEST_F(PaginaMovil, sin_red_de_casa_avisa_y_no_da_qr) {
-    red->lista = {adaptador("eth0", (100u << 24) | (64u << 16) | 1u, true)};
+    red->fijar({adaptador("eth0", (100u << 24) | (64u << 16) | 1u, true)});
     Json s = ok("movil_vincular", {{"tipo", "app"}});
     EXPECT_EQ(s["encendido"], true);
     EXPECT_EQ(s["direccion"], "");
@@ -192,11 +178,11 @@ TEST_F(PaginaMovil, sin_red_de_casa_avisa_y_no_da_qr) {
 
 TEST_F(PaginaMovil, las_direcciones_se_preguntan_cada_cinco_segundos) {
     ok("movil_encender", {{"si", true}});
-    const int antes = red->preguntas;
-    red->lista = {adaptador("eth0", k10_0_0_7, true)};
+    const int antes = red->preguntas();
+    red->fijar({adaptador("eth0", k10_0_0_7, true)});
     reloj->avanzar(4900ms);
     EXPECT_EQ(ok("movil_estado")["direccion"], fmt::format("http://192.168.1.35:{}", base));
-    EXPECT_EQ(red->preguntas, antes);
+    EXPECT_EQ(red->preguntas(), antes);
     reloj->avanzar(200ms);
     EXPECT_EQ(ok("movil_estado")["direccion"], fmt::format("http://10.0.0.7:{}", base));
 }

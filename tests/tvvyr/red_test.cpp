@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "plataforma/adaptadores.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "tvvyr/red.hpp"
 
 namespace {
@@ -34,15 +34,6 @@ Adaptador adaptador(std::string nombre, bool puerta, std::vector<const char*> ip
     return a;
 }
 
-class Fijos final : public plataforma::Adaptadores {
-public:
-    explicit Fijos(std::vector<Adaptador> l) : lista_(std::move(l)) {}
-    std::vector<Adaptador> listar() override { return lista_; }
-
-private:
-    std::vector<Adaptador> lista_;
-};
-
 std::vector<std::string> orden() {
     std::vector<std::string> r;
     for (auto i : tvvyr::ips_locales()) r.push_back(tvvyr::texto_ipv4(i));
@@ -52,7 +43,7 @@ std::vector<std::string> orden() {
 class Red : public ::testing::Test {
 protected:
     void TearDown() override { plataforma::fijar_adaptadores(nullptr); }
-    void fijar(std::vector<Adaptador> l) { plataforma::fijar_adaptadores(std::make_shared<Fijos>(std::move(l))); }
+    void fijar(std::vector<Adaptador> l) { plataforma::fijar_adaptadores(std::make_shared<plataforma::prueba::AdaptadoresFijos>(std::move(l))); }
 };
 
 }  // namespace

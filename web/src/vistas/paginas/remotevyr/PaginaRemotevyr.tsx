@@ -14,6 +14,16 @@ export { COLOR_REMOTE };
 
 type Accion = () => Promise<EstadoMovil>;
 
+// A phone's outline, in the colour of the text around it.
+function IconoMovil({ tam = 20 }: { tam?: number }) {
+  return (
+    <svg width={tam} height={tam} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" aria-hidden="true">
+      <rect x="6" y="2" width="12" height="20" rx="2.5" />
+      <path d="M11 18h2" />
+    </svg>
+  );
+}
+
 function Tarjeta({ icono, titulo, texto, children, extra }: { icono: ReactNode; titulo: string; texto: string; children?: ReactNode; extra?: ReactNode }) {
   return (
     <section className="remote-tarjeta">
@@ -162,7 +172,7 @@ function ListaMoviles({ estado, hacer }: { estado: EstadoMovil; hacer: (a: Accio
           return (
             <li key={m.id} className="remote-movil" data-movil={m.id}>
               <span className="remote-icono" style={{ color: m.conectado ? VERDE : GRIS }} aria-hidden="true">
-                ▯
+                <IconoMovil />
               </span>
               <div className="remote-movil-datos">
                 {editando ? (
@@ -278,7 +288,7 @@ export default function PaginaRemotevyr() {
     <div className="pagina-remote" data-pagina="remote">
       <section className="remote-cabecera" style={{ ["--acento" as string]: COLOR_REMOTE }}>
         <span className="remote-icono remote-icono-grande" aria-hidden="true">
-          ▯
+          <IconoMovil tam={30} />
         </span>
         <div className="remote-tarjeta-texto">
           <h2>{traducir("Controlar desde el móvil")}</h2>
