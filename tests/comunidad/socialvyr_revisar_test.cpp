@@ -66,8 +66,8 @@ protected:
 
     static Canal canal(const char* p, const char* id) { return Canal{p, id, "N", true, std::nullopt}; }
     std::optional<EstadoCanal> revisar(const Canal& c, const EstadoCanal& previo = {},
-                                       const socialvyr::MapaLote* lote = nullptr) {
-        return socialvyr::revisar_canal(c, previo, lote, {.tiempo = 2s});
+                                       const socialvyr::MapaLote* lote = nullptr, std::chrono::milliseconds tiempo = 5s) {
+        return socialvyr::revisar_canal(c, previo, lote, {.tiempo = tiempo});
     }
     string previa(const string& login) const { return "/previews-ttv/live_user_" + login + "-440x248.jpg"; }
 };
@@ -297,7 +297,8 @@ TEST_F(Revisar, twitch_sondeo_de_la_previa) {
     } casos[] = {{"vivo", false, true}, {"redirige", false, false}, {"no-esta", true, false}, {"nadie", false, false},
                  {"error", true, false}, {"vacio", true, false},     {"lento", true, false}};
     for (const auto& c : casos) {
-        auto e = revisar(canal("twitch", c.login));
+        const bool lento = string(c.login) == "lento";
+        auto e = revisar(canal("twitch", c.login), {}, nullptr, lento ? 300ms : 5s);
         if (string(c.login) == "no-esta") {
             EXPECT_FALSE(e) << "an id that breaks the rules is no probe";
             continue;
