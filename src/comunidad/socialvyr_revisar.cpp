@@ -228,4 +228,21 @@ std::optional<EstadoCanal> revisar_canal(const Canal& canal, const EstadoCanal& 
     return e;
 }
 
+void revisar_plataforma(ColaPlataforma& cola, const MapaLote* lote, const std::function<void(ResultadoCanal)>& enviar,
+                        const OpcionesRevision& o) {
+    while (true) {
+        std::optional<Tarea> t;
+        {
+            std::lock_guard l(cola.candado);
+            if (cola.tareas.empty()) return;
+            t = std::move(cola.tareas.front());
+            cola.tareas.pop_front();
+        }
+        auto nuevo = revisar_canal(t->canal, t->previo, lote, o);
+        const bool sin_peticion = t->canal.plataforma == "twitch" && lote;
+        enviar(ResultadoCanal{std::move(t->canal), std::move(t->previo), std::move(nuevo)});
+        if (!sin_peticion) nucleo::reloj::dormir(kPausaEntreCanales);
+    }
+}
+
 }  // namespace socialvyr

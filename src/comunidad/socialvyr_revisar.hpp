@@ -4,6 +4,8 @@
 // script for the whole list (kept rare by a limiter) or else a HEAD probe of the stream's preview.
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -71,5 +73,31 @@ struct OpcionesRevision {
 // poll's batch map, when it has one. Blocking: at most two requests.
 std::optional<EstadoCanal> revisar_canal(const Canal& canal, const EstadoCanal& previo, const MapaLote* lote,
                                          const OpcionesRevision& o = {});
+
+// One channel waiting for its check in a poll, with the state it had.
+struct Tarea {
+    Canal canal;
+    EstadoCanal previo;
+};
+
+// A check's outcome: the new state, or none when the check failed.
+struct ResultadoCanal {
+    Canal canal;
+    EstadoCanal previo;
+    std::optional<EstadoCanal> nuevo;
+};
+
+// One platform's channels of a poll, shared by its workers.
+struct ColaPlataforma {
+    std::mutex candado;
+    std::deque<Tarea> tareas;
+};
+
+inline constexpr std::chrono::milliseconds kPausaEntreCanales{250};
+
+// A poll's worker: takes channels from the front of the queue until it is empty, checks each and
+// hands its outcome to `enviar`, pausing 250 ms after each channel that needed a request.
+void revisar_plataforma(ColaPlataforma& cola, const MapaLote* lote, const std::function<void(ResultadoCanal)>& enviar,
+                        const OpcionesRevision& o = {});
 
 }  // namespace socialvyr

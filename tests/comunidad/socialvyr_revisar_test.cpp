@@ -393,3 +393,43 @@ TEST_F(Revisar, lote_en_tandas_de_cien_y_su_limitador) {
 }
 
 }  // namespace prueba_socialvyr_revisar
+
+namespace prueba_socialvyr_revisar {
+
+TEST_F(Revisar, trabajador_vacia_la_cola_y_descansa_tras_cada_peticion) {
+    sitios.responder("GET", "/api/v2/channels/k1", 200, R"({"livestream":null})");
+    sitios.responder("HEAD", previa("sondeo"), 200, "");
+    socialvyr::MapaLote lote{{"lote", {"T", "J"}}};
+    auto cola = [&](std::initializer_list<Canal> canales) {
+        auto c = std::make_unique<socialvyr::ColaPlataforma>();
+        for (const auto& x : canales) c->tareas.push_back({x, EstadoCanal{}});
+        return c;
+    };
+    vector<socialvyr::ResultadoCanal> recibidos;
+    auto enviar = [&](socialvyr::ResultadoCanal r) { recibidos.push_back(std::move(r)); };
+
+    auto c = cola({canal("kick", "k1"), canal("kick", "falta"), canal("otra", "x")});
+    socialvyr::revisar_plataforma(*c, nullptr, enviar);
+    ASSERT_EQ(recibidos.size(), 3u);
+    EXPECT_TRUE(c->tareas.empty());
+    EXPECT_EQ(recibidos[0].canal.id, "k1");
+    EXPECT_TRUE(recibidos[0].nuevo);
+    EXPECT_FALSE(recibidos[1].nuevo) << "a failed check carries no state";
+    EXPECT_FALSE(recibidos[2].nuevo);
+    EXPECT_EQ(reloj->dormido(), 750ms);
+
+    recibidos.clear();
+    c = cola({canal("twitch", "lote"), canal("twitch", "otro")});
+    socialvyr::revisar_plataforma(*c, &lote, enviar);
+    ASSERT_EQ(recibidos.size(), 2u);
+    EXPECT_TRUE(recibidos[0].nuevo->directo);
+    EXPECT_FALSE(recibidos[1].nuevo->directo);
+    EXPECT_EQ(reloj->dormido(), 750ms) << "no request with a batch map, no pause";
+
+    c = cola({canal("twitch", "sondeo")});
+    socialvyr::revisar_plataforma(*c, nullptr, enviar);
+    EXPECT_TRUE(recibidos.back().nuevo->directo);
+    EXPECT_EQ(reloj->dormido(), 1000ms);
+}
+
+}  // namespace prueba_socialvyr_revisar
