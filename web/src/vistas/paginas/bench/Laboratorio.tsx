@@ -11,6 +11,7 @@ import { fechaYHora, formatoDuracion } from "../../../util";
 import {
   avisoInvalida,
   camposFila,
+  medidasInestables,
   nombreFase,
   nombreMedida,
   opcionesLab,
@@ -38,6 +39,7 @@ export const TEXTOS_LAB = CONJUNTOS.map((c) => c.nombre);
 function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color: string) => void }) {
   const puntos = puntosDe(lab);
   const invalidantes = lab.avisos.filter(avisoInvalida);
+  const inestables = medidasInestables(lab);
   const guardar = async () => {
     try {
       const ruta = await guardarImagen({
@@ -103,9 +105,12 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
           <table className="bench-tabla">
             <tbody>
               {lab.datos.map((d) => (
-                <tr key={d.id} data-medida={d.id}>
+                <tr key={d.id} data-medida={d.id} data-inestable={inestables.has(d.id) || undefined}>
                   <td title={d.id}>{nombreMedida(d.id)}</td>
-                  <td className="bench-numero">{valorMedida(d.valor, d.unidad)}</td>
+                  <td className="bench-numero" style={inestables.has(d.id) ? { color: AMARILLO } : undefined}>
+                    {valorMedida(d.valor, d.unidad)}
+                    {inestables.has(d.id) && <span title={traducir("No se repitió: no cuenta en la puntuación")}> ⚠</span>}
+                  </td>
                   <td>{d.unidad}</td>
                 </tr>
               ))}

@@ -62,6 +62,7 @@ describe("the lab's words", () => {
     [aviso("errores"), "Resultados erróneos del procesador: 0. No es estable."],
     [aviso("whea", 0, 0, "CPU 0, RAM 0, PCIe 0"), "Ningún error de hardware durante la prueba."],
     [aviso("whea", 2, 1, "CPU 1, RAM 1, PCIe 0"), "Errores de hardware durante la prueba: 2 (CPU 1, RAM 1, PCIe 0)."],
+    [aviso("inestable", 390.2, null, "ram.latencia"), `${nombreMedida("ram.latencia")}: sus medidas no se repitieron (variaron un 390.2 %), así que la cifra no es fiable y no cuenta en la puntuación.`],
     [aviso("desconocido"), "desconocido"],
   ])("words %j", (a, texto) => {
     expect(textoAvisoLab(a)).toBe(texto);

@@ -107,6 +107,11 @@ export function textoAvisoLab(a: AvisoLab): string {
       return traducir("La prueba se paró al llegar el procesador a {n} °C.", { n: entero(n) });
     case "variacion":
       return traducir("Algunas medidas variaron hasta un {n} % entre repeticiones.", { n: uno(n) });
+    case "inestable":
+      return traducir("{medida}: sus medidas no se repitieron (variaron un {n} %), así que la cifra no es fiable y no cuenta en la puntuación.", {
+        medida: nombreMedida(t),
+        n: uno(n),
+      });
     case "whea":
       if (n === 0) return traducir("Ningún error de hardware durante la prueba.");
       return traducir("Errores de hardware durante la prueba: {n} ({texto}).", { n: entero(n), texto: t });
@@ -133,6 +138,11 @@ const INVALIDANTES = new Set([
   "grafica_fallo",
   "afinidad",
 ]);
+
+/** The ids of the figures an "inestable" warning names. */
+export function medidasInestables(lab: Lab): Set<string> {
+  return new Set(lab.avisos.filter((a) => a.id === "inestable" && a.texto).map((a) => a.texto as string));
+}
 
 /** Whether a warning is one of those that make a result invalid. */
 export function avisoInvalida(a: AvisoLab): boolean {
