@@ -91,6 +91,7 @@ public:
         return std::vector<bench::lab::TrioRam>(repeticiones, {5, 6, 7});
     }
     void preparar_cadena(std::uint64_t kib) override { anotar({"cadena", kib}); }
+    std::uint32_t pagina_cadena_kib() const override { return 2048; }
     double latencia_minima(const std::vector<Sitio>& sitios, double segundos) override {
         anotar({"minima", sitios.size(), 0, segundos});
         if (!minimas.empty()) {
@@ -436,6 +437,7 @@ TEST_F(Fases, la_memoria_da_sus_valores_y_su_curva) {
     ASSERT_EQ(c.lab.ancho_hilos.size(), 4u);
     EXPECT_FLOAT_EQ(c.lab.ancho_hilos[1].second, 10.0f);  // 10.02 to one decimal
     EXPECT_EQ(ajuste("Temp. RAM máx."), "48.3 °C");
+    EXPECT_EQ(ajuste(bench::lab::kAjustePaginas), "2 MiB");
     // Each buffer is given back before the next step holds the next one.
     std::vector<std::string> bufs;
     for (const auto& l : medidor.llamadas)

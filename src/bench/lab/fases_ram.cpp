@@ -72,6 +72,7 @@ void fase_ram(Contexto& c, Medidor& m) {
 
     std::vector<double> lectura, escritura, copia, lectura_1, escritura_1, copia_1, latencia, latencia_carga;
     std::vector<std::pair<const char*, std::vector<double>>> caches;
+    std::optional<std::uint32_t> pagina_kib;
     {
         Reservado bufer(m, Bufer::ancho);
         std::array<std::vector<double>*, 3> listas = {&lectura, &escritura, &copia};
@@ -104,6 +105,7 @@ void fase_ram(Contexto& c, Medidor& m) {
         c.avisar("lab_ram", pc + pr * 0.45);
         Reservado cadena(m, Bufer::cadena);
         m.preparar_cadena(kCadenaKib);
+        pagina_kib = m.pagina_cadena_kib();
         for (std::uint32_t k = 0; k < r * kVentanas && !parada(); ++k)
             latencia.push_back(m.latencia_minima(sitios, 0.4 / kVentanas));
 
@@ -161,6 +163,9 @@ void fase_ram(Contexto& c, Medidor& m) {
     anotar("ram.latencia_carga", latencia_carga, "ns", true);
     for (const auto& [id, ventanas] : caches) anotar(id, ventanas, "ns", true);
 
+    if (pagina_kib && !latencia.empty())
+        lab.ajustes.emplace_back(kAjustePaginas, *pagina_kib >= 1024 ? fmt::format("{} MiB", *pagina_kib / 1024)
+                                                                     : fmt::format("{} KiB", *pagina_kib));
     if (auto t = ram_temp_max(lecturas_de_fase(*c.muestreo->lista.bloquear())))
         lab.ajustes.emplace_back("Temp. RAM máx.", fmt::format("{:.1f} °C", *t));
 }

@@ -12,6 +12,7 @@ import {
   avisoInvalida,
   camposFila,
   medidasInestables,
+  paginasLatencia,
   nombreFase,
   nombreMedida,
   opcionesLab,
@@ -40,6 +41,7 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
   const puntos = puntosDe(lab);
   const invalidantes = lab.avisos.filter(avisoInvalida);
   const inestables = medidasInestables(lab);
+  const paginas = paginasLatencia(lab);
   const guardar = async () => {
     try {
       const ruta = await guardarImagen({
@@ -111,7 +113,12 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
                     {valorMedida(d.valor, d.unidad)}
                     {inestables.has(d.id) && <span title={traducir("No se repitió: no cuenta en la puntuación")}> ⚠</span>}
                   </td>
-                  <td>{d.unidad}</td>
+                  <td>
+                    {d.unidad}
+                    {paginas && (d.id === "ram.latencia" || d.id === "ram.latencia_carga") && (
+                      <span className="texto-tenue"> · {traducir("páginas de {tamano}", { tamano: paginas })}</span>
+                    )}
+                  </td>
                 </tr>
               ))}
             </tbody>

@@ -144,6 +144,11 @@ export function medidasInestables(lab: Lab): Set<string> {
   return new Set(lab.avisos.filter((a) => a.id === "inestable" && a.texto).map((a) => a.texto as string));
 }
 
+/** The size of the pages the memory latency was measured on, as the run recorded it. */
+export function paginasLatencia(lab: Lab): string | null {
+  return lab.ajustes.find(([nombre]) => nombre === "Páginas de la latencia")?.[1] ?? null;
+}
+
 /** Whether a warning is one of those that make a result invalid. */
 export function avisoInvalida(a: AvisoLab): boolean {
   return INVALIDANTES.has(a.id);
