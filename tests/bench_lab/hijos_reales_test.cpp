@@ -37,7 +37,7 @@ protected:
 
 TEST_F(HijosReales, la_sonda_sin_y_con_el_interruptor_y_sin_programa) {
     usar({"KESTRUN_GPU_CPU=0"});
-    EXPECT_EQ(lab::sondear_gpu(), "sin_vulkan") << "a software card is no card for the tests";
+    EXPECT_EQ(lab::sondear_gpu(), "solo_software") << "a software card is no card for the tests";
     usar({"KESTRUN_GPU_CPU=1"});
     EXPECT_EQ(lab::sondear_gpu(), std::nullopt);
     plataforma::fijar_hijos(plataforma::hijos_linux("/no/existe/kestrun"));

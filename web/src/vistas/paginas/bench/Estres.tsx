@@ -158,7 +158,7 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
         lineas: [
           fechaYHora(r.fecha),
           textoFin(r),
-          formatoDuracion(r.minutos * 60 + r.segundos),
+          duracionCorrida(r),
           r.cpu_modelo,
           r.gpu_modelo,
           r.ram_texto,
@@ -196,7 +196,7 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
                 <td>
                   <EtiquetaEditable valor={r.etiqueta} alCambiar={(etiqueta) => void hacer(invocar("estres_etiqueta", { fecha: r.fecha, etiqueta }))} />
                 </td>
-                <td>{formatoDuracion(r.minutos * 60 + r.segundos)}</td>
+                <td>{duracionCorrida(r)}</td>
                 <td style={{ color: finBueno(r) ? VERDE : ROJO }} data-fin={r.fin}>
                   {textoFin(r)}
                 </td>
@@ -225,7 +225,7 @@ function Fin({ r }: { r: Estres }) {
     <section className="bench-tarjeta bench-fin" data-prueba="fin-estres" data-fin={r.fin}>
       <h4 style={{ color: finBueno(r) ? VERDE : ROJO }}>{textoFin(r)}</h4>
       <p className="texto-tenue">
-        {formatoDuracion(r.minutos * 60 + r.segundos)} · {traducir("Procesador: {t} °C máx., {w} W máx.", { t: numero(r.cpu_temp_max, 0), w: numero(r.cpu_vatios_max, 0) })} ·{" "}
+        {duracionCorrida(r)} · {traducir("Procesador: {t} °C máx., {w} W máx.", { t: numero(r.cpu_temp_max, 0), w: numero(r.cpu_vatios_max, 0) })} ·{" "}
         {traducir("Gráfica: {t} °C máx., {w} W máx.", { t: numero(r.gpu_temp_max, 0), w: numero(r.gpu_vatios_max, 0) })}
       </p>
       {r.avisos.length > 0 && (

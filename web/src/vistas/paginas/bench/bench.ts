@@ -3,6 +3,14 @@
 // comes from the native side; nothing here keeps a run's state.
 import type { AvisoLab, Estres, Fila, Lab, Punto } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
+import { formatoDuracion } from "../../../util";
+
+/** How long a stress run really ran (not what it planned): seconds under a minute, then minutes. */
+export function duracionCorrida(r: Pick<Estres, "segundos">): string {
+  const s = Number.isFinite(r.segundos) ? Math.max(0, Math.round(r.segundos)) : null;
+  if (s === null) return "—";
+  return s < 60 ? traducir("{n} s", { n: s }) : formatoDuracion(s);
+}
 
 /** One decimal, or a dash for a missing value. */
 export function numero(v: number | null | undefined, decimales = 1): string {
