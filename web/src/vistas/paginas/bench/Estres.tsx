@@ -8,7 +8,7 @@ import { Dialogo } from "../../../componentes/Dialogo";
 import type { Estres, Fila, Limites, Punto } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
 import { escuchar, invocar, textoDeError, type CargaDe } from "../../../puente";
-import { fechaYHora, formatoDuracion } from "../../../util";
+import { fechaYHora } from "../../../util";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
 import {
   anadirPunto,
@@ -19,7 +19,10 @@ import {
   numero,
   opcionesEstresIniciales,
   opcionesParaEnviar,
+  reloj,
+  duracionCorrida,
   textoAvisoLab,
+  textoFaseEstres,
   textoFin,
   valorFila,
   type OpcionesEstres,
@@ -349,8 +352,8 @@ export function PruebaEstres() {
               <div className="bench-barra-relleno" style={{ width: `${e.total > 0 ? Math.min(100, Math.round((e.seg / e.total) * 100)) : 0}%`, background: COLOR }} />
             </div>
             <span>
-              {formatoDuracion(e.seg)} / {formatoDuracion(e.total)}
-              {e.prueba ? ` · ${e.prueba}` : ""}
+              {reloj(e.seg)} / {reloj(e.total)}
+              {e.prueba ? ` · ${textoFaseEstres(e.prueba)}` : ""}
             </span>
           </div>
           <p className="texto-tenue">

@@ -11,6 +11,11 @@ import {
   nombreArchivo,
   nombreFila,
   nombreMedida,
+  duracionCorrida,
+  nombrePruebaEstres,
+  reloj,
+  textoFaseEstres,
+  textoVulkan,
   opcionesEstresIniciales,
   opcionesLab,
   opcionesParaEnviar,
@@ -194,6 +199,61 @@ describe("the names of the lab's measurements", () => {
   });
 });
 
+describe("codes the native side sends, in words", () => {
+  const IDIOMAS = ["en", "ar", "ca", "de", "fr", "it", "ja", "pl", "pt-BR", "ru", "zh-CN"];
+  // Every code that reaches a sentence, with the sentence that words it.
+  const frases = (): [string, string][] => [
+    ...["sin_vulkan", "solo_software", "sin_dx12", "sin_formato", "sin_vram", "no_arranca", "cerrada", "sin_respuesta", "gpu_colgada"].map(
+      (c): [string, string] => [c, textoVulkan(c)],
+    ),
+    ...["avx512", "avx2", "sse2", "matrices", "primos", "mezcla", "cache", "enteros_vec", "f64", "comprimir", "resumenes", "fisica", "logica", "juego"].map(
+      (c): [string, string] => [c, textoFaseEstres(c)],
+    ),
+    ...["cpu", "gpu", "hotspot", "vram"].map((c): [string, string] => [c, textoFin({ fin: "calor", detalle: c, calor_temp: 95, cpu: null, ram: null, gpu: null })]),
+    ["inestable", textoAvisoLab(aviso("inestable", 40, null, "ram.lectura"))],
+  ];
+
+  it("never shows a code, and every language has its own sentence for each", async () => {
+    const espanol = frases();
+    for (const [codigo, frase] of espanol) {
+      expect(frase, codigo).not.toBe(codigo);
+      expect(frase, codigo).not.toContain(`(${codigo})`);
+      expect(frase, codigo).not.toMatch(/\b[a-z0-9]+_[a-z0-9_]+\b|\b(avx2|avx512|sse2|f64)\b/);
+    }
+    for (const idioma of IDIOMAS) await cargarIdioma(idioma);
+    try {
+      for (const idioma of IDIOMAS) {
+        ponerIdioma(idioma);
+        frases().forEach(([codigo, frase], i) => {
+          expect(frase, `${idioma} ${codigo}`).not.toBe(espanol[i][1]);
+          expect(frase, `${idioma} ${codigo}`).not.toMatch(/\b(sin_vulkan|solo_software|gpu_colgada|avx512|enteros_vec)\b/);
+        });
+      }
+      ponerIdioma("en");
+      expect(textoFaseEstres("avx512")).toBe("Processor · Wide vector units (AVX-512)");
+      expect(textoVulkan("solo_software")).toBe("Only a software renderer was found, which draws with the processor, so the graphics tests are skipped.");
+      expect(textoAvisoLab(aviso("grafica_fallo", null, null, "gpu_colgada"))).not.toContain("gpu_colgada");
+    } finally {
+      ponerIdioma("es");
+    }
+    expect(nombrePruebaEstres("desconocida")).toBe("desconocida");
+  });
+
+  it.each([
+    // The time the run really ran, never the planned minutes added to it.
+    [{ minutos: 1, segundos: 61 }, "1 min"],
+    [{ minutos: 1, segundos: 7 }, "7 s"],
+    [{ minutos: 30, segundos: 0 }, "0 s"],
+    [{ minutos: 60, segundos: 3600 }, "1 h"],
+  ])("a stress run of %j lasted %s", (r, texto) => {
+    expect(duracionCorrida(r)).toBe(texto);
+  });
+
+  it("counts a running stress run like a clock", () => {
+    expect([reloj(0), reloj(7), reloj(65), reloj(3725), reloj(Number.NaN)]).toEqual(["0:00", "0:07", "1:05", "1:02:05", "0:00"]);
+  });
+});
+
 describe("the stress test's words and options", () => {
   it("sends every one of the 37 keys, each within what the page offers", () => {
     const o = opcionesParaEnviar(
@@ -225,9 +285,9 @@ describe("the stress test's words and options", () => {
   it.each([
     [{ fin: "completa" }, "Estable: sin errores"],
     [{ fin: "completa", ram: { errores: 2, de_windows: 0, hecho: 1, parar: 1 } }, "Con errores: no es estable"],
-    [{ fin: "calor", calor_temp: 95.4, detalle: "cpu" }, "Se paró por calor: 95 °C (cpu)"],
+    [{ fin: "calor", calor_temp: 95.4, detalle: "cpu" }, "Se paró por calor: 95 °C (Procesador)"],
     [{ fin: "calor", calor_temp: null }, "Se paró por calor"],
-    [{ fin: "consumo", calor_temp: 251, detalle: "gpu" }, "Se paró por consumo: 251 W (gpu)"],
+    [{ fin: "consumo", calor_temp: 251, detalle: "gpu" }, "Se paró por consumo: 251 W (Gráfica)"],
     [{ fin: "cancelada" }, "Prueba cancelada"],
     [{ fin: "gpu_fallo" }, "La gráfica dejó de responder"],
     [{ fin: "cuelgue" }, "El PC se colgó o se reinició durante la prueba"],
