@@ -187,8 +187,8 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
               <th>{traducir("Etiqueta")}</th>
               <th>{traducir("Duración")}</th>
               <th>{traducir("Resultado")}</th>
-              <th>{traducir("Procesador")}</th>
-              <th>{traducir("Gráfica")}</th>
+              <th className="bench-numero">{traducir("Procesador")}</th>
+              <th className="bench-numero">{traducir("Gráfica")}</th>
               <th />
             </tr>
           </thead>
@@ -339,11 +339,14 @@ export function PruebaEstres() {
             </BotonNeon>
           )}
         </div>
-        {mensaje && (
-          <p style={{ color: mensaje.color }} data-prueba="mensaje-estres">
-            {mensaje.texto}
-          </p>
-        )}
+        {/* The line's room is kept, so a message that comes and goes moves nothing under it. */}
+        <div className="bench-mensaje">
+          {mensaje && (
+            <p style={{ color: mensaje.color }} data-prueba="mensaje-estres">
+              {mensaje.texto}
+            </p>
+          )}
+        </div>
       </section>
       {e && (
         <section className="bench-tarjeta" data-prueba="estres-en-marcha">

@@ -151,10 +151,10 @@ function Historial({ lista, alCambiar, alVer }: { lista: Lab[]; alCambiar: (l: L
             <tr>
               <th>{traducir("Fecha")}</th>
               <th>{traducir("Etiqueta")}</th>
-              <th>{traducir("Total")}</th>
-              <th>{traducir("Procesador")}</th>
-              <th>{traducir("Memoria")}</th>
-              <th>{traducir("Gráfica")}</th>
+              <th className="bench-numero">{traducir("Total")}</th>
+              <th className="bench-numero">{traducir("Procesador")}</th>
+              <th className="bench-numero">{traducir("Memoria")}</th>
+              <th className="bench-numero">{traducir("Gráfica")}</th>
               <th />
             </tr>
           </thead>
@@ -388,11 +388,14 @@ export function Laboratorio({ errorVuelta }: { errorVuelta: string | null }) {
             {traducir("La prueba de cálculo de la gráfica no se puede pasar: {motivo}", { motivo: textoVulkan(vulkan) })}
           </p>
         )}
-        {mensaje && (
-          <p style={{ color: mensaje.color }} data-prueba="mensaje-lab">
-            {mensaje.texto}
-          </p>
-        )}
+        {/* The line's room is kept, so a message that comes and goes moves nothing under it. */}
+        <div className="bench-mensaje">
+          {mensaje && (
+            <p style={{ color: mensaje.color }} data-prueba="mensaje-lab">
+              {mensaje.texto}
+            </p>
+          )}
+        </div>
       </section>
       <TarjetaEntorno entorno={entorno} comprobando={comprobando} alComprobar={() => void comprobar(false)} />
       {resultado && <Resultado lab={resultado} alMensaje={alMensaje} />}
