@@ -186,7 +186,7 @@ function Historial({ lista, alCambiar, alVer }: { lista: Lab[]; alCambiar: (l: L
   );
 }
 
-type Hall = { filas: Record<string, unknown>[]; lab: Record<string, unknown>[] };
+type Hall = { ve: boolean; hay: boolean; filas: Record<string, unknown>[]; lab: Record<string, unknown>[] };
 
 function Comunidad() {
   const [hall, setHall] = useState<Hall | null>(null);
@@ -199,7 +199,13 @@ function Comunidad() {
   const ver = () => {
     setError(null);
     invocar("bench_comunidad").then(
-      (h) => setHall({ filas: h.filas as Record<string, unknown>[], lab: Array.isArray(h.lab) ? (h.lab as Record<string, unknown>[]) : [] }),
+      (h) =>
+        setHall({
+          ve: h.ve,
+          hay: h.hay,
+          filas: h.filas as Record<string, unknown>[],
+          lab: Array.isArray(h.lab) ? (h.lab as Record<string, unknown>[]) : [],
+        }),
       (e) => setError(textoDeError(e)),
     );
   };
@@ -235,7 +241,13 @@ function Comunidad() {
       {error && <p style={{ color: AMARILLO }} data-prueba="error-comunidad">{error}</p>}
       {hall &&
         (filas.length === 0 ? (
-          <p className="texto-tenue">{traducir("El salón de la fama aún está vacío.")}</p>
+          <p className="texto-tenue" data-prueba="hall-vacio">
+            {!hall.ve
+              ? traducir("El salón de la fama no está disponible en esta versión.")
+              : !hall.hay
+                ? traducir("Ahora no se puede llegar al salón de la fama: Kestrun aún no lo ha traído de la comunidad. Vuelve a mirar cuando haya conexión.")
+                : traducir("El salón de la fama aún está vacío.")}
+          </p>
         ) : (
           <ol className="bench-hall">
             {filas.slice(0, 20).map((f, i) => {

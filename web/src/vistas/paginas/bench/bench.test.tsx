@@ -397,6 +397,30 @@ async function abrir(respuestas: Parameters<typeof instalarPuenteFalso>[0]) {
 }
 
 describe("the lab on the page", () => {
+  it.each([
+    [{ ve: true, hay: false }, "Ahora no se puede llegar al salón de la fama"],
+    [{ ve: false, hay: false }, "no está disponible en esta versión"],
+    [{ ve: true, hay: true }, "El salón de la fama aún está vacío."],
+  ])("says what an empty hall of fame means: %j", async (estado, texto) => {
+    await abrir({ bench_apodo: () => "", bench_comunidad: () => ({ ...estado, version_cpu: null, version_gpu: null, filas: [], lab: [] }) });
+    await pulsar(boton("Ver el salón de la fama"));
+    await esperar(() => expect(document.querySelector('[data-prueba="hall-vacio"]')?.textContent).toContain(texto));
+  });
+
+  it("marks an unstable memory figure beside its value and names the page size of the latency", async () => {
+    const datos = [
+      { id: "ram.lectura", valor: 6.4, ruido: 80, unidad: "GB/s", menos_mejor: false },
+      { id: "ram.latencia", valor: 92, ruido: 2, unidad: "ns", menos_mejor: true },
+    ];
+    const l = lab({ datos, avisos: [aviso("inestable", 80, null, "ram.lectura")], ajustes: [["Páginas de la latencia", "2 MiB"]] });
+    await abrir({ benchlab_historial: () => [l] });
+    await esperar(() => expect(document.querySelector('[data-medida="ram.lectura"]')).not.toBeNull());
+    expect(document.querySelector('[data-medida="ram.lectura"]')!.getAttribute("data-inestable")).toBe("true");
+    expect(document.querySelector('[data-medida="ram.latencia"]')!.hasAttribute("data-inestable")).toBe(false);
+    expect(document.querySelector('[data-medida="ram.latencia"]')!.textContent).toContain("páginas de 2 MiB");
+    expect(document.querySelector('[data-aviso="inestable"]')!.textContent).toContain("no cuenta en la puntuación");
+  });
+
   it("runs the processor part after the environment check, shows its progress, then its result", async () => {
     let terminar: (l: Lab) => void = () => {};
     const historial: Lab[] = [];
