@@ -78,7 +78,7 @@ TEST_F(HijosReales, el_calculo_completo_en_la_tarjeta_de_software) {
     usar({"KESTRUN_GPU_CPU=0"});
     s = lab::ejecutar_calculo(0, 1, 0.5, 0.1, parar, nullptr);
     ASSERT_TRUE(std::holds_alternative<lab::ErrorCalculo>(s));
-    EXPECT_EQ(std::get<lab::ErrorCalculo>(s).texto, "sin_vulkan");
+    EXPECT_EQ(std::get<lab::ErrorCalculo>(s).texto, "solo_software");
 }
 
 TEST_F(HijosReales, la_escena_en_una_pantalla_virtual) {
