@@ -27,7 +27,7 @@ import {
 } from "./bench";
 import { hallazgos, type Entorno } from "./Entorno";
 import { VIVO_INICIAL, vivir } from "./Estres";
-import { trazo } from "./GraficaLineas";
+import { escalaDe, trazo } from "./GraficaLineas";
 import PaginaBenchvyr from "./PaginaBenchvyr";
 
 const aviso = (id: string, n: number | null = null, m: number | null = null, texto: string | null = null): AvisoLab => ({ id, n, m, texto });
@@ -319,10 +319,16 @@ describe("the stress test's words and options", () => {
     expect(anadirPunto(lista, punto(1)).map((p) => p.s)).toEqual([1]);
   });
 
-  it("draws each series on its own scale and skips missing readings", () => {
-    const puntos = [punto(0, { ct: 40 }), punto(5, { ct: null }), punto(10, { ct: 80 })];
+  it("draws the series of one unit on one scale, loads on 0 to 100 %, and skips missing readings", () => {
+    const puntos = [punto(0, { ct: 40, gt: 55, cu: 96 }), punto(5, { ct: null }), punto(10, { ct: 80, gt: 60, cu: 100 })];
+    // Temperatures share 40..80 °C: the graphics card's 55 and 60 sit inside it, not across it.
+    expect(escalaDe(puntos, "°C")).toEqual({ bajo: 40, alto: 80 });
     expect(trazo(puntos, "ct")).toBe("0.0,156.0 600.0,4.0");
-    expect(trazo(puntos, "gt")).toBe("");
+    expect(trazo(puntos, "gt")).toBe("0.0,99.0 600.0,80.0");
+    // 96 to 100 % is a sliver at the top, not the full height.
+    expect(trazo(puntos, "cu")).toBe("0.0,10.1 600.0,4.0");
+    expect(trazo(puntos, "gw")).toBe("");
+    expect(escalaDe([punto(0, { cw: 88 })], "W")).toEqual({ bajo: 0, alto: 100 });
   });
 
   it("reads community rows as text, whatever their columns", () => {
