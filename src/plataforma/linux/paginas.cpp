@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <charconv>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -78,11 +79,16 @@ std::uint32_t Region::pagina_kib() const {
         const auto guion = linea.find('-');
         if (guion != std::string::npos && guion > 0 && linea.find(' ') > guion &&
             linea.find_first_not_of("0123456789abcdef") == guion) {
-            nuestra = std::stoull(linea.substr(0, guion), nullptr, 16) == inicio;
+            std::uintptr_t desde = 0;
+            std::from_chars(linea.data(), linea.data() + guion, desde, 16);
+            nuestra = desde == inicio;
             continue;
         }
         if (!nuestra || !linea.starts_with("AnonHugePages:")) continue;
-        const std::uint64_t kib = std::stoull(linea.substr(14));
+        const auto cifras = linea.find_first_of("0123456789");
+        std::uint64_t kib = 0;
+        if (cifras == std::string::npos) return 4;
+        std::from_chars(linea.data() + cifras, linea.data() + linea.size(), kib);
         return kib * 1024 * 2 >= palabras_ * 8 ? static_cast<std::uint32_t>(kGrande / 1024) : 4u;
     }
     return 4;
