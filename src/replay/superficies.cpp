@@ -40,6 +40,13 @@ codificador::CuadroNv12 cuadro_de(EntradaSuperficies& e, std::size_t i) {
     return c;
 }
 
+// A band's rows with the neighbours' rows its chroma filter reaches, inside the picture.
+std::pair<std::uint32_t, std::uint32_t> filas_con_margen(const EntradaSuperficies& e, int k) {
+    constexpr std::uint32_t kMargen = 8;
+    const std::uint32_t desde = e.filas_banda[std::size_t(k)], hasta = e.filas_banda[std::size_t(k) + 1];
+    return {desde > kMargen ? desde - kMargen : 0, std::min(hasta + kMargen, e.filas_banda.back())};
+}
+
 // The letterbox rectangle on NV12's two-pixel grid.
 escena::Banda banda_par(std::uint32_t ew, std::uint32_t eh, std::uint32_t sw, std::uint32_t sh) {
     auto b = escena::rectangulo_bandas(ew, eh, sw, sh);
@@ -136,12 +143,15 @@ nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const Fuen
             nueva->banda.ancho == static_cast<std::int32_t>(ancho) && nueva->banda.alto == static_cast<std::int32_t>(alto)) {
             for (int k = 0; k <= n; ++k) nueva->filas_banda.push_back(k == n ? alto : (alto * std::uint32_t(k) / std::uint32_t(n)) & ~1u);
             for (int k = 0; k < n; ++k) {
-                auto* e = sws_getContext(static_cast<int>(ancho), static_cast<int>(nueva->filas_banda[k + 1] - nueva->filas_banda[k]),
-                                         AV_PIX_FMT_BGRA, static_cast<int>(ancho),
-                                         static_cast<int>(nueva->filas_banda[k + 1] - nueva->filas_banda[k]), AV_PIX_FMT_NV12,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+                const auto [desde, hasta] = filas_con_margen(*nueva, k);
+                const int filas = static_cast<int>(hasta - desde);
+                auto* e = sws_getContext(static_cast<int>(ancho), filas, AV_PIX_FMT_BGRA, static_cast<int>(ancho), filas,
+                                         AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 if (!e) break;
                 nueva->escaladores_banda.push_back(e);
+                auto& t = nueva->trozos_banda.emplace_back();
+                t.y.resize(std::size_t{ancho} * std::size_t(filas));
+                t.uv.resize(std::size_t{ancho} * std::size_t(filas / 2));
             }
             if (nueva->escaladores_banda.size() == std::size_t(n)) {
                 nueva->cuadrilla = std::make_unique<Cuadrilla>(n - 1);
@@ -149,6 +159,7 @@ nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const Fuen
                 for (auto* e : nueva->escaladores_banda) sws_freeContext(e);
                 nueva->escaladores_banda.clear();
                 nueva->filas_banda.clear();
+                nueva->trozos_banda.clear();
             }
         }
         entrada = std::move(nueva);
@@ -162,13 +173,17 @@ nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const Fuen
     if (!entrada->escaladores_banda.empty()) {
         auto& e = *entrada;
         e.cuadrilla->repartir(static_cast<int>(e.escaladores_banda.size()), [&](int k) {
-            const std::uint32_t fila = e.filas_banda[std::size_t(k)];
-            const int filas = static_cast<int>(e.filas_banda[std::size_t(k) + 1] - fila);
-            const std::uint8_t* o[4] = {f.datos + std::size_t(fila) * std::size_t(f.paso), nullptr, nullptr, nullptr};
-            std::uint8_t* d[4] = {s.y.data() + std::size_t(fila) * ancho, s.uv.data() + std::size_t(fila / 2) * ancho, nullptr,
-                                  nullptr};
+            const auto [desde, hasta] = filas_con_margen(e, k);
+            const std::uint32_t fila = e.filas_banda[std::size_t(k)], fin = e.filas_banda[std::size_t(k) + 1];
+            auto& t = e.trozos_banda[std::size_t(k)];
+            const std::uint8_t* o[4] = {f.datos + std::size_t(desde) * std::size_t(f.paso), nullptr, nullptr, nullptr};
+            std::uint8_t* d[4] = {t.y.data(), t.uv.data(), nullptr, nullptr};
             const int pasos_destino[4] = {static_cast<int>(ancho), static_cast<int>(ancho), 0, 0};
-            sws_scale(e.escaladores_banda[std::size_t(k)], o, pasos_origen, 0, filas, d, pasos_destino);
+            sws_scale(e.escaladores_banda[std::size_t(k)], o, pasos_origen, 0, static_cast<int>(hasta - desde), d, pasos_destino);
+            std::memcpy(s.y.data() + std::size_t(fila) * ancho, t.y.data() + std::size_t(fila - desde) * ancho,
+                        std::size_t(fin - fila) * ancho);
+            std::memcpy(s.uv.data() + std::size_t(fila / 2) * ancho, t.uv.data() + std::size_t((fila - desde) / 2) * ancho,
+                        std::size_t((fin - fila) / 2) * ancho);
         });
         return cuadro_de(e, i);
     }

@@ -70,6 +70,9 @@ struct EntradaSuperficies {
     // first row per band. Empty when it is one band.
     std::vector<SwsContext*> escaladores_banda;
     std::vector<std::uint32_t> filas_banda;
+    // Each band converts a few rows of its neighbours too, into a picture of its own, so the
+    // chroma filter sees across the seam as it does in one piece; only its own rows are kept.
+    std::vector<Nv12> trozos_banda;
     std::unique_ptr<Cuadrilla> cuadrilla;
     std::array<Nv12, kSuperficies> superficies;
     std::uint64_t uso = 0;

@@ -393,6 +393,10 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             e->codec = p.codec;
         }
     }
+    // A machine whose cards encode nothing records with the processor: said once per start, so
+    // the log tells why the processor is busy.
+    if (p.grabador && p.tipo_codificador != 2 && !enc->nombre.ends_with("_vaapi"))
+        anotar(fmt::format("ninguna gráfica codifica: comprime el procesador ({})", enc->nombre));
     if (p.grabador) c.codec_reproducible = editor::probar_decodificador(p.codec);
     std::uint64_t monitor = c.monitor.load();
     if (p.grabador) g.monitor_reclamado = monitor;
@@ -537,6 +541,13 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
     std::int64_t revisado = tiempo_mf();
     std::uint32_t fps_bucle = p.fps;
     bool imagen_nueva = false, puntero_nuevo = false;
+    // The frames lost over each stretch of five seconds: a machine that cannot keep the rate is
+    // told so once, rather than leaving a recording that stutters without a word.
+    struct Tramo {
+        std::int64_t desde = 0;
+        std::uint64_t debidos = 0, saltados = 0;
+    } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load()};
+    bool perdidas_avisadas = false;
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (p.grabador) tv.atender(g, monitor);
@@ -720,6 +731,17 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                         tv.fallar(r.mensaje());
                 }
             }
+        }
+        if (p.grabador && !perdidas_avisadas && tiempo_mf() - tramo.desde >= 50'000'000) {
+            const std::uint64_t debidos = c.contadores.debidos.load(), saltados = c.contadores.saltados.load();
+            const std::uint64_t perdidos = saltados - tramo.saltados, total = debidos - tramo.debidos + perdidos;
+            if (total > 0 && perdidos * 20 > total) {
+                perdidas_avisadas = true;
+                anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, p.fps));
+                poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
+                                                {{"fps", std::to_string(p.fps)}}));
+            }
+            tramo = {tiempo_mf(), debidos, saltados};
         }
         const std::uint64_t antes_del_salto = prog.contador;
         if (avanzar_plazo(prog, tiempo_mf() - c.inicio)) {
