@@ -3,7 +3,8 @@
 // the default settings' bit rate, side by side with the ffmpeg command line's x11grab on the same
 // size, rate and encoder settings, on the same cores (both inherit this process's affinity). The
 // two take turns, twice, in one run, while a painter keeps the whole screen changing. Counters:
-// frames kept of the frames due over the run (its rate times its length), processor milliseconds
+// frames kept of the frames due (from the first kept frame to the last for ours, the rate times
+// `-t` for ffmpeg, so neither counts its start-up), processor milliseconds
 // per frame kept, processor seconds per wall second, and the gaps of more than 0.1 s between kept
 // frames; for ours also where the time went (the recorder's own counters).
 // Run under an X server of 1920×1080: xvfb-run -a -s '-screen 0 1920x1080x24' perf_captura
@@ -45,8 +46,16 @@ double cpu(int quien) {
 class Pintor {
 public:
     Pintor() {
-        c_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c_)) return;
+        // The server resets when the last client of the previous benchmark leaves; a connection
+        // made meanwhile is refused, so a few tries.
+        for (int i = 0; i < 40; ++i) {
+            c_ = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(c_)) break;
+            xcb_disconnect(c_);
+            c_ = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!c_) return;
         raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         hilo_ = std::thread([this] {
             // A band sweeping the screen and a shower of small tiles of every colour: content an
@@ -77,7 +86,7 @@ public:
     ~Pintor() {
         parar_ = true;
         if (hilo_.joinable()) hilo_.join();
-        xcb_disconnect(c_);
+        if (c_) xcb_disconnect(c_);
     }
     bool valido() const { return hilo_.joinable(); }
 
@@ -115,16 +124,18 @@ void BM_captura_propia(benchmark::State& s) {
         const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double gastado = cpu(RUSAGE_SELF) - c0;
         razon = gastado / pared;
-        debidos = std::floor(pared * fps);
         auto g = celdas->almacen->cerrojo.bloquear();
-        std::optional<std::int64_t> antes;
+        std::optional<std::int64_t> antes, primero;
         cuadros = huecos = 0;
         for (const auto& m : g->muestras) {
             if (m.pista != 0) continue;
             if (antes && m.tiempo - *antes > 1'000'000) ++huecos;
+            if (!primero) primero = m.tiempo;
             antes = m.tiempo;
             ++cuadros;
         }
+        // From its first picture to its last, as ffmpeg's count starts at its first grab.
+        debidos = primero ? std::round(double(*antes - *primero) * fps / 1e7) + 1 : double(fps) * kSegundos;
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
         const auto& k = celdas->contadores;
         const double n = std::max<double>(1, double(k.codificados.load() + k.rechazados.load()));

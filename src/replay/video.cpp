@@ -530,6 +530,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
     std::optional<std::int64_t> ultima_clave;
     const std::int64_t duracion = 10'000'000 / p.fps;
     const int bandas = bandas_conversion(p.ancho, p.alto);
+    const auto copia_en_bandas = bandas > 1 ? std::make_unique<Cuadrilla>(bandas - 1) : nullptr;
     Pool pool;
     Escenario escenario;
     // The preview picture: the time of the last one, and off for the run after a failure.
@@ -618,12 +619,17 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         if (dup && (imagen_nueva || puntero_nuevo) && limpia.datos) {
             forma = {nullptr, static_cast<int>(limpia.ancho) * 4, limpia.ancho, limpia.alto};
             cuadro.resize(std::size_t(forma.paso) * limpia.alto);
-            if (limpia.paso == forma.paso)
-                std::memcpy(cuadro.data(), limpia.datos, cuadro.size());
-            else
-                for (std::uint32_t f = 0; f < limpia.alto; ++f)
-                    std::memcpy(cuadro.data() + std::size_t(f) * forma.paso, limpia.datos + std::size_t(f) * limpia.paso,
-                                std::size_t(forma.paso));
+            // A 1080p picture is 8 MB: copied in bands side by side, as it is converted.
+            const int n = copia_en_bandas ? bandas : 1;
+            const auto copiar = [&](int k) {
+                const std::uint32_t desde = limpia.alto * std::uint32_t(k) / std::uint32_t(n);
+                const std::uint32_t hasta = limpia.alto * std::uint32_t(k + 1) / std::uint32_t(n);
+                for (std::uint32_t f = desde; f < hasta; ++f)
+                    std::memcpy(cuadro.data() + std::size_t(f) * std::size_t(forma.paso),
+                                limpia.datos + std::size_t(f) * std::size_t(limpia.paso), std::size_t(forma.paso));
+            };
+            if (n > 1) copia_en_bandas->repartir(n, copiar);
+            else copiar(0);
             escena::preparar_fotograma(dup->puntero(), cuadro.data(), forma.paso, forma.ancho, forma.alto,
                                        escena::kFormatoBgrx);
         }
