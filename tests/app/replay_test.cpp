@@ -252,7 +252,12 @@ TEST_F(Grabador, la_estimacion_cuenta_las_pistas_de_lo_que_se_captura) {
         }
         EXPECT_EQ(ok("replay_calcular", {{"ajustes", todas}, {"segundos", 30}})["pistas"], c.pistas);
     }
+    // A recording without a store for clips shows no capture in the state: the capture's own
+    // mark says it is the desktop's.
     g.estado.bloquear()->reset();
+    g.captura_escritorio = true;
+    EXPECT_EQ(ok("replay_calcular", {{"ajustes", todas}, {"segundos", 30}})["pistas"], 3);
+    g.captura_escritorio = false;
 }
 
 TEST_F(Grabador, volumen_y_niveles) {

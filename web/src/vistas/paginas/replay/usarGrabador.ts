@@ -50,7 +50,11 @@ export function usarGrabador(): Grabador {
 
   // What is being captured decides the sound tracks (the desktop has no "rest of the PC" of its
   // own): the estimate is asked again when a capture starts, ends or changes target.
-  const objetivo = estado?.grabando ? `captura:${estado.grabando.juego}` : "ninguna";
+  const objetivo = estado?.grabando
+    ? `captura:${estado.grabando.juego}`
+    : estado?.grabacion
+      ? `grabacion:${estado.grabacion.nombre}`
+      : "ninguna";
   useEffect(() => {
     if (!ajustes) return;
     let vigente = true;
