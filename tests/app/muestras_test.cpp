@@ -981,6 +981,11 @@ const Muestra kMuestras[] = {
     // The social page hides a game and filters its streams by language.
     {"socialvyr_juegos_guardar", "socialvyr_juegos_guardar",
      R"({"ajustes":{"ocultos":["Elden Ring"],"categorias":[{"id":"509658","nombre":"Just Chatting"}],"idiomas":["es"],"por_juego":{}}})"},
+    // A pasted Twitch link followed (no social script in this build: unconfirmed, no picture), its
+    // notices switched off, then unfollowed.
+    {"socialvyr_anadir", "socialvyr_anadir", R"({"texto":"https://www.twitch.tv/ElDiablo_99"})"},
+    {"socialvyr_avisos", "socialvyr_avisos", R"({"plataforma":"twitch","id":"eldiablo_99","si":false})"},
+    {"socialvyr_quitar", "socialvyr_quitar", R"({"plataforma":"twitch","id":"eldiablo_99"})"},
     // The phone remote's switches while it is off, and a rename and removal of a phone it does not
     // have (the pairing QR holds a new random code each time: it is not recorded).
     {"movil_raton", "movil_raton", R"({"si":true})"},
