@@ -73,24 +73,37 @@ TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
         const char* nombre;
         std::int64_t plazo, ahora;
         std::int64_t esperado;
-        std::uint64_t contador;  // from 7: one per deadline, skipped ones included
         bool salto;
     } casos[] = {
-        {"a tiempo", 0, 0, i, 8, false},
-        {"un poco tarde", 0, 3 * i, i, 8, false},
-        {"justo cuatro intervalos tras el nuevo plazo", 0, 5 * i, i, 8, false},
-        {"uno más: el último plazo antes de ahora, sin salir de la rejilla", 0, 5 * i + 1, 5 * i, 12, true},
-        {"tras un parón largo", 10 * i, 500 * i, 500 * i, 497, true},
-        {"tras un parón que acaba a media rejilla", 10 * i, 500 * i + i / 2, 500 * i, 497, true},
-        {"tras un parón que acaba justo en un plazo", 3 * i, 40 * i, 40 * i, 44, true},
+        {"a tiempo", 0, 0, i, false},
+        {"un poco tarde", 0, 3 * i, i, false},
+        {"justo cuatro intervalos tras el nuevo plazo", 0, 5 * i, i, false},
+        {"uno más: el último plazo antes de ahora, sin salir de la rejilla", 0, 5 * i + 1, 5 * i, true},
+        {"tras un parón largo", 10 * i, 500 * i, 500 * i, true},
+        {"tras un parón que acaba a media rejilla", 10 * i, 500 * i + i / 2, 500 * i, true},
+        {"tras un parón que acaba justo en un plazo", 3 * i, 40 * i, 40 * i, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         vi::Programa p{c.plazo, i, 7};
         EXPECT_EQ(vi::avanzar_plazo(p, c.ahora), c.salto);
         EXPECT_EQ(p.plazo, c.esperado);
-        EXPECT_EQ(p.contador, c.contador);
+        // The counter is the deadline's place on the grid, skipped frames included.
+        EXPECT_EQ(p.contador, 7u + static_cast<std::uint64_t>((c.esperado - c.plazo) / i));
     }
+}
+
+TEST(CapturaCalculos, tras_un_salto_impar_el_directo_a_30_sigue_en_su_rejilla) {
+    // A 60 fps loop late by an odd number of frames: the 30 fps stream's frames stay two loop
+    // intervals apart from its first, or a server reading them at 30 fps gets two on one tick.
+    vi::Programa p = vi::programa_inicial(0, 60);
+    std::vector<std::int64_t> tomados;
+    for (int k = 0; k < 40; ++k) {
+        if (vi::toca_cuadro(p, 60, 30)) tomados.push_back(p.plazo);
+        vi::avanzar_plazo(p, k == 10 ? p.plazo + 6 * p.intervalo : p.plazo);
+    }
+    ASSERT_GT(tomados.size(), 10u);
+    for (const auto t : tomados) EXPECT_EQ(t % (2 * p.intervalo), 0) << t;
 }
 
 TEST(CapturaCalculos, cada_consumidor_toma_su_parte_de_los_cuadros) {
