@@ -495,7 +495,7 @@ void Aplicacion::conectar_areas() {
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
     tv_web_ = std::make_shared<tvvyr::web::Estado>();
-    tv_web_->red = c.anotar("tvvyr/web", "red_de_casa", std::shared_ptr<tvvyr::web::Red>(suplentes_.tvvyr));
+    tv_web_->red = c.anotar("tvvyr", "red_de_casa", std::shared_ptr<tvvyr::web::Red>(suplentes_.tvvyr));
     // Tests and a second copy of the program on one machine move the TV server's ports.
     if (auto v = plataforma::entorno()->variable("KESTRUN_TVVYR_PUERTO")) {
         unsigned n = 0;

@@ -101,7 +101,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
-                                               "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
+                                               "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas", "tvvyr"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
                                              "movil", "tvvyr"}));
     std::set<std::string> no_construidas;

@@ -194,7 +194,8 @@ struct Conexion {
                 escribir(respuesta("200 OK", "text/html; charset=utf-8", pagina_codigo(std::nullopt), false, {}, head));
                 return false;
             case Ruta::redirigir:
-                escribir("HTTP/1.1 303 See Other\r\nLocation: /" + codigo + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                escribir("HTTP/1.1 303 See Other\r\nLocation: /" + codigo +
+                         "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
                 return false;
             case Ruta::codigo_malo:
                 // A guess costs a second: ten of them from one TV take ten.
@@ -282,6 +283,8 @@ void parar_sin_cerrojo(Estado& e) {
     }
     if (!s) return;
     auto& c = *s->compartido;
+    // A kicked TV stays out for as long as the application runs, through stops and starts.
+    e.echadas = *c.echadas.bloquear();
     c.parar.store(true);
     c.emision.despertar.fetch_add(1);
     c.emision.despertar.notify_all();
@@ -315,9 +318,16 @@ Cabeza leer_cabeza(std::string_view bytes) {
 }
 
 std::string solo_cifras(std::string_view s) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
     std::string r;
-    for (char ch : s)
-        if (ch >= '0' && ch <= '9') r += ch;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        // A percent escape goes whole: "%20" is a blank, not the digits 2 and 0.
+        if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) && hex(s[i + 2])) {
+            i += 2;
+            continue;
+        }
+        if (s[i] >= '0' && s[i] <= '9') r += s[i];
+    }
     return r;
 }
 
@@ -425,25 +435,28 @@ std::uint32_t nuevo_numero(Estado& e) {
 
 nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
     std::lock_guard arranque(e.cerrojo_arranque);
-    std::set<std::string> echadas;
-    bool hay = false;
+    bool hay = false, mantener = false;
     {
         std::lock_guard g(e.cerrojo_servidor);
         if (e.servidor) {
-            hay = true;
             bool acabada;
             {
                 std::lock_guard l(e.servidor->compartido->emision.cerrojo);
                 acabada = e.servidor->compartido->emision.acabada;
             }
-            if (e.servidor->opciones == o && !acabada) return estado(e);
-            if (e.servidor->opciones.codigo != o.codigo) {
-                std::lock_guard a(e.cerrojo_anterior);
-                e.codigo_anterior = e.servidor->opciones.codigo;
+            if (e.servidor->opciones == o && !acabada) {
+                mantener = true;
+            } else {
+                hay = true;
+                if (e.servidor->opciones.codigo != o.codigo) {
+                    std::lock_guard a(e.cerrojo_anterior);
+                    e.codigo_anterior = e.servidor->opciones.codigo;
+                }
             }
-            echadas = *e.servidor->compartido->echadas.bloquear();
         }
     }
+    // The state is read with the slot's lock, which is not held here.
+    if (mantener) return estado(e);
     if (hay) parar_sin_cerrojo(e);
 
     int oyente = -1;
@@ -452,6 +465,10 @@ nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
         const auto p = static_cast<std::uint16_t>(e.primer_puerto + i);
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) continue;
+        // A restart (a new code) binds again while the old server's closed connections linger:
+        // the TVs keep the same address. Linux still refuses a second listener on the port.
+        int uno = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -472,7 +489,7 @@ nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
     }
     auto c = std::make_shared<Compartido>();
     c->archivo = o.archivo;
-    *c->echadas.bloquear() = std::move(echadas);
+    *c->echadas.bloquear() = e.echadas;
     c->numero.store(nuevo_numero(e));
     {
         std::lock_guard a(e.cerrojo_anterior);

@@ -110,6 +110,8 @@ struct Estado {
     std::atomic<bool> clave_pedida{false};
     std::mutex cerrojo_numero;
     std::optional<std::uint32_t> numero;
+    // The kicked addresses of the last server, under the start lock.
+    std::set<std::string> echadas;
 
     ~Estado();
 };
