@@ -20,6 +20,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/resultado.hpp"
 #include "tvvyr/estado_directo.hpp"
+#include "tvvyr/web/estado_web.hpp"
 
 namespace tvvyr::web {
 
@@ -115,8 +116,6 @@ struct Estado {
 
     ~Estado();
 };
-
-struct EstadoWeb;
 
 // Starts the server, or keeps the running one when its options are the same and its stream has
 // not ended; the error is a sentence for the user.
