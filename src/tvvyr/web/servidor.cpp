@@ -19,6 +19,7 @@
 #include "nucleo/diag.hpp"
 #include "plataforma/programa_hijo.hpp"
 #include "tvvyr/web/codigo.hpp"
+#include "tvvyr/web/enchufe.hpp"
 #include "tvvyr/web/estado_web.hpp"
 #include "tvvyr/web/red_local.hpp"
 
@@ -459,34 +460,10 @@ nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
     if (mantener) return estado(e);
     if (hay) parar_sin_cerrojo(e);
 
-    int oyente = -1;
-    std::uint16_t elegido = 0;
-    for (int i = 0; i < kPuertos && oyente < 0; ++i) {
-        const auto p = static_cast<std::uint16_t>(e.primer_puerto + i);
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) continue;
-        // A restart (a new code) binds again while the old server's closed connections linger:
-        // the TVs keep the same address. Linux still refuses a second listener on the port.
-        int uno = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        a.sin_port = htons(p);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
-            ::close(fd);
-            continue;
-        }
-        oyente = fd;
-        elegido = p;
-    }
-    if (oyente < 0) return nucleo::fallo(idioma::traducir("No hay ningún puerto libre para mandar la pantalla (del 8765 al 8769)."));
-    int banderas = ::fcntl(oyente, F_GETFL);
-    if (banderas < 0 || ::fcntl(oyente, F_SETFL, banderas | O_NONBLOCK) != 0) {
-        std::string error = std::strerror(errno);
-        ::close(oyente);
-        return nucleo::fallo(error);
-    }
+    auto escucha = escuchar_en(e.primer_puerto, kPuertos, 64);
+    if (!escucha) return nucleo::fallo(idioma::traducir("No hay ningún puerto libre para mandar la pantalla (del 8765 al 8769)."));
+    const int oyente = escucha->fd;
+    const std::uint16_t elegido = escucha->puerto;
     auto c = std::make_shared<Compartido>();
     c->archivo = o.archivo;
     *c->echadas.bloquear() = e.echadas;
