@@ -16,6 +16,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/conexion_cruda.hpp"
 #include "app/aplicacion.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -94,7 +95,7 @@ TEST_F(TvWebArranque, empezar_guarda_un_codigo_de_seis_cifras_y_sirve_en_el_prim
     EXPECT_EQ(e["lista"], false);
     // This PC's home-network addresses are not looked up yet: no link, and the page says why.
     EXPECT_EQ(e["enlace"], "");
-    EXPECT_EQ(e["error"], "El PC no está conectado a la red de casa (ni por cable ni por wifi).");
+    EXPECT_EQ(e["error"], idioma::traducir("El PC no está conectado a la red de casa (ni por cable ni por wifi)."));
     EXPECT_NE(texto_archivo(datos / "tvvyr.json").find(R"("codigo_web":")" + codigo + "\""), std::string::npos);
 
     // The same options again keep the running server and its code.
@@ -127,8 +128,8 @@ TEST_F(TvWebArranque, tabla_de_rutas_metodos_y_host) {
         {"GET / HTTP/1.1\r\n" + h, "HTTP/1.1 200 OK", false, "<form method=\"get\" action=\"/\">"},
         {"GET /?c=" + k.substr(0, 2) + "%20" + k.substr(2, 2) + "+-" + k.substr(4) + "&c=9 HTTP/1.1\r\n" + h, "HTTP/1.1 303 See Other", false,
          "Location: /" + k + "\r\n"},
-        {"GET /?x=1&c=" + otro + " HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, "Ese código no es."},
-        {"GET /" + otro + "/info HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, "Ese código no es."},
+        {"GET /?x=1&c=" + otro + " HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, idioma::traducir("Ese código no es. Míralo en Kestrun, en TVvyr.")},
+        {"GET /" + otro + "/info HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, idioma::traducir("Ese código no es. Míralo en Kestrun, en TVvyr.")},
         {"GET /abc HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, "Content-Length: 0"},
         {"GET /favicon.ico HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false},
         {"GET //" + k + "//info HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", true, "Connection: keep-alive"},
@@ -196,21 +197,21 @@ TEST_F(TvWebArranque, diez_codigos_malos_por_direccion_y_treinta_en_total) {
         SCOPED_TRACE(i);
         auto r = pedir(malo, "127.0.0.2");
         EXPECT_EQ(estado_de(r), "HTTP/1.1 404 Not Found");
-        EXPECT_NE(r->find("Ese código no es."), std::string::npos);
+        EXPECT_NE(r->find(idioma::traducir("Ese código no es. Míralo en Kestrun, en TVvyr.")), std::string::npos);
     }
     // The 11th request of that TV is refused, whatever it asks; a bare 404 stays one.
     auto r = pedir("/", "127.0.0.2");
     EXPECT_EQ(estado_de(r), "HTTP/1.1 403 Forbidden");
-    EXPECT_NE(r->find("Demasiados códigos que no son. Para y vuelve a empezar en Kestrun."), std::string::npos);
+    EXPECT_NE(r->find(idioma::traducir("Demasiados códigos que no son. Para y vuelve a empezar en Kestrun.")), std::string::npos);
     EXPECT_EQ(estado_de(pedir("/abc", "127.0.0.2")), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(estado_de(pedir("/" + codigo + "/info", "127.0.0.3")), "HTTP/1.1 404 Not Found") << "another TV is still let in";
-    EXPECT_TRUE(llamar("tvvyr_web_estado")["error"].get<std::string>().starts_with("El PC"));
+    EXPECT_EQ(llamar("tvvyr_web_estado")["error"], idioma::traducir("El PC no está conectado a la red de casa (ni por cable ni por wifi)."));
 
     for (int i = 0; i < 20; ++i) pedir(malo, i < 10 ? "127.0.0.3" : "127.0.0.4");
     // Thirty in all: every TV is refused, the right code too, and the page says why.
     EXPECT_EQ(estado_de(pedir("/" + codigo + "/info", "127.0.0.5")), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(llamar("tvvyr_web_estado")["error"],
-              "Se han probado demasiados códigos que no son: la TV no deja entrar a nadie. Para y vuelve a empezar.");
+              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie. Para y vuelve a empezar."));
 
     // Starting again (a new code) lets TVs in again.
     llamar("tvvyr_web_codigo");
@@ -310,7 +311,7 @@ TEST_F(TvWebArranque, puertos_ocupados) {
     EXPECT_EQ(e["puerto_cambiado"], true);
     llamar("tvvyr_web_parar");
     for (int i = 1; i < tvvyr::web::kPuertos; ++i) fds.push_back(ocupar(static_cast<std::uint16_t>(base + i)));
-    EXPECT_EQ(a->error("tvvyr_web_empezar"), "No hay ningún puerto libre para mandar la pantalla (del 8765 al 8769).");
+    EXPECT_EQ(a->error("tvvyr_web_empezar"), idioma::traducir("No hay ningún puerto libre para mandar la pantalla (del 8765 al 8769)."));
     for (int fd : fds) ::close(fd);
 }
 
