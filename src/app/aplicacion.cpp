@@ -254,6 +254,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     configuracion_ = std::make_shared<configuracion::Estado>();
     supabase_ = std::make_shared<supabase::Estado>();
     movil_ = std::make_shared<movil::Estado>();
+    tv_web_ = std::make_shared<tvvyr::web::Estado>();
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
@@ -494,7 +495,6 @@ void Aplicacion::conectar_areas() {
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
-    tv_web_ = std::make_shared<tvvyr::web::Estado>();
     tv_web_->red = c.anotar("tvvyr", "red_de_casa", std::shared_ptr<tvvyr::web::Red>(suplentes_.tvvyr));
     // Tests and a second copy of the program on one machine move the TV server's ports.
     if (auto v = plataforma::entorno()->variable("KESTRUN_TVVYR_PUERTO")) {
