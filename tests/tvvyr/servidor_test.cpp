@@ -279,3 +279,23 @@ TEST_F(ServidorTv, la_tabla_de_codigos_malos_tiene_tope) {
 }
 
 }  // namespace
+
+namespace {
+
+// A head that fills the 8192-byte bound without its blank line is read as it stands.
+TEST_F(ServidorTv, una_cabeza_sin_fin_se_lee_al_llegar_al_tope) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    for (const char* ruta : {"/", "/123456/info"}) {
+        SCOPED_TRACE(ruta);
+        std::string cabeza = fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Relleno: ", ruta);
+        cabeza.resize(tw::kMaximoCabeza, 'a');
+        apoyo::Conexion c(base);
+        c.enviar(cabeza + "\r\n\r\n");
+        auto r = c.respuesta();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->substr(0, r->find("\r\n")), std::string(ruta) == "/" ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found");
+        if (std::string(ruta) == "/") EXPECT_TRUE(c.cerrada());
+    }
+}
+
+}  // namespace
