@@ -27,7 +27,7 @@ paquetes=(
   # speexdsp's preprocessor that cleans the microphone
   libpulse-dev libspeexdsp-dev
   # the recorder's screen capture on X11: shared-memory pictures, damage reports, the pointer's image
-  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev
+  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libxcb-shape0-dev
   # the recorder's keys: raw key and side-button events from XInput2, gamepads through SDL2's
   # game-controller layer; the key tests press keys with xdotool
   libxi-dev libsdl2-dev xdotool
@@ -105,6 +105,8 @@ paquetes=(
   jq
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
+  # the phone remote's pairing QR code; its tests read the drawn rows back with zbar's decoder
+  libqrencode-dev zbar-tools
 )
 # Node.js may come from another source that conflicts with Debian's npm: only ask for it when absent.
 command -v node >/dev/null 2>&1 || paquetes+=(nodejs)

@@ -133,6 +133,7 @@
 #include "supabase/informe/conectar.hpp"
 #include "supabase/informe/semana.hpp"
 #include "supabase/supabase.hpp"
+#include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
 #include "tvvyr/web/conectar.hpp"
 #include "tvvyr/web/servidor.hpp"
@@ -495,7 +496,6 @@ void Aplicacion::conectar_areas() {
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
-    tv_web_->red = c.anotar("tvvyr", "red_de_casa", std::shared_ptr<tvvyr::web::Red>(suplentes_.tvvyr));
     // Tests and a second copy of the program on one machine move the TV server's ports.
     if (auto v = plataforma::entorno()->variable("KESTRUN_TVVYR_PUERTO")) {
         unsigned n = 0;
@@ -531,6 +531,7 @@ void Aplicacion::conectar_areas() {
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
+    movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;
     v_desc.biblioteca = biblioteca_;

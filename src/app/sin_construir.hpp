@@ -28,7 +28,6 @@
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/capacidades.hpp"
-#include "tvvyr/web/servidor.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/capacidades.hpp"
@@ -55,7 +54,6 @@ public:
 // areas not built).
 class Tvvyr final : public actualizar::Pantallas,
                     public bandeja::Tv,
-                    public tvvyr::web::Red,
                     public puente::SinConstruir {
 public:
     Tvvyr() : SinConstruir("tvvyr") {}
@@ -66,12 +64,9 @@ public:
     nucleo::Resultado<void> alternar_tv() override;
     nucleo::Resultado<void> alternar_cast() override;
     void avisar(const std::string&) override {}
-    // The home-network addresses and QR codes are not built yet: the TV's state shows no link.
-    std::vector<std::string> ips_locales() override { return {}; }
-    std::vector<std::string> codigo_qr(const std::string&) override { return {}; }
 };
 
-// The phone remote's commands and gamepads (movil/): no phone is used as a controller.
+// The phone remote's gamepads (movil/): no phone is used as a controller.
 class Movil final : public actualizar::MandosMovil, public puente::SinConstruir {
 public:
     Movil() : SinConstruir("movil") {}

@@ -71,7 +71,7 @@ bool existe_area(const std::string& area) {
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
 // contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs)
-// and the phone remote (movil: its server, pairing and settings; its commands and gamepads are not built yet). Each keeps
+// and the phone remote (movil: its server, pairing, settings and page commands; its gamepads are not built yet). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "movil", "tvvyr"};
 
@@ -101,7 +101,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
-                                               "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas", "tvvyr"}));
+                                               "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
                                              "movil", "tvvyr"}));
     std::set<std::string> no_construidas;

@@ -19,6 +19,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/fragmentos_tv.hpp"
 #include "tvvyr/web/servidor.hpp"
@@ -36,13 +37,20 @@ protected:
     std::optional<apoyo::AplicacionPrueba> a;
     std::string codigo;
 
+    // No home-network adapter unless a test gives one.
+    std::shared_ptr<plataforma::prueba::AdaptadoresFijos> red = std::make_shared<plataforma::prueba::AdaptadoresFijos>();
+
     void SetUp() override {
         ASSERT_NE(base, 0);
+        plataforma::fijar_adaptadores(red);
         maquina.variable("KESTRUN_TVVYR_PUERTO", std::to_string(base));
         a.emplace();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
     }
-    void TearDown() override { a.reset(); }
+    void TearDown() override {
+        a.reset();
+        plataforma::fijar_adaptadores(nullptr);
+    }
 
     Json llamar(const std::string& comando, Json args = Json::object()) {
         auto r = a->llamar(comando, std::move(args));
@@ -93,9 +101,14 @@ TEST_F(TvWebArranque, empezar_guarda_un_codigo_de_seis_cifras_y_sirve_en_el_prim
     EXPECT_EQ(e["calidad"], "media");
     EXPECT_EQ(e["sonido"], true);
     EXPECT_EQ(e["lista"], false);
-    // This PC's home-network addresses are not looked up yet: no link, and the page says why.
+    // No home-network adapter: no link, and the page says why.
     EXPECT_EQ(e["enlace"], "");
     EXPECT_EQ(e["error"], idioma::traducir("El PC no está conectado a la red de casa (ni por cable ni por wifi)."));
+    red->fijar({plataforma::prueba::AdaptadoresFijos::adaptador("wlan0", plataforma::prueba::AdaptadoresFijos::ipv4(192, 168, 1, 35), true)});
+    e = llamar("tvvyr_web_estado");
+    EXPECT_EQ(e["enlace"], fmt::format("http://192.168.1.35:{}/{}", base, codigo));
+    EXPECT_TRUE(e["error"].is_null());
+    EXPECT_FALSE(e["qr"].empty());
     EXPECT_NE(texto_archivo(datos / "tvvyr.json").find(R"("codigo_web":")" + codigo + "\""), std::string::npos);
 
     // The same options again keep the running server and its code.

@@ -9,7 +9,9 @@
 #include "apoyo/conexion_cruda.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "tvvyr/web/codigo.hpp"
+#include "tvvyr/web/qr.hpp"
 #include "tvvyr/web/estado_web.hpp"
 #include "tvvyr/web/servidor.hpp"
 
@@ -165,36 +167,37 @@ TEST(CodigoTv, opciones_desde_ajustes) {
     EXPECT_EQ(o.sonido, "tv");
 }
 
-class RedFalsa : public tw::Red {
-public:
-    std::vector<std::string> ips;
-    std::vector<std::string> ips_locales() override { return ips; }
-    std::vector<std::string> codigo_qr(const std::string& t) override { return {"qr:" + t}; }
-};
+using plataforma::prueba::AdaptadoresFijos;
 
 class ServidorTv : public ::testing::Test {
 protected:
     prueba::Maquina maquina;
-    std::shared_ptr<RedFalsa> red = std::make_shared<RedFalsa>();
+    std::shared_ptr<AdaptadoresFijos> red = std::make_shared<AdaptadoresFijos>();
     tw::Estado e;
     std::uint16_t base = apoyo::puertos_libres(tw::kPuertos);
     void SetUp() override {
         ASSERT_NE(base, 0);
-        e.red = red;
+        plataforma::fijar_adaptadores(red);
         e.primer_puerto = base;
     }
+    void TearDown() override { plataforma::fijar_adaptadores(nullptr); }
     tw::Opciones opciones(std::string sonido = "tv") { return {"123456", "alta", sonido, "", std::nullopt}; }
 };
 
 TEST_F(ServidorTv, el_estado_lleva_las_direcciones_el_qr_y_las_opciones) {
-    red->ips = {"192.168.1.35", "10.0.0.5"};
+    // A Wi-Fi adapter with a gateway goes before a host-only one without.
+    red->fijar({AdaptadoresFijos::adaptador("vboxnet0", AdaptadoresFijos::ipv4(10, 0, 0, 5), false),
+                AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 1, 35), true)});
     auto r = tw::empezar(e, opciones());
     ASSERT_TRUE(r.ok()) << r.mensaje();
     Json j = tw::escribir_estado(*r);
     const std::string p = std::to_string(base);
+    EXPECT_EQ(j["qr"], Json(tw::codigo_qr("http://192.168.1.35:" + p + "/123456")));
+    EXPECT_GT(j["qr"].size(), 20u);
+    j["qr"] = "…";
     EXPECT_EQ(j.dump(), fmt::format(R"({{"activa":true,"direccion":"http://192.168.1.35:{0}","codigo":"123456",)"
                                     R"("enlace":"http://192.168.1.35:{0}/123456","otras":["http://10.0.0.5:{0}/123456"],)"
-                                    R"("qr":["qr:http://192.168.1.35:{0}/123456"],"viendo":0,"espectadores":[],"puerto":{0},)"
+                                    R"("qr":"…","viendo":0,"espectadores":[],"puerto":{0},)"
                                     R"("puerto_cambiado":true,"lista":false,"error":null,"codificador":"","calidad":"alta",)"
                                     R"("sonido":true,"mbps":0.0,"justa":false,"wifi_24":false,"hevc":false,"av1":false,"archivo":null}})",
                                     p));
@@ -205,13 +208,13 @@ TEST_F(ServidorTv, el_estado_lleva_las_direcciones_el_qr_y_las_opciones) {
         c.emision.error = "sin codificador";
         c.emision.acabada = true;
     }
-    red->ips.clear();
+    red->fijar({});
     j = tw::escribir_estado(tw::estado(e));
     EXPECT_EQ(j["mbps"], 2.5);
     EXPECT_EQ(j["error"], "sin codificador") << "the store's error goes before the missing network";
     EXPECT_EQ(j["activa"], false);
     EXPECT_EQ(j["enlace"], "");
-    EXPECT_EQ(j["qr"], Json::array({"qr:"}));
+    EXPECT_EQ(j["qr"], Json(tw::codigo_qr("")));
     // An ended stream is started again even with the same options, under a new stream number.
     const auto numero = c.numero.load();
     ASSERT_TRUE(tw::empezar(e, opciones()).ok());

@@ -8,6 +8,8 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
+#include "tvvyr/red.hpp"
+#include "tvvyr/web/qr.hpp"
 #include "tvvyr/web/servidor.hpp"
 
 namespace tvvyr::web {
@@ -53,7 +55,8 @@ EstadoWeb estado(Estado& e) {
     if (!e.servidor) return d;
     const auto& s = *e.servidor;
     auto& c = *s.compartido;
-    const auto ips = e.red->ips_locales();
+    std::vector<std::string> ips;
+    for (auto ip : tvvyr::ips_locales()) ips.push_back(tvvyr::texto_ipv4(ip));
     if (!ips.empty()) {
         d.direccion = "http://" + ips[0] + ":" + std::to_string(s.puerto);
         d.enlace = d.direccion + "/" + s.opciones.codigo;
@@ -76,7 +79,7 @@ EstadoWeb estado(Estado& e) {
               [](const Ip& a, const Ip& b) { return std::tie(a.familia, a.bytes) < std::tie(b.familia, b.bytes); });
     for (auto& v : vistos) d.espectadores.push_back({std::move(v.texto), ""});
     d.viendo = static_cast<std::uint32_t>(d.espectadores.size());
-    d.qr = e.red->codigo_qr(d.enlace);
+    d.qr = codigo_qr(d.enlace);
     d.codigo = s.opciones.codigo;
     d.calidad = s.opciones.calidad;
     d.puerto = s.puerto;

@@ -87,17 +87,8 @@ struct Servidor {
     std::thread captura;
 };
 
-// The PC's home-network addresses and the QR code of a link, as the TV's state shows them.
-class Red {
-public:
-    virtual ~Red() = default;
-    virtual std::vector<std::string> ips_locales() = 0;
-    virtual std::vector<std::string> codigo_qr(const std::string& texto) = 0;
-};
-
 // The TV server's state of the application.
 struct Estado {
-    std::shared_ptr<Red> red;
     std::uint16_t primer_puerto = kPrimerPuerto;
 
     std::mutex cerrojo_arranque;  // held across a whole start or stop
