@@ -79,6 +79,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
+#include <charconv>
 #include "plataforma/procesos.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/notificaciones.hpp"
@@ -134,6 +135,8 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "tvvyr/web/conectar.hpp"
+#include "tvvyr/web/servidor.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
 #include "plataforma/hijos.hpp"
@@ -252,6 +255,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     configuracion_ = std::make_shared<configuracion::Estado>();
     supabase_ = std::make_shared<supabase::Estado>();
     movil_ = std::make_shared<movil::Estado>();
+    tv_web_ = std::make_shared<tvvyr::web::Estado>();
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
@@ -492,6 +496,14 @@ void Aplicacion::conectar_areas() {
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
+    // Tests and a second copy of the program on one machine move the TV server's ports.
+    if (auto v = plataforma::entorno()->variable("KESTRUN_TVVYR_PUERTO")) {
+        unsigned n = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + tvvyr::web::kPuertos - 1 <= 65535)
+            tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
+    }
+    tvvyr::web::conectar(d, tv_web_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
@@ -963,6 +975,8 @@ void Aplicacion::cerrar() {
     grabador_->parar();
     // No phone is served once the exit has begun; its connections end within a bound.
     movil::parar_servidor(*movil_);
+    // Nor a TV: its server stops with its connections (a cast, once there is one, stops first).
+    tvvyr::web::parar(*tv_web_);
     // No capture tool outlives the application.
     fps::parar_al_salir(*capturas_fps_, *informe_);
     // The potato interface goes before the threads that read it are joined.

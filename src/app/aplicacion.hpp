@@ -159,6 +159,9 @@ class LecturaEnVivo;
 namespace movil {
 struct Estado;
 }
+namespace tvvyr::web {
+struct Estado;
+}
 namespace supabase {
 struct Estado;
 }
@@ -291,6 +294,7 @@ public:
     // The backend client's state its commands carry (the language request in flight).
     supabase::Estado& supabase() { return *supabase_; }
     movil::Estado& movil() { return *movil_; }
+    tvvyr::web::Estado& tv_web() { return *tv_web_; }
 
     // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
     graficos::Estado& estado_graficos() { return *estado_graficos_; }
@@ -401,6 +405,8 @@ private:
     std::shared_ptr<socialvyr::Estado> social_;
     // The phone remote: its settings, pairing and server.
     std::shared_ptr<movil::Estado> movil_;
+    // The TV server: its slot, the code it replaced, and what a TV browser is served.
+    std::shared_ptr<tvvyr::web::Estado> tv_web_;
 
     std::shared_ptr<graficos::Estado> estado_graficos_;
     std::shared_ptr<red::Estado> prueba_red_;

@@ -660,6 +660,10 @@ const Muestra kMuestras[] = {
     {"replay_clips_en_nube", "replay_clips_en_nube", "{}"},
     {"nube_clips", "nube_clips", "{}"},
     {"completar_portadas", "completar_portadas", "{}"},
+    // No TV server runs: the idle state, a kick that finds nobody, a stop with nothing to stop.
+    {"tvvyr_web_estado", "tvvyr_web_estado", "{}"},
+    {"tvvyr_web_echar", "tvvyr_web_echar", R"({"ip":"192.168.1.30"})"},
+    {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
@@ -1514,8 +1518,14 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 // Built commands the preview answers by hand, as none can be now. A command may be listed here only
 // with the reason it cannot be recorded, in a comment beside it. A command with a handler that is
 // neither recorded nor listed fails the test below.
-// Pairing answers a QR made of a new random code and this machine's own home address.
-const std::set<std::string> kSinGrabar = {"movil_vincular"};
+const std::set<std::string> kSinGrabar = {
+    // Pairing answers a QR made of a new random code and this machine's own home address.
+    "movil_vincular",
+    // Each answer carries a fresh random access code and the port that was free on this machine;
+    // the TV page that shows them is not built yet.
+    "tvvyr_web_empezar",
+    "tvvyr_web_codigo",
+};
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview
 // never makes up what the native side would answer.
