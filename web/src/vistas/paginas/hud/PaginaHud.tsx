@@ -1,6 +1,6 @@
-// The HUD page: what the in-game HUD would show right now, the monitors it can go on and the
-// batteries of the peripherals, whose readers' log the user can copy to report a battery that
-// reads wrong. The overlay's own settings come with the HUD itself.
+// The HUD page: what the in-game HUD would show right now, the crosshair over games, the monitors
+// the HUD can go on and the batteries of the peripherals, whose readers' log the user can copy to
+// report a battery that reads wrong. The HUD overlay's own settings come with the HUD itself.
 import { useEffect, useState } from "react";
 import { AMARILLO, ROJO } from "../../../avisos";
 import { BotonFantasma } from "../../../componentes/Botones";
@@ -9,6 +9,7 @@ import { traducir } from "../../../idioma";
 import type { EstadoFps } from "../../../formas.gen";
 import { escuchar, invocar, textoDeError } from "../../../puente";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
+import { SeccionMirilla } from "./SeccionMirilla";
 import { datosLectura, intervaloSondeo, textoBateria, textoSinFps, type LecturaHud } from "./lectura";
 import "./PaginaHud.css";
 
@@ -72,7 +73,7 @@ export default function PaginaHud(_: { clave: string; titulo: string }) {
     <div className="pagina-hud" data-pagina="hud">
       <p className="pagina-hud-aviso">
         {traducir(
-          "El HUD encima del juego y la mirilla todavía no están en esta versión: cuando lleguen, aquí elegirás qué datos salen, dónde y con qué aspecto. Mientras, esto es lo que Kestrun lee ahora de tu PC.",
+          "El HUD encima del juego todavía no se puede configurar en esta versión: cuando llegue, aquí elegirás qué datos salen, dónde y con qué aspecto. Mientras, esto es lo que Kestrun lee ahora de tu PC.",
         )}
       </p>
       <section className="pagina-hud-bloque">
@@ -100,6 +101,7 @@ export default function PaginaHud(_: { clave: string; titulo: string }) {
           </p>
         )}
       </section>
+      <SeccionMirilla />
       <section className="pagina-hud-bloque">
         <Encabezado titulo={traducir("Pantallas")} color={COLOR} />
         {pantallas === null ? (
