@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace apoyo_x11 {
@@ -104,6 +105,23 @@ public:
                 std::uint32_t v = 0;
                 std::memcpy(&v, d + i * 4, 4);
                 r = (v & 0xFFFFFF) == color;
+            }
+        }
+        std::free(im);
+        return r;
+    }
+
+    // The screen's colours (0xRRGGBB) of a rectangle, rows from the top; empty when it cannot be read.
+    std::vector<std::uint32_t> colores(std::int16_t x, std::int16_t y, std::uint16_t ancho, std::uint16_t alto) {
+        auto* im = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, raiz_, x, y, ancho, alto, ~0u), nullptr);
+        std::vector<std::uint32_t> r;
+        if (im && static_cast<std::size_t>(xcb_get_image_data_length(im)) == std::size_t{ancho} * alto * 4) {
+            const auto* d = xcb_get_image_data(im);
+            r.resize(std::size_t{ancho} * alto);
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                std::memcpy(&r[i], d + i * 4, 4);
+                r[i] &= 0xFFFFFF;
             }
         }
         std::free(im);
