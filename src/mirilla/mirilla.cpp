@@ -39,6 +39,9 @@ void from_json(const Json& j, Mirilla& m) {
         "separacion", m.separacion)("radio", m.radio)("punto", m.punto)("punto_tam", m.punto_tam)("contorno", m.contorno)(
         "color_contorno", m.color_contorno)("dx", m.dx)("dy", m.dy)
         .fin();
+    // A number past a float's range would be kept as infinity and written back as null, which the
+    // next read refuses: it is out of range now.
+    if (!std::isfinite(m.dx) || !std::isfinite(m.dy)) throw nucleo::json::ErrorJson("dx, dy: out of range");
 }
 
 void to_json(Json& j, const Guardada& g) {
