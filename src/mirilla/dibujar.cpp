@@ -156,11 +156,6 @@ Imagen renderizar(const Mirilla& m, const plataforma::Rectangulo& monitor, doubl
     const double alfa = std::min<std::uint32_t>(m.opacidad, 100) / 100.0;
     const Color forma = premultiplicado(color_rgb(m.color), alfa);
     const Color borde = premultiplicado(color_rgb(m.color_contorno), alfa);
-    const auto color_de = [&](std::int64_t x, std::int64_t y) -> Color {
-        if (x < 0 || y < 0 || x >= k.n || y >= k.n) return {};
-        const auto v = k.en(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-        return v == 1 ? forma : v == 2 ? borde : Color{};
-    };
 
     const double x2 = std::round(dx * 10) / 10, y2 = std::round(dy * 10) / 10;
     const double ix = std::floor(x2), iy = std::floor(y2);
@@ -168,24 +163,37 @@ Imagen renderizar(const Mirilla& m, const plataforma::Rectangulo& monitor, doubl
     const bool fraccion = fx > 0.001 || fy > 0.001;
     img.lado = fraccion ? k.n + 1 : k.n;
     img.pixeles.assign(std::size_t{img.lado} * img.lado, 0);
-    for (std::int64_t y = 0; y < img.lado; ++y)
-        for (std::int64_t x = 0; x < img.lado; ++x) {
+    const auto empaquetar = [](const Color& v) { return canal(v.a) << 24 | canal(v.r) << 16 | canal(v.g) << 8 | canal(v.b); };
+    if (!fraccion) {
+        // Three colours in all: one look-up a pixel.
+        const std::uint32_t tabla[3] = {0, empaquetar(forma), empaquetar(borde)};
+        for (std::size_t i = 0; i < k.valores.size(); ++i) img.pixeles[i] = tabla[k.valores[i]];
+    } else {
+        // Each picture pixel mixes four mask pixels of three colours: its 81 possible values are
+        // worked out once, and each pixel is one look-up.
+        const double pesos[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+        const Color colores[3] = {Color{}, forma, borde};
+        std::uint32_t mezclas[81];
+        for (int i = 0; i < 81; ++i) {
             Color v;
-            if (!fraccion) {
-                v = color_de(x, y);
-            } else {
-                const double pesos[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-                const Color de[4] = {color_de(x, y), color_de(x - 1, y), color_de(x, y - 1), color_de(x - 1, y - 1)};
-                for (int i = 0; i < 4; ++i) {
-                    v.a += de[i].a * pesos[i];
-                    v.r += de[i].r * pesos[i];
-                    v.g += de[i].g * pesos[i];
-                    v.b += de[i].b * pesos[i];
-                }
+            for (int p = 0, resto = i; p < 4; ++p, resto /= 3) {
+                const Color& c = colores[resto % 3];
+                v.a += c.a * pesos[p];
+                v.r += c.r * pesos[p];
+                v.g += c.g * pesos[p];
+                v.b += c.b * pesos[p];
             }
-            img.pixeles[static_cast<std::size_t>(y * img.lado + x)] =
-                canal(v.a) << 24 | canal(v.r) << 16 | canal(v.g) << 8 | canal(v.b);
+            mezclas[i] = empaquetar(v);
         }
+        const auto valor = [&](std::int64_t x, std::int64_t y) -> int {
+            if (x < 0 || y < 0 || x >= k.n || y >= k.n) return 0;
+            return k.en(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        };
+        for (std::int64_t y = 0; y < img.lado; ++y)
+            for (std::int64_t x = 0; x < img.lado; ++x)
+                img.pixeles[static_cast<std::size_t>(y * img.lado + x)] =
+                    mezclas[valor(x, y) + 3 * valor(x - 1, y) + 9 * valor(x, y - 1) + 27 * valor(x - 1, y - 1)];
+    }
 
     // Truncating halves: the centre lands on the right or lower of two middle pixels.
     const std::int64_t x = std::int64_t{monitor.x} + monitor.ancho / 2 + a_i32(ix) - h;
