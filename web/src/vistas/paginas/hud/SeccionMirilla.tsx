@@ -6,6 +6,7 @@ import { Eleccion, Encabezado, FilaOpcion, Interruptor } from "../../../componen
 import type { EstadoMirilla, Mirilla, MirillaGuardada } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
 import { invocar, textoDeError } from "../../../puente";
+import { mirillaDistinta } from "./mirilla";
 
 const COLOR = "#2ee6a0";
 
@@ -60,7 +61,7 @@ export function SeccionMirilla() {
   }
 
   const cambiar = (c: Partial<Mirilla>) => setEditada({ ...editada, ...c });
-  const cambiada = activa !== estado.activa || JSON.stringify(editada) !== JSON.stringify(estado.mirilla);
+  const cambiada = activa !== estado.activa || mirillaDistinta(editada, estado.mirilla);
   const guardar = () =>
     invocar("mirilla_guardar", { mirilla: editada, activa, juegos: estado.juegos ?? undefined })
       .then((e) => {
