@@ -123,35 +123,40 @@ struct Banco {
     }
 };
 
-void parte(benchmark::State& s, std::chrono::milliseconds periodo) {
-    // Share of one core: the pass's time over its period.
-    s.counters["parte"] = benchmark::Counter(static_cast<double>(s.iterations()) / (static_cast<double>(periodo.count()) / 1000.0),
-                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Runs one pass per iteration and reports "parte_%": the share of one core the thread takes when
+// it makes such a pass once every `periodo`.
+template <class Pasada>
+void medir(benchmark::State& s, std::chrono::milliseconds periodo, Pasada&& pasada) {
+    double segundos = 0;
+    for (auto _ : s) {
+        const auto t0 = std::chrono::steady_clock::now();
+        pasada();
+        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double por_pasada = s.iterations() ? segundos / static_cast<double>(s.iterations()) : 0;
+    s.counters["parte_%"] = 100.0 * por_pasada / std::chrono::duration<double>(periodo).count();
 }
 
 void pasada_oculta(benchmark::State& s) {
     Banco b(false);
-    for (auto _ : s) benchmark::DoNotOptimize(b.hilo->pasada());
-    parte(s, hud::kPasadaOculta);
+    medir(s, hud::kPasadaOculta, [&] { benchmark::DoNotOptimize(b.hilo->pasada()); });
 }
 BENCHMARK(pasada_oculta)->Unit(benchmark::kMicrosecond);
 
 void pasada_con_redibujo(benchmark::State& s) {
     Banco b(true);
-    for (auto _ : s) {
-        // The refresh period run out: every pass reads and draws.
+    // The refresh period run out: every pass reads and draws, at most every 250 ms.
+    medir(s, std::chrono::milliseconds(250), [&] {
         b.maquina.reloj().avanzar(1000ms);
         benchmark::DoNotOptimize(b.hilo->pasada());
-    }
-    parte(s, 250ms);
+    });
 }
 BENCHMARK(pasada_con_redibujo)->Unit(benchmark::kMicrosecond);
 
 void pasada_sin_redibujo(benchmark::State& s) {
     Banco b(true);
     b.hilo->pasada();
-    for (auto _ : s) benchmark::DoNotOptimize(b.hilo->pasada());
-    parte(s, hud::kPasadaMostrada);
+    medir(s, hud::kPasadaMostrada, [&] { benchmark::DoNotOptimize(b.hilo->pasada()); });
 }
 BENCHMARK(pasada_sin_redibujo)->Unit(benchmark::kMicrosecond);
 

@@ -75,6 +75,8 @@ TEST_F(ArchivoMirilla, un_campo_invalido_aparta_el_archivo_como_danado) {
         R"({"activa":true,"activa":false})",
         R"({"mirilla":[ "cruz","#fff",1,1,1,1,1,false,1,1,"#000",0,0,"de más"]})",
         R"({"juegos":[null]})",
+        // Past a float: it would be kept as infinity and written back as null.
+        R"({"mirilla":{"dx":1e300}})",
         "{no",
     };
     for (const char* c : casos) {

@@ -189,6 +189,23 @@ describe("the HUD page", () => {
       .toBeGreaterThanOrEqual(2);
     await pagina.screenshot({ path: captura("hud") });
   });
+
+  it("puts the HUD over full-screen games and keeps the choice", async () => {
+    const pagina = await abrir();
+    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
+    const interruptor = pagina.locator('[data-prueba="hud-en-juegos"]').getByRole("switch");
+    await expect.poll(() => interruptor.isEnabled()).toBe(true);
+    expect(await interruptor.getAttribute("aria-checked")).toBe("false");
+    await interruptor.click();
+    await expect.poll(() => interruptor.getAttribute("aria-checked")).toBe("true");
+    if (NATIVO) expect(await e2e.lado(pagina).invocar("hud_estado")).toMatchObject({ activo: true, siempre: false, juegos: null });
+    // Back on the page after another one: the switch reads what was kept.
+    await pagina.locator('.barra-lateral [data-tour="biblioteca"] .entrada-menu-boton').click();
+    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
+    await expect.poll(() => pagina.locator('[data-prueba="hud-en-juegos"]').getByRole("switch").getAttribute("aria-checked")).toBe("true");
+    await pagina.getByText("Ctrl+Alt+H", { exact: false }).waitFor();
+    await pagina.screenshot({ path: captura("hud-en-juegos") });
+  });
 });
 
 // Against the native side the sensor service's manager answers on a private bus and only the

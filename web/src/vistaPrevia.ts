@@ -62,7 +62,7 @@ import ARGUMENTOS from "./muestras_argumentos.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { Actualizacion, Copia, EstadoNube, OpcionesLanzar, Remota } from "./formas.gen";
+import type { Actualizacion, Copia, EstadoHud, EstadoNube, OpcionesLanzar, Remota } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -592,6 +592,7 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
 
 // The social page's settings as the preview keeps them.
 let ajustesSocial = structuredClone(MUESTRAS.socialvyr_juegos.ajustes);
+let estadoHud = structuredClone(MUESTRAS.hud_estado) as EstadoHud;
 
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
@@ -791,7 +792,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as the native side answers with its main window hidden.
   hud_lectura: () => structuredClone(MUESTRAS.hud_lectura),
-  hud_estado: () => structuredClone(MUESTRAS.hud_estado),
+  hud_estado: () => structuredClone(estadoHud),
+  hud_guardar: (a) => {
+    const { hud, activo, siempre, juegos, pantalla } = a as {
+      hud: Partial<EstadoHud["hud"]>;
+      activo: boolean;
+      siempre: boolean;
+      juegos?: string[] | null;
+      pantalla?: string | null;
+    };
+    // As the native side reads a layout: the keys it lacks take their defaults.
+    const leido = { ...structuredClone(MUESTRAS.hud_estado.hud), ...hud } as EstadoHud["hud"];
+    estadoHud = { ...estadoHud, hud: leido, activo, siempre, juegos: juegos ?? null, pantalla: pantalla ?? "" };
+    return structuredClone(estadoHud);
+  },
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
   mirilla_estado: () => structuredClone(MUESTRAS.mirilla_estado),
   mirilla_guardar: () => structuredClone(MUESTRAS.mirilla_guardar),

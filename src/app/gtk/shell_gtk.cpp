@@ -358,15 +358,23 @@ public:
             gtk_file_chooser_add_filter(selector, filtro);
         }
         gtk_file_chooser_set_filename(selector, ruta.c_str());
-        g_signal_connect(w, "map", G_CALLBACK(+[](GtkWidget* v, gpointer) {
-                             g_idle_add(+[](gpointer v) -> gboolean {
+        // The chooser swallows an accept while it is still reading the folder that holds the file
+        // (it has nothing selected yet), which a loaded machine makes likely: so it is asked again
+        // until it takes it, as a user would click again.
+        guint aceptar = 0;
+        g_signal_connect(w, "map", G_CALLBACK(+[](GtkWidget* v, gpointer fuente) {
+                             auto* id = static_cast<guint*>(fuente);
+                             if (*id) return;
+                             *id = g_timeout_add(50, +[](gpointer v) -> gboolean {
                                  gtk_dialog_response(GTK_DIALOG(v), GTK_RESPONSE_ACCEPT);
-                                 return G_SOURCE_REMOVE;
+                                 return G_SOURCE_CONTINUE;
                              }, v);
                          }),
-                         nullptr);
+                         &aceptar);
         nucleo::Resultado<std::optional<std::string>> r = std::optional<std::string>{};
-        if (gtk_dialog_run(GTK_DIALOG(w)) == GTK_RESPONSE_ACCEPT) {
+        const int respuesta = gtk_dialog_run(GTK_DIALOG(w));
+        if (aceptar) g_source_remove(aceptar);
+        if (respuesta == GTK_RESPONSE_ACCEPT) {
             if (char* elegida = gtk_file_chooser_get_filename(selector)) {
                 r = std::optional<std::string>(elegida);
                 g_free(elegida);

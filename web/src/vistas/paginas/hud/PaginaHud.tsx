@@ -1,12 +1,12 @@
-// The HUD page: what the in-game HUD would show right now, the crosshair over games, the monitors
-// the HUD can go on and the batteries of the peripherals, whose readers' log the user can copy to
-// report a battery that reads wrong. The HUD overlay's own settings come with the HUD itself.
+// The HUD page: the switch that puts the HUD over games, what it would show right now, the
+// crosshair over games, the monitors the HUD can go on and the batteries of the peripherals, whose
+// readers' log the user can copy to report a battery that reads wrong.
 import { useEffect, useState } from "react";
 import { AMARILLO, ROJO } from "../../../avisos";
 import { BotonFantasma } from "../../../componentes/Botones";
-import { Encabezado } from "../../../componentes/Controles";
+import { Encabezado, FilaOpcion, Interruptor } from "../../../componentes/Controles";
 import { traducir } from "../../../idioma";
-import type { EstadoFps } from "../../../formas.gen";
+import type { EstadoFps, EstadoHud } from "../../../formas.gen";
 import { escuchar, invocar, textoDeError } from "../../../puente";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
 import { SeccionMirilla } from "./SeccionMirilla";
@@ -71,11 +71,7 @@ export default function PaginaHud(_: { clave: string; titulo: string }) {
 
   return (
     <div className="pagina-hud" data-pagina="hud">
-      <p className="pagina-hud-aviso">
-        {traducir(
-          "El HUD encima del juego todavía no se puede configurar en esta versión: cuando llegue, aquí elegirás qué datos salen, dónde y con qué aspecto. Mientras, esto es lo que Kestrun lee ahora de tu PC.",
-        )}
-      </p>
+      <HudEnJuegos />
       <section className="pagina-hud-bloque">
         <Encabezado titulo={traducir("En directo")} color={COLOR} />
         {lectura === null ? (
@@ -141,6 +137,53 @@ export default function PaginaHud(_: { clave: string; titulo: string }) {
       </section>
       <TarjetaSensores />
     </div>
+  );
+}
+
+/** The HUD over full-screen games: on or off, kept with the rest of its settings (`hud_guardar`). */
+function HudEnJuegos() {
+  const [estado, setEstado] = useState<EstadoHud | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    invocar("hud_estado")
+      .then((e) => vivo && setEstado(e))
+      .catch((e) => vivo && setError(textoDeError(e)));
+    return () => {
+      vivo = false;
+    };
+  }, []);
+  const cambiar = (activo: boolean) => {
+    if (!estado) return;
+    setError(null);
+    invocar("hud_guardar", {
+      hud: estado.hud,
+      activo,
+      juegos: estado.juegos,
+      siempre: estado.siempre,
+      pantalla: estado.pantalla,
+    })
+      .then(setEstado)
+      .catch((e) => setError(textoDeError(e)));
+  };
+  return (
+    <section className="pagina-hud-bloque" data-prueba="hud-en-juegos">
+      <Encabezado titulo={traducir("HUD en los juegos")} color={COLOR} />
+      <FilaOpcion
+        titulo={traducir("Mostrar el HUD encima de los juegos a pantalla completa")}
+        descripcion={traducir("Ctrl+Alt+H lo oculta y lo vuelve a mostrar mientras juegas.")}
+      >
+        <Interruptor activo={estado?.activo ?? false} color={COLOR} deshabilitado={!estado} alCambiar={cambiar} />
+      </FilaOpcion>
+      <p className="texto-tenue">
+        {traducir("La mirilla y la elección de qué datos salen, dónde y con qué aspecto llegarán en una próxima versión.")}
+      </p>
+      {error && (
+        <p role="alert" style={{ color: ROJO }}>
+          {error}
+        </p>
+      )}
+    </section>
   );
 }
 
