@@ -176,7 +176,7 @@ function HudEnJuegos() {
         <Interruptor activo={estado?.activo ?? false} color={COLOR} deshabilitado={!estado} alCambiar={cambiar} />
       </FilaOpcion>
       <p className="texto-tenue">
-        {traducir("La mirilla y la elección de qué datos salen, dónde y con qué aspecto llegarán en una próxima versión.")}
+        {traducir("La elección de qué datos salen en el HUD, dónde y con qué aspecto llegará en una próxima versión.")}
       </p>
       {error && (
         <p role="alert" style={{ color: ROJO }}>
