@@ -7,8 +7,11 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/fixvyr_config.hpp.in ${CMAKE_BINARY_DIR
 
 # Where the followed channels are looked up: the social script (left empty, nothing is asked and
 # every Twitch channel is followed unconfirmed) and the two platforms' public sites. The running
-# application honours KESTRUN_SOCIAL_URL, KESTRUN_SOCIAL_KICK_URL and KESTRUN_SOCIAL_YOUTUBE_URL.
+# application honours KESTRUN_SOCIAL_URL, KESTRUN_SOCIAL_KICK_URL, KESTRUN_SOCIAL_YOUTUBE_URL and,
+# for the live checks' images, KESTRUN_SOCIAL_YOUTUBE_IMG_URL and KESTRUN_SOCIAL_TWITCH_IMG_URL.
 set(KESTRUN_SOCIAL_URL "" CACHE STRING "Address of the social script web app")
 set(KESTRUN_SOCIAL_KICK_URL "https://kick.com" CACHE STRING "Base address of Kick's site")
 set(KESTRUN_SOCIAL_YOUTUBE_URL "https://www.youtube.com" CACHE STRING "Base address of YouTube's site")
+set(KESTRUN_SOCIAL_YOUTUBE_IMG_URL "https://i.ytimg.com" CACHE STRING "Base address of YouTube's image host")
+set(KESTRUN_SOCIAL_TWITCH_IMG_URL "https://static-cdn.jtvnw.net" CACHE STRING "Base address of Twitch's static image host")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/social_config.hpp.in ${CMAKE_BINARY_DIR}/generado/social_config.hpp @ONLY)

@@ -105,6 +105,8 @@ paquetes=(
   jq
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
+  # the phone remote's pairing QR code; its tests read the drawn rows back with zbar's decoder
+  libqrencode-dev zbar-tools
 )
 # Node.js may come from another source that conflicts with Debian's npm: only ask for it when absent.
 command -v node >/dev/null 2>&1 || paquetes+=(nodejs)

@@ -555,8 +555,7 @@ void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) {
         if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
             e_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
     }
-    if (!movil::leer_ajustes(e_->vinculo.ajustes).encendido) return;
-    if (auto r = movil::arrancar_web(*e_); !r) nucleo::diag("remotevyr", "{}", r.mensaje());
+    movil::iniciar(*e_);
 }
 
 nucleo::Resultado<void> PotatoDeLaAplicacion::iniciar_potato(Aplicacion&, hilos::ModoInicio modo,

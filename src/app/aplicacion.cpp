@@ -133,6 +133,7 @@
 #include "supabase/informe/conectar.hpp"
 #include "supabase/informe/semana.hpp"
 #include "supabase/supabase.hpp"
+#include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
@@ -521,6 +522,7 @@ void Aplicacion::conectar_areas() {
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
+    movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;
     v_desc.biblioteca = biblioteca_;

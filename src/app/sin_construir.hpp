@@ -66,7 +66,7 @@ public:
     void avisar(const std::string&) override {}
 };
 
-// The phone remote's commands and gamepads (movil/): no phone is used as a controller.
+// The phone remote's gamepads (movil/): no phone is used as a controller.
 class Movil final : public actualizar::MandosMovil, public puente::SinConstruir {
 public:
     Movil() : SinConstruir("movil") {}

@@ -246,21 +246,39 @@ std::variant<Json, int> pedir_kick(std::string_view slug) {
     return std::move(*j);
 }
 
-std::optional<std::string> pagina_youtube(std::string_view camino, std::size_t limite) {
+namespace {
+
+// Reads up to `limite` bytes, one more when a longer page must be told apart from a whole one.
+std::optional<std::string> leer_pagina(std::string_view camino, std::size_t limite, bool entera,
+                                       std::chrono::milliseconds tiempo) {
     if (limite == 0) return std::nullopt;
     auto p = cliente_http(true);
     p.url = direccion_youtube() + "/" + std::string(camino);
+    p.tiempo_total = tiempo;
     p.cabeceras = {{"Cookie", "SOCS=CAI"}, {"Accept-Language", "en"}};
-    HastaLimite receptor(limite);
+    const std::size_t tope = entera ? limite + 1 : limite;
+    HastaLimite receptor(tope);
     p.receptor = &receptor;
-    // The receptor stops the transfer at the limit: a longer page is cut there, not refused.
+    // The receptor stops the transfer at its bound: past it nothing more is downloaded.
     p.tamano_maximo = std::size_t{1} << 40;
     auto r = nucleo::http::enviar(p);
-    // Stopping at the limit ends the transfer early: what was read up to there is the page.
-    const bool lleno = receptor.texto.size() >= limite;
+    // Stopping at the bound ends the transfer early: what was read up to there is the page.
+    const bool lleno = receptor.texto.size() >= tope;
+    if (entera && lleno) return std::nullopt;
     if (!lleno && (!r || r->estado >= 400)) return std::nullopt;
     if (receptor.texto.empty()) return std::nullopt;
     return nucleo::utf8::con_sustitucion(receptor.texto);
+}
+
+}  // namespace
+
+std::optional<std::string> pagina_youtube(std::string_view camino, std::size_t limite) {
+    return leer_pagina(camino, limite, false, std::chrono::seconds{15});
+}
+
+std::optional<std::string> pagina_youtube_entera(std::string_view camino, std::size_t limite,
+                                                 std::chrono::milliseconds tiempo) {
+    return leer_pagina(camino, limite, true, tiempo);
 }
 
 std::optional<std::string> extraer_entre(std::string_view texto, std::string_view marca, char fin) {

@@ -2,6 +2,7 @@
 // Finding a channel before it is followed: Twitch through the social script, Kick through its
 // public channel API, YouTube through its oEmbed answer and the channel page; and the small text
 // routines every followed-channels reader shares.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ std::variant<Json, int> pedir_kick(std::string_view slug);
 // A YouTube page at "/<camino>" read up to `limite` bytes, invalid UTF-8 replaced; none when the
 // request failed or the body is empty. `camino` must already be percent-encoded.
 std::optional<std::string> pagina_youtube(std::string_view camino, std::size_t limite);
+// The same, but a page longer than `limite` is none: a check must not read a cut page as whole.
+std::optional<std::string> pagina_youtube_entera(std::string_view camino, std::size_t limite,
+                                                 std::chrono::milliseconds tiempo = std::chrono::seconds{15});
 
 // What follows the first `marca` up to the next `fin`; none without the marker or the end.
 std::optional<std::string> extraer_entre(std::string_view texto, std::string_view marca, char fin);

@@ -505,6 +505,7 @@ std::optional<std::vector<Categoria>> buscar_categorias(std::string_view texto) 
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e) {
+    registrar_comandos_canales(d, std::shared_ptr<Revision>(e, &e->revision));
     d.asincrono("socialvyr_juegos", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
         auto r = calcular_juegos(e);
         if (!r) return Json(nullptr);

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "comunidad/socialvyr_lista.hpp"
+#include "comunidad/socialvyr_revisar.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 
@@ -102,6 +104,10 @@ struct Estado {
     std::map<std::string, Guardada> respuestas;
 
     std::atomic<std::uint64_t> generacion{0};
+
+    // The followed channels' last poll instant and the Twitch batch request's limiter.
+    Revision revision;
+    Limitador limitador;
 };
 
 // Beyond this many cached answers the oldest goes first, even while still fresh.

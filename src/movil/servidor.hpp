@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "movil/pagina.hpp"
 #include "movil/peticion.hpp"
 #include "movil/vinculo.hpp"
 #include "nucleo/resultado.hpp"
@@ -52,6 +53,8 @@ struct Estado {
 
     std::mutex cerrojo_vistos;
     std::map<std::string, nucleo::reloj::Sistema::time_point> vistos;
+
+    EstadoPagina pagina;
 
     ~Estado();
 };

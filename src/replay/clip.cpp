@@ -165,9 +165,10 @@ void hilo_clip(Grabador& g, PedidoClip p) {
     auto r = guardar_clip_de(p);
     if (r) {
         const std::string seg = std::to_string(r->segundos);
+        // Known before it is announced: whoever acts on the notice finds this clip, not the last.
+        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r->ruta.string(); });
         notificar(idioma::traducir("Clip guardado: {juego} ({segundos} s)", {{"juego", p.juego}, {"segundos", seg}}));
         poner_aviso(g, idioma::traducir("Clip guardado ({segundos} s)", {{"segundos", seg}}));
-        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r->ruta.string(); });
     } else {
         const std::string linea = "no se pudo guardar: " + r.mensaje();
         std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());

@@ -490,17 +490,18 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
         const std::string linea = "grabación: disco lleno, se guardan " + tiempo;
         std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());
         registrar(linea);
+        // Known before it is announced, as a clip is.
+        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
         notificar(idioma::traducir("Grabación cortada: {juego} ({tiempo}). El disco se llenó y el resto no se pudo guardar.",
                                    {{"juego", r.nombre}, {"tiempo", tiempo}}));
         poner_aviso(g, idioma::traducir("Grabación cortada: el disco está lleno ({tiempo})", {{"tiempo", tiempo}}));
-        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
     } else if (resultado) {
         const std::string tiempo = formato_tiempo(*resultado);
         std::string cuerpo = idioma::traducir("Grabación guardada: {juego} ({tiempo})", {{"juego", r.nombre}, {"tiempo", tiempo}});
         if (sin_disco) cuerpo += ". " + idioma::traducir("Se ha parado porque se acababa el disco.");
+        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
         notificar(cuerpo);
         poner_aviso(g, idioma::traducir("Grabación guardada ({tiempo})", {{"tiempo", tiempo}}));
-        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
     } else {
         const std::string linea = "grabación: " + resultado.mensaje();
         std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());

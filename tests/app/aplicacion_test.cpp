@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/conexion_cruda.hpp"
+#include "movil/servidor.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "app/preparar.hpp"
@@ -237,6 +239,17 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"socialvyr_juegos", Json::object()},
         {"socialvyr_buscar", {{"texto", "tetris"}}},
         {"socialvyr_juegos_guardar", {{"ajustes", {{"ocultos", {"Uno"}}, {"idiomas", {"es"}}}}}},
+        {"socialvyr_anadir", {{"texto", "https://www.twitch.tv/ana_99"}}},
+        {"socialvyr_avisos", {{"plataforma", "twitch"}, {"id", "ana_99"}, {"si", false}}},
+        {"socialvyr_quitar", {{"plataforma", "twitch"}, {"id", "ana_99"}}},
+        {"movil_estado", Json::object()},
+        {"movil_encender", {{"si", true}}},
+        {"movil_raton", {{"si", true}}},
+        {"movil_mando", {{"si", true}}},
+        {"movil_vibracion", {{"si", false}}},
+        {"movil_vincular", {{"tipo", "navegador"}}},
+        {"movil_renombrar", {{"id", "0000000000000000"}, {"nombre", "Tablet"}}},
+        {"movil_quitar", {{"id", "0000000000000000"}}},
         {"hud_guardar", {{"hud", {{"tam", 20}}}, {"activo", false}, {"siempre", false}}},
         {"hud_aviso_temp", {{"aviso", {{"gpu", 90}}}}},
         {"hud_probar", {{"hud", nullptr}}},
@@ -437,6 +450,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         eventos.emplace_back(n, c);
     });
     maquina.procesos().fijar_actual(4242, maquina.raiz() / "kestrun");
+    // The phone server listens on a block of ports free on this machine, not on the usual ones.
+    (*a)->movil().opciones.primer_puerto = apoyo::puertos_libres(movil::kPuertos);
     // The store's card, search and images are asked of a closed loopback port: they fail at once.
     for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL"})
         maquina.entorno().fijar_variable(v, "http://127.0.0.1:1");

@@ -160,6 +160,8 @@
 #include "plataforma/hijos.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
+#include "apoyo/conexion_cruda.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/servicio_sensores.hpp"
@@ -1467,6 +1469,14 @@ TEST(CanalPruebas, servir) {
         script_social->directos("17614", Json::array({directo("bloques", 321, "Bloques", "Nivel 29", "es")}));
         maquina.variable("KESTRUN_SOCIAL_URL", script_social->url());
     }
+    // "remote": the PC's home address is a fake adapter's, 192.168.77.10 behind a gateway, and the
+    // phone server's ports a free block, so the walk's test phone reaches the server on loopback.
+    if (escenario.count("remote")) {
+        using plataforma::prueba::AdaptadoresFijos;
+        plataforma::fijar_adaptadores(std::make_shared<AdaptadoresFijos>(
+            std::vector{AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 77, 10), true)}));
+        maquina.variable("KESTRUN_REMOTEVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
+    }
     std::optional<TablonFalso> tablon;
     if (escenario.count("emucomunidad")) {
         tablon.emplace();
@@ -1722,6 +1732,7 @@ TEST(CanalPruebas, servir) {
         lleno.reset();
     }
     plataforma::fijar_monitores(nullptr);
+    plataforma::fijar_adaptadores(nullptr);
 }
 
 }  // namespace

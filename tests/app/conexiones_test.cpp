@@ -71,7 +71,7 @@ bool existe_area(const std::string& area) {
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
 // contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs)
-// and the phone remote (movil: its server, pairing and settings; its commands and gamepads are not built yet). Each keeps
+// and the phone remote (movil: its server, pairing, settings and page commands; its gamepads are not built yet). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "movil", "tvvyr"};
 

@@ -958,6 +958,8 @@ const Muestra kMuestras[] = {
     {"mirilla_de_cs2", "mirilla_de_cs2", "{}"},
     // The live streams of the user's games with no social script: nothing yet, the refresh started.
     {"socialvyr_juegos", "socialvyr_juegos", "{}"},
+    // The phone remote switched off, no phone paired yet.
+    {"movil_estado", "movil_estado", "{}"},
     // Then their actions: the stress page's sensors asked for, the overlay's hotkey set again, no
     // aim session ticket while sharing is off, the frame-rate layer allowed, a game's uninstall
     // opened, a benchmark's image and a stress run's CSV saved to a pen drive, a lab run with
@@ -981,6 +983,19 @@ const Muestra kMuestras[] = {
     // The social page hides a game and filters its streams by language.
     {"socialvyr_juegos_guardar", "socialvyr_juegos_guardar",
      R"({"ajustes":{"ocultos":["Elden Ring"],"categorias":[{"id":"509658","nombre":"Just Chatting"}],"idiomas":["es"],"por_juego":{}}})"},
+    // A pasted Twitch link followed (no social script in this build: unconfirmed, no picture), its
+    // notices switched off, then unfollowed.
+    {"socialvyr_anadir", "socialvyr_anadir", R"({"texto":"https://www.twitch.tv/ElDiablo_99"})"},
+    {"socialvyr_avisos", "socialvyr_avisos", R"({"plataforma":"twitch","id":"eldiablo_99","si":false})"},
+    {"socialvyr_quitar", "socialvyr_quitar", R"({"plataforma":"twitch","id":"eldiablo_99"})"},
+    // The phone remote's switches while it is off, and a rename and removal of a phone it does not
+    // have (the pairing QR holds a new random code each time: it is not recorded).
+    {"movil_raton", "movil_raton", R"({"si":true})"},
+    {"movil_vibracion", "movil_vibracion", R"({"si":false})"},
+    {"movil_mando", "movil_mando", R"({"si":false})"},
+    {"movil_renombrar", "movil_renombrar", R"({"id":"0000000000000000","nombre":"Tablet"})"},
+    {"movil_quitar", "movil_quitar", R"({"id":"0000000000000000"})"},
+    {"movil_encender", "movil_encender", R"({"si":false})"},
     {"hud_exportar", "hud_exportar", R"({"hud":{"tam":20}})"},
     {"hud_importar", "hud_importar", R"({"codigo":"VRNQ-HUD-e30"})"},
     // The crosshair's: a thicker one saved and switched on, the preview ended, one saved by name
@@ -1046,6 +1061,10 @@ const Rechazo kRechazos[] = {
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
     // Without the social script's address (a build setting left empty) a search finds nothing.
     {"socialvyr_buscar", R"({"texto":"tetris"})"},
+    // The firewall block and the virtual pad's driver installer are other areas', not built yet.
+    {"tvvyr_red_publica", "{}"},
+    {"tvvyr_panel", R"({"que":"cortafuegos"})"},
+    {"movil_vigem_instalar", "{}"},
 };
 
 // The clips in the fixture machine's recordings folder, by path inside it: the one recorded
@@ -1506,7 +1525,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 // Built commands the preview answers by hand, as none can be now. A command may be listed here only
 // with the reason it cannot be recorded, in a comment beside it. A command with a handler that is
 // neither recorded nor listed fails the test below.
-const std::set<std::string> kSinGrabar = {};
+// Pairing answers a QR made of a new random code and this machine's own home address.
+const std::set<std::string> kSinGrabar = {"movil_vincular"};
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview
 // never makes up what the native side would answer.

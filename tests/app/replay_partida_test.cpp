@@ -286,6 +286,7 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
     EXPECT_EQ(mkv->first.extension(), ".mkv");
     EXPECT_EQ(mp4->first.parent_path(), esperada);
     EXPECT_EQ(mp4->first.extension(), ".mp4");
+    EXPECT_NE(mp4->first, mkv->first) << "the second clip's notice came with the first clip's path";
 
     for (const auto& [ruta, segundos] : {*mkv, *mp4}) {
         SCOPED_TRACE(ruta.string());

@@ -270,6 +270,12 @@ TEST_F(Oauth, un_puerto_con_su_gemelo_ipv6_ocupado_no_se_usa) {
     EXPECT_TRUE(sin_puerto.abiertas().empty());
 
     ocupados.erase(ocupados.begin() + 1);  // 47652 wholly free again
+    // Unless a connection elsewhere on a busy machine took it as its own local port meanwhile.
+    for (const auto& ip : {asio::ip::address(asio::ip::address_v4::loopback()), asio::ip::address(asio::ip::address_v6::loopback())}) {
+        asio::ip::tcp::acceptor prueba(io);
+        if (plataforma::red::escuchar_en(prueba, asio::ip::tcp::endpoint(ip, 47652)))
+            GTEST_SKIP() << "port 47652 is in use on this machine";
+    }
     apoyo::NavegadorFalso navegador(nube, "dropbox", {Paso::codigo_ipv6});
     auto t = intentar(Proveedor::dropbox, navegador);
     ASSERT_TRUE(t) << t.mensaje();

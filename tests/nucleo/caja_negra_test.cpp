@@ -42,12 +42,18 @@ TEST(CajaNegra, el_comando_es_el_ultimo_nombre_dado_y_cabe_en_lo_que_se_lee) {
 // Read while another thread keeps writing, a screen is one of the names written, never a mix.
 TEST(CajaNegra, leida_a_media_escritura_da_un_nombre_entero_o_nada) {
     const std::string a(40, 'a'), b(12, 'b');
-    std::atomic<bool> parar{false};
+    std::atomic<bool> parar{false}, empezado{false};
     std::thread escritor([&] {
-        for (int i = 0; !parar.load(); ++i) nucleo::caja_negra::pantalla(i % 2 ? a : b);
+        for (int i = 0; !parar.load(); ++i) {
+            nucleo::caja_negra::pantalla(i % 2 ? a : b);
+            empezado.store(true);
+        }
     });
+    // On a busy machine the writer may start late, and a read in the middle of a write gives
+    // nothing: the reads go on until enough of them landed while it wrote.
+    while (!empezado.load()) std::this_thread::yield();
     int leidas = 0;
-    for (int i = 0; i < 200'000; ++i) {
+    for (long i = 0; (i < 200'000 || leidas < 1'000) && i < 50'000'000; ++i) {
         const std::string p = pantalla();
         if (p.empty()) continue;
         ++leidas;

@@ -62,7 +62,7 @@ import ARGUMENTOS from "./muestras_argumentos.json";
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
-import type { Actualizacion, Copia, EstadoHud, EstadoNube, OpcionesLanzar, Remota } from "./formas.gen";
+import type { Actualizacion, Copia, EstadoHud, EstadoMovil, EstadoNube, OpcionesLanzar, Remota } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -593,6 +593,10 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
 // The social page's settings as the preview keeps them.
 let ajustesSocial = structuredClone(MUESTRAS.socialvyr_juegos.ajustes);
 let estadoHud = structuredClone(MUESTRAS.hud_estado) as EstadoHud;
+// The phone remote as recorded: off, no phone paired; its switches change what the native side
+// would change. Pairing answers the state as it is: a code and this PC's address cannot be made up.
+let movilEjemplo: EstadoMovil = structuredClone(MUESTRAS.movil_estado);
+const conMovil = (cambio: Partial<EstadoMovil>) => structuredClone((movilEjemplo = { ...movilEjemplo, ...cambio }));
 
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
@@ -806,6 +810,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     estadoHud = { ...estadoHud, hud: leido, activo, siempre, juegos: juegos ?? null, pantalla: pantalla ?? "" };
     return structuredClone(estadoHud);
   },
+  movil_estado: () => structuredClone(movilEjemplo),
+  movil_encender: (a) => conMovil({ encendido: a.si === true }),
+  movil_raton: (a) => conMovil({ raton: a.si === true }),
+  movil_vibracion: (a) => conMovil({ vibracion: movilEjemplo.encendido && a.si === true }),
+  movil_mando: () => conMovil({}),
+  movil_vincular: () => conMovil({}),
+  movil_renombrar: (a) => conMovil({ moviles: movilEjemplo.moviles.map((m) => (m.id === a.id ? { ...m, nombre: String(a.nombre) } : m)) }),
+  movil_quitar: (a) => conMovil({ moviles: movilEjemplo.moviles.filter((m) => m.id !== a.id) }),
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
   mirilla_estado: () => structuredClone(MUESTRAS.mirilla_estado),
   mirilla_guardar: () => structuredClone(MUESTRAS.mirilla_guardar),

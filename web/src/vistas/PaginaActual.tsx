@@ -32,7 +32,9 @@ function paginaPerezosa(clave: string) {
                   ? () => import("./paginas/PaginaEstadisticas")
                   : clave === "social"
                     ? () => import("./paginas/social/PaginaSocialvyr")
-                    : cargarProvisional,
+                    : clave === "remote"
+                      ? () => import("./paginas/remotevyr/PaginaRemotevyr")
+                      : cargarProvisional,
       )),
     );
   return p;
