@@ -34,6 +34,7 @@
 #include "hud/conectar.hpp"
 #include "hud/hall_directo.hpp"
 #include "hud/superposicion_estres.hpp"
+#include "mirilla/conectar.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
 #include "comunidad/socialvyr_juegos.hpp"
@@ -369,11 +370,13 @@ void Aplicacion::conectar_areas() {
                          hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
                                       std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
                                       std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_), juego_para_hud_});
+    mirilla_ = mirilla::conectar(d, c, std::make_shared<adaptadores::JuegoParaMirilla>(*this));
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
                                  std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
-                                 std::make_shared<hud::adaptadores::HudDelPerfil>(hud_->estado), suplentes_.hud,
+                                 std::make_shared<hud::adaptadores::HudDelPerfil>(hud_->estado),
+                                 std::make_shared<hud::adaptadores::MirillaDelPerfil>(mirilla_->estado),
                                  std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_), estado_graficos_});
 
     configuracion::Vecinos v_conf;
@@ -722,7 +725,8 @@ void Aplicacion::registrar_hilos() {
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
     atajos_ = hud::atajos::conectar(conexiones_, plataforma::teclas_globales(),
-                               hud::atajos::Vecinos{{hud_->superpuesta, suplentes_.hud}, configuracion_});
+                               hud::atajos::Vecinos{{hud_->superpuesta, std::make_shared<hud::adaptadores::SuperpuestaMirilla>(mirilla_->estado)},
+                                                    configuracion_});
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {
@@ -735,8 +739,12 @@ void Aplicacion::registrar_hilos() {
                     hud::hilo(std::move(parada), h, [g] { g->uso_cambiado(); });
                 });
             }
-            return hilos_.arrancar(f.clave,
-                                   [g = atajos_, indice](std::stop_token parada) { g->vigilar(indice, parada); });
+            // The crosshair's overlay draws in the overlay windows the HUD's state keeps.
+            hilos_.arrancar("mirilla_atajo", [g = atajos_](std::stop_token parada) { g->vigilar(1, parada); });
+            return hilos_.arrancar(f.clave, [m = mirilla_, h = hud_, g = atajos_](std::stop_token parada) {
+                mirilla::hilo(std::move(parada), m, std::shared_ptr<mirilla::Capas>(h->estado, &h->estado->capas),
+                              [g] { g->uso_cambiado(); });
+            });
         };
     }
     a["temperatura"] = [this](const hilos::Fila& f) {

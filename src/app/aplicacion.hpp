@@ -150,6 +150,9 @@ class Escaneo;
 namespace conector {
 class Vigia;
 }
+namespace mirilla {
+struct Area;
+}
 namespace hud {
 struct Area;
 }
@@ -274,6 +277,7 @@ public:
 
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
+    mirilla::Area& mirilla() { return *mirilla_; }
     perfiles_sesion::Perfiles* perfiles_juego() { return perfiles_juego_.get(); }
 
     // The recorder area: its status, its order channel, the live stream's state and its threads.
@@ -477,6 +481,7 @@ private:
     std::shared_ptr<adaptadores::JuegoParaHud> juego_para_hud_;
     std::shared_ptr<fps::adaptadores::TablaDeLaCaptura> tabla_captura_;
     std::shared_ptr<hud::Area> hud_;
+    std::shared_ptr<mirilla::Area> mirilla_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
     std::shared_ptr<esquemas::Esquemas> esquemas_;

@@ -958,6 +958,8 @@ const Muestra kMuestras[] = {
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
     {"hud_lectura", "hud_lectura", "{}"},
     {"hud_estado", "hud_estado", "{}"},
+    {"mirilla_estado", "mirilla_estado", "{}"},
+    {"mirilla_de_cs2", "mirilla_de_cs2", "{}"},
     // The live streams of the user's games with no social script: nothing yet, the refresh started.
     {"socialvyr_juegos", "socialvyr_juegos", "{}"},
     // The phone remote switched off, no phone paired yet.
@@ -1000,6 +1002,15 @@ const Muestra kMuestras[] = {
     {"movil_encender", "movil_encender", R"({"si":false})"},
     {"hud_exportar", "hud_exportar", R"({"hud":{"tam":20}})"},
     {"hud_importar", "hud_importar", R"({"codigo":"VRNQ-HUD-e30"})"},
+    // The crosshair's: a thicker one saved and switched on, the preview ended, one saved by name
+    // and renamed, the replaced one deleted, a share code made and read.
+    {"mirilla_guardar", "mirilla_guardar", R"({"mirilla":{"grosor":3},"activa":true})"},
+    {"mirilla_probar", "mirilla_probar", R"({"mirilla":null})"},
+    {"mirilla_guardar_nombre", "mirilla_guardar_nombre", R"({"nombre":"Verde","mirilla":{"color":"#00ff00"}})"},
+    {"mirilla_renombrar", "mirilla_renombrar", R"({"lista":"guardadas","indice":0,"nombre":"Lima"})"},
+    {"mirilla_borrar", "mirilla_borrar", R"({"lista":"anteriores","indice":0})"},
+    {"mirilla_exportar", "mirilla_exportar", R"({"mirilla":{"grosor":3}})"},
+    {"mirilla_importar", "mirilla_importar", R"({"codigo":"VRNQ-MIRA-e30"})"},
     {"replay_hud", "replay_hud", R"({"datos":["directo","grabando","libre"]})"},
     {"aimvyr_ticket", "aimvyr_ticket", R"({"modo":"flick","duracion":60})"},
     {"fps_permiso", "fps_permiso", "{}"},
