@@ -64,7 +64,7 @@ export type Medida = { bytes: number; en_disco: number; archivos: number; fecha:
 export type MensajeTs = { n: number; autor: string; texto: string; propio?: boolean; };
 export type Metricas = { rutas: boolean; hardware: boolean; pantallas: boolean; perifericos: boolean; red: boolean; pais: boolean; partidas: boolean; bench: boolean; aimvyr: boolean; };
 export type Mirilla = { forma: string; color: string; opacidad: number; grosor: number; largo: number; separacion: number; radio: number; punto: boolean; punto_tam: number; contorno: number; color_contorno: string; dx: number; dy: number; };
-export type MirillaGuardada = { nombre: string; mirilla: Mirilla; };
+export type MirillaGuardada = { nombre: string; mirilla: Mirilla; fecha: number; };
 export type Oculto = { id: string; nombre: string; es_juego: boolean; };
 export type OpcionLanzar = { texto: string; activa: boolean; };
 export type OpcionesLanzar = { admite: boolean; opciones: OpcionLanzar[]; cpu: CpuLanzar; hilos_pc: number; sube: boolean; };
@@ -617,7 +617,7 @@ export const TIPOS: Record<string, Forma> = {
   MensajeTs: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "autor", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "propio", opcional: true, forma: { c: "logico" } }] },
   Metricas: { c: "objeto", campos: [{ clave: "rutas", forma: { c: "logico" } }, { clave: "hardware", forma: { c: "logico" } }, { clave: "pantallas", forma: { c: "logico" } }, { clave: "perifericos", forma: { c: "logico" } }, { clave: "red", forma: { c: "logico" } }, { clave: "pais", forma: { c: "logico" } }, { clave: "partidas", forma: { c: "logico" } }, { clave: "bench", forma: { c: "logico" } }, { clave: "aimvyr", forma: { c: "logico" } }] },
   Mirilla: { c: "objeto", campos: [{ clave: "forma", forma: { c: "texto" } }, { clave: "color", forma: { c: "texto" } }, { clave: "opacidad", forma: { c: "entero" } }, { clave: "grosor", forma: { c: "entero" } }, { clave: "largo", forma: { c: "entero" } }, { clave: "separacion", forma: { c: "entero" } }, { clave: "radio", forma: { c: "entero" } }, { clave: "punto", forma: { c: "logico" } }, { clave: "punto_tam", forma: { c: "entero" } }, { clave: "contorno", forma: { c: "entero" } }, { clave: "color_contorno", forma: { c: "texto" } }, { clave: "dx", forma: { c: "real" } }, { clave: "dy", forma: { c: "real" } }] },
-  MirillaGuardada: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "mirilla", forma: { c: "nombre", v: "Mirilla" } }] },
+  MirillaGuardada: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "mirilla", forma: { c: "nombre", v: "Mirilla" } }, { clave: "fecha", forma: { c: "entero" } }] },
   Oculto: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "es_juego", forma: { c: "logico" } }] },
   OpcionLanzar: { c: "objeto", campos: [{ clave: "texto", forma: { c: "texto" } }, { clave: "activa", forma: { c: "logico" } }] },
   OpcionesLanzar: { c: "objeto", campos: [{ clave: "admite", forma: { c: "logico" } }, { clave: "opciones", forma: { c: "lista", de: [{ c: "nombre", v: "OpcionLanzar" }] } }, { clave: "cpu", forma: { c: "nombre", v: "CpuLanzar" } }, { clave: "hilos_pc", forma: { c: "entero" } }, { clave: "sube", forma: { c: "logico" } }] },
