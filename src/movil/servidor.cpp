@@ -79,8 +79,8 @@ struct Contador {
     }
 };
 
-// The routes that need a credential; until the status, data and order handlers exist they answer
-// empty documents, and an order is refused.
+// The routes that need a credential; until the status and order handlers exist the status is an
+// empty document and an order is refused.
 void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std::string_view metodo,
                   std::string_view objetivo, std::string_view camino) {
     if (bloqueado(e.vinculo, ip)) {
@@ -97,11 +97,18 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
         std::lock_guard g(e.cerrojo_vistos);
         e.vistos[a.id] = nucleo::reloj::ahora();
     }
-    if (camino == "/api/mando")
+    if (camino == "/api/mando") {
+        anotar_bateria(e, a.id, leer_baterias(objetivo));
         return responder_json(fd, "200 OK", fmt::format(R"({{"ms":{},"mando":false,"vigem":false}})", ahora_ms()));
-    if (camino == "/api/previa") return responder_sellado(fd, "204 No Content", a, "");
-    if (camino == "/api/juegos") return responder_sellado(fd, "200 OK", a, "[]");
-    if (camino == "/api/chat") return responder_sellado(fd, "200 OK", a, R"({"lista":[]})");
+    }
+    if (camino == "/api/previa") {
+        e.ultima_previa = static_cast<std::int64_t>(ahora_ms());
+        auto imagen = e.fuentes->leer_previa("");
+        if (!imagen) return responder_sellado(fd, "204 No Content", a, "");
+        return responder_sellado(fd, "200 OK", a, std::move(*imagen));
+    }
+    if (camino == "/api/juegos") return responder_sellado(fd, "200 OK", a, e.fuentes->lista_juegos());
+    if (camino == "/api/chat") return responder_sellado(fd, "200 OK", a, lista_chat(e.fuentes->mensajes_chat()));
     if (camino == "/api/orden") {
         std::string orden = p.cuerpo;
         flujo(a.llave, 'q', a.nonce, orden);
