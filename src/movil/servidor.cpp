@@ -14,6 +14,7 @@
 
 #include "idioma/idioma.hpp"
 #include "movil/sello.hpp"
+#include "movil/telefono.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -120,6 +121,27 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
     responder_sellado(fd, "200 OK", a, "{}");  // /api/estado
 }
 
+// The phone page; asked with a credential (the companion app) it carries the page mark, so the app
+// knows it came from this PC before it runs it.
+void ruta_pagina(Estado& e, int fd, std::string_view ip, const Peticion& p, std::string_view objetivo) {
+    std::string pagina = pagina_telefono(e.opciones.tienda);
+    std::string extra = fmt::format("Content-Security-Policy: {}\r\n", kPoliticaTelefono);
+    if (tvvyr::web::cabecera(p.cabeza, "x-vornelle")) {
+        if (bloqueado(e.vinculo, ip)) {
+            auto r = respuesta_demasiados();
+            return responder_json(fd, r.estado, r.cuerpo);
+        }
+        auto firma = comprobar_firma(e.vinculo, p.cabeza, "GET", objetivo, p.cuerpo);
+        if (auto* rechazo = std::get_if<Rechazo>(&firma)) {
+            auto r = respuesta_no_autorizado(e.vinculo, ip, *rechazo);
+            return responder_json(fd, r.estado, r.cuerpo);
+        }
+        const auto& a = std::get<Autorizado>(firma);
+        extra += "X-Vornelle-Pagina: " + marca_pagina(a.llave, a.nonce, pagina) + "\r\n";
+    }
+    responder(fd, "200 OK", "text/html; charset=utf-8", extra, pagina);
+}
+
 void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std::atomic<bool>>& parar) {
     int banderas = ::fcntl(fd, F_GETFL);
     if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
@@ -187,8 +209,10 @@ void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std
                             camino == "/api/chat" || camino == "/api/mando")) ||
                    (post && camino == "/api/orden")) {
             ruta_firmada(e, fd, ip, p, metodo, objetivo, camino);
+        } else if (get && camino == "/") {
+            ruta_pagina(e, fd, ip, p, objetivo);
         } else {
-            // The phone page and the companion app's package are not part of this build yet.
+            // The companion app's package is not part of this build: "/Remotevyr.apk" is not found.
             responder(fd, "404 Not Found", "text/plain", {}, "");
         }
     }

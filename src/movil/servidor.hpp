@@ -31,6 +31,8 @@ struct Opciones {
     int puertos = kPuertos;
     // The time a peer has to send one whole request.
     std::chrono::milliseconds limite_peticion{5000};
+    // The Microsoft Store build: the page says the gamepad mode cannot work there.
+    bool tienda = false;
 };
 
 struct Servidor {
