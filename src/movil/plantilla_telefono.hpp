@@ -239,6 +239,9 @@ function pintarDirecto() {
   var d = estado.directo || {}, nodos = [];
   if (/Android/i.test(navigator.userAgent) && !app && T.versionapk)
     nodos.push(el("div", { clase: "caja" }, [el("a", { href: "/Remotevyr.apk", texto: T.instalar, estilo: "color:#3ddcff;font-weight:600" }), el("p", { clase: "tenue", texto: T.instalartip })]));
+  if (app && app.version && Number(app.version()) < Number(T.versionapk))
+    nodos.push(el("div", { clase: "caja" }, [el("b", { texto: T.appnueva }), el("p", { clase: "tenue", texto: T.appnuevatip }),
+      el("button", { clase: "ancho", texto: T.appactualizar, onclick: function () { app.actualizar(); } })]));
   var linea = d.activo ? el("div", { clase: "vivo", texto: T.endirecto + " · " + reloj((d.ahora || 0) - (d.desde || 0)) }) : el("div", { texto: T.sinemitir });
   nodos.push(el("div", { clase: "caja", id: "linea-directo" }, [linea].concat((d.destinos || []).map(function (x) {
     var s = { bien: T.saludbien, justa: T.saludjusta, mal: T.saludmal }[x.salud];
@@ -250,6 +253,9 @@ function pintarDirecto() {
       var col = { twitch: "#9146ff", youtube: "#ff0033", kick: "#53fc18", tiktok: "#25f4ee" }[p.id] || "#ff4d5e";
       return el("button", { texto: p.nombre, clase: p.elegida ? "marcado" : "", estilo: p.elegida ? "background:" + col + ";border-color:" + col : "border-color:" + col, disabled: !p.clave && !p.elegida, onclick: function () { orden({ orden: "directo_elegir", id: p.id, valor: p.elegida ? 0 : 1 }); } });
     })), plataformas.some(function (p) { return !p.clave; }) ? el("p", { clase: "tenue", texto: T.dsinclave }) : null]));
+    var firma = JSON.stringify(plataformas.map(function (p) { return [p.id, p.elegida, p.max, p.formatos]; }));
+    if (firma !== calidadFirma || !calidadNodos) { calidadFirma = firma; calidadNodos = plataformas.filter(function (p) { return p.elegida; }).map(calidad); }
+    nodos = nodos.concat(calidadNodos);
   }
   var inicio = el("button", { clase: "ancho grande", texto: d.activo ? T.parar : elegida ? T.empezar : T.delige, disabled: !d.activo && !elegida });
   nodos.push(dosToques(inicio, T.seguro, function () { orden({ orden: d.activo ? "directo_parar" : "directo_empezar" }); }));
@@ -279,6 +285,31 @@ function pintarDirecto() {
     el("button", { clase: chatAbierto ? "marcado" : "", texto: T.chat, onclick: function () { chatAbierto = !chatAbierto; pintar(); } })])].concat(mensajes)));
   setTimeout(function () { var c = document.getElementById("chat"); if (c) c.scrollTop = c.scrollHeight; }, 0);
   return nodos;
+}
+// Rebuilt only when the platforms change, so an open list or a half-typed number survives the polls.
+var calidadFirma = "", calidadNodos = null;
+function calidad(p) {
+  function lista(valores, actual, cambio) {
+    return el("select", { onchange: function (e) { cambio(valores[e.target.selectedIndex][0]); } }, valores.map(function (v) {
+      return el("option", { texto: v[1], selected: String(v[0]) === String(actual) });
+    }));
+  }
+  var enviar = function (extra) { orden(Object.assign({ orden: "directo_calidad", id: p.id, valor: 0, resolucion: "", fps: 0, formato: "" }, extra)); };
+  var mbps = el("input", { type: "number", min: 1, max: p.max, step: 0.5, value: p.mbps, estilo: "flex:1", onchange: function () {
+    var v = Number(mbps.value);
+    if (!(v > 0)) { mbps.value = p.mbps; return; }
+    v = Math.min(Math.max(v, 1), p.max || v); mbps.value = v; enviar({ valor: v });
+  } });
+  var hijos = [el("b", { texto: p.nombre }), el("p", { clase: "tenue", texto: T.dres }),
+    lista([["nativa", T.dpantalla], ["1440", "1440p"], ["1080", "1080p"], ["720", "720p"]], p.resolucion, function (v) { enviar({ resolucion: v }); }),
+    el("div", { estilo: "height:8px" }),
+    lista([[30, "30 FPS"], [60, "60 FPS"]], p.fps, function (v) { enviar({ fps: v }); }),
+    el("div", { clase: "fila", estilo: "margin-top:8px;align-items:center" }, [mbps, el("span", { clase: "tenue", estilo: "flex:1", texto: "Mbps ≤ " + p.max })])];
+  if ((p.formatos || []).length > 1) {
+    var nombres = { auto: T.dauto, av1: "AV1", hevc: "HEVC", h264: "H.264" };
+    hijos.push(el("div", { estilo: "height:8px" }), lista(p.formatos.map(function (f) { return [f, nombres[f] || f]; }), p.formato, function (v) { enviar({ formato: v }); }));
+  }
+  return el("div", { clase: "caja" }, hijos);
 }
 async function enviarChat() {
   var i = document.getElementById("chat-texto"), t = i.value.trim();

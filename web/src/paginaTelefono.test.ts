@@ -1,7 +1,7 @@
 // The phone page's own digests and key stream, run from the template the program serves, against
 // the published vectors and node's OpenSSL; and its script kept to what older phone browsers parse.
 import { createHash, createHmac } from "node:crypto";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { runInNewContext } from "node:vm";
 import ts from "typescript";
@@ -127,5 +127,20 @@ describe("the page's script", () => {
     expect(html.split("__TEXTOS__")).toHaveLength(2);
     expect(guion.trimStart().startsWith("const T = __TEXTOS__;")).toBe(true);
     for (const id of ['id="alertas" role="alert"', 'id="raiz"', 'id="aviso" role="status"']) expect(html).toContain(id);
+  });
+});
+
+describe("the page's texts", () => {
+  it("every sentence the server puts in the page has a row in every table", () => {
+    const fuente = readFileSync(resolve(__dirname, "../../src/movil/telefono.cpp"), "utf8");
+    const filas = Array.from(fuente.matchAll(/^\s*\{"(\w+)", "((?:[^"\\]|\\.)*)"\},$/gm), (m) => [m[1], JSON.parse(`"${m[2]}"`)]);
+    expect(filas).toHaveLength(92);
+    // Each is used: as T.key, or as a tab or power id the script looks up in T.
+    for (const [clave] of filas) expect(guion.includes(`T.${clave}`) || guion.includes(`"${clave}"`), clave).toBe(true);
+    const carpeta = resolve(__dirname, "idiomas");
+    for (const archivo of readdirSync(carpeta).filter((a) => a.endsWith(".json"))) {
+      const tabla = JSON.parse(readFileSync(resolve(carpeta, archivo), "utf8")) as Record<string, string>;
+      for (const [clave, frase] of filas) expect(tabla[frase], `${archivo}: ${clave}`).toBeTruthy();
+    }
   });
 });
