@@ -131,7 +131,7 @@ function guardarCred(c) { cred = c; try { localStorage.setItem(CLAVE, JSON.strin
 function olvidarCred() { cred = null; try { localStorage.removeItem(CLAVE); } catch (e) {} }
 function el(tag, props, hijos) {
   var e = document.createElement(tag);
-  if (props) Object.keys(props).forEach(function (k) { if (k === "texto") e.textContent = props[k]; else if (k === "clase") e.className = props[k]; else if (k.slice(0, 2) === "on") e.addEventListener(k.slice(2), props[k]); else if (k === "estilo") e.style.cssText = props[k]; else e[k] = props[k]; });
+  if (props) Object.keys(props).forEach(function (k) { if (k === "texto") e.textContent = props[k]; else if (k === "clase") e.className = props[k]; else if (k.slice(0, 2) === "on") e.addEventListener(k.slice(2), props[k]); else if (k === "estilo") e.style.cssText = props[k]; else if (k.indexOf("-") > 0) e.setAttribute(k, props[k]); else e[k] = props[k]; });
   (hijos || []).forEach(function (h) { if (h) e.appendChild(h); });
   return e;
 }

@@ -61,6 +61,7 @@ describe("the phone page", () => {
 
       await barra.getByRole("button", { name: "Mando a distancia" }).tap();
       await movil.getByText("Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun.").waitFor();
+      expect(await barra.locator("button.activa").textContent()).toBe("Mando a distancia");
       await movil.screenshot({ path: captura("movil-pagina-mando") });
 
       await e2e.lado(escritorio).invocar("idioma_cambiar", { idioma: "de" });
