@@ -37,6 +37,9 @@ struct ConfigVentana {
     std::optional<int> y;
     bool maximizada = false;
     bool sin_pagina = false;             // the window holds only the views added to it (crear_vista)
+    // Over the game: no frame, above every window, never takes a click or the focus, and
+    // transparent where its page draws nothing (where the desktop composites windows).
+    bool superpuesta = false;
 };
 
 // A web view placed inside a window beside (over) the window's own page: the chat's tab bar and

@@ -84,8 +84,22 @@ TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
         vi::Programa p{c.plazo, i, 7};
         EXPECT_EQ(vi::avanzar_plazo(p, c.ahora), c.salto);
         EXPECT_EQ(p.plazo, c.esperado);
-        EXPECT_EQ(p.contador, 8u);
+        // The counter is the deadline's place on the grid, skipped frames included.
+        EXPECT_EQ(p.contador, 7u + static_cast<std::uint64_t>((c.esperado - c.plazo) / i));
     }
+}
+
+TEST(CapturaCalculos, tras_un_salto_impar_el_directo_a_30_sigue_en_su_rejilla) {
+    // A 60 fps loop late by an odd number of frames: the 30 fps stream's frames stay two loop
+    // intervals apart from its first, or a server reading them at 30 fps gets two on one tick.
+    vi::Programa p = vi::programa_inicial(0, 60);
+    std::vector<std::int64_t> tomados;
+    for (int k = 0; k < 40; ++k) {
+        if (vi::toca_cuadro(p, 60, 30)) tomados.push_back(p.plazo);
+        vi::avanzar_plazo(p, k == 10 ? p.plazo + 6 * p.intervalo : p.plazo);
+    }
+    ASSERT_GT(tomados.size(), 10u);
+    for (const auto t : tomados) EXPECT_EQ(t % (2 * p.intervalo), 0) << t;
 }
 
 TEST(CapturaCalculos, cada_consumidor_toma_su_parte_de_los_cuadros) {
