@@ -64,30 +64,41 @@ function unir(partes) {
   var n = 0, i; for (i = 0; i < partes.length; i++) { if (typeof partes[i] === "string") partes[i] = utf8(partes[i]); n += partes[i].length; }
   var r = new Uint8Array(n), o = 0; for (i = 0; i < partes.length; i++) { r.set(partes[i], o); o += partes[i].length; } return r;
 }
-function sha256(datos) {
-  var K = RAIZ.K, h = Uint32Array.from(RAIZ.H), w = new Uint32Array(64), n = datos.length;
-  var total = ((n + 9 + 63) >> 6) << 6, m = new Uint8Array(total);
-  m.set(datos); m[n] = 0x80;
-  var bits = n * 8, v = new DataView(m.buffer);
-  v.setUint32(total - 8, Math.floor(bits / 4294967296)); v.setUint32(total - 4, bits >>> 0);
-  for (var o = 0; o < total; o += 64) {
-    for (var t = 0; t < 16; t++) w[t] = v.getUint32(o + t * 4);
-    for (t = 16; t < 64; t++) {
-      var a0 = w[t - 15], a1 = w[t - 2];
-      var s0 = ((a0 >>> 7) | (a0 << 25)) ^ ((a0 >>> 18) | (a0 << 14)) ^ (a0 >>> 3);
-      var s1 = ((a1 >>> 17) | (a1 << 15)) ^ ((a1 >>> 19) | (a1 << 13)) ^ (a1 >>> 10);
-      w[t] = (w[t - 16] + s0 + w[t - 7] + s1) >>> 0;
-    }
-    var a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
-    for (t = 0; t < 64; t++) {
-      var S1 = ((e >>> 6) | (e << 26)) ^ ((e >>> 11) | (e << 21)) ^ ((e >>> 25) | (e << 7));
-      var t1 = (hh + S1 + ((e & f) ^ (~e & g)) + K[t] + w[t]) >>> 0;
-      var S0 = ((a >>> 2) | (a << 30)) ^ ((a >>> 13) | (a << 19)) ^ ((a >>> 22) | (a << 10));
-      var t2 = (S0 + ((a & b) ^ (a & c) ^ (b & c))) >>> 0;
-      hh = g; g = f; f = e; e = (d + t1) >>> 0; d = c; c = b; b = a; a = (t1 + t2) >>> 0;
-    }
-    h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+// One 64-byte block, as 16 big-endian words, into the state h.
+var W = new Uint32Array(64);
+function comprimir(h, m) {
+  var K = RAIZ.K, w = W, t;
+  for (t = 0; t < 16; t++) w[t] = m[t];
+  for (t = 16; t < 64; t++) {
+    var a0 = w[t - 15], a1 = w[t - 2];
+    var s0 = ((a0 >>> 7) | (a0 << 25)) ^ ((a0 >>> 18) | (a0 << 14)) ^ (a0 >>> 3);
+    var s1 = ((a1 >>> 17) | (a1 << 15)) ^ ((a1 >>> 19) | (a1 << 13)) ^ (a1 >>> 10);
+    w[t] = (w[t - 16] + s0 + w[t - 7] + s1) | 0;
   }
+  var a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+  for (t = 0; t < 64; t++) {
+    var S1 = ((e >>> 6) | (e << 26)) ^ ((e >>> 11) | (e << 21)) ^ ((e >>> 25) | (e << 7));
+    var t1 = (hh + S1 + ((e & f) ^ (~e & g)) + K[t] + w[t]) | 0;
+    var S0 = ((a >>> 2) | (a << 30)) ^ ((a >>> 13) | (a << 19)) ^ ((a >>> 22) | (a << 10));
+    var t2 = (S0 + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+    hh = g; g = f; f = e; e = (d + t1) | 0; d = c; c = b; b = a; a = (t1 + t2) | 0;
+  }
+  h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+}
+// The message after `previos` bytes already compressed, padded as SHA-256 pads, as words.
+function bloquesFinales(datos, previos) {
+  var n = datos.length, total = ((n + 9 + 63) >> 6) << 6, m = new Uint8Array(total);
+  m.set(datos); m[n] = 0x80;
+  var bits = (n + previos) * 8, v = new DataView(m.buffer);
+  v.setUint32(total - 8, Math.floor(bits / 4294967296)); v.setUint32(total - 4, bits >>> 0);
+  var palabras = new Uint32Array(total / 4);
+  for (var i = 0; i < palabras.length; i++) palabras[i] = v.getUint32(i * 4);
+  return palabras;
+}
+function comprimirTodo(h, palabras) { for (var o = 0; o < palabras.length; o += 16) comprimir(h, palabras.subarray(o, o + 16)); }
+function sha256(datos) {
+  var h = Uint32Array.from(RAIZ.H);
+  comprimirTodo(h, bloquesFinales(datos, 0));
   var r = new Uint8Array(32), rv = new DataView(r.buffer);
   for (var k = 0; k < 8; k++) rv.setUint32(k * 4, h[k]);
   return r;
@@ -103,14 +114,28 @@ function hmac(llave, partes) {
 var PREFIJO = "kestrun-remotevyr-1/";
 function subllave(llave, palabra) { return hmac(llave, [PREFIJO + palabra]); }
 function derivar(palabra, codigo) { return hex(sha256(utf8(PREFIJO + palabra + ":" + codigo))); }
+// The key stream: one HMAC per 32 bytes. The keyed inner and outer states are worked out once, so
+// each pad costs two block compressions (a 300 KB preview picture arrives every second).
 function flujo(llave, dir, nonce, datos) {
   var k = subllave(llave, "flujo"), r = new Uint8Array(datos);
-  for (var i = 0, pos = 0; pos < r.length; i++, pos += 32) {
-    var pad = hmac(k, [dir + "\n", nonce, "\n", String(i)]);
-    for (var j = 0; j < 32 && pos + j < r.length; j++) r[pos + j] ^= pad[j];
+  var ip = new Uint8Array(64), op = new Uint8Array(64);
+  for (var i = 0; i < 64; i++) { var x = i < k.length ? k[i] : 0; ip[i] = x ^ 0x36; op[i] = x ^ 0x5c; }
+  var hi = Uint32Array.from(RAIZ.H), ho = Uint32Array.from(RAIZ.H);
+  comprimirTodo(hi, palabrasDe(ip));
+  comprimirTodo(ho, palabrasDe(op));
+  var prefijo = utf8(dir + "\n" + nonce + "\n"), h = new Uint32Array(8), fuera = new Uint32Array(16);
+  fuera[8] = 0x80000000; fuera[15] = (64 + 32) * 8;
+  for (var n = 0, pos = 0; pos < r.length; n++, pos += 32) {
+    h.set(hi);
+    comprimirTodo(h, bloquesFinales(unir([prefijo, String(n)]), 64));
+    fuera.set(h);
+    h.set(ho);
+    comprimir(h, fuera);
+    for (var j = 0; j < 32 && pos + j < r.length; j++) r[pos + j] ^= (h[j >> 2] >>> (24 - 8 * (j & 3))) & 255;
   }
   return r;
 }
+function palabrasDe(b) { var v = new DataView(b.buffer, b.byteOffset, b.length), p = new Uint32Array(b.length / 4); for (var i = 0; i < p.length; i++) p[i] = v.getUint32(i * 4); return p; }
 function marcaRespuesta(llave, nonce, codigo, cuerpo) { return hex(hmac(subllave(llave, "respuesta"), [nonce, "\n", String(codigo), "\n", cuerpo])); }
 function marcaPagina(llave, nonce, pagina) { return hex(hmac(subllave(llave, "pagina"), [nonce, "\n", pagina])); }
 function firmar(llave, id, metodo, camino, ts, nonce, cuerpo) {
