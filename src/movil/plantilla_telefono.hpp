@@ -148,7 +148,7 @@ var CLAVE = "vornelle-remotevyr", COLORES = { directo: "#ff4d5e", mando: "#3ddcf
 var PESTANAS = ["directo", "mando", "pc", "juegos", "botones"];
 var cred = null, desfase = 0, jugando = false, estado = {}, pestana = "directo", sinRed = false;
 var previaOn = false, imagen = null, chatAbierto = false, chat = [], juegos = [], busca = "", editando = false;
-var alertasAntes = [], pendX = 0, pendY = 0, pendR = 0, enCamino = false, volTocado = 0;
+var alertasAntes = [], pendX = 0, pendY = 0, pendR = 0, enCamino = false, volTocado = 0, volMostrado = 0, arrastrando = false;
 var raiz = document.getElementById("raiz"), avisoEl = document.getElementById("aviso"), alertasEl = document.getElementById("alertas");
 var app = window.VornelleApp;
 function leerCred() { try { var c = JSON.parse(localStorage.getItem(CLAVE)); return c && c.id && c.llave ? c : null; } catch (e) { return null; } }
@@ -249,8 +249,9 @@ function reloj(ms) {
 function pintar() {
   if (!cred || jugando) return;
   var f = { directo: pintarDirecto, mando: pintarMando, pc: pintarPc, juegos: pintarJuegos, botones: pintarBotones }[pestana];
-  var foco = document.activeElement && document.activeElement.tagName === "INPUT" ? document.activeElement : null;
-  if (foco) return;  // a half-typed text survives the polls
+  // A half-typed text, an open list or a slider under the finger survives the polls.
+  var foco = document.activeElement;
+  if (foco && (foco.tagName === "SELECT" || (foco.tagName === "INPUT" && foco.type !== "range")) || arrastrando) return;
   raiz.textContent = ""; f().forEach(function (n) { if (n) raiz.appendChild(n); });
 }
 function pintarAlertas() {
@@ -350,9 +351,9 @@ function pintarMando() {
     el("div", { clase: "fila" }, [el("button", { texto: "−10", onclick: function () { orden({ orden: "video_saltar", valor: -1 }); } }),
       el("button", { texto: v.reproduciendo ? "❚❚" : "▶", onclick: function () { orden({ orden: "video_pausa" }); } }),
       el("button", { texto: "+10", onclick: function () { orden({ orden: "video_saltar", valor: 1 }); } })])]));
-  var vol = v.volumen != null ? v.volumen : 0;
+  var vol = Date.now() < volTocado ? volMostrado : v.volumen != null ? v.volumen : 0;
   var nivel = el("div", { texto: v.mudo ? T.silenciar : vol + " %" });
-  var desliza = el("input", { type: "range", min: 0, max: 100, value: vol, estilo: "min-height:40px", oninput: function () { volTocado = Date.now() + 1e9; nivel.textContent = desliza.value + " %"; }, onchange: function () { volTocado = Date.now() + 800; orden({ orden: "volumen", valor: Number(desliza.value) }); } });
+  var desliza = el("input", { type: "range", min: 0, max: 100, value: vol, estilo: "min-height:40px", oninput: function () { arrastrando = true; volMostrado = Number(desliza.value); nivel.textContent = desliza.value + " %"; }, onchange: function () { arrastrando = false; volMostrado = Number(desliza.value); volTocado = Date.now() + 800; orden({ orden: "volumen", valor: volMostrado }); } });
   nodos = nodos.concat(caja(T.volumen, [nivel, desliza, el("div", { clase: "fila" }, [
     el("button", { texto: "−", onclick: function () { orden({ orden: "volumen_paso", valor: -5 }); } }),
     el("button", { clase: v.mudo ? "marcado" : "", texto: T.silenciar, onclick: function () { orden({ orden: "volumen_mudo" }); } }),
