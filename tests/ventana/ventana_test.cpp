@@ -692,9 +692,10 @@ TEST(Ventana, un_reproductor_solo_en_otra_salida_se_oye_en_la_grabacion) {
 }
 
 // The screen changes size twice during a recording (a server that resizes, as a desktop does when
-// the player changes resolution): the capture starts again at each new size, and the recording goes
-// on in the next files of the same name, "… (2)" and "… (3)", each playable.
-TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_tamano) {
+// the player changes resolution): the capture copies the screen again at each new size and the
+// recording goes on in the same file, the smaller desktop scaled to the recording's size, with no
+// gap longer than the copy's restart.
+TEST(Ventana, una_grabacion_sigue_en_el_mismo_archivo_cuando_la_pantalla_cambia_de_tamano) {
     for (const char* p : {"Xtigervnc", "xrandr", "xdotool", "ffprobe", "pulseaudio", "dbus-run-session"})
         if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
     const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
@@ -723,27 +724,40 @@ TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_t
     ASSERT_TRUE(esperar_paso(en_marcha, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 
     ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta()));
+    // The file grows on after each change: the capture went on.
+    const auto crece = [&] {
+        const auto g = grabaciones_en(tmp.ruta());
+        std::error_code ec;
+        const auto antes = g.empty() ? 0 : fs::file_size(g.back(), ec);
+        return esperar_a([&] {
+            std::error_code e;
+            return !g.empty() && fs::file_size(g.back(), e) > antes + 200'000;
+        });
+    };
     ASSERT_EQ(orden("xrandr -s 1280x800"), 0);
-    ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 2)) << "no second file after the first size change";
+    ASSERT_TRUE(crece()) << "the recording stopped growing after the first size change";
     ASSERT_EQ(orden("xrandr -s 1600x1000"), 0);
-    ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 3)) << "no third file after the second size change";
+    ASSERT_TRUE(crece()) << "the recording stopped growing after the second size change";
     // Quitting ends the recording as stopping it does.
     ASSERT_EQ(kill(*hijo_kestrun(en_marcha.pid()), SIGTERM), 0);
     EXPECT_EQ(en_marcha.terminar(), 0);
 
     const auto g = grabaciones_en(tmp.ruta());
-    ASSERT_EQ(g.size(), 3u);
-    const std::string raiz = g[0].stem().string();
-    EXPECT_EQ(g[1].filename(), raiz + " (2).mkv");
-    EXPECT_EQ(g[2].filename(), raiz + " (3).mkv");
-    for (const auto& f : g) {
-        SCOPED_TRACE(f.filename().string());
-        EXPECT_GT(duracion(f), 0.5);
-        // The recording keeps the size it started with; the smaller desktop is scaled to it.
-        EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 '" +
-                                           f.string() + "'"),
-                  "1600,1000\n");
+    ASSERT_EQ(g.size(), 1u);
+    const std::string q = "'" + g[0].string() + "'";
+    EXPECT_GT(duracion(g[0]), 1.0);
+    // The recording keeps the size it started with; the smaller desktop is scaled to it.
+    EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " + q),
+              "1600,1000\n");
+    std::istringstream tiempos(
+        prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 " + q));
+    double anterior = -1, hueco = 0;
+    for (std::string l; std::getline(tiempos, l);) {
+        const double t = std::atof(l.c_str());
+        if (anterior >= 0) hueco = std::max(hueco, t - anterior);
+        anterior = t;
     }
+    EXPECT_LT(hueco, 0.5) << "largest gap between frames";
 }
 
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
