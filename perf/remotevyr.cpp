@@ -124,6 +124,18 @@ void BM_flujo_mib(benchmark::State& estado) {
 }
 BENCHMARK(BM_flujo_mib)->Unit(benchmark::kMillisecond);
 
+// A preview picture as the phone page opens it: its side is perf/remotevyr_pagina.mjs in Chromium.
+void BM_flujo_previa_300k(benchmark::State& estado) {
+    const std::string llave = movil::llave_de("00112233445566778899aabbccddeeff");
+    std::string datos(300 * 1024, 'a');
+    for (auto _ : estado) {
+        movil::flujo(llave, 'r', "0011223344556677", datos);
+        benchmark::DoNotOptimize(datos.data());
+    }
+    estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations()) * static_cast<std::int64_t>(datos.size()));
+}
+BENCHMARK(BM_flujo_previa_300k)->Unit(benchmark::kMillisecond);
+
 void BM_hmac_openssl_mib(benchmark::State& estado) {
     const std::string llave = movil::llave_de("00112233445566778899aabbccddeeff");
     std::string datos(1u << 20, 'a');

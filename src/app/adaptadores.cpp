@@ -30,9 +30,12 @@
 #include "replay/conectar.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/estado.hpp"
+#include "replay/previa.hpp"
+#include "replay/directo/chat_vivo.hpp"
 #include "app/aplicacion.hpp"
 #include "app/huella_sensores.hpp"
 #include "fps/ajustes.hpp"
+#include "fps/bateria.hpp"
 #include "fps/anfitrion.hpp"
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
@@ -557,6 +560,40 @@ void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) {
     }
     movil::iniciar(*e_);
 }
+
+std::string FuentesDelMovil::lista_juegos() {
+    // The lock is held for the whole listing, so the phone never sees half a library refresh.
+    auto mapa = b_->mapa().bloquear();
+    if (mapa.envenenado()) return "[]";
+    std::vector<movil::JuegoMovil> juegos;
+    juegos.reserve(mapa->size());
+    for (const auto& [id, j] : *mapa)
+        if (j.instalado) juegos.push_back({j.id, j.nombre, true, j.ultima_vez});
+    return movil::lista_juegos(std::move(juegos));
+}
+
+std::optional<std::string> FuentesDelMovil::leer_previa(const std::string& escena) {
+    return replay::video::pedir_previa(*g_, escena);
+}
+
+std::vector<movil::MensajeMovil> FuentesDelMovil::mensajes_chat() {
+    std::vector<movil::MensajeMovil> r;
+    auto m = replay::chat::mensajes_chat(*g_).bloquear();
+    if (m.envenenado()) return r;
+    for (const auto& x : *m) r.push_back({x.plataforma, x.autor, x.color, x.texto});
+    return r;
+}
+
+void FuentesDelMovil::poner_bateria(const std::string& id, const std::string& nombre, const movil::InformeBateria& informe) {
+    bateria::EstadoMovil e;
+    e.nombre = nombre;
+    e.ultimo = nucleo::reloj::monotono();
+    if (informe.movil) e.bateria = std::pair{informe.movil->nivel, informe.movil->cargando};
+    if (informe.mando) e.mando = std::pair{informe.mando->nivel, informe.mando->cargando};
+    bateria::anotar_movil(*baterias_, id, std::move(e));
+}
+
+void FuentesDelMovil::quitar_bateria(const std::string& id) { bateria::quitar_movil(*baterias_, id); }
 
 nucleo::Resultado<void> PotatoDeLaAplicacion::iniciar_potato(Aplicacion&, hilos::ModoInicio modo,
                                                           const std::vector<std::string>& extras) {

@@ -470,6 +470,25 @@ private:
     std::shared_ptr<movil::Estado> e_;
 };
 
+// What the phone's data routes read: the library's games, the recorder's preview and chat, and
+// the PC's battery list the phone reports into.
+class FuentesDelMovil final : public movil::Fuentes {
+public:
+    FuentesDelMovil(std::shared_ptr<biblioteca::Biblioteca> b, std::shared_ptr<replay::Grabador> g,
+                    std::shared_ptr<bateria::Estado> baterias)
+        : b_(std::move(b)), g_(std::move(g)), baterias_(std::move(baterias)) {}
+    std::string lista_juegos() override;
+    std::optional<std::string> leer_previa(const std::string& escena) override;
+    std::vector<movil::MensajeMovil> mensajes_chat() override;
+    void poner_bateria(const std::string& id, const std::string& nombre, const movil::InformeBateria& informe) override;
+    void quitar_bateria(const std::string& id) override;
+
+private:
+    std::shared_ptr<biblioteca::Biblioteca> b_;
+    std::shared_ptr<replay::Grabador> g_;
+    std::shared_ptr<bateria::Estado> baterias_;
+};
+
 class GrabadorDeLaAplicacion final : public preparar::Replay,
                                      public preparar::SonidoTv,
                                      public actualizar::Grabacion,

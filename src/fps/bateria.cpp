@@ -215,6 +215,11 @@ void anotar_movil(Estado& s, const std::string& clave, EstadoMovil e) {
     s.moviles[clave] = std::move(e);
 }
 
+void quitar_movil(Estado& s, const std::string& clave) {
+    std::lock_guard g(s.m_moviles);
+    s.moviles.erase(clave);
+}
+
 std::vector<Bateria> combinar(const std::vector<Bateria>& rapidas, const std::vector<Bateria>& lentas,
                               std::map<std::string, EstadoMovil>& moviles, Instante ahora) {
     std::vector<Bateria> lista;

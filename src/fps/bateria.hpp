@@ -90,6 +90,7 @@ std::shared_ptr<Estado> crear_estado();
 
 // The phone remote stores each report here; entries older than 10 s are dropped on reading.
 void anotar_movil(Estado& s, const std::string& clave, EstadoMovil e);
+void quitar_movil(Estado& s, const std::string& clave);
 
 // The combined list: fast entries, then slow ones, without repeats, sources of higher precedence
 // first, placeholder headsets dropped, then the phones; sorted by id.

@@ -167,6 +167,7 @@ void iniciar(Estado& e) {
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, bool tienda) {
+    e->opciones.tienda = tienda;
     auto estado = [e, tienda]() -> Resultado<Json> { return Json(estado_pagina(*e, tienda)); };
 
     d.asincrono("movil_estado", [estado](puente::Llamada&) { return estado(); });

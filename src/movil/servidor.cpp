@@ -14,6 +14,7 @@
 
 #include "idioma/idioma.hpp"
 #include "movil/sello.hpp"
+#include "movil/telefono.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -80,8 +81,8 @@ struct Contador {
     }
 };
 
-// The routes that need a credential; until the status, data and order handlers exist they answer
-// empty documents, and an order is refused.
+// The routes that need a credential; until the status and order handlers exist the status is an
+// empty document and an order is refused.
 void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std::string_view metodo,
                   std::string_view objetivo, std::string_view camino) {
     if (bloqueado(e.vinculo, ip)) {
@@ -98,11 +99,18 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
         std::lock_guard g(e.cerrojo_vistos);
         e.vistos[a.id] = nucleo::reloj::ahora();
     }
-    if (camino == "/api/mando")
+    if (camino == "/api/mando") {
+        anotar_bateria(e, a.id, leer_baterias(objetivo));
         return responder_json(fd, "200 OK", fmt::format(R"({{"ms":{},"mando":false,"vigem":false}})", ahora_ms()));
-    if (camino == "/api/previa") return responder_sellado(fd, "204 No Content", a, "");
-    if (camino == "/api/juegos") return responder_sellado(fd, "200 OK", a, "[]");
-    if (camino == "/api/chat") return responder_sellado(fd, "200 OK", a, R"({"lista":[]})");
+    }
+    if (camino == "/api/previa") {
+        e.ultima_previa = static_cast<std::int64_t>(ahora_ms());
+        auto imagen = e.fuentes->leer_previa("");
+        if (!imagen) return responder_sellado(fd, "204 No Content", a, "");
+        return responder_sellado(fd, "200 OK", a, std::move(*imagen));
+    }
+    if (camino == "/api/juegos") return responder_sellado(fd, "200 OK", a, e.fuentes->lista_juegos());
+    if (camino == "/api/chat") return responder_sellado(fd, "200 OK", a, lista_chat(e.fuentes->mensajes_chat()));
     if (camino == "/api/orden") {
         std::string orden = p.cuerpo;
         flujo(a.llave, 'q', a.nonce, orden);
@@ -112,6 +120,27 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
         return responder_sellado(fd, "400 Bad Request", a, nucleo::json::escribir(error));
     }
     responder_sellado(fd, "200 OK", a, "{}");  // /api/estado
+}
+
+// The phone page; asked with a credential (the companion app) it carries the page mark, so the app
+// knows it came from this PC before it runs it.
+void ruta_pagina(Estado& e, int fd, std::string_view ip, const Peticion& p, std::string_view objetivo) {
+    std::string pagina = pagina_telefono(e.opciones.tienda);
+    std::string extra = fmt::format("Content-Security-Policy: {}\r\n", kPoliticaTelefono);
+    if (tvvyr::web::cabecera(p.cabeza, "x-vornelle")) {
+        if (bloqueado(e.vinculo, ip)) {
+            auto r = respuesta_demasiados();
+            return responder_json(fd, r.estado, r.cuerpo);
+        }
+        auto firma = comprobar_firma(e.vinculo, p.cabeza, "GET", objetivo, p.cuerpo);
+        if (auto* rechazo = std::get_if<Rechazo>(&firma)) {
+            auto r = respuesta_no_autorizado(e.vinculo, ip, *rechazo);
+            return responder_json(fd, r.estado, r.cuerpo);
+        }
+        const auto& a = std::get<Autorizado>(firma);
+        extra += "X-Vornelle-Pagina: " + marca_pagina(a.llave, a.nonce, pagina) + "\r\n";
+    }
+    responder(fd, "200 OK", "text/html; charset=utf-8", extra, pagina);
 }
 
 void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std::atomic<bool>>& parar) {
@@ -181,8 +210,10 @@ void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std
                             camino == "/api/chat" || camino == "/api/mando")) ||
                    (post && camino == "/api/orden")) {
             ruta_firmada(e, fd, ip, p, metodo, objetivo, camino);
+        } else if (get && camino == "/") {
+            ruta_pagina(e, fd, ip, p, objetivo);
         } else {
-            // The phone page and the companion app's package are not part of this build yet.
+            // The companion app's package is not part of this build: "/Remotevyr.apk" is not found.
             responder(fd, "404 Not Found", "text/plain", {}, "");
         }
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "movil/datos.hpp"
 #include "movil/pagina.hpp"
 #include "movil/peticion.hpp"
 #include "movil/vinculo.hpp"
@@ -30,6 +31,8 @@ struct Opciones {
     int puertos = kPuertos;
     // The time a peer has to send one whole request.
     std::chrono::milliseconds limite_peticion{5000};
+    // The Microsoft Store build: the page says the gamepad mode cannot work there.
+    bool tienda = false;
 };
 
 struct Servidor {
@@ -55,6 +58,12 @@ struct Estado {
     std::map<std::string, nucleo::reloj::Sistema::time_point> vistos;
 
     EstadoPagina pagina;
+
+    // What the other areas give the data routes; the application sets its own at set-up.
+    std::shared_ptr<Fuentes> fuentes = sin_fuentes();
+    std::mutex cerrojo_baterias;
+    // When a phone last asked for the preview (ms since 1970).
+    std::atomic<std::int64_t> ultima_previa{0};
 
     ~Estado();
 };

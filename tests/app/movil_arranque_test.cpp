@@ -9,11 +9,15 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/conexion_cruda.hpp"
 #include "app/aplicacion.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "fps/bateria.hpp"
 #include "movil/sello.hpp"
 #include "movil/servidor.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "replay/directo/chat_vivo.hpp"
+#include "replay/estado.hpp"
 
 namespace {
 
@@ -78,4 +82,74 @@ TEST_F(MovilArranque, apagado_no_escucha) {
     EXPECT_FALSE(movil::puerto((*a)->movil()));
     apoyo::Conexion c(base, "127.0.0.1");
     EXPECT_FALSE(c.conectada());
+}
+
+// The data routes read the application's own library, preview, chat and battery list.
+TEST_F(MovilArranque, las_rutas_de_datos_leen_la_biblioteca_la_previa_el_chat_y_anotan_la_bateria) {
+    using namespace std::chrono_literals;
+    ASSERT_NE(base, 0);
+    arrancar(R"({"encendido":true})");
+    std::vector<biblioteca::Juego> juegos;
+    for (int i = 0; i < 600; ++i) {
+        biblioteca::Juego j;
+        j.id = fmt::format("steam:{:03}", i);
+        j.nombre = fmt::format("Juego {:03}", i);
+        j.instalado = true;
+        juegos.push_back(j);
+    }
+    juegos[599].ultima_vez = 1'700'000'000;  // the one played comes first
+    juegos[0].instalado = false;
+    (*a)->biblioteca().reemplazar(juegos);
+    for (int i = 0; i < 60; ++i)
+        replay::chat::guardar_mensaje((*a)->grabador(), {"twitch", fmt::format("a{}", i), "#12ab3F", fmt::format("t{}", i), {}});
+
+    apoyo::Conexion c(base, "127.0.0.1");
+    std::string codigo = movil::nuevo_codigo((*a)->movil().vinculo, false);
+    std::string cuerpo = fmt::format(R"({{"prueba":"{}","nombre":"Pixel"}})", movil::prueba_de(codigo));
+    c.enviar(fmt::format("POST /api/vincular HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                         "Content-Length: {}\r\n\r\n{}", cuerpo.size(), cuerpo));
+    ASSERT_TRUE(c.respuesta());
+    const std::string llave = movil::llave_de(codigo), id = movil::id_de(codigo);
+    int n = 0;
+    auto pedir = [&](const std::string& objetivo) -> std::pair<std::string, std::string> {
+        std::string nonce = fmt::format("{:016x}", ++n), ts = std::to_string(movil::ahora_ms());
+        c.enviar(fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nx-vornelle: {}.{}.{}.{}\r\n\r\n", objetivo, id, ts, nonce,
+                             movil::marca_peticion(llave, "GET", objetivo, ts, nonce, "")));
+        auto r = c.respuesta();
+        if (!r) return {};
+        std::string cuerpo = r->substr(r->find("\r\n\r\n") + 4);
+        if (r->find("X-Vornelle-R: ") != std::string::npos) movil::flujo(llave, 'r', nonce, cuerpo);
+        return {r->substr(9, r->find("\r\n") - 9), cuerpo};
+    };
+
+    auto [estado, texto] = pedir("/api/juegos");
+    ASSERT_EQ(estado, "200 OK");
+    auto lista = Json::parse(texto);
+    ASSERT_EQ(lista.size(), 500u);
+    EXPECT_EQ(lista[0]["id"], "steam:599");
+    EXPECT_EQ(lista[1]["id"], "steam:001");
+    EXPECT_EQ(lista[499]["id"], "steam:499");
+
+    auto chat = Json::parse(pedir("/api/chat").second)["lista"];
+    ASSERT_EQ(chat.size(), 50u);
+    EXPECT_EQ(chat[0]["autor"], "a10");
+    EXPECT_EQ(chat[49]["texto"], "t59");
+
+    EXPECT_EQ(pedir("/api/previa").first, "204 No Content");
+    *(*a)->grabador().previa.bloquear() = {static_cast<std::int64_t>(movil::ahora_ms()), std::string("data:image/jpeg;base64,SlBFRw==")};
+    maquina.reloj().avanzar(2999ms);
+    EXPECT_EQ(pedir("/api/previa"), (std::pair<std::string, std::string>{"200 OK", "data:image/jpeg;base64,SlBFRw=="}));
+    maquina.reloj().avanzar(1ms);
+    EXPECT_EQ(pedir("/api/previa").first, "204 No Content");
+
+    EXPECT_EQ(pedir("/api/mando?m=85&mc=1").first, "200 OK");
+    auto baterias = bateria::baterias((*a)->baterias());
+    auto es = std::find_if(baterias.begin(), baterias.end(), [&](const bateria::Bateria& b) { return b.id == "movil:" + id; });
+    ASSERT_NE(es, baterias.end());
+    EXPECT_EQ(es->nombre, "Pixel");
+    EXPECT_EQ(es->nivel, std::optional<std::uint8_t>(85));
+    EXPECT_TRUE(es->cargando);
+    pedir("/api/mando");
+    baterias = bateria::baterias((*a)->baterias());
+    EXPECT_TRUE(std::none_of(baterias.begin(), baterias.end(), [&](const bateria::Bateria& b) { return b.id == "movil:" + id; }));
 }

@@ -1,0 +1,32 @@
+// The phone page's own key stream in Chromium over a 300 KB preview picture, the work the page does
+// once a second while the preview shows; BM_flujo_previa_300k in perf/remotevyr.cpp is the PC's side
+// of the same bytes. It takes playwright-core from web/node_modules:
+//   node perf/remotevyr_pagina.mjs
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { resolve } from "node:path";
+
+const { chromium } = createRequire(resolve(import.meta.dirname, "../web/package.json"))("playwright-core");
+
+const plantilla = readFileSync(resolve(import.meta.dirname, "../src/movil/plantilla_telefono.hpp"), "utf8");
+const html = plantilla.slice(plantilla.indexOf('R"pagina(') + 9, plantilla.indexOf(')pagina"'));
+const guion = html.slice(html.indexOf("<script>") + 8, html.lastIndexOf("</script>")).replace("__TEXTOS__", "{}");
+
+const navegador = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] });
+const pagina = await navegador.newPage();
+const ms = await pagina.evaluate((codigo) => {
+  const module = { exports: {} };
+  new Function("module", "window", codigo)(module, undefined);
+  const p = module.exports, llave = p.derivar("llave", "00112233445566778899aabbccddeeff");
+  const datos = new Uint8Array(300 * 1024).fill(97);
+  for (let i = 0; i < 3; i++) p.flujo(llave, "r", "0011223344556677", datos);
+  const veces = [];
+  for (let i = 0; i < 10; i++) {
+    const t = performance.now();
+    p.flujo(llave, "r", "0011223344556677", datos);
+    veces.push(performance.now() - t);
+  }
+  return veces.sort((a, b) => a - b)[5];
+}, guion);
+console.log(`page key stream, 300 KB in Chromium: ${ms.toFixed(1)} ms (median of 10), ${(300 / 1024 / (ms / 1000)).toFixed(1)} MiB/s`);
+await navegador.close();
