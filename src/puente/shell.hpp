@@ -37,6 +37,9 @@ struct ConfigVentana {
     std::optional<int> y;
     bool maximizada = false;
     bool sin_pagina = false;             // the window holds only the views added to it (crear_vista)
+    // A third-party page only, called on the event-loop thread: whether a navigation of its
+    // top-level page may go ahead (none: every one may).
+    std::function<bool(const std::string&)> navegacion_permitida;
 };
 
 // A web view placed inside a window beside (over) the window's own page: the chat's tab bar and
