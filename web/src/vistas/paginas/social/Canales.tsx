@@ -36,6 +36,16 @@ function Avatar({ canal }: { canal: CanalListado }) {
   );
 }
 
+function Campana({ encendida }: { encendida: boolean }) {
+  return (
+    <svg viewBox="0 0 24 24" aria-hidden="true" fill={encendida ? "currentColor" : "none"} stroke="currentColor" strokeWidth="2">
+      <path d="M6 16V11a6 6 0 1 1 12 0v5l2 2H4z" />
+      <path d="M10 20a2 2 0 0 0 4 0" />
+      {!encendida && <path d="M3 3l18 18" />}
+    </svg>
+  );
+}
+
 function Insignia({ clave }: { clave: string }) {
   const p = plataforma(clave);
   return (
@@ -272,6 +282,7 @@ export function Canales({
               <span className="social-acciones">
                 <BotonFantasma
                   type="button"
+                  className="social-campana"
                   aria-pressed={c.avisos}
                   title={
                     c.avisos
@@ -280,7 +291,7 @@ export function Canales({
                   }
                   onClick={() => avisos(c)}
                 >
-                  {c.avisos ? "🔔" : "🔕"}
+                  <Campana encendida={c.avisos} />
                 </BotonFantasma>
                 <BotonFantasma type="button" onClick={() => void ver(c, c.video_directo ?? null)}>
                   {traducir("Ver en Kestrun")}
