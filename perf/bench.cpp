@@ -30,6 +30,7 @@
 #include "bench/lab.hpp"
 #include "bench/ram.hpp"
 #include "bench/reloj.hpp"
+#include "plataforma/hilo.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ constexpr double kMib = 1048576.0 / 1e9;  // MiB/s to GB/s
 }  // namespace
 
 int main() {
-    const unsigned hilos = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hilos = static_cast<unsigned>(plataforma::hilo::procesadores_permitidos());
     fmt::print("{} threads, best SIMD level {}\n\n", hilos, bench::lab::mejor_simd());
 
     // --- memory ---

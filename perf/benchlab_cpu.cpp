@@ -14,6 +14,7 @@
 
 #include "bench/estado.hpp"
 #include "bench/lab/fases.hpp"
+#include "plataforma/hilo.hpp"
 
 namespace {
 
@@ -54,7 +55,7 @@ int main() {
     c.nucleos = bench::lab::nucleos_fisicos();
     c.dominios = bench::lab::dominios_l3();
     c.grupos = bench::lab::grupos_de_trabajo(c.dominios, c.nucleos);
-    c.entorno.hilos = std::max(1u, std::thread::hardware_concurrency());
+    c.entorno.hilos = static_cast<unsigned>(plataforma::hilo::procesadores_permitidos());
     c.opciones.repeticiones = 1;
     c.pesos = {1, 0, 0, 0, 1};
     c.avisar = [](const std::string&, double) {};

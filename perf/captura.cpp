@@ -1,10 +1,13 @@
-// The screen capture's cost: 1280×720 at 30 fps copied from the X display in DISPLAY, the pointer
-// drawn, scaled to NV12 and encoded with libx264, side by side with the ffmpeg command line's
-// x11grab on the same size, rate and encoder settings. Both run while a painter keeps the screen
-// changing. Counters: processor seconds per wall second, processor milliseconds per frame kept,
-// and the frames lost: for ours, the deadlines between the first and the last stored picture that
-// have none; for ffmpeg, the frames of its run it did not encode.
-// Run under an X server of at least 1280×720: DISPLAY=:N perf_captura
+// The screen capture's cost at the recorder's defaults: 1920×1080 at 60 fps (and at 30 fps) copied
+// from the X display in DISPLAY, the pointer drawn, converted to NV12 and encoded with libx264 at
+// the default settings' bit rate, side by side with the ffmpeg command line's x11grab on the same
+// size, rate and encoder settings, on the same cores (both inherit this process's affinity). The
+// two take turns, twice, in one run, while a painter keeps the whole screen changing. Counters:
+// frames kept of the frames due (from the first kept frame to the last for ours, the rate times
+// `-t` for ffmpeg, so neither counts its start-up), processor milliseconds
+// per frame kept, processor seconds per wall second, and the gaps of more than 0.1 s between kept
+// frames; for ours also where the time went (the recorder's own counters).
+// Run under an X server of 1920×1080: xvfb-run -a -s '-screen 0 1920x1080x24' perf_captura
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <xcb/xcb.h>
@@ -19,14 +22,19 @@
 
 #include <fmt/format.h>
 
+#include "replay/ajustes.hpp"
+#include "replay/calculo.hpp"
 #include "replay/estado.hpp"
 #include "replay/video.hpp"
 #include "replay/vigia.hpp"
 
 namespace {
 
-constexpr int kSegundos = 5;
-constexpr std::uint32_t kBitrate = 8'000'000;
+constexpr int kSegundos = 10;
+constexpr int kAncho = 1920, kAlto = 1080;
+
+// The bit rate the recorder picks for this size and rate with its settings left as they are.
+std::uint32_t bitrate(std::uint32_t fps) { return replay::bitrate_de_ajustes(replay::Ajustes{}, kAncho, kAlto, fps, "h264"); }
 
 double cpu(int quien) {
     rusage u{};
@@ -34,30 +42,51 @@ double cpu(int quien) {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Keeps repainting a moving band so every frame holds something new.
+// Keeps repainting the screen so every frame holds something new.
 class Pintor {
 public:
     Pintor() {
-        c_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c_)) return;
+        // The server resets when the last client of the previous benchmark leaves; a connection
+        // made meanwhile is refused, so a few tries.
+        for (int i = 0; i < 40; ++i) {
+            c_ = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(c_)) break;
+            xcb_disconnect(c_);
+            c_ = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!c_) return;
         raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         hilo_ = std::thread([this] {
+            // A band sweeping the screen and a shower of small tiles of every colour: content an
+            // encoder has to work for, as a game gives it, not flat fills it skips.
+            std::uint32_t azar = 12345;
+            auto siguiente = [&] { return azar = azar * 1664525u + 1013904223u; };
+            xcb_gcontext_t gc = xcb_generate_id(c_);
+            const std::uint32_t negro = 0;
+            xcb_create_gc(c_, gc, raiz_, XCB_GC_FOREGROUND, &negro);
             for (int k = 0; !parar_; ++k) {
-                const std::uint32_t color = 0x101010u * std::uint32_t(k % 15);
-                xcb_gcontext_t gc = xcb_generate_id(c_);
-                xcb_create_gc(c_, gc, raiz_, XCB_GC_FOREGROUND, &color);
-                xcb_rectangle_t r{std::int16_t((k * 16) % 1280), 0, 64, 720};
-                xcb_poly_fill_rectangle(c_, raiz_, gc, 1, &r);
-                xcb_free_gc(c_, gc);
+                std::uint32_t color = 0x101010u * std::uint32_t(k % 15);
+                xcb_change_gc(c_, gc, XCB_GC_FOREGROUND, &color);
+                xcb_rectangle_t banda{std::int16_t((k * 24) % kAncho), 0, 96, kAlto};
+                xcb_poly_fill_rectangle(c_, raiz_, gc, 1, &banda);
+                for (int t = 0; t < 400; ++t) {
+                    color = siguiente() >> 8;
+                    xcb_change_gc(c_, gc, XCB_GC_FOREGROUND, &color);
+                    const std::uint32_t v = siguiente();
+                    xcb_rectangle_t r{std::int16_t(v % kAncho), std::int16_t((v >> 16) % kAlto), 24, 24};
+                    xcb_poly_fill_rectangle(c_, raiz_, gc, 1, &r);
+                }
                 xcb_flush(c_);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+            xcb_free_gc(c_, gc);
         });
     }
     ~Pintor() {
         parar_ = true;
         if (hilo_.joinable()) hilo_.join();
-        xcb_disconnect(c_);
+        if (c_) xcb_disconnect(c_);
     }
     bool valido() const { return hilo_.joinable(); }
 
@@ -68,24 +97,26 @@ private:
     std::thread hilo_;
 };
 
-// The top-left 1280×720 of the screen, with no game.
-class Rectangulo720 final : public replay::ObjetivoCaptura {
+// The whole 1920×1080 screen, with no game.
+class Pantalla1080 final : public replay::ObjetivoCaptura {
 public:
-    replay::RespuestaObjetivo preguntar() override { return {false, 0, {0, 0, 1280, 720}}; }
+    replay::RespuestaObjetivo preguntar() override { return {false, 0, {0, 0, kAncho, kAlto}}; }
 };
 
-void BM_captura_720p30_propia(benchmark::State& s) {
+void BM_captura_propia(benchmark::State& s) {
+    const auto fps = static_cast<std::uint32_t>(s.range(0));
     Pintor pintor;
     if (!pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
-    double razon = 0, perdidos = 0, por_cuadro = 0, cuadros = 0;
+    double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0, huecos = 0;
+    double copia = 0, conversion = 0, codificador = 0;
     replay::Grabador grabador;
     for (auto _ : s) {
         replay::ArranqueCaptura a;
-        a.peticion = {0, 0, false, 23, 1280, 720, 30, kBitrate, true, false, replay::codificador::Codec::H264};
+        a.peticion = {0, 0, false, 23, kAncho, kAlto, fps, bitrate(fps), true, false, replay::codificador::Codec::H264};
         a.segundos = 30;
         const double c0 = cpu(RUSAGE_SELF);
         const auto t0 = std::chrono::steady_clock::now();
-        auto h = replay::arrancar_grabador(grabador, a, std::make_shared<Rectangulo720>());
+        auto h = replay::arrancar_grabador(grabador, a, std::make_shared<Pantalla1080>());
         if (!h) return s.SkipWithError(h.mensaje().c_str());
         std::this_thread::sleep_for(std::chrono::seconds(kSegundos));
         const auto celdas = (*h)->celdas;
@@ -94,38 +125,50 @@ void BM_captura_720p30_propia(benchmark::State& s) {
         const double gastado = cpu(RUSAGE_SELF) - c0;
         razon = gastado / pared;
         auto g = celdas->almacen->cerrojo.bloquear();
-        std::int64_t primero = 0, ultimo = 0;
-        cuadros = 0;
+        std::optional<std::int64_t> antes, primero;
+        cuadros = huecos = 0;
         for (const auto& m : g->muestras) {
             if (m.pista != 0) continue;
-            if (cuadros == 0) primero = m.tiempo;
-            ultimo = m.tiempo;
+            if (antes && m.tiempo - *antes > 1'000'000) ++huecos;
+            if (!primero) primero = m.tiempo;
+            antes = m.tiempo;
             ++cuadros;
         }
-        const double plazos = cuadros > 0 ? std::round(double(ultimo - primero) * 30.0 / 1e7) + 1 : 30.0 * kSegundos;
-        perdidos = std::max(0.0, plazos - cuadros);
+        // From its first picture to its last, as ffmpeg's count starts at its first grab.
+        debidos = primero ? std::round(double(*antes - *primero) * fps / 1e7) + 1 : double(fps) * kSegundos;
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
+        const auto& k = celdas->contadores;
+        const double n = std::max<double>(1, double(k.codificados.load() + k.rechazados.load()));
+        copia = double(k.us_copia.load()) / 1000.0 / n;
+        conversion = double(k.us_conversion.load()) / 1000.0 / n;
+        codificador = double(k.us_codificador.load()) / 1000.0 / n;
     }
-    s.counters["cpu_por_segundo"] = razon;
+    s.SetLabel(fmt::format("{}p{}", kAlto, fps));
+    s.counters["guardados"] = cuadros;
+    s.counters["debidos"] = debidos;
+    s.counters["guardados_de_debidos"] = debidos > 0 ? cuadros / debidos : 0;
     s.counters["cpu_ms_por_cuadro"] = por_cuadro;
-    s.counters["cuadros"] = cuadros;
-    s.counters["perdidos"] = perdidos;
+    s.counters["cpu_por_segundo"] = razon;
+    s.counters["huecos_0_1s"] = huecos;
+    s.counters["ms_copia"] = copia;
+    s.counters["ms_conversion"] = conversion;
+    s.counters["ms_codificador"] = codificador;
 }
-BENCHMARK(BM_captura_720p30_propia)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-void BM_captura_720p30_ffmpeg(benchmark::State& s) {
+void BM_captura_ffmpeg(benchmark::State& s) {
+    const auto fps = static_cast<std::uint32_t>(s.range(0));
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) return s.SkipWithError("ffmpeg no está instalado");
     const char* pantalla = std::getenv("DISPLAY");
     Pintor pintor;
     if (!pantalla || !pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
-    // The same settings the recording encoder gets: x264 veryfast, the mean bit rate, GOP of one
-    // second, no B-frames.
-    // Its progress report's last "frame=" is the number of frames it encoded.
+    // The recording encoder's settings: x264 veryfast, the mean bit rate, a key frame every
+    // second, no B-frames. Its progress report's last "frame=" is the number of frames it encoded
+    // (the null output takes them as they come: nothing is duplicated to fill the rate).
     const std::string orden = fmt::format(
-        "ffmpeg -loglevel error -nostats -progress pipe:1 -y -f x11grab -framerate 30 -video_size 1280x720 -t {} "
-        "-i {} -c:v libx264 -preset veryfast -b:v {} -g 30 -bf 0 -f null -",
-        kSegundos, pantalla, kBitrate);
-    double razon = 0, perdidos = 0, por_cuadro = 0, cuadros = 0;
+        "ffmpeg -loglevel error -nostats -progress pipe:1 -y -f x11grab -framerate {} -video_size {}x{} -t {} "
+        "-i {} -c:v libx264 -preset veryfast -b:v {} -g {} -bf 0 -f null -",
+        fps, kAncho, kAlto, kSegundos, pantalla, bitrate(fps), fps);
+    double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0;
     for (auto _ : s) {
         const double c0 = cpu(RUSAGE_CHILDREN);
         const auto t0 = std::chrono::steady_clock::now();
@@ -139,15 +182,27 @@ void BM_captura_720p30_ffmpeg(benchmark::State& s) {
         const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double gastado = cpu(RUSAGE_CHILDREN) - c0;
         razon = gastado / pared;
-        perdidos = std::max(0.0, 30.0 * kSegundos - cuadros);
+        // Its own length, not the process's: start-up before the first grab is not counted against it.
+        debidos = double(fps) * kSegundos;
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
     }
-    s.counters["cpu_por_segundo"] = razon;
+    s.SetLabel(fmt::format("{}p{}", kAlto, fps));
+    s.counters["guardados"] = cuadros;
+    s.counters["debidos"] = debidos;
+    s.counters["guardados_de_debidos"] = debidos > 0 ? cuadros / debidos : 0;
     s.counters["cpu_ms_por_cuadro"] = por_cuadro;
-    s.counters["cuadros"] = cuadros;
-    s.counters["perdidos"] = perdidos;
+    s.counters["cpu_por_segundo"] = razon;
 }
-BENCHMARK(BM_captura_720p30_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// In turns, so a change in the machine's load falls on both alike.
+BENCHMARK(BM_captura_propia)->Name("ronda1/propia")->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_captura_ffmpeg)->Name("ronda1/ffmpeg")->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_captura_propia)->Name("ronda1/propia")->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_captura_ffmpeg)->Name("ronda1/ffmpeg")->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_captura_ffmpeg)->Name("ronda2/ffmpeg")->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_captura_propia)->Name("ronda2/propia")->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_captura_ffmpeg)->Name("ronda2/ffmpeg")->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_captura_propia)->Name("ronda2/propia")->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

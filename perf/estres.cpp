@@ -22,6 +22,7 @@
 #include "bench/estres_cpu.hpp"
 #include "bench/estres_memoria.hpp"
 #include "bench/sinteticos.hpp"
+#include "plataforma/hilo.hpp"
 
 namespace {
 
@@ -47,7 +48,7 @@ double uso(int quien, F&& f) {
     const auto inicio = std::chrono::steady_clock::now();
     f();
     const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    return (segundos_cpu(quien) - antes) / (pared * std::max(1u, std::thread::hardware_concurrency()));
+    return (segundos_cpu(quien) - antes) / (pared * static_cast<unsigned>(plataforma::hilo::procesadores_permitidos()));
 }
 
 void fila(const std::string& que, double nuestro, std::optional<double> suyo, const char* unidad, const char* meta) {
@@ -62,7 +63,7 @@ void fila(const std::string& que, double nuestro, std::optional<double> suyo, co
 // The plan's CPU workers on every thread for that long.
 void correr(const bench::estres::Plan& plan, std::chrono::seconds tiempo, bench::estres::Contadores& c) {
     std::atomic<bool> parar{false};
-    std::thread t([&] { bench::estres::lanzar_cpu(std::thread::hardware_concurrency(), plan, parar, c, std::nullopt); });
+    std::thread t([&] { bench::estres::lanzar_cpu(plataforma::hilo::procesadores_permitidos(), plan, parar, c, std::nullopt); });
     std::this_thread::sleep_for(tiempo);
     parar = true;
     t.join();
@@ -71,7 +72,7 @@ void correr(const bench::estres::Plan& plan, std::chrono::seconds tiempo, bench:
 }  // namespace
 
 int main() {
-    const unsigned hilos = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hilos = static_cast<unsigned>(plataforma::hilo::procesadores_permitidos());
     fmt::print("{} threads\n\n", hilos);
 
     // --- processor: matrices and primos against stress-ng's matrix stressor ---

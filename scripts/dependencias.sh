@@ -27,7 +27,7 @@ paquetes=(
   # speexdsp's preprocessor that cleans the microphone
   libpulse-dev libspeexdsp-dev
   # the recorder's screen capture on X11: shared-memory pictures, damage reports, the pointer's image
-  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev
+  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libxcb-shape0-dev
   # the recorder's keys: raw key and side-button events from XInput2, gamepads through SDL2's
   # game-controller layer; the key tests press keys with xdotool
   libxi-dev libsdl2-dev xdotool

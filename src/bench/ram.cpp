@@ -93,17 +93,38 @@ double medir(std::span<std::uint64_t> region, Modo modo, std::size_t hilos, doub
     }).tasa;
 }
 
-std::vector<std::uint64_t> cadena_aleatoria(std::size_t bytes) {
-    const std::size_t lineas = bytes / 64 >= 3 ? bytes / 64 : 2;
+namespace {
+
+std::size_t lineas_de(std::size_t bytes) { return bytes / 64 >= 3 ? bytes / 64 : 2; }
+
+// Links the lines of `cadena` (8 words each, zeroed) into the walk.
+void enlazar(std::span<std::uint64_t> cadena) {
+    const std::size_t lineas = cadena.size() / 8;
     std::vector<std::uint64_t> orden(lineas);
     for (std::size_t i = 0; i < lineas; ++i) orden[i] = i;
     std::uint64_t semilla = lineas ^ 0x1A7EC1A5u;
     Xorshift g(semilla ? semilla : 1);
     // Sattolo: the order becomes one single cycle.
     for (std::size_t i = lineas - 1; i >= 1; --i) std::swap(orden[i], orden[(i * g.alto()) >> 32]);
-    std::vector<std::uint64_t> cadena(lineas * 8, 0);
     for (std::size_t k = 0; k < lineas; ++k) cadena[8 * k] = 8 * orden[k];
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> cadena_aleatoria(std::size_t bytes) {
+    std::vector<std::uint64_t> cadena(lineas_de(bytes) * 8, 0);
+    enlazar(cadena);
     return cadena;
+}
+
+Cadena cadena_en_paginas(std::size_t bytes) {
+    const std::size_t lineas = lineas_de(bytes);
+    Cadena c{plataforma::paginas::Region(lineas * 64)};
+    auto palabras = c.region.palabras();
+    if (palabras.size() < lineas * 8) throw std::bad_alloc();
+    enlazar(palabras.first(lineas * 8));
+    c.pagina_kib = c.region.pagina_kib();
+    return c;
 }
 
 double cronometrar(std::span<const std::uint64_t> cadena, double segundos, const std::atomic<bool>& parar) {

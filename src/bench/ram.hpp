@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/comun.hpp"
+#include "plataforma/paginas.hpp"
 
 namespace bench::ram {
 
@@ -30,6 +31,14 @@ double medir(std::span<std::uint64_t> region, Modo modo, std::size_t hilos, doub
 
 // One 64-byte line per node, linked in one random cycle through every line.
 std::vector<std::uint64_t> cadena_aleatoria(std::size_t bytes);
+
+// The same walk on large pages where the system gives them, with the page size it got.
+struct Cadena {
+    plataforma::paginas::Region region;
+    std::uint32_t pagina_kib = 4;
+    std::span<const std::uint64_t> palabras() const { return region.palabras(); }
+};
+Cadena cadena_en_paginas(std::size_t bytes);
 // Mean time of one dependent load along the chain, in nanoseconds.
 double cronometrar(std::span<const std::uint64_t> cadena, double segundos, const std::atomic<bool>& parar);
 

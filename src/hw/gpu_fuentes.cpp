@@ -9,6 +9,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/graficas_sensores.hpp"
+#include "plataforma/servicio_sensores.hpp"
 
 namespace gpu_extra {
 
@@ -63,7 +64,7 @@ std::optional<LecturaFuente> fuente_sensores(const sensores::Datos& d) {
         return std::nullopt;
     };
     LecturaFuente f;
-    f.nombre = "PawnIO";
+    f.nombre = plataforma::servicio_sensores::kNombre;
     f.cpu_temp = c.temp;
     if (!f.cpu_temp && !c.temps.empty()) f.cpu_temp = *std::max_element(c.temps.begin(), c.temps.end());
     f.cpu_consumo_w = c.vatios;

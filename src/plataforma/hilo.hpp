@@ -15,4 +15,8 @@ int mover_prioridad(int pasos);
 // when none of them exists or the system refuses.
 bool fijar_procesadores(std::span<const std::size_t> procesadores);
 
+// How many processors the process may run on: its processor set, which a container or the user
+// (taskset) may have narrowed, not the machine's count. At least 1.
+std::size_t procesadores_permitidos();
+
 }  // namespace plataforma::hilo

@@ -21,6 +21,8 @@ namespace plataforma::servicio_sensores {
 
 namespace fs = std::filesystem;
 
+// The service as the pages name the source of its readings.
+inline constexpr const char* kNombre = "vornelle-sensores";
 inline constexpr std::uint32_t kVersion = 17;
 inline constexpr std::size_t kMaximoPeticion = 256;
 inline constexpr std::size_t kMaximoRed = 16;

@@ -37,6 +37,9 @@ struct ConfigVentana {
     std::optional<int> y;
     bool maximizada = false;
     bool sin_pagina = false;             // the window holds only the views added to it (crear_vista)
+    // Over the game: no frame, above every window, never takes a click or the focus, and
+    // transparent where its page draws nothing (where the desktop composites windows).
+    bool superpuesta = false;
     // A third-party page only, called on the event-loop thread: whether a navigation of its
     // top-level page may go ahead (none: every one may).
     std::function<bool(const std::string&)> navegacion_permitida;

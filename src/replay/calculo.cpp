@@ -112,6 +112,7 @@ std::uint32_t bitrate_de_ajustes(const Ajustes& a, std::uint32_t ancho, std::uin
 }
 
 bool captura_del_escritorio(Grabador& g) {
+    if (g.captura_escritorio.load()) return true;
     auto e = g.estado.bloquear();
     return !e.envenenado() && *e && (*e)->grabando && (*e)->grabando->juego.empty();
 }

@@ -93,8 +93,15 @@ bool avanzar_plazo(Programa& p, std::int64_t ahora) {
     if (ahora - p.plazo > 4 * p.intervalo) {
         // Whole intervals are skipped, never a fraction: a frame time off the grid leaves a
         // player that reads the rate from the times with an average rate instead, and it then
-        // shows two frames on one tick all through the clip.
-        p.plazo += ((ahora - p.plazo) / p.intervalo + 1) * p.intervalo;
+        // shows two frames on one tick all through the clip. The next frame is the grid's last
+        // deadline before now, not the first after it: the gap is what the loop really missed,
+        // without one more interval of waiting on top.
+        // The counter skips with it, so a consumer that takes every n-th frame stays on its own
+        // grid: counting only the frames made would move a 30 fps stream of a 60 fps loop half
+        // a frame off, and a server reading its times at 30 fps would see two frames on a tick.
+        const std::int64_t saltados = (ahora - p.plazo) / p.intervalo;
+        p.plazo += saltados * p.intervalo;
+        p.contador += static_cast<std::uint64_t>(saltados);
         return true;
     }
     return false;

@@ -362,6 +362,7 @@ nucleo::Resultado<void> procesar_muestra(EstadoCodificador& e, const CuadroNv12&
         // The engine's queue is full: no credit until an output comes back; this frame is lost,
         // as it would be for a caller that had no credit to spend.
         e.entradas = 0;
+        ++e.rechazados;
         return codificador::atender_eventos(e, almacen, celda);
     }
     if (r < 0) {

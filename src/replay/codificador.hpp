@@ -92,6 +92,7 @@ struct EstadoCodificador {
     std::unique_ptr<Motor> motor;
     std::int32_t entradas = 1;  // input credits
     std::uint32_t en_vuelo = 0; // frames given whose output has not come back
+    std::uint64_t rechazados = 0;  // frames turned away by a full queue
     bool sin_almacen = false;
     std::int64_t duracion_cuadro = 0;  // 100 ns units
     // A live encoder: its output goes to the running outputs of this quality, and into the store

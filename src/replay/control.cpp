@@ -345,6 +345,7 @@ void Control::parar_captura_activa() {
         objetivo_grabacion_.reset();
     }
     activa_.reset();  // its threads stop and join with the handle
+    g_.captura_escritorio = false;
     {
         auto s = g_.almacen_actual.bloquear();
         if (!s.envenenado()) s->reset();
@@ -412,6 +413,7 @@ void Control::arrancar(const std::string& objetivo, const std::optional<std::str
         return;
     }
     auto captura = std::move(*h_captura);
+    g_.captura_escritorio = a.escritorio;
     if (con_buffer) {
         auto s = g_.almacen_actual.bloquear();
         if (!s.envenenado()) *s = captura->celdas->almacen;

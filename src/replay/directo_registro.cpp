@@ -200,7 +200,12 @@ void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id,
                                             d.error.empty() ? std::nullopt : std::optional<std::string>(d.error)});
             }
         }
-        if (auto r = g.resumen_directo.bloquear(); !r.envenenado()) *r = std::move(resumen);
+        // A stream that never went on the air has nothing to sum up: its destinations keep their
+        // reason.
+        if (auto r = g.resumen_directo.bloquear(); !r.envenenado()) {
+            if (desde > 0 && envio) *r = std::move(resumen);
+            else r->reset();
+        }
         if (auto r = g.grabacion_directo.bloquear(); !r.envenenado()) {
             if (r->canal) r->canal->cerrar();
             *r = {};

@@ -231,6 +231,9 @@ struct Grabador {
     // connections that became wanted. Set by the live area at start-up.
     nucleo::Cerrojo<std::function<void()>> sincronizar_conexiones;
     std::atomic<bool> captura_pedida{false};
+    // The running capture copies the desktop, not a game: its sound has no "rest of the PC" of
+    // its own (the size estimate counts its tracks from this).
+    std::atomic<bool> captura_escritorio{false};
     std::atomic<std::int64_t> captura_pedida_ms{0};
     std::atomic<bool> repeticion_activa{false};
     std::atomic<bool> parar_repeticion{false};

@@ -7,6 +7,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -39,6 +40,13 @@ codificador::CuadroNv12 cuadro_de(EntradaSuperficies& e, std::size_t i) {
     return c;
 }
 
+// A band's rows with the neighbours' rows its chroma filter reaches, inside the picture.
+std::pair<std::uint32_t, std::uint32_t> filas_con_margen(const EntradaSuperficies& e, int k) {
+    constexpr std::uint32_t kMargen = 8;
+    const std::uint32_t desde = e.filas_banda[std::size_t(k)], hasta = e.filas_banda[std::size_t(k) + 1];
+    return {desde > kMargen ? desde - kMargen : 0, std::min(hasta + kMargen, e.filas_banda.back())};
+}
+
 // The letterbox rectangle on NV12's two-pixel grid.
 escena::Banda banda_par(std::uint32_t ew, std::uint32_t eh, std::uint32_t sw, std::uint32_t sh) {
     auto b = escena::rectangulo_bandas(ew, eh, sw, sh);
@@ -52,10 +60,63 @@ escena::Banda banda_par(std::uint32_t ew, std::uint32_t eh, std::uint32_t sw, st
 
 }  // namespace
 
-EntradaSuperficies::~EntradaSuperficies() { sws_freeContext(escalador); }
+Cuadrilla::Cuadrilla(int trabajadores) {
+    for (int i = 0; i < trabajadores; ++i)
+        hilos_.emplace_back(fmt::format("replayvyr-banda{}", i + 1), [this](std::stop_token parada) { trabajar(parada); });
+}
+
+Cuadrilla::~Cuadrilla() {
+    for (auto& h : hilos_) h.parar();
+}
+
+void Cuadrilla::tomar(std::unique_lock<std::mutex>& l) {
+    while (trabajo_ && siguiente_ < n_) {
+        const auto* t = trabajo_;
+        const int i = siguiente_++;
+        l.unlock();
+        (*t)(i);
+        l.lock();
+        if (++hechas_ == n_) terminado_.notify_all();
+    }
+}
+
+void Cuadrilla::trabajar(std::stop_token parada) {
+    std::unique_lock l(m_);
+    std::uint64_t vista = ronda_;
+    for (;;) {
+        if (!hay_trabajo_.wait(l, parada, [&] { return ronda_ != vista; })) return;
+        vista = ronda_;
+        tomar(l);
+    }
+}
+
+void Cuadrilla::repartir(int n, const std::function<void(int)>& trabajo) {
+    std::unique_lock l(m_);
+    trabajo_ = &trabajo;
+    n_ = n;
+    siguiente_ = hechas_ = 0;
+    ++ronda_;
+    hay_trabajo_.notify_all();
+    tomar(l);
+    terminado_.wait(l, [&] { return hechas_ == n_; });
+    trabajo_ = nullptr;
+}
+
+int bandas_conversion(std::uint32_t ancho, std::uint32_t alto) {
+    // Below this a whole picture converts in a couple of milliseconds: threads would cost more.
+    if (std::uint64_t{ancho} * alto < 1280u * 720u) return 1;
+    const unsigned cpus = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<unsigned>(cpus / 2, 1, 4));
+}
+
+EntradaSuperficies::~EntradaSuperficies() {
+    cuadrilla.reset();
+    for (auto* e : escaladores_banda) sws_freeContext(e);
+    sws_freeContext(escalador);
+}
 
 nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const FuenteBgra& f, std::uint32_t ancho,
-                                                          std::uint32_t alto) {
+                                                          std::uint32_t alto, int bandas) {
     if (!medida_valida(ancho, alto)) return nucleo::fallo(fmt::format("tamaño de codificador no válido: {}x{}", ancho, alto));
     if (!f.datos || f.ancho == 0 || f.alto == 0 || f.paso < static_cast<int>(f.ancho * 4))
         return nucleo::fallo("imagen capturada no válida");
@@ -74,6 +135,33 @@ nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const Fuen
         nueva->fuente_ancho = f.ancho;
         nueva->fuente_alto = f.alto;
         nueva->fuente_formato = f.formato;
+        // Bands only for a picture kept at its size, with rows the vector code ends exactly at
+        // (it may write a little past a row's end otherwise, into the next band's first row),
+        // and an even number of rows each, so no chroma row straddles two bands.
+        const int n = std::min<int>(bandas, static_cast<int>(alto / 64));
+        if (n > 1 && f.ancho == ancho && f.alto == alto && ancho % 64 == 0 &&
+            nueva->banda.ancho == static_cast<std::int32_t>(ancho) && nueva->banda.alto == static_cast<std::int32_t>(alto)) {
+            for (int k = 0; k <= n; ++k) nueva->filas_banda.push_back(k == n ? alto : (alto * std::uint32_t(k) / std::uint32_t(n)) & ~1u);
+            for (int k = 0; k < n; ++k) {
+                const auto [desde, hasta] = filas_con_margen(*nueva, k);
+                const int filas = static_cast<int>(hasta - desde);
+                auto* e = sws_getContext(static_cast<int>(ancho), filas, AV_PIX_FMT_BGRA, static_cast<int>(ancho), filas,
+                                         AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                if (!e) break;
+                nueva->escaladores_banda.push_back(e);
+                auto& t = nueva->trozos_banda.emplace_back();
+                t.y.resize(std::size_t{ancho} * std::size_t(filas));
+                t.uv.resize(std::size_t{ancho} * std::size_t(filas / 2));
+            }
+            if (nueva->escaladores_banda.size() == std::size_t(n)) {
+                nueva->cuadrilla = std::make_unique<Cuadrilla>(n - 1);
+            } else {
+                for (auto* e : nueva->escaladores_banda) sws_freeContext(e);
+                nueva->escaladores_banda.clear();
+                nueva->filas_banda.clear();
+                nueva->trozos_banda.clear();
+            }
+        }
         entrada = std::move(nueva);
     }
     const std::size_t i = entrada->uso % kSuperficies;
@@ -82,6 +170,23 @@ nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const Fuen
     const std::uint8_t* origen[4] = {f.datos, nullptr, nullptr, nullptr};
     const int pasos_origen[4] = {f.paso, 0, 0, 0};
     const auto& b = entrada->banda;
+    if (!entrada->escaladores_banda.empty()) {
+        auto& e = *entrada;
+        e.cuadrilla->repartir(static_cast<int>(e.escaladores_banda.size()), [&](int k) {
+            const auto [desde, hasta] = filas_con_margen(e, k);
+            const std::uint32_t fila = e.filas_banda[std::size_t(k)], fin = e.filas_banda[std::size_t(k) + 1];
+            auto& t = e.trozos_banda[std::size_t(k)];
+            const std::uint8_t* o[4] = {f.datos + std::size_t(desde) * std::size_t(f.paso), nullptr, nullptr, nullptr};
+            std::uint8_t* d[4] = {t.y.data(), t.uv.data(), nullptr, nullptr};
+            const int pasos_destino[4] = {static_cast<int>(ancho), static_cast<int>(ancho), 0, 0};
+            sws_scale(e.escaladores_banda[std::size_t(k)], o, pasos_origen, 0, static_cast<int>(hasta - desde), d, pasos_destino);
+            std::memcpy(s.y.data() + std::size_t(fila) * ancho, t.y.data() + std::size_t(fila - desde) * ancho,
+                        std::size_t(fin - fila) * ancho);
+            std::memcpy(s.uv.data() + std::size_t(fila / 2) * ancho, t.uv.data() + std::size_t((fila - desde) / 2) * ancho,
+                        std::size_t((fin - fila) / 2) * ancho);
+        });
+        return cuadro_de(e, i);
+    }
     if (b.ancho == static_cast<std::int32_t>(ancho) && b.alto == static_cast<std::int32_t>(alto)) {
         std::uint8_t* destino[4] = {s.y.data(), s.uv.data(), nullptr, nullptr};
         const int pasos_destino[4] = {static_cast<int>(ancho), static_cast<int>(ancho), 0, 0};

@@ -3,13 +3,17 @@
 // ring of eight frames used in turn, so a frame handed to an encoder is written again only
 // eight frames later. This host encodes from memory; the scaler is libswscale's.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "nucleo/resultado.hpp"
+#include "nucleo/tareas.hpp"
 #include "replay/codificador.hpp"
 #include "replay/composicion.hpp"
 
@@ -32,12 +36,44 @@ struct Nv12 {
     std::vector<std::uint8_t> y, uv;
 };
 
+// A few threads that share out the bands of one picture with the caller, which waits for all.
+// A worker that could not start leaves its share to the others: the caller takes bands too.
+class Cuadrilla {
+public:
+    explicit Cuadrilla(int trabajadores);
+    ~Cuadrilla();
+    Cuadrilla(const Cuadrilla&) = delete;
+    Cuadrilla& operator=(const Cuadrilla&) = delete;
+    // Runs trabajo(0) … trabajo(n - 1), each once, and returns when every one has returned.
+    void repartir(int n, const std::function<void(int)>& trabajo);
+
+private:
+    void trabajar(std::stop_token parada);
+    // Takes and runs bands while any are left; `l` holds `m_` on entry and on return.
+    void tomar(std::unique_lock<std::mutex>& l);
+    std::mutex m_;
+    std::condition_variable_any hay_trabajo_;
+    std::condition_variable terminado_;
+    const std::function<void(int)>* trabajo_ = nullptr;
+    int n_ = 0, siguiente_ = 0, hechas_ = 0;
+    std::uint64_t ronda_ = 0;
+    std::vector<nucleo::Hilo> hilos_;
+};
+
 struct EntradaSuperficies {
     EntradaSuperficies() = default;
     ~EntradaSuperficies();
     EntradaSuperficies(const EntradaSuperficies&) = delete;
     EntradaSuperficies& operator=(const EntradaSuperficies&) = delete;
     SwsContext* escalador = nullptr;
+    // A picture converted at its own size is converted in bands side by side: one scaler and
+    // first row per band. Empty when it is one band.
+    std::vector<SwsContext*> escaladores_banda;
+    std::vector<std::uint32_t> filas_banda;
+    // Each band converts a few rows of its neighbours too, into a picture of its own, so the
+    // chroma filter sees across the seam as it does in one piece; only its own rows are kept.
+    std::vector<Nv12> trozos_banda;
+    std::unique_ptr<Cuadrilla> cuadrilla;
     std::array<Nv12, kSuperficies> superficies;
     std::uint64_t uso = 0;
     std::uint32_t ancho = 0, alto = 0;
@@ -50,9 +86,13 @@ struct EntradaSuperficies {
 using Pool = std::map<std::pair<std::uint32_t, std::uint32_t>, std::unique_ptr<EntradaSuperficies>>;
 
 // The source scaled, its shape kept and centred between black bands, into the next frame of the ring for that size; valid until the ring comes
-// round to it again or the entry is rebuilt.
+// round to it again or the entry is rebuilt. `bandas` above 1 converts a picture of the target's
+// own size in that many bands at once (the recording's 1080p60 needs more than one core for it).
 nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const FuenteBgra& fuente, std::uint32_t ancho,
-                                                          std::uint32_t alto);
+                                                          std::uint32_t alto, int bandas = 1);
+// The bands worth running for a picture of that size on this machine: 1 for small pictures, and
+// never more than half the processors.
+int bandas_conversion(std::uint32_t ancho, std::uint32_t alto);
 // A blank (black) frame of that size, for scenes that failed to paint.
 nucleo::Resultado<codificador::CuadroNv12> copia_de_lienzo(Pool& lienzos, std::uint32_t ancho, std::uint32_t alto);
 

@@ -1,6 +1,7 @@
 #include "replay/video.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <system_error>
 
@@ -392,6 +393,10 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             e->codec = p.codec;
         }
     }
+    // A machine whose cards encode nothing records with the processor: said once per start, so
+    // the log tells why the processor is busy.
+    if (p.grabador && p.tipo_codificador != 2 && !enc->nombre.ends_with("_vaapi"))
+        anotar(fmt::format("ninguna gráfica codifica: comprime el procesador ({})", enc->nombre));
     if (p.grabador) c.codec_reproducible = editor::probar_decodificador(p.codec);
     std::uint64_t monitor = c.monitor.load();
     if (p.grabador) g.monitor_reclamado = monitor;
@@ -524,17 +529,26 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
     // with it.
     std::optional<std::int64_t> ultima_clave;
     const std::int64_t duracion = 10'000'000 / p.fps;
+    const int bandas = bandas_conversion(p.ancho, p.alto);
+    const auto copia_en_bandas = bandas > 1 ? std::make_unique<Cuadrilla>(bandas - 1) : nullptr;
     Pool pool;
     Escenario escenario;
     // The preview picture: the time of the last one, and off for the run after a failure.
     std::int64_t ultima_previa = 0;
     bool previa_rota = false;
     std::optional<DestinoLienzo> destino_previa;
-    std::vector<std::uint8_t> limpio, cuadro;  // the last picture, and it with the pointer
-    plataforma::ImagenPantalla forma;
+    plataforma::ImagenPantalla limpia, forma;  // the copy's last picture, and the shape of `cuadro`
+    std::vector<std::uint8_t> cuadro;           // that picture with the pointer
     std::int64_t revisado = tiempo_mf();
     std::uint32_t fps_bucle = p.fps;
     bool imagen_nueva = false, puntero_nuevo = false;
+    // The frames lost over each stretch of five seconds: a machine that cannot keep the rate is
+    // told so once, rather than leaving a recording that stutters without a word.
+    struct Tramo {
+        std::int64_t desde = 0;
+        std::uint64_t debidos = 0, saltados = 0;
+    } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load()};
+    bool perdidas_avisadas = false;
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (p.grabador) tv.atender(g, monitor);
@@ -576,44 +590,72 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                 continue;
             }
             dup = std::move(*d);
+            limpia = {};  // it was the released copy's memory
         }
         if (p.tv) seguir_bitrate_tv(*enc, p.bitrate, g.bitrate_tv.load());
         const std::int64_t antes = tiempo_mf() - c.inicio;
         const int espera = static_cast<int>(std::clamp<std::int64_t>((prog.plazo - antes) / 10'000, 0, 20));
         const auto adq = dup->adquirir(espera);
-        if (adq.perdido) return con_error("se perdió el acceso a la pantalla");
-        imagen_nueva |= adq.imagen;
-        puntero_nuevo |= adq.puntero;
+        if (adq.perdido) {
+            // A screen-size change ends the copy, not the run: the encoder and its file go on,
+            // the next pass copies the screen again and the scaler follows its new size.
+            anotar("vídeo: se perdió el acceso a la pantalla; se copia de nuevo");
+            dup.reset();
+        } else {
+            imagen_nueva |= adq.imagen;
+            puntero_nuevo |= adq.puntero;
+        }
         if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
         const std::int64_t ahora = tiempo_mf() - c.inicio;
         if (ahora < prog.plazo) continue;
         // Copied once per deadline at most, however often the screen changed since the last one.
-        if (imagen_nueva) {
-            const auto im = dup->imagen();
-            if (!im.datos) return con_error("se perdió el acceso a la pantalla");
-            forma = {nullptr, static_cast<int>(im.ancho) * 4, im.ancho, im.alto};
-            limpio.resize(std::size_t(forma.paso) * im.alto);
-            for (std::uint32_t f = 0; f < im.alto; ++f)
-                std::copy_n(im.datos + std::size_t(f) * im.paso, forma.paso, limpio.data() + std::size_t(f) * forma.paso);
+        // The copy's own picture stays clean (only a new copy writes it), so the pointer is drawn
+        // on the one copy made from it for the encoders.
+        const std::int64_t t_copia = tiempo_mf();
+        if (dup && imagen_nueva) {
+            limpia = dup->imagen();
+            if (!limpia.datos) return con_error("se perdió el acceso a la pantalla");
         }
-        if ((imagen_nueva || puntero_nuevo) && !limpio.empty()) {
-            cuadro = limpio;
+        if (dup && (imagen_nueva || puntero_nuevo) && limpia.datos) {
+            forma = {nullptr, static_cast<int>(limpia.ancho) * 4, limpia.ancho, limpia.alto};
+            cuadro.resize(std::size_t(forma.paso) * limpia.alto);
+            // A 1080p picture is 8 MB: copied in bands side by side, as it is converted.
+            const int n = copia_en_bandas ? bandas : 1;
+            const auto copiar = [&](int k) {
+                const std::uint32_t desde = limpia.alto * std::uint32_t(k) / std::uint32_t(n);
+                const std::uint32_t hasta = limpia.alto * std::uint32_t(k + 1) / std::uint32_t(n);
+                for (std::uint32_t f = desde; f < hasta; ++f)
+                    std::memcpy(cuadro.data() + std::size_t(f) * std::size_t(forma.paso),
+                                limpia.datos + std::size_t(f) * std::size_t(limpia.paso), std::size_t(forma.paso));
+            };
+            if (n > 1) copia_en_bandas->repartir(n, copiar);
+            else copiar(0);
             escena::preparar_fotograma(dup->puntero(), cuadro.data(), forma.paso, forma.ancho, forma.alto,
                                        escena::kFormatoBgrx);
         }
         imagen_nueva = puntero_nuevo = false;
+        const bool debido = toca_cuadro(prog, fps_bucle, p.fps);
+        if (debido) c.contadores.debidos.fetch_add(1, std::memory_order_relaxed);
         if (!cuadro.empty()) {
             const video::FuenteBgra fuente{cuadro.data(), forma.paso, forma.ancho, forma.alto, escena::kFormatoBgra};
-            if (alimentar_grabacion(origen_almacen) && toca_cuadro(prog, fps_bucle, p.fps)) {
-                auto nv = copia_escalada(pool, fuente, p.ancho, p.alto);
+            if (alimentar_grabacion(origen_almacen) && debido) {
+                const std::int64_t t_conversion = tiempo_mf();
+                c.contadores.us_copia.fetch_add((t_conversion - t_copia) / 10, std::memory_order_relaxed);
+                auto nv = copia_escalada(pool, fuente, p.ancho, p.alto, bandas);
                 if (!nv) return con_error(nv.mensaje());
+                const std::int64_t t_codificador = tiempo_mf();
+                c.contadores.us_conversion.fetch_add((t_codificador - t_conversion) / 10, std::memory_order_relaxed);
                 nv->tiempo = prog.plazo;
                 nv->duracion = duracion;
                 if (p.tv) nv->forzar_clave = g.pedir_clave_tv.exchange(false);
                 if (c.pedir_clave->exchange(false)) nv->forzar_clave = true;
                 if (!p.tv && (!ultima_clave || nv->tiempo - *ultima_clave >= 10'000'000)) nv->forzar_clave = true;
                 if (nv->forzar_clave) ultima_clave = nv->tiempo;
+                const std::uint64_t rechazados = enc->rechazados;
                 if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return con_error(r.mensaje());
+                if (enc->rechazados != rechazados) c.contadores.rechazados.fetch_add(1, std::memory_order_relaxed);
+                else c.contadores.codificados.fetch_add(1, std::memory_order_relaxed);
+                c.contadores.us_codificador.fetch_add((tiempo_mf() - t_codificador) / 10, std::memory_order_relaxed);
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
             // Each live encoder shows its scene, drawn at its size; a scene that is the bare
@@ -696,7 +738,23 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                 }
             }
         }
-        avanzar_plazo(prog, ahora);
+        if (p.grabador && !perdidas_avisadas && tiempo_mf() - tramo.desde >= 50'000'000) {
+            const std::uint64_t debidos = c.contadores.debidos.load(), saltados = c.contadores.saltados.load();
+            const std::uint64_t perdidos = saltados - tramo.saltados, total = debidos - tramo.debidos + perdidos;
+            if (total > 0 && perdidos * 20 > total) {
+                perdidas_avisadas = true;
+                anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, p.fps));
+                poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
+                                                {{"fps", std::to_string(p.fps)}}));
+            }
+            tramo = {tiempo_mf(), debidos, saltados};
+        }
+        const std::uint64_t antes_del_salto = prog.contador;
+        if (avanzar_plazo(prog, tiempo_mf() - c.inicio)) {
+            // Counted at the recording's own rate, as its deadlines are.
+            const std::uint64_t divisor = std::max<std::uint32_t>(1, fps_bucle / std::max<std::uint32_t>(1, p.fps));
+            c.contadores.saltados.fetch_add((prog.contador - antes_del_salto - 1) / divisor, std::memory_order_relaxed);
+        }
     }
     // The pictures the encoder still holds were captured in time: they reach the store too.
     if (enc->motor && enc->motor->fin_de_flujo() >= 0) (void)codificador::atender_eventos(*enc, *c.almacen, c.salida);
@@ -712,7 +770,23 @@ void rendirse(CeldasVideo& c, const std::string& error) {
 
 }  // namespace
 
+std::string resumen_contadores(const ContadoresVideo& k) {
+    const std::uint64_t hechos = std::max<std::uint64_t>(k.codificados.load() + k.rechazados.load(), 1);
+    const auto ms = [&](const std::atomic<std::int64_t>& us) { return double(us.load()) / 1000.0 / double(hechos); };
+    return fmt::format("vídeo: {} de {} cuadros grabados ({} saltados por retraso, {} rechazados por el codificador); "
+                       "por cuadro: copia {:.2f} ms, conversión {:.2f} ms, codificador {:.2f} ms",
+                       k.codificados.load(), k.debidos.load() + k.saltados.load(), k.saltados.load(), k.rechazados.load(),
+                       ms(k.us_copia), ms(k.us_conversion), ms(k.us_codificador));
+}
+
 void hilo_video(Grabador& g, PeticionCaptura p, std::shared_ptr<CeldasVideo> c) {
+    // Where the frames went, once per capture: the first thing to read when a recording stutters.
+    struct AlAcabar {
+        const CeldasVideo& c;
+        ~AlAcabar() {
+            if (c.contadores.debidos.load() > 0) anotar(resumen_contadores(c.contadores));
+        }
+    } al_acabar{*c};
     Reintentos r{p.codec, p.bitrate, 0};
     for (;;) {
         p.codec = r.codec;

@@ -58,6 +58,18 @@ struct ArranqueCaptura {
 };
 
 // The cells the video thread shares with the capture's owner.
+// What became of the recording's frames, and where the capture thread spent its time: read
+// while the capture runs, and logged at the end of each run.
+struct ContadoresVideo {
+    std::atomic<std::uint64_t> debidos{0};     // deadlines of the recording's own rate
+    std::atomic<std::uint64_t> codificados{0}; // frames the recording encoder took
+    std::atomic<std::uint64_t> saltados{0};    // deadlines passed while the loop was late
+    std::atomic<std::uint64_t> rechazados{0};  // frames the encoder's full queue turned away
+    std::atomic<std::int64_t> us_copia{0};       // the screen copied and the pointer drawn
+    std::atomic<std::int64_t> us_conversion{0};  // scaled and converted for the encoder
+    std::atomic<std::int64_t> us_codificador{0}; // handed to the encoder, its output drained
+};
+
 struct CeldasVideo {
     std::atomic<bool> parar{false};
     std::atomic<std::uint64_t> monitor{0};  // the target monitor; the owner may change it
@@ -72,6 +84,7 @@ struct CeldasVideo {
     // Set by a recording that starts or resumes: the recorder's encoder makes its next frame a key
     // frame, so the file does not wait for the next one of its interval.
     std::shared_ptr<std::atomic<bool>> pedir_clave = std::make_shared<std::atomic<bool>>(false);
+    ContadoresVideo contadores;
 };
 
 // A TV capture's request in the hand-over slot: the recorder's capture of the same monitor runs
@@ -174,6 +187,9 @@ void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate);
 // The TV server's bit-rate request (0: none) followed by an encoder that runs at `actual`: a new
 // value is applied once and becomes `actual`.
 void seguir_bitrate_tv(codificador::EstadoCodificador& e, std::uint32_t& actual, std::uint32_t pedido);
+
+// One log line: frames recorded of those due, the dropped ones and the time of each stage.
+std::string resumen_contadores(const ContadoresVideo& k);
 
 // The thread body: runs captures until stopped, restarting after failures.
 void hilo_video(Grabador& g, PeticionCaptura peticion, std::shared_ptr<CeldasVideo> celdas);

@@ -111,13 +111,16 @@ TEST_F(LabPasarArranque, una_prueba_sin_fases_se_guarda_y_se_lista) {
     EXPECT_EQ(lab["etiqueta"], "ci");
     EXPECT_EQ(lab["kestrun"], ok("version_app"));
     EXPECT_TRUE(lab["valida"].is_boolean());
-    bool integridad = false, ventiladores = false;
+    // This Linux machine's own rows, and none of the Windows settings that have no source here.
+    bool sistema = false, ventiladores = false, de_windows = false;
     for (const auto& par : lab["ajustes"]) {
-        integridad = integridad || par == Json::array({"Integridad de memoria", "off"});
+        sistema = sistema || (par[0] == "Sistema" && !par[1].get<std::string>().empty());
         ventiladores = ventiladores || par == Json::array({"Ventiladores de la placa", "auto"});
+        de_windows = de_windows || par[0] == "Integridad de memoria" || par[0] == "Modo de juego" || par[0] == "Windows";
     }
-    EXPECT_TRUE(integridad) << lab["ajustes"];
+    EXPECT_TRUE(sistema) << lab["ajustes"];
     EXPECT_TRUE(ventiladores) << lab["ajustes"];
+    EXPECT_FALSE(de_windows) << lab["ajustes"];
 
     auto guardado = nucleo::json::analizar(apoyo::leer(datos / "benchlab.json"));
     ASSERT_TRUE(guardado && guardado->is_array() && guardado->size() == 1u);

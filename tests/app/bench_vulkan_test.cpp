@@ -23,7 +23,7 @@ TEST(BenchVulkan, responde_lo_que_dice_el_hijo_o_que_no_arranca) {
     };
     const Caso casos[] = {
         // The software card is no card for the tests, unless the switch accepts it.
-        {kPrograma, "KESTRUN_GPU_CPU=0", "sin_vulkan"},
+        {kPrograma, "KESTRUN_GPU_CPU=0", "solo_software"},
         {kPrograma, "KESTRUN_GPU_CPU=1", nullptr},
         {"/no/existe/kestrun", "KESTRUN_GPU_CPU=1", "no_arranca"},
     };

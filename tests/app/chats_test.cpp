@@ -4,6 +4,8 @@
 // rules are tested with the chat area, tests/replay_directo.)
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -685,17 +687,33 @@ TEST(VentanaChatDirecto, en_el_monitor_capturado_o_el_de_0_0) {
     EXPECT_EQ(chats::monitor_del_chat(lista, 0)->area.x, 0);
     EXPECT_FALSE(chats::monitor_del_chat({}, 0));
 
-    const auto c = chats::ventana_directo(lista[1]);
+    // The window is the chat box, an overlay, at its place on the monitor in logical units.
+    replay::ajustes::Chat caja;
+    caja.x = 0.5f;
+    caja.y = 0.25f;
+    caja.ancho = 0.3f;
+    caja.alto = 0.5f;
+    const auto c = chats::ventana_directo(lista[1], caja);
     EXPECT_EQ(c.etiqueta, "replay-chat");
     EXPECT_EQ(c.vista, "chat-directo");
     EXPECT_EQ(c.titulo, "Vornelle Kestrun · Chat");
-    EXPECT_EQ(c.x, 0);
-    EXPECT_EQ(c.y, 0);
-    EXPECT_EQ(c.ancho, 1280) << "logical units";
-    EXPECT_EQ(c.alto, 720);
-    const auto izquierda = chats::ventana_directo(lista[0]);
-    EXPECT_EQ(izquierda.x, -1280);
-    EXPECT_EQ(izquierda.ancho, 1280);
+    EXPECT_TRUE(c.superpuesta);
+    EXPECT_FALSE(c.decorada);
+    EXPECT_EQ(c.x, 640);
+    EXPECT_EQ(c.y, 180);
+    EXPECT_EQ(c.ancho, 384) << "logical units";
+    EXPECT_EQ(c.alto, 360);
+    const auto izquierda = chats::ventana_directo(lista[0], caja);
+    EXPECT_EQ(izquierda.x, -640);
+    EXPECT_EQ(izquierda.ancho, 384);
+    // A box that runs off the monitor is cut at its edge, never placed off it.
+    caja.x = 0.9f;
+    caja.ancho = 0.5f;
+    caja.y = std::numeric_limits<float>::quiet_NaN();
+    const auto borde = chats::ventana_directo(lista[2], caja);
+    EXPECT_EQ(borde.x, 2560 + 1728);
+    EXPECT_EQ(borde.ancho, 192);
+    EXPECT_EQ(borde.y, 378) << "the default place";
 }
 
 TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
@@ -715,13 +733,18 @@ TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
     };
     ASSERT_TRUE(apoyo::esperar_hasta(hecha));
     auto v = *a->shell->ventana("replay-chat");
-    EXPECT_EQ(v.config.x, 1920);
-    EXPECT_EQ(v.config.y, 0);
-    EXPECT_EQ(v.config.ancho, 1280);
-    EXPECT_EQ(v.config.alto, 720);
+    EXPECT_TRUE(v.config.superpuesta);
+    EXPECT_EQ(v.config.alto, 288) << "the box's height: 0.4 of the monitor";
     EXPECT_EQ(v.config.vista, "chat-directo");
     auto ventanas = a->shell->ventanas();
     EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "replay-chat"), 1);
+    // The box moved in the scenes: the window follows it.
+    escenas["chat"]["x"] = 0.25;
+    ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        a->shell->procesar_pendientes();
+        return a->shell->ventana("replay-chat")->x == 1920 + 320;
+    }));
 
     escenas["chat"]["en_pantalla"] = false;
     ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);

@@ -116,7 +116,7 @@ TEST_F(EstresServicios, temperatura_con_el_servicio_real) {
     EXPECT_EQ(ok("estres_temperatura"), true);
     Json e = ok("bench_entorno");
     EXPECT_EQ(e["sin_temperatura"], false);
-    EXPECT_EQ(e["sensores"], Json::array({"PawnIO"}));
+    EXPECT_EQ(e["sensores"], Json::array({"vornelle-sensores"}));
     a.reset();
 }
 

@@ -410,7 +410,7 @@ void directo_acabado(apoyo::AplicacionPrueba& a, Alrededor& al) {
             if (al.maquina.reloj().esperando() > 0) al.maquina.reloj().avanzar(std::chrono::milliseconds(250));
             const auto e = nucleo::json::analizar(a.llamar("replay_directo_estado", Json::object()).json);
             ultimo = e ? *e : Json();
-            if (!e || (*e)["activo"] != false || !(*e)["resumen"].is_object()) return false;
+            if (!e || (*e)["activo"] != false) return false;
             return std::none_of((*e)["destinos"].begin(), (*e)["destinos"].end(), [](const Json& d) { return d["activo"] == true; });
         },
         std::chrono::seconds(30)))

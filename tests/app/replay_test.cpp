@@ -231,6 +231,35 @@ TEST_F(Grabador, calcular_no_escribe_nada_y_topa_los_segundos) {
     EXPECT_FALSE(a->llamar("replay_calcular", {{"ajustes", {{"volumen", {1, 2, 3}}}}, {"segundos", 5}}).exito);
 }
 
+TEST_F(Grabador, la_estimacion_cuenta_las_pistas_de_lo_que_se_captura) {
+    arrancar();
+    auto& g = (*a)->grabador();
+    const Json todas = {{"audio_juego", true}, {"audio_discord", true}, {"audio_micro", true}, {"audio_resto", true},
+                        {"pistas_separadas", true}};
+    const struct {
+        const char* que;
+        std::optional<std::string> juego;  // none: nothing captured
+        int pistas;
+    } casos[] = {{"nada en marcha: las de un juego", std::nullopt, 4},
+                 {"un juego", std::string("steam_1"), 4},
+                 {"el escritorio: sin el resto del PC aparte", std::string(), 3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        {
+            auto e = g.estado.bloquear();
+            e->emplace();
+            if (c.juego) (*e)->grabando.emplace().juego = *c.juego;
+        }
+        EXPECT_EQ(ok("replay_calcular", {{"ajustes", todas}, {"segundos", 30}})["pistas"], c.pistas);
+    }
+    // A recording without a store for clips shows no capture in the state: the capture's own
+    // mark says it is the desktop's.
+    g.estado.bloquear()->reset();
+    g.captura_escritorio = true;
+    EXPECT_EQ(ok("replay_calcular", {{"ajustes", todas}, {"segundos", 30}})["pistas"], 3);
+    g.captura_escritorio = false;
+}
+
 TEST_F(Grabador, volumen_y_niveles) {
     arrancar();
     auto& g = (*a)->grabador();
@@ -585,8 +614,8 @@ TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_rea
     e = ok("replay_directo_estado");
     EXPECT_EQ(e["activo"], Json(false));
     EXPECT_EQ(e["destinos"][0]["activo"], Json(false));
-    ASSERT_TRUE(e["resumen"].is_object());
-    EXPECT_EQ(e["resumen"]["destinos"], Json::array());
+    // No frame went on the air (this machine has no screen to capture): nothing to sum up.
+    EXPECT_FALSE(e["resumen"].is_object()) << e["resumen"];
     EXPECT_EQ(apoyo::leer(datos / "replayvyr_registro.log").find("live_clave_secreta"), std::string::npos);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
 #include <cmath>
 #include <set>
 
@@ -116,3 +119,29 @@ TEST(Ram, cronometrar_y_parada) {
 }
 
 }  // namespace
+
+namespace {
+bool paginas_grandes_a_peticion() {
+    std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string s;
+    std::getline(f, s);
+    return s.find("[always]") != std::string::npos || s.find("[madvise]") != std::string::npos;
+}
+}  // namespace
+
+// The latency walk lies on large pages where the kernel offers them, so the test times the memory
+// rather than the page-table walks, and says which pages it got.
+TEST(Ram, la_cadena_en_paginas_grandes_es_la_misma_cadena) {
+    for (std::size_t bytes : {100u, 4096u, 8u << 20}) {
+        const auto c = cadena_en_paginas(bytes);
+        const auto v = cadena_aleatoria(bytes);
+        ASSERT_EQ(c.palabras().size(), v.size()) << bytes;
+        EXPECT_TRUE(std::equal(v.begin(), v.end(), c.palabras().begin())) << bytes;
+        if (bytes < (2u << 20)) EXPECT_EQ(c.pagina_kib, 4u) << bytes;
+    }
+    const auto grande = cadena_en_paginas(8u << 20);
+    if (!paginas_grandes_a_peticion()) GTEST_SKIP() << "this kernel gives no large pages on request";
+    EXPECT_EQ(grande.pagina_kib, 2048u);
+    std::atomic<bool> parar{false};
+    EXPECT_GT(cronometrar(grande.palabras(), 0.01, parar), 0.0);
+}

@@ -374,11 +374,12 @@ TEST(EscenaCrear, rechazos) {
     auto dx = escena::crear(o, nullptr, true);
     ASSERT_FALSE(dx);
     EXPECT_EQ(dx.error().mensaje, "sin_dx12");
-    // This machine's only card is the software one: refused without the tests' switch.
+    // This machine's only card is the software one: refused without the tests' switch, with the
+    // reason that tells it from a machine without Vulkan.
     o.dx12 = false;
     auto cpu = escena::crear(o, nullptr, false);
     ASSERT_FALSE(cpu);
-    EXPECT_EQ(cpu.error().mensaje, "sin_vulkan");
+    EXPECT_EQ(cpu.error().mensaje, bench_gpu::kSoloSoftware);
 }
 
 }  // namespace

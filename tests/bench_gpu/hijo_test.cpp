@@ -9,9 +9,10 @@ namespace {
 using namespace hijo_gpu;
 using HijoGpu = ProcesoGpu;
 
+// Without the switch the software card is passed over, and the refusal says that is all there was.
 TEST_F(HijoGpu, sin_el_interruptor_una_tarjeta_de_cpu_no_vale) {
     const auto s = correr({{}, false});
-    EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"error":"sin_vulkan"})"});
+    EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"error":"solo_software"})"});
     EXPECT_TRUE(sale_con(s, 0));
 }
 

@@ -53,7 +53,7 @@ constexpr const char* kBuscar = "xdotool search --sync --onlyvisible --name 'Vor
 
 TEST_F(VentanaGpu, sin_el_interruptor_ni_dx12_solo_su_error) {
     auto s = correr(ventana({"--estres", "--segundos=2"}, false));
-    EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"error":"sin_vulkan"})"});
+    EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"error":"solo_software"})"});
     EXPECT_TRUE(sale_con(s, 0));
     s = correr(ventana({"--api=dx12"}));
     EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"error":"sin_dx12"})"});

@@ -250,6 +250,36 @@ TEST(BucleFotogramas, benchmark_con_avances_y_una_linea_fin) {
     EXPECT_EQ(c.lineas.back().rfind("{\"fin\":", 0), 0u);
 }
 
+// A card whose frames take 5 s (a software renderer): the warm-up waits for two of its frames
+// (10 s) and the pass stretches to 15 s to hold three, so the run ends with the card's slow
+// rate rather than with none.
+TEST(BucleFotogramas, una_tarjeta_lenta_da_una_cifra_lenta) {
+    bench_gpu::Opciones o;
+    o.calentar = 1.0;
+    o.pasadas = 1;
+    Corrida c(o);
+    c.escena->con_marcas = false;
+    c.tarjeta->permitir(0);
+    std::uint64_t permitidos = 0;
+    int fin = 0;
+    for (int s = 0; s <= 60 && !fin; ++s) {
+        if (s > 0 && s % 5 == 0) {
+            c.tarjeta->permitir(++permitidos);
+            const auto hasta = std::min<std::uint64_t>(permitidos, c.estado.vigia->enviados());
+            while (c.estado.vigia->completados() < hasta) std::this_thread::yield();
+        }
+        // Past the pass the frames still in flight may complete: the run waits for them.
+        if (s >= 25) c.tarjeta->permitir(UINT64_MAX);
+        // The loop is held on a frame in flight as long as the card works on it.
+        if (!c.estado.vigia || c.estado.vigia->enviados() - c.estado.vigia->completados() <= 1)
+            if (bench_gpu::paso_fotograma(c.estado)) fin = s;
+        if (!fin) c.reloj->avanzar(1000ms);
+    }
+    EXPECT_EQ(fin, 25);
+    EXPECT_EQ(c.lineas.back(),
+              R"({"fin":{"fps":[0.20],"p99_ms":5000.000,"p999_ms":5000.000,"fotogramas":3,"medida":"reloj","errores":0,"gemas":7}})");
+}
+
 TEST(BucleFotogramas, sin_marcas_de_tiempo_el_reloj_mide) {
     // A card without timestamps: every frame goes out without them and the summary times the
     // frames by when the watchdog saw them complete, 100 ms apart.
@@ -350,18 +380,20 @@ TEST(BucleFotogramas, una_tarjeta_colgada_da_gpu_colgada_y_nada_despues) {
     Corrida c(o);
     c.tarjeta->colgada = true;
     std::thread reloj([&] {
-        // The watchdog's wait for the first frame: 10 s on the fake clock pass only here, once the
+        // The watchdog's wait for the first frame: its limit on the fake clock passes only here, once the
         // third frame is drawn and waits at the limit. Moved sooner, a frame that read the clock
         // after it would report its progress before the watchdog gives up.
-        ASSERT_TRUE(c.reloj->aguardar_esperas_de(10'000ms));
+        ASSERT_TRUE(c.reloj->aguardar_esperas_de(bench_gpu::kLimitePrimerFotograma));
         ASSERT_TRUE(apoyo::esperar_hasta([&] { return c.escena->dibujados >= 3; }));
-        c.reloj->avanzar(10'000ms);
+        c.reloj->avanzar(bench_gpu::kLimitePrimerFotograma);
     });
     // Two frames may run ahead; the third waits at the limit until the watchdog gives up.
     int pasos = 0;
     while (!bench_gpu::paso_fotograma(c.estado)) ASSERT_LT(++pasos, 10);
     reloj.join();
     EXPECT_EQ(c.escena->dibujados, 3u);
+    // Between them at most the heartbeat the wait gave the parent.
+    std::erase_if(c.lineas, [](const std::string& l) { return l.starts_with(R"({"avance":)"); });
     EXPECT_EQ(c.lineas, (std::vector<std::string>{"{\"info\":{}}", R"({"error":"gpu_colgada"})"}));
     EXPECT_TRUE(c.estado.terminado);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(bench_gpu::paso_fotograma(c.estado));
@@ -421,6 +453,26 @@ TEST(BucleFotogramas, cerrar_o_escape_cancelan_una_sola_vez) {
         EXPECT_TRUE(bench_gpu::atender_evento(r.estado, tecla(SDL_KEYDOWN, SDLK_ESCAPE), nullptr));
         EXPECT_EQ(r.lineas.size(), 2u) << c.nombre;
     }
+}
+
+// The watchdog judges progress, not speed: the wait for a frame grows with the slowest frame the
+// card has shown, and only the first frame, with nothing to go by, has a fixed limit.
+TEST(Vigia, el_limite_sigue_al_fotograma_mas_lento) {
+    using namespace std::chrono;
+    struct Caso {
+        std::uint64_t completados;
+        nanoseconds mas_lento, limite;
+    } casos[] = {
+        {0, 0s, bench_gpu::kLimitePrimerFotograma},
+        {0, 500s, bench_gpu::kLimitePrimerFotograma},
+        {1, 16ms, bench_gpu::kLimiteFotograma},  // a real card: the fixed floor
+        {5, 2500ms, 10s},
+        {5, 15s, 60s},  // a software renderer's 15-second frames
+        {2, 40s, 160s},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(bench_gpu::limite_de_espera(c.completados, c.mas_lento), c.limite)
+            << c.completados << " " << c.mas_lento.count();
 }
 
 TEST(Vigia, registros_tras_terminar_en_orden) {

@@ -57,6 +57,7 @@ public:
     std::map<std::uint32_t, pcie::Resultado> escenas_dx12;  // by width
     std::vector<bench::lab::SalidaCalculo> calculos;
     std::uint64_t fallos_por_medida = 0;
+    std::vector<double> minimas;  // the next answers of latencia_minima, then 80
 
     Medida medir_codigo(std::uint8_t codigo, std::size_t hilos, double segundos, const Sitio& sitio) override {
         anotar({"codigo", codigo, hilos, segundos, sitio});
@@ -90,8 +91,14 @@ public:
         return std::vector<bench::lab::TrioRam>(repeticiones, {5, 6, 7});
     }
     void preparar_cadena(std::uint64_t kib) override { anotar({"cadena", kib}); }
+    std::uint32_t pagina_cadena_kib() const override { return 2048; }
     double latencia_minima(const std::vector<Sitio>& sitios, double segundos) override {
         anotar({"minima", sitios.size(), 0, segundos});
+        if (!minimas.empty()) {
+            const double v = minimas.front();
+            minimas.erase(minimas.begin());
+            return v;
+        }
         return 80.0;
     }
     double latencia_con_carga(const Sitio& medida, const Afinidad& carga, std::size_t hilos, double segundos) override {
@@ -430,6 +437,7 @@ TEST_F(Fases, la_memoria_da_sus_valores_y_su_curva) {
     ASSERT_EQ(c.lab.ancho_hilos.size(), 4u);
     EXPECT_FLOAT_EQ(c.lab.ancho_hilos[1].second, 10.0f);  // 10.02 to one decimal
     EXPECT_EQ(ajuste("Temp. RAM máx."), "48.3 °C");
+    EXPECT_EQ(ajuste(bench::lab::kAjustePaginas), "2 MiB");
     // Each buffer is given back before the next step holds the next one.
     std::vector<std::string> bufs;
     for (const auto& l : medidor.llamadas)
@@ -445,6 +453,25 @@ TEST_F(Fases, la_memoria_da_sus_valores_y_su_curva) {
     EXPECT_NEAR(a.back(), pc + pr, 1e-12);
 }
 
+// One disturbed window of the three moves neither the figure nor the curve; its spread is kept.
+TEST_F(Fases, cada_medida_de_memoria_es_la_mediana_de_sus_ventanas) {
+    preparar(maquina(2, 1), 4, 1);
+    medidor.minimas = {80, 400, 82};
+    bench::lab::fase_ram(c, medidor);
+    EXPECT_EQ(medidor.cuantas("ram"), 9u + 3u);  // three windows of each mode, then 1, 2 and 4 threads
+    EXPECT_DOUBLE_EQ(buscar("ram.latencia")->valor, 82);
+    EXPECT_FLOAT_EQ(buscar("ram.latencia")->ruido, 390.2f);
+    EXPECT_EQ(medidor.cuantas("minima"), 3u + 3u * 19u);
+    // The windows share the step's time, so the run takes no longer than before.
+    double segundos = 0;
+    for (const auto& l : medidor.llamadas)
+        if (l.que == "minima") segundos += l.segundos;
+    EXPECT_NEAR(segundos, 0.4 + 0.12 * 19, 1e-9);
+    bench::lab::cerrar({}, c.lab);
+    ASSERT_TRUE(aviso("inestable"));
+    EXPECT_EQ(aviso("inestable")->texto, "ram.latencia");
+}
+
 TEST_F(Fases, un_solo_dominio_copia_las_listas_de_toda_la_maquina) {
     preparar(maquina(4, 1), 8, 1);
     bench::lab::fase_ram(c, medidor);
@@ -458,14 +485,14 @@ TEST_F(Fases, la_carga_de_un_solo_hilo_va_con_la_medida) {
     m.nucleos = {{0b1, 0, 0}};
     preparar(m, 1, 1);
     bench::lab::fase_ram(c, medidor);
-    ASSERT_EQ(medidor.cuantas("con_carga"), 1u);
+    ASSERT_EQ(medidor.cuantas("con_carga"), 3u);
     for (const auto& l : medidor.llamadas) {
         if (l.que != "con_carga") continue;
         EXPECT_EQ(l.hilos, 1u);
         ASSERT_TRUE(l.sitio);
         EXPECT_EQ(l.sitio->mascara, 0b1u);
         EXPECT_EQ(l.otra->mascara, 0b1u);
-        EXPECT_EQ(l.segundos, 1.2);
+        EXPECT_DOUBLE_EQ(l.segundos, 0.4);
     }
     EXPECT_EQ(c.lab.ancho_hilos.size(), 1u);
 }

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(HijosReales, la_sonda_sin_y_con_el_interruptor_y_sin_programa) {
     usar({"KESTRUN_GPU_CPU=0"});
-    EXPECT_EQ(lab::sondear_gpu(), "sin_vulkan") << "a software card is no card for the tests";
+    EXPECT_EQ(lab::sondear_gpu(), "solo_software") << "a software card is no card for the tests";
     usar({"KESTRUN_GPU_CPU=1"});
     EXPECT_EQ(lab::sondear_gpu(), std::nullopt);
     plataforma::fijar_hijos(plataforma::hijos_linux("/no/existe/kestrun"));
@@ -78,7 +78,7 @@ TEST_F(HijosReales, el_calculo_completo_en_la_tarjeta_de_software) {
     usar({"KESTRUN_GPU_CPU=0"});
     s = lab::ejecutar_calculo(0, 1, 0.5, 0.1, parar, nullptr);
     ASSERT_TRUE(std::holds_alternative<lab::ErrorCalculo>(s));
-    EXPECT_EQ(std::get<lab::ErrorCalculo>(s).texto, "sin_vulkan");
+    EXPECT_EQ(std::get<lab::ErrorCalculo>(s).texto, "solo_software");
 }
 
 TEST_F(HijosReales, la_escena_en_una_pantalla_virtual) {

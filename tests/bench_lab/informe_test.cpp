@@ -1,4 +1,5 @@
 #include "bench/lab/informe.hpp"
+#include "bench/lab/resultados.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -115,9 +116,42 @@ TEST(Informe, sin_fuentes_solo_el_perfil_y_los_dos_ajustes_de_siempre) {
                         {"RAM de fábrica", "6000 MT/s"},
                         {"VRAM", "12 GB"},
                         {"Límite de consumo de la gráfica", "220 W"},
-                        {"Windows", "Debian GNU/Linux 13"},
-                        {"Integridad de memoria", "off"},
-                        {"Modo de juego", "on"}}));
+                        {"Sistema", "Debian GNU/Linux"},
+                        {"Núcleo Linux", "13"}}));
+}
+
+// Linux rows say what Linux has; the Windows settings, which have no source there, are left out
+// even when a registry answers. Windows keeps its own.
+TEST(Informe, las_filas_del_sistema_de_cada_sistema) {
+    constexpr const char* kRegistro = R"({
+      "HKLM\\SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers": {"HwSchMode": {"dword": 2}}
+    })";
+    struct Caso {
+        const char* so;
+        const char* build;
+        bool servicio;
+        Pares filas;
+    } casos[] = {
+        {"Debian GNU/Linux 12 (bookworm)", "6.1.0-28-amd64", true,
+         {{"Sistema", "Debian GNU/Linux 12 (bookworm)"}, {"Núcleo Linux", "6.1.0-28-amd64"}, {"Sensores", "vornelle-sensores"}}},
+        {"Fedora Linux 41", "", false, {{"Sistema", "Fedora Linux 41"}}},
+        {"Windows 11 Pro", "26100", false,
+         {{"Windows", "Windows 11 Pro 26100"}, {"Programación de GPU por hardware", "on"}, {"Integridad de memoria", "off"},
+          {"Modo de juego", "on"}}},
+    };
+    for (const auto& c : casos) {
+        hw::Hw h;
+        h.so = c.so;
+        h.so_build = c.build;
+        FuentesInforme f;
+        if (c.servicio) f.sensores = sensores::Datos{};
+        Pares p = informe(h, f, kRegistro);
+        std::erase_if(p, [](const auto& x) { return x.first == "Instrucciones"; });
+        EXPECT_EQ(p, c.filas) << c.so;
+        Lab l;
+        l.ajustes = p;
+        EXPECT_EQ(bench::lab::os_de_ajustes(l.ajustes), std::string_view(c.so).starts_with("Windows") ? "windows" : "linux") << c.so;
+    }
 }
 
 TEST(Informe, casos_del_perfil) {

@@ -112,6 +112,55 @@ TEST(Puntos, variacion_solo_de_las_medidas_vigiladas) {
     }
 }
 
+// A memory figure that did not repeat is named and scored without, not with, its wild value.
+TEST(Puntos, una_medida_de_memoria_que_no_se_repite_queda_fuera_de_la_puntuacion) {
+    auto con = [](std::initializer_list<std::tuple<const char*, double, float>> cambios) {
+        auto v = en_referencia();
+        for (const auto& [id, valor, ruido] : cambios)
+            for (auto& x : v)
+                if (x.id == id) x.valor = valor, x.ruido = ruido;
+        return v;
+    };
+    struct Caso {
+        const char* nombre;
+        std::vector<Dato> datos;
+        std::optional<std::uint32_t> ram;
+        std::vector<std::string> inestables;
+    } casos[] = {
+        // At the bound it still counts: half the latency's 0.5 weight, a score of 500.
+        {"latencia en el límite", con({{"ram.latencia", 91.7 * 4, 25.0f}}), 500, {}},
+        {"latencia disparada", con({{"ram.latencia", 91.7 * 4, 25.1f}}), 1000, {"ram.latencia"}},
+        // The two latencies share the whole weight, 2:1: (2^0.5 × (1/4)^0.25)^(1/0.75) = 1.
+        {"lectura fuera, las otras dos",
+         con({{"ram.lectura", 6.4, 80}, {"ram.latencia", 91.7 / 2, 3}, {"ram.latencia_carga", 180.2 * 4, 4}}), 1000,
+         {"ram.lectura"}},
+        {"las tres fuera", con({{"ram.lectura", 1, 30}, {"ram.latencia", 1, 30}, {"ram.latencia_carga", 1, 30}}),
+         std::nullopt, {"ram.lectura", "ram.latencia", "ram.latencia_carga"}},
+        // The caches are no part of the score but are flagged all the same.
+        {"l1 disparada", [&] {
+             auto v = en_referencia();
+             v.push_back(d("ram.l1", 13.7, 900));
+             return v;
+         }(), 1000, {"ram.l1"}},
+        // A processor figure that varied is only the spread warning's business.
+        {"procesador que varió", con({{"cpu.logica.1", 1000, 40}}), 1000, {}},
+    };
+    for (const auto& c : casos) {
+        Lab l;
+        l.datos = c.datos;
+        cerrar({}, l);
+        EXPECT_EQ(l.puntos.ram, c.ram) << c.nombre;
+        std::vector<std::string> nombrados;
+        for (const auto& a : l.avisos) {
+            if (a.id != "inestable") continue;
+            nombrados.push_back(a.texto.value_or(""));
+            EXPECT_GT(*a.n, kRuidoInestable) << c.nombre;
+        }
+        EXPECT_EQ(nombrados, c.inestables) << c.nombre;
+        EXPECT_TRUE(l.valida) << c.nombre;
+    }
+}
+
 TEST(Puntos, validez) {
     struct Caso {
         std::vector<std::string> avisos;

@@ -5,14 +5,23 @@
 #include <gtest/gtest.h>
 #include <immintrin.h>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <thread>
 
 #include "bench/estado.hpp"
 #include "bench/ram.hpp"
+#include "bench/topologia.hpp"
+#include "apoyo/hijo.hpp"
+#include "apoyo/temporal.hpp"
+#include "plataforma/hilo.hpp"
 
 namespace {
 
@@ -282,3 +291,57 @@ TEST(Rutinas, latencias_de_la_matriz) {
 }
 
 }  // namespace
+
+namespace conjunto {
+
+using namespace bench::lab;
+
+constexpr const char* kVariable = "KESTRUN_PRUEBA_CONJUNTO";
+
+// In the child: every core the lab would measure, pinned as the lab pins its per-core tests,
+// lands inside the set the child was started with. Writes "cores allowed landed..." to the file.
+TEST(ConjuntoDeProcesadores, hijo) {
+    const char* salida = std::getenv(kVariable);
+    if (!salida) GTEST_SKIP() << "run by conjunto_restringido";
+    std::ofstream f(salida);
+    const auto nucleos = nucleos_fisicos();
+    f << nucleos.size() << " " << plataforma::hilo::procesadores_permitidos();
+    for (const auto& n : nucleos) {
+        const auto donde = en_otro_hilo([&] {
+            fijar_primer_logico(n.grupo, n.mascara);
+            return sched_getcpu();
+        });
+        f << " " << donde.value_or(-1);
+    }
+}
+
+// A lab started under a processor set (taskset, a container) measures only those processors.
+TEST(ConjuntoDeProcesadores, un_hijo_con_el_conjunto_restringido_mide_solo_el_suyo) {
+    const auto todos = procesadores_permitidos();
+    if (todos.size() < 3) GTEST_SKIP() << "needs three processors to leave one out";
+    const std::vector<int> dos = {todos[todos.size() - 2], todos.back()};
+    apoyo::CarpetaTemporal tmp;
+    const std::string archivo = (tmp.ruta() / "salida").string();
+    const std::string lista = std::to_string(dos[0]) + "," + std::to_string(dos[1]);
+    // This program by its own path: taskset would read /proc/self/exe as itself.
+    const std::string programa = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::vector<std::string> args = {"taskset", "-c", lista, programa,
+                                           "--gtest_filter=ConjuntoDeProcesadores.hijo"};
+    apoyo::Argv argv(args);
+    apoyo::Entorno entorno({{kVariable, archivo}});
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "taskset", nullptr, nullptr, argv.get(), entorno.get()), 0);
+    int estado = 0;
+    ASSERT_EQ(waitpid(pid, &estado, 0), pid);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    std::ifstream f(archivo);
+    std::size_t nucleos = 0, permitidos = 0;
+    ASSERT_TRUE(f >> nucleos >> permitidos);
+    EXPECT_EQ(permitidos, 2u);
+    // Two threads of one core, or two cores: never a core outside the set.
+    EXPECT_GE(nucleos, 1u);
+    EXPECT_LE(nucleos, 2u);
+    for (int cpu; f >> cpu;) EXPECT_TRUE(cpu == dos[0] || cpu == dos[1]) << cpu;
+}
+
+}  // namespace conjunto

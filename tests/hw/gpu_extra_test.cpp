@@ -321,7 +321,7 @@ TEST(GpuSensores, registro_del_servicio) {
         d.placa->temps = {{"Chipset", 51}, {"Sistema", 33}};
     });
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->nombre, "PawnIO");
+    EXPECT_EQ(f->nombre, "vornelle-sensores");
     EXPECT_EQ(f->cpu_temp, 61.0f);
     EXPECT_EQ(f->cpu_mhz, 4700.0f);
     EXPECT_NEAR(*f->cpu_ppt, 61.97f, 0.01f);
@@ -683,13 +683,13 @@ TEST(GpuInstantanea, una_lectura_con_todas_las_fuentes) {
     EXPECT_EQ(h.cpu_temp, 71.0f);     // HWiNFO before the web source
     EXPECT_EQ(h.cpu_consumo_w, 95.5f);
     EXPECT_EQ(h.fps, 120.0f);
-    EXPECT_EQ(h.programas, (std::vector<std::string>{"PawnIO", "Driver AMD", "HWiNFO", "LibreHardwareMonitor",
+    EXPECT_EQ(h.programas, (std::vector<std::string>{"vornelle-sensores", "Driver AMD", "HWiNFO", "LibreHardwareMonitor",
                                                      "MSI Afterburner"}));
     EXPECT_EQ(servicio.cuantas.load(), 1);
     const std::map<std::string, std::string> fuentes{{"cpu_consumo_w", "LibreHardwareMonitor"},
-                                                     {"cpu_mhz", "PawnIO"},
+                                                     {"cpu_mhz", "vornelle-sensores"},
                                                      {"cpu_temp", "HWiNFO"},
-                                                     {"cpu_ventilador", "PawnIO"},
+                                                     {"cpu_ventilador", "vornelle-sensores"},
                                                      {"fps", "MSI Afterburner"},
                                                      {"gpu_consumo_w", "Driver AMD"},
                                                      {"gpu_hotspot", "Driver AMD"},
@@ -697,8 +697,8 @@ TEST(GpuInstantanea, una_lectura_con_todas_las_fuentes) {
                                                      {"gpu_temp", "Windows"},
                                                      {"gpu_vram_temp", "Driver AMD"},
                                                      {"gpu_ventilador", "Windows"},
-                                                     {"placa_vrm", "PawnIO"},
-                                                     {"ram_temp", "PawnIO"}};
+                                                     {"placa_vrm", "vornelle-sensores"},
+                                                     {"ram_temp", "vornelle-sensores"}};
     EXPECT_EQ(h.fuentes, fuentes);
 }
 

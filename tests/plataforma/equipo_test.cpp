@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "apoyo/equipos_linux.hpp"
 #include "apoyo/temporal.hpp"
@@ -89,6 +90,35 @@ TEST(EquipoLinux, mascaras_de_cada_nucleo_y_caches_de_nivel_3) {
     ASSERT_EQ(p.size(), 12u);
     EXPECT_EQ(p[4].mascara, 0x100u) << "the single-thread cores after the four doubles";
     EXPECT_EQ(equipo_linux(otro.ruta())->caches_l3().at(0).bytes, 18432ull << 10);
+}
+
+// Under a processor set (taskset, a container's cgroup) only the allowed processors are cores to
+// measure: a core keeps its allowed threads, and a cache the sharers the process may use.
+TEST(EquipoLinux, solo_los_procesadores_del_conjunto_del_proceso) {
+    apoyo::CarpetaTemporal tmp;
+    apoyo::linux_equipo::escritorio(tmp.ruta());
+    struct Caso {
+        const char* permitidos;
+        std::vector<std::uint64_t> nucleos, caches;
+    } casos[] = {
+        // Half a core (thread 3 alone), the core 4-5 and one thread of the second chiplet.
+        {"3-5,17", {0x8, 0x30, 0x20000}, {0x38, 0x20000}},
+        {"0-31", {}, {0xFFFF, 0xFFFF0000}},  // the whole machine: as without a set
+        {"40-41", {}, {0xFFFF, 0xFFFF0000}},  // names no online processor: the whole machine
+        {"basura", {}, {0xFFFF, 0xFFFF0000}},
+    };
+    for (const auto& c : casos) {
+        apoyo::escribir(tmp.ruta() / "proc/self/status", std::string("Name:\tkestrun\nCpus_allowed:\tff\nCpus_allowed_list:\t") +
+                                                              c.permitidos + "\nMems_allowed:\t1\n");
+        auto e = equipo_linux(tmp.ruta());
+        std::vector<std::uint64_t> nucleos, caches;
+        for (const auto& n : e->nucleos_fisicos()) nucleos.push_back(n.mascara);
+        for (const auto& k : e->caches_l3()) caches.push_back(k.mascara);
+        if (c.nucleos.empty()) EXPECT_EQ(nucleos.size(), 16u) << c.permitidos;
+        else EXPECT_EQ(nucleos, c.nucleos) << c.permitidos;
+        EXPECT_EQ(caches, c.caches) << c.permitidos;
+        EXPECT_EQ(e->hilos_logicos(), 32u) << "the machine keeps its count";
+    }
 }
 
 TEST(EquipoLinux, grupos_listas_de_hermanos_y_tamanos) {

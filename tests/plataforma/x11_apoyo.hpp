@@ -24,15 +24,28 @@ inline bool hay_programa(const char* nombre) {
 class Xvfb {
 public:
     // `numero`: the display to take (to stand in for a server that restarted); none: a free one.
-    explicit Xvfb(std::optional<int> numero = std::nullopt, const char* tamano = "320x240x24") {
+    // `con_randr`: Xtigervnc in its place, a server whose screen changes size through RandR
+    // (`xrandr -s`) as a desktop's does; `tamano` is then one of its modes.
+    explicit Xvfb(std::optional<int> numero = std::nullopt, const char* tamano = "320x240x24", bool con_randr = false) {
         int p[2];
         if (pipe2(p, O_CLOEXEC) != 0) return;
         // The server writes its display number on this descriptor of its own.
         constexpr int kAviso = 9;
-        std::vector<std::string> args = {"Xvfb"};
+        const std::string programa = con_randr ? "Xtigervnc" : "Xvfb";
+        std::vector<std::string> args = {programa};
         if (numero) args.push_back(":" + std::to_string(*numero));
-        for (const char* a : {"-nolisten", "tcp", "-screen", "0"}) args.emplace_back(a);
-        args.emplace_back(tamano);
+        if (con_randr) {
+            const std::string t = tamano;
+            const auto x2 = t.rfind('x');
+            for (std::string a : {"-nolisten", "tcp", "-SecurityTypes", "None", "-rfbport", "-1", "-geometry"})
+                args.push_back(a);
+            args.push_back(t.substr(0, x2));
+            args.emplace_back("-depth");
+            args.push_back(t.substr(x2 + 1));
+        } else {
+            for (const char* a : {"-nolisten", "tcp", "-screen", "0"}) args.emplace_back(a);
+            args.emplace_back(tamano);
+        }
         args.emplace_back("-displayfd");
         args.push_back(std::to_string(kAviso));
         apoyo::Argv argv(args);
@@ -43,7 +56,7 @@ public:
             else dup2(p[1], kAviso);
             int nulo = open("/dev/null", O_WRONLY);
             dup2(nulo, STDERR_FILENO);
-            execvp("Xvfb", argv.get());
+            execvp(programa.c_str(), argv.get());
             _exit(127);
         }
         close(p[1]);

@@ -8,9 +8,11 @@ extern "C" {
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "apoyo/grabador.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/reloj.hpp"
@@ -20,12 +22,14 @@ extern "C" {
 #include "replay/captura.hpp"
 #include "replay/decodificador.hpp"
 #include "replay/estado.hpp"
+#include "replay/grabacion.hpp"
 #include "replay/puntero.hpp"
 #include "replay/superficies.hpp"
 #include "replay/video.hpp"
 #include "replay/vigia.hpp"
 #include "replay/config_video.hpp"
 #include "replay/vertical.hpp"
+#include "orden_salida.hpp"
 #include "salida_recogida.hpp"
 
 namespace prueba_captura {
@@ -74,18 +78,32 @@ TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
         {"a tiempo", 0, 0, i, false},
         {"un poco tarde", 0, 3 * i, i, false},
         {"justo cuatro intervalos tras el nuevo plazo", 0, 5 * i, i, false},
-        {"uno más: el primer plazo tras ahora, sin salir de la rejilla", 0, 5 * i + 1, 6 * i, true},
-        {"tras un parón largo", 10 * i, 500 * i, 501 * i, true},
-        {"tras un parón que acaba a media rejilla", 10 * i, 500 * i + i / 2, 501 * i, true},
-        {"tras un parón que acaba justo en un plazo", 3 * i, 40 * i, 41 * i, true},
+        {"uno más: el último plazo antes de ahora, sin salir de la rejilla", 0, 5 * i + 1, 5 * i, true},
+        {"tras un parón largo", 10 * i, 500 * i, 500 * i, true},
+        {"tras un parón que acaba a media rejilla", 10 * i, 500 * i + i / 2, 500 * i, true},
+        {"tras un parón que acaba justo en un plazo", 3 * i, 40 * i, 40 * i, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         vi::Programa p{c.plazo, i, 7};
         EXPECT_EQ(vi::avanzar_plazo(p, c.ahora), c.salto);
         EXPECT_EQ(p.plazo, c.esperado);
-        EXPECT_EQ(p.contador, 8u);
+        // The counter is the deadline's place on the grid, skipped frames included.
+        EXPECT_EQ(p.contador, 7u + static_cast<std::uint64_t>((c.esperado - c.plazo) / i));
     }
+}
+
+TEST(CapturaCalculos, tras_un_salto_impar_el_directo_a_30_sigue_en_su_rejilla) {
+    // A 60 fps loop late by an odd number of frames: the 30 fps stream's frames stay two loop
+    // intervals apart from its first, or a server reading them at 30 fps gets two on one tick.
+    vi::Programa p = vi::programa_inicial(0, 60);
+    std::vector<std::int64_t> tomados;
+    for (int k = 0; k < 40; ++k) {
+        if (vi::toca_cuadro(p, 60, 30)) tomados.push_back(p.plazo);
+        vi::avanzar_plazo(p, k == 10 ? p.plazo + 6 * p.intervalo : p.plazo);
+    }
+    ASSERT_GT(tomados.size(), 10u);
+    for (const auto t : tomados) EXPECT_EQ(t % (2 * p.intervalo), 0) << t;
 }
 
 TEST(CapturaCalculos, cada_consumidor_toma_su_parte_de_los_cuadros) {
@@ -609,7 +627,7 @@ public:
     std::atomic<int> hechas{0};
 };
 
-TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia_el_almacen) {
+TEST_F(PantallaDoble, perder_el_acceso_copia_de_nuevo_sin_cortar_la_captura) {
     pintar(320, 0, 320, 240, 0x2020E0);
     auto cortable = std::make_shared<CapturaCortable>();
     plataforma::fijar_captura_pantalla(cortable);
@@ -617,22 +635,111 @@ TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }));
+    const std::size_t antes = c->almacen->cerrojo.bloquear()->muestras.size();
     cortable->cortar = true;
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->epoca == 1; }));
-    {
-        auto e = c->estado.bloquear();
-        EXPECT_EQ(e->ultimo_error, "se perdió el acceso a la pantalla");
-    }
-    // Emptied at the restart, then filled again by the new run from a key frame.
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= 3; }));
+    // A new copy, and the frames go on into the same store from the same encoder: nothing of
+    // what was kept goes, no new epoch, no error.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= antes + 10;
+    }));
     {
         auto g = c->almacen->cerrojo.bloquear();
-        EXPECT_EQ(g->muestras.front().clave, 1);
-        EXPECT_EQ(g->muestras.front().epoca, 1u);
+        EXPECT_EQ(g->epoca, 0u);
+        EXPECT_EQ(g->descartadas, 0u);
+        for (std::size_t i = 1; i < g->muestras.size(); ++i) {
+            EXPECT_EQ(g->muestras[i].epoca, 0u);
+            // Only the frames the new copy took to make are missing (four intervals catch up).
+            EXPECT_LE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 2) << i;
+        }
     }
+    EXPECT_FALSE(c->estado.bloquear()->ultimo_error.has_value());
     EXPECT_FALSE(c->error_final.bloquear()->has_value());
     h->reset();
     plataforma::fijar_captura_pantalla(nullptr);
+}
+
+// The screen of a server that resizes through RandR, as a desktop does when the player changes
+// resolution, recorded into a real file.
+TEST(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_se_escala_a_su_tamano) {
+    for (const char* p : {"Xtigervnc", "xrandr", "ffprobe", "ffmpeg"})
+        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+    apoyo_x11::Xvfb x(std::nullopt, "800x600x24", true);
+    ASSERT_FALSE(x.nombre().empty());
+    std::optional<std::string> antes;
+    if (const char* d = std::getenv("DISPLAY")) antes = d;
+    setenv("DISPLAY", x.nombre().c_str(), 1);
+    xcb_connection_t* cx = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(cx));
+    const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(cx)).data->root;
+    auto pintar = [&](int w, int h, std::uint32_t color) {
+        xcb_gcontext_t gc = xcb_generate_id(cx);
+        xcb_create_gc(cx, gc, raiz, XCB_GC_FOREGROUND, &color);
+        xcb_rectangle_t r{0, 0, std::uint16_t(w), std::uint16_t(h)};
+        xcb_poly_fill_rectangle(cx, raiz, gc, 1, &r);
+        xcb_free_gc(cx, gc);
+        std::free(xcb_get_input_focus_reply(cx, xcb_get_input_focus(cx), nullptr));
+    };
+    pintar(800, 600, 0x2020E0);
+
+    apoyo::CarpetaTemporal tmp;
+    replay::Grabador g;
+    auto a = arranque();
+    a.peticion.ancho = 800;
+    a.peticion.alto = 600;
+    auto h = replay::arrancar_grabador(g, a, fijo({0, 0, 800, 600}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    {
+        auto al = c->almacen->cerrojo.bloquear();
+        al->captura.emplace();
+    }
+    replay::PedidoGrabacion pedido;
+    pedido.ruta = tmp / "grabacion.mkv";
+    pedido.almacen = c->almacen;
+    pedido.tipos_audio = (*h)->tipos_audio;
+    pedido.pedir_clave = c->pedir_clave;
+    auto r = replay::empezar_grabacion(g, std::move(pedido), "Escritorio");
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    const auto guardados = [&] {
+        // The frames the encoder handed over so far, whichever side holds them now.
+        return c->salida.bloquear()->descripcion.has_value() ? r->progreso->bloquear()->capturados : 0.0;
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return guardados() >= 1.0; }));
+    ASSERT_EQ(std::system("xrandr -s 640x480 >/dev/null 2>&1"), 0);
+    pintar(640, 480, 0xE02020);
+    const double al_cambiar = guardados();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return guardados() >= al_cambiar + 1.5; }));
+    r->parar->store(true);
+    r->hilo.parar();
+    {
+        auto res = r->resultado->bloquear();
+        ASSERT_TRUE(res->has_value() && (*res)->ok()) << (res->has_value() ? (*res)->mensaje() : "sin resultado");
+    }
+    h->reset();
+    xcb_disconnect(cx);
+    if (antes) setenv("DISPLAY", antes->c_str(), 1);
+    else unsetenv("DISPLAY");
+
+    // One file: the capture went on in the same run and the same encoder, not in a second file.
+    EXPECT_FALSE(fs::exists(tmp / "grabacion (2).mkv"));
+    const std::string q = "'" + (tmp / "grabacion.mkv").string() + "'";
+    EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " + q), "800,600\n");
+    std::istringstream tiempos(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 " + q));
+    std::vector<double> t;
+    for (std::string l; std::getline(tiempos, l);) t.push_back(std::atof(l.c_str()));
+    ASSERT_GE(t.size(), 60u);
+    double hueco = 0;
+    for (std::size_t i = 1; i < t.size(); ++i) hueco = std::max(hueco, t[i] - t[i - 1]);
+    // The restart costs its own frames only: a few at most, where it cost seconds.
+    EXPECT_LT(hueco, 0.5) << "largest gap between frames";
+    // The smaller screen fills the frame, scaled, rather than sitting in a corner of it.
+    const std::string ultimo =
+        prueba_replay::salida_de("ffmpeg -v error -sseof -0.3 -i " + q + " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    ASSERT_EQ(ultimo.size(), 800u * 600u * 3u);
+    for (auto [px, py] : {std::pair{400, 300}, std::pair{790, 590}, std::pair{10, 10}}) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(ultimo.data()) + (std::size_t(py) * 800 + std::size_t(px)) * 3;
+        EXPECT_TRUE(cerca({p[0], p[1], p[2]}, 0xE02020, 40)) << px << "," << py << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    }
 }
 
 // A screen that can never be copied.

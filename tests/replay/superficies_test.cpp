@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "replay/superficies.hpp"
 
@@ -49,6 +52,63 @@ TEST(Superficies, colores_llanos_a_nv12_al_tamano_del_codificador) {
         EXPECT_NEAR(cuadro->uv[1], c.v, 2);
         EXPECT_NEAR(cuadro->uv[32 * 11 + 30], c.u, 2);
     }
+}
+
+// A picture with something different on every row and column, so a band converted from the
+// wrong rows, or written to the wrong place, shows.
+struct Degradado {
+    std::vector<std::uint8_t> px;
+    rv::FuenteBgra fuente;
+    Degradado(std::uint32_t w, std::uint32_t h) : px(std::size_t{w} * h * 4) {
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                auto* p = px.data() + (std::size_t{y} * w + x) * 4;
+                p[0] = std::uint8_t(x * 7 + y);
+                p[1] = std::uint8_t(y * 3);
+                p[2] = std::uint8_t(x ^ y);
+                p[3] = 255;
+            }
+        fuente = {px.data(), static_cast<int>(w * 4), w, h, 87};
+    }
+};
+
+TEST(Superficies, en_bandas_a_la_vez_sale_la_misma_imagen_que_de_una_vez) {
+    const struct {
+        std::uint32_t ancho, alto;
+        int bandas;
+    } casos[] = {{1280, 720, 4}, {1920, 1080, 3}, {1280, 720, 2}, {1344, 726, 4}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(fmt::format("{}x{} en {}", c.ancho, c.alto, c.bandas));
+        Degradado f(c.ancho, c.alto);
+        rv::Pool una, varias;
+        const auto entera = rv::copia_escalada(una, f.fuente, c.ancho, c.alto, 1);
+        ASSERT_TRUE(entera.ok()) << entera.mensaje();
+        // Several pictures in a row: the crew is reused, every band run once each time.
+        for (int vez = 0; vez < 3; ++vez) {
+            const auto partida = rv::copia_escalada(varias, f.fuente, c.ancho, c.alto, c.bandas);
+            ASSERT_TRUE(partida.ok()) << partida.mensaje();
+            std::size_t distintos_y = 0, distintos_uv = 0;
+            for (std::size_t i = 0; i < std::size_t{c.ancho} * c.alto; ++i) distintos_y += entera->y[i] != partida->y[i];
+            for (std::size_t i = 0; i < std::size_t{c.ancho} * c.alto / 2; ++i)
+                distintos_uv += entera->uv[i] != partida->uv[i];
+            EXPECT_EQ(distintos_y, 0u);
+            EXPECT_EQ(distintos_uv, 0u);
+        }
+    }
+}
+
+TEST(Superficies, la_cuadrilla_corre_cada_banda_una_vez_por_ronda) {
+    rv::Cuadrilla cuadrilla(3);
+    std::vector<std::atomic<int>> veces(7);
+    for (int ronda = 1; ronda <= 50; ++ronda) {
+        cuadrilla.repartir(7, [&](int k) { veces[std::size_t(k)].fetch_add(1); });
+        for (std::size_t k = 0; k < veces.size(); ++k) ASSERT_EQ(veces[k].load(), ronda) << k;
+    }
+    // No workers at all: the caller runs every band itself.
+    rv::Cuadrilla sola(0);
+    int hechas = 0;
+    sola.repartir(5, [&](int) { ++hechas; });
+    EXPECT_EQ(hechas, 5);
 }
 
 TEST(Superficies, nueve_cuadros_seguidos_usan_las_ocho_superficies_y_vuelven_a_la_primera) {

@@ -85,7 +85,7 @@ TEST(ConexionTls, rechaza_lo_que_no_verifica) {
     };
     const Caso casos[] = {
         {"otra autoridad", true, "chat.test", true, "unable to get local issuer certificate"},
-        {"otro nombre", false, "otro.test", true, "hostname mismatch"},
+        {"otro nombre", false, "otro.test", true, "la dirección no coincide con el nombre del certificado del servidor"},
         {"solo las raices publicas", false, "chat.test", false, "unable to get local issuer certificate"},
     };
     plataforma::prueba::NombresLocales nombres;
@@ -141,7 +141,7 @@ TEST(ConexionTls, errores_de_nombre) {
     prueba_tls::ServidorTls servidor(cert, clave, eco);
     auto c = conectar_tls("127.0.0.1", servidor.puerto());
     ASSERT_FALSE(c);
-    EXPECT_EQ(c.mensaje(), "invalid dns name");
+    EXPECT_EQ(c.mensaje(), "con rtmps:// la dirección tiene que llevar el nombre del servidor, el de su certificado, no una IP");
 }
 
 TEST(ConexionTls, lectura_sin_datos_es_una_espera) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "replay/directo/rtmp.hpp"
 
 namespace {
@@ -65,7 +67,7 @@ TEST(Empaquetado, tras_una_cabecera_nueva_la_linea_sigue_34_ms_despues) {
     e.tomar(video(133, false), 0, 0);
     e.tomar(video(166, false), 0, 0);
     soltar(e, 0);
-    EXPECT_EQ(e.ultimo_video(), 66);
+    EXPECT_EQ(e.ultimo_video(), 67);
     // The encoder restarts with a new configuration and its own clock.
     e.tomar(cabecera("avc1", {9, 9}), 0, 0);
     EXPECT_TRUE(e.tomar(video(7, false), 0, 0));
@@ -91,7 +93,31 @@ TEST(Empaquetado, con_181_paquetes_esperando_a_30_fps_se_salta_hasta_el_siguient
     EXPECT_FALSE(e.tomar(video(166, false), 10, 0));
     std::vector<std::int64_t> tiempos;
     for (const auto& s : soltar(e, 0)) tiempos.push_back(s.tiempo);
-    EXPECT_EQ(tiempos, (std::vector<std::int64_t>{0, 33, 133, 166}));
+    EXPECT_EQ(tiempos, (std::vector<std::int64_t>{0, 33, 133, 167}));
+}
+
+TEST(Empaquetado, los_tiempos_de_video_caen_en_la_rejilla_y_siempre_avanzan) {
+    // Times as a loaded capture hands them: late, early, two on one tick, one going back.
+    const struct {
+        std::uint32_t fps;
+        std::vector<std::int64_t> llegadas;
+        std::vector<std::int64_t> enviados;
+    } casos[] = {
+        {30, {0, 33, 66, 100, 116, 150, 149, 200, 201, 333}, {0, 33, 67, 100, 133, 167, 200, 233, 267, 333}},
+        {60, {0, 16, 33, 41, 50, 1000}, {0, 17, 33, 50, 67, 1000}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fps);
+        Empaquetado e(6'000'000);
+        e.tomar(cabecera("avc1", {1, 2, 3}, c.fps), 0, 0);
+        for (std::size_t i = 0; i < c.llegadas.size(); ++i) e.tomar(video(c.llegadas[i], i == 0), 0, 0);
+        std::vector<std::int64_t> tiempos;
+        for (const auto& s : soltar(e, 0)) tiempos.push_back(s.tiempo);
+        EXPECT_EQ(tiempos, c.enviados);
+        // Read back at the stream's rate, as ffmpeg does, no two frames share a tick.
+        for (std::size_t i = 1; i < tiempos.size(); ++i)
+            EXPECT_LT(std::llround(tiempos[i - 1] * c.fps / 1000.0), std::llround(tiempos[i] * c.fps / 1000.0)) << i;
+    }
 }
 
 TEST(Empaquetado, el_video_espera_al_sonido_con_limites) {
@@ -120,7 +146,7 @@ TEST(Empaquetado, el_video_espera_al_sonido_con_limites) {
     f.tomar(sonido(0), 0, 0);
     soltar(f, 0);
     f.tomar(video(33, false), 0, 0);
-    f.tomar(video(1534, false), 0, 0);
+    f.tomar(video(1567, false), 0, 0);
     s = soltar(f, 0);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].tiempo, 33);
@@ -200,6 +226,50 @@ TEST(Empaquetado, formas_mejoradas_y_metadatos) {
         }
         EXPECT_EQ(s[1].etiquetas[0].datos[0], c.otro);
         EXPECT_EQ(s[2].etiquetas.size(), 1u);  // a later key frame needs no header again
+    }
+}
+
+TEST(Empaquetado, cada_hueco_de_la_rejilla_cuenta_como_perdido_venga_de_donde_venga) {
+    Empaquetado e(6'000'000);
+    e.tomar(cabecera("avc1"), 0, 0);
+    e.tomar(video(0, true), 0, 0);
+    e.tomar(video(33, false), 0, 0);
+    e.tomar(video(133, false), 0, 0);  // two frames the capture never made
+    soltar(e, 0);
+    EXPECT_EQ(e.huecos(), 2u);
+    // Dropped by the queue: the gap shows once the next key frame goes out.
+    EXPECT_TRUE(e.tomar(video(167, false), 500, 0));
+    EXPECT_TRUE(e.tomar(video(200, false), 0, 0));
+    e.tomar(video(233, true), 0, 0);
+    soltar(e, 0);
+    EXPECT_EQ(e.huecos(), 4u);
+    // While no connection takes them, and then a new encoder: its first frame follows on.
+    e.nueva_conexion();
+    EXPECT_TRUE(e.tomar_sin_conexion(video(267, false)));
+    e.tomar(cabecera("avc1", {7}), 0, 0);
+    e.tomar(video(5, true), 0, 0);
+    const auto s = soltar(e, 0);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].tiempo, 267);
+    EXPECT_EQ(e.huecos(), 4u);
+}
+
+TEST(Salud, un_directo_por_debajo_de_su_ritmo_nunca_va_bien) {
+    // 30 fps due; frames sent per one-second sample, nothing counted lost yet.
+    const struct {
+        int por_segundo;
+        int nivel;
+    } casos[] = {{30, 0}, {28, 0}, {24, 1}, {10, 2}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.por_segundo);
+        Salud s;
+        std::uint64_t enviadas = 1;
+        int nivel = -1;
+        for (int i = 0; i < 5; ++i) {
+            nivel = s.muestra(0, 1, 0, 30u, enviadas, 0).nivel;
+            enviadas += static_cast<std::uint64_t>(c.por_segundo);
+        }
+        EXPECT_EQ(nivel, c.nivel);
     }
 }
 

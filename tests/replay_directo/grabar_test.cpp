@@ -25,8 +25,10 @@ std::shared_ptr<const std::vector<std::uint8_t>> bytes_grabar(std::vector<std::u
 struct Grabacion {
     Grabacion() { plataforma::fijar_notificaciones(avisos); }
     ~Grabacion() { plataforma::fijar_notificaciones(nullptr); }
-    // Records the packets in one go, the channel closed behind them.
-    void grabar(const std::vector<MensajeDirecto>& paquetes, const fs::path& donde, const std::string& base = "Directo prueba") {
+    // Records the packets in one go, the channel closed behind them, the stream live unless not.
+    void grabar(const std::vector<MensajeDirecto>& paquetes, const fs::path& donde, const std::string& base = "Directo prueba",
+                bool en_directo = true) {
+        g.directo_desde->store(en_directo ? 1 : 0);
         auto canal = std::make_shared<CanalDirecto>(100'000);
         for (const auto& p : paquetes) ASSERT_TRUE(canal->intentar_enviar(p));
         canal->cerrar();
@@ -90,6 +92,14 @@ TEST(GrabarDirecto, dos_en_el_mismo_segundo_y_un_cambio_de_formato) {
     ASSERT_EQ(avisos.size(), 2u);
     EXPECT_EQ(avisos[0].cuerpo, "Directo guardado (0:02)");
     EXPECT_EQ(avisos[1].cuerpo, "Directo guardado (0:02)");
+}
+
+TEST(GrabarDirecto, un_directo_que_nunca_salio_no_deja_archivo_ni_aviso) {
+    Grabacion gr;
+    const fs::path donde = gr.tmp.ruta() / "G";
+    gr.grabar(pares::paquetes_flv(pares::flv_de_prueba(gr.tmp.ruta(), 1)), donde, "Directo prueba", false);
+    EXPECT_TRUE(gr.archivos(donde).empty());
+    EXPECT_TRUE(gr.avisos->mostradas().empty());
 }
 
 TEST(GrabarDirecto, el_sonido_antes_del_primer_fotograma_no_se_escribe) {

@@ -107,6 +107,16 @@ TEST(Publicar, una_clave_rechazada_para_sin_reintentar) {
     EXPECT_FALSE(salida_registrada(d.g_, "twitch", 1));
 }
 
+TEST(Publicar, un_servidor_que_cuelga_al_publicar_rechaza_la_clave_sin_reintentar) {
+    Directo d(con([](auto& g) { g.colgar_al_publicar = true; }));
+    d.empezar();
+    ASSERT_TRUE(d.esperar_fin());
+    EXPECT_EQ(d.servidor.conexiones(), 1u);
+    EXPECT_EQ(d.maquina.reloj().dormido(), seconds(0));
+    EXPECT_EQ(d.estado().error,
+              "Twitch no acepta la clave de emisión (el servidor ha cerrado la conexión). Cópiala otra vez de su panel.");
+}
+
 TEST(Publicar, un_connect_con_error_se_reintenta) {
     Directo d(con([](auto& g) { g.error_connect = "NetConnection.Connect.Rejected"; }));
     d.empezar();

@@ -176,6 +176,7 @@ void ServidorRtmpFalso::atender(int fd) {
                 if (g.numero_en_create) r.push_back(ValorAmf::de_numero(g.id_flujo));
                 responder(fd, 0, r);
             } else if (nombre == "publish") {
+                if (g.colgar_al_publicar) return;
                 if (g.ping_tras_publicar)
                     enviar(fd, replay::directo::trocear(2, 4, 0, 0, std::vector<std::uint8_t>{0, 6, 0, 0, 0x12, 0x34}, 128));
                 if (g.estado_publicar)

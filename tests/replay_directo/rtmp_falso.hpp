@@ -25,6 +25,7 @@ struct Guion {
     std::optional<std::string> estado_en_directo;  // an onStatus sent after the first media message
     std::optional<std::size_t> cortar_tras_medios;  // closes after this many media messages
     bool cerrar_sin_saludo = false;
+    bool colgar_al_publicar = false;  // closes on the publish without a word, as a wrong key gets
 };
 
 struct Sesion {

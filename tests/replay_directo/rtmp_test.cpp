@@ -378,6 +378,7 @@ TEST(ConexionRtmp, respuestas_del_servidor) {
         {"la clave en el codigo", guion([](auto& g) { g.estado_publicar = "NetStream.Publish.Denied k-123"; }),
          "NetStream.Publish.Denied ***", true, 0},
         {"cierra sin saludo", guion([](auto& g) { g.cerrar_sin_saludo = true; }), "el servidor ha cerrado la conexión", false, 0},
+        {"cuelga al publicar", guion([](auto& g) { g.colgar_al_publicar = true; }), "el servidor ha cerrado la conexión", true, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

@@ -205,9 +205,8 @@ TEST(SesionDirecto, parar_una_deja_la_otra_y_sin_plataforma_para_todas) {
     parar(s.g, std::nullopt, false);
     EXPECT_TRUE(s.salidas().empty());
     EXPECT_FALSE(s.g.directo_activo.load());
-    const auto resumen = *s.g.resumen_directo.bloquear();
-    ASSERT_TRUE(resumen.has_value());
-    EXPECT_EQ(resumen->fin, static_cast<std::uint64_t>(replay::ahora_ms()));
+    // Not a frame went out: there is nothing to sum up.
+    EXPECT_FALSE(s.g.resumen_directo.bloquear()->has_value());
 }
 
 TEST(SesionDirecto, la_grabacion_sigue_a_la_mejor_calidad_que_queda) {
@@ -344,8 +343,7 @@ TEST(EstadoDirecto, el_registro_y_el_atasco_de_mas_de_dos_segundos) {
     e = estado_directo(s.g);
     EXPECT_EQ(e["activo"], Json(false));
     EXPECT_EQ(e["destinos"][0]["activo"], Json(false));
-    ASSERT_TRUE(e["resumen"].is_object());
-    EXPECT_EQ(e["resumen"]["fin"], Json(replay::ahora_ms()));
+    EXPECT_FALSE(e.contains("resumen") && e["resumen"].is_object());
 }
 
 }  // namespace
@@ -373,6 +371,8 @@ TEST(DirectoReal, dos_receptores_dos_calidades_y_la_grabacion) {
     const auto calidades = calidades_pedidas(s.g);
     ASSERT_EQ(calidades.size(), 2u);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.g.grabacion_estado.bloquear()->has_value(); }));
+    // The recording keeps what the viewers saw: it starts once a destination is live.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.g.directo_desde->load() > 0; }));
 
     std::size_t total = 0;
     for (const auto& p : paquetes) {

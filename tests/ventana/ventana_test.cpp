@@ -31,6 +31,9 @@
 #include <thread>
 #include <vector>
 
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/hijo.hpp"
@@ -44,6 +47,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "apoyo/rutas.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/x11_mirar.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay_directo/tls_prueba.hpp"
 #include "replay/orden_salida.hpp"
@@ -688,9 +692,10 @@ TEST(Ventana, un_reproductor_solo_en_otra_salida_se_oye_en_la_grabacion) {
 }
 
 // The screen changes size twice during a recording (a server that resizes, as a desktop does when
-// the player changes resolution): the capture starts again at each new size, and the recording goes
-// on in the next files of the same name, "… (2)" and "… (3)", each playable.
-TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_tamano) {
+// the player changes resolution): the capture copies the screen again at each new size and the
+// recording goes on in the same file, the smaller desktop scaled to the recording's size, with no
+// gap longer than the copy's restart.
+TEST(Ventana, una_grabacion_sigue_en_el_mismo_archivo_cuando_la_pantalla_cambia_de_tamano) {
     for (const char* p : {"Xtigervnc", "xrandr", "xdotool", "ffprobe", "pulseaudio", "dbus-run-session"})
         if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
     const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
@@ -719,27 +724,40 @@ TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_t
     ASSERT_TRUE(esperar_paso(en_marcha, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 
     ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta()));
+    // The file grows on after each change: the capture went on.
+    const auto crece = [&] {
+        const auto g = grabaciones_en(tmp.ruta());
+        std::error_code ec;
+        const auto antes = g.empty() ? 0 : fs::file_size(g.back(), ec);
+        return esperar_a([&] {
+            std::error_code e;
+            return !g.empty() && fs::file_size(g.back(), e) > antes + 200'000;
+        });
+    };
     ASSERT_EQ(orden("xrandr -s 1280x800"), 0);
-    ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 2)) << "no second file after the first size change";
+    ASSERT_TRUE(crece()) << "the recording stopped growing after the first size change";
     ASSERT_EQ(orden("xrandr -s 1600x1000"), 0);
-    ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 3)) << "no third file after the second size change";
+    ASSERT_TRUE(crece()) << "the recording stopped growing after the second size change";
     // Quitting ends the recording as stopping it does.
     ASSERT_EQ(kill(*hijo_kestrun(en_marcha.pid()), SIGTERM), 0);
     EXPECT_EQ(en_marcha.terminar(), 0);
 
     const auto g = grabaciones_en(tmp.ruta());
-    ASSERT_EQ(g.size(), 3u);
-    const std::string raiz = g[0].stem().string();
-    EXPECT_EQ(g[1].filename(), raiz + " (2).mkv");
-    EXPECT_EQ(g[2].filename(), raiz + " (3).mkv");
-    for (const auto& f : g) {
-        SCOPED_TRACE(f.filename().string());
-        EXPECT_GT(duracion(f), 0.5);
-        // The recording keeps the size it started with; the smaller desktop is scaled to it.
-        EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 '" +
-                                           f.string() + "'"),
-                  "1600,1000\n");
+    ASSERT_EQ(g.size(), 1u);
+    const std::string q = "'" + g[0].string() + "'";
+    EXPECT_GT(duracion(g[0]), 1.0);
+    // The recording keeps the size it started with; the smaller desktop is scaled to it.
+    EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " + q),
+              "1600,1000\n");
+    std::istringstream tiempos(
+        prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 " + q));
+    double anterior = -1, hueco = 0;
+    for (std::string l; std::getline(tiempos, l);) {
+        const double t = std::atof(l.c_str());
+        if (anterior >= 0) hueco = std::max(hueco, t - anterior);
+        anterior = t;
     }
+    EXPECT_LT(hueco, 0.5) << "largest gap between frames";
 }
 
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
@@ -937,6 +955,44 @@ namespace {
 // The live chat window through the real program: the stream's chat setting saved twice in a row
 // opens one window "replay-chat" over the whole screen at its corner, saving it off closes it,
 // and the chat options open in a window of their own, without the system's frame.
+// The top-level window whose _NET_WM_NAME is `titulo`, if any.
+std::optional<xcb_window_t> ventana_con_titulo(const std::string& pantalla, const std::string& titulo) {
+    xcb_connection_t* c = xcb_connect(pantalla.c_str(), nullptr);
+    std::optional<xcb_window_t> r;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto* nombre = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_NET_WM_NAME"), nullptr);
+        auto* arbol = xcb_query_tree_reply(c, xcb_query_tree(c, raiz), nullptr);
+        if (nombre && arbol) {
+            const xcb_window_t* hijas = xcb_query_tree_children(arbol);
+            for (int i = 0; i < xcb_query_tree_children_length(arbol) && !r; ++i) {
+                auto* p = xcb_get_property_reply(c, xcb_get_property(c, 0, hijas[i], nombre->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+                if (p && std::string(static_cast<const char*>(xcb_get_property_value(p)),
+                                     static_cast<std::size_t>(xcb_get_property_value_length(p))) == titulo)
+                    r = hijas[i];
+                std::free(p);
+            }
+        }
+        std::free(nombre);
+        std::free(arbol);
+    }
+    xcb_disconnect(c);
+    return r;
+}
+
+// How many rectangles make the window's input shape (-1 when it cannot be read).
+int rectangulos_de_entrada(const std::string& pantalla, xcb_window_t w) {
+    xcb_connection_t* c = xcb_connect(pantalla.c_str(), nullptr);
+    int r = -1;
+    if (!xcb_connection_has_error(c))
+        if (auto* f = xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_INPUT), nullptr)) {
+            r = xcb_shape_get_rectangles_rectangles_length(f);
+            std::free(f);
+        }
+    xcb_disconnect(c);
+    return r;
+}
+
 TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
@@ -958,31 +1014,31 @@ TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
     for (const auto& r : (*abierta)["respuestas"]) EXPECT_FALSE(r.contains("error")) << r;
     const auto ventanas = (*abierta)["ventanas"].get<std::vector<std::string>>();
     EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "replay-chat"), 1);
-    EXPECT_EQ((*abierta)["posicion"], (Json{{"x", 0}, {"y", 0}})) << "the monitor's corner";
-    EXPECT_EQ((*abierta)["tam"], (Json{{"width", 1600}, {"height", 1000}})) << "the whole monitor";
-    // The screen's own list, as a window manager keeps it: one window with the chat's title.
-    if (hay_programa("wmctrl") && hay_programa("openbox")) {
+    // The screen's own view, with a window manager running: the chat is an override-redirect
+    // window over its box alone (0.5, 0.35, 0.27 × 0.4 of the 1600×1000 screen, after the second
+    // change), above the rest, and its input shape is empty, so every click goes to the game.
+    if (hay_programa("openbox")) {
         const std::string pantalla = (*abierta)["pantalla"].get<std::string>();
         // The virtual screen lets in only who holds its key.
         const std::string permiso = (*abierta)["permiso"].get<std::string>();
         setenv("XAUTHORITY", permiso.c_str(), 1);
         apoyo_x11::Openbox gestor(pantalla);
-        std::string lista;
-        auto chats = [&] {
-            lista.clear();
-            if (FILE* f = popen(("DISPLAY='" + pantalla + "' wmctrl -l 2>&1").c_str(), "r")) {
-                char b[512];
-                while (fgets(b, sizeof b, f)) lista += b;
-                pclose(f);
-            }
-            std::size_t n = 0;
-            for (std::size_t i = lista.find("Vornelle Kestrun · Chat"); i != std::string::npos;
-                 i = lista.find("Vornelle Kestrun · Chat", i + 1))
-                ++n;
-            return n;
-        };
-        EXPECT_TRUE(apoyo::esperar_hasta([&] { return chats() >= 1; }, std::chrono::seconds(60))) << lista;
-        EXPECT_EQ(chats(), 1u) << lista;
+        apoyo_x11::Mirar mirar(pantalla);
+        std::optional<apoyo_x11::Mirar::Estado> visto;
+        std::optional<xcb_window_t> chat;
+        EXPECT_TRUE(apoyo::esperar_hasta([&] {
+            chat = ventana_con_titulo(pantalla, "Vornelle Kestrun · Chat");
+            visto = chat ? mirar.estado(*chat) : std::nullopt;
+            return visto && visto->visible && visto->x == 800 && visto->ancho == 432;
+        }, std::chrono::seconds(60)));
+        ASSERT_TRUE(visto);
+        EXPECT_TRUE(visto->redirigida);
+        EXPECT_EQ(visto->x, 800);
+        EXPECT_EQ(visto->y, 350);
+        EXPECT_EQ(visto->ancho, 432);
+        EXPECT_EQ(visto->alto, 400);
+        EXPECT_EQ(rectangulos_de_entrada(pantalla, *chat), 0) << "an empty input shape";
+        EXPECT_EQ(mirar.encima(), *chat) << "above the other windows";
         unsetenv("XAUTHORITY");
     }
     apoyo::escribir(seguir, "");

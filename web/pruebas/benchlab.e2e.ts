@@ -50,7 +50,9 @@ describe("the lab history against the real native side", () => {
     expect(lab.os).toBe("linux");
     expect(lab.etiqueta).toBe("ci");
     expect(lab.ajustes).toContainEqual(["Ventiladores de la placa", "auto"]);
-    expect(lab.ajustes).toContainEqual(["Integridad de memoria", "off"]);
+    // Linux rows, none of the Windows settings that have no source here.
+    expect(lab.ajustes.some(([nombre]) => nombre === "Sistema")).toBe(true);
+    expect(lab.ajustes.some(([nombre]) => nombre === "Integridad de memoria")).toBe(false);
 
     const eventos = (await pedir("/eventos?desde=0")) as [number, string, unknown][];
     const progreso = eventos.filter(([, nombre]) => nombre === "bench_progreso").map(([, , carga]) => carga);

@@ -151,7 +151,7 @@ describe("the benchmark page against the real native side", () => {
     await pagina.screenshot({ path: captura("benchvyr-estres"), fullPage: true });
 
     const fila = pagina.locator('[data-prueba="historial-estres"] tr[data-fecha="1750000200"]');
-    expect(await fila.locator("[data-fin]").textContent()).toBe("Se paró por calor: 96 °C (cpu)");
+    expect(await fila.locator("[data-fin]").textContent()).toBe("Se paró por calor: 96 °C (Procesador)");
     const destino = await e2e.elegira(pagina, "C/Users/jugador/Documents/torre.csv");
     await fila.locator(".bench-csv").click();
     await expect.poll(() => mensaje.textContent(), { timeout: ESPERA_LARGA }).toBe(`CSV guardado en ${destino}`);
@@ -209,6 +209,8 @@ describe("the benchmark page against the real native side", () => {
     await pagina.getByRole("button", { name: "No apagar" }).click();
     await expect.poll(() => cuenta.count()).toBe(0);
     await pagina.screenshot({ path: captura("benchvyr-estres-acabada"), fullPage: true });
+    // The card says how long the run really ran: one minute, not planned minutes plus seconds.
+    expect(await pagina.locator('[data-prueba="fin-estres"] p').first().textContent()).toMatch(/^1 min · /);
 
     const historial = (await lado.invocar("estres_historial")) as { fecha: number; fin: string }[];
     expect(historial[0]).toMatchObject({ fecha: resultado.fecha, fin: "completa" });

@@ -418,8 +418,11 @@ public:
         }
         preferir_tema_oscuro();
 
-        v->ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // An overlay is a popup: on X11 the window manager leaves it alone (override-redirect),
+        // so it keeps its place over a full-screen game and never gets a frame or the focus.
+        v->ventana = gtk_window_new(c.superpuesta ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(v->ventana);
+        if (c.superpuesta) preparar_superpuesta(v.get());
         gtk_window_set_title(w, c.titulo.c_str());
         gtk_window_set_decorated(w, c.decorada);
         gtk_window_set_default_size(w, c.ancho, c.alto);
@@ -433,7 +436,9 @@ public:
         else gtk_window_set_position(w, GTK_WIN_POS_CENTER);
         if (c.maximizada) gtk_window_maximize(w);
         GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "window { background-color: rgb(7,8,15); }", -1, nullptr);
+        gtk_css_provider_load_from_data(
+            css, c.superpuesta ? "window { background-color: rgba(0,0,0,0); }" : "window { background-color: rgb(7,8,15); }", -1,
+            nullptr);
         gtk_style_context_add_provider(gtk_widget_get_style_context(v->ventana), GTK_STYLE_PROVIDER(css),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_object_unref(css);
@@ -448,10 +453,42 @@ public:
         g_signal_connect(v->ventana, "configure-event", G_CALLBACK(&ShellGtk::al_configurar), v.get());
         g_signal_connect(v->ventana, "focus-in-event", G_CALLBACK(&ShellGtk::al_enfocar), v.get());
         if (v->vista) gtk_widget_show(GTK_WIDGET(v->vista));
+        if (c.superpuesta) {
+            gtk_widget_realize(v->ventana);
+            sin_clics(v->ventana);
+        }
         if (c.visible) gtk_widget_show(v->ventana);
         else gtk_widget_realize(v->ventana);
         ventanas_.emplace(c.etiqueta, std::move(v));
         return nucleo::hecho();
+    }
+
+    // Transparent where the page draws nothing when the screen composites windows; otherwise the
+    // window shows the page's own background, and being only the box's size, covers nothing more.
+    static void preparar_superpuesta(VentanaGtk* v) {
+        GtkWindow* w = GTK_WINDOW(v->ventana);
+        GdkScreen* pantalla = gtk_widget_get_screen(v->ventana);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(pantalla); rgba && gdk_screen_is_composited(pantalla)) {
+            gtk_widget_set_visual(v->ventana, rgba);
+            gtk_widget_set_app_paintable(v->ventana, TRUE);
+            if (v->vista) {
+                GdkRGBA nada{0, 0, 0, 0};
+                webkit_web_view_set_background_color(v->vista, &nada);
+            }
+        }
+        gtk_window_set_accept_focus(w, FALSE);
+        gtk_window_set_keep_above(w, TRUE);
+        gtk_window_set_skip_taskbar_hint(w, TRUE);
+        gtk_window_set_skip_pager_hint(w, TRUE);
+    }
+
+    // An empty input shape: every click goes through to the game under it.
+    static void sin_clics(GtkWidget* ventana) {
+        GdkWindow* g = gtk_widget_get_window(ventana);
+        if (!g) return;
+        cairo_region_t* vacia = cairo_region_create();
+        gdk_window_input_shape_combine_region(g, vacia, 0, 0);
+        cairo_region_destroy(vacia);
     }
 
     // An application page's document goes with its load. Asked of the scheme, it would be answered

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "bench/comun.hpp"
+#include "bench/gpu/gpu.hpp"
 #include "bench/gpu/sombreadores.hpp"
 #include "bench/gpu/vk.hpp"
 #include "nucleo/diag.hpp"
@@ -510,11 +511,15 @@ nucleo::Resultado<std::unique_ptr<EscenaGpu>> crear(const Opciones& opciones, co
     std::vector<VkPhysicalDevice> fisicos(n);
     if (n) vkEnumeratePhysicalDevices(e->instancia, &n, fisicos.data());
     int mejor = -1;
+    bool software = false;
     for (auto d : fisicos) {
         VkPhysicalDeviceProperties p;
         vkGetPhysicalDeviceProperties(d, &p);
         if (p.apiVersion < VK_API_VERSION_1_2) continue;
-        if (p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU && !aceptar_cpu) continue;
+        if (p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU && !aceptar_cpu) {
+            software = true;
+            continue;
+        }
         std::uint32_t nf = 0;
         vkGetPhysicalDeviceQueueFamilyProperties(d, &nf, nullptr);
         std::vector<VkQueueFamilyProperties> familias(nf);
@@ -532,7 +537,7 @@ nucleo::Resultado<std::unique_ptr<EscenaGpu>> crear(const Opciones& opciones, co
         e->fisico = d;
         e->familia = *familia;
     }
-    if (!e->fisico) return nucleo::fallo(sin);
+    if (!e->fisico) return nucleo::fallo(software ? std::string(kSoloSoftware) : sin);
     auto driver = estructura<VkPhysicalDeviceDriverProperties>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES);
     auto propiedades = estructura<VkPhysicalDeviceProperties2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2);
     propiedades.pNext = &driver;

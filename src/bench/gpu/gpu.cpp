@@ -146,17 +146,22 @@ nucleo::Resultado<std::unique_ptr<Gpu>> Gpu::abrir(bool aceptar_cpu) {
     std::vector<VkPhysicalDevice> fisicos(n);
     if (n) vkEnumeratePhysicalDevices(gpu->instancia_, &n, fisicos.data());
     int mejor = -1;
+    bool software = false;
     for (auto d : fisicos) {
         VkPhysicalDeviceProperties p;
         vkGetPhysicalDeviceProperties(d, &p);
-        if (p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU && !aceptar_cpu) continue;
+        if (p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU && !aceptar_cpu) {
+            software = true;
+            continue;
+        }
         if (p.apiVersion < VK_API_VERSION_1_1 || !familia_calculo(d)) continue;
         if (rango(p.deviceType) > mejor) {
             mejor = rango(p.deviceType);
             gpu->fisico_ = d;
         }
     }
-    if (!gpu->fisico_) return nucleo::fallo("sin_vulkan");
+    // Vulkan that runs only on the processor is no graphics card to measure.
+    if (!gpu->fisico_) return nucleo::fallo(software ? kSoloSoftware : "sin_vulkan");
 
     auto driver = estructura<VkPhysicalDeviceDriverProperties>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES);
     auto mantenimiento3 = estructura<VkPhysicalDeviceMaintenance3Properties>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_3_PROPERTIES);

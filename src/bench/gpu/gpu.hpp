@@ -18,6 +18,10 @@
 
 namespace bench_gpu {
 
+// The refusal when the only Vulkan device is a software renderer running on the processor.
+inline constexpr const char* kSoloSoftware = "solo_software";
+
+
 // The adapter line's facts.
 struct Adaptador {
     std::string nombre;
@@ -101,7 +105,8 @@ using Trabajo = std::function<void(Grabacion&)>;
 class Gpu {
 public:
     // The most powerful adapter: discrete first, then integrated, then virtual and others. A CPU
-    // adapter counts only with `aceptar_cpu` (the tests' software card); none gives "sin_vulkan".
+    // adapter counts only with `aceptar_cpu` (the tests' software card); none gives "sin_vulkan",
+    // or kSoloSoftware when a software one was passed over.
     static nucleo::Resultado<std::unique_ptr<Gpu>> abrir(bool aceptar_cpu);
     Gpu(const Gpu&) = delete;
     Gpu& operator=(const Gpu&) = delete;

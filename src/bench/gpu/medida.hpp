@@ -12,6 +12,8 @@ namespace bench_gpu {
 
 // Length of one pass: every pass replays the same stretch of the camera path.
 inline constexpr double kSegundosPasada = 12.0;
+// The fewest frames a measured pass holds: a slower card gets longer passes.
+inline constexpr double kFotogramasPorPasada = 3.0;
 // What the run takes: 1, or an eighth in the benchmark's shortest runs, whose passes and warm-up
 // replay the first stretch of the path.
 double escala_pasada();

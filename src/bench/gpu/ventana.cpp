@@ -175,9 +175,9 @@ bool paso_fotograma(EstadoVentana& s) {
         return toca;
     };
     // Draws, hands the frame to the watchdog and keeps at most two in flight. False on a hang.
-    const auto fotograma = [&](float tiempo, bool tick, float avance) {
+    const auto fotograma = [&](float tiempo, bool tick, float avance, const std::function<void()>& latido = {}) {
         s.vigia->enviar(s.escena->dibujar(tiempo, tick, avance));
-        if (limitar_en_vuelo(*s.vigia)) return true;
+        if (limitar_en_vuelo(*s.vigia, latido)) return true;
         s.final(kLineaColgada);
         return false;
     };
@@ -211,18 +211,39 @@ bool paso_fotograma(EstadoVentana& s) {
 
     const double escala = escala_pasada();
     const double calentar = s.opciones.calentar * escala, pasada = kSegundosPasada * escala;
-    const double T = calentar + static_cast<double>(s.opciones.pasadas) * pasada;
-    if (t >= T) {
+    const double pasadas = static_cast<double>(s.opciones.pasadas);
+    if (!s.medida_desde && t >= calentar) {
+        // The passes start once the warm-up has shown how fast the card is: two frames done. A
+        // card that took longer starts them late, with passes long enough for
+        // kFotogramasPorPasada of its frames.
+        const auto hechos = s.vigia->completados();
+        if (hechos >= 2) {
+            s.medida_desde = s.calentado ? t : calentar;
+            s.pasada = std::max(pasada, kFotogramasPorPasada * *s.medida_desde / static_cast<double>(hechos));
+        }
+        s.calentado = true;
+    }
+    const double desde = s.medida_desde.value_or(std::max(calentar, t));
+    const double pasada_real = s.medida_desde ? s.pasada : pasada;
+    const double T = desde + pasadas * pasada_real;
+    if (s.medida_desde && t >= T) {
         s.registros = s.vigia->terminar();
         const auto E = s.escena->leer_errores();
-        const auto r = resumir(s.registros, s.escena->marcas(), s.escena->periodo_ns(), calentar, s.opciones.pasadas, pasada);
+        const auto r = resumir(s.registros, s.escena->marcas(), s.escena->periodo_ns(), desde, s.opciones.pasadas, pasada_real);
         s.final(linea_fin(r, E, s.escena->gemas()));
         return true;
     }
-    const double tiempo = t < calentar ? t : std::fmod(t - calentar, pasada);
+    const double tiempo = t < desde ? t : std::fmod(t - desde, pasada_real);
     const float avance = static_cast<float>(t / T);
     const bool tick = tic();
-    if (!fotograma(static_cast<float>(tiempo), tick, avance)) return true;
+    // While a slow card works on its frames the parent still hears the run go on.
+    const auto latido = [&] {
+        const auto ya = std::min(0.999f, static_cast<float>(segundos(nucleo::reloj::monotono() - *s.inicio) / T));
+        if (ya - s.ultimo_avance < 0.01f) return;
+        s.ultimo_avance = ya;
+        s.escribir(linea_avance(ya));
+    };
+    if (!fotograma(static_cast<float>(tiempo), tick, avance, latido)) return true;
     if (avance - s.ultimo_avance >= 0.01f) {
         s.ultimo_avance = avance;
         s.escribir(linea_avance(avance));

@@ -50,6 +50,11 @@ struct EstadoVentana {
     std::optional<nucleo::reloj::Mono::time_point> inicio, ultimo_tic, ultimo_informe;
     std::uint64_t fotogramas_informe = 0;
     float ultimo_avance = 0.0f;
+    // When the measured passes began and how long each lasts: past the warm-up once the card has
+    // completed frames, and longer for a card too slow to fill a pass with frames.
+    std::optional<double> medida_desde;
+    double pasada = 0.0;
+    bool calentado = false;  // the warm-up's time has passed
     bool terminado = false;
 
     // At most one final line in the life of the process; the loop exits after it.

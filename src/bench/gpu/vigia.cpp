@@ -1,5 +1,6 @@
 #include "bench/gpu/vigia.hpp"
 
+#include <algorithm>
 #include <thread>
 
 namespace bench_gpu {
@@ -33,7 +34,16 @@ std::vector<RegistroFotograma> Vigia::terminar() {
     return std::move(guardados_);
 }
 
+std::chrono::nanoseconds limite_de_espera(std::uint64_t completados, std::chrono::nanoseconds mas_lento) {
+    if (completados == 0) return kLimitePrimerFotograma;
+    return std::max<std::chrono::nanoseconds>(kLimiteFotograma, mas_lento * kVecesMasLento);
+}
+
 void Vigia::vigilar() {
+    // When the last frame completed, and the longest gap between two completions: a frame's own
+    // time on a card that keeps at most a few in flight.
+    auto ultimo = inicio_;
+    std::chrono::nanoseconds mas_lento{0};
     for (;;) {
         EnvioFotograma f;
         {
@@ -44,11 +54,15 @@ void Vigia::vigilar() {
             f = cola_.front();
             cola_.pop_front();
         }
-        if (!dispositivo_->esperar(f.envio, kLimiteFotograma)) {
+        if (!dispositivo_->esperar(f.envio, limite_de_espera(completados(), mas_lento))) {
             colgada_.store(true, std::memory_order_release);
             return;
         }
-        const auto transcurrido = nucleo::reloj::monotono() - inicio_;
+        const auto ahora = nucleo::reloj::monotono();
+        // The first frame's time counts from the run's start, which includes no idle wait.
+        mas_lento = std::max<std::chrono::nanoseconds>(mas_lento, ahora - ultimo);
+        ultimo = ahora;
+        const auto transcurrido = ahora - inicio_;
         RegistroFotograma r;
         r.t = std::chrono::duration<double>(transcurrido).count();
         if (f.con_marcas) {
@@ -64,9 +78,14 @@ void Vigia::vigilar() {
     }
 }
 
-bool limitar_en_vuelo(const Vigia& vigia) {
+bool limitar_en_vuelo(const Vigia& vigia, const std::function<void()>& latido) {
+    auto siguiente = nucleo::reloj::monotono() + std::chrono::seconds(1);
     while (vigia.enviados() - vigia.completados() > kEnVuelo) {
         if (vigia.colgada()) return false;
+        if (latido && nucleo::reloj::monotono() >= siguiente) {
+            latido();
+            siguiente = nucleo::reloj::monotono() + std::chrono::seconds(1);
+        }
         std::this_thread::yield();
     }
     return true;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,8 +36,17 @@ struct RegistroFotograma {
     double t = 0.0;
 };
 
-// The longest the watchdog waits for one frame before it calls the card hung.
+// The watchdog judges progress, not speed: a card is hung when a frame takes far longer than its
+// frames have taken, so a slow card (a software renderer) gives a slow score rather than none.
+// Later frames may take this many times the slowest frame so far, and at least kLimiteFotograma.
 inline constexpr std::chrono::seconds kLimiteFotograma{10};
+inline constexpr int kVecesMasLento = 4;
+// The first frame, before anything shows how fast the card is.
+inline constexpr std::chrono::seconds kLimitePrimerFotograma{120};
+
+// How long the watchdog waits for the next frame, after `completados` frames whose slowest took
+// `mas_lento`.
+std::chrono::nanoseconds limite_de_espera(std::uint64_t completados, std::chrono::nanoseconds mas_lento);
 // Frames the main thread lets run ahead of the completed ones.
 inline constexpr std::uint64_t kEnVuelo = 2;
 
@@ -85,7 +95,8 @@ private:
 };
 
 // Holds the main thread while more than kEnVuelo frames are uncompleted, yielding the processor
-// between looks. False when the watchdog reports the card hung.
-bool limitar_en_vuelo(const Vigia& vigia);
+// between looks and calling `latido` each second it waits (a slow card's frames outlast the
+// parent's patience with a silent child). False when the watchdog reports the card hung.
+bool limitar_en_vuelo(const Vigia& vigia, const std::function<void()>& latido = {});
 
 }  // namespace bench_gpu

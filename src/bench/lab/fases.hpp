@@ -52,6 +52,8 @@ public:
     virtual std::vector<TrioRam> medir_ram_grupo(const Afinidad& grupo, std::size_t repeticiones) = 0;
     // A new walk over that many KiB, replacing the one held.
     virtual void preparar_cadena(std::uint64_t kib) = 0;
+    // The size of the pages the walk held lies on, KiB.
+    virtual std::uint32_t pagina_cadena_kib() const { return 4; }
     // The smallest ns per load over the sites, measured one after another.
     virtual double latencia_minima(const std::vector<Sitio>& sitios, double segundos) = 0;
     // ns per load on `medida` while `hilos` threads pinned to `carga` stream through the load buffer.
@@ -75,6 +77,9 @@ double referencia_carga(std::uint8_t codigo);
 
 // The thread counts of the scaling tests: 1, doubling while below `hilos`, then `hilos`.
 std::vector<std::uint64_t> cuentas_hilos(std::uint64_t hilos);
+
+// The setting that names the size of the pages the memory latency was measured on.
+inline constexpr const char* kAjustePaginas = "Páginas de la latencia";
 
 void fase_cpu(Contexto& c, Medidor& m);
 void fase_ram(Contexto& c, Medidor& m);

@@ -15,6 +15,9 @@ namespace {
 constexpr float kRamLibreMinima = 2.0f;  // GiB
 constexpr std::uint64_t kCadenaKib = 1024 * 1024;
 constexpr std::size_t kMaxHilosCarga = 4;
+// Each repetition of a figure is this many short windows, so one disturbed window moves the
+// median of all of them rather than the figure, and their spread shows it.
+constexpr int kVentanas = 3;
 constexpr std::array<std::uint64_t, 19> kCurvaKib = {16,    32,    64,    128,    256,    512,    1024,
                                                      2048,  4096,  8192,  16384,  32768,  49152,  65536,
                                                      98304, 131072, 262144, 524288, 1048576};
@@ -68,17 +71,15 @@ void fase_ram(Contexto& c, Medidor& m) {
     }
 
     std::vector<double> lectura, escritura, copia, lectura_1, escritura_1, copia_1, latencia, latencia_carga;
+    std::vector<std::pair<const char*, std::vector<double>>> caches;
+    std::optional<std::uint32_t> pagina_kib;
     {
         Reservado bufer(m, Bufer::ancho);
+        std::array<std::vector<double>*, 3> listas = {&lectura, &escritura, &copia};
         for (std::uint32_t k = 1; k <= r && !parada(); ++k) {
-            std::array<double, 3> mejor{};
-            for (int ronda = 0; ronda < 3; ++ronda)
+            for (int ventana = 0; ventana < kVentanas; ++ventana)
                 for (std::size_t modo = 0; modo < 3; ++modo)
-                    mejor[modo] =
-                        std::max(mejor[modo], m.medir_ram(static_cast<ram::Modo>(modo), hilos, 0.3));
-            lectura.push_back(mejor[0]);
-            escritura.push_back(mejor[1]);
-            copia.push_back(mejor[2]);
+                    listas[modo]->push_back(m.medir_ram(static_cast<ram::Modo>(modo), hilos, 0.3));
             c.avisar("lab_ram", pc + pr * 0.3 * k / r);
         }
         if (!parada() && c.grupos.size() > 1 && c.grupos.front()) {
@@ -104,7 +105,9 @@ void fase_ram(Contexto& c, Medidor& m) {
         c.avisar("lab_ram", pc + pr * 0.45);
         Reservado cadena(m, Bufer::cadena);
         m.preparar_cadena(kCadenaKib);
-        for (std::uint32_t k = 0; k < r && !parada(); ++k) latencia.push_back(m.latencia_minima(sitios, 0.4));
+        pagina_kib = m.pagina_cadena_kib();
+        for (std::uint32_t k = 0; k < r * kVentanas && !parada(); ++k)
+            latencia.push_back(m.latencia_minima(sitios, 0.4 / kVentanas));
 
         const auto& primero = c.grupos.front();
         const Sitio medida = nucleo_elegido(primero, c.nucleos);
@@ -119,8 +122,8 @@ void fase_ram(Contexto& c, Medidor& m) {
             carga.mascara &= ~medida->mascara;
         const std::size_t hilos_carga = std::clamp<std::size_t>(hilos > 0 ? hilos - 1 : 0, 1, kMaxHilosCarga);
         Reservado bufer_carga(m, Bufer::carga);
-        for (std::uint32_t k = 0; k < r && !parada(); ++k)
-            latencia_carga.push_back(m.latencia_con_carga(medida, carga, hilos_carga, 1.2));
+        for (std::uint32_t k = 0; k < r * kVentanas && !parada(); ++k)
+            latencia_carga.push_back(m.latencia_con_carga(medida, carga, hilos_carga, 1.2 / kVentanas));
     }
 
     if (!parada()) {
@@ -128,7 +131,12 @@ void fase_ram(Contexto& c, Medidor& m) {
         Reservado cadena(m, Bufer::cadena);
         for (std::size_t i = 0; i < kCurvaKib.size() && !parada(); ++i) {
             m.preparar_cadena(kCurvaKib[i]);
-            const double ns = m.latencia_minima(sitios, 0.12);
+            std::vector<double> ventanas;
+            for (int v = 0; v < kVentanas && !parada(); ++v) ventanas.push_back(m.latencia_minima(sitios, 0.12 / kVentanas));
+            if (parada()) break;
+            const double ns = mediana(ventanas);
+            for (const auto& [id, kib] : kCachesCurva)
+                if (kCurvaKib[i] == kib) caches.emplace_back(id, std::move(ventanas));
             lab.curva.emplace_back(static_cast<std::uint32_t>(kCurvaKib[i]), static_cast<float>(std::round(ns * 100) / 100));
             c.avisar("lab_ram", pc + pr * (0.6 + 0.4 * static_cast<double>(i + 1) / kCurvaKib.size()));
         }
@@ -138,6 +146,7 @@ void fase_ram(Contexto& c, Medidor& m) {
         if (!c.muestreo->calor.load()) return;
         lab.curva.clear();
         lab.ancho_hilos.clear();
+        caches.clear();
         if (!c.fase_calor) c.fase_calor = "lab_ram";
     }
 
@@ -152,10 +161,11 @@ void fase_ram(Contexto& c, Medidor& m) {
     anotar("ram.copia", copia, "GB/s", false);
     anotar("ram.latencia", latencia, "ns", true);
     anotar("ram.latencia_carga", latencia_carga, "ns", true);
-    for (const auto& [id, kib] : kCachesCurva)
-        for (const auto& [tamano, ns] : lab.curva)
-            if (tamano == kib) lab.datos.push_back(dato(id, {ns}, "ns", true));
+    for (const auto& [id, ventanas] : caches) anotar(id, ventanas, "ns", true);
 
+    if (pagina_kib && !latencia.empty())
+        lab.ajustes.emplace_back(kAjustePaginas, *pagina_kib >= 1024 ? fmt::format("{} MiB", *pagina_kib / 1024)
+                                                                     : fmt::format("{} KiB", *pagina_kib));
     if (auto t = ram_temp_max(lecturas_de_fase(*c.muestreo->lista.bloquear())))
         lab.ajustes.emplace_back("Temp. RAM máx.", fmt::format("{:.1f} °C", *t));
 }

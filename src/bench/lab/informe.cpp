@@ -8,6 +8,7 @@
 #include "bench/estres_limites.hpp"
 #include "hw/hw.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/servicio_sensores.hpp"
 #include "plataforma/registro.hpp"
 
 namespace bench::lab {
@@ -213,6 +214,16 @@ void informe_con(const hw::Hw& h, std::string_view instrucciones, const FuentesI
     bloque_memoria(f, lista);
     if (h.gpu_vram_gb > 0) lista.emplace_back("VRAM", fmt::format("{:.0f} GB", h.gpu_vram_gb));
     if (h.gpu_w) lista.emplace_back("Límite de consumo de la gráfica", fmt::format("{} W", *h.gpu_w));
+    // A Linux system says what Linux has: its distribution and kernel, and no registry settings,
+    // which have no source there.
+    const bool windows = nucleo::texto::recortar(h.so).starts_with("Windows") || nucleo::texto::recortar(h.so).empty();
+    if (!windows) {
+        lista.emplace_back("Sistema", std::string(nucleo::texto::recortar(h.so)));
+        if (auto nucleo_linux = std::string(nucleo::texto::recortar(h.so_build)); !nucleo_linux.empty())
+            lista.emplace_back("Núcleo Linux", nucleo_linux);
+        if (f.sensores && !f.sensores->bloqueado) lista.emplace_back("Sensores", plataforma::servicio_sensores::kNombre);
+        return;
+    }
     if (auto so = unir_recortado(h.so, h.so_build); !so.empty()) lista.emplace_back("Windows", so);
 
     if (auto plan = plan_de_energia(registro, f.con_bateria); !plan.empty()) lista.emplace_back("Plan de energía", plan);

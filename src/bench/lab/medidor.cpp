@@ -64,7 +64,7 @@ public:
         // Swapped with an empty vector, so the memory really goes back before the next step.
         if (b == Bufer::ancho) std::vector<std::uint64_t>().swap(ancho_);
         if (b == Bufer::carga) std::vector<std::uint64_t>().swap(carga_);
-        if (b == Bufer::cadena) std::vector<std::uint64_t>().swap(cadena_);
+        if (b == Bufer::cadena) cadena_ = {};
     }
     double medir_ram(ram::Modo modo, std::size_t hilos, double segundos) override {
         return e_->medir_ram(ancho_, modo, hilos, s(segundos), {});
@@ -73,11 +73,12 @@ public:
         return medir_ram_por_grupo(*e_, ancho_, grupo.mascara, fijar_en(grupo), repeticiones, t_.grupo_segundos);
     }
     void preparar_cadena(std::uint64_t kib) override {
-        std::vector<std::uint64_t>().swap(cadena_);
-        cadena_ = ram::cadena_aleatoria(static_cast<std::size_t>(std::min(kib, t_.cadena_max_kib)) * 1024);
+        cadena_ = {};
+        cadena_ = ram::cadena_en_paginas(static_cast<std::size_t>(std::min(kib, t_.cadena_max_kib)) * 1024);
     }
+    std::uint32_t pagina_cadena_kib() const override { return cadena_.pagina_kib; }
     double latencia_minima(const std::vector<Sitio>& sitios, double segundos) override {
-        return minimo_por_grupo(*e_, sitios, cadena_, s(segundos));
+        return minimo_por_grupo(*e_, sitios, cadena_.palabras(), s(segundos));
     }
     double latencia_con_carga(const Sitio& medida, const Afinidad& carga, std::size_t hilos, double segundos) override {
         const auto partes = ram::repartir(carga_, hilos);
@@ -91,7 +92,7 @@ public:
                     ~Fin() { f.store(true); }
                 } al_salir{fin};
                 fijar_hilo(medida);
-                ns = ram::latencia_tras_pausa(cadena_, s(segundos), e_->parar);
+                ns = ram::latencia_tras_pausa(cadena_.palabras(), s(segundos), e_->parar);
                 return;
             }
             fijar_hilo(carga);
@@ -115,7 +116,8 @@ private:
 
     std::shared_ptr<Estado> e_;
     Tamanos t_;
-    std::vector<std::uint64_t> ancho_, carga_, cadena_;
+    std::vector<std::uint64_t> ancho_, carga_;
+    ram::Cadena cadena_;
 };
 
 // Measures through `breve` while the benchmark's shortest runs are asked for, which is looked up

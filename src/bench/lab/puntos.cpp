@@ -71,12 +71,28 @@ std::optional<double> puntos_cpu(const std::vector<Dato>& d) {
 }
 
 std::optional<double> puntos_ram(const std::vector<Dato>& d) {
-    const auto l = uno(d, "ram.lectura");
-    const auto t = uno(d, "ram.latencia");
-    const auto c = uno(d, "ram.latencia_carga");
-    if (!l || !t || !c) return std::nullopt;
-    return 1000 * std::pow(*l / kRamLectura, 0.25) * std::pow(kRamLatencia / *t, 0.5) *
-           std::pow(kRamLatenciaCarga / *c, 0.25);
+    struct Parte {
+        const char* id;
+        double referencia;
+        double peso;
+        bool menos_mejor;
+    };
+    constexpr Parte kPartes[] = {{"ram.lectura", kRamLectura, 0.25, false},
+                                 {"ram.latencia", kRamLatencia, 0.5, true},
+                                 {"ram.latencia_carga", kRamLatenciaCarga, 0.25, true}};
+    // An unstable figure is left out and the others keep their share of the weight between them;
+    // a missing one leaves no score.
+    double log_suma = 0, pesos = 0;
+    for (const auto& p : kPartes) {
+        const auto it = std::find_if(d.begin(), d.end(), [&](const Dato& x) { return x.id == p.id; });
+        if (it == d.end() || !(it->valor > 0)) return std::nullopt;
+        if (inestable(*it)) continue;
+        const double relativo = p.menos_mejor ? p.referencia / it->valor : it->valor / p.referencia;
+        log_suma += p.peso * std::log(relativo);
+        pesos += p.peso;
+    }
+    if (pesos == 0) return std::nullopt;
+    return 1000 * std::exp(log_suma / pesos);
 }
 
 // The three resolutions' frame rates of one API against their references, geometric mean.
@@ -161,6 +177,8 @@ void sumar_errores_gpu(Lab& lab, float total) {
     lab.avisos.push_back(con("errores_gpu", total, std::nullopt, std::nullopt));
 }
 
+bool inestable(const Dato& d) { return d.id.starts_with("ram.") && d.ruido > kRuidoInestable; }
+
 std::optional<float> mayor_variacion(const std::vector<Dato>& datos) {
     std::optional<float> mayor;
     for (const auto& d : datos)
@@ -172,6 +190,8 @@ void avisos_cierre(const Cierre& c, Lab& lab) {
     if (c.errores_cpu != 0) lab.avisos.push_back(con("errores", static_cast<float>(c.errores_cpu), std::nullopt, std::nullopt));
     if (c.calor) lab.avisos.push_back(con("parada_calor", c.umbral, std::nullopt, c.fase_calor));
     if (auto v = mayor_variacion(lab.datos)) lab.avisos.push_back(con("variacion", *v, std::nullopt, std::nullopt));
+    for (const auto& d : lab.datos)
+        if (inestable(d)) lab.avisos.push_back(con("inestable", d.ruido, std::nullopt, d.id));
     if (c.whea) {
         const std::string texto = whea::texto_resumen(*c.whea);
         lab.avisos.push_back(con("whea", static_cast<float>(c.whea->total), static_cast<float>(c.whea->procesador), texto));

@@ -30,6 +30,10 @@ inline constexpr double kFps4k = 137.3;
 inline constexpr double kGpuTflops = 15.2;
 inline constexpr double kGpuLectura = 565.0;  // GB/s
 
+// A memory figure whose windows spread wider than this (% of their median) did not repeat: it is
+// named in an "inestable" warning and left out of the memory score.
+inline constexpr float kRuidoInestable = 25.0f;
+
 // The warnings that make a result invalid, in their fixed order.
 inline constexpr const char* kInvalidantes[] = {"carga",        "sin_enchufe", "ahorro",           "pruebas",
                                                  "errores",      "parada_calor", "errores_gpu",     "parada_calor_gpu",
@@ -56,7 +60,11 @@ struct Cierre {
     bool gpu_parada_calor = false;   // a graphics scene run stopped at a temperature limit
 };
 
-// "errores", "parada_calor", "variacion", "whea" and "driver_gpu", in that order.
+// Whether the figure is a memory figure whose windows disagreed beyond the bound.
+bool inestable(const Dato& d);
+
+// "errores", "parada_calor", "variacion", one "inestable" per unstable figure (its id as the
+// text, its spread as n), "whea" and "driver_gpu", in that order.
 void avisos_cierre(const Cierre& c, Lab& lab);
 
 // The largest spread among the watched measurements above 5 %; none when no watched one varied.

@@ -44,6 +44,8 @@ std::string_view os_de_ajustes(const std::vector<ParTexto>& ajustes) {
     for (const auto& [nombre, valor] : ajustes)
         if (nombre == "Integridad de memoria" || nombre == "Programación de GPU por hardware" || nombre == "Modo de juego")
             return "windows";
+    for (const auto& [nombre, valor] : ajustes)
+        if (nombre == "Sistema" || nombre == "Núcleo Linux") return "linux";
     for (const auto& [nombre, valor] : ajustes) {
         if (nombre != "Windows") continue;
         if (valor.size() < 7) return "linux";

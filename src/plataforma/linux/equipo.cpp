@@ -127,7 +127,7 @@ public:
     }
 
     std::vector<NucleoFisico> nucleos_fisicos() override {
-        auto c = cpus();
+        auto c = usables();
         if (!c) return {};
         const fs::path base = raiz_ / "sys/devices/system/cpu";
         // Hybrid Intel parts list their efficiency cores apart; other hybrid designs give each
@@ -182,7 +182,7 @@ public:
     }
 
     std::vector<CacheL3> caches_l3() override {
-        auto c = cpus();
+        auto c = usables();
         if (!c) return {};
         const fs::path base = raiz_ / "sys/devices/system/cpu";
         // Every processor sharing a cache lists it again: one entry per set of sharers.
@@ -197,6 +197,7 @@ public:
                 auto bytes = tamano(leer(indice / "size").value_or(""));
                 auto compartida = lista(indice / "shared_cpu_list");
                 if (!bytes || !compartida) continue;
+                std::erase_if(*compartida, [&](std::uint32_t n) { return !c->count(n); });
                 caches.emplace(*compartida, *bytes);
             }
         }
@@ -265,6 +266,28 @@ private:
         if (auto t = leer(raiz_ / "sys/devices/system/cpu/online"))
             if (auto l = lista_cpus(*t)) return l;
         return std::nullopt;
+    }
+
+    // The online processors this process may run on: a container's or the user's processor set
+    // (taskset, cgroups) leaves the others out, and a test placed on them would measure nothing
+    // of this process's or share a processor with another test's thread.
+    std::optional<std::set<std::uint32_t>> usables() {
+        auto c = cpus();
+        if (!c) return c;
+        const auto estado = leer(raiz_ / "proc/self/status");
+        if (!estado) return c;
+        constexpr std::string_view kClave = "Cpus_allowed_list:";
+        const auto p = estado->find(kClave);
+        if (p == std::string::npos) return c;
+        const auto desde = estado->find_first_not_of(" \t", p + kClave.size());
+        if (desde == std::string::npos) return c;
+        const auto permitidas = lista_cpus(std::string_view(*estado).substr(desde, estado->find('\n', desde) - desde));
+        if (!permitidas) return c;
+        std::set<std::uint32_t> r;
+        for (auto n : *c)
+            if (permitidas->count(n)) r.insert(n);
+        // A set that names no online processor would leave nothing to measure on.
+        return r.empty() ? c : r;
     }
 
     fs::path raiz_;

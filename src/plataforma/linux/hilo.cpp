@@ -33,4 +33,12 @@ bool fijar_procesadores(std::span<const std::size_t> procesadores) {
     return alguno && ::pthread_setaffinity_np(::pthread_self(), sizeof cpus, &cpus) == 0;
 }
 
+std::size_t procesadores_permitidos() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    // The process's own set: the main thread's, whatever set the calling thread was pinned to.
+    if (::sched_getaffinity(::getpid(), sizeof cpus, &cpus) != 0) return std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cpus)));
+}
+
 }  // namespace plataforma::hilo

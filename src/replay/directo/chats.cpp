@@ -88,18 +88,25 @@ std::optional<plataforma::Monitor> monitor_del_chat(const std::vector<plataforma
     return plataforma::monitor_primario(lista);
 }
 
-puente::ConfigVentana ventana_directo(const plataforma::Monitor& m) {
+puente::ConfigVentana ventana_directo(const plataforma::Monitor& m, const replay::ajustes::Chat& caja) {
     const double escala = m.escala > 0 ? m.escala : 1.0;
-    auto logico = [&](std::int32_t v) { return static_cast<int>(std::lround(v / escala)); };
+    auto logico = [&](double v) { return static_cast<int>(std::lround(v / escala)); };
+    auto parte = [](float f, double defecto) {
+        return std::isfinite(f) ? std::clamp(static_cast<double>(f), 0.0, 1.0) : defecto;
+    };
+    const double fx = parte(caja.x, 0.015), fy = parte(caja.y, 0.35);
+    const double fa = std::min(parte(caja.ancho, 0.27), 1.0 - fx), fh = std::min(parte(caja.alto, 0.4), 1.0 - fy);
     puente::ConfigVentana c;
     c.etiqueta = kVentanaDirecto;
     c.pagina = "index.html";
     c.vista = "chat-directo";
     c.titulo = "Vornelle Kestrun · Chat";
-    c.x = logico(m.area.x);
-    c.y = logico(m.area.y);
-    c.ancho = std::max(1, logico(m.area.ancho));
-    c.alto = std::max(1, logico(m.area.alto));
+    c.x = logico(m.area.x + fx * m.area.ancho);
+    c.y = logico(m.area.y + fy * m.area.alto);
+    c.ancho = std::max(1, logico(fa * m.area.ancho));
+    c.alto = std::max(1, logico(fh * m.area.alto));
+    c.decorada = false;
+    c.superpuesta = true;
     return c;
 }
 
@@ -123,6 +130,7 @@ struct Chats::Estado {
 
     // The live chat window's thread is on its way: a second wish to open it waits for that one.
     std::atomic<bool> creando_directo{false};
+    std::atomic<bool> otra_vez_directo{false};
 };
 
 Chats::Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas, std::shared_ptr<replay::Grabador> grabador)
@@ -756,15 +764,22 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
     return en_bucle(
         [this]() -> Resultado<void> {
             puente::Shell& shell = *shell_;
-            if (shell.existe_ventana(kVentanaDirecto)) return nucleo::hecho();
             const auto m = monitor_del_chat(plataforma::monitores()->lista(), grabador_->monitor_reclamado.load());
-            puente::ConfigVentana c;
-            if (m) {
-                c = ventana_directo(*m);
-            } else {
-                c.etiqueta = kVentanaDirecto;
-                c.vista = "chat-directo";
-                c.titulo = "Vornelle Kestrun · Chat";
+            replay::ajustes::Chat caja;
+            if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) caja = (*e)->chat;
+            plataforma::Monitor monitor;
+            if (m) monitor = *m;
+            else monitor.area = {0, 0, 1920, 1080};
+            const auto c = ventana_directo(monitor, caja);
+            if (shell.existe_ventana(kVentanaDirecto)) {
+                // The box moved or changed size in the scenes: the window follows it. The shell
+                // places windows in physical pixels and sizes them in logical ones.
+                const double escala = monitor.escala > 0 ? monitor.escala : 1.0;
+                (void)shell.operar_ventana(kVentanaDirecto, "set_position",
+                                           Json{{"x", std::lround(*c.x * escala)}, {"y", std::lround(*c.y * escala)}});
+                (void)shell.operar_ventana(kVentanaDirecto, "set_size",
+                                           Json{{"width", c.ancho}, {"height", c.alto}, {"logical", true}});
+                return nucleo::hecho();
             }
             nucleo::anotar_paso("crear ventana: chat en directo");
             // Placed on the monitor, not where it was left: it goes over the game being streamed.
@@ -787,13 +802,18 @@ void Chats::sincronizar_ventana_directo() {
         });
         return;
     }
-    if (e_->creando_directo.exchange(true)) return;
+    if (e_->creando_directo.exchange(true)) {
+        // A change while the window is on its way: looked at again once it is there.
+        e_->otra_vez_directo = true;
+        return;
+    }
     std::weak_ptr<Chats> yo = weak_from_this();
     const bool lanzado = replay::chat::lanzar_conexion(*grabador_, "replayvyr-ventana-chat", [yo](std::stop_token parada) {
         auto c = yo.lock();
         if (!c) return;
         (void)c->abrir_ventana_directo(parada);
         c->e_->creando_directo = false;
+        if (c->e_->otra_vez_directo.exchange(false) && !parada.stop_requested()) c->sincronizar_ventana_directo();
     });
     if (!lanzado) e_->creando_directo = false;
 }

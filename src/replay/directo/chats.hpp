@@ -36,6 +36,9 @@ struct Monitor;
 namespace replay {
 struct Grabador;
 }
+namespace replay::ajustes {
+struct Chat;
+}
 
 namespace chats {
 
@@ -104,8 +107,9 @@ inline constexpr const char* kVentanaOpciones = "opciones-chat";
 // The monitor the recorder captures (replay::clave_monitor; 0 none), found by its top-left
 // corner; else the one holding 0,0; else the primary.
 std::optional<plataforma::Monitor> monitor_del_chat(const std::vector<plataforma::Monitor>& lista, std::uint64_t capturado);
-// The live chat window over the whole of that monitor, in logical units.
-puente::ConfigVentana ventana_directo(const plataforma::Monitor& m);
+// The live chat window: an overlay over the chat box's place and size on that monitor, in
+// logical units, so a desktop that cannot show it transparent shows only the box.
+puente::ConfigVentana ventana_directo(const plataforma::Monitor& m, const replay::ajustes::Chat& caja);
 
 // The chat windows' state and operations; one per application object.
 class Chats : public std::enable_shared_from_this<Chats> {

@@ -19,6 +19,17 @@ namespace replay::chat {
 
 namespace {
 
+// The certificate check's refusal in the user's words where it is theirs to mend.
+std::string texto_verificacion(long v) {
+    if (v == X509_V_ERR_HOSTNAME_MISMATCH)
+        return idioma::traducir("la dirección no coincide con el nombre del certificado del servidor");
+    return X509_verify_cert_error_string(v);
+}
+
+}  // namespace
+
+namespace {
+
 constexpr auto espera_conexion = std::chrono::seconds(10);
 constexpr auto espera_escritura = std::chrono::seconds(10);
 
@@ -110,7 +121,7 @@ Leido Conexion::leer(std::span<std::uint8_t> destino) {
     default:
         if (const long v = SSL_get_verify_result(e_->ssl.get()); v != X509_V_OK) {
             ERR_clear_error();
-            r.error = ErrorRed{X509_verify_cert_error_string(v), false};
+            r.error = ErrorRed{texto_verificacion(v), false};
             return r;
         }
         r.error = ErrorRed{texto_ssl(e_sistema), false};
@@ -149,7 +160,7 @@ std::optional<std::string> Conexion::escribir(std::span<const std::uint8_t> dato
         }
         if (const long v = SSL_get_verify_result(e_->ssl.get()); v != X509_V_OK) {
             ERR_clear_error();
-            return std::string(X509_verify_cert_error_string(v));
+            return texto_verificacion(v);
         }
         return texto_ssl(e_sistema);
     }
@@ -200,7 +211,9 @@ nucleo::Resultado<std::unique_ptr<Conexion>> abrir_conexion(const std::string& h
         auto ctx = contexto_cliente();
         if (!ctx) return ctx.error();
         e->ctx = std::move(*ctx);
-        if (!nombre_dns_valido(host)) return nucleo::fallo("invalid dns name");
+        // A certificate names its server: an address given by number can never match it.
+        if (!nombre_dns_valido(host))
+            return nucleo::fallo(idioma::traducir("con rtmps:// la dirección tiene que llevar el nombre del servidor, el de su certificado, no una IP"));
         e->ssl.reset(SSL_new(e->ctx.get()));
         if (!e->ssl) return nucleo::fallo(texto_ssl(0));
         if (SSL_set_tlsext_host_name(e->ssl.get(), host.c_str()) != 1 || SSL_set1_host(e->ssl.get(), host.c_str()) != 1 ||

@@ -65,14 +65,15 @@ bool Empaquetado::tomar(const MensajeDirecto& m, std::size_t pendientes, std::in
         }
         if (esperando_clave_ && !v->clave) return true;
         if (esperando_clave_ && base_pendiente_) {
-            desfase_ = (ultimo_video_ > 0 ? ultimo_video_ + 34 : 0) - t;
+            // The next tick after the last frame sent: a new encoder's clock is not a gap.
+            desfase_ = (ultimo_video_ > 0 ? ultimo_video_ + 1 : 0) - t;
             cola_.clear();
             video_max_.reset();
             audio_max_.reset();
             ultimo_audio_.reset();
             base_pendiente_ = false;
         }
-        const std::int64_t en = t + desfase_;
+        const std::int64_t en = en_rejilla(t + desfase_);
         encolar(en, true, v->clave);
         video_max_ = std::max(video_max_.value_or(en), en);
         esperando_clave_ = false;
@@ -87,6 +88,26 @@ bool Empaquetado::tomar(const MensajeDirecto& m, std::size_t pendientes, std::in
     audio_max_ = std::max(audio_max_.value_or(en), en);
     llegada_audio_ = ahora_ms;
     return false;
+}
+
+std::int64_t Empaquetado::en_rejilla(std::int64_t ms) {
+    // A server and its viewers read frame times at the stream's rate: a time between two ticks
+    // can land on the tick of the frame before, which they take for a frame that goes back.
+    const std::int64_t fps = config_ ? config_->fps : 0;
+    std::int64_t r = ms;
+    if (fps > 0) {
+        auto a_ms = [&](std::int64_t k) { return (k * 2000 / fps + 1) / 2; };
+        std::int64_t k = (ms * fps * 2 / 1000 + 1) / 2;
+        if (ultimo_encolado_) {
+            k = std::max(k, *ultimo_encolado_ * fps / 1000);
+            while (a_ms(k) <= *ultimo_encolado_) ++k;
+        }
+        r = a_ms(k);
+    } else if (ultimo_encolado_ && r <= *ultimo_encolado_) {
+        r = *ultimo_encolado_ + 1;
+    }
+    ultimo_encolado_ = r;
+    return r;
 }
 
 std::optional<EntradaCola> Empaquetado::siguiente(std::int64_t ahora_ms) {
@@ -162,6 +183,13 @@ std::vector<Etiqueta> Empaquetado::preparar(const EntradaCola& e) {
         }
         if (v.datos) d.insert(d.end(), v.datos->begin(), v.datos->end());
         r.push_back(Etiqueta{6, 9, t, std::move(d), true});
+        // Every tick of the grid without a frame is a frame the viewers lost, wherever it went:
+        // never captured, dropped by the encoder, by this queue or while the connection was down.
+        if (const std::int64_t fps = config_ ? config_->fps : 0; fps > 0 && ultimo_enviado_) {
+            const std::int64_t pasos = ((e.tiempo - *ultimo_enviado_) * fps * 2 / 1000 + 1) / 2;
+            if (pasos > 1) huecos_ += static_cast<std::uint64_t>(pasos - 1);
+        }
+        ultimo_enviado_ = e.tiempo;
         ultimo_video_ = std::max(ultimo_video_, e.tiempo);
         return r;
     }
@@ -187,13 +215,25 @@ Medida Salud::muestra(std::uint64_t bytes, double segundos, std::size_t pendient
     else if (m.cola < cola_previa_ - 0.05) crecimiento_ = 0;
     cola_previa_ = m.cola;
     ventana_.emplace_back(enviadas, perdidas);
-    if (ventana_.size() >= 12) ventana_.pop_front();
+    segundos_.push_back(segundos);
+    if (ventana_.size() >= 12) {
+        ventana_.pop_front();
+        segundos_.pop_front();
+    }
     const auto& viejo = ventana_.front();
     const std::uint64_t env = enviadas > viejo.first ? enviadas - viejo.first : 0;
     const std::uint64_t per = perdidas > viejo.second ? perdidas - viejo.second : 0;
+    // The frames the window's time was due (its first sample opens it): a stream that stalls
+    // loses frames before any gap can be counted, and is never going well meanwhile.
+    double tramo = 0;
+    for (std::size_t i = 1; i < segundos_.size(); ++i) tramo += segundos_[i];
+    const double f = fps.value_or(0);
+    const double debidas = enviadas > 0 ? tramo * f : 0.0;
+    const bool lento = f > 0 && debidas >= 2.0 * f && static_cast<double>(env) < 0.9 * debidas;
+    const bool parado = lento && static_cast<double>(env) < 0.5 * debidas;
     int nuevo = 0;
-    if (m.cola >= 2.5 || (per > 0 && per * 100 >= env + per)) nuevo = 2;
-    else if (per > 0 || m.cola >= 1.0 || (m.cola >= 0.4 && crecimiento_ >= 4)) nuevo = 1;
+    if (m.cola >= 2.5 || parado || (per > 0 && per * 100 >= env + per)) nuevo = 2;
+    else if (per > 0 || lento || m.cola >= 1.0 || (m.cola >= 0.4 && crecimiento_ >= 4)) nuevo = 1;
     if (nuevo >= nivel_) {
         nivel_ = nuevo;
         bajadas_ = 0;

@@ -50,9 +50,13 @@ public:
     const std::optional<Cabecera>& configuracion() const { return config_; }
     std::int64_t ultimo_video() const { return ultimo_video_; }
     std::size_t en_cola() const { return cola_.size(); }
+    // Frames missing on the stream's grid between the video frames prepared so far.
+    std::uint64_t huecos() const { return huecos_; }
 
 private:
     std::vector<std::uint8_t> metadatos() const;
+    // A frame's time on the stream's frame grid, after the last frame queued.
+    std::int64_t en_rejilla(std::int64_t ms);
     bool mejorado() const;
 
     std::uint32_t bitrate_;
@@ -62,6 +66,9 @@ private:
     bool base_pendiente_ = true;
     bool esperando_clave_ = true;
     std::int64_t ultimo_video_ = 0;
+    std::optional<std::int64_t> ultimo_encolado_;
+    std::optional<std::int64_t> ultimo_enviado_;
+    std::uint64_t huecos_ = 0;
     std::optional<std::int64_t> ultimo_audio_;
     bool metadatos_enviados_ = false;
     bool audio_debido_ = true;
@@ -86,6 +93,7 @@ public:
 
 private:
     std::deque<std::pair<std::uint64_t, std::uint64_t>> ventana_;
+    std::deque<double> segundos_;
     double cola_previa_ = 0;
     int crecimiento_ = 0;
     int nivel_ = 0;

@@ -56,6 +56,9 @@ class Escritor {
 public:
     Escritor(const fs::path& carpeta, std::string base) : carpeta_(carpeta), base_(std::move(base)) {}
 
+    // The next frame written is a key frame.
+    void desde_clave() { esperando_clave_ = true; }
+
     // A packet of the channel; false only for nothing (all is kept in memory until written).
     void tomar(const MensajeDirecto& m) {
         if (const auto* c = std::get_if<Cabecera>(&m)) {
@@ -228,11 +231,21 @@ void hilo_grabacion(Grabador& g, EntradaGrabacion e) {
         auto disco = nucleo::reloj::monotono();
         bool poco_avisado = false;
         bool sigue = true;
+        // What the viewers saw is recorded: nothing before a destination is live, so a stream
+        // that never went on the air leaves no file.
+        bool en_directo = false;
+        auto tomar = [&](const MensajeDirecto& m) {
+            if (!en_directo && g.directo_desde->load() > 0) {
+                en_directo = true;
+                w.desde_clave();
+            }
+            if (en_directo || std::holds_alternative<Cabecera>(m)) w.tomar(m);
+        };
         while (sigue) {
             // Half a second at most between writes; what came meanwhile goes out as one batch.
             if (auto m = e.canal->recibir(milliseconds(500))) {
-                w.tomar(*m);
-                while (auto otro = e.canal->recibir(milliseconds(0))) w.tomar(*otro);
+                tomar(*m);
+                while (auto otro = e.canal->recibir(milliseconds(0))) tomar(*otro);
             }
             if (e.canal->agotado()) sigue = false;
             if (auto r = w.escribir(); !r) break;

@@ -68,7 +68,8 @@ bool esperar_reintento(Grabador& g, EntradaPublicador& e, Empaquetado& emp, mill
         while (auto m = e.canal->recibir(milliseconds(0))) {
             alguno = true;
             formato_de(e, *m);
-            if (emp.tomar_sin_conexion(*m) && emp.ultimo_video() > 0) ++e.estadisticas->perdidas;
+            // A frame dropped here is counted as the gap it leaves once the stream goes on.
+            (void)emp.tomar_sin_conexion(*m);
         }
         if (!alguno) nucleo::reloj::dormir(milliseconds(100));
     }
@@ -102,7 +103,7 @@ Salida emitir(Grabador& g, EntradaPublicador& e, ConexionRtmp& c, Empaquetado& e
         if (!sigue(g, e)) return {Fin::registro, {}};
         if (auto m = e.canal->recibir(milliseconds(50))) {
             formato_de(e, *m);
-            if (emp.tomar(*m, e.canal->pendientes(), mono_ms()) && emp.ultimo_video() > 0) ++e.estadisticas->perdidas;
+            (void)emp.tomar(*m, e.canal->pendientes(), mono_ms());
         } else if (e.canal->agotado()) {
             return {Fin::canal, {}};
         }
@@ -115,6 +116,7 @@ Salida emitir(Grabador& g, EntradaPublicador& e, ConexionRtmp& c, Empaquetado& e
                 }
                 if (t.fotograma) ++e.estadisticas->enviadas;
             }
+            e.estadisticas->perdidas = emp.huecos();
             e.estadisticas->atasco = 0;
         }
         if (mono_ms() - ultima_lectura > 500) {

@@ -465,7 +465,12 @@ std::optional<FalloRtmp> esperar_publicacion(ConexionRtmp& c) {
         if (!*m) {
             // Some servers never say: after the wait the publish counts as started.
             if (nucleo::reloj::monotono() > limite) return std::nullopt;
-            if (auto r = recibir(c, 16 * 1024); !r) return FalloRtmp{r.mensaje()};
+            if (auto r = recibir(c, 16 * 1024); !r) {
+                // A server that took the session and then hangs up on the publish is refusing its
+                // key without a word (Twitch and nginx's checks do): trying again changes nothing.
+                const bool colgada = r.mensaje() == cerrada();
+                return FalloRtmp{r.mensaje(), colgada};
+            }
             continue;
         }
         const auto v = comando(**m);

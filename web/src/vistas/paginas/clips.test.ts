@@ -10,6 +10,7 @@ import {
   marcaAnterior,
   marcaNube,
   marcaSiguiente,
+  pasoDesde,
   textoPosicion,
   tiposPresentes,
   type Clip,
@@ -104,6 +105,18 @@ describe("cut range", () => {
     [-3, 0],
   ])("a start chosen at %s snaps to %s", (t, desde) => {
     expect(ajustarDesde(t, 30, claves)).toBe(desde);
+  });
+
+  it.each([
+    // from, forward, expected: key frames at 0, 2, 4 (unsorted on purpose), the end at 5
+    [0, true, 2],
+    [2, true, 4],
+    [4, true, 4], // no key frame after it: it stays
+    [4, false, 2],
+    [2, false, 0],
+    [0, false, 0],
+  ])("an arrow press moves the start from %s (forward: %s) to the key frame at %s", (desde, adelante, esperado) => {
+    expect(pasoDesde(desde, 4.4 + 0.5, [4, 0, 2], adelante)).toBe(esperado);
   });
 
   it("takes the first key frame when none is before, and 0 without key frames", () => {

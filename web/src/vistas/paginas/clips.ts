@@ -111,6 +111,20 @@ export function ajustarDesde(t: number, hasta: number, claves: readonly number[]
   return claveAnterior(Math.min(Math.max(0, t), limite), claves);
 }
 
+/** A frame of the recorder's usual rate: what one arrow press moves the cut end. */
+export const PASO_FOTOGRAMA = 1 / 60;
+
+/**
+ * The cut start one arrow press away: the start sits on key frames, so it goes to the next (or
+ * previous) one, never past half a second before the end.
+ */
+export function pasoDesde(desde: number, hasta: number, claves: readonly number[], adelante: boolean): number {
+  const orden = [...claves].sort((a, b) => a - b);
+  const otra = adelante ? orden.find((k) => k > desde + TOLERANCIA) : [...orden].reverse().find((k) => k < desde - TOLERANCIA);
+  if (otra === undefined || otra > hasta - HUECO_MINIMO) return desde;
+  return otra;
+}
+
 /** The cut end for a chosen time: at least half a second after the start, at most the length. */
 export function ajustarHasta(t: number, desde: number, duracion: number): number {
   return Math.min(duracion, Math.max(t, desde + HUECO_MINIMO));

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   capturarTecla,
   codificadorMostrado,
+  codificadorSinServir,
   convertirUnidad,
   formatoMostrado,
   formatoRecomendado,
@@ -17,6 +18,7 @@ import {
   textoDuracion,
   textoMb,
   textoReloj,
+  type Sitio,
   unidadInicial,
   TECLA_NO_VALE,
   TECLA_REPETIDA,
@@ -239,5 +241,26 @@ describe("format and encoder choice", () => {
     expect(codificadorMostrado("gpu:d00", sitios)).toBe("grafica");
     expect(codificadorMostrado("", sitios)).toBe("grafica");
     expect(codificadorMostrado("cpu", sitios)).toBe("cpu");
+  });
+
+  it("shows the processor, and why, when no card of this PC encodes", () => {
+    const soloCpu = [{ id: "cpu", nombre: "P", formatos: ["h264"] }];
+    const conGrafica = [{ id: "gpu:c00", nombre: "A", formatos: [] }, ...soloCpu];
+    const casos: [string, readonly Sitio[], string, ReturnType<typeof codificadorSinServir>][] = [
+      ["grafica", soloCpu, "cpu", "sin_grafica"],
+      ["", soloCpu, "cpu", "sin_grafica"],
+      ["gpu:c00", soloCpu, "cpu", "sin_grafica"],
+      ["cpu", soloCpu, "cpu", null],
+      ["grafica", conGrafica, "grafica", null],
+      ["", conGrafica, "grafica", null],
+      ["gpu:d00", conGrafica, "grafica", "grafica_ausente"],
+      ["gpu:c00", conGrafica, "gpu:c00", null],
+      // Nothing listed yet: the card, as before the list comes.
+      ["grafica", [], "grafica", null],
+    ];
+    for (const [guardado, sitios, mostrado, motivo] of casos) {
+      expect([guardado, codificadorMostrado(guardado, sitios)]).toEqual([guardado, mostrado]);
+      expect([guardado, codificadorSinServir(guardado, sitios)]).toEqual([guardado, motivo]);
+    }
   });
 });

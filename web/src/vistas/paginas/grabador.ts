@@ -287,9 +287,22 @@ export interface Sitio {
   formatos: string[];
 }
 
-/** The encoder a stored value shows as: "cpu" or an offered card's id, else "grafica". */
+/**
+ * The encoder a stored value will really use, as the recorder picks it: "cpu" or an offered card's
+ * id as stored; anything else is the game's card, or the processor on a PC whose cards encode
+ * nothing.
+ */
 export function codificadorMostrado(guardado: string, sitios: readonly Sitio[]): string {
   if (guardado === "cpu") return "cpu";
   if (guardado.startsWith("gpu:") && sitios.some((s) => s.id === guardado)) return guardado;
-  return "grafica";
+  const hayGrafica = sitios.some((s) => s.id.startsWith("gpu:"));
+  return !hayGrafica && sitios.some((s) => s.id === "cpu") ? "cpu" : "grafica";
+}
+
+/** Why a stored choice is not the one used: null when it is. */
+export function codificadorSinServir(guardado: string, sitios: readonly Sitio[]): "sin_grafica" | "grafica_ausente" | null {
+  const usado = codificadorMostrado(guardado, sitios);
+  const elegido = guardado || "grafica";
+  if (usado === elegido) return null;
+  return usado === "cpu" ? "sin_grafica" : "grafica_ausente";
 }

@@ -8,7 +8,7 @@ import { Dialogo } from "../../../componentes/Dialogo";
 import type { Estres, Fila, Limites, Punto } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
 import { escuchar, invocar, textoDeError, type CargaDe } from "../../../puente";
-import { fechaYHora, formatoDuracion } from "../../../util";
+import { fechaYHora } from "../../../util";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
 import {
   anadirPunto,
@@ -19,7 +19,10 @@ import {
   numero,
   opcionesEstresIniciales,
   opcionesParaEnviar,
+  reloj,
+  duracionCorrida,
   textoAvisoLab,
+  textoFaseEstres,
   textoFin,
   valorFila,
   type OpcionesEstres,
@@ -158,7 +161,7 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
         lineas: [
           fechaYHora(r.fecha),
           textoFin(r),
-          formatoDuracion(r.minutos * 60 + r.segundos),
+          duracionCorrida(r),
           r.cpu_modelo,
           r.gpu_modelo,
           r.ram_texto,
@@ -184,8 +187,8 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
               <th>{traducir("Etiqueta")}</th>
               <th>{traducir("Duración")}</th>
               <th>{traducir("Resultado")}</th>
-              <th>{traducir("Procesador")}</th>
-              <th>{traducir("Gráfica")}</th>
+              <th className="bench-numero">{traducir("Procesador")}</th>
+              <th className="bench-numero">{traducir("Gráfica")}</th>
               <th />
             </tr>
           </thead>
@@ -196,7 +199,7 @@ function Historial({ lista, alCambiar, alMensaje }: { lista: Estres[]; alCambiar
                 <td>
                   <EtiquetaEditable valor={r.etiqueta} alCambiar={(etiqueta) => void hacer(invocar("estres_etiqueta", { fecha: r.fecha, etiqueta }))} />
                 </td>
-                <td>{formatoDuracion(r.minutos * 60 + r.segundos)}</td>
+                <td>{duracionCorrida(r)}</td>
                 <td style={{ color: finBueno(r) ? VERDE : ROJO }} data-fin={r.fin}>
                   {textoFin(r)}
                 </td>
@@ -225,7 +228,7 @@ function Fin({ r }: { r: Estres }) {
     <section className="bench-tarjeta bench-fin" data-prueba="fin-estres" data-fin={r.fin}>
       <h4 style={{ color: finBueno(r) ? VERDE : ROJO }}>{textoFin(r)}</h4>
       <p className="texto-tenue">
-        {formatoDuracion(r.minutos * 60 + r.segundos)} · {traducir("Procesador: {t} °C máx., {w} W máx.", { t: numero(r.cpu_temp_max, 0), w: numero(r.cpu_vatios_max, 0) })} ·{" "}
+        {duracionCorrida(r)} · {traducir("Procesador: {t} °C máx., {w} W máx.", { t: numero(r.cpu_temp_max, 0), w: numero(r.cpu_vatios_max, 0) })} ·{" "}
         {traducir("Gráfica: {t} °C máx., {w} W máx.", { t: numero(r.gpu_temp_max, 0), w: numero(r.gpu_vatios_max, 0) })}
       </p>
       {r.avisos.length > 0 && (
@@ -336,11 +339,14 @@ export function PruebaEstres() {
             </BotonNeon>
           )}
         </div>
-        {mensaje && (
-          <p style={{ color: mensaje.color }} data-prueba="mensaje-estres">
-            {mensaje.texto}
-          </p>
-        )}
+        {/* The line's room is kept, so a message that comes and goes moves nothing under it. */}
+        <div className="bench-mensaje">
+          {mensaje && (
+            <p style={{ color: mensaje.color }} data-prueba="mensaje-estres">
+              {mensaje.texto}
+            </p>
+          )}
+        </div>
       </section>
       {e && (
         <section className="bench-tarjeta" data-prueba="estres-en-marcha">
@@ -349,8 +355,8 @@ export function PruebaEstres() {
               <div className="bench-barra-relleno" style={{ width: `${e.total > 0 ? Math.min(100, Math.round((e.seg / e.total) * 100)) : 0}%`, background: COLOR }} />
             </div>
             <span>
-              {formatoDuracion(e.seg)} / {formatoDuracion(e.total)}
-              {e.prueba ? ` · ${e.prueba}` : ""}
+              {reloj(e.seg)} / {reloj(e.total)}
+              {e.prueba ? ` · ${textoFaseEstres(e.prueba)}` : ""}
             </span>
           </div>
           <p className="texto-tenue">

@@ -11,6 +11,8 @@ import { fechaYHora, formatoDuracion } from "../../../util";
 import {
   avisoInvalida,
   camposFila,
+  medidasInestables,
+  paginasLatencia,
   nombreFase,
   nombreMedida,
   opcionesLab,
@@ -38,6 +40,8 @@ export const TEXTOS_LAB = CONJUNTOS.map((c) => c.nombre);
 function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color: string) => void }) {
   const puntos = puntosDe(lab);
   const invalidantes = lab.avisos.filter(avisoInvalida);
+  const inestables = medidasInestables(lab);
+  const paginas = paginasLatencia(lab);
   const guardar = async () => {
     try {
       const ruta = await guardarImagen({
@@ -103,10 +107,18 @@ function Resultado({ lab, alMensaje }: { lab: Lab; alMensaje: (t: string, color:
           <table className="bench-tabla">
             <tbody>
               {lab.datos.map((d) => (
-                <tr key={d.id} data-medida={d.id}>
+                <tr key={d.id} data-medida={d.id} data-inestable={inestables.has(d.id) || undefined}>
                   <td title={d.id}>{nombreMedida(d.id)}</td>
-                  <td className="bench-numero">{valorMedida(d.valor, d.unidad)}</td>
-                  <td>{d.unidad}</td>
+                  <td className="bench-numero" style={inestables.has(d.id) ? { color: AMARILLO } : undefined}>
+                    {valorMedida(d.valor, d.unidad)}
+                    {inestables.has(d.id) && <span title={traducir("No se repitió: no cuenta en la puntuación")}> ⚠</span>}
+                  </td>
+                  <td>
+                    {d.unidad}
+                    {paginas && (d.id === "ram.latencia" || d.id === "ram.latencia_carga") && (
+                      <span className="texto-tenue"> · {traducir("páginas de {tamano}", { tamano: paginas })}</span>
+                    )}
+                  </td>
                 </tr>
               ))}
             </tbody>
@@ -139,10 +151,10 @@ function Historial({ lista, alCambiar, alVer }: { lista: Lab[]; alCambiar: (l: L
             <tr>
               <th>{traducir("Fecha")}</th>
               <th>{traducir("Etiqueta")}</th>
-              <th>{traducir("Total")}</th>
-              <th>{traducir("Procesador")}</th>
-              <th>{traducir("Memoria")}</th>
-              <th>{traducir("Gráfica")}</th>
+              <th className="bench-numero">{traducir("Total")}</th>
+              <th className="bench-numero">{traducir("Procesador")}</th>
+              <th className="bench-numero">{traducir("Memoria")}</th>
+              <th className="bench-numero">{traducir("Gráfica")}</th>
               <th />
             </tr>
           </thead>
@@ -174,7 +186,7 @@ function Historial({ lista, alCambiar, alVer }: { lista: Lab[]; alCambiar: (l: L
   );
 }
 
-type Hall = { filas: Record<string, unknown>[]; lab: Record<string, unknown>[] };
+type Hall = { ve: boolean; hay: boolean; filas: Record<string, unknown>[]; lab: Record<string, unknown>[] };
 
 function Comunidad() {
   const [hall, setHall] = useState<Hall | null>(null);
@@ -187,7 +199,13 @@ function Comunidad() {
   const ver = () => {
     setError(null);
     invocar("bench_comunidad").then(
-      (h) => setHall({ filas: h.filas as Record<string, unknown>[], lab: Array.isArray(h.lab) ? (h.lab as Record<string, unknown>[]) : [] }),
+      (h) =>
+        setHall({
+          ve: h.ve,
+          hay: h.hay,
+          filas: h.filas as Record<string, unknown>[],
+          lab: Array.isArray(h.lab) ? (h.lab as Record<string, unknown>[]) : [],
+        }),
       (e) => setError(textoDeError(e)),
     );
   };
@@ -223,7 +241,13 @@ function Comunidad() {
       {error && <p style={{ color: AMARILLO }} data-prueba="error-comunidad">{error}</p>}
       {hall &&
         (filas.length === 0 ? (
-          <p className="texto-tenue">{traducir("El salón de la fama aún está vacío.")}</p>
+          <p className="texto-tenue" data-prueba="hall-vacio">
+            {!hall.ve
+              ? traducir("El salón de la fama no está disponible en esta versión.")
+              : !hall.hay
+                ? traducir("Ahora no se puede llegar al salón de la fama: Kestrun aún no lo ha traído de la comunidad. Vuelve a mirar cuando haya conexión.")
+                : traducir("El salón de la fama aún está vacío.")}
+          </p>
         ) : (
           <ol className="bench-hall">
             {filas.slice(0, 20).map((f, i) => {
@@ -376,11 +400,14 @@ export function Laboratorio({ errorVuelta }: { errorVuelta: string | null }) {
             {traducir("La prueba de cálculo de la gráfica no se puede pasar: {motivo}", { motivo: textoVulkan(vulkan) })}
           </p>
         )}
-        {mensaje && (
-          <p style={{ color: mensaje.color }} data-prueba="mensaje-lab">
-            {mensaje.texto}
-          </p>
-        )}
+        {/* The line's room is kept, so a message that comes and goes moves nothing under it. */}
+        <div className="bench-mensaje">
+          {mensaje && (
+            <p style={{ color: mensaje.color }} data-prueba="mensaje-lab">
+              {mensaje.texto}
+            </p>
+          )}
+        </div>
       </section>
       <TarjetaEntorno entorno={entorno} comprobando={comprobando} alComprobar={() => void comprobar(false)} />
       {resultado && <Resultado lab={resultado} alMensaje={alMensaje} />}

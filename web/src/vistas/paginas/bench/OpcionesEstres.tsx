@@ -5,7 +5,7 @@ import { Chip } from "../../../componentes/Chip";
 import { Eleccion, Interruptor } from "../../../componentes/Controles";
 import type { RespuestaDe } from "../../../puente";
 import { traducir } from "../../../idioma";
-import type { OpcionesEstres } from "./bench";
+import { nombrePruebaEstres, type OpcionesEstres } from "./bench";
 
 export type Capacidades = RespuestaDe<"estres_capacidades">;
 
@@ -53,7 +53,7 @@ function Numero({ titulo, valor, min, max, paso = 1, alCambiar, nulo }: { titulo
   );
 }
 
-function Varios({ lista, elegidos, alCambiar }: { lista: string[]; elegidos: string[]; alCambiar: (l: string[]) => void }) {
+function Varios({ lista, elegidos, alCambiar, nombre = (n) => n }: { lista: string[]; elegidos: string[]; alCambiar: (l: string[]) => void; nombre?: (n: string) => string }) {
   return (
     <div className="fila-chips">
       {lista.map((n) => (
@@ -63,7 +63,7 @@ function Varios({ lista, elegidos, alCambiar }: { lista: string[]; elegidos: str
           // Every name chosen is the same as none: the native side then takes them all.
           alCambiar(nueva.length === lista.length ? [] : nueva);
         }}>
-          {n}
+          {nombre(n)}
         </Chip>
       ))}
     </div>
@@ -129,7 +129,7 @@ export function OpcionesEstresVista({ o, capacidades, poner }: { o: OpcionesEstr
         {capacidades && (o.cpu || o.potencia) && (
           <fieldset>
             <legend>{traducir("Procesador")}</legend>
-            <Varios lista={capacidades.pruebas_cpu} elegidos={o.cpu_pruebas} alCambiar={(l) => poner({ cpu_pruebas: l })} />
+            <Varios lista={capacidades.pruebas_cpu} elegidos={o.cpu_pruebas} alCambiar={(l) => poner({ cpu_pruebas: l })} nombre={nombrePruebaEstres} />
             <div className="bench-opciones">
               <span>{traducir("Hilos")}</span>
               <Eleccion

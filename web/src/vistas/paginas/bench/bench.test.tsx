@@ -11,6 +11,11 @@ import {
   nombreArchivo,
   nombreFila,
   nombreMedida,
+  duracionCorrida,
+  nombrePruebaEstres,
+  reloj,
+  textoFaseEstres,
+  textoVulkan,
   opcionesEstresIniciales,
   opcionesLab,
   opcionesParaEnviar,
@@ -22,7 +27,7 @@ import {
 } from "./bench";
 import { hallazgos, type Entorno } from "./Entorno";
 import { VIVO_INICIAL, vivir } from "./Estres";
-import { trazo } from "./GraficaLineas";
+import { escalaDe, trazo } from "./GraficaLineas";
 import PaginaBenchvyr from "./PaginaBenchvyr";
 
 const aviso = (id: string, n: number | null = null, m: number | null = null, texto: string | null = null): AvisoLab => ({ id, n, m, texto });
@@ -62,6 +67,7 @@ describe("the lab's words", () => {
     [aviso("errores"), "Resultados erróneos del procesador: 0. No es estable."],
     [aviso("whea", 0, 0, "CPU 0, RAM 0, PCIe 0"), "Ningún error de hardware durante la prueba."],
     [aviso("whea", 2, 1, "CPU 1, RAM 1, PCIe 0"), "Errores de hardware durante la prueba: 2 (CPU 1, RAM 1, PCIe 0)."],
+    [aviso("inestable", 390.2, null, "ram.latencia"), `${nombreMedida("ram.latencia")}: sus medidas no se repitieron (variaron un 390.2 %), así que la cifra no es fiable y no cuenta en la puntuación.`],
     [aviso("desconocido"), "desconocido"],
   ])("words %j", (a, texto) => {
     expect(textoAvisoLab(a)).toBe(texto);
@@ -193,6 +199,61 @@ describe("the names of the lab's measurements", () => {
   });
 });
 
+describe("codes the native side sends, in words", () => {
+  const IDIOMAS = ["en", "ar", "ca", "de", "fr", "it", "ja", "pl", "pt-BR", "ru", "zh-CN"];
+  // Every code that reaches a sentence, with the sentence that words it.
+  const frases = (): [string, string][] => [
+    ...["sin_vulkan", "solo_software", "sin_dx12", "sin_formato", "sin_vram", "no_arranca", "cerrada", "sin_respuesta", "gpu_colgada"].map(
+      (c): [string, string] => [c, textoVulkan(c)],
+    ),
+    ...["avx512", "avx2", "sse2", "matrices", "primos", "mezcla", "cache", "enteros_vec", "f64", "comprimir", "resumenes", "fisica", "logica", "juego"].map(
+      (c): [string, string] => [c, textoFaseEstres(c)],
+    ),
+    ...["cpu", "gpu", "hotspot", "vram"].map((c): [string, string] => [c, textoFin({ fin: "calor", detalle: c, calor_temp: 95, cpu: null, ram: null, gpu: null })]),
+    ["inestable", textoAvisoLab(aviso("inestable", 40, null, "ram.lectura"))],
+  ];
+
+  it("never shows a code, and every language has its own sentence for each", async () => {
+    const espanol = frases();
+    for (const [codigo, frase] of espanol) {
+      expect(frase, codigo).not.toBe(codigo);
+      expect(frase, codigo).not.toContain(`(${codigo})`);
+      expect(frase, codigo).not.toMatch(/\b[a-z0-9]+_[a-z0-9_]+\b|\b(avx2|avx512|sse2|f64)\b/);
+    }
+    for (const idioma of IDIOMAS) await cargarIdioma(idioma);
+    try {
+      for (const idioma of IDIOMAS) {
+        ponerIdioma(idioma);
+        frases().forEach(([codigo, frase], i) => {
+          expect(frase, `${idioma} ${codigo}`).not.toBe(espanol[i][1]);
+          expect(frase, `${idioma} ${codigo}`).not.toMatch(/\b(sin_vulkan|solo_software|gpu_colgada|avx512|enteros_vec)\b/);
+        });
+      }
+      ponerIdioma("en");
+      expect(textoFaseEstres("avx512")).toBe("Processor · Wide vector units (AVX-512)");
+      expect(textoVulkan("solo_software")).toBe("Only a software renderer was found, which draws with the processor, so the graphics tests are skipped.");
+      expect(textoAvisoLab(aviso("grafica_fallo", null, null, "gpu_colgada"))).not.toContain("gpu_colgada");
+    } finally {
+      ponerIdioma("es");
+    }
+    expect(nombrePruebaEstres("desconocida")).toBe("desconocida");
+  });
+
+  it.each([
+    // The time the run really ran, never the planned minutes added to it.
+    [{ minutos: 1, segundos: 61 }, "1 min"],
+    [{ minutos: 1, segundos: 7 }, "7 s"],
+    [{ minutos: 30, segundos: 0 }, "0 s"],
+    [{ minutos: 60, segundos: 3600 }, "1 h"],
+  ])("a stress run of %j lasted %s", (r, texto) => {
+    expect(duracionCorrida(r)).toBe(texto);
+  });
+
+  it("counts a running stress run like a clock", () => {
+    expect([reloj(0), reloj(7), reloj(65), reloj(3725), reloj(Number.NaN)]).toEqual(["0:00", "0:07", "1:05", "1:02:05", "0:00"]);
+  });
+});
+
 describe("the stress test's words and options", () => {
   it("sends every one of the 37 keys, each within what the page offers", () => {
     const o = opcionesParaEnviar(
@@ -224,9 +285,9 @@ describe("the stress test's words and options", () => {
   it.each([
     [{ fin: "completa" }, "Estable: sin errores"],
     [{ fin: "completa", ram: { errores: 2, de_windows: 0, hecho: 1, parar: 1 } }, "Con errores: no es estable"],
-    [{ fin: "calor", calor_temp: 95.4, detalle: "cpu" }, "Se paró por calor: 95 °C (cpu)"],
+    [{ fin: "calor", calor_temp: 95.4, detalle: "cpu" }, "Se paró por calor: 95 °C (Procesador)"],
     [{ fin: "calor", calor_temp: null }, "Se paró por calor"],
-    [{ fin: "consumo", calor_temp: 251, detalle: "gpu" }, "Se paró por consumo: 251 W (gpu)"],
+    [{ fin: "consumo", calor_temp: 251, detalle: "gpu" }, "Se paró por consumo: 251 W (Gráfica)"],
     [{ fin: "cancelada" }, "Prueba cancelada"],
     [{ fin: "gpu_fallo" }, "La gráfica dejó de responder"],
     [{ fin: "cuelgue" }, "El PC se colgó o se reinició durante la prueba"],
@@ -258,10 +319,16 @@ describe("the stress test's words and options", () => {
     expect(anadirPunto(lista, punto(1)).map((p) => p.s)).toEqual([1]);
   });
 
-  it("draws each series on its own scale and skips missing readings", () => {
-    const puntos = [punto(0, { ct: 40 }), punto(5, { ct: null }), punto(10, { ct: 80 })];
+  it("draws the series of one unit on one scale, loads on 0 to 100 %, and skips missing readings", () => {
+    const puntos = [punto(0, { ct: 40, gt: 55, cu: 96 }), punto(5, { ct: null }), punto(10, { ct: 80, gt: 60, cu: 100 })];
+    // Temperatures share 40..80 °C: the graphics card's 55 and 60 sit inside it, not across it.
+    expect(escalaDe(puntos, "°C")).toEqual({ bajo: 40, alto: 80 });
     expect(trazo(puntos, "ct")).toBe("0.0,156.0 600.0,4.0");
-    expect(trazo(puntos, "gt")).toBe("");
+    expect(trazo(puntos, "gt")).toBe("0.0,99.0 600.0,80.0");
+    // 96 to 100 % is a sliver at the top, not the full height.
+    expect(trazo(puntos, "cu")).toBe("0.0,10.1 600.0,4.0");
+    expect(trazo(puntos, "gw")).toBe("");
+    expect(escalaDe([punto(0, { cw: 88 })], "W")).toEqual({ bajo: 0, alto: 100 });
   });
 
   it("reads community rows as text, whatever their columns", () => {
@@ -336,6 +403,30 @@ async function abrir(respuestas: Parameters<typeof instalarPuenteFalso>[0]) {
 }
 
 describe("the lab on the page", () => {
+  it.each([
+    [{ ve: true, hay: false }, "Ahora no se puede llegar al salón de la fama"],
+    [{ ve: false, hay: false }, "no está disponible en esta versión"],
+    [{ ve: true, hay: true }, "El salón de la fama aún está vacío."],
+  ])("says what an empty hall of fame means: %j", async (estado, texto) => {
+    await abrir({ bench_apodo: () => "", bench_comunidad: () => ({ ...estado, version_cpu: null, version_gpu: null, filas: [], lab: [] }) });
+    await pulsar(boton("Ver el salón de la fama"));
+    await esperar(() => expect(document.querySelector('[data-prueba="hall-vacio"]')?.textContent).toContain(texto));
+  });
+
+  it("marks an unstable memory figure beside its value and names the page size of the latency", async () => {
+    const datos = [
+      { id: "ram.lectura", valor: 6.4, ruido: 80, unidad: "GB/s", menos_mejor: false },
+      { id: "ram.latencia", valor: 92, ruido: 2, unidad: "ns", menos_mejor: true },
+    ];
+    const l = lab({ datos, avisos: [aviso("inestable", 80, null, "ram.lectura")], ajustes: [["Páginas de la latencia", "2 MiB"]] });
+    await abrir({ benchlab_historial: () => [l] });
+    await esperar(() => expect(document.querySelector('[data-medida="ram.lectura"]')).not.toBeNull());
+    expect(document.querySelector('[data-medida="ram.lectura"]')!.getAttribute("data-inestable")).toBe("true");
+    expect(document.querySelector('[data-medida="ram.latencia"]')!.hasAttribute("data-inestable")).toBe(false);
+    expect(document.querySelector('[data-medida="ram.latencia"]')!.textContent).toContain("páginas de 2 MiB");
+    expect(document.querySelector('[data-aviso="inestable"]')!.textContent).toContain("no cuenta en la puntuación");
+  });
+
   it("runs the processor part after the environment check, shows its progress, then its result", async () => {
     let terminar: (l: Lab) => void = () => {};
     const historial: Lab[] = [];

@@ -3,6 +3,22 @@
 // comes from the native side; nothing here keeps a run's state.
 import type { AvisoLab, Estres, Fila, Lab, Punto } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
+import { formatoDuracion } from "../../../util";
+
+/** How long a stress run really ran (not what it planned): seconds under a minute, then minutes. */
+export function duracionCorrida(r: Pick<Estres, "segundos">): string {
+  const s = Number.isFinite(r.segundos) ? Math.max(0, Math.round(r.segundos)) : null;
+  if (s === null) return "—";
+  return s < 60 ? traducir("{n} s", { n: s }) : formatoDuracion(s);
+}
+
+/** Seconds as a running clock, "1:05" or "1:02:05". */
+export function reloj(segundos: number): string {
+  const t = Number.isFinite(segundos) ? Math.max(0, Math.floor(segundos)) : 0;
+  const dos = (n: number) => String(n).padStart(2, "0");
+  const h = Math.floor(t / 3600), m = Math.floor((t % 3600) / 60), s = t % 60;
+  return h > 0 ? `${h}:${dos(m)}:${dos(s)}` : `${m}:${dos(s)}`;
+}
 
 /** One decimal, or a dash for a missing value. */
 export function numero(v: number | null | undefined, decimales = 1): string {
@@ -58,6 +74,45 @@ export function segundosCpu(duracion: [number, number] | null, repeticiones: num
   return duracion[0] + duracion[1] * repeticiones;
 }
 
+// What each stress workload loads, as the running phase and the workload choices name it.
+const PRUEBAS_ESTRES: Record<string, string> = {
+  avx512: "Unidades vectoriales anchas (AVX-512)",
+  avx2: "Unidades vectoriales (AVX2)",
+  sse2: "Unidades vectoriales básicas (SSE2)",
+  matrices: "Multiplicación de matrices",
+  primos: "Búsqueda de números primos",
+  mezcla: "Enteros y coma flotante mezclados",
+  cache: "Cachés del procesador",
+  enteros_vec: "Enteros en vectores",
+  f64: "Coma flotante de doble precisión",
+};
+
+/** The name of a stress workload, the application workloads' included. */
+export function nombrePruebaEstres(id: string): string {
+  if (Object.hasOwn(PRUEBAS_ESTRES, id)) return traducir(PRUEBAS_ESTRES[id]);
+  if (Object.hasOwn(CARGAS_CPU, id)) return traducir(CARGAS_CPU[id]);
+  return id;
+}
+
+/** The running stress phase: what part of the PC it loads, and with what. */
+export function textoFaseEstres(id: string): string {
+  return traducir("Procesador · {prueba}", { prueba: nombrePruebaEstres(id) });
+}
+
+// The sensor a stop for heat or power names.
+const SENSORES_PARADA: Record<string, string> = {
+  cpu: "Procesador",
+  gpu: "Gráfica",
+  hotspot: "Punto caliente de la gráfica",
+  vram: "Memoria de la gráfica",
+  ram: "Memoria",
+};
+
+export function nombreSensorParada(id: string | null | undefined): string {
+  if (!id) return "";
+  return Object.hasOwn(SENSORES_PARADA, id) ? traducir(SENSORES_PARADA[id]) : id;
+}
+
 /** The sentence of one lab warning, as the page words it. */
 export function textoAvisoLab(a: AvisoLab): string {
   const n = a.n ?? 0;
@@ -83,9 +138,9 @@ export function textoAvisoLab(a: AvisoLab): string {
     case "pawnio_antitrampas":
       return traducir("Los sensores avanzados solo dieron la temperatura en {n} de {m} lecturas.", { n: entero(n), m: entero(m) });
     case "grafica_fallo":
-      return traducir("La prueba de la gráfica falló: {texto}", { texto: t });
+      return traducir("La prueba de la gráfica falló: {texto}", { texto: textoVulkan(t) });
     case "parada_calor_gpu":
-      return traducir("La gráfica se paró al llegar a {n} °C ({sensor}).", { n: entero(n), sensor: t });
+      return traducir("La gráfica se paró al llegar a {n} °C ({sensor}).", { n: entero(n), sensor: nombreSensorParada(t) });
     case "gpu_reloj":
       return traducir("Los fotogramas de la gráfica se midieron con el reloj: la cifra es menos precisa.");
     case "otra_grafica":
@@ -100,13 +155,18 @@ export function textoAvisoLab(a: AvisoLab): string {
     case "errores_gpu":
       return traducir("Resultados erróneos de la gráfica: {n}.", { n: entero(n) });
     case "dx12_fallo":
-      return traducir("La prueba de Direct3D 12 falló: {texto}", { texto: t });
+      return traducir("La prueba de Direct3D 12 falló: {texto}", { texto: textoVulkan(t) });
     case "errores":
       return traducir("Resultados erróneos del procesador: {n}. No es estable.", { n: entero(n) });
     case "parada_calor":
       return traducir("La prueba se paró al llegar el procesador a {n} °C.", { n: entero(n) });
     case "variacion":
       return traducir("Algunas medidas variaron hasta un {n} % entre repeticiones.", { n: uno(n) });
+    case "inestable":
+      return traducir("{medida}: sus medidas no se repitieron (variaron un {n} %), así que la cifra no es fiable y no cuenta en la puntuación.", {
+        medida: nombreMedida(t),
+        n: uno(n),
+      });
     case "whea":
       if (n === 0) return traducir("Ningún error de hardware durante la prueba.");
       return traducir("Errores de hardware durante la prueba: {n} ({texto}).", { n: entero(n), texto: t });
@@ -133,6 +193,16 @@ const INVALIDANTES = new Set([
   "grafica_fallo",
   "afinidad",
 ]);
+
+/** The ids of the figures an "inestable" warning names. */
+export function medidasInestables(lab: Lab): Set<string> {
+  return new Set(lab.avisos.filter((a) => a.id === "inestable" && a.texto).map((a) => a.texto as string));
+}
+
+/** The size of the pages the memory latency was measured on, as the run recorded it. */
+export function paginasLatencia(lab: Lab): string | null {
+  return lab.ajustes.find(([nombre]) => nombre === "Páginas de la latencia")?.[1] ?? null;
+}
 
 /** Whether a warning is one of those that make a result invalid. */
 export function avisoInvalida(a: AvisoLab): boolean {
@@ -433,11 +503,11 @@ export function textoFin(r: Pick<Estres, "fin" | "detalle" | "calor_temp" | "cpu
     case "calor":
       return r.calor_temp === null
         ? traducir("Se paró por calor")
-        : traducir("Se paró por calor: {n} °C ({sensor})", { n: entero(r.calor_temp), sensor: r.detalle ?? "" });
+        : traducir("Se paró por calor: {n} °C ({sensor})", { n: entero(r.calor_temp), sensor: nombreSensorParada(r.detalle) });
     case "consumo":
       return r.calor_temp === null
         ? traducir("Se paró por consumo")
-        : traducir("Se paró por consumo: {n} W ({sensor})", { n: entero(r.calor_temp), sensor: r.detalle ?? "" });
+        : traducir("Se paró por consumo: {n} W ({sensor})", { n: entero(r.calor_temp), sensor: nombreSensorParada(r.detalle) });
     case "cancelada":
       return traducir("Prueba cancelada");
     case "gpu_fallo":
@@ -563,6 +633,12 @@ export function textoVulkan(codigo: string): string {
   switch (codigo) {
     case "sin_vulkan":
       return traducir("Este PC no tiene Vulkan para la gráfica.");
+    case "solo_software":
+      return traducir("Solo se encontró un renderizador por software, que dibuja con el procesador, así que las pruebas de la gráfica se saltan.");
+    case "sin_dx12":
+      return traducir("Direct3D 12 no existe en este sistema.");
+    case "sin_formato":
+      return traducir("La gráfica no ofrece un formato de imagen que la prueba pueda usar.");
     case "sin_vram":
       return traducir("No se pudo reservar memoria en la gráfica.");
     case "no_arranca":
@@ -572,6 +648,8 @@ export function textoVulkan(codigo: string): string {
     case "gpu_colgada":
       return traducir("La prueba de la gráfica no respondió.");
     default:
+      if (codigo.startsWith("dispositivo: ")) return traducir("La gráfica no se pudo preparar: {motivo}", { motivo: codigo.slice(13) });
+      if (codigo.startsWith("ventana: ")) return traducir("No se pudo abrir la ventana de la prueba: {motivo}", { motivo: codigo.slice(9) });
       return codigo;
   }
 }

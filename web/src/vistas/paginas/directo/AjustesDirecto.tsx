@@ -1,6 +1,6 @@
 // The streaming page's settings: general options, connections (keys, servers and sign-ins),
 // quality with the upload meter, and the order, keys and pause scene of the scenes.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Chip } from "../../../componentes/Chip";
 import { Interruptor } from "../../../componentes/Controles";
@@ -67,7 +67,23 @@ export function AjustesDirecto(p: Props) {
 
 // ---- General ----------------------------------------------------------------------------------
 
-/** A whole-number field saved when it loses focus. */
+/**
+ * A field's text is saved when the user is done with it: Enter, or focus moved elsewhere on the
+ * page. Focus that leaves the window (a notice popping up, another program) saves nothing: the
+ * text stays as typed until the user comes back and finishes.
+ */
+function alTerminar(guardar: () => void) {
+  return {
+    onBlur: () => {
+      if (document.hasFocus()) guardar();
+    },
+    onKeyDown: (e: KeyboardEvent<HTMLInputElement>) => {
+      if (e.key === "Enter") e.currentTarget.blur();
+    },
+  };
+}
+
+/** A whole-number field saved when the user is done with it. */
 function CampoEntero({ valor, leer, alGuardar, nombre }: { valor: number; leer: (t: string) => number; alGuardar: (n: number) => void; nombre: string }) {
   const [texto, setTexto] = useState(String(valor));
   useEffect(() => setTexto(String(valor)), [valor]);
@@ -78,11 +94,11 @@ function CampoEntero({ valor, leer, alGuardar, nombre }: { valor: number; leer: 
       inputMode="numeric"
       value={texto}
       onChange={(e) => setTexto(e.target.value)}
-      onBlur={() => {
+      {...alTerminar(() => {
         const n = leer(texto);
         setTexto(String(n));
         if (n !== valor) alGuardar(n);
-      }}
+      })}
     />
   );
 }
@@ -114,7 +130,8 @@ function AjustesGenerales({ d, preparado, irADirecto }: Props) {
         </p>
       )}
       <Fila titulo={traducir("Si se corta")}>
-        <CampoEntero nombre="reintentos" valor={g.reintentos} leer={reintentosDeCampo} alGuardar={(n) => cambiar({ reintentos: n })} />
+        <CampoEntero nombre="reintentos" valor={g.reintentos} leer={reintentosDeCampo} alGuardar={(n) => cambiar({ reintentos: n })} />{" "}
+        {traducir("intentos de volver a conectar (0: sin límite)")}
       </Fila>
       {interruptor("avisar_corte", "Avisarme con una notificación si se corta")}
       {interruptor("clips_en_directo", "Clips mientras emites")}
@@ -201,9 +218,9 @@ function Conexiones(p: Props) {
           placeholder="rtmps://…"
           value={p.servidor}
           onChange={(e) => p.setServidor(e.target.value)}
-          onBlur={() => {
+          {...alTerminar(() => {
             if (p.servidor !== destino.servidor) void guardar(null);
-          }}
+          })}
         />
         <p className="texto-suave">
           {destino.servidor_de_serie
@@ -366,20 +383,32 @@ function FilaCalidad({ x, p, guardar }: { x: Destino; p: Props; guardar: (c: Par
   return (
     <fieldset className="directo-calidad" data-calidad-plataforma={x.id} disabled={vivo} style={vivo ? { opacity: 0.5 } : undefined}>
       <legend style={{ color: colorPlataforma(x.id) }}>{x.nombre}</legend>
+      <div className="directo-fila-mbps">
       <input
         className="directo-numero"
         data-campo="mbps"
         inputMode="decimal"
         value={texto}
         onChange={(e) => setTexto(e.target.value)}
-        onBlur={() => {
+        {...alTerminar(() => {
           const n = mbpsDeCampoDirecto(texto, preparado.mbps_tope, x.mbps_de_serie);
           setTexto(unDecimal(n));
           if (n !== x.mbps) guardar({ mbps: n });
-        }}
+        })}
       />{" "}
       {traducir("Mbps (hasta {max})", { max: unDecimal(x.mbps_max) })}
-      {x.mbps !== x.mbps_de_serie && <BotonFantasma onClick={() => guardar({ mbps: x.mbps_de_serie })}>{traducir("Volver a {mbps}", { mbps: unDecimal(x.mbps_de_serie) })}</BotonFantasma>}
+      {/* Its place is kept while hidden: the save as the field is left must not slide it under the pointer that left it. */}
+      <BotonFantasma
+        className="directo-volver"
+        data-volver-mbps
+        style={x.mbps === x.mbps_de_serie ? { visibility: "hidden" } : undefined}
+        aria-hidden={x.mbps === x.mbps_de_serie}
+        tabIndex={x.mbps === x.mbps_de_serie ? -1 : undefined}
+        onClick={() => guardar({ mbps: x.mbps_de_serie })}
+      >
+        {traducir("Volver a {mbps}", { mbps: unDecimal(x.mbps_de_serie) })}
+      </BotonFantasma>
+      </div>
       <select value={x.resolucion} onChange={(e) => guardar({ resolucion: e.target.value })} aria-label={traducir("Resolución")}>
         <option value="nativa">{traducir("La de la pantalla")}</option>
         <option value="1440">1440p</option>

@@ -46,7 +46,10 @@ interface RespuestaChat {
   chat?: Chat | null;
 }
 
-/** The transparent window over the game: the chat box where the user placed it. */
+/**
+ * The overlay over the game: the window is the chat box itself, placed and sized by the native
+ * side, so the box fills it and its letters keep their share of the monitor's height.
+ */
 export default function VistaChatDirecto() {
   const [r, setR] = useState<RespuestaChat | null>(null);
   const [alto, setAlto] = useState(() => window.innerHeight);
@@ -72,14 +75,10 @@ export default function VistaChatDirecto() {
   const c = r?.chat;
   if (!c) return null;
   return (
-    <div
-      className="chat-directo-caja"
-      data-chat-directo
-      style={{ left: `${c.x * 100}%`, top: `${c.y * 100}%`, width: `${c.ancho * 100}%`, height: `${c.alto * 100}%` }}
-    >
+    <div className="chat-directo-caja" data-chat-directo style={{ left: 0, top: 0, width: "100%", height: "100%" }}>
       <LineasChat
         mensajes={r.mensajes.slice(-30)}
-        alto={c.tam * alto}
+        alto={(c.tam * alto) / (c.alto > 0 ? c.alto : 1)}
         aspecto={{ logo: true, color_nombres: true, fondo: c.fondo, burbujas: false, opacidad: 0.45, color: c.color, etiquetas: c.etiquetas }}
       />
     </div>

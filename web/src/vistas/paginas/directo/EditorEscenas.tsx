@@ -39,6 +39,8 @@ interface Props {
   elegidas: string[];
   plataforma: string;
   alPlataforma: (p: string) => void;
+  /** A platform's name as the user reads it ("Otro servidor" for "otro"). */
+  nombreDe?: (id: string) => string;
   editorTecla?: EditorTecla;
   chocan: string[];
 }
@@ -161,7 +163,7 @@ export function EditorEscenas(p: Props) {
                 setElSel(0);
               }}
             >
-              {x}
+              {p.nombreDe ? p.nombreDe(x) : x}
             </button>
           ))}
           {p.elegidas.length > 1 && (

@@ -37,6 +37,7 @@ async function abrir(respuestas: Respuestas = {}, preparado = grabado()) {
       const d = p.destinos.find((x) => x.id === a.plataforma)!;
       if (typeof a.clave === "string") d.tiene_clave = a.clave !== "";
       d.servidor = String(a.servidor);
+      if (typeof a.mbps === "number") d.mbps = a.mbps;
       return structuredClone(p);
     },
     replay_directo_elegir: (a) => {
@@ -58,6 +59,52 @@ async function abrir(respuestas: Respuestas = {}, preparado = grabado()) {
 const llamadas = (cmd: string) => puente!.llamadas.filter((l) => l.cmd === cmd).map((l) => l.args);
 const boton = (c: HTMLElement, texto: string) => [...c.querySelectorAll("button")].find((b) => b.textContent?.trim() === texto);
 
+describe("fields keep what was typed", () => {
+  it("the server is saved when the user is done, never when the window loses focus mid-typing", async () => {
+    const c = await abrir();
+    await pulsar(c.querySelector('[data-pestana-directo="ajustes"]'));
+    await pulsar(c.querySelector('[data-sub-directo="conexiones"]'));
+    await pulsar(c.querySelector('[data-elegir-plataforma="otro"]'));
+    const servidor = c.querySelector<HTMLInputElement>('[data-campo="servidor"]')!;
+    const foco = vi.spyOn(document, "hasFocus").mockReturnValue(false);
+    await escribir(servidor, "rtmps://127.0.0.1:194");
+    // A notice takes the focus away from the window: nothing is saved, the text stays.
+    await act(async () => servidor.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
+    await asentar();
+    expect(llamadas("replay_directo_guardar")).toEqual([]);
+    expect(servidor.value).toBe("rtmps://127.0.0.1:194");
+    foco.mockReturnValue(true);
+    await escribir(servidor, "rtmps://127.0.0.1:1935/app");
+    await act(async () => {
+      servidor.focus();
+      servidor.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    });
+    await asentar();
+    expect(llamadas("replay_directo_guardar")).toEqual([expect.objectContaining({ servidor: "rtmps://127.0.0.1:1935/app", clave: null })]);
+  });
+
+  it("a new Mbps value moves nothing in its row, so the next click is where the user aimed", async () => {
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    const c = await abrir({}, { ...grabado(), elegidas: ["otro"], plataforma: "otro" });
+    await pulsar(c.querySelector('[data-pestana-directo="ajustes"]'));
+    await pulsar(c.querySelector('[data-sub-directo="calidad"]'));
+    const fila = () => c.querySelector('[data-calidad-plataforma="otro"]')!;
+    const orden = () => Array.from(fila().querySelectorAll("input, select, button")).map((e) => e.getAttribute("data-campo") ?? e.getAttribute("aria-label") ?? e.tagName);
+    const volver = () => fila().querySelector<HTMLButtonElement>("[data-volver-mbps]")!;
+    const antes = orden();
+    expect(volver().style.visibility).toBe("hidden");
+    const mbps = fila().querySelector<HTMLInputElement>('[data-campo="mbps"]')!;
+    await act(async () => mbps.focus());
+    await escribir(mbps, "8");
+    await act(async () => mbps.blur());
+    await asentar();
+    expect(llamadas("replay_directo_guardar")).toEqual([expect.objectContaining({ plataforma: "otro", mbps: 8 })]);
+    expect(orden()).toEqual(antes);
+    expect(volver().style.visibility).toBe("");
+    expect(mbps.value).toBe("8");
+  });
+});
+
 describe("the stream key", () => {
   it("is sent once, then the field is emptied and only whether one is saved is shown", async () => {
     const c = await abrir();
@@ -75,6 +122,7 @@ describe("the stream key", () => {
     expect(c.innerHTML).not.toContain("live_secreta");
     // A server left alone is saved without touching the key.
     const servidor = c.querySelector<HTMLInputElement>('[data-campo="servidor"]')!;
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
     await escribir(servidor, "rtmp://127.0.0.1:1935/app");
     await act(async () => servidor.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
     await asentar();

@@ -198,6 +198,7 @@ function Contenido(props: PropsContenido) {
               elegidas={elegidas}
               plataforma={plataformaEditada}
               alPlataforma={setEditada}
+              nombreDe={nombreDe}
               editorTecla={props.editorTecla}
               chocan={props.chocan ?? []}
             />
@@ -369,7 +370,7 @@ function TarjetaDirecto(
       {activo && estado?.grabacion && (
         <p className="directo-grabacion">
           <span className="punto" style={{ background: ROJO_DIRECTO }} /> {traducir("Grabando el directo")} · {tiempoDirecto(estado.grabacion.segundos)} ·{" "}
-          {unDecimal(estado.grabacion.mb / 1000)} GB
+          {estado.grabacion.mb >= 1000 ? `${unDecimal(estado.grabacion.mb / 1000)} GB` : `${Math.round(estado.grabacion.mb)} MB`}
         </p>
       )}
 

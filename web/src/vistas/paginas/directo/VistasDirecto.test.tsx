@@ -21,7 +21,7 @@ const chat = () => ({ ...(structuredClone(MUESTRAS.replay_directo_ajustes.escena
 const mensaje = (i: number) => ({ plataforma: "twitch", autor: `u${i}`, color: "#ff7ab6", texto: `hola ${i}` });
 
 describe("the on-screen chat window", () => {
-  it("draws the last 30 messages in the box the settings place, on a transparent page, read every 700 ms", async () => {
+  it("draws the last 30 messages filling the window that is the box, on a transparent page, read every 700 ms", async () => {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
     let mensajes = Array.from({ length: 40 }, (_, i) => mensaje(i));
     puente = instalarPuenteFalso({ replay_directo_chat: () => ({ version: 1, mensajes, chat: chat() }) });
@@ -29,7 +29,9 @@ describe("the on-screen chat window", () => {
     cerrar = r.cerrar;
     await asentar();
     const caja = r.contenedor.querySelector<HTMLElement>("[data-chat-directo]")!;
-    expect([caja.style.left, caja.style.top, caja.style.width, caja.style.height]).toEqual(["50%", "25%", "30%", "50%"]);
+    // The window is the box: it fills it, its letters a share of the monitor (the window is half of it).
+    expect([caja.style.left, caja.style.top, caja.style.width, caja.style.height]).toEqual(["0px", "0px", "100%", "100%"]);
+    expect(caja.querySelector<HTMLElement>(".lineas-chat")!.style.fontSize).toBe(`${(0.02 * window.innerHeight) / 0.5}px`);
     const lineas = () => [...r.contenedor.querySelectorAll(".linea-chat")].map((l) => l.textContent);
     expect(lineas()).toHaveLength(30);
     expect(lineas()[0]).toBe("Tu10: hola 10");

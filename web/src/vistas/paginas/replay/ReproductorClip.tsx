@@ -9,6 +9,7 @@ import { traducir } from "../../../idioma";
 import { esWindows } from "../../../plataforma";
 import { invocar, textoDeError } from "../../../puente";
 import {
+  PASO_FOTOGRAMA,
   ajustarDesde,
   ajustarHasta,
   direccionClip,
@@ -16,6 +17,7 @@ import {
   marcaAnterior,
   marcaSiguiente,
   nombreArchivo,
+  pasoDesde,
   textoPosicion,
   type Clip,
   type ClipAbierto,
@@ -287,6 +289,11 @@ export function Reproductor({
             step={0.0001}
             value={desde}
             onChange={(e) => setDesde(ajustarDesde(Number(e.target.value), hasta, abierto.claves))}
+            onKeyDown={(e) => {
+              if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
+              e.preventDefault();
+              setDesde(pasoDesde(desde, hasta, abierto.claves, e.key === "ArrowRight"));
+            }}
           />
         </label>
         <label>
@@ -299,6 +306,11 @@ export function Reproductor({
             step={0.0001}
             value={hasta}
             onChange={(e) => setHasta(ajustarHasta(Number(e.target.value), desde, abierto.duracion))}
+            onKeyDown={(e) => {
+              if (e.key !== "ArrowLeft" && e.key !== "ArrowRight") return;
+              e.preventDefault();
+              setHasta(ajustarHasta(hasta + (e.key === "ArrowRight" ? PASO_FOTOGRAMA : -PASO_FOTOGRAMA), desde, abierto.duracion));
+            }}
           />
         </label>
         <BotonFantasma data-accion="principio-aqui" onClick={() => setDesde(ajustarDesde(pos, hasta, abierto.claves))}>

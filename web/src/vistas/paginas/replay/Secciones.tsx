@@ -10,6 +10,7 @@ import {
   ACENTO,
   FORMATOS,
   codificadorMostrado,
+  codificadorSinServir,
   formatoMostrado,
   formatoRecomendado,
   textoMb,
@@ -33,6 +34,7 @@ export function SeccionImagen({
   const gpus = estado.sitios.filter((s) => s.id.startsWith("gpu:"));
   const cpu = estado.sitios.find((s) => s.id === "cpu");
   const codificador = codificadorMostrado(ajustes.codificador || "grafica", estado.sitios);
+  const sinServir = codificadorSinServir(ajustes.codificador, estado.sitios);
   const enCpu = codificador === "cpu";
   const recomendado = formatoRecomendado(ofrecidos);
   const mostrado = formatoMostrado(ajustes.formato, ofrecidos);
@@ -46,7 +48,10 @@ export function SeccionImagen({
       titulo: gpus.length === 0 ? traducir("Tu gráfica no tiene codificador") : traducir("Recomendado"),
     },
     ...(gpus.length > 1 ? gpus.map((g) => ({ valor: g.id, nombre: g.nombre, titulo: g.formatos.join(", ") })) : []),
-    ...(cpu ? [{ valor: "cpu", nombre: `${traducir("Procesador")} · ${cpu.nombre}`, titulo: cpu.formatos.join(", ") }] : []),
+    // The model's full name is long enough to push the chip out of its row: it goes in the tip.
+    ...(cpu
+      ? [{ valor: "cpu", nombre: traducir("Procesador"), titulo: [cpu.nombre, cpu.formatos.join(", ")].filter(Boolean).join(" · ") }]
+      : []),
   ];
   return (
     <Seccion titulo={traducir("Imagen")}>
@@ -66,7 +71,16 @@ export function SeccionImagen({
       <FilaOpcion titulo={traducir("Imágenes por segundo")}>
         <Eleccion color={ACENTO} valor={ajustes.fps} alElegir={(fps) => cambiar({ fps })} opciones={[{ valor: 30, nombre: "30" }, { valor: 60, nombre: "60" }]} />
       </FilaOpcion>
-      <FilaOpcion titulo={traducir("Quién lo comprime")}>
+      <FilaOpcion
+        titulo={traducir("Quién lo comprime")}
+        descripcion={
+          sinServir === "sin_grafica"
+            ? traducir("Tu gráfica no tiene codificador: lo comprime el procesador")
+            : sinServir === "grafica_ausente"
+              ? traducir("La gráfica elegida no está en este PC: lo comprime la de la pantalla del juego")
+              : undefined
+        }
+      >
         <div className="fila-chips" data-campo="codificador">
           {opcionesCodificador.map((o) => (
             <Chip

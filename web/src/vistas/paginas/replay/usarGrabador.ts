@@ -48,6 +48,13 @@ export function usarGrabador(): Grabador {
     return () => window.clearInterval(id);
   }, [leer, grabandoAhora]);
 
+  // What is being captured decides the sound tracks (the desktop has no "rest of the PC" of its
+  // own): the estimate is asked again when a capture starts, ends or changes target.
+  const objetivo = estado?.grabando
+    ? `captura:${estado.grabando.juego}`
+    : estado?.grabacion
+      ? `grabacion:${estado.grabacion.nombre}`
+      : "ninguna";
   useEffect(() => {
     if (!ajustes) return;
     let vigente = true;
@@ -59,7 +66,7 @@ export function usarGrabador(): Grabador {
     return () => {
       vigente = false;
     };
-  }, [ajustes]);
+  }, [ajustes, objetivo]);
 
   const cambiar = useCallback((parche: Partial<Ajustes>) => {
     setAjustes((a) => {
