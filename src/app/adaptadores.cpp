@@ -24,6 +24,7 @@
 #include "hud/conectar.hpp"
 #include "potato/potato.hpp"
 #include "hud/lineas.hpp"
+#include "hud/superposicion.hpp"
 #include "hw/gpu_extra.hpp"
 #include "replay/audio_salida.hpp"
 #include "replay/conectar.hpp"
@@ -295,6 +296,25 @@ bool JuegoParaHud::alerta_conector() { return gpu_extra::estado_conector(*app_.h
 bool JuegoParaHud::plus() { return app_.potato().estado().plus.load(std::memory_order_acquire); }
 bool JuegoParaHud::extra_hud() { return app_.potato().extra_activo("hud"); }
 bool JuegoParaHud::hud_muestra_bateria() { return app_.hud().estado->bateria_en_pantalla.load(std::memory_order_acquire); }
+
+std::vector<std::string> JuegoParaMirilla::juegos_abiertos() { return app_.hud().vecinos.juegos->juegos_abiertos(); }
+
+std::optional<std::string> JuegoParaMirilla::mirilla_del_perfil() {
+    auto* p = app_.perfiles_juego();
+    if (!p) return std::nullopt;
+    auto perfil = p->perfil_en_curso();
+    if (!perfil) return std::nullopt;
+    return perfil->mirilla;
+}
+
+std::optional<bool> JuegoParaMirilla::de_juego(const std::vector<std::string>& ids, const std::string& ejecutable) {
+    return app_.hud().vecinos.delante->de_juego(ids, ejecutable);
+}
+
+bool JuegoParaMirilla::plus() { return app_.potato().estado().plus.load(std::memory_order_acquire); }
+bool JuegoParaMirilla::extra_mirilla() { return app_.potato().extra_activo("mirilla"); }
+bool JuegoParaMirilla::principal_oculta() { return hud::principal_oculta(*app_.hud().vecinos.ventana); }
+bool JuegoParaMirilla::fuera_de_captura() { return app_.hud().vecinos.grabador->hud_fuera_de_captura(); }
 
 hud::EstadoPrincipal PrincipalParaHud::principal() {
     return app_.consultar_en_hilo_principal<hud::EstadoPrincipal>([a = &app_] {

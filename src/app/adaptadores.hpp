@@ -31,6 +31,7 @@
 #include "graficos/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
 #include "hud/capacidades.hpp"
+#include "mirilla/capacidades.hpp"
 #include "configuracion/nube/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/conector.hpp"
@@ -310,6 +311,24 @@ public:
     bool plus() override;
     bool extra_hud() override;
     bool hud_muestra_bateria() override;
+
+private:
+    Aplicacion& app_;
+};
+
+// The crosshair overlay's questions: the running games, the profile's crosshair, whether a
+// program is one of the running games', potato mode's say, the main window and the recorder's
+// choice about overlays in recordings.
+class JuegoParaMirilla final : public mirilla::Entorno, public puente::DeArea {
+public:
+    explicit JuegoParaMirilla(Aplicacion& app) : DeArea("app"), app_(app) {}
+    std::vector<std::string> juegos_abiertos() override;
+    std::optional<std::string> mirilla_del_perfil() override;
+    std::optional<bool> de_juego(const std::vector<std::string>& ids, const std::string& ejecutable) override;
+    bool plus() override;
+    bool extra_mirilla() override;
+    bool principal_oculta() override;
+    bool fuera_de_captura() override;
 
 private:
     Aplicacion& app_;

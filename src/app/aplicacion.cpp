@@ -34,6 +34,7 @@
 #include "hud/conectar.hpp"
 #include "hud/hall_directo.hpp"
 #include "hud/superposicion_estres.hpp"
+#include "mirilla/conectar.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
 #include "comunidad/socialvyr_juegos.hpp"
@@ -80,6 +81,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
+#include <charconv>
 #include "plataforma/procesos.hpp"
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/notificaciones.hpp"
@@ -135,6 +137,8 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "tvvyr/web/conectar.hpp"
+#include "tvvyr/web/servidor.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
 #include "plataforma/hijos.hpp"
@@ -253,6 +257,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     configuracion_ = std::make_shared<configuracion::Estado>();
     supabase_ = std::make_shared<supabase::Estado>();
     movil_ = std::make_shared<movil::Estado>();
+    tv_web_ = std::make_shared<tvvyr::web::Estado>();
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
@@ -366,11 +371,13 @@ void Aplicacion::conectar_areas() {
                          hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
                                       std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
                                       std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_), juego_para_hud_});
+    mirilla_ = mirilla::conectar(d, c, std::make_shared<adaptadores::JuegoParaMirilla>(*this));
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
                                  std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
-                                 std::make_shared<hud::adaptadores::HudDelPerfil>(hud_->estado), suplentes_.hud,
+                                 std::make_shared<hud::adaptadores::HudDelPerfil>(hud_->estado),
+                                 std::make_shared<hud::adaptadores::MirillaDelPerfil>(mirilla_->estado),
                                  std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_), estado_graficos_});
 
     configuracion::Vecinos v_conf;
@@ -495,6 +502,14 @@ void Aplicacion::conectar_areas() {
     socialvyr::registrar_comandos(d, social_);
     social_->sondeo.plus_activo = [this] { return potato_ && potato_->estado().plus.load(); };
     social_->sondeo.ver = [this](const std::string& url, const std::string& titulo) { return ver_socialvyr(url, titulo); };
+    // Tests and a second copy of the program on one machine move the TV server's ports.
+    if (auto v = plataforma::entorno()->variable("KESTRUN_TVVYR_PUERTO")) {
+        unsigned n = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + tvvyr::web::kPuertos - 1 <= 65535)
+            tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
+    }
+    tvvyr::web::conectar(d, tv_web_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
@@ -741,7 +756,8 @@ void Aplicacion::registrar_hilos() {
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
     atajos_ = hud::atajos::conectar(conexiones_, plataforma::teclas_globales(),
-                               hud::atajos::Vecinos{{hud_->superpuesta, suplentes_.hud}, configuracion_});
+                               hud::atajos::Vecinos{{hud_->superpuesta, std::make_shared<hud::adaptadores::SuperpuestaMirilla>(mirilla_->estado)},
+                                                    configuracion_});
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {
@@ -754,8 +770,12 @@ void Aplicacion::registrar_hilos() {
                     hud::hilo(std::move(parada), h, [g] { g->uso_cambiado(); });
                 });
             }
-            return hilos_.arrancar(f.clave,
-                                   [g = atajos_, indice](std::stop_token parada) { g->vigilar(indice, parada); });
+            // The crosshair's overlay draws in the overlay windows the HUD's state keeps.
+            hilos_.arrancar("mirilla_atajo", [g = atajos_](std::stop_token parada) { g->vigilar(1, parada); });
+            return hilos_.arrancar(f.clave, [m = mirilla_, h = hud_, g = atajos_](std::stop_token parada) {
+                mirilla::hilo(std::move(parada), m, std::shared_ptr<mirilla::Capas>(h->estado, &h->estado->capas),
+                              [g] { g->uso_cambiado(); });
+            });
         };
     }
     a["temperatura"] = [this](const hilos::Fila& f) {
@@ -998,6 +1018,8 @@ void Aplicacion::cerrar() {
     grabador_->parar();
     // No phone is served once the exit has begun; its connections end within a bound.
     movil::parar_servidor(*movil_);
+    // Nor a TV: its server stops with its connections (a cast, once there is one, stops first).
+    tvvyr::web::parar(*tv_web_);
     // No capture tool outlives the application.
     fps::parar_al_salir(*capturas_fps_, *informe_);
     // The potato interface goes before the threads that read it are joined.

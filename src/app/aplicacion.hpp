@@ -150,6 +150,9 @@ class Escaneo;
 namespace conector {
 class Vigia;
 }
+namespace mirilla {
+struct Area;
+}
 namespace hud {
 struct Area;
 }
@@ -157,6 +160,9 @@ namespace hw::adaptadores {
 class LecturaEnVivo;
 }
 namespace movil {
+struct Estado;
+}
+namespace tvvyr::web {
 struct Estado;
 }
 namespace supabase {
@@ -271,6 +277,7 @@ public:
 
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
+    mirilla::Area& mirilla() { return *mirilla_; }
     perfiles_sesion::Perfiles* perfiles_juego() { return perfiles_juego_.get(); }
 
     // The recorder area: its status, its order channel, the live stream's state and its threads.
@@ -291,6 +298,7 @@ public:
     // The backend client's state its commands carry (the language request in flight).
     supabase::Estado& supabase() { return *supabase_; }
     movil::Estado& movil() { return *movil_; }
+    tvvyr::web::Estado& tv_web() { return *tv_web_; }
 
     // The graphics area's locks: a game's settings file, the presets file, the per-game profiles.
     graficos::Estado& estado_graficos() { return *estado_graficos_; }
@@ -402,6 +410,8 @@ private:
     std::shared_ptr<socialvyr::Estado> social_;
     // The phone remote: its settings, pairing and server.
     std::shared_ptr<movil::Estado> movil_;
+    // The TV server: its slot, the code it replaced, and what a TV browser is served.
+    std::shared_ptr<tvvyr::web::Estado> tv_web_;
 
     std::shared_ptr<graficos::Estado> estado_graficos_;
     std::shared_ptr<red::Estado> prueba_red_;
@@ -472,6 +482,7 @@ private:
     std::shared_ptr<adaptadores::JuegoParaHud> juego_para_hud_;
     std::shared_ptr<fps::adaptadores::TablaDeLaCaptura> tabla_captura_;
     std::shared_ptr<hud::Area> hud_;
+    std::shared_ptr<mirilla::Area> mirilla_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
     std::shared_ptr<esquemas::Esquemas> esquemas_;

@@ -100,23 +100,13 @@ public:
     std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
 };
 
-// The crosshair and the aim trainer (hud/): the crosshair is never in use and a press of its
-// shortcut does nothing; there is no saved crosshair, so a game's profile can only keep it as
-// usual or hide it, and a profile change has no crosshair to reload; the aim trainer's hall
-// setting was never made. (The HUD, its overlay, its shortcut and the stress test's overlay are
-// the HUD area's own already.)
-class Hud final : public hud::atajos::Superpuesta,
-                  public perfiles_sesion::MirillaDelPerfil,
-                  public contribuir::HallAimvyr,
-                  public puente::SinConstruir {
+// The aim trainer (hud/): its hall setting was never made. (The HUD, the crosshair, their
+// overlays and shortcuts and the stress test's overlay are built already.)
+class Hud final : public contribuir::HallAimvyr, public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
     // No aim trainer: its hall setting was never made, which counts as sharing.
     bool compartir_en_hall() override { return true; }
-    bool en_uso() override { return false; }
-    void pulsado() override {}
-    std::vector<std::string> mirillas_guardadas() override { return {}; }
-    void mirilla_cambiada() override {}
 };
 
 // One of each, shared by every area that needs it.

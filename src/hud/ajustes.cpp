@@ -158,17 +158,7 @@ Ajustes leer_config() {
     return a;
 }
 
-nucleo::Resultado<void> guardar_config(const Ajustes& a) {
-    auto ruta = ruta_config();
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::error_code ec;
-    fs::create_directories(ruta->parent_path(), ec);
-    if (ec) return nucleo::fallo(ec.message());
-    Json j = a;
-    if (!nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito)))
-        return nucleo::fallo_traducible("no se pudo guardar", {});
-    return nucleo::hecho();
-}
+nucleo::Resultado<void> guardar_config(const Ajustes& a) { return nucleo::guardar_ajustes(ruta_config(), Json(a)); }
 
 nucleo::Resultado<Json> escribir_config(const nucleo::Resultado<Ajustes>& r) {
     if (!r) return r.error();

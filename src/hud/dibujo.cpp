@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 
-#include "hud/mirilla.hpp"
+#include "mirilla/mirilla.hpp"
 
 namespace hud {
 

@@ -9,6 +9,7 @@
 #include "hud/lectura.hpp"
 #include "hud/lineas.hpp"
 #include "mirilla/capas.hpp"
+#include "mirilla/mirilla.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/ventana_activa.hpp"
 

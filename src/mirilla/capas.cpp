@@ -68,8 +68,6 @@ double factor_escala(std::int32_t alto_visto, std::int32_t alto_modo) {
     return std::clamp(f, 0.25, 2.0);
 }
 
-double escala_monitor(const plataforma::Rectangulo& monitor) { return factor_escala(monitor.alto, monitor.alto); }
-
 bool juego_en_primer_plano(Capas& c, const std::vector<std::string>& juegos, const DeJuego& de_juego) {
     std::lock_guard cerrojo(c.primer_plano_m);
     auto& cache = c.primer_plano;

@@ -76,10 +76,8 @@ MonitorJuego monitor_de(const std::optional<plataforma::VentanaDelante>& delante
                         const std::vector<plataforma::Monitor>& monitores);
 
 // The size factor of a monitor: its height as the process sees it over its mode's own, 1 within
-// 0.05 of 1, else limited to 0.25 … 2. X reports monitors in their mode's pixels, so on this
-// host the two are the same and the factor is 1.
+// 0.05 of 1 or when either is not known, else limited to 0.25 … 2.
 double factor_escala(std::int32_t alto_visto, std::int32_t alto_modo);
-double escala_monitor(const plataforma::Rectangulo& monitor);
 
 // Whether the window in front belongs to one of `juegos` (library ids), or it cannot be told.
 // `de_juego` says whether an executable belongs to one of those games: nothing when it cannot be

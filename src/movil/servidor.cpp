@@ -18,6 +18,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/programa_hijo.hpp"
+#include "tvvyr/web/enchufe.hpp"
 #include "tvvyr/web/red_local.hpp"
 
 namespace movil {
@@ -251,32 +252,12 @@ nucleo::Resultado<void> arrancar_web(Estado& e) {
     std::lock_guard g(e.cerrojo_servidor);
     if (e.servidor) return nucleo::hecho();
     e.vinculo.arranque = ahora_ms();
-    int oyente = -1;
-    std::uint16_t elegido = 0;
-    for (int i = 0; i < e.opciones.puertos && oyente < 0; ++i) {
-        std::uint16_t puerto = static_cast<std::uint16_t>(e.opciones.primer_puerto + i);
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) continue;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        a.sin_port = htons(puerto);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
-            ::close(fd);
-            continue;
-        }
-        oyente = fd;
-        elegido = puerto;
-    }
-    if (oyente < 0) {
+    auto escucha = tvvyr::web::escuchar_en(e.opciones.primer_puerto, e.opciones.puertos, 16);
+    if (!escucha) {
         return nucleo::fallo(idioma::traducir("No hay ningún puerto libre para el móvil (del 8770 al 8774)."));
     }
-    int banderas = ::fcntl(oyente, F_GETFL);
-    if (banderas < 0 || ::fcntl(oyente, F_SETFL, banderas | O_NONBLOCK) != 0) {
-        std::string error = std::strerror(errno);
-        ::close(oyente);
-        return nucleo::fallo(error);
-    }
+    const int oyente = escucha->fd;
+    const std::uint16_t elegido = escucha->puerto;
     auto parar = std::make_shared<std::atomic<bool>>(false);
     try {
         std::thread hilo([&e, oyente, parar, c = nucleo::contexto_compartido()] { escuchar(e, oyente, parar, c); });

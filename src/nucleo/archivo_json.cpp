@@ -1,5 +1,7 @@
 #include "nucleo/archivo_json.hpp"
 
+#include <system_error>
+
 #include "nucleo/diag.hpp"
 
 namespace nucleo {
@@ -31,6 +33,15 @@ Carga cargar_json(const fs::path& ruta, Json& destino) {
 
 Resultado<void> guardar_json(const fs::path& ruta, const Json& valor, json::Formato formato) {
     return escribir_atomico(ruta, json::escribir(valor, formato));
+}
+
+Resultado<void> guardar_ajustes(const std::optional<fs::path>& ruta, const Json& valor) {
+    if (!ruta) return fallo_traducible("sin carpeta de datos", {});
+    std::error_code ec;
+    fs::create_directories(ruta->parent_path(), ec);
+    if (ec) return fallo(ec.message());
+    if (!escribir_atomico(*ruta, json::escribir(valor, json::Formato::bonito))) return fallo_traducible("no se pudo guardar", {});
+    return hecho();
 }
 
 }  // namespace nucleo

@@ -1,6 +1,7 @@
 #pragma once
 // Typed records in data files, read under the common load rules and written with escribir_atomico.
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "nucleo/datos.hpp"
@@ -59,6 +60,11 @@ Cargado<T> cargar_registro(const fs::path& ruta, T defecto = T{}, SiDanado si_da
 
 [[nodiscard]] Resultado<void> guardar_json(const fs::path& ruta, const Json& valor,
                                            json::Formato formato = json::Formato::bonito);
+
+// A settings file of the data folder written whole, pretty (`ruta` nothing: no data folder): its
+// folder made when missing, then one atomic replace. "sin carpeta de datos", the system's text
+// when the folder cannot be made, or "no se pudo guardar".
+[[nodiscard]] Resultado<void> guardar_ajustes(const std::optional<fs::path>& ruta, const Json& valor);
 
 template <class T>
 [[nodiscard]] Resultado<void> guardar_registro(const fs::path& ruta, const T& registro,

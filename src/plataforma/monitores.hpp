@@ -31,6 +31,7 @@ struct Monitor {
     std::string dispositivo;  // the output it is shown on ("DP-1"); empty when unknown
     std::string codigo;       // maker and product code from its EDID ("GSM5BBF"); empty when unknown
     std::uint32_t hz = 0;     // the current mode's refresh rate, rounded; 0 when unknown
+    std::int32_t alto_modo = 0;  // the current mode's own height in pixels (as the monitor is turned); 0 when unknown
     Rectangulo area;        // the whole monitor
     Rectangulo zona_util;   // what windows may use
     double escala = 1.0;    // physical pixels per logical pixel

@@ -2,11 +2,17 @@
 // The TV's live stream: batches of stored samples become fragments in memory, published into the
 // TV server's live queues for its readers.
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "replay/almacen.hpp"
 #include "replay/fmp4.hpp"
 #include "tvvyr/estado_directo.hpp"
+
+namespace tvvyr::web {
+struct Compartido;
+}
 
 namespace replay::fmp4 {
 
@@ -22,3 +28,17 @@ void enviar_lote(tvvyr::web::EstadoDirecto& estado, EscritorMemoria& e, std::vec
                  bool& empezado);
 
 }  // namespace replay::fmp4
+
+namespace tvvyr::web {
+
+// A writer whose buffer already holds the init segment (ftyp + moov), its counters at 0.
+replay::fmp4::EscritorMemoria segmento_inicial(const replay::mkv::PistaVideo& video, const std::vector<std::string>& audio);
+
+// The RFC 6381 text of a stream from its codec configuration record; ",mp4a.40.2" with sound.
+std::string cadena_codecs(replay::mkv::CodecVideo codec, std::span<const std::uint8_t> registro, bool sonido);
+
+// The pending samples as one fragment of the TV server's stream with sound.
+void publicar_pendientes(Compartido& c, replay::fmp4::EscritorMemoria& escritor,
+                         std::vector<replay::almacen::Muestra>& pendientes, bool& publicado);
+
+}  // namespace tvvyr::web

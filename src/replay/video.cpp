@@ -549,6 +549,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         std::uint64_t debidos = 0, saltados = 0;
     } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load()};
     bool perdidas_avisadas = false;
+    std::optional<std::int64_t> copia_perdida_desde;  // when the screen copy was lost, until it is made again
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (p.grabador) tv.atender(g, monitor);
@@ -585,11 +586,17 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         if (!dup) {
             auto d = captura->duplicar(monitor_de_clave(monitor));
             if (!d) {
+                // After a size change the screen can be copied again at once; a screen that stays
+                // out of reach is gone (the display server ended), and the run ends so its file is
+                // finished while the program still can.
+                if (copia_perdida_desde && tiempo_mf() - *copia_perdida_desde >= 10'000'000)
+                    return con_error("se perdió el acceso a la pantalla");
                 nucleo::reloj::dormir(std::chrono::milliseconds(100));
                 if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
                 continue;
             }
             dup = std::move(*d);
+            copia_perdida_desde.reset();
             limpia = {};  // it was the released copy's memory
         }
         if (p.tv) seguir_bitrate_tv(*enc, p.bitrate, g.bitrate_tv.load());
@@ -601,6 +608,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             // the next pass copies the screen again and the scaler follows its new size.
             anotar("vídeo: se perdió el acceso a la pantalla; se copia de nuevo");
             dup.reset();
+            copia_perdida_desde = tiempo_mf();
         } else {
             imagen_nueva |= adq.imagen;
             puntero_nuevo |= adq.puntero;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "nucleo/reloj.hpp"
@@ -32,12 +33,25 @@ inline constexpr int kFragmentos = 0;
 inline constexpr int kSoloVideo = 1;
 inline constexpr int kSonido = 2;
 
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 struct EstadoDirecto {
     std::mutex cerrojo;
     // Guarded by `cerrojo`.
-    std::optional<nucleo::reloj::Mono::time_point> ultimo_uso;
+    std::optional<nucleo::reloj::Mono::time_point> ultimo_uso;  // the last playlist request
     std::array<ColaDirecto, 3> colas;
     std::uint64_t claves = 0;  // kind-0 pieces that began with a key frame
+    std::string codecs;         // of the stream with sound, as a player's type parameter wants them
+    std::string codecs_imagen;  // of the video-only stream
+    std::string codificador;    // the encoder's name for the user
+    std::optional<std::string> error;
+    Bytes inicio;         // ftyp + moov of the stream with sound
+    Bytes inicio_imagen;  // ftyp + moov of the video-only stream
+    double dur = 0;       // one video frame, seconds
+    double extra = 0;     // three video frames, seconds
+    std::uint32_t alto = 0;
+    bool acabada = false;  // the capture has ended for good
+    bool pcm = false;      // the stream carries sound
     // Outside the lock: bumped after each publication; readers wait on it.
     std::atomic<std::uint32_t> despertar{0};
 };

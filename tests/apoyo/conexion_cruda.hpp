@@ -76,6 +76,18 @@ public:
             if (!leer(fin)) return std::nullopt;
         }
     }
+    // An answer's head alone (a HEAD request's answer has no body whatever its length says).
+    std::optional<std::string> cabeza_sola(std::chrono::milliseconds limite = 5s) {
+        auto fin = std::chrono::steady_clock::now() + limite;
+        while (true) {
+            if (auto p = buf_.find("\r\n\r\n"); p != std::string::npos) {
+                std::string r = buf_.substr(0, p + 4);
+                buf_.erase(0, p + 4);
+                return r;
+            }
+            if (!leer(fin)) return std::nullopt;
+        }
+    }
     // True when the server closed the connection without sending anything more.
     bool cerrada(std::chrono::milliseconds limite = 5s) {
         auto fin = std::chrono::steady_clock::now() + limite;

@@ -225,6 +225,11 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"completar_portadas", Json::object()},
         {"ficha_juego", {{"id", "steam:1"}}},
         {"shopvyr_generos", Json::object()},
+        {"tvvyr_web_estado", Json::object()},
+        {"tvvyr_web_empezar", Json::object()},
+        {"tvvyr_web_codigo", Json::object()},
+        {"tvvyr_web_echar", {{"ip", "192.168.1.30"}}},
+        {"tvvyr_web_parar", Json::object()},
         {"imagenes_precargar", Json::object()},
         {"generos_completar", {{"appids", Json::array()}}},
         {"generos_guardados", {{"appids", Json::array({"570"})}}},
@@ -263,6 +268,15 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"hud_borrar", {{"lista", "anteriores"}, {"indice", 0}}},
         {"hud_exportar", {{"hud", Json::object()}}},
         {"hud_importar", {{"codigo", "VRNQ-HUD-e30"}}},
+        {"mirilla_estado", Json::object()},
+        {"mirilla_guardar", {{"mirilla", Json::object()}, {"activa", false}}},
+        {"mirilla_probar", {{"mirilla", nullptr}}},
+        {"mirilla_guardar_nombre", {{"nombre", "Mía"}, {"mirilla", Json::object()}}},
+        {"mirilla_renombrar", {{"lista", "guardadas"}, {"indice", 0}, {"nombre", "Otra"}}},
+        {"mirilla_borrar", {{"lista", "anteriores"}, {"indice", 0}}},
+        {"mirilla_exportar", {{"mirilla", Json::object()}}},
+        {"mirilla_importar", {{"codigo", "VRNQ-MIRA-e30"}}},
+        {"mirilla_de_cs2", Json::object()},
         {"replay_hud", {{"datos", {"directo", "clip"}}}},
         {"fps_estado", Json::object()},
         {"fps_activar", {{"activado", false}}},
@@ -419,6 +433,8 @@ protected:
         plataforma::fijar_energia(energia);
         maquina.entorno().fijar_variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
         maquina.entorno().fijar_variable("KESTRUN_BACKEND_CLAVE", "clave_publica_de_prueba");
+        // The TV server on ports of this run's own.
+        maquina.entorno().fijar_variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
         backend.prefijo("*", "/rest/v1/", [](const apoyo::PeticionRecibida&) {
             return apoyo::RespuestaFalsa{201, {{"Content-Type", "application/json"}}, "[]"};
         });

@@ -104,6 +104,7 @@
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/conexion_cruda.hpp"
 #include "apoyo/script_social.hpp"
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/dbusmock.hpp"
@@ -648,6 +649,8 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         }
     }
     if (escenario.count("resumen")) llevar_reloj_al_resumen(m);
+    // The TV server on a free block of ports of its own, so parallel runs do not meet on 8765.
+    if (escenario.count("tv")) m.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
     // Measuring on Linux: the capture program comes from beside this program, as it does beside
     // the application.
     if (escenario.count("medir")) m.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));

@@ -53,7 +53,7 @@ const std::vector<std::string> kAreas = {
     "savevyr",      "savevyr/bd",    "savevyr/observar", "nube",         "fichas",       "graficos",
     "hw",           "fps",           "replay",        "replay/editor",   "replay/directo", "emuvyr",
     "emuvyr/partidas", "bench",      "bench/lab",     "hud",             "potato",       "contribuir",
-    "comunidad",    "shopvyr",       "movil",         "tvvyr",           "supabase/informe",
+    "comunidad",    "shopvyr",       "movil",         "tvvyr",           "supabase/informe", "mirilla",
 };
 
 // An area exists once its folder holds code of its own: a folder that only nests a sub-area
@@ -66,8 +66,8 @@ bool existe_area(const std::string& area) {
 }
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
-// benchmark engines (bench: no stress run exists to stop), the overlays' shortcuts
-// (hud: no overlay is drawn), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
+// benchmark engines (bench: no stress run exists to stop), the aim trainer
+// (hud: its hall setting), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
 // contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs)
@@ -100,7 +100,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
-                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "mirilla", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
                                              "movil", "tvvyr"}));
@@ -207,7 +207,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("graficos/sesion", "duracion_replay"), "replay");
     EXPECT_EQ(proveedor("graficos/sesion", "juegos_abiertos"), "biblioteca");
     EXPECT_EQ(proveedor("graficos/sesion", "hud"), "hud");
-    EXPECT_EQ(proveedor("graficos/sesion", "mirilla"), "sin construir");
+    EXPECT_EQ(proveedor("graficos/sesion", "mirilla"), "mirilla");
+    EXPECT_EQ(proveedor("mirilla", "entorno"), "app");
+    EXPECT_EQ(proveedor("app", "mirilla"), "mirilla");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     // Copies and pins reach the cloud.

@@ -660,6 +660,10 @@ const Muestra kMuestras[] = {
     {"replay_clips_en_nube", "replay_clips_en_nube", "{}"},
     {"nube_clips", "nube_clips", "{}"},
     {"completar_portadas", "completar_portadas", "{}"},
+    // No TV server runs: the idle state, a kick that finds nobody, a stop with nothing to stop.
+    {"tvvyr_web_estado", "tvvyr_web_estado", "{}"},
+    {"tvvyr_web_echar", "tvvyr_web_echar", R"({"ip":"192.168.1.30"})"},
+    {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
@@ -954,6 +958,8 @@ const Muestra kMuestras[] = {
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},
     {"hud_lectura", "hud_lectura", "{}"},
     {"hud_estado", "hud_estado", "{}"},
+    {"mirilla_estado", "mirilla_estado", "{}"},
+    {"mirilla_de_cs2", "mirilla_de_cs2", "{}"},
     // The live streams of the user's games with no social script: nothing yet, the refresh started.
     {"socialvyr_juegos", "socialvyr_juegos", "{}"},
     // The phone remote switched off, no phone paired yet.
@@ -1001,6 +1007,15 @@ const Muestra kMuestras[] = {
     {"movil_encender", "movil_encender", R"({"si":false})"},
     {"hud_exportar", "hud_exportar", R"({"hud":{"tam":20}})"},
     {"hud_importar", "hud_importar", R"({"codigo":"VRNQ-HUD-e30"})"},
+    // The crosshair's: a thicker one saved and switched on, the preview ended, one saved by name
+    // and renamed, the replaced one deleted, a share code made and read.
+    {"mirilla_guardar", "mirilla_guardar", R"({"mirilla":{"grosor":3},"activa":true})"},
+    {"mirilla_probar", "mirilla_probar", R"({"mirilla":null})"},
+    {"mirilla_guardar_nombre", "mirilla_guardar_nombre", R"({"nombre":"Verde","mirilla":{"color":"#00ff00"}})"},
+    {"mirilla_renombrar", "mirilla_renombrar", R"({"lista":"guardadas","indice":0,"nombre":"Lima"})"},
+    {"mirilla_borrar", "mirilla_borrar", R"({"lista":"anteriores","indice":0})"},
+    {"mirilla_exportar", "mirilla_exportar", R"({"mirilla":{"grosor":3}})"},
+    {"mirilla_importar", "mirilla_importar", R"({"codigo":"VRNQ-MIRA-e30"})"},
     {"replay_hud", "replay_hud", R"({"datos":["directo","grabando","libre"]})"},
     {"aimvyr_ticket", "aimvyr_ticket", R"({"modo":"flick","duracion":60})"},
     {"fps_permiso", "fps_permiso", "{}"},
@@ -1519,8 +1534,14 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 // Built commands the preview answers by hand, as none can be now. A command may be listed here only
 // with the reason it cannot be recorded, in a comment beside it. A command with a handler that is
 // neither recorded nor listed fails the test below.
-// Pairing answers a QR made of a new random code and this machine's own home address.
-const std::set<std::string> kSinGrabar = {"movil_vincular"};
+const std::set<std::string> kSinGrabar = {
+    // Pairing answers a QR made of a new random code and this machine's own home address.
+    "movil_vincular",
+    // Each answer carries a fresh random access code and the port that was free on this machine;
+    // the TV page that shows them is not built yet.
+    "tvvyr_web_empezar",
+    "tvvyr_web_codigo",
+};
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview
 // never makes up what the native side would answer.

@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "apoyo/rutas.hpp"
-#include "hud/mirilla.hpp"
 
 namespace prueba_dibujo_hud {
 
@@ -90,15 +89,6 @@ Hud solo_letras() {
     h.fondo = 0;
     h.sombra = false;
     return h;
-}
-
-TEST(MirillaColor, textos_de_color) {
-    struct Caso {
-        const char* texto;
-        std::uint32_t esperado;
-    } casos[] = {{"#ff8800", 0xFF8800}, {"#07080F", 0x07080F}, {"red", 0xFFFFFF},   {"ff8800", 0xFFFFFF},
-                 {"#ff880", 0xFFFFFF},  {"#gg8800", 0xFFFFFF}, {"", 0xFFFFFF},      {"#ff88000", 0xFFFFFF}};
-    for (const auto& c : casos) EXPECT_EQ(mirilla::color_rgb(c.texto), c.esperado) << c.texto;
 }
 
 TEST(DibujarHud, sin_lineas_no_hay_dibujo) { EXPECT_FALSE(hud::dibujar(Hud{}, {})); }

@@ -95,33 +95,10 @@ protected:
         const auto juego = lista_->delante()->id;
         ASSERT_TRUE(apoyo::esperar_hasta([&] {
             if (mirilla::monitor_del_juego().pantalla_completa) return true;
-            pantalla_completa(juego);
+            mirar_->pantalla_completa(juego);
             return false;
         }, 30s))
             << "the game did not go full screen";
-    }
-    void pantalla_completa(std::uint32_t ventana) {
-        xcb_connection_t* c = xcb_connect(x_->nombre().c_str(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(c));
-        auto atomo = [&](const char* n) {
-            auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(n)), n), nullptr);
-            const xcb_atom_t a = r ? r->atom : XCB_NONE;
-            std::free(r);
-            return a;
-        };
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = ventana;
-        m.type = atomo("_NET_WM_STATE");
-        m.data.data32[0] = 1;  // add
-        m.data.data32[1] = atomo("_NET_WM_STATE_FULLSCREEN");
-        m.data.data32[3] = 1;  // from an ordinary program
-        const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_send_event(c, 0, raiz, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
-        xcb_flush(c);
-        xcb_disconnect(c);
     }
     void TearDown() override {
         plataforma::fijar_monitores(nullptr);

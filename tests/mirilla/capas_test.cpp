@@ -2,6 +2,7 @@
 // replacement, the monitor of the window in front, the size factor, and whether the window in
 // front is a running game's, with its process ending under the read.
 #include "mirilla/capas.hpp"
+#include "mirilla/mirilla.hpp"
 
 #include <gtest/gtest.h>
 

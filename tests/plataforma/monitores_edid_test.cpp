@@ -54,6 +54,7 @@ TEST(MonitoresEdid, el_servidor_x_nombra_la_salida) {
     ASSERT_FALSE(lista.empty());
     EXPECT_FALSE(lista[0].dispositivo.empty());
     EXPECT_EQ(lista[0].codigo, "");
+    EXPECT_EQ(lista[0].alto_modo, 240) << "the mode's own height, the crosshair's size factor 1";
 }
 
 }  // namespace

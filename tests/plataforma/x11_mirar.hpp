@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace apoyo_x11 {
@@ -104,6 +105,44 @@ public:
                 std::uint32_t v = 0;
                 std::memcpy(&v, d + i * 4, 4);
                 r = (v & 0xFFFFFF) == color;
+            }
+        }
+        std::free(im);
+        return r;
+    }
+
+    // Asks the window manager to make `ventana` full screen, as a game does (_NET_WM_STATE).
+    void pantalla_completa(xcb_window_t ventana) {
+        auto atomo = [&](const char* n) {
+            auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(n)), n), nullptr);
+            const xcb_atom_t a = r ? r->atom : XCB_NONE;
+            std::free(r);
+            return a;
+        };
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = ventana;
+        m.type = atomo("_NET_WM_STATE");
+        m.data.data32[0] = 1;  // add
+        m.data.data32[1] = atomo("_NET_WM_STATE_FULLSCREEN");
+        m.data.data32[3] = 1;  // from an ordinary program
+        xcb_send_event(c_, 0, raiz_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
+        xcb_flush(c_);
+    }
+
+    // The screen's colours (0xRRGGBB) of a rectangle, rows from the top; empty when it cannot be read.
+    std::vector<std::uint32_t> colores(std::int16_t x, std::int16_t y, std::uint16_t ancho, std::uint16_t alto) {
+        auto* im = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, raiz_, x, y, ancho, alto, ~0u), nullptr);
+        std::vector<std::uint32_t> r;
+        if (im && static_cast<std::size_t>(xcb_get_image_data_length(im)) == std::size_t{ancho} * alto * 4) {
+            const auto* d = xcb_get_image_data(im);
+            r.resize(std::size_t{ancho} * alto);
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                std::memcpy(&r[i], d + i * 4, 4);
+                r[i] &= 0xFFFFFF;
             }
         }
         std::free(im);

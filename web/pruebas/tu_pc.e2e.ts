@@ -206,6 +206,45 @@ describe("the HUD page", () => {
     await pagina.getByText("Ctrl+Alt+H", { exact: false }).waitFor();
     await pagina.screenshot({ path: captura("hud-en-juegos") });
   });
+
+  it.skipIf(!NATIVO)("designs, saves, names and shares the crosshair", async () => {
+    const pagina = await abrir();
+    const lado = e2e.lado(pagina);
+    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
+    const seccion = pagina.locator('[data-prueba="mirilla"]');
+    const guardar = seccion.locator('[data-accion="guardar-mirilla"]');
+    await guardar.waitFor();
+    expect(await guardar.isEnabled()).toBe(false);
+    await seccion.getByText("Ctrl+Alt+X", { exact: false }).waitFor();
+
+    // Tried on screen while it is edited, then saved: what is stored is what the editor shows.
+    await seccion.locator('[data-accion="probar-mirilla"]').click();
+    await seccion.locator(".fila-chips").getByText("Círculo", { exact: true }).click();
+    await expect.poll(() => guardar.isEnabled()).toBe(true);
+    await guardar.click();
+    await seccion.getByText("Mirilla guardada (desactivada)").waitFor();
+    await expect.poll(() => guardar.isEnabled()).toBe(false);
+    expect(await lado.invocar("mirilla_estado")).toMatchObject({ activa: false, mirilla: { forma: "circulo" } });
+
+    await seccion.locator('[data-campo="nombre-mirilla"]').fill("  Verde ");
+    await seccion.locator('[data-accion="guardar-nombre-mirilla"]').click();
+    await seccion.getByText("Mis mirillas (1)").waitFor();
+    expect(await lado.invocar("mirilla_estado")).toMatchObject({ guardadas: [{ nombre: "Verde", mirilla: { forma: "circulo" } }] });
+
+    // A code made from the editor, and a pasted one that is not a crosshair's.
+    const codigo = seccion.locator('[data-campo="codigo-mirilla"]');
+    await seccion.locator('[data-accion="exportar-mirilla"]').click();
+    await seccion.getByText("Código copiado: pégalo donde quieras").waitFor();
+    expect(await codigo.inputValue()).toMatch(/^VRNQ-MIRA-[A-Za-z0-9_-]+$/);
+    await codigo.fill("vrnq-mira-e30");
+    await seccion.locator('[data-accion="importar-mirilla"]').click();
+    await seccion.getByText("No es un código de mirilla de Vornelle (empieza por VRNQ-MIRA-)").waitFor();
+
+    await seccion.locator('[data-accion="mirilla-cs2"]').click();
+    await seccion.getByText("No hay ninguna mirilla de CS2 en este PC").or(seccion.locator('[data-prueba="valores-cs2"]')).first().waitFor();
+    await seccion.locator('[data-accion="probar-mirilla"]').click();
+    await pagina.screenshot({ path: captura("mirilla") });
+  });
 });
 
 // Against the native side the sensor service's manager answers on a private bus and only the

@@ -856,6 +856,17 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
+  atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
+  mirilla_estado: () => structuredClone(MUESTRAS.mirilla_estado),
+  mirilla_guardar: () => structuredClone(MUESTRAS.mirilla_guardar),
+  mirilla_probar: () => null,
+  mirilla_guardar_nombre: () => structuredClone(MUESTRAS.mirilla_guardar_nombre),
+  mirilla_renombrar: () => structuredClone(MUESTRAS.mirilla_renombrar),
+  mirilla_borrar: () => structuredClone(MUESTRAS.mirilla_borrar),
+  mirilla_exportar: () => MUESTRAS.mirilla_exportar,
+  mirilla_importar: () => structuredClone(MUESTRAS.mirilla_importar),
+  // The fixture machine's Steam has no Counter-Strike 2 settings.
+  mirilla_de_cs2: () => structuredClone(MUESTRAS.mirilla_de_cs2),
   socialvyr_juegos: () => ({ ...structuredClone(MUESTRAS.socialvyr_juegos), ajustes: structuredClone(ajustesSocial) }),
   socialvyr_juegos_guardar: (a) => {
     ajustesSocial = structuredClone(a.ajustes) as typeof ajustesSocial;

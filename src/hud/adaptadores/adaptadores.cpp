@@ -2,6 +2,7 @@
 
 #include "hud/ajustes.hpp"
 #include "hud/estado.hpp"
+#include "mirilla/estado.hpp"
 
 namespace hud::adaptadores {
 
@@ -19,5 +20,26 @@ std::vector<std::string> HudDelPerfil::huds_guardados() {
 }
 
 void HudDelPerfil::hud_cambiado() { e_->cambiado.store(true, std::memory_order_release); }
+
+std::vector<std::string> MirillaDelPerfil::mirillas_guardadas() {
+    std::vector<std::string> r;
+    for (const auto& g : mirilla::leer_config().guardadas)
+        if (!g.nombre.empty()) r.push_back(g.nombre);
+    return r;
+}
+
+void MirillaDelPerfil::mirilla_cambiada() { e_->cambiada.store(true, std::memory_order_release); }
+
+// Without the overlay thread (potato mode keeps it off) only a preview wants the shortcut.
+bool SuperpuestaMirilla::en_uso() {
+    if (e_->atajo_querido.load(std::memory_order_acquire)) return true;
+    return e_->prueba.bloquear()->has_value();
+}
+
+void SuperpuestaMirilla::pulsado() {
+    bool antes = e_->oculta.load(std::memory_order_relaxed);
+    while (!e_->oculta.compare_exchange_weak(antes, !antes, std::memory_order_acq_rel)) {
+    }
+}
 
 }  // namespace hud::adaptadores

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "graficos/sesion/capacidades.hpp"
+#include "hud/atajos_globales.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/capacidades.hpp"
 
 namespace hud {
+struct Estado;
+}
+namespace mirilla {
 struct Estado;
 }
 
@@ -36,6 +40,30 @@ public:
 
 private:
     std::shared_ptr<Estado> e_;
+};
+
+// The crosshair's saved names a game's profile can pick, and the reload when the profile in force
+// changes.
+class MirillaDelPerfil final : public perfiles_sesion::MirillaDelPerfil, public puente::DeArea {
+public:
+    explicit MirillaDelPerfil(std::shared_ptr<mirilla::Estado> e) : DeArea("mirilla"), e_(std::move(e)) {}
+    std::vector<std::string> mirillas_guardadas() override;
+    void mirilla_cambiada() override;
+
+private:
+    std::shared_ptr<mirilla::Estado> e_;
+};
+
+// The crosshair as the shortcut keeper sees it: in use while a game runs or a preview shows; a
+// press hides or shows it.
+class SuperpuestaMirilla final : public atajos::Superpuesta, public puente::DeArea {
+public:
+    explicit SuperpuestaMirilla(std::shared_ptr<mirilla::Estado> e) : DeArea("mirilla"), e_(std::move(e)) {}
+    bool en_uso() override;
+    void pulsado() override;
+
+private:
+    std::shared_ptr<mirilla::Estado> e_;
 };
 
 }  // namespace hud::adaptadores

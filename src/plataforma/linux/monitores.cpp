@@ -120,7 +120,14 @@ void completar_salida(Display* d, XRRScreenResources* recursos, const XRRMonitor
         if (o->crtc != None)
             if (XRRCrtcInfo* c = XRRGetCrtcInfo(d, recursos, o->crtc)) {
                 for (int k = 0; k < recursos->nmode; ++k)
-                    if (recursos->modes[k].id == c->mode) m.hz = hz_de_modo(recursos->modes[k]);
+                    if (recursos->modes[k].id == c->mode) {
+                        const XRRModeInfo& modo = recursos->modes[k];
+                        m.hz = hz_de_modo(modo);
+                        // A scaled output (xrandr --scale) shows a mode on more or fewer screen
+                        // pixels than it has: the crosshair keeps its size by this ratio.
+                        const bool girado = (c->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+                        m.alto_modo = static_cast<std::int32_t>(girado ? modo.width : modo.height);
+                    }
                 XRRFreeCrtcInfo(c);
             }
         XRRFreeOutputInfo(o);

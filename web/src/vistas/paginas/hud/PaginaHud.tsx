@@ -1,6 +1,6 @@
 // The HUD page: the switch that puts the HUD over games, what it would show right now, the
-// monitors it can go on and the batteries of the peripherals, whose readers' log the user can copy
-// to report a battery that reads wrong.
+// crosshair over games, the monitors the HUD can go on and the batteries of the peripherals, whose
+// readers' log the user can copy to report a battery that reads wrong.
 import { useEffect, useState } from "react";
 import { AMARILLO, ROJO } from "../../../avisos";
 import { BotonFantasma } from "../../../componentes/Botones";
@@ -9,6 +9,7 @@ import { traducir } from "../../../idioma";
 import type { EstadoFps, EstadoHud } from "../../../formas.gen";
 import { escuchar, invocar, textoDeError } from "../../../puente";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
+import { SeccionMirilla } from "./SeccionMirilla";
 import { datosLectura, intervaloSondeo, textoBateria, textoSinFps, type LecturaHud } from "./lectura";
 import "./PaginaHud.css";
 
@@ -96,6 +97,7 @@ export default function PaginaHud(_: { clave: string; titulo: string }) {
           </p>
         )}
       </section>
+      <SeccionMirilla />
       <section className="pagina-hud-bloque">
         <Encabezado titulo={traducir("Pantallas")} color={COLOR} />
         {pantallas === null ? (
@@ -174,7 +176,7 @@ function HudEnJuegos() {
         <Interruptor activo={estado?.activo ?? false} color={COLOR} deshabilitado={!estado} alCambiar={cambiar} />
       </FilaOpcion>
       <p className="texto-tenue">
-        {traducir("La mirilla y la elección de qué datos salen, dónde y con qué aspecto llegarán en una próxima versión.")}
+        {traducir("La elección de qué datos salen en el HUD, dónde y con qué aspecto llegará en una próxima versión.")}
       </p>
       {error && (
         <p role="alert" style={{ color: ROJO }}>

@@ -1,0 +1,95 @@
+// The TV stream store's cost: 10,000 fragments published by one thread and read in order by
+// another, as the capture and a TV's fragment route do (the reader waits on the store's counter,
+// finds its number under the lock and takes the shared bytes), beside a floor of a plain mutex,
+// condition variable and deque carrying the same pieces. Goal: within 1.5 times the floor (the
+// store also trims by age and counts key pieces under its lock).
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "replay/fragmentos_tv.hpp"
+#include "tvvyr/estado_directo.hpp"
+
+namespace {
+
+constexpr int kTrozos = 10'000;
+// Small pieces: the cost measured is the store's, not copying bytes (both sides share them).
+constexpr std::size_t kBytes = 1024;
+
+void BM_almacen_tv(benchmark::State& estado) {
+    for (auto _ : estado) {
+        tvvyr::web::EstadoDirecto e;
+        std::size_t leidos = 0;
+        std::thread lector([&] {
+            std::uint64_t siguiente = 0;
+            while (siguiente < kTrozos) {
+                const auto visto = e.despertar.load();
+                std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+                {
+                    // Numbers are consecutive in a queue: the wanted piece is found by its offset.
+                    std::lock_guard l(e.cerrojo);
+                    const auto& q = e.colas[tvvyr::web::kFragmentos].trozos;
+                    if (!q.empty() && siguiente >= q.front().secuencia && siguiente - q.front().secuencia < q.size())
+                        bytes = q[siguiente - q.front().secuencia].bytes;
+                }
+                if (bytes) {
+                    leidos += bytes->size();
+                    ++siguiente;
+                } else {
+                    e.despertar.wait(visto);
+                }
+            }
+        });
+        for (int i = 0; i < kTrozos; ++i)
+            replay::fmp4::publicar_trozo(e, tvvyr::web::kFragmentos, std::vector<std::uint8_t>(kBytes, 1), i % 30 == 0);
+        lector.join();
+        benchmark::DoNotOptimize(leidos);
+    }
+    estado.SetItemsProcessed(estado.iterations() * kTrozos);
+}
+
+void BM_suelo_mutex_y_cola(benchmark::State& estado) {
+    for (auto _ : estado) {
+        std::mutex m;
+        std::condition_variable cv;
+        struct Pieza {
+            std::uint64_t n;
+            std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        };
+        std::deque<Pieza> cola;
+        std::uint64_t publicadas = 0;
+        std::size_t leidos = 0;
+        std::thread lector([&] {
+            std::uint64_t siguiente = 0;
+            std::unique_lock l(m);
+            while (siguiente < kTrozos) {
+                cv.wait(l, [&] { return publicadas > siguiente; });
+                leidos += cola[siguiente - cola.front().n].bytes->size();
+                ++siguiente;
+            }
+        });
+        for (int i = 0; i < kTrozos; ++i) {
+            auto b = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(kBytes, 1));
+            {
+                std::lock_guard l(m);
+                cola.push_back({publicadas++, std::move(b)});
+            }
+            cv.notify_all();
+        }
+        lector.join();
+        benchmark::DoNotOptimize(leidos);
+    }
+    estado.SetItemsProcessed(estado.iterations() * kTrozos);
+}
+
+BENCHMARK(BM_almacen_tv)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_suelo_mutex_y_cola)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+#pragma once
+// The crosshair over the game being played: one background thread keeps its overlay window,
+// chooses several times a second which crosshair shows and whether it shows at all, and draws
+// it again only when the crosshair or its monitor changed. It polls: saved settings, the page's
+// preview, a game starting, the game's profile and the shortcut are picked up at its next pass.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "mirilla/capacidades.hpp"
+#include "mirilla/capas.hpp"
+#include "mirilla/estado.hpp"
+#include "mirilla/mirilla.hpp"
+
+namespace mirilla {
+
+// mirilla.json as the thread last read it, with when (Unix seconds).
+struct CacheAjustes {
+    std::uint64_t leido = 0;
+    std::optional<Ajustes> ajustes;
+};
+
+// Read again when `cambiada` was raised, before the first read, and after 60 seconds (a clock
+// that went back counts as no time).
+inline constexpr std::uint64_t kRelecturaAjustes = 60;
+const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiada, std::uint64_t ahora, const std::function<Ajustes()>& leer);
+
+// What a pass knows when it chooses; the settings and the profile's choice are asked only when
+// a game runs and the crosshair is not hidden.
+struct Contexto {
+    std::vector<std::string> juegos;
+    bool oculta = false;
+    bool plus = false;
+    bool extra = true;  // potato mode lets the crosshair run
+    std::function<std::optional<std::string>()> perfil;
+    std::function<const Ajustes&()> ajustes;
+};
+
+// The crosshair to show now, or nothing: the page's preview, else the saved one the running
+// game's profile names, else the user's when it is switched on and a chosen game runs.
+std::optional<Mirilla> mirilla_a_mostrar(const std::optional<Mirilla>& prueba, const Contexto& c);
+
+inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
+inline constexpr std::chrono::milliseconds kPasadaOculta{400};
+inline constexpr std::uint32_t kPasadasEncima = 20;
+
+// What the overlay thread reads; all required.
+struct VecinosHilo {
+    std::shared_ptr<Estado> estado;
+    std::shared_ptr<Capas> capas;
+    std::shared_ptr<Entorno> entorno;
+    // Wakes the shortcut's keeper when the shortcut's use changes (or to try it again).
+    std::function<void()> uso_cambiado;
+    std::function<Ajustes()> leer = [] { return leer_config(); };
+};
+
+class HiloMirilla {
+public:
+    explicit HiloMirilla(VecinosHilo v);
+    // Makes the window; false when it cannot be made (no display, no 32-bit visual).
+    bool iniciar();
+    // One pass; gives how long to sleep before the next.
+    std::chrono::milliseconds pasada();
+    bool mostrada() const { return mostrada_.has_value(); }
+    // How many times the crosshair was drawn into the window.
+    std::uint64_t dibujos() const { return dibujos_; }
+    plataforma::VentanaCapa* ventana() { return ventana_.get(); }
+
+private:
+    void mantener_atajo(bool querido);
+
+    VecinosHilo v_;
+    std::unique_ptr<plataforma::VentanaCapa> ventana_;
+    std::uint32_t generacion_ = 0;
+    CacheAjustes cache_;
+    std::vector<std::string> juegos_antes_;
+    struct Mostrada {
+        Mirilla mirilla;
+        plataforma::Rectangulo rect;
+    };
+    std::optional<Mostrada> mostrada_;
+    std::optional<bool> querido_;
+    std::chrono::steady_clock::time_point atajo_intento_{};
+    std::uint32_t pasadas_ = 0;
+    std::uint64_t dibujos_ = 0;
+};
+
+// The thread "mirilla": the overlay until `parada`; ends at once when its window cannot be made.
+void hilo(std::stop_token parada, VecinosHilo v);
+
+}  // namespace mirilla

@@ -1,0 +1,304 @@
+// The TV server's pieces: the request head and route rules, the access code and its form page,
+// the wrong-code table's bound, and the state document of a running server.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <set>
+
+#include "apoyo/conexion_cruda.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
+#include "tvvyr/web/codigo.hpp"
+#include "tvvyr/web/qr.hpp"
+#include "tvvyr/web/estado_web.hpp"
+#include "tvvyr/web/servidor.hpp"
+
+namespace {
+
+namespace tw = tvvyr::web;
+using namespace std::chrono_literals;
+
+TEST(CabezaTv, metodo_objetivo_host_y_si_se_mantiene) {
+    struct Caso {
+        std::string bytes;
+        std::string metodo, objetivo;
+        bool mantener;
+        std::optional<std::string> host;
+    };
+    const Caso casos[] = {
+        {"GET /123456/info HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n\r\n", "GET", "/123456/info", true, "192.168.1.10:8765"},
+        {"GET / HTTP/1.0\r\nHost: 1.2.3.4\r\n\r\n", "GET", "/", false, "1.2.3.4"},
+        {"GET / HTTP/1.1\r\nconnection: CLOSE\r\nHOST:  [fe80::1] \r\n\r\n", "GET", "/", false, "[fe80::1]"},
+        {"GET / HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", "GET", "/", true, std::nullopt},
+        {"  HEAD\t/x  HTTP/1.1\r\n\r\n", "HEAD", "/x", true, std::nullopt},
+        {"GET / HTTP/1.1", "GET", "/", true, std::nullopt},  // a head cut at its size limit
+        {"GET /\r\nHost: 1.2.3.4\r\n\r\n", "GET", "/", false, "1.2.3.4"},
+        {"", "", "", false, std::nullopt},
+        // The request line's own words are never a header.
+        {"Host: 1.2.3.4 HTTP/1.1\r\n\r\n", "Host:", "1.2.3.4", true, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.bytes);
+        auto k = tw::leer_cabeza(c.bytes);
+        EXPECT_EQ(k.metodo, c.metodo);
+        EXPECT_EQ(k.objetivo, c.objetivo);
+        EXPECT_EQ(k.mantener, c.mantener);
+        EXPECT_EQ(k.host, c.host);
+    }
+}
+
+TEST(RutasTv, tabla_de_rutas_con_el_codigo_123456) {
+    using R = tw::Ruta;
+    struct Caso {
+        const char* objetivo;
+        R ruta;
+        bool mantener;
+    };
+    const Caso casos[] = {
+        {"/", R::pagina, false},
+        {"/?x=1", R::pagina, false},
+        {"/?c=12+34+56", R::redirigir, false},
+        {"/?a=1&c=12%2034-56&c=1", R::redirigir, false},
+        {"/?c=654321", R::codigo_malo, false},
+        {"/?c=", R::codigo_malo, false},
+        {"/?cc=123456", R::pagina, false},
+        {"/favicon.ico", R::favicon, false},
+        {"/123456", R::reproductor, false},
+        {"//123456//", R::reproductor, false},
+        {"/123456?cast=1", R::reproductor, false},
+        {"/123456/info", R::del_codigo, true},
+        {"/123456/inicio.mp4", R::del_codigo, true},
+        {"/123456/imagen.mp4", R::del_codigo, true},
+        {"/123456/trozo/0", R::del_codigo, true},
+        {"/123456/imagen/+18446744073709551615", R::del_codigo, true},
+        {"/123456/sonido/18446744073709551616", R::otra_del_codigo, false},
+        {"/123456/trozo/x", R::otra_del_codigo, false},
+        {"/123456/trozo/-1", R::otra_del_codigo, false},
+        {"/123456/trozo/5/corrido", R::del_codigo, false},
+        {"/123456/hevc?si=1", R::del_codigo, true},
+        {"/123456/av1", R::del_codigo, true},
+        {"/123456/claves", R::del_codigo, true},
+        {"/123456/mando/mas", R::del_codigo, true},
+        {"/123456/mando/subir", R::otra_del_codigo, false},
+        {"/123456/archivo", R::del_codigo, false},
+        {"/123456/directo.mp4", R::del_codigo, false},
+        {"/123456/lista.m3u8", R::del_codigo, true},
+        {"/123456/medios.m3u8", R::del_codigo, true},
+        {"/123456/hls/4294967295/inicio.mp4", R::del_codigo, true},
+        {"/123456/hls/4294967296/inicio.mp4", R::otra_del_codigo, false},
+        {"/123456/hls/7/12.m4s", R::del_codigo, true},
+        {"/123456/hls/7/.m4s", R::otra_del_codigo, false},
+        {"/123456/nada", R::otra_del_codigo, false},
+        {"/123456/info/mas", R::otra_del_codigo, false},
+        {"/654321/info", R::codigo_malo, false},
+        {"/0", R::codigo_malo, false},
+        {"/abc", R::no_existe, false},
+        {"/12a456", R::no_existe, false},
+        {"/%31%32%33%34%35%36", R::no_existe, false},
+        {"/../123456", R::no_existe, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.objetivo);
+        auto d = tw::clasificar(c.objetivo, "123456");
+        EXPECT_EQ(d.ruta, c.ruta);
+        EXPECT_EQ(d.mantener, c.mantener);
+    }
+    EXPECT_TRUE(tw::es_cast("a=2&cast=1"));
+    EXPECT_FALSE(tw::es_cast("cast=10"));
+    EXPECT_FALSE(tw::es_cast("xcast=1"));
+}
+
+TEST(RespuestaTv, cabeza_exacta_y_head_sin_cuerpo) {
+    EXPECT_EQ(tw::respuesta("200 OK", "text/plain", "hola", true),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\nCache-Control: no-store\r\n"
+              "Connection: keep-alive\r\n\r\nhola");
+    EXPECT_EQ(tw::respuesta("403 Forbidden", "text/plain", "echada", false, "X-A: 1\r\n", true),
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 6\r\nCache-Control: no-store\r\n"
+              "X-A: 1\r\nConnection: close\r\n\r\n");
+}
+
+TEST(CodigoTv, seis_cifras_repartidas) {
+    std::set<std::string> vistos;
+    std::array<int, 10> primeras{};
+    for (int i = 0; i < 2000; ++i) {
+        auto c = tw::nuevo_codigo();
+        ASSERT_EQ(c.size(), 6u) << c;
+        ASSERT_EQ(c.find_first_not_of("0123456789"), std::string::npos) << c;
+        vistos.insert(c);
+        ++primeras[static_cast<std::size_t>(c[0] - '0')];
+    }
+    // Far from any bound a fair source could miss: codes differ, leading zeros appear.
+    EXPECT_GT(vistos.size(), 1950u);
+    for (int n : primeras) EXPECT_GT(n, 100);
+}
+
+TEST(CodigoTv, la_pagina_escapa_lo_que_muestra_y_no_lleva_script) {
+    EXPECT_EQ(tw::escapar_html(R"(<a href="x">&'</a>)"), "&lt;a href=&quot;x&quot;&gt;&amp;'&lt;/a&gt;");
+    auto p = tw::pagina_codigo(std::string("<script>alert(1)</script> & \"más\""));
+    EXPECT_EQ(p.find("<script"), std::string::npos);
+    EXPECT_NE(p.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;más&quot;"), std::string::npos);
+    EXPECT_NE(p.find(R"(<input name="c" inputmode="numeric" maxlength="6" autofocus>)"), std::string::npos);
+    EXPECT_NE(p.find("Escribe el código que sale en Kestrun, en TVvyr"), std::string::npos);
+    EXPECT_EQ(tw::pagina_codigo(std::nullopt).find("#ff5470"), std::string::npos) << "no message, no red line";
+}
+
+TEST(CodigoTv, opciones_desde_ajustes) {
+    prueba::Maquina maquina;
+    tvvyr::Ajustes a;
+    a.codigo_web = "12345";  // not six characters: a new one is made and saved
+    a.sonido_web = "pc";
+    a.monitor_web = "juego";
+    auto o = tw::opciones_desde_ajustes(a);
+    EXPECT_EQ(o.codigo.size(), 6u);
+    EXPECT_EQ(a.codigo_web, o.codigo);
+    EXPECT_EQ(tvvyr::leer_ajustes().codigo_web, o.codigo);
+    EXPECT_EQ(o.calidad, "media");
+    EXPECT_EQ(o.sonido, "pc");
+    EXPECT_EQ(o.monitor, "juego");
+    EXPECT_FALSE(o.archivo);
+    a.codigo_web = "000042";
+    a.calidad_web = "alta";
+    a.sonido_web = "";
+    o = tw::opciones_desde_ajustes(a);
+    EXPECT_EQ(o.codigo, "000042");
+    EXPECT_EQ(o.calidad, "alta");
+    EXPECT_EQ(o.sonido, "tv");
+}
+
+using plataforma::prueba::AdaptadoresFijos;
+
+class ServidorTv : public ::testing::Test {
+protected:
+    prueba::Maquina maquina;
+    std::shared_ptr<AdaptadoresFijos> red = std::make_shared<AdaptadoresFijos>();
+    tw::Estado e;
+    std::uint16_t base = apoyo::puertos_libres(tw::kPuertos);
+    void SetUp() override {
+        ASSERT_NE(base, 0);
+        plataforma::fijar_adaptadores(red);
+        e.primer_puerto = base;
+    }
+    void TearDown() override { plataforma::fijar_adaptadores(nullptr); }
+    tw::Opciones opciones(std::string sonido = "tv") { return {"123456", "alta", sonido, "", std::nullopt}; }
+};
+
+TEST_F(ServidorTv, el_estado_lleva_las_direcciones_el_qr_y_las_opciones) {
+    // A Wi-Fi adapter with a gateway goes before a host-only one without.
+    red->fijar({AdaptadoresFijos::adaptador("vboxnet0", AdaptadoresFijos::ipv4(10, 0, 0, 5), false),
+                AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 1, 35), true)});
+    auto r = tw::empezar(e, opciones());
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    Json j = tw::escribir_estado(*r);
+    const std::string p = std::to_string(base);
+    EXPECT_EQ(j["qr"], Json(tw::codigo_qr("http://192.168.1.35:" + p + "/123456")));
+    EXPECT_GT(j["qr"].size(), 20u);
+    j["qr"] = "…";
+    EXPECT_EQ(j.dump(), fmt::format(R"({{"activa":true,"direccion":"http://192.168.1.35:{0}","codigo":"123456",)"
+                                    R"("enlace":"http://192.168.1.35:{0}/123456","otras":["http://10.0.0.5:{0}/123456"],)"
+                                    R"("qr":"…","viendo":0,"espectadores":[],"puerto":{0},)"
+                                    R"("puerto_cambiado":true,"lista":false,"error":null,"codificador":"","calidad":"alta",)"
+                                    R"("sonido":true,"mbps":0.0,"justa":false,"wifi_24":false,"hevc":false,"av1":false,"archivo":null}})",
+                                    p));
+    auto& c = *e.servidor->compartido;
+    c.bitrate.store(2'500'000);
+    {
+        std::lock_guard l(c.emision.cerrojo);
+        c.emision.error = "sin codificador";
+        c.emision.acabada = true;
+    }
+    red->fijar({});
+    j = tw::escribir_estado(tw::estado(e));
+    EXPECT_EQ(j["mbps"], 2.5);
+    EXPECT_EQ(j["error"], "sin codificador") << "the store's error goes before the missing network";
+    EXPECT_EQ(j["activa"], false);
+    EXPECT_EQ(j["enlace"], "");
+    EXPECT_EQ(j["qr"], Json(tw::codigo_qr("")));
+    // An ended stream is started again even with the same options, under a new stream number.
+    const auto numero = c.numero.load();
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    EXPECT_NE(e.servidor->compartido->numero.load(), numero);
+    EXPECT_EQ(tw::estado(e).activa, true);
+}
+
+TEST_F(ServidorTv, sonido_pc_exacto) {
+    for (auto [modo, sonido] : {std::pair{"pc", false}, {"PC", true}, {"juego", true}}) {
+        ASSERT_TRUE(tw::empezar(e, opciones(modo)).ok());
+        EXPECT_EQ(tw::estado(e).sonido, sonido) << modo;
+    }
+}
+
+TEST_F(ServidorTv, echar_por_direccion) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    auto& c = *e.servidor->compartido;
+    tw::marcar_espectador(c, "192.168.1.77");
+    tw::marcar_espectador(c, "10.0.0.2");
+    (*c.soporta_hevc.bloquear())["192.168.1.77"] = true;
+    tw::echar_direccion(e, "Salón");
+    tw::echar_direccion(e, "192.168.1.777");
+    EXPECT_EQ(tw::estado(e).viendo, 2u);
+    tw::echar_direccion(e, " \t192.168.1.77\n");
+    auto d = tw::estado(e);
+    ASSERT_EQ(d.viendo, 1u);
+    EXPECT_EQ(d.espectadores[0].ip, "10.0.0.2");
+    EXPECT_TRUE(tw::esta_echada(c, "192.168.1.77"));
+    EXPECT_TRUE(c.soporta_hevc.bloquear()->empty());
+    EXPECT_FALSE(tw::pueden_todas({"192.168.1.77"}, c.soporta_hevc));
+    EXPECT_TRUE(tw::pueden_todas({}, c.soporta_hevc));
+    (*c.soporta_av1.bloquear())["10.0.0.2"] = true;
+    EXPECT_TRUE(tw::pueden_todas({"10.0.0.2"}, c.soporta_av1));
+    EXPECT_FALSE(tw::pueden_todas({"10.0.0.2", "10.0.0.3"}, c.soporta_av1));
+    EXPECT_TRUE(tw::misma_direccion(e, " 10.0.0.9 ", "10.0.0.9"));
+    EXPECT_FALSE(tw::misma_direccion(e, "10.0.0.8", "10.0.0.9"));
+}
+
+TEST_F(ServidorTv, ultima_visita_es_la_mas_reciente) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    auto& c = *e.servidor->compartido;
+    EXPECT_FALSE(tw::ultima_visita(c));
+    tw::marcar_espectador(c, "10.0.0.2");
+    maquina.reloj().avanzar(3s);
+    tw::marcar_espectador(c, "10.0.0.1");
+    EXPECT_EQ(tw::ultima_visita(c), nucleo::reloj::monotono());
+}
+
+// A flood of made-up sources cannot grow the wrong-code table past its bound, nor free a TV
+// that has used its ten tries.
+TEST_F(ServidorTv, la_tabla_de_codigos_malos_tiene_tope) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    auto pedir = [&](const std::string& desde) {
+        apoyo::Conexion c(base, desde.c_str());
+        c.enviar("GET /654321 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        return c.respuesta();
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(pedir("127.1.0.1"));
+    for (int i = 0; i < static_cast<int>(tw::kMaximoIntentos) + 50; ++i)
+        ASSERT_TRUE(pedir(fmt::format("127.2.{}.{}", i / 250, i % 250 + 1))) << i;
+    auto& c = *e.servidor->compartido;
+    std::lock_guard g(c.cerrojo_intentos);
+    EXPECT_EQ(c.intentos.size(), tw::kMaximoIntentos);
+    EXPECT_EQ(c.intentos.at("127.1.0.1"), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// A head that fills the 8192-byte bound without its blank line is read as it stands.
+TEST_F(ServidorTv, una_cabeza_sin_fin_se_lee_al_llegar_al_tope) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    for (const char* ruta : {"/", "/123456/info"}) {
+        SCOPED_TRACE(ruta);
+        std::string cabeza = fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Relleno: ", ruta);
+        cabeza.resize(tw::kMaximoCabeza, 'a');
+        apoyo::Conexion c(base);
+        c.enviar(cabeza + "\r\n\r\n");
+        auto r = c.respuesta();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->substr(0, r->find("\r\n")), std::string(ruta) == "/" ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found");
+        if (std::string(ruta) == "/") EXPECT_TRUE(c.cerrada());
+    }
+}
+
+}  // namespace
