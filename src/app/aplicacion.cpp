@@ -38,6 +38,7 @@
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
 #include "comunidad/socialvyr_juegos.hpp"
+#include "nucleo/pasos.hpp"
 #include "contribuir/conectar.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "emuvyr/partidas/registros.hpp"
@@ -499,6 +500,8 @@ void Aplicacion::conectar_areas() {
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
+    social_->sondeo.plus_activo = [this] { return potato_ && potato_->estado().plus.load(); };
+    social_->sondeo.ver = [this](const std::string& url, const std::string& titulo) { return ver_socialvyr(url, titulo); };
     // Tests and a second copy of the program on one machine move the TV server's ports.
     if (auto v = plataforma::entorno()->variable("KESTRUN_TVVYR_PUERTO")) {
         unsigned n = 0;
@@ -721,6 +724,34 @@ void Aplicacion::conectar_actualizador() {
 }
 
 // The bodies of the threads whose areas exist; the set-up routine starts them by its table.
+// The followed channels' player: one window of outside pages, made once and then sent to each
+// new address; it has no bridge, no events and no custom schemes, and goes only where the
+// filter lets it.
+nucleo::Resultado<void> Aplicacion::ver_socialvyr(const std::string& url, const std::string& titulo) {
+    constexpr const char* kEtiqueta = "socialvyr";
+    auto r = consultar_en_hilo_principal<nucleo::Resultado<void>>([this, url, titulo]() -> nucleo::Resultado<void> {
+        if (shell_->existe_ventana(kEtiqueta)) {
+            (void)shell_->operar_ventana(kEtiqueta, "navigate", Json{{"url", url}});
+            (void)shell_->operar_ventana(kEtiqueta, "set_title", Json{{"title", titulo}});
+            for (const char* op : {"unminimize", "show", "set_focus"}) (void)shell_->operar_ventana(kEtiqueta, op, Json::object());
+            return nucleo::hecho();
+        }
+        nucleo::anotar_paso("crear ventana: Socialvyr");
+        ConfigVentana c;
+        c.etiqueta = kEtiqueta;
+        c.url_remota = url;
+        c.titulo = titulo;
+        c.ancho = 1280;
+        c.alto = 760;
+        c.ancho_minimo = 480;
+        c.alto_minimo = 300;
+        c.navegacion_permitida = [](const std::string& destino) { return socialvyr::permitir_navegacion(destino); };
+        return crear_ventana(std::move(c));
+    });
+    if (!r) return nucleo::fallo("the player window could not be made: the window loop did not answer");
+    return *r;
+}
+
 void Aplicacion::registrar_hilos() {
     auto& a = arrancadores_;
     // The overlays' threads keep their shortcuts registered; the first of them to start also
@@ -754,6 +785,10 @@ void Aplicacion::registrar_hilos() {
     a["catalogo"] = [this](const hilos::Fila&) {
         catalogo_->programar(false);
         return true;
+    };
+    a["socialvyr"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego,
+                                         [s = social_] { socialvyr::pasada_periodica(s); });
     };
     a["fallos"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [s = supabase_] { supabase::enviar_fallos(*s); });

@@ -375,6 +375,7 @@ private:
     void conectar_areas();
     void conectar_actualizador();
     void registrar_hilos();
+    nucleo::Resultado<void> ver_socialvyr(const std::string& url, const std::string& titulo);
     // The game-session watcher and its reactions, with their neighbours; its thread starts apart.
     void conectar_sesiones();
     bool arrancar_vigilante();

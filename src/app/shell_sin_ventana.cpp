@@ -119,6 +119,13 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
         bool antes = v.minimizada;
         v.minimizada = op == "minimize";
         if (antes != v.minimizada) avisar_cambio(nombre);
+    } else if (op == "set_title") {
+        if (a.is_object() && a.contains("title") && a["title"].is_string()) v.config.titulo = a["title"].get<std::string>();
+    } else if (op == "navigate") {
+        if (v.config.url_remota && a.is_object() && a.contains("url") && a["url"].is_string()) {
+            const auto url = a["url"].get<std::string>();
+            if (!v.config.navegacion_permitida || v.config.navegacion_permitida(url)) v.config.url_remota = url;
+        }
     } else if (op == "show") v.visible = true;
     else if (op == "hide") v.visible = false;
     else if (op == "set_focus") v.enfocada = true;

@@ -505,7 +505,8 @@ std::optional<std::vector<Categoria>> buscar_categorias(std::string_view texto) 
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e) {
-    registrar_comandos_canales(d, std::shared_ptr<Revision>(e, &e->revision));
+    registrar_comandos_canales(d, std::shared_ptr<Revision>(e, &e->revision), [e] { pedir_revision(e, true); });
+    registrar_comandos_sondeo(d, e);
     d.asincrono("socialvyr_juegos", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
         auto r = calcular_juegos(e);
         if (!r) return Json(nullptr);

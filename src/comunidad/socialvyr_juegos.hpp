@@ -16,6 +16,7 @@
 
 #include "comunidad/socialvyr_lista.hpp"
 #include "comunidad/socialvyr_revisar.hpp"
+#include "comunidad/socialvyr_sondeo.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 
@@ -108,6 +109,7 @@ struct Estado {
     // The followed channels' last poll instant and the Twitch batch request's limiter.
     Revision revision;
     Limitador limitador;
+    Sondeo sondeo;
 };
 
 // Beyond this many cached answers the oldest goes first, even while still fresh.

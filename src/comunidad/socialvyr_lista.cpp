@@ -270,8 +270,9 @@ nucleo::Resultado<Canal> anadir_canal(const fs::path& carpeta, Canal canal) {
     return canal;
 }
 
-void registrar_comandos_canales(puente::Despachador& d, std::shared_ptr<Revision> revision) {
-    d.asincrono("socialvyr_anadir", [revision](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+void registrar_comandos_canales(puente::Despachador& d, std::shared_ptr<Revision> revision,
+                                std::function<void()> al_anadir) {
+    d.asincrono("socialvyr_anadir", [revision, al_anadir](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto texto = ll.argumento<std::string>("texto");
         if (!texto) return texto.error();
         auto plataforma = ll.opcional<std::string>("plataforma");
@@ -290,6 +291,7 @@ void registrar_comandos_canales(puente::Despachador& d, std::shared_ptr<Revision
             std::lock_guard l(revision->candado);
             revision->ultima.reset();
         }
+        if (al_anadir) al_anadir();
         return Json(*r);
     });
     auto cambiar = [](puente::Llamada& ll, auto&& cambio) -> nucleo::Resultado<Json> {

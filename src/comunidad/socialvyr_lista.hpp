@@ -3,6 +3,7 @@
 // names, and the commands that follow, unfollow and switch a channel's notices.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,8 @@ struct Revision {
 // The outcome of adding a looked-up channel to the list of a folder (under its lock).
 nucleo::Resultado<Canal> anadir_canal(const fs::path& carpeta, Canal canal);
 
-void registrar_comandos_canales(puente::Despachador& d, std::shared_ptr<Revision> revision);
+// `al_anadir` runs after a channel was added (it asks the poller for one more poll).
+void registrar_comandos_canales(puente::Despachador& d, std::shared_ptr<Revision> revision,
+                                std::function<void()> al_anadir = {});
 
 }  // namespace socialvyr

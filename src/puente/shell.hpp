@@ -40,6 +40,9 @@ struct ConfigVentana {
     // Over the game: no frame, above every window, never takes a click or the focus, and
     // transparent where its page draws nothing (where the desktop composites windows).
     bool superpuesta = false;
+    // A third-party page only, called on the event-loop thread: whether a navigation of its
+    // top-level page may go ahead (none: every one may).
+    std::function<bool(const std::string&)> navegacion_permitida;
 };
 
 // A web view placed inside a window beside (over) the window's own page: the chat's tab bar and

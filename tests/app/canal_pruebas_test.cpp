@@ -1472,6 +1472,34 @@ TEST(CanalPruebas, servir) {
         script_social->directos("17614", Json::array({directo("bloques", 321, "Bloques", "Nivel 29", "es")}));
         maquina.variable("KESTRUN_SOCIAL_URL", script_social->url());
     }
+    // Beside it, YouTube as a loopback fake: the channels "@Ana" (live) and "@Bruno" (not live),
+    // each with one video of yesterday in its feed.
+    std::optional<apoyo::ServidorHttp> youtube_social;
+    if (escenario.count("social")) {
+        youtube_social.emplace(2);
+        auto& y = *youtube_social;
+        const std::string ana = "UCanaanaanaanaanaanaanaa", bruno = "UCbrunobrunobrunobrunobr";
+        auto pagina = [](const std::string& uc, const char* nombre) {
+            return std::string(R"(<meta property="og:title" content=")") + nombre + R"(">{"externalId":")" + uc + R"("})";
+        };
+        y.responder("GET", "/@Ana", 200, pagina(ana, "Ana en directo"), "text/html");
+        y.responder("GET", "/@Bruno", 200, pagina(bruno, "Bruno"), "text/html");
+        y.responder("GET", "/channel/" + ana + "/live", 200,
+                    R"(<link rel="canonical" href="https://www.youtube.com/watch?v=anaVIVO0001"><meta property="og:title" content="Speedrun de Elden Ring">{"isLiveNow":true,"isUpcoming":false})",
+                    "text/html");
+        y.responder("GET", "/channel/" + bruno + "/live", 200, "<html>{}</html>", "text/html");
+        const auto ayer = std::chrono::system_clock::to_time_t(maquina.reloj().ahora() - std::chrono::hours{20});
+        std::tm tm{};
+        gmtime_r(&ayer, &tm);
+        char fecha[40];
+        std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S+00:00", &tm);
+        y.responder("GET", "/feeds/videos.xml", 200,
+                    std::string("<feed><entry><yt:videoId>ayerVIDEO01</yt:videoId><title>El vídeo de ayer</title><published>") +
+                        fecha + "</published></entry></feed>",
+                    "text/xml");
+        maquina.variable("KESTRUN_SOCIAL_YOUTUBE_URL", y.base());
+        maquina.variable("KESTRUN_SOCIAL_YOUTUBE_IMG_URL", y.base());
+    }
     // "remote": the PC's home address is a fake adapter's, 192.168.77.10 behind a gateway, and the
     // phone server's ports a free block, so the walk's test phone reaches the server on loopback.
     if (escenario.count("remote")) {

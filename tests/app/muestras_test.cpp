@@ -992,6 +992,11 @@ const Muestra kMuestras[] = {
     {"socialvyr_anadir", "socialvyr_anadir", R"({"texto":"https://www.twitch.tv/ElDiablo_99"})"},
     {"socialvyr_avisos", "socialvyr_avisos", R"({"plataforma":"twitch","id":"eldiablo_99","si":false})"},
     {"socialvyr_quitar", "socialvyr_quitar", R"({"plataforma":"twitch","id":"eldiablo_99"})"},
+    // The list with nothing followed, a refresh, a channel page and the player window.
+    {"socialvyr_lista", "socialvyr_lista", "{}"},
+    {"socialvyr_actualizar", "socialvyr_actualizar", "{}"},
+    {"socialvyr_abrir", "socialvyr_abrir", R"({"plataforma":"twitch","id":"eldiablo_99"})"},
+    {"socialvyr_ver", "socialvyr_ver", R"({"plataforma":"twitch","id":"eldiablo_99","nombre":"ElDiablo_99"})"},
     // The phone remote's switches while it is off, and a rename and removal of a phone it does not
     // have (the pairing QR holds a new random code each time: it is not recorded).
     {"movil_raton", "movil_raton", R"({"si":true})"},

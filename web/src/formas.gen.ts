@@ -450,7 +450,7 @@ export interface ComandosDeclarados {
   fixvyr_traducir: { args: { tipo: string; id: number; idioma: string; }; respuesta: unknown };
   fixvyr_apodo: { args: { apodo: string; }; respuesta: string };
   fixvyr_apodo_sincronizar: { args: Record<string, never>; respuesta: { apodo?: string | null; aviso?: string | null; } };
-  socialvyr_lista: { args: Record<string, never>; respuesta: { plataforma: string; id: string; nombre: string; avisos: boolean; imagen: string | null; directo: boolean; titulo: string; juego: string; miniatura: string | null; video_directo: string | null; videos: unknown[]; mirado: number; mirado_videos: number; }[] };
+  socialvyr_lista: { args: Record<string, never>; respuesta: { plataforma: string; id: string; nombre: string; avisos: boolean; imagen: string | null; directo: boolean; titulo: string; juego: string; miniatura: string | null; video_directo: string | null; videos: { id: string; titulo: string; fecha: number; }[]; mirado: number; mirado_videos: number; fallo: boolean; mirado_directo: number; fin: number; }[] };
   socialvyr_actualizar: { args: Record<string, never>; respuesta: null };
   socialvyr_anadir: { args: { texto: string; plataforma?: string | null; nombre?: string | null; }; respuesta: Canal };
   socialvyr_quitar: { args: { plataforma: string; id: string; }; respuesta: null };
@@ -547,6 +547,7 @@ export interface EventosDeclarados {
   estres_fin: Estres;
   biblioteca_progreso: { hechas: number; total: number; };
   socialvyr_juegos: JuegosDirecto;
+  socialvyr: null;
 }
 
 export const NUMERO_DECLARADOS = 417;
@@ -2082,7 +2083,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   socialvyr_lista: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "avisos", forma: { c: "logico" } }, { clave: "imagen", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "directo", forma: { c: "logico" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "juego", forma: { c: "texto" } }, { clave: "miniatura", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "video_directo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "videos", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "mirado", forma: { c: "entero" } }, { clave: "mirado_videos", forma: { c: "entero" } }] }] },
+    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "avisos", forma: { c: "logico" } }, { clave: "imagen", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "directo", forma: { c: "logico" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "juego", forma: { c: "texto" } }, { clave: "miniatura", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "video_directo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "videos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }] }] } }, { clave: "mirado", forma: { c: "entero" } }, { clave: "mirado_videos", forma: { c: "entero" } }, { clave: "fallo", forma: { c: "logico" } }, { clave: "mirado_directo", forma: { c: "entero" } }, { clave: "fin", forma: { c: "entero" } }] }] },
   },
   socialvyr_actualizar: {
     args: { c: "objeto", campos: [] },
@@ -2350,4 +2351,5 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   estres_fin: { c: "nombre", v: "Estres" },
   biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
   socialvyr_juegos: { c: "nombre", v: "JuegosDirecto" },
+  socialvyr: { c: "nulo" },
 };

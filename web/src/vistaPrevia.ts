@@ -591,6 +591,22 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
 }
 
 // The social page's settings as the preview keeps them.
+const canalSinEstado = {
+  directo: false,
+  titulo: "",
+  juego: "",
+  miniatura: null,
+  video_directo: null,
+  videos: [] as { id: string; titulo: string; fecha: number }[],
+  mirado: 0,
+  mirado_videos: 0,
+  fallo: false,
+  mirado_directo: 0,
+  fin: 0,
+};
+type CanalPrevio = { plataforma: "twitch" | "kick" | "youtube"; id: string; nombre: string; avisos: boolean; imagen: string | null } & typeof canalSinEstado;
+// Nothing followed at first, as recorded; what the preview follows is kept in memory.
+let canalesSocial: CanalPrevio[] = [];
 let ajustesSocial = structuredClone(MUESTRAS.socialvyr_juegos.ajustes);
 let estadoHud = structuredClone(MUESTRAS.hud_estado) as EstadoHud;
 // The phone remote as recorded: off, no phone paired; its switches change what the native side
@@ -818,6 +834,28 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   movil_vincular: () => conMovil({}),
   movil_renombrar: (a) => conMovil({ moviles: movilEjemplo.moviles.map((m) => (m.id === a.id ? { ...m, nombre: String(a.nombre) } : m)) }),
   movil_quitar: (a) => conMovil({ moviles: movilEjemplo.moviles.filter((m) => m.id !== a.id) }),
+  socialvyr_lista: () => structuredClone(canalesSocial),
+  socialvyr_anadir: (a) => {
+    const id = (String(a.texto).trim().split("/").filter(Boolean).pop() ?? "").replace(/^@/, "").toLowerCase().slice(0, 25) || "canal";
+    const canal = { plataforma: "twitch" as const, id, nombre: id, avisos: true, imagen: null };
+    if (!canalesSocial.some((c) => c.plataforma === canal.plataforma && c.id === canal.id))
+      canalesSocial = [...canalesSocial, { ...canalSinEstado, ...canal }];
+    return canal;
+  },
+  socialvyr_quitar: (a) => {
+    canalesSocial = canalesSocial.filter((c) => !(c.plataforma === a.plataforma && c.id === a.id));
+    return null;
+  },
+  socialvyr_avisos: (a) => {
+    canalesSocial = canalesSocial.map((c) => (c.plataforma === a.plataforma && c.id === a.id ? { ...c, avisos: a.si === true } : c));
+    return null;
+  },
+  socialvyr_actualizar: () => {
+    setTimeout(() => window.dispatchEvent(new CustomEvent("ejemplo:socialvyr", { detail: null })), 300);
+    return null;
+  },
+  socialvyr_abrir: () => null,
+  socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
   mirilla_estado: () => structuredClone(MUESTRAS.mirilla_estado),
   mirilla_guardar: () => structuredClone(MUESTRAS.mirilla_guardar),

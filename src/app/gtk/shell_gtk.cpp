@@ -411,6 +411,7 @@ public:
 
         // The page's load starts before the window is built around its view: the web process
         // boots while this thread builds the window and the rest of the start-up goes on.
+        v->config_vista.navegacion_permitida = c.navegacion_permitida;
         if (!c.sin_pagina) {
             crear_web(v.get(), c.vista, c.etiqueta);
             cargar(v.get(), c.url_remota, c.pagina);
@@ -754,7 +755,14 @@ public:
             return Json(nullptr);
         } else if (op == "minimize") gtk_window_iconify(w);
         else if (op == "unminimize") gtk_window_deiconify(w);
-        else if (op == "show") gtk_widget_show(v->ventana);
+        else if (op == "set_title") {
+            if (a.is_object() && a.contains("title") && a["title"].is_string())
+                gtk_window_set_title(w, a["title"].get<std::string>().c_str());
+        } else if (op == "navigate") {
+            // Through the engine, so a third-party window's own filter decides as for any other.
+            if (!v->propia && v->vista && a.is_object() && a.contains("url") && a["url"].is_string())
+                webkit_web_view_load_uri(v->vista, a["url"].get<std::string>().c_str());
+        } else if (op == "show") gtk_widget_show(v->ventana);
         else if (op == "hide") gtk_widget_hide(v->ventana);
         else if (op == "set_focus") gtk_window_present(w);
         else if (op == "set_position") {

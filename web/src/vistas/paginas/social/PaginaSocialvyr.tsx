@@ -21,6 +21,7 @@ import {
   type Categoria,
   type JuegoEnDirecto,
 } from "./juegos";
+import { Canales } from "./Canales";
 import "./PaginaSocialvyr.css";
 
 const COLOR = "#5b8cff";
@@ -179,7 +180,7 @@ function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (
   );
 }
 
-export default function PaginaSocialvyr({ clave }: { clave: string; titulo: string }) {
+function SeccionJuegos() {
   const [lista, setLista] = useState<Lista | null>(null);
   const [sinDatos, setSinDatos] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -219,12 +220,7 @@ export default function PaginaSocialvyr({ clave }: { clave: string; titulo: stri
   const ocultos = lista?.juegos.filter((j) => j.oculto) ?? [];
 
   return (
-    <div className="pagina-social" data-pagina={clave}>
-      <p className="pagina-social-aviso">
-        {traducir(
-          "Pronto podrás seguir aquí a tus streamers de Twitch, Kick y YouTube y ver quién está en directo. De momento, mira quién juega a tus juegos.",
-        )}
-      </p>
+    <>
       <section className="pagina-social-bloque" data-seccion="juegos">
         <Encabezado titulo={traducir("En directo con tus juegos")} color={COLOR} />
         <p className="social-explica">
@@ -275,6 +271,25 @@ export default function PaginaSocialvyr({ clave }: { clave: string; titulo: stri
           </>
         )}
       </section>
+    </>
+  );
+}
+
+export { PLATAFORMAS } from "./canales";
+
+export default function PaginaSocialvyr({
+  clave,
+  alAvisar,
+}: {
+  clave: string;
+  titulo: string;
+  alAvisar?: (texto: string, color: string) => void;
+}) {
+  const [filtro, setFiltro] = useState("");
+  return (
+    <div className="pagina-social" data-pagina={clave}>
+      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={alAvisar ?? (() => {})} />
+      {(filtro === "" || filtro === "twitch") && <SeccionJuegos />}
     </div>
   );
 }
