@@ -243,7 +243,8 @@ describe("the streaming page", () => {
       const retraso = pagina.locator('[data-campo="retraso"]');
       await retraso.fill("30");
       await retraso.blur();
-      // The stream is also recorded: the recording's length says the encoder's packets are flowing.
+      // The stream is also recorded, from the moment it is on air: while the delay holds it
+      // back nothing is, so no recording runs.
       await pagina.locator('.directo-fila:has(.directo-fila-titulo:text-is("Grabar el directo")) [role="switch"]').click();
       type General = { retraso: number; grabar_directo: boolean };
       await expect.poll(async () => ((await lado.invocar("replay_directo_ajustes")) as { general: General }).general).toMatchObject({ retraso: 30, grabar_directo: true });
@@ -269,9 +270,9 @@ describe("the streaming page", () => {
       // Nothing is on air yet: no time on air is counted.
       expect(await pagina.locator(".directo-reloj").count()).toBe(0);
 
-      // Stopped with the delay once a few seconds of the stream are held back: those still go
-      // out, and the page says until when.
-      await expect.poll(async () => (await estado()).grabacion?.segundos ?? 0, { timeout: 90_000 }).toBeGreaterThanOrEqual(3);
+      expect((await estado()).grabacion?.segundos ?? 0).toBe(0);
+
+      // Stopped with the delay: what it holds back still goes out, and the page says until when.
       await pagina.locator("[data-parar]").click();
       await expect.poll(async () => (await destino())?.acaba ?? 0, { timeout: 30_000 }).toBeGreaterThan(0);
       const parando = (await destino())!;
@@ -280,9 +281,12 @@ describe("the streaming page", () => {
       await expect.poll(() => fase.textContent()).toBe(`El directo en ${parando.nombre} acaba en ${queda}: se está mandando lo que falta`);
       await pagina.screenshot({ path: captura("directo-retraso"), fullPage: true });
 
-      // "Parar ya" ends it without waiting for the rest.
+      // "Parar ya" ends it without waiting for the rest. It never went on air: there is nothing
+      // to sum up.
       await pagina.locator(".directo-botones").getByRole("button", { name: "Parar ya" }).click();
-      await pagina.locator("[data-resumen]").waitFor({ timeout: 60_000 });
+      await expect.poll(async () => ((await lado.invocar("replay_directo_estado")) as { activo: boolean }).activo, { timeout: 60_000 }).toBe(false);
+      await expect.poll(() => pagina.locator("[data-empezar]").count(), { timeout: 30_000 }).toBe(1);
+      expect(await pagina.locator("[data-resumen]").count()).toBe(0);
       expect(await llamadas(pagina, "replay_directo_general")).toContainEqual({ general: expect.objectContaining({ retraso: 30 }) });
       expect(await llamadas(pagina, "replay_directo_parar")).toEqual([{ plataforma: null }]);
       expect(await llamadas(pagina, "replay_directo_parar_ya")).toEqual([{ plataforma: null }]);
