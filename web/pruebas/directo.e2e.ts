@@ -272,7 +272,9 @@ describe("the streaming page", () => {
 
       expect((await estado()).grabacion?.segundos ?? 0).toBe(0);
 
-      // Stopped with the delay: what it holds back still goes out, and the page says until when.
+      // Stopped with the delay once it holds a few seconds of the stream back: those still go
+      // out, and the page says until when.
+      await expect.poll(async () => ((await destino()) as { cola?: number } | undefined)?.cola ?? 0, { timeout: 90_000 }).toBeGreaterThanOrEqual(2);
       await pagina.locator("[data-parar]").click();
       await expect.poll(async () => (await destino())?.acaba ?? 0, { timeout: 30_000 }).toBeGreaterThan(0);
       const parando = (await destino())!;

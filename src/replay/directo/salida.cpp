@@ -60,6 +60,10 @@ void relevar(Grabador& g, EntradaSalida e) {
         if (auto m = canal->recibir(milliseconds(20))) {
             recibido = true;
             cola.emplace_back(nucleo::reloj::monotono() + retraso, std::move(*m));
+            // While nothing has gone out yet, the page's queue figure is what the delay holds,
+            // in the publisher's own reckoning of packets a second.
+            if (!envio && cola.size() % 50 == 0)
+                cambiar(p, [&](EstadoDestino& st) { st.cola = static_cast<double>(cola.size()) / 107.0; });
         } else if (canal->agotado()) {
             break;
         }
