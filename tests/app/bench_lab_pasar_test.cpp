@@ -201,6 +201,12 @@ TEST_F(LabPasarArranque, el_procesador_y_la_memoria_de_esta_maquina) {
     EXPECT_EQ(lab["curva"].size(), 19u);
     EXPECT_FALSE(lab["ancho_hilos"].empty());
     for (const char* puntos : {"cpu", "ram"}) {
+        // On a busy machine every memory figure may spread too much to count: the memory score is
+        // then left out, and the run says why.
+        if (std::string_view(puntos) == "ram" && lab["puntos"][puntos].is_null()) {
+            EXPECT_NE(nucleo::json::escribir(lab["avisos"]).find("inestable"), std::string::npos) << lab["avisos"];
+            continue;
+        }
         ASSERT_TRUE(lab["puntos"][puntos].is_number()) << lab["puntos"];
         EXPECT_TRUE(std::isfinite(lab["puntos"][puntos].get<double>()));
     }
