@@ -231,12 +231,16 @@ function elegir(p) {
 async function cargarJuegos() {
   try { var r = await api("/api/juegos"); if (r.ok) { juegos = JSON.parse(r.texto); if (pestana === "juegos" || editando) pintar(); } } catch (e) {}
 }
+// A button armed by its first tap stays armed for 3 s even if a poll redraws the page meanwhile.
+var armados = {};
 function dosToques(boton, texto, hacer) {
-  var armado = false, original = boton.textContent;
+  var original = boton.textContent, clave = original + "\n" + texto;
+  var armado = function () { return (armados[clave] || 0) > Date.now(); };
+  if (armado()) boton.textContent = texto;
   boton.addEventListener("click", function () {
-    if (armado) { armado = false; boton.textContent = original; hacer(); return; }
-    armado = true; boton.textContent = texto;
-    setTimeout(function () { armado = false; boton.textContent = original; }, 3000);
+    if (armado()) { delete armados[clave]; boton.textContent = original; hacer(); return; }
+    armados[clave] = Date.now() + 3000; boton.textContent = texto;
+    setTimeout(function () { if (!armado()) boton.textContent = original; }, 3000);
   });
   return boton;
 }
