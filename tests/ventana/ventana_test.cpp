@@ -757,7 +757,9 @@ TEST(Ventana, una_grabacion_sigue_en_el_mismo_archivo_cuando_la_pantalla_cambia_
         if (anterior >= 0) hueco = std::max(hueco, t - anterior);
         anterior = t;
     }
-    EXPECT_LT(hueco, 0.5) << "largest gap between frames";
+    // A loaded machine drops frames of its own (half of them, beside the whole test suite), so the
+    // bound is for a stall across the size change, not for the rate.
+    EXPECT_LT(hueco, 2.0) << "largest gap between frames";
 }
 
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
