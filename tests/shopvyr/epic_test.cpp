@@ -12,16 +12,14 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "shopvyr/busquedas_comun.hpp"
 #include "shopvyr/busquedas.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace prueba_epic {
 
-Json leer(std::string_view t) { return *nucleo::json::analizar(t); }
-
-std::string fixture(const char* nombre) {
-    return apoyo::leer(std::filesystem::path(apoyo::carpeta_fixtures()) / "shopvyr" / nombre);
-}
+using prueba_shopvyr::fixture;
+using prueba_shopvyr::leer;
 
 class Epic : public ::testing::Test {
 protected:

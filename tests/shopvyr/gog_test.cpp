@@ -11,14 +11,14 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "shopvyr/busquedas_comun.hpp"
 #include "shopvyr/busquedas.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace prueba_gog {
 
-std::string fixture(const char* nombre) {
-    return apoyo::leer(std::filesystem::path(apoyo::carpeta_fixtures()) / "shopvyr" / nombre);
-}
+using prueba_shopvyr::fixture;
+using prueba_shopvyr::leer;
 
 class Gog : public ::testing::Test {
 protected:

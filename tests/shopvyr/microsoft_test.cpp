@@ -15,16 +15,14 @@
 #include "nucleo/base64.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "shopvyr/busquedas_comun.hpp"
 #include "shopvyr/busquedas.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace prueba_microsoft {
 
-Json leer(std::string_view t) { return *nucleo::json::analizar(t); }
-
-std::string fixture(const char* nombre) {
-    return apoyo::leer(std::filesystem::path(apoyo::carpeta_fixtures()) / "shopvyr" / nombre);
-}
+using prueba_shopvyr::fixture;
+using prueba_shopvyr::leer;
 
 Json producto(const std::string& id, const std::string& titulo, std::optional<double> precio = 5.0, double descuento = 0,
               const char* fecha = "2020-01-01T00:00:00Z") {

@@ -14,16 +14,14 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "shopvyr/busquedas_comun.hpp"
 #include "shopvyr/busquedas.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace prueba_steam {
 
-Json leer(std::string_view t) { return *nucleo::json::analizar(t); }
-
-std::string fixture(const char* nombre) {
-    return apoyo::leer(std::filesystem::path(apoyo::carpeta_fixtures()) / "shopvyr" / nombre);
-}
+using prueba_shopvyr::fixture;
+using prueba_shopvyr::leer;
 
 TEST(HtmlSteam, cada_id_una_vez_y_sin_listas_de_paquetes) {
     const std::pair<std::string_view, std::vector<std::uint64_t>> casos[] = {
