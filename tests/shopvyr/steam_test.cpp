@@ -117,9 +117,10 @@ protected:
         });
         servidor.responder("GET", "/tagdata/populartags/spanish", 200,
                            R"([{"tagid":1,"name":"Acción"},{"tagid":2,"name":"Rol"}])");
-        // Ids 30 and 20 are answered (30 twice: the later one wins), 10 is not.
+        // Ids 30 and 20 are answered (30 twice: the later one wins); 10 failed and 40 is hidden.
         servidor.responder("GET", "/IStoreBrowseService/GetItems/v1/", 200,
                            R"({"response":{"store_items":[{"appid":20,"success":1,"name":"Veinte","tagids":[2]},
+                              {"appid":10,"success":2,"name":"Diez"},{"appid":40,"success":1,"visible":false,"name":"Oculto"},
                               {"appid":30,"success":1,"name":"Viejo"},{"appid":30,"success":1,"name":"Treinta","tagids":[1,2]}]}})");
     }
     std::vector<std::string> caminos() {
@@ -168,7 +169,8 @@ TEST_F(BusquedaSteam, la_consulta_de_cada_filtro) {
 }
 
 TEST_F(BusquedaSteam, los_juegos_en_el_orden_del_html) {
-    html = R"(<a data-ds-appid="30"></a><a data-ds-appid="10"></a><a data-ds-appid="20"></a><a data-ds-appid="30">)";
+    html = R"(<a data-ds-appid="30"></a><a data-ds-appid="10"></a><a data-ds-appid="20"></a><a data-ds-appid="30">)"
+           R"(<a data-ds-appid="40">)";
     auto r = shopvyr::buscar_steam(e, {}, 0, 20);
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_EQ(r->total, 77u);
@@ -179,7 +181,7 @@ TEST_F(BusquedaSteam, los_juegos_en_el_orden_del_html) {
     // No country known: the region of the user's language, and Sweden's prices are in euros.
     EXPECT_EQ(r->juegos[1].precios[0].divisa, "EUR");
     const auto lote = apoyo::TiendaSteamFalsa::valor(servidor.peticiones().back().consulta, "input_json");
-    EXPECT_EQ(leer(lote)["ids"], leer(R"([{"appid":30},{"appid":10},{"appid":20}])"));
+    EXPECT_EQ(leer(lote)["ids"], leer(R"([{"appid":30},{"appid":10},{"appid":20},{"appid":40}])"));
     EXPECT_EQ(leer(lote)["data_request"]["include_screenshots"], false);
 }
 
