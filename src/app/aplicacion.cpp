@@ -36,7 +36,9 @@
 #include "hud/superposicion_estres.hpp"
 #include "mirilla/conectar.hpp"
 #include "app/adaptadores.hpp"
+#include "comunidad/comandos.hpp"
 #include "comunidad/conectar.hpp"
+#include "comunidad/requisitos.hpp"
 #include "comunidad/socialvyr_juegos.hpp"
 #include "nucleo/pasos.hpp"
 #include "contribuir/conectar.hpp"
@@ -485,7 +487,7 @@ void Aplicacion::conectar_areas() {
     emuvyr::conectar(d, c, vecinos_emuvyr_);
     emuvyr::partidas::conectar_estados(d, estados_emuvyr_);
     emuvyr::partidas::conectar(c, *rutas_emulador_, emulados_);
-    requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad, fichas_};
+    requisitos::Vecinos v_req{perfil_equipo, std::make_shared<comunidad::Comparador>(perfil_equipo, fichas_), fichas_};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
     emuvyr::comunidad::Vecinos v_com;
@@ -497,6 +499,7 @@ void Aplicacion::conectar_areas() {
                              std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>(hw_, supabase_)));
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
+    comunidad::registrar_lectores(d);
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);

@@ -38,18 +38,6 @@
 
 namespace app::sin_construir {
 
-// Community data (comunidad/): no piece has a score and nothing is compared with requirements.
-class Comunidad final : public comunidad::Comparacion, public puente::SinConstruir {
-public:
-    Comunidad() : SinConstruir("comunidad") {}
-    std::optional<std::uint32_t> puntuar_pieza(const std::string&) override { return std::nullopt; }
-    std::optional<std::uint32_t> puntuar_cpu(const std::string&) override { return std::nullopt; }
-    std::string veredicto_requisitos(const comunidad::PerfilEquipo&, const comunidad::Entrada&) override {
-        return "sin_datos";
-    }
-    std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
-};
-
 // TV and casting (tvvyr/): nothing is sent to a screen, and the tray has no TV entries (were one chosen, it is refused as the dispatcher refuses commands of
 // areas not built).
 class Tvvyr final : public actualizar::Pantallas,
@@ -115,7 +103,6 @@ struct Suplentes {
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();
     std::shared_ptr<Contribuir> contribuir = std::make_shared<Contribuir>();
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
-    std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
 };
 
 }  // namespace app::sin_construir

@@ -102,7 +102,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "mirilla", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
+    EXPECT_EQ(faltan, (std::set<std::string>{"contribuir", "hud",
                                              "movil", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
