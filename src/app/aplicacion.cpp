@@ -487,9 +487,10 @@ void Aplicacion::conectar_areas() {
     emuvyr::conectar(d, c, vecinos_emuvyr_);
     emuvyr::partidas::conectar_estados(d, estados_emuvyr_);
     emuvyr::partidas::conectar(c, *rutas_emulador_, emulados_);
-    requisitos::Vecinos v_req{perfil_equipo, std::make_shared<comunidad::Comparador>(perfil_equipo, fichas_), fichas_};
+    requisitos::Vecinos v_req{perfil_equipo, nullptr, fichas_};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
-    if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
+    v_req.comparacion = opciones_.comparacion ? opciones_.comparacion
+                                              : std::make_shared<comunidad::Comparador>(v_req.equipo, fichas_);
     emuvyr::comunidad::Vecinos v_com;
     v_com.estado = emuvyr_;
     v_com.biblioteca = biblioteca_;
@@ -499,7 +500,7 @@ void Aplicacion::conectar_areas() {
                              std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>(hw_, supabase_)));
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
-    comunidad::registrar_lectores(d);
+    comunidad::registrar_lectores(d, {biblioteca_, tablas_bd_, v_req.equipo, v_req.comparacion});
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);

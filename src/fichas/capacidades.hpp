@@ -17,6 +17,8 @@ struct Hw {
     std::string gpu_modelo;
     float ram_gb = 0;
     float gpu_vram_gb = 0;
+    std::string pantalla;  // the main display's resolution, "2560x1440"
+    std::uint32_t pantalla_hz = 0;
 };
 
 // This PC's hardware record; nothing before it has been read.

@@ -30,7 +30,8 @@ std::optional<std::string> PerfilDelEquipo::cpu_modelo() {
 std::optional<requisitos::Hw> PerfilDelEquipo::leer_hw() {
     auto h = hw::leer_hw(*hw_);
     if (!h) return std::nullopt;
-    return requisitos::Hw{std::move(h->cpu_modelo), std::move(h->gpu_modelo), static_cast<float>(h->ram_gb), h->gpu_vram_gb};
+    return requisitos::Hw{std::move(h->cpu_modelo), std::move(h->gpu_modelo), static_cast<float>(h->ram_gb), h->gpu_vram_gb,
+                         std::move(h->pantalla), h->pantalla_hz};
 }
 
 nucleo::Resultado<savevyr::observar::Escrituras> EscriturasDelServicio::empezar(const std::vector<plataforma::Pid>& p) {
