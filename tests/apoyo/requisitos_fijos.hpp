@@ -16,7 +16,7 @@ class EquipoFijo final : public requisitos::Equipo, public puente::DeArea {
 public:
     EquipoFijo() : DeArea("hw") {}
     std::optional<requisitos::Hw> leer_hw() override {
-        return requisitos::Hw{"Intel Core i5-12600K", "NVIDIA GeForce RTX 3060", 16.0f, 12.0f};
+        return requisitos::Hw{"Intel Core i5-12600K", "NVIDIA GeForce RTX 3060", 16.0f, 12.0f, "", 0};
     }
 };
 

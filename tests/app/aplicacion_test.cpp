@@ -60,6 +60,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"actualizacion_pendiente", Json::object()},
         {"clasificar_devolver", {{"id", "steam:1"}}},
         {"estadisticas_hw", Json::object()},
+        {"fps_estimados", {{"id", "steam:1"}}},
         {"clasificar_ocultos", Json::object()},
         {"clasificar_quitar", {{"id", "steam:1"}, {"esJuego", false}}},
         {"portada_propia_elegir", {{"id", "steam:1"}}},

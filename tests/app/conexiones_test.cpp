@@ -232,7 +232,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The power-connector watch learns from the library whether a game runs.
     EXPECT_EQ(proveedor("hw", "actividad"), "biblioteca");
     EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");
-    EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
+    EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "comunidad");
     // The characters scan reads the session watcher's process list; proposals go through the
     // catalogue's contribution switches and service.
     EXPECT_EQ(proveedor("fichas", "procesos_recientes_personajes"), "biblioteca");

@@ -178,14 +178,6 @@ TEST_F(ComandosFps, metricas_cambiar_guarda_los_nueve_interruptores) {
     EXPECT_EQ(leer_json(datos("metricas.json"))["red"], false);  // nothing written by a refused call
 }
 
-TEST_F(ComandosFps, estimados_y_estadisticas_esperan_a_la_comunidad) {
-    a.emplace();
-    for (const char* comando : {"fps_estimados", "estadisticas_hw"}) {
-        auto r = a->despachar(comando, {{"id", "a"}});
-        EXPECT_FALSE(r.exito) << comando;
-    }
-}
-
 TEST_F(ComandosFps, medir_la_red_con_su_avance_y_pararla) {
     apoyo::ServidorVelocidad servidor;
     maquina.variable("KESTRUN_RED_HOST", "127.0.0.1");
