@@ -6,6 +6,7 @@ import { APARTADOS_NUBE } from "./vistas/AvisosPartidas";
 import { EXTRAS_PLUS, MOTIVOS_CONTRIBUCION, SECCIONES } from "./vistas/Opciones";
 import { TEXTOS_TOUR } from "./vistas/pasosTour";
 import { FILTROS_REQUISITOS, NIVELES } from "./vistas/requisitos";
+import { NOMBRE_CALIDAD } from "./vistas/comunidad";
 import { NOMBRES_METRICAS } from "./vistas/opciones/tuPc";
 import { NOTAS_MANDO, SITUACIONES, VALORACIONES } from "./vistas/paginas/emuvyr/emuvyr";
 import { NOMBRES_REGION } from "./regiones";
@@ -19,6 +20,7 @@ const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 export function textosDinamicos(): string[] {
   const todos = [
     ...TEXTOS_MENU,
+    ...Object.values(NOMBRE_CALIDAD),
     ...TEXTOS_TOUR,
     ...SECCIONES.filter((s) => !s.marca).map((s) => s.nombre),
     ...SECCIONES.map((s) => s.descripcion),

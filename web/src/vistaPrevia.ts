@@ -806,6 +806,27 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return estadoFps();
   },
   fps_juego: () => structuredClone(MUESTRAS.fps_juego),
+  fps_estimados: () => ({
+    fps: 96, fps_1_bajo: 71, fps_min: 84, fps_max: 108, resolucion: "2560x1440", calidad: "alto", fuente: "tuyas", equipos: 0, partidas: 3,
+    misma_gpu: false,
+    por_calidad: [
+      { calidad: "bajo", fps: 154, gpu: 154, cpu: null },
+      { calidad: "medio", fps: 125, gpu: 125, cpu: null },
+      { calidad: "alto", fps: 96, gpu: 96, cpu: null },
+      { calidad: "ultra", fps: 77, gpu: 77, cpu: null },
+    ],
+    fps_gpu: 96, fps_cpu: null, limita: "gpu", limita_seguro: true, gpu_uso_pct: 97, sobrado: false, pantalla_hz: 144, cpu_puntera: false,
+    ram_usada_gb: null, vram_usada_gb: null, ram_corta: false, vram_corta: false, escalado: null, trazado_rayos: false,
+    opciones: { escalado: "DLSS", generacion: [{ nombre: "DLSS", veces: 2, factor: 1.8 }], tiene_rayos: true, rayos: 0.62 },
+  }),
+  estadisticas_hw: () => ({
+    estado: "ok",
+    datos: {
+      equipos: 1240, dias: 180, actualizado: "2026-12-01",
+      categorias: { gpu: [{ valor: "NVIDIA GeForce RTX 4070", equipos: 310, porcentaje: 25 }, { valor: "AMD Radeon RX 6600", equipos: 186, porcentaje: 15 }] },
+      columnas: [], filas: [], permisos: { hardware: true, perifericos: true, sistema: true, juegos: true },
+    },
+  }),
   fps_whea: () => structuredClone(MUESTRAS.fps_whea),
   hw_panel: () => structuredClone(MUESTRAS.hw_panel),
   bateria_registro: () => structuredClone(MUESTRAS.bateria_registro),

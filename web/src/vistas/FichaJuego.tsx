@@ -15,6 +15,7 @@ import { PanelPersonajes } from "./personajes/PanelPersonajes";
 import { OpcionesLanzar } from "./OpcionesLanzar";
 import { PerfilJuego } from "./PerfilJuego";
 import { RendimientoJuego } from "./RendimientoJuego";
+import { NOMBRE_CALIDAD, leerEstimacion, type EstimacionFps } from "./comunidad";
 import { NIVELES } from "./requisitos";
 import { usarDetalleRequisitos } from "./usarRequisitos";
 import "./FichaJuego.css";
@@ -128,6 +129,77 @@ function RequisitosJuego({ id }: { id: string }) {
   );
 }
 
+/** How many frames a second to expect, at each quality, with this card's upscaler and frame generation. */
+function EstimacionJuego({ id }: { id: string }) {
+  const [e, setE] = useState<EstimacionFps | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    setE(null);
+    invocar("fps_estimados", { id })
+      .then((v) => vivo && setE(leerEstimacion(v)))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+    };
+  }, [id]);
+  if (!e) return null;
+  const fuente =
+    e.fuente === "tuyas"
+      ? traducir("Según tus partidas en este PC")
+      : e.fuente === "comunidad"
+        ? traducir("Según los equipos de la comunidad")
+        : traducir("Según los requisitos del juego");
+  const limita = e.limita === "gpu" ? traducir("Limita la gráfica") : e.limita === "cpu" ? traducir("Limita el procesador") : null;
+  return (
+    <section className="ficha-requisitos ficha-estimacion" data-fuente={e.fuente}>
+      <h3>{traducir("FPS esperados")}</h3>
+      <p className="ficha-estimacion-cifra">
+        {traducir("{fps} FPS ({min}–{max}) en {calidad}, {resolucion}", {
+          fps: e.fps,
+          min: e.fpsMin,
+          max: e.fpsMax,
+          calidad: traducir(NOMBRE_CALIDAD[e.calidad] ?? e.calidad),
+          resolucion: e.resolucion,
+        })}
+      </p>
+      <p className="texto-tenue">
+        {fuente}
+        {limita && ` · ${limita}`}
+      </p>
+      {e.porCalidad.length > 0 && (
+        <table className="tabla-requisitos">
+          <thead>
+            <tr>
+              {e.porCalidad.map((p) => (
+                <th key={p.calidad} scope="col">
+                  {traducir(NOMBRE_CALIDAD[p.calidad] ?? p.calidad)}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            <tr>
+              {e.porCalidad.map((p) => (
+                <td key={p.calidad} data-calidad={p.calidad}>
+                  {p.fps}
+                </td>
+              ))}
+            </tr>
+          </tbody>
+        </table>
+      )}
+      {e.escalado && <p className="texto-tenue">{traducir("Reescalado disponible: {nombre}", { nombre: e.escalado })}</p>}
+      {e.generacion.length > 0 && (
+        <p className="texto-tenue">
+          {traducir("Generación de fotogramas: {opciones}", {
+            opciones: e.generacion.map((g) => `${g.nombre} ×${g.veces} (×${g.factor.toLocaleString(localeFormato())})`).join(", "),
+          })}
+        </p>
+      )}
+    </section>
+  );
+}
+
 /** Whether the game runs now, and what it was played: the first line of its card. */
 export function EstadoJuego({ jugando, segundos, ultima }: { jugando: boolean; segundos: number; ultima: number }) {
   const fecha = ultima > 0 ? new Date(ultima * 1000).toLocaleDateString(localeFormato(), { dateStyle: "medium" }) : "";
@@ -223,6 +295,7 @@ export function FichaJuego({
         )}
         {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
         <RequisitosJuego id={juego.id} />
+        <EstimacionJuego id={juego.id} />
         <RendimientoJuego id={juego.id} />
         <PerfilJuego id={juego.id} />
         <OpcionesLanzar id={juego.id} />

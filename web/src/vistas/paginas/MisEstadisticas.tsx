@@ -2,7 +2,7 @@
 // the play-time record; nothing here is sent anywhere.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Girador } from "../../componentes/Girador";
-import { traducir, traducirPlural } from "../../idioma";
+import { localeFormato, traducir, traducirPlural } from "../../idioma";
 import { urlImagen } from "../../imagenes";
 import { escuchar, invocar } from "../../puente";
 import { tiendaInfo } from "../../tiendas";
@@ -31,6 +31,7 @@ import {
   type RegistroHoras,
 } from "./estadisticas";
 import { PanelSemana } from "./PanelSemana";
+import { leerEstadisticas, type EstadisticasComunidad } from "../comunidad";
 import "./MisEstadisticas.css";
 
 export interface PropsMisEstadisticas {
@@ -91,6 +92,49 @@ function FilaBarra({ fila, mayor, texto }: { fila: Fila; mayor: number; texto: s
       </span>
       <span className="estadisticas-fila-valor">{texto}</span>
     </li>
+  );
+}
+
+/** What the community's PCs have in common, as the rules database brings it already counted. */
+function PanelComunidad() {
+  const [datos, setDatos] = useState<EstadisticasComunidad | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    invocar("estadisticas_hw")
+      .then((v) => vivo && setDatos(leerEstadisticas(v)))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+    };
+  }, []);
+  if (!datos) return null;
+  const fecha = datos.actualizado ? new Date(`${datos.actualizado}T12:00:00Z`).toLocaleDateString(localeFormato(), { dateStyle: "medium" }) : "";
+  const nota = traducir("Equipos contados: {n}, en los últimos {dias} días", { n: numeroLocal(datos.equipos), dias: datos.dias });
+  return (
+    <Panel
+      clave="comunidad"
+      titulo={traducir("Los equipos de la comunidad")}
+      color="#2ee6a0"
+      nota={fecha ? `${nota} · ${traducir("Actualizado el {fecha}", { fecha })}` : nota}
+    >
+      <div className="estadisticas-comunidad">
+        {datos.categorias.map(([categoria, entradas]) => (
+          <div key={categoria} data-categoria={categoria}>
+            <h3 className="estadisticas-categoria">{categoria}</h3>
+            <ul className="estadisticas-filas">
+              {entradas.slice(0, 5).map((e, i) => (
+                <FilaBarra
+                  key={e.valor}
+                  fila={{ clave: e.valor, nombre: e.valor, color: colorPaleta(i), segundos: e.porcentaje ?? 0 }}
+                  mayor={100}
+                  texto={e.porcentaje === null ? numeroLocal(e.equipos) : `${numeroLocal(Math.round(e.porcentaje * 10) / 10)} %`}
+                />
+              ))}
+            </ul>
+          </div>
+        ))}
+      </div>
+    </Panel>
   );
 }
 
@@ -197,6 +241,7 @@ export default function MisEstadisticas({ juegos, alAbrir }: PropsMisEstadistica
       <div className="centrado pagina-estadisticas" data-estado="vacia">
         <h2>{traducir("Todavía no hay horas jugadas")}</h2>
         <p className="texto-tenue">{traducir("Juega con Kestrun abierto y aquí verás cuánto juegas.")}</p>
+        <PanelComunidad />
       </div>
     );
   }
@@ -359,6 +404,8 @@ export default function MisEstadisticas({ juegos, alAbrir }: PropsMisEstadistica
           ))}
         </ul>
       </Panel>
+
+      <PanelComunidad />
 
       <p className="texto-tenue estadisticas-pie">
         {traducir("Las horas de cada juego son las de Kestrun o las de su tienda, las que sean más (como en la biblioteca).")}

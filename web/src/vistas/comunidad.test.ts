@@ -1,0 +1,55 @@
+import { describe, expect, it } from "vitest";
+import { leerEstadisticas, leerEstimacion } from "./comunidad";
+
+describe("leerEstadisticas", () => {
+  it("keeps the categories in the answer's order and drops malformed entries", () => {
+    const r = leerEstadisticas({
+      estado: "ok",
+      datos: {
+        equipos: 40,
+        dias: 30,
+        actualizado: "2026-12-01",
+        categorias: { cpu: [{ valor: "Ryzen 7", equipos: 12, porcentaje: null }], gpu: [{ valor: "RTX 4070", equipos: 30, porcentaje: 60.5 }, { valor: 3 }] },
+      },
+    });
+    expect(r).toEqual({
+      equipos: 40,
+      dias: 30,
+      actualizado: "2026-12-01",
+      categorias: [
+        ["cpu", [{ valor: "Ryzen 7", equipos: 12, porcentaje: null }]],
+        ["gpu", [{ valor: "RTX 4070", equipos: 30, porcentaje: 60.5 }]],
+      ],
+    });
+  });
+
+  it.each([[{ estado: "sin_datos" }], [{ estado: "error" }], [{ estado: "ok", datos: { categorias: {} } }], [null], ["ok"]])(
+    "reads %j as no data",
+    (v) => expect(leerEstadisticas(v)).toBeNull(),
+  );
+});
+
+describe("leerEstimacion", () => {
+  const base = {
+    fps: 100,
+    fps_min: 88,
+    fps_max: 112,
+    resolucion: "2560x1440",
+    calidad: "ultra",
+    fuente: "tuyas",
+    limita: "gpu",
+    por_calidad: [{ calidad: "bajo", fps: 200, gpu: 200, cpu: null }],
+    opciones: { escalado: "DLSS", generacion: [{ nombre: "DLSS", veces: 2, factor: 1.8 }], tiene_rayos: false, rayos: null },
+  };
+
+  it("reads the figures and the options", () => {
+    expect(leerEstimacion(base)).toMatchObject({ fps: 100, fuente: "tuyas", limita: "gpu", escalado: "DLSS", porCalidad: [{ calidad: "bajo", fps: 200 }] });
+    expect(leerEstimacion(base)?.generacion).toEqual([{ nombre: "DLSS", veces: 2, factor: 1.8 }]);
+  });
+
+  it("reads null, an unknown source or a missing figure as no estimate", () => {
+    expect(leerEstimacion(null)).toBeNull();
+    expect(leerEstimacion({ ...base, fuente: "otra" })).toBeNull();
+    expect(leerEstimacion({ ...base, fps: "100" })).toBeNull();
+  });
+});
