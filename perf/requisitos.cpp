@@ -17,7 +17,7 @@ namespace {
 class EquipoFijo final : public requisitos::Equipo {
 public:
     std::optional<requisitos::Hw> leer_hw() override {
-        return requisitos::Hw{"AMD Ryzen 7 5800X 8-Core Processor", "NVIDIA GeForce RTX 3070", 32.0f, 8.0f};
+        return requisitos::Hw{"AMD Ryzen 7 5800X 8-Core Processor", "NVIDIA GeForce RTX 3070", 32.0f, 8.0f, "", 0};
     }
 };
 
