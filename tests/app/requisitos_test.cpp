@@ -95,9 +95,8 @@ TEST(RequisitosApp, sin_perfil_de_equipo_no_hay_niveles_ni_detalle) {
     EXPECT_EQ(a.llamar("requisitos_detalle", {{"id", "steam:1"}}).json, "null");
 }
 
-// Without a fixture PC the levels come from the hardware profile saved in hw.json; the comparison
-// with requirements is not built, so a game with requirements has no verdict yet, and one
-// without them is left out.
+// Without a fixture PC the levels come from the hardware profile saved in hw.json, compared by
+// the community area: 16 GB meets a minimum of 8 and the game has no recommended set.
 TEST(RequisitosApp, el_perfil_guardado_del_equipo_da_niveles) {
     plataforma::prueba::Maquina m;
     comunidad::Entrada e;
@@ -108,7 +107,8 @@ TEST(RequisitosApp, el_perfil_guardado_del_equipo_da_niveles) {
                     R"({"cpu_modelo": "Intel Core i5-12400F", "gpu_modelo": "NVIDIA GeForce RTX 3060", "ram_gb": 16})");
     apoyo::AplicacionPrueba a;
     con_ventana(a);
-    EXPECT_EQ(json_de(a.llamar("requisitos_niveles")), Json({{"steam:1", "sin_datos"}}));
+    EXPECT_EQ(json_de(a.llamar("requisitos_niveles")), Json({{"steam:1", "minimo"}}));
+    EXPECT_EQ(json_de(a.llamar("requisitos_detalle", {{"id", "steam:1"}}))["nivel"], "minimo");
 }
 
 TEST(RequisitosApp, niveles_de_un_equipo_fijo) {
