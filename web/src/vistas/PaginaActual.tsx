@@ -32,7 +32,9 @@ function paginaPerezosa(clave: string) {
                   ? () => import("./paginas/PaginaEstadisticas")
                   : clave === "social"
                     ? () => import("./paginas/social/PaginaSocialvyr")
-                    : clave === "remote"
+                    : clave === "fix"
+                      ? () => import("./paginas/fixvyr/PaginaFixvyr")
+                      : clave === "remote"
                       ? () => import("./paginas/remotevyr/PaginaRemotevyr")
                       : cargarProvisional,
       )),
