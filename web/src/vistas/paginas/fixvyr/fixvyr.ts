@@ -129,9 +129,10 @@ export function avisoBorrarFallo(f: Fallo): string | null {
   const ajenos = (f.arreglos ?? []).filter((a) => a.mio !== true).length;
   if (ajenos === 0) return null;
   if ("editado" in f) return traducir("Tu fallo se marcará como borrado y los arreglos de otras personas se quedan");
-  return ajenos === 1
-    ? traducir("Se borrará también 1 arreglo de otra persona")
-    : traducirPlural("Se borrarán también {n} arreglos de otras personas", ajenos, { n: ajenos });
+  return traducirPlural(
+    "{n, plural, one {Se borrará también # arreglo de otra persona} many {Se borrarán también # de arreglos de otras personas} other {Se borrarán también # arreglos de otras personas}}",
+    ajenos,
+  );
 }
 
 export function fechaCorta(creado: string | null | undefined, locale: string): string {
