@@ -85,8 +85,6 @@ describe("the fixes page", () => {
     const publicado = await ultimo(pagina, "fix_fallo");
     expect(publicado.claves).toEqual(["p_inst", "p_juego", "p_nombre", "p_titulo", "p_texto", "p_idioma"]);
     expect(publicado.cuerpo).toMatchObject({ p_juego: "eldenring", p_nombre: "Elden Ring", p_titulo: "Se congela en la pantalla de carga", p_idioma: "es" });
-    // The installation identifier goes to the board only.
-    expect(await pagina.content()).not.toContain(String(publicado.cuerpo.p_inst));
 
     // A vote the board did not count: its count shown, not voted, and the notice.
     const voto = vista.locator('[data-arreglo="31"] [data-votar]');

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Girador } from "../../../componentes/Girador";
 import { localeFormato, traducir } from "../../../idioma";
+import { urlImagen } from "../../../imagenes";
 import { invocar, textoDeError } from "../../../puente";
 import { DialogoApodo, DialogoFallo } from "./Dialogos";
 import {
@@ -51,7 +52,7 @@ function Mosaico({ juegos, alAbrir }: { juegos: JuegoFix[]; alAbrir: (j: JuegoFi
       {juegos.map((j) => (
         <button key={j.clave} type="button" className="fix-juego" title={j.nombre} onClick={() => alAbrir(j)} data-juego={j.clave}>
           <div className="fix-portada">
-            {j.portada ? <img src={j.portada} alt="" loading="lazy" /> : <span className="fix-sin-portada">{j.nombre.slice(0, 1)}</span>}
+            {j.portada ? <img src={urlImagen(j.portada, true)} alt="" loading="lazy" /> : <span className="fix-sin-portada">{j.nombre.slice(0, 1)}</span>}
             {j.fallos > 0 && (
               <span className="fix-insignias">
                 <span style={{ background: ROJO }} data-fallos="">⚠ {j.fallos}</span>
@@ -139,7 +140,7 @@ function VistaJuego({
         <BotonFantasma onClick={alVolver} data-volver="">
           ← {traducir("Volver")}
         </BotonFantasma>
-        {juego.portada && <img className="fix-portada-chica" src={juego.portada} alt="" />}
+        {juego.portada && <img className="fix-portada-chica" src={urlImagen(juego.portada, true)} alt="" />}
         <h3>{juego.nombre}</h3>
         <Refrescar girando={cargando} alPulsar={recargar} />
         <BotonNeon color={ROJO} disabled={conectado !== true} onClick={() => puerta(() => setDialogo({ fallo: null }))} data-nuevo-fallo="">
