@@ -39,7 +39,7 @@ describe("the fixes page", () => {
     await pagina.locator('[data-tour="fix"] .entrada-menu-boton').click();
 
     // The player's installed games; Elden Ring carries the board's counts.
-    const elden = pagina.locator('[data-juego="eldenring"]');
+    const elden = pagina.locator('[data-fix-juego="eldenring"]');
     await elden.waitFor({ timeout: ESPERA_LARGA });
     await expect.poll(() => elden.locator("[data-fallos]").textContent(), { timeout: ESPERA_LARGA }).toContain("2");
     expect(await elden.locator("[data-arreglos]").textContent()).toContain("3");
@@ -48,8 +48,8 @@ describe("the fixes page", () => {
     // Typing sends one search, after the last key; a game of the player's is not among the others.
     await pagina.locator("[data-buscar]").pressSequentially("hollow", { delay: 40 });
     const otros = pagina.locator("[data-otros-juegos]");
-    await otros.locator('[data-juego="hollowknight"]').waitFor({ timeout: ESPERA_LARGA });
-    expect(await otros.locator('[data-juego="eldenring"]').count()).toBe(0);
+    await otros.locator('[data-fix-juego="hollowknight"]').waitFor({ timeout: ESPERA_LARGA });
+    expect(await otros.locator('[data-fix-juego="eldenring"]').count()).toBe(0);
     const busquedas = await cuerpos(pagina, "fix_buscar");
     expect(busquedas.map((b) => b.cuerpo.p_texto)).toEqual(["hollow"]);
     expect(busquedas[0].claves).toEqual(["p_inst", "p_texto"]);
@@ -121,5 +121,26 @@ describe("the fixes page", () => {
     await pagina.locator("[data-guardar-fallo]").click();
     await pagina.locator(".aviso", { hasText: "Sin conexión con Fixvyr. Mira si hay internet" }).first().waitFor({ timeout: ESPERA_LARGA });
     expect(await pagina.locator("[data-titulo-fallo]").inputValue()).toBe("Pantalla negra al salir");
+  });
+
+  it("opens the board on a game from its card, which shows the board's counts", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?fixvyr", undefined, { width: 1400, height: 1000 });
+    await pagina.locator(".biblioteca").waitFor({ timeout: ESPERA_LARGA });
+    const tarjeta = pagina.locator('[data-juego="steam:1245620"]');
+    await tarjeta.hover();
+    await tarjeta.getByRole("button", { name: "Ficha del juego" }).click();
+    const boton = pagina.locator('[data-accion="fixvyr"]');
+    await boton.waitFor({ timeout: ESPERA_LARGA });
+    expect(await boton.textContent()).toBe("Fallos conocidos de este juego en Fixvyr · ⚠ 2 · 🔧 3");
+    const ficha = await ultimo(pagina, "fix_resumen");
+    expect(ficha.claves).toEqual(["p_juegos"]);
+    expect(ficha.cuerpo.p_juegos).toEqual(["eldenring"]);
+    await boton.click();
+    await pagina.locator('[data-vista-juego="eldenring"] [data-fallo="21"]').waitFor({ timeout: ESPERA_LARGA });
+    await pagina.locator('[data-vista-juego="eldenring"]').getByText("Elden Ring").waitFor();
+    // Back from the game, the list of the player's games.
+    await pagina.locator("[data-volver]").click();
+    await pagina.locator('[data-fix-juego="eldenring"]').waitFor();
   });
 });

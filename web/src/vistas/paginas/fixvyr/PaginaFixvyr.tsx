@@ -50,7 +50,7 @@ function Mosaico({ juegos, alAbrir }: { juegos: JuegoFix[]; alAbrir: (j: JuegoFi
   return (
     <div className="fix-mosaico">
       {juegos.map((j) => (
-        <button key={j.clave} type="button" className="fix-juego" title={j.nombre} onClick={() => alAbrir(j)} data-juego={j.clave}>
+        <button key={j.clave} type="button" className="fix-juego" title={j.nombre} onClick={() => alAbrir(j)} data-fix-juego={j.clave}>
           <div className="fix-portada">
             {j.portada ? <img src={urlImagen(j.portada, true)} alt="" loading="lazy" /> : <span className="fix-sin-portada">{j.nombre.slice(0, 1)}</span>}
             {j.fallos > 0 && (
@@ -188,9 +188,12 @@ export default function PaginaFixvyr({
   const [resultados, setResultados] = useState<JuegoFix[]>([]);
   const [dialogoApodo, setDialogoApodo] = useState<{ despues?: () => void } | null>(null);
 
+  // A game handed in by a game card opens at once, also while the page is already shown.
   useEffect(() => {
-    if (abrir) alUsado?.();
-  }, []);
+    if (!abrir) return;
+    setAbierto(abrir);
+    alUsado?.();
+  }, [abrir]);
 
   const cargar = useCallback(async () => {
     setCargando(true);

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { asentar, escribir, esperar, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../../../pruebas/apoyo";
 import { avisoBorrarFallo, CLAVE_FILTRO, conNumeros, juegosVisibles, leerFiltro, ordenarArreglos, otrosJuegos, resultadoVoto, type JuegoFix } from "./fixvyr";
+import { BotonFixvyr, olvidarFichasFixvyr } from "./BotonFixvyr";
 import PaginaFixvyr from "./PaginaFixvyr";
 
 const juego = (clave: string, nombre: string, instalado: boolean, fallos = 0, claves?: string[]): JuegoFix => ({
@@ -95,7 +96,7 @@ async function abrir(respuestas: Parameters<typeof instalarPuenteFalso>[0]) {
   puente = instalarPuenteFalso({ fixvyr_inicio: () => INICIO, fixvyr_apodo_sincronizar: () => ({ apodo: null, aviso: null }), ...respuestas });
   const p = await pintar(<PaginaFixvyr alAvisar={(t, c) => avisos.push([t, c])} />);
   cerrar = p.cerrar;
-  await esperar(() => expect(document.querySelector("[data-juego], .fix-vacio")).not.toBeNull());
+  await esperar(() => expect(document.querySelector("[data-fix-juego], .fix-vacio")).not.toBeNull());
   await asentar();
   return { avisos, llamadas: (cmd: string) => puente!.llamadas.filter((l) => l.cmd === cmd) };
 }
@@ -137,7 +138,7 @@ describe("the fixes page", () => {
       fixvyr_juego: () => FALLOS,
     });
     await esperar(() => expect(document.querySelector<HTMLButtonElement>("[data-boton-apodo]")?.disabled).toBe(true));
-    await pulsar(document.querySelector('[data-juego="eldenring"]'));
+    await pulsar(document.querySelector('[data-fix-juego="eldenring"]'));
     await esperar(() => expect(document.querySelector('[data-fallo="21"]')).not.toBeNull());
     await pulsar(document.querySelector("[data-nuevo-fallo]"));
     expect(avisos).toContainEqual(["Tu apodo está bloqueado en Fixvyr", "#ff4d5e"]);
@@ -156,7 +157,7 @@ describe("the fixes page", () => {
           fallar = mal;
         }),
     });
-    await pulsar(document.querySelector('[data-juego="eldenring"]'));
+    await pulsar(document.querySelector('[data-fix-juego="eldenring"]'));
     const voto = await esperar(() => document.querySelector<HTMLButtonElement>('[data-arreglo="31"] [data-votar]')!);
     await pulsar(voto);
     expect(voto.querySelector("[data-votos]")?.textContent).toBe("3");
@@ -167,5 +168,35 @@ describe("the fixes page", () => {
     expect(voto.className).not.toContain("votado");
     expect(avisos).toContainEqual(["Sin conexión con Fixvyr. Mira si hay internet", "#ff4d5e"]);
     void responder;
+  });
+});
+
+describe("the game card's button", () => {
+  it("asks the board once per game name within ten minutes, never for an emulated game, and shows nothing without faults", async () => {
+    olvidarFichasFixvyr();
+    const abiertos: JuegoFix[] = [];
+    puente = instalarPuenteFalso({
+      fixvyr_ficha: (a) => (a.nombre === "Elden Ring" ? { clave: "eldenring", claves: ["eldenring"], fallos: 2, arreglos: 3 } : null),
+    });
+    const pintarBoton = async (id: string, nombre: string) => {
+      const p = await pintar(<BotonFixvyr juego={{ id, nombre, tienda: "steam", portada: null, instalado: true }} alAbrir={(j) => abiertos.push(j)} />);
+      await asentar();
+      return p;
+    };
+    let p = await pintarBoton("steam:1245620", "Elden Ring");
+    await esperar(() => expect(document.querySelector('[data-accion="fixvyr"]')).not.toBeNull());
+    await pulsar(document.querySelector('[data-accion="fixvyr"]'));
+    expect(abiertos.map((j) => [j.clave, j.nombre, j.fallos])).toEqual([["eldenring", "Elden Ring", 2]]);
+    await p.cerrar();
+    p = await pintarBoton("steam:1245620", "Elden Ring");
+    expect(document.querySelector('[data-accion="fixvyr"]')).not.toBeNull();
+    await p.cerrar();
+    p = await pintarBoton("emuvyr:nes:1", "Elden Ring");
+    expect(document.querySelector('[data-accion="fixvyr"]')).toBeNull();
+    await p.cerrar();
+    p = await pintarBoton("steam:2", "Sin Fallos");
+    cerrar = p.cerrar;
+    expect(document.querySelector('[data-accion="fixvyr"]')).toBeNull();
+    expect(puente.llamadas.filter((l) => l.cmd === "fixvyr_ficha").map((l) => l.args.nombre)).toEqual(["Elden Ring", "Sin Fallos"]);
   });
 });
