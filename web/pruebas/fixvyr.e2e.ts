@@ -132,7 +132,7 @@ describe("the fixes page", () => {
     await tarjeta.getByRole("button", { name: "Ficha del juego" }).click();
     const boton = pagina.locator('[data-accion="fixvyr"]');
     await boton.waitFor({ timeout: ESPERA_LARGA });
-    expect(await boton.textContent()).toBe("Fallos conocidos de este juego en Fixvyr · ⚠ 2 · 🔧 3");
+    expect((await boton.textContent())?.replace(/\s+/g, " ")).toBe("Fallos conocidos de este juego en Fixvyr · 2 · 3");
     const ficha = await ultimo(pagina, "fix_resumen");
     expect(ficha.claves).toEqual(["p_juegos"]);
     expect(ficha.cuerpo.p_juegos).toEqual(["eldenring"]);

@@ -6,6 +6,7 @@ import { traducir } from "../../../idioma";
 import { ofrece, tiendaMs } from "../../../plataforma";
 import { invocar, type RespuestaDe } from "../../../puente";
 import type { JuegoFix } from "./fixvyr";
+import { IconoArreglo, IconoFallo } from "./Iconos";
 
 type Ficha = RespuestaDe<"fixvyr_ficha">;
 
@@ -60,7 +61,7 @@ export function BotonFixvyr({
         })
       }
     >
-      {traducir("Fallos conocidos de este juego en Fixvyr")} · ⚠ {ficha.fallos} · 🔧 {ficha.arreglos}
+      {traducir("Fallos conocidos de este juego en Fixvyr")} · <IconoFallo /> {ficha.fallos} · <IconoArreglo /> {ficha.arreglos}
     </BotonFantasma>
   );
 }

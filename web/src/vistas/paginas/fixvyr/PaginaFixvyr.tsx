@@ -24,6 +24,7 @@ import {
   type Filtro,
   type JuegoFix,
 } from "./fixvyr";
+import { IconoArreglo, IconoFallo } from "./Iconos";
 import { TarjetaFallo } from "./TarjetaFallo";
 import "./PaginaFixvyr.css";
 
@@ -46,17 +47,28 @@ function Refrescar({ girando, alPulsar }: { girando: boolean; alPulsar: () => vo
   );
 }
 
+// A cover that cannot be loaded gives way to the name's first letter, as in the library.
+function Portada({ juego }: { juego: JuegoFix }) {
+  const [rota, setRota] = useState(false);
+  if (!juego.portada || rota) return <span className="fix-sin-portada">{juego.nombre.slice(0, 1)}</span>;
+  return <img src={urlImagen(juego.portada, true)} alt="" loading="lazy" onError={() => setRota(true)} />;
+}
+
 function Mosaico({ juegos, alAbrir }: { juegos: JuegoFix[]; alAbrir: (j: JuegoFix) => void }) {
   return (
     <div className="fix-mosaico">
       {juegos.map((j) => (
         <button key={j.clave} type="button" className="fix-juego" title={j.nombre} onClick={() => alAbrir(j)} data-fix-juego={j.clave}>
           <div className="fix-portada">
-            {j.portada ? <img src={urlImagen(j.portada, true)} alt="" loading="lazy" /> : <span className="fix-sin-portada">{j.nombre.slice(0, 1)}</span>}
+            <Portada juego={j} />
             {j.fallos > 0 && (
               <span className="fix-insignias">
-                <span style={{ background: ROJO }} data-fallos="">⚠ {j.fallos}</span>
-                <span style={{ background: VERDE }} data-arreglos="">🔧 {j.arreglos}</span>
+                <span style={{ background: ROJO }} data-fallos="">
+                  <IconoFallo /> {j.fallos}
+                </span>
+                <span style={{ background: VERDE }} data-arreglos="">
+                  <IconoArreglo /> {j.arreglos}
+                </span>
               </span>
             )}
           </div>
