@@ -63,6 +63,7 @@ export function DialogoFallo({
         <input
           className="fix-campo"
           maxLength={140}
+          autoFocus
           value={titulo}
           placeholder={traducir("Qué falla (p. ej. «Se cierra al cargar la partida»)")}
           onChange={(e) => setTitulo(e.target.value)}

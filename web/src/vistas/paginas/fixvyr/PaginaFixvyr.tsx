@@ -54,6 +54,12 @@ function Portada({ juego }: { juego: JuegoFix }) {
   return <img src={urlImagen(juego.portada, true)} alt="" loading="lazy" onError={() => setRota(true)} />;
 }
 
+function PortadaChica({ portada }: { portada?: string | null }) {
+  const [rota, setRota] = useState(false);
+  if (!portada || rota) return null;
+  return <img className="fix-portada-chica" src={urlImagen(portada, true)} alt="" onError={() => setRota(true)} />;
+}
+
 function Mosaico({ juegos, alAbrir }: { juegos: JuegoFix[]; alAbrir: (j: JuegoFix) => void }) {
   return (
     <div className="fix-mosaico">
@@ -152,7 +158,7 @@ function VistaJuego({
         <BotonFantasma onClick={alVolver} data-volver="">
           ← {traducir("Volver")}
         </BotonFantasma>
-        {juego.portada && <img className="fix-portada-chica" src={urlImagen(juego.portada, true)} alt="" />}
+        <PortadaChica portada={juego.portada} />
         <h3>{juego.nombre}</h3>
         <Refrescar girando={cargando} alPulsar={recargar} />
         <BotonNeon color={ROJO} disabled={conectado !== true} onClick={() => puerta(() => setDialogo({ fallo: null }))} data-nuevo-fallo="">
