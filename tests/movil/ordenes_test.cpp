@@ -10,8 +10,8 @@
 #include <future>
 #include <thread>
 
-#include "apoyo/conexion_cruda.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/telefono_prueba.hpp"
 #include "idioma/idioma.hpp"
 #include "maquina.hpp"
 #include "movil/ordenes.hpp"
@@ -126,7 +126,7 @@ movil::SalidaDirecto salida(std::string id, std::string nombre, bool activo, std
                             std::uint64_t perdidas = 0, std::uint64_t enviadas = 0) {
     return {std::move(id), std::move(nombre), activo, std::move(fase), desde, kbps, std::move(salud), espectadores, perdidas, enviadas};
 }
-using Par = std::pair<std::string, std::string>;
+using Par = apoyo::TelefonoPrueba::Respuesta;
 
 class OrdenesMovil : public Maquina {
 protected:
@@ -385,30 +385,10 @@ TEST_F(OrdenesMovil, la_ruta_de_ordenes_contesta_sellada_con_el_exito_o_la_frase
     ASSERT_NE(base, 0);
     movil_.opciones.primer_puerto = base;
     ASSERT_TRUE(movil::arrancar_web(movil_));
-    std::string codigo = movil::nuevo_codigo(movil_.vinculo, false);
-    apoyo::Conexion c(*movil::puerto(movil_), "127.0.0.9");
-    std::string pide = nucleo::json::escribir(Json{{"prueba", movil::prueba_de(codigo)}, {"nombre", "Prueba"}});
-    c.enviar(fmt::format("POST /api/vincular HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                         "Content-Length: {}\r\n\r\n{}", pide.size(), pide));
-    ASSERT_TRUE(c.respuesta());
-    const std::string llave = movil::llave_de(codigo), id = movil::id_de(codigo);
-    int n = 0;
+    apoyo::TelefonoPrueba t(*movil::puerto(movil_), movil::nuevo_codigo(movil_.vinculo, false));
+    ASSERT_TRUE(t.vinculado());
     auto pedir = [&](const std::string& metodo, const std::string& objetivo, std::string cuerpo) {
-        std::string nonce = fmt::format("{:016x}", ++n);
-        std::string ts = std::to_string(movil::ahora_ms());
-        movil::flujo(llave, 'q', nonce, cuerpo);
-        std::string cred = id + "." + ts + "." + nonce + "." + movil::marca_peticion(llave, metodo, objetivo, ts, nonce, cuerpo);
-        c.enviar(fmt::format("{} {} HTTP/1.1\r\nHost: 127.0.0.1\r\nx-vornelle: {}\r\nContent-Length: {}\r\n\r\n{}", metodo, objetivo,
-                             cred, cuerpo.size(), cuerpo));
-        auto r = c.respuesta();
-        EXPECT_TRUE(r);
-        if (!r) return Par{};
-        std::string cabeza = r->substr(0, r->find("\r\n\r\n") + 2), dentro = r->substr(r->find("\r\n\r\n") + 4);
-        std::string estado = r->substr(9, r->find("\r\n") - 9);
-        auto marca = tvvyr::web::cabecera(cabeza, "x-vornelle-r");
-        EXPECT_TRUE(marca && *marca == movil::marca_respuesta(llave, nonce, estado, dentro)) << estado;
-        movil::flujo(llave, 'r', nonce, dentro);
-        return std::pair{estado, dentro};
+        return t.pedir(metodo, objetivo, std::move(cuerpo));
     };
     EXPECT_EQ(pedir("POST", "/api/orden", R"({"orden":"grabar"})"), Par("200 OK", "{}"));
     EXPECT_EQ(pc->acciones(), std::vector<std::string>{"grabar"});
