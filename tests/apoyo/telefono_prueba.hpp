@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -35,7 +37,9 @@ public:
 
     // A signed request; a body is sealed as the phone page seals an order's.
     Respuesta pedir(const std::string& metodo, const std::string& objetivo, std::string cuerpo = {}) {
-        const std::string nonce = fmt::format("{:016x}", ++n_);
+        // The server remembers nonces across phones: every test phone of the process takes fresh ones.
+        static std::atomic<std::uint64_t> n{0x7e1e'f000'0000'0000};
+        const std::string nonce = fmt::format("{:016x}", ++n);
         const std::string ts = std::to_string(movil::ahora_ms());
         if (!cuerpo.empty()) movil::flujo(llave_, 'q', nonce, cuerpo);
         const std::string cred = id_ + "." + ts + "." + nonce + "." + movil::marca_peticion(llave_, metodo, objetivo, ts, nonce, cuerpo);
@@ -65,7 +69,6 @@ private:
     Conexion c_;
     std::string llave_;
     std::string id_;
-    int n_ = 0;
     bool vinculado_ = false;
 };
 

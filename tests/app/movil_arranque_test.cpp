@@ -13,6 +13,7 @@
 #include "apoyo/telefono_prueba.hpp"
 #include "plataforma/energia.hpp"
 #include "app/aplicacion.hpp"
+#include "idioma/idioma.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "fps/bateria.hpp"
 #include "movil/sello.hpp"
@@ -170,6 +171,7 @@ TEST_F(MovilArranque, la_energia_llega_a_logind_y_el_juego_espera_al_hilo_princi
         ~Devolver() { plataforma::fijar_energia(nullptr); }
     } devolver;
     arrancar(R"({"encendido":true})");
+    idioma::poner_idioma("es");
     auto& e = (*a)->movil();
     apoyo::TelefonoPrueba navegador(base, movil::nuevo_codigo(e.vinculo, false), "127.0.0.8");
     apoyo::TelefonoPrueba app(base, movil::nuevo_codigo(e.vinculo, true));
@@ -195,9 +197,14 @@ TEST_F(MovilArranque, la_energia_llega_a_logind_y_el_juego_espera_al_hilo_princi
     j.nombre = "Portal 2";
     j.instalado = true;
     (*a)->biblioteca().reemplazar({j});
+    // Other threads of the application may wait 20 s too: the order's wait is the one that comes.
+    int antes = 0;
+    while (maquina.reloj().aguardar_esperas_de(20s, antes + 1, 0ms)) ++antes;
     auto contestacion = std::async(std::launch::async, [&] { return app.orden(R"({"orden":"juego","id":"steam_620"})"); });
-    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(20s, 1, 30s));
-    maquina.reloj().avanzar(20s);
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(20s, antes + 1, 30s));
+    maquina.reloj().avanzar(19'999ms);
+    EXPECT_EQ(contestacion.wait_for(100ms), std::future_status::timeout);
+    maquina.reloj().avanzar(1ms);
     EXPECT_EQ(contestacion.get(), apoyo::TelefonoPrueba::Respuesta("400 Bad Request", R"({"error":"Kestrun no ha contestado."})"));
 
     // Let through, the main thread answers with the library's sentence.
