@@ -446,6 +446,14 @@ TEST_F(ReplayPartida, el_movil_empieza_y_acaba_una_grabacion_y_su_estado_la_mues
     EXPECT_EQ(g["pausada"], false);
     EXPECT_TRUE(g["segundos"].is_number());
     EXPECT_EQ(t.orden(R"({"orden":"marca"})").first, "200 OK");
+    // The phone's clock of the recording moves with what has been recorded.
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            const Json s = t.estado()["grabacion"]["segundos"];
+            return s.is_number() && s.get<double>() >= 2;
+        },
+        180s))
+        << t.estado().dump();
 
     const auto antes = avisos->mostradas().size();
     EXPECT_EQ(t.orden(R"({"orden":"grabar"})").first, "200 OK");
