@@ -32,6 +32,7 @@ constexpr const char* kSinConstruir = "«{comando}» todavía no está disponibl
 
 constexpr auto kEsperaJuego = std::chrono::seconds(20);
 constexpr auto kEsperaEnergia = std::chrono::milliseconds(300);
+constexpr auto kVidaPrevia = std::chrono::milliseconds(15'000);
 
 nucleo::Fallo fallo(const char* texto) { return nucleo::fallo(idioma::traducir(texto)); }
 
@@ -120,7 +121,7 @@ Resultado<void> previa(Estado& e, double valor) {
         return nucleo::hecho();
     }
     // Only the preview's own test run ends here, never one the user started.
-    if (e.previa_activa.exchange(false)) e.acciones->probar(false);
+    soltar_previa(e);
     return nucleo::hecho();
 }
 
@@ -231,6 +232,18 @@ Resultado<void> permitir_raton(Estado& e, bool app) {
     // A video player or a browser in front of a running game would be let through; telling them
     // apart needs the window in front, which this build does not read yet.
     return fallo(kAntitrampas);
+}
+
+void vigilar_previa(Estado& e) {
+    if (!e.previa_activa.load()) return;
+    const auto ahora = static_cast<std::int64_t>(ahora_ms());
+    const auto ultima = e.ultima_previa.load();
+    const auto pasado = ahora >= ultima ? ahora - ultima : 0;  // a clock that went back: nothing yet
+    if (pasado > kVidaPrevia.count()) soltar_previa(e);
+}
+
+void soltar_previa(Estado& e) {
+    if (e.previa_activa.exchange(false)) e.acciones->probar(false);
 }
 
 Resultado<void> lanzar_juego(Estado& e, const std::string& id) {

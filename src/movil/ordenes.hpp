@@ -179,6 +179,10 @@ nucleo::Resultado<void> permitir_raton(Estado& e, bool app);
 // Runs one order on the request's thread; nothing or the sentence the phone shows.
 nucleo::Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app);
 
+// The preview the phone switched on goes off again 15 s after its last request, and with the server.
+void vigilar_previa(Estado& e);
+void soltar_previa(Estado& e);
+
 // Starts the game on the main thread and waits 20 s at most for its answer.
 nucleo::Resultado<void> lanzar_juego(Estado& e, const std::string& id);
 

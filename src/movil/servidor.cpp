@@ -225,6 +225,7 @@ void escuchar(Estado& e, int oyente, std::shared_ptr<std::atomic<bool>> parar, s
     nucleo::Ambito ambito(contexto);
     plataforma::nombrar_hilo("remotevyr-web");
     while (!parar->load()) {
+        vigilar_previa(e);
         pollfd pf{oyente, POLLIN, 0};
         int r = ::poll(&pf, 1, 300);
         if (r <= 0) continue;
@@ -311,6 +312,7 @@ void parar_servidor(Estado& e) {
         if (s->hilo.joinable()) s->hilo.join();
     }
     descartar_codigo(e.vinculo);
+    soltar_previa(e);
     // Each connection notices the stop within one read slice; only a peer that stopped reading an
     // answer holds one longer, up to its send timeout.
     std::unique_lock g(e.cerrojo_conexiones);

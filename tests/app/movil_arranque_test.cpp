@@ -212,7 +212,19 @@ TEST_F(MovilArranque, la_energia_llega_a_logind_y_el_juego_espera_al_hilo_princi
     while (otra.wait_for(10ms) != std::future_status::ready) (*a).shell->procesar_pendientes();
     EXPECT_EQ(otra.get().second, R"({"error":"No se encuentra el juego nada"})");
 
+    // A destination's rate is clamped by the streaming settings, and the chosen platforms stored.
+    EXPECT_EQ(app.orden(R"({"orden":"directo_calidad","id":"kick","valor":500,"resolucion":"720","fps":30})").first, "200 OK");
+    EXPECT_EQ(app.orden(R"({"orden":"directo_elegir","id":"kick","valor":1})").first, "200 OK");
+    EXPECT_EQ(app.orden(R"({"orden":"directo_calidad","id":"mixer","valor":5})").second, R"({"error":"Esta orden no existe."})");
+
     const Json estado = app.estado();
+    Json kick;
+    for (const auto& p : estado["plataformas"])
+        if (p["id"] == "kick") kick = p;
+    EXPECT_EQ(kick["mbps"], 100.0) << estado["plataformas"].dump();
+    EXPECT_EQ(kick["resolucion"], "720");
+    EXPECT_EQ(kick["fps"], 30);
+    EXPECT_EQ(kick["elegida"], true);
     EXPECT_EQ(estado["sinapp"], false);
     EXPECT_TRUE(estado["pc"].is_object());
     EXPECT_EQ(estado["directo"]["activo"], false);

@@ -234,6 +234,24 @@ TEST_F(OrdenesMovil, la_previa_no_apaga_una_prueba_ni_un_directo_del_usuario) {
     EXPECT_EQ(pc->acciones(), (std::vector<std::string>{"probar", "no probar"}));
 }
 
+TEST_F(OrdenesMovil, la_previa_del_movil_se_apaga_15_s_despues_de_su_ultima_peticion_y_con_el_servidor) {
+    std::uint16_t base = apoyo::puertos_libres(movil::kPuertos);
+    ASSERT_NE(base, 0);
+    movil_.opciones.primer_puerto = base;
+    ASSERT_TRUE(movil::arrancar_web(movil_));
+    EXPECT_EQ(orden(R"({"orden":"previa","valor":1})"), "");
+    reloj->avanzar(15'000ms);
+    movil::vigilar_previa(movil_);  // what the listener does between connections
+    EXPECT_EQ(pc->acciones(), std::vector<std::string>{"probar"});
+    reloj->avanzar(1ms);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pc->acciones().size() == 2; }, 20s));
+    EXPECT_EQ(pc->acciones(), (std::vector<std::string>{"probar", "no probar"}));
+
+    EXPECT_EQ(orden(R"({"orden":"previa","valor":1})"), "");
+    movil::parar_servidor(movil_);
+    EXPECT_EQ(pc->acciones(), (std::vector<std::string>{"probar", "no probar", "probar", "no probar"}));
+}
+
 TEST_F(OrdenesMovil, los_botones_se_limpian_y_se_guardan) {
     std::vector<movil::Boton> b(30, movil::Boton{"b1", "Clip", "#A0b0C0", "clip", "", 0});
     b.insert(b.begin(), {
