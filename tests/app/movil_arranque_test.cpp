@@ -217,6 +217,28 @@ TEST_F(MovilArranque, la_energia_llega_a_logind_y_el_juego_espera_al_hilo_princi
     EXPECT_EQ(app.orden(R"({"orden":"directo_elegir","id":"kick","valor":1})").first, "200 OK");
     EXPECT_EQ(app.orden(R"({"orden":"directo_calidad","id":"mixer","valor":5})").second, R"({"error":"Esta orden no existe."})");
 
+    // The other orders reach their areas: each answers as that area does on this idle PC.
+    struct Caso {
+        const char* orden;
+        const char* estado;
+    };
+    for (const auto& c : std::initializer_list<Caso>{
+             {R"({"orden":"micro"})", "200 OK"},
+             {R"({"orden":"escena","id":"juego"})", "200 OK"},
+             {R"({"orden":"escena","id":"no_existe"})", "400 Bad Request"},
+             {R"({"orden":"previa","valor":1})", "200 OK"},
+             {R"({"orden":"previa","valor":0})", "200 OK"},
+             {R"({"orden":"directo_parar"})", "200 OK"},
+             {R"({"orden":"directo_empezar"})", "400 Bad Request"},  // Kick has no key
+             {R"({"orden":"chat_enviar","texto":"hola"})", "400 Bad Request"},
+             {R"({"orden":"tecla","id":"intro"})", "400 Bad Request"},
+             {R"({"orden":"clip"})", "400 Bad Request"},
+         })
+        EXPECT_EQ(app.orden(c.orden).first, c.estado) << c.orden;
+    EXPECT_EQ(app.orden(R"({"orden":"tecla","id":"intro"})").second,
+              R"({"error":"Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun."})");
+    EXPECT_FALSE(e.previa_activa.load());
+
     const Json estado = app.estado();
     Json kick;
     for (const auto& p : estado["plataformas"])
