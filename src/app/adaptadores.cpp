@@ -57,6 +57,7 @@
 #include "nube/indice.hpp"
 #include "nube/restaurar.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/sonido.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
@@ -677,9 +678,16 @@ std::optional<movil::AlertaMovil> AccionesDelMovil::alerta_conector() {
     return movil::AlertaMovil{a->nivel, a->texto};
 }
 
-// What plays on the PC and the output's volume come with the media control of the remote; until
-// then the phone hears that nothing plays.
-movil::Medios AccionesDelMovil::medios() { return {}; }
+// What plays on the PC comes with the media control of the remote; until then the phone hears
+// that nothing plays, with the default output's volume and mute (0 and off without one).
+movil::Medios AccionesDelMovil::medios() {
+    movil::Medios m;
+    if (auto s = plataforma::sonido()->leer_salida(); s && *s) {
+        m.volumen = (*s)->volumen;
+        m.mudo = (*s)->silenciada;
+    }
+    return m;
+}
 
 void AccionesDelMovil::orden_grabador(movil::OrdenGrabador o) {
     auto& g = *p_.grabador;

@@ -435,6 +435,12 @@ TEST_F(ReplayPartida, el_movil_empieza_y_acaba_una_grabacion_y_su_estado_la_mues
     apoyo::TelefonoPrueba t(*movil::puerto(e), movil::nuevo_codigo(e.vinculo, true));
     ASSERT_TRUE(t.vinculado());
 
+    // The PC's sound as the phone shows it: the default output's volume and mute, nothing playing.
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-volume", "nulo", "42%"}), 0);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return t.estado()["video"]["volumen"] == 42; }, 30s)) << t.estado().dump();
+    EXPECT_EQ(t.estado()["video"]["hay"], false);
+    EXPECT_EQ(t.estado()["video"]["mudo"], false);
+
     ok("replay_guardar", {{"ajustes", ajustes}});
     ASSERT_NO_FATAL_FAILURE(jugar());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return t.estado()["clips"] == true; }, 180s)) << estado().dump();
