@@ -675,6 +675,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(potato_app_));
     vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(potato_app_));
     movil_->fuentes = std::make_shared<adaptadores::FuentesDelMovil>(biblioteca_, estado_grabador_, baterias_);
+    movil_->acciones = std::make_shared<adaptadores::AccionesDelMovil>(adaptadores::AccionesDelMovil::Piezas{
+        estado_grabador_, hud_, hw_->lecturas, sesiones_, juegos_potato, v_energia, shell_.get()});
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(std::make_shared<adaptadores::MovilDeLaAplicacion>(movil_)));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));

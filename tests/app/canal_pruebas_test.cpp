@@ -1513,6 +1513,13 @@ TEST(CanalPruebas, servir) {
             std::vector{AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 77, 10), true)}));
         maquina.variable("KESTRUN_REMOTEVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
     }
+    // The phone's record button records the desktop: a small private X server of its own.
+    std::optional<apoyo_x11::Xvfb> pantalla_remote;
+    if (escenario.count("remote")) {
+        if (!apoyo_x11::hay_programa("Xvfb")) ADD_FAILURE() << "the phone walk records a private X server: Xvfb is missing";
+        pantalla_remote.emplace(std::nullopt, "320x240x24");
+        if (!pantalla_remote->nombre().empty()) ::setenv("DISPLAY", pantalla_remote->nombre().c_str(), 1);
+    }
     std::optional<TablonFalso> tablon;
     if (escenario.count("emucomunidad")) {
         tablon.emplace();
