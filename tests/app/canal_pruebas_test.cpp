@@ -418,6 +418,16 @@ std::uint64_t segundo_dia_del_mes(std::int64_t ahora, int atras) {
 }
 
 void preparar_resumen(plataforma::prueba::Maquina& m, const fs::path& steam, std::int64_t ahora) {
+    // The community's figures of the statistics page, as the preview's sample has them.
+    sqlite3* bd = nullptr;
+    sqlite3_open((*nucleo::carpeta_datos() / "VornelleKestrun.db").c_str(), &bd);
+    sqlite3_exec(bd,
+                 "CREATE TABLE hardware_stats(category, value, installations, percent, position);"
+                 "INSERT INTO hardware_stats VALUES('gpu','NVIDIA GeForce RTX 4070',310,25.0,1),('gpu','AMD Radeon RX 6600',186,15.0,2);"
+                 "CREATE TABLE meta(key TEXT, value);"
+                 "INSERT INTO meta VALUES('hw_installations','1240'),('hw_days','180'),('generated_at','2026-12-01T00:00:00Z');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(bd);
     instalar_en_steam(steam, "292030", "The Witcher 3: Wild Hunt", 0);
     instalar_en_steam(steam, "620", "Portal 2", 0);
     instalar_en_epic(m, "Hades", "Hades", "D:\\Epic\\Hades", "Hades.exe", "min", "6c0bd0b1");

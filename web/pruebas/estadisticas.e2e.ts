@@ -35,6 +35,17 @@ const textos = (pagina: Page, selector: string) => pagina.locator(selector).allT
 const ONCEAVO = NATIVO ? "620" : "228980";
 
 describe("my summary page", () => {
+  it("shows what the community's PCs have in common, from the rules database", async () => {
+    const pagina = await abrir("?resumen");
+    const panel = pagina.locator('[data-panel="comunidad"]');
+    await panel.waitFor();
+    expect(await panel.locator("h2").textContent()).toBe("Los equipos de la comunidad");
+    expect(await panel.locator(".estadisticas-nota").textContent()).toMatch(/^Equipos contados: 1\.?240, en los últimos 180 días · Actualizado el /);
+    expect(await panel.locator("[data-categoria] h3").allTextContents()).toEqual(["gpu"]);
+    expect(await panel.locator(".estadisticas-fila-nombre").allTextContents()).toEqual(["NVIDIA GeForce RTX 4070", "AMD Radeon RX 6600"]);
+    expect(await panel.locator(".estadisticas-fila-valor").allTextContents()).toEqual(["25 %", "15 %"]);
+  });
+
   it("shows the cards, the months with their games, stores, genres and the top ten", async () => {
     const pagina = await abrir("?resumen");
     expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Mi resumen");

@@ -74,6 +74,21 @@ describe("how the games fare on this PC", () => {
     expect(filas[2][1]).toMatch(/GTX 1060/);
   });
 
+  it("the game panel shows the frame rate to expect at each quality", async () => {
+    const pagina = await abrir();
+    const tarjeta = pagina.locator('[data-juego="steam:1245620"]');
+    await tarjeta.hover();
+    await tarjeta.getByRole("button", { name: "Ficha del juego" }).click();
+    const bloque = pagina.locator(".ficha-estimacion");
+    await bloque.waitFor();
+    expect(await bloque.locator("h3").textContent()).toBe("FPS esperados");
+    expect(await bloque.locator("th").allTextContents()).toEqual(["Bajo", "Medio", "Alto", "Ultra"]);
+    expect(await bloque.locator(".ficha-estimacion-cifra").textContent()).toMatch(/^\d+ FPS \(\d+–\d+\) en (Bajo|Medio|Alto|Ultra), /);
+    const fps = await bloque.locator("td").allTextContents();
+    // Lower quality never gives fewer frames.
+    expect(fps.map(Number)).toEqual([...fps.map(Number)].sort((a, b) => b - a));
+  });
+
   it("asks again for the levels on new requirements and on new hardware, and for the panel's detail on new requirements", async () => {
     const pagina = await abrir();
     await expect.poll(() => llamadas(pagina, "requisitos_niveles")).toBeGreaterThan(0);

@@ -153,7 +153,7 @@ function EstimacionJuego({ id }: { id: string }) {
         : traducir("Según los requisitos del juego");
   const limita = e.limita === "gpu" ? traducir("Limita la gráfica") : e.limita === "cpu" ? traducir("Limita el procesador") : null;
   return (
-    <section className="ficha-requisitos ficha-estimacion" data-fuente={e.fuente}>
+    <section className="ficha-estimacion" data-fuente={e.fuente}>
       <h3>{traducir("FPS esperados")}</h3>
       <p className="ficha-estimacion-cifra">
         {traducir("{fps} FPS ({min}–{max}) en {calidad}, {resolucion}", {
