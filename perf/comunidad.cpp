@@ -3,7 +3,7 @@
 // (own sessions, 400 community rows, the install folder already scanned), each beside one plain
 // sqlite3 query that reads the same rows. The readers should cost a small multiple of the query.
 //
-//   build/release/perf_comunidad --benchmark_filter=.
+//   build/perf/perf_comunidad --benchmark_filter=.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
