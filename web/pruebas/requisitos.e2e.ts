@@ -87,6 +87,15 @@ describe("how the games fare on this PC", () => {
     const fps = await bloque.locator("td").allTextContents();
     // Lower quality never gives fewer frames.
     expect(fps.map(Number)).toEqual([...fps.map(Number)].sort((a, b) => b - a));
+    if (!NATIVO) {
+      // The preview's estimate offers ray tracing (0.62 of the rate) and DLSS ×2 (×1.8) over 96 FPS.
+      const elegida = bloque.locator(".ficha-estimacion-elegida");
+      expect(await elegida.getAttribute("data-fps")).toBe("96");
+      await bloque.locator('[data-opcion="rayos"]').check();
+      await expect.poll(() => elegida.getAttribute("data-fps")).toBe("60");
+      await bloque.locator('[data-opcion="generacion"]').selectOption({ label: "DLSS ×2" });
+      await expect.poll(() => elegida.textContent()).toBe("Con lo elegido: 107 FPS");
+    }
   });
 
   it("asks again for the levels on new requirements and on new hardware, and for the panel's detail on new requirements", async () => {

@@ -17,7 +17,7 @@ import { PanelPersonajes } from "./personajes/PanelPersonajes";
 import { OpcionesLanzar } from "./OpcionesLanzar";
 import { PerfilJuego } from "./PerfilJuego";
 import { RendimientoJuego } from "./RendimientoJuego";
-import { NOMBRE_CALIDAD, leerEstimacion, type EstimacionFps } from "./comunidad";
+import { NOMBRE_CALIDAD, fpsConOpciones, leerEstimacion, type EstimacionFps } from "./comunidad";
 import { NIVELES } from "./requisitos";
 import { usarDetalleRequisitos } from "./usarRequisitos";
 import "./FichaJuego.css";
@@ -134,11 +134,19 @@ function RequisitosJuego({ id }: { id: string }) {
 /** How many frames a second to expect, at each quality, with this card's upscaler and frame generation. */
 function EstimacionJuego({ id }: { id: string }) {
   const [e, setE] = useState<EstimacionFps | null>(null);
+  const [rayos, setRayos] = useState(false);
+  const [generacion, setGeneracion] = useState(-1);
   useEffect(() => {
     let vivo = true;
     setE(null);
     invocar("fps_estimados", { id })
-      .then((v) => vivo && setE(leerEstimacion(v)))
+      .then((v) => {
+        if (!vivo) return;
+        const leida = leerEstimacion(v);
+        setE(leida);
+        setRayos(leida?.trazadoRayos ?? false);
+        setGeneracion(-1);
+      })
       .catch(() => {});
     return () => {
       vivo = false;
@@ -197,6 +205,27 @@ function EstimacionJuego({ id }: { id: string }) {
             opciones: e.generacion.map((g) => `${g.nombre} ×${g.veces} (×${g.factor.toLocaleString(localeFormato())})`).join(", "),
           })}
         </p>
+      )}
+      {((e.tieneRayos && e.rayos !== null) || e.generacion.length > 0) && (
+        <div className="ficha-estimacion-opciones">
+          {e.tieneRayos && e.rayos !== null && (
+            <label>
+              <input type="checkbox" data-opcion="rayos" checked={rayos} onChange={(ev) => setRayos(ev.target.checked)} />{" "}
+              {traducir("Trazado de rayos")}
+            </label>
+          )}
+          {e.generacion.length > 0 && (
+            <select data-opcion="generacion" aria-label={traducir("Generación de fotogramas")} value={generacion} onChange={(ev) => setGeneracion(Number(ev.target.value))}>
+              <option value={-1}>{traducir("Sin generación de fotogramas")}</option>
+              {e.generacion.map((g, i) => (
+                <option key={`${g.nombre}${g.veces}`} value={i}>{`${g.nombre} ×${g.veces}`}</option>
+              ))}
+            </select>
+          )}
+          <span className="ficha-estimacion-elegida" data-fps={fpsConOpciones(e, rayos, generacion)}>
+            {traducir("Con lo elegido: {fps} FPS", { fps: fpsConOpciones(e, rayos, generacion) })}
+          </span>
+        </div>
       )}
     </section>
   );

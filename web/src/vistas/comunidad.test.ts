@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { leerEstadisticas, leerEstimacion } from "./comunidad";
+import { fpsConOpciones, leerEstadisticas, leerEstimacion } from "./comunidad";
 
 describe("leerEstadisticas", () => {
   it("keeps the categories in the answer's order and drops malformed entries", () => {
@@ -51,5 +51,28 @@ describe("leerEstimacion", () => {
     expect(leerEstimacion(null)).toBeNull();
     expect(leerEstimacion({ ...base, fuente: "otra" })).toBeNull();
     expect(leerEstimacion({ ...base, fps: "100" })).toBeNull();
+  });
+});
+
+describe("fpsConOpciones", () => {
+  const e = leerEstimacion({
+    fps: 100,
+    fps_min: 90,
+    fps_max: 110,
+    fuente: "tuyas",
+    trazado_rayos: false,
+    opciones: { escalado: null, generacion: [{ nombre: "DLSS", veces: 2, factor: 1.8 }], tiene_rayos: true, rayos: 0.6 },
+  })!;
+
+  it("applies the ray-tracing cost and the chosen frame generation's gain", () => {
+    expect(fpsConOpciones(e, false, -1)).toBe(100);
+    expect(fpsConOpciones(e, true, -1)).toBe(60);
+    expect(fpsConOpciones(e, true, 0)).toBe(108);
+    expect(fpsConOpciones(e, false, 0)).toBe(180);
+  });
+
+  it("takes the cost back out when the figures were measured with ray tracing on", () => {
+    expect(fpsConOpciones({ ...e, trazadoRayos: true }, false, -1)).toBe(167);
+    expect(fpsConOpciones({ ...e, rayos: null }, true, -1)).toBe(100);
   });
 });

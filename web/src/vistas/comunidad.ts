@@ -64,6 +64,11 @@ export interface EstimacionFps {
   porCalidad: FpsCalidad[];
   escalado: string | null;
   generacion: OpcionGeneracion[];
+  /** Ray tracing was on in the figures the estimate comes from. */
+  trazadoRayos: boolean;
+  tieneRayos: boolean;
+  /** Frame rate with ray tracing over the rate without; null when unknown. */
+  rayos: number | null;
 }
 
 const FUENTES = ["tuyas", "comunidad", "requisitos"] as const;
@@ -93,7 +98,19 @@ export function leerEstimacion(v: unknown): EstimacionFps | null {
     porCalidad,
     escalado: typeof o.escalado === "string" ? o.escalado : null,
     generacion,
+    trazadoRayos: v.trazado_rayos === true,
+    tieneRayos: o.tiene_rayos === true,
+    rayos: esNumero(o.rayos) && o.rayos > 0 ? o.rayos : null,
   };
+}
+
+/** The shown frame rate with ray tracing on or off and one frame-generation choice (-1: none). */
+export function fpsConOpciones(e: EstimacionFps, rayos: boolean, generacion: number): number {
+  let fps = e.fps;
+  if (e.rayos !== null && rayos !== e.trazadoRayos) fps = rayos ? fps * e.rayos : fps / e.rayos;
+  const g = e.generacion[generacion];
+  if (g) fps *= g.factor;
+  return Math.round(fps);
 }
 
 /** The quality level's name as the page shows it (a source text to translate). */
