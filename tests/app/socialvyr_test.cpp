@@ -40,7 +40,8 @@ TEST(SocialvyrArranque, seguir_un_canal_queda_en_su_carpeta) {
     r = a->despachar("socialvyr_anadir", {{"texto", "no es un canal"}, {"plataforma", "youtube"}});
     ASSERT_FALSE(r.exito);
     EXPECT_EQ(r.error, "No reconozco ese canal. Pega el enlace o elige la plataforma y escribe su nombre");
-    EXPECT_EQ(youtube.cuantas(), 0u);
+    // The poll of the channel followed may ask about it meanwhile: none of it names the text.
+    for (const auto& p : youtube.peticiones()) EXPECT_EQ(p.objetivo.find("canal"), std::string::npos) << p.objetivo;
 
     ASSERT_TRUE(a->despachar("socialvyr_avisos", {{"plataforma", "youtube"}, {"id", kUc}, {"si", false}}).exito);
     EXPECT_NE(apoyo::leer(social / "canales.json").find(R"("avisos":false)"), std::string::npos);
