@@ -19,6 +19,7 @@
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/conexion_cruda.hpp"
 #include "apoyo/temporal.hpp"
+#include "replay/orden_salida.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
@@ -40,17 +41,7 @@ using plataforma::prueba::AdaptadoresFijos;
 
 bool hay(const char* programa) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", programa).c_str()) == 0; }
 
-std::string salida_de(const std::string& orden, int* rc = nullptr) {
-    std::string r;
-    FILE* p = ::popen(orden.c_str(), "r");
-    if (!p) return r;
-    char b[4096];
-    std::size_t n;
-    while ((n = std::fread(b, 1, sizeof b, p)) > 0) r.append(b, n);
-    const int e = ::pclose(p);
-    if (rc) *rc = WIFEXITED(e) ? WEXITSTATUS(e) : -1;
-    return r;
-}
+using prueba_replay::salida_de;
 
 // Two seconds of picture per fragment, each starting with a keyframe, in the live stream's
 // timescale: an init segment and six fragments. A live HLS reader starts three segments from the

@@ -85,13 +85,21 @@ function correr(ruta, trozo, alFin) {
 function tieneFuente() { return !!(window.MediaSource && MediaSource.isTypeSupported); }
 function acepta(c) { return tieneFuente() && MediaSource.isTypeSupported('video/mp4; codecs="' + c + '"'); }
 
-function arrancar() {
-  if (roto) return;
+// The player's state: a 404 means the code changed, a 403 "echada" that this TV was kicked;
+// anything else that is not the state is a reconnect.
+function pedirInfo(f) {
   pedir('/info', false, function (st, cuerpo) {
     if (st === 404) return cambiado();
     if (st === 403 && cuerpo === 'echada') return echada();
     if (st !== 200) return otraVez();
     var i; try { i = JSON.parse(cuerpo); } catch (e) { return otraVez(); }
+    f(i);
+  });
+}
+
+function arrancar() {
+  if (roto) return;
+  pedirInfo(function (i) {
     if (numero !== null && i.numero !== numero) return rehacer();
     if (i.acabada) { decir(i.error || T.acabada); despues(arrancar, 3000); return; }
     if (!hevcDicho) {
@@ -151,11 +159,7 @@ function rehacerSuave() { arrancar(); }
 
 function alDia() {
   if (roto) return;
-  pedir('/info', false, function (st, cuerpo) {
-    if (st === 404) return cambiado();
-    if (st === 403 && cuerpo === 'echada') return echada();
-    if (st !== 200) return otraVez();
-    var i; try { i = JSON.parse(cuerpo); } catch (e) { return otraVez(); }
+  pedirInfo(function (i) {
     if (i.numero !== numero) return rehacer();
     var c = aparte ? i.ultimo_imagen : i.ultimo;
     if (c === null || c === undefined) { despues(alDia, 300); return; }
