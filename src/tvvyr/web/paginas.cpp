@@ -59,15 +59,18 @@ function pedir(ruta, bin, f) {
 }
 
 // Reads an answer as it arrives; `alFin` gets the status, or -1 for a network error, -2 when the
-// body cannot be read piece by piece, 0 at its end.
-function correr(ruta, trozo, alFin) {
-  var g = gen, ctl = window.AbortController ? new AbortController() : null, parado = false, lector = null;
+// body cannot be read piece by piece, 0 at its end, and the answer's headers when there are some.
+// `alEmpezar` runs once the answer's head is in.
+function correr(ruta, trozo, alFin, alEmpezar) {
+  var g = gen, ctl = window.AbortController ? new AbortController() : null, parado = false, lector = null, cabezas = null;
   var op = { cache: 'no-store' };
   if (ctl) op.signal = ctl.signal;
-  function acabar(x) { if (!parado) { parado = true; if (g === gen) alFin(x); } }
+  function acabar(x) { if (!parado) { parado = true; if (g === gen) alFin(x, cabezas); } }
   fetch(dir(ruta), op).then(function (r) {
+    cabezas = r.headers;
     if (r.status !== 200) return acabar(r.status);
     if (!r.body || !r.body.getReader) { FL = false; return acabar(-2); }
+    if (alEmpezar) alEmpezar();
     lector = r.body.getReader();
     function leer() {
       lector.read().then(function (p) {
@@ -185,20 +188,21 @@ function siguiente() {
   if (FL) {
     if (cortaV) cortaV();
     if (sucio) { cola = []; try { if (sb && !sb.updating) sb.abort(); } catch (e) {} sucio = false; }
-    var algo = false, g = gen;
-    var vigia = setTimeout(function () {
-      if (g !== gen || algo) return;
-      // This browser hands over whole answers only: one request per fragment from now on.
-      FL = false; if (cortaV) cortaV(); siguiente();
-    }, 3000);
+    var algo = false, g = gen, vigia = null;
     cortaV = correr(ruta + '/corrido', function (b) {
       algo = true; sucio = true; recibido(b);
     }, function (st) {
-      clearTimeout(vigia);
+      if (vigia) clearTimeout(vigia);
       if (!FL && st === -2) return siguiente();
       if (st === 204 || st === -2) return siguiente();
       if (st === 410 || (st === 0 && algo)) return alDia();
       otraVez();
+    }, function () {
+      vigia = setTimeout(function () {
+        if (g !== gen || algo) return;
+        // This browser hands over whole answers only: one request per fragment from now on.
+        FL = false; if (cortaV) cortaV(); siguiente();
+      }, 3000);
     });
     return;
   }
@@ -287,10 +291,11 @@ function escuchar() {
       var usado = sonar(junto, true);
       restoS = junto.subarray(usado);
       if (restoS.length > 1000000) { if (cortaS) cortaS(); restoS = null; despues(escuchar, 1000); }
-    }, function (st) {
+    }, function (st, cabezas) {
       if (g !== gen) return;
       if (st === 204 || st === -2) return escuchar();
-      if (st === 410) return siga();
+      var sigue = cabezas ? parseInt(cabezas.get('X-Sigue'), 10) : NaN;
+      if (st === 410 && !isNaN(sigue)) { ns = sigue; return escuchar(); }
       despues(escuchar, 1000);
     });
     return;
@@ -301,17 +306,9 @@ function escuchar() {
       ns += isNaN(k) ? 1 : k; sonar(new Uint8Array(cuerpo), false); return escuchar();
     }
     if (st === 204) return escuchar();
-    if (st === 410) return siga(x);
+    var sigue = parseInt(x.getResponseHeader('X-Sigue'), 10);
+    if (st === 410 && !isNaN(sigue)) { ns = sigue; return escuchar(); }
     despues(escuchar, 1000);
-  });
-}
-function siga(x) {
-  // The answer names the packet to go on from; a streamed read asks for it once more.
-  if (x) { var s = parseInt(x.getResponseHeader('X-Sigue'), 10); if (!isNaN(s)) { ns = s; return escuchar(); } }
-  pedir('/sonido/' + ns, true, function (st, c, y) {
-    var s = y ? parseInt(y.getResponseHeader('X-Sigue'), 10) : NaN;
-    if (!isNaN(s)) ns = s; else if (st === 200) ns++;
-    escuchar();
   });
 }
 function sonar(buf, corrido) {
