@@ -38,7 +38,7 @@
 // With "vista_sensores" the live sensor view's fixture steps answer (see paso_sensores).
 // With "tvdirecto" the TV server has ports of its own and a live stream to serve once the page
 // started it: POST /prueba/tv_emitir feeds it a keyframe fragment every half second (the fixture
-// clock moving with them), /prueba/tv_saltar drops the numbers being read (the player gets a 410),
+// clock moving with them), /prueba/tv_sonido adds its sound apart, /prueba/tv_saltar drops the numbers being read (the player gets a 410),
 // /prueba/tv_reiniciar restarts the stream under a new number, /prueba/tv_video records a clip the
 // recorder's way and makes it the next file dialog's answer, /prueba/tv_dialogos answers the file
 // dialogs shown.
@@ -933,6 +933,17 @@ public:
             }
             return Json(true);
         }
+        if (que == "tv_sonido") {
+            // The stream carries its sound apart from now on: 20 ms packets of a quiet tone.
+            std::lock_guard g(m_hilo_);
+            if (!c_) return nucleo::fallo("no stream");
+            {
+                std::lock_guard l(c_->emision.cerrojo);
+                c_->emision.pcm = true;
+            }
+            sonido_ = true;
+            return Json(true);
+        }
         if (que == "tv_reiniciar") {
             // A capture restart: the store emptied, a new stream number, the init segment again.
             std::lock_guard g(m_hilo_);
@@ -1008,6 +1019,7 @@ private:
                     std::lock_guard g(m_hilo_);
                     replay::fmp4::publicar_trozo(c->emision, tvvyr::web::kFragmentos, f, true);
                     replay::fmp4::publicar_trozo(c->emision, tvvyr::web::kSoloVideo, f, true);
+                    for (int k = 0; sonido_ && k < 25; ++k) replay::fmp4::publicar_trozo(c->emision, tvvyr::web::kSonido, paquete(), true);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
@@ -1031,8 +1043,31 @@ private:
         }
     }
 
+    // One sound packet: frame count, first frame's position (low, high), then stereo 16-bit frames.
+    std::vector<std::uint8_t> paquete() {
+        constexpr std::uint32_t n = 960;
+        std::vector<std::uint8_t> b(12 + 4 * n);
+        auto poner = [&](std::size_t i, std::uint32_t v) {
+            for (int k = 0; k < 4; ++k) b[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+        };
+        poner(0, n);
+        poner(4, static_cast<std::uint32_t>(posicion_));
+        poner(8, static_cast<std::uint32_t>(posicion_ >> 32));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(800 * std::sin(2 * M_PI * 440 * double(posicion_ + i) / 48000)));
+            for (int lado = 0; lado < 2; ++lado) {
+                b[12 + 4 * i + 2 * static_cast<std::size_t>(lado)] = static_cast<std::uint8_t>(v);
+                b[12 + 4 * i + 2 * static_cast<std::size_t>(lado) + 1] = static_cast<std::uint8_t>(v >> 8);
+            }
+        }
+        posicion_ += n;
+        return b;
+    }
+
     app::Aplicacion& a_;
     plataforma::prueba::Maquina& m_;
+    std::uint64_t posicion_ = 0;
+    std::atomic<bool> sonido_{false};
     std::vector<std::uint8_t> inicio_;
     std::vector<std::vector<std::uint8_t>> trozos_;
     std::string codecs_;

@@ -1,9 +1,10 @@
 // The TV player pages in Chromium against the real native side ("tvdirecto" machine,
 // tests/app/canal_pruebas_test.cpp): the page's bridge starts the TV server, the fixture feeds it a
-// live stream, and a second browser context is the TV. The live page reaches playing and keeps
-// playing across a 410 and a restart of the stream, then a new code sends it back to the form; a
-// recording sent with the open-file command plays in the file player and seeks. The TV page of the
-// application is not built yet; runs in the "nativo" project only.
+// live stream with its sound apart, and a second browser context is the TV. The live page reaches
+// playing, reads the sound after OK, and keeps playing across a 410 and a restart of the stream,
+// then a new code sends it back to the form; a recording sent with the open-file command plays in
+// the file player and seeks. The TV page of the application is not built yet; runs in the
+// "nativo" project only.
 import type { Page, Request } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
@@ -39,6 +40,7 @@ describe("the TV player pages", () => {
     const estado = (await lado.invocar("tvvyr_web_empezar")) as EstadoTv;
     expect(estado.activa).toBe(true);
     await paso(pagina, "tv_emitir");
+    await paso(pagina, "tv_sonido");
     const base = `http://127.0.0.1:${estado.puerto}`;
 
     const tele = await e2e.chromium.newContext({ viewport: { width: 1280, height: 720 } });
@@ -59,6 +61,9 @@ describe("the TV player pages", () => {
       await tv.evaluate(() => ((window as unknown as { marca: number }).marca = 1));
       await tv.getByRole("button", { name: "Empezar" }).click();
       await expect.poll(() => tv.locator("#ok").isVisible()).toBe(false);
+      // After OK the sound apart is read as it arrives, while the picture goes on.
+      await expect.poll(() => pedidas.some((p) => /\/sonido\/\d+\/corrido$/.test(p)), { timeout: ESPERA_LARGA }).toBe(true);
+      await avanza(tv);
       await tv.screenshot({ path: captura("tv-reproductor") });
 
       // The numbers being read leave the store: the page asks info again and goes on from the newest.
