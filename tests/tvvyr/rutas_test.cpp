@@ -185,8 +185,9 @@ TEST_F(RutasDelCodigo, trozos_desde_espera_caduca_y_no_pasa_de_4_mib) {
     using R = tw::Recogida;
     // The next number waits until it is published.
     std::thread pub([&] {
-        ASSERT_TRUE(reloj->aguardar_esperas(0, 1s) || true);
-        std::this_thread::sleep_for(100ms);  // the reader is waiting by now, or it finds the piece at once
+        // Whether the reader is already waiting or finds the piece at once, the answer is the
+        // same; the pause only makes the waiting path the usual one.
+        std::this_thread::sleep_for(100ms);
         replay::fmp4::publicar_trozo(q, tw::kFragmentos, {7, 7}, true);
     });
     auto r = tw::trozos_desde(c(), tw::kFragmentos, 0, 4000ms, 3000ms, true);
@@ -196,19 +197,29 @@ TEST_F(RutasDelCodigo, trozos_desde_espera_caduca_y_no_pasa_de_4_mib) {
     EXPECT_EQ(r.bytes, 2u);
     // Two above the next number is gone at once; one above it waits and finds nothing.
     EXPECT_EQ(tw::trozos_desde(c(), tw::kFragmentos, 3, 4000ms, 3000ms, true).tipo, R::ido);
+    // The clock moves on until the reader gives up: its deadline passes however late it read it.
+    std::atomic<bool> vuelto{false};
     std::thread mover([&] {
-        std::this_thread::sleep_for(100ms);
-        reloj->avanzar(4000ms);
+        while (!vuelto.load()) {
+            reloj->avanzar(1000ms);
+            std::this_thread::sleep_for(5ms);
+        }
     });
     EXPECT_EQ(tw::trozos_desde(c(), tw::kFragmentos, 1, 4000ms, 3000ms, true).tipo, R::nada);
+    vuelto = true;
     mover.join();
     // 3.2 s old and not the newest: gone, counted late; the newest is served whatever its age.
     replay::fmp4::publicar_trozo(q, tw::kFragmentos, {8}, true);
+    replay::fmp4::publicar_trozo(q, tw::kFragmentos, {9}, true);
     reloj->avanzar(3200ms);
     const auto tardes = c().tardes.load();
-    EXPECT_EQ(tw::trozos_desde(c(), tw::kFragmentos, 0, 0ms, 3000ms, true).tipo, R::ido);
+    EXPECT_EQ(tw::trozos_desde(c(), tw::kFragmentos, 1, 0ms, 3000ms, true).tipo, R::ido) << "still in the store, too old";
     EXPECT_EQ(c().tardes.load(), tardes + 1);
-    EXPECT_EQ(tw::trozos_desde(c(), tw::kFragmentos, 1, 0ms, 3000ms, true).tipo, R::trozos);
+    EXPECT_EQ(tw::trozos_desde(c(), tw::kFragmentos, 2, 0ms, 3000ms, true).tipo, R::trozos);
+    {
+        std::lock_guard l(q.cerrojo);
+        ASSERT_EQ(q.colas[tw::kFragmentos].trozos.front().secuencia, 1u) << "number 1 was not trimmed";
+    }
     // Sound: 0.6 s old and not the newest is gone, without counting.
     replay::fmp4::publicar_trozo(q, tw::kSonido, {1}, true);
     replay::fmp4::publicar_trozo(q, tw::kSonido, {2}, true);
