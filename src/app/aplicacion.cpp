@@ -138,7 +138,9 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
+#include "tvvyr/web/copia.hpp"
 #include "tvvyr/web/servidor.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
@@ -259,6 +261,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     supabase_ = std::make_shared<supabase::Estado>();
     movil_ = std::make_shared<movil::Estado>();
     tv_web_ = std::make_shared<tvvyr::web::Estado>();
+    // The copies a TV was shown by runs that ended without stopping it.
+    tvvyr::web::borrar_copias_viejas();
+    // Until the PC's media keys can be pressed from here, a TV remote's keys go nowhere.
+    tv_web_->medios = [](std::optional<bool>) -> nucleo::Resultado<void> { return nucleo::fallo("no disponible"); };
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
@@ -512,6 +518,7 @@ void Aplicacion::conectar_areas() {
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
     tvvyr::web::conectar(d, tv_web_);
+    tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
