@@ -305,6 +305,9 @@ Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_vie
 std::string idioma_pedido(Estado& e);
 // `compartido`: the user shares aim-trainer results (sending on and their own switch on); without
 // it no ticket is asked for.
+// A ticket the backend answered may be kept in a run and sent back: a text of at most 200 bytes
+// without control characters, so a hostile answer can neither bloat the runs nor break a record.
+bool ticket_valido(std::string_view ticket);
 std::optional<std::string> ticket_aimvyr(bool compartido, std::string_view modo, std::optional<std::uint32_t> duracion);
 
 // ---- commands -------------------------------------------------------------------------------

@@ -1,0 +1,21 @@
+#pragma once
+// The aim trainer's process-wide state: the one cached copy of its run list, the lock of its page
+// settings' read-change-write and the hall of fame's minute between checks.
+#include <mutex>
+#include <optional>
+
+#include "aimvyr/cache.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/json.hpp"
+
+namespace aimvyr {
+
+struct Estado {
+    // Not loaded, or the list as last read or successfully written. Every reader and writer of
+    // aimvyr.json in the process holds it across its whole read-change-write.
+    nucleo::Cerrojo<std::optional<Json>> datos;
+    std::mutex bloqueo_ajustes;
+    MarcaCache marca_hall;
+};
+
+}  // namespace aimvyr
