@@ -89,8 +89,14 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         return Json(nullptr);
     });
     d.asincrono("aimvyr_ranking", [vecinos](puente::Llamada&) -> Resultado<Json> {
-        auto doc = leer_cache("aimvyr", "aimvyr_hall.json", vecinos->estado->marca_hall);
-        return doc ? *doc : Json(nullptr);
+        // The page shows its "no hall of fame" notice on null, whatever went wrong.
+        try {
+            auto doc = leer_cache("aimvyr", "aimvyr_hall.json", vecinos->estado->marca_hall);
+            return doc ? *doc : Json(nullptr);
+        } catch (const std::exception& e) {
+            nucleo::diag("aimvyr", "hall: {}", e.what());
+            return Json(nullptr);
+        }
     });
     d.asincrono("aimvyr_sensibilidades", [vecinos](puente::Llamada&) -> Resultado<Json> {
         // The page only fills its fields from this: a scan that fails answers nothing found.

@@ -96,7 +96,7 @@ Json leer_datos(Estado& e) {
 nucleo::Resultado<Json> guardar_partida(Estado& e, Json resultado, bool* con_ticket) {
     if (con_ticket) *con_ticket = false;
     if (!partida_valida(resultado)) return fallo_de("resultado no válido");
-    json::quitar_clave(resultado, "enviada");
+    json::quitar_clave(resultado, supabase::kAimvyrEnviada);
     if (auto t = resultado.find("ticket"); t != resultado.end() && t->is_string()) {
         if (con_ticket) *con_ticket = true;
         if (!supabase::ticket_valido(t->get_ref<const std::string&>())) *t = nullptr;

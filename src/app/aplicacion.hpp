@@ -283,6 +283,7 @@ public:
     hud::Area& hud() { return *hud_; }
     mirilla::Area& mirilla() { return *mirilla_; }
     aimvyr::Estado& aimvyr() { return *estado_aimvyr_; }
+    aimvyr::PartidasDelEstado& partidas_aimvyr() { return *partidas_aimvyr_; }
     perfiles_sesion::Perfiles* perfiles_juego() { return perfiles_juego_.get(); }
 
     // The recorder area: its status, its order channel, the live stream's state and its threads.
