@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 
 namespace aimvyr {
@@ -32,26 +33,7 @@ std::vector<std::string_view> lineas(std::string_view t) {
     return r;
 }
 
-// Unicode white space off both ends.
-std::string_view recortar(std::string_view s) {
-    std::size_t ini = 0;
-    while (ini < s.size()) {
-        std::size_t j = ini;
-        if (!nucleo::utf8::es_espacio(nucleo::utf8::siguiente(s, j))) break;
-        ini = j;
-    }
-    s.remove_prefix(ini);
-    // From the end: step back over whole sequences.
-    while (!s.empty()) {
-        std::size_t k = s.size() - 1;
-        while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && s.size() - k < 4) --k;
-        std::size_t j = k;
-        const char32_t c = nucleo::utf8::siguiente(s, j);
-        if (j != s.size() || !nucleo::utf8::es_espacio(c)) break;
-        s.remove_suffix(s.size() - k);
-    }
-    return s;
-}
+using nucleo::texto::recortar;  // Unicode white space off both ends
 
 bool iguales_ascii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <map>
 #include <set>
 
 #include "aimvyr/conectar.hpp"
@@ -179,22 +180,37 @@ TEST_F(AimvyrArranque, el_hall_pregunta_como_mucho_una_vez_por_minuto) {
     EXPECT_EQ(descargas, 1) << "an unchanged actualizado downloads nothing";
 }
 
-TEST_F(AimvyrArranque, sensibilidades_de_steam_y_de_un_prefijo) {
-    const fs::path steam = maquina.ruta("C:\\Program Files (x86)\\Steam");
-    fs::create_directories(steam / "userdata" / "9" / "730" / "local" / "cfg");
-    apoyo::escribir(steam / "userdata" / "9" / "730" / "local" / "cfg" / "cs2_user_convars_0_slot0.vcfg",
-                    "\t\"sensitivity\"\t\t\"1.8\"\n");
-    const fs::path usuario = steam / "steamapps" / "compatdata" / "359550" / "pfx" / "drive_c" / "users" / "steamuser";
-    const fs::path ini = usuario / "Documents" / "My Games" / "Rainbow Six - Siege" / "x" / "GameSettings.ini";
+TEST_F(AimvyrArranque, sensibilidades_de_steam_y_de_los_prefijos_de_dos_bibliotecas) {
+    const fs::path steam = maquina.ruta("C:\\Steam");
+    const fs::path otra = maquina.ruta("D:\\SteamLibrary");
+    apoyo::escribir(steam / "steamapps" / "libraryfolders.vdf",
+                    "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Steam\"\n\t}\n"
+                    "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\SteamLibrary\"\n\t}\n}\n");
+    const fs::path cfg = steam / "userdata" / "9" / "730" / "local" / "cfg";
+    fs::create_directories(cfg);
+    apoyo::escribir(cfg / "cs2_user_convars_0_slot0.vcfg", "\t\"sensitivity\"\t\t\"1.8\"\n");
+    // Rust, installed in the second library, keeps its file in its install folder.
+    apoyo::escribir(otra / "steamapps" / "appmanifest_252490.acf",
+                    "\"AppState\"\n{\n\t\"appid\"\t\t\"252490\"\n\t\"name\"\t\t\"Rust\"\n\t\"StateFlags\"\t\t\"4\"\n"
+                    "\t\"installdir\"\t\t\"Rust\"\n\t\"SizeOnDisk\"\t\t\"1000\"\n}\n");
+    fs::create_directories(otra / "steamapps" / "common" / "Rust" / "cfg");
+    apoyo::escribir(otra / "steamapps" / "common" / "Rust" / "cfg" / "client.cfg", "input.sensitivity \"0.4\"\n");
+    auto usuario = [](const fs::path& biblio, const char* app) {
+        return biblio / "steamapps" / "compatdata" / app / "pfx" / "drive_c" / "users" / "steamuser";
+    };
+    const fs::path ini = usuario(steam, "359550") / "Documents" / "My Games" / "Rainbow Six - Siege" / "x" / "GameSettings.ini";
     fs::create_directories(ini.parent_path());
     apoyo::escribir(ini, "MouseYawSensitivity=12\n");
-    fs::create_directories(steam / "steamapps" / "compatdata" / "730");  // a game without a prefix
-    maquina.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Program Files (x86)\\Steam");
+    const fs::path apex = usuario(otra, "1172470") / "Saved Games" / "Respawn" / "Apex" / "local" / "settings.cfg";
+    fs::create_directories(apex.parent_path());
+    apoyo::escribir(apex, "mouse_sensitivity \"2.5\"\n");
+    fs::create_directories(otra / "steamapps" / "compatdata" / "2767030");  // a game without a prefix
+    maquina.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
     arrancar();
     Json r = ok("aimvyr_sensibilidades");
-    ASSERT_EQ(r.size(), 2u) << r;
-    std::set<std::string> juegos{r[0]["juego"], r[1]["juego"]};
-    EXPECT_EQ(juegos, (std::set<std::string>{"cs2", "r6"}));
+    std::map<std::string, double> por_juego;
+    for (const auto& s : r) por_juego[s["juego"]] = s["sens"];
+    EXPECT_EQ(por_juego, (std::map<std::string, double>{{"apex", 2.5}, {"cs2", 1.8}, {"r6", 12}, {"rust", 0.4}})) << r;
 }
 
 }  // namespace
