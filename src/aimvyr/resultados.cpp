@@ -178,20 +178,21 @@ std::string escribir_ajustes(const AjustesHall& a) {
     return json::escribir(j, json::Formato::bonito);
 }
 
-void cambiar_compartir(Estado& e, bool si) {
-    std::lock_guard bloqueo(e.bloqueo_ajustes);
+void cambiar_compartir(Estado&, bool si) {
     auto ruta = ruta_ajustes();
     if (!ruta) return;
+    // The file's own lock: an imported settings copy merges this file under it too.
+    std::lock_guard bloqueo(nucleo::cerrojo_archivo(*ruta));
     auto a = leer_ajustes();
     a.compartir = si;
     (void)escribir_ajustes_en(*ruta, a);
 }
 
-nucleo::Resultado<void> guardar_interfaz(Estado& e, const Json& ajustes) {
+nucleo::Resultado<void> guardar_interfaz(Estado&, const Json& ajustes) {
     if (!ajustes.is_object() || json::escribir(ajustes).size() > kMaxAjustes) return fallo_de("ajustes no válidos");
-    std::lock_guard bloqueo(e.bloqueo_ajustes);
     auto ruta = ruta_ajustes();
     if (!ruta) return fallo_de("sin carpeta de datos");
+    std::lock_guard bloqueo(nucleo::cerrojo_archivo(*ruta));
     auto a = leer_ajustes();
     a.interfaz = ajustes;
     if (!escribir_ajustes_en(*ruta, a)) return fallo_de("no se pudo guardar");

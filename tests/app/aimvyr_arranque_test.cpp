@@ -10,9 +10,7 @@
 #include <map>
 #include <set>
 
-#include "aimvyr/conectar.hpp"
 #include "apoyo/aplicacion.hpp"
-#include "configuracion/copia.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
@@ -98,15 +96,26 @@ TEST_F(AimvyrArranque, los_comandos_de_partidas_y_ajustes_responden_lo_declarado
 }
 
 TEST_F(AimvyrArranque, una_copia_importada_entra_en_la_lista_que_la_pagina_lee) {
+    // A damaged list gives an empty history and is set aside; the cache then answers.
+    apoyo::escribir(datos / "aimvyr.json", "[1,");
     arrancar();
+    EXPECT_EQ(ok("aimvyr_resultados"), Json::array());
+    EXPECT_FALSE(fs::exists(datos / "aimvyr.json"));
     ok("aimvyr_guardar", {{"resultado", partida(5)}});
     ok("aimvyr_borrar", {{"fecha", 7}});
-    // The cloud and the backups both apply a history map this way.
-    configuracion::aplicar_historial({{"aimvyr.json", Json::array({partida(6), partida(7)})}}, nullptr, nullptr,
-                                     &a->aplicacion->partidas_aimvyr());
+    // Another PC's history in a backup: its runs show at once, the one deleted here stays out.
+    const fs::path copia = maquina.ruta("C:\\Users\\jugador\\copia.json");
+    apoyo::escribir(copia, nucleo::json::escribir(Json{
+                               {"tipo", "copia_kestrun"},
+                               {"archivos", Json::object()},
+                               {"historial", {{"aimvyr.json", Json::array({partida(6), partida(7)})}}}}));
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>(copia.string()));
+    ok("configuracion_importar");
     const Json lista = ok("aimvyr_resultados");
     ASSERT_EQ(lista.size(), 2u) << lista;
+    EXPECT_EQ(lista[0]["fecha"], 5);
     EXPECT_EQ(lista[1]["fecha"], 6);
+    EXPECT_EQ(*nucleo::json::analizar(apoyo::leer(datos / "aimvyr.json")), lista) << "the file and the cache agree";
 }
 
 TEST_F(AimvyrArranque, el_ticket_contra_el_backend) {
