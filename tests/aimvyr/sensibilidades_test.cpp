@@ -117,13 +117,26 @@ TEST_F(Escaneo, cada_juego_una_vez_con_su_archivo_mas_nuevo) {
     poner(players / "a" / "b" / "c" / "s.cfg", "seta MouseSensitivity \"9\"");          // three levels down
     poner(players / "a" / "b" / "c" / "d" / "t.cfg", "seta MouseSensitivity \"8\"");    // four: not reached
     poner(players / "grande.txt", std::string(1048576 - 25, ' ') + "seta MouseSensitivity \"7\"");
+    // The other games' places, each with a file that reads.
+    l.rust = raiz.ruta() / "lib2" / "steamapps" / "common" / "Rust";
+    poner(*l.rust / "cfg" / "client.cfg", "input.sensitivity \"0.4\"");
+    poner(a.local / "VALORANT" / "Saved" / "Config" / "abc-eu" / "Windows" / "RiotUserSettings.ini",
+          "EAresFloatSettingName::MouseSensitivity=0.35");
+    using namespace std::string_literals;
+    poner(a.local / "Discovery" / "Saved" / "SaveGames" / "EmbarkOptionSaveGame.sav",
+          "GameplayOption.Controls.MouseSensitivity"s + '\0' + "\x05" + "1.75");
+    poner(b.roaming / "Battlestate Games" / "Escape from Tarkov" / "Settings" / "Control.ini", R"({"mouseSensitivity":0.5})");
     const Json r = leer();
     auto de = [&](const char* juego) {
         for (const auto& s : r)
             if (s["juego"] == juego) return s;
         return Json();
     };
-    EXPECT_EQ(r.size(), 6u) << r;
+    EXPECT_EQ(r.size(), 10u) << r;
+    EXPECT_EQ(de("rust")["sens"], 0.4);
+    EXPECT_EQ(de("valorant")["sens"], 0.35);
+    EXPECT_EQ(de("thefinals")["sens"], 1.75);
+    EXPECT_EQ(de("tarkov")["sens"], 0.5);
     EXPECT_EQ(de("cs2")["sens"], 1.5);
     EXPECT_EQ(de("apex")["sens"], 3.0) << "a reading of 1000 is dropped";
     EXPECT_EQ(de("marvelrivals")["sens_v"], 2.5);
