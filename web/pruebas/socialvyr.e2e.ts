@@ -59,9 +59,7 @@ describe("the social page's live streams of the user's games", () => {
     await pagina.screenshot({ path: captura("socialvyr-seguida"), fullPage: true });
   });
 
-  // Not finished: on the walk's machine the follow of the fake's "@Ana" never answers; left
-  // skipped until that is found (the same steps work in the real program).
-  it.skip("follows YouTube channels, sees one live after a refresh, undoes one removal and sends another on leaving", async () => {
+  itNativo("follows YouTube channels, sees one live after a refresh, undoes one removal and sends another on leaving", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?social", undefined, { width: 1400, height: 1000 });
     await irASocial(pagina);
@@ -97,11 +95,18 @@ describe("the social page's live streams of the user's games", () => {
     // Removed and the page left at once: the removal is sent then, not seven seconds later.
     await bruno.getByRole("button", { name: "Dejar de seguir" }).click();
     await expect.poll(() => bruno.count()).toBe(0);
-    await pagina.locator('.barra-lateral [data-tour="opciones"] button').first().click();
+    await pagina.locator('.barra-lateral [data-tour="recientes"] button').first().click();
     await expect.poll(() => pagina.locator(".pagina-social").count()).toBe(0);
     await pagina.reload();
     await irASocial(pagina);
     await ana.waitFor({ timeout: ESPERA_LARGA });
     expect(await bruno.count()).toBe(0);
+
+    // The pictures are the platforms' own (the application's policy lets https pictures in); the
+    // walk's page takes none from outside, and the walk must reach nothing beyond loopback. Those
+    // refusals, and only those, are expected.
+    const imagen = /^(Loading the image '(https:\/\/i\.ytimg\.com|http:\/\/127\.0\.0\.1:\d+)\/vi\/(anaVIVO0001|ayerVIDEO01)\/\w+\.jpg' violates .*|(https:\/\/i\.ytimg\.com|http:\/\/127\.0\.0\.1:\d+)\/vi\/(anaVIVO0001|ayerVIDEO01)\/\w+\.jpg: csp)$/;
+    const errores = navegador.errores.filter((e) => !imagen.test(e));
+    navegador.errores.splice(0, navegador.errores.length, ...errores);
   });
 });
