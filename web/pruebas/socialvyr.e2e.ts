@@ -2,8 +2,8 @@
 // machine (tests/app/canal_pruebas_test.cpp): the social script is a loopback fake whose snapshot
 // has Elden Ring (installed) and a game that is not. The walk sees Elden Ring with its streams
 // by language, markup of a stream shown as text, hides the game and finds it still hidden after a
-// reload, and follows the Tetris category through the search. Runs in the "nativo" project only
-// (the preview has no script to ask).
+// reload, follows the Tetris category through the search and a stream's channel from its card.
+// Runs in the "nativo" project only (the preview has no script to ask).
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
@@ -57,6 +57,13 @@ describe("the social page's live streams of the user's games", () => {
     await expect.poll(() => tetris.locator(".social-directo-nombre").allTextContents(), { timeout: ESPERA_LARGA }).toEqual(["Bloques"]);
     expect(await tetris.locator(".social-etiqueta").textContent()).toBe("Categoría que sigues");
     await pagina.screenshot({ path: captura("socialvyr-seguida"), fullPage: true });
+
+    // A stream's channel followed from its card: the card loses its button, the list gains it.
+    const bloques = tetris.locator('.social-directo[data-canal="bloques"]');
+    await bloques.getByRole("button", { name: "Seguir en Vornelle" }).click();
+    await pagina.getByRole("button", { name: "Canales que sigues (1)" }).waitFor({ timeout: ESPERA_LARGA });
+    await expect.poll(() => bloques.getByRole("button", { name: "Seguir en Vornelle" }).count(), { timeout: ESPERA_LARGA }).toBe(0);
+    expect(await elden.count()).toBe(0);
   });
 
   itNativo("follows YouTube channels, sees one live after a refresh, undoes one removal and sends another on leaving", async () => {
@@ -67,7 +74,7 @@ describe("the social page's live streams of the user's games", () => {
     await campo.waitFor({ timeout: ESPERA_LARGA });
     for (const enlace of ["https://www.youtube.com/@Ana", "https://youtube.com/@Bruno"]) {
       await campo.fill(enlace);
-      await pagina.getByRole("button", { name: "Seguir en Vornelle" }).click();
+      await pagina.locator(".social-seguir").getByRole("button", { name: "Seguir en Vornelle" }).click();
       await expect.poll(() => campo.inputValue(), { timeout: ESPERA_LARGA }).toBe("");
     }
     const ana = pagina.locator('.social-canal[data-canal="youtube:UCanaanaanaanaanaanaanaa"]');

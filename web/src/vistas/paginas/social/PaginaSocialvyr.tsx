@@ -14,14 +14,19 @@ import {
   conIdiomas,
   conIdiomasDeJuego,
   conOculto,
+  DIRECTOS_AL_PRINCIPIO,
   directosDe,
   espectadores,
+  hayMasDirectos,
+  masDirectos,
+  seguidosEnTwitch,
   sinCategoria,
   type AjustesJuegos,
   type Categoria,
   type JuegoEnDirecto,
 } from "./juegos";
 import { Canales } from "./Canales";
+import { COLOR_FALLO, plataforma, type CanalListado } from "./canales";
 import "./PaginaSocialvyr.css";
 
 const COLOR = "#5b8cff";
@@ -61,12 +66,26 @@ function FilaJuego({
   juego,
   ajustes,
   alGuardar,
+  seguidos,
+  alAvisar,
 }: {
   juego: JuegoEnDirecto;
   ajustes: AjustesJuegos;
   alGuardar: (a: AjustesJuegos) => void;
+  seguidos: ReadonlySet<string>;
+  alAvisar: (texto: string, color: string) => void;
 }) {
   const [idiomasAbiertos, setIdiomasAbiertos] = useState(false);
+  const [mostrados, setMostrados] = useState(DIRECTOS_AL_PRINCIPIO);
+  // A stream is its Twitch channel: watched and followed as one.
+  const ver = (c: string, n: string) =>
+    invocar("socialvyr_ver", { plataforma: "twitch", id: c, video: null, nombre: n }).catch((e) =>
+      alAvisar(textoDeError(e), COLOR_FALLO),
+    );
+  const seguir = (c: string, n: string) =>
+    invocar("socialvyr_anadir", { texto: c, plataforma: "twitch", nombre: n })
+      .then((r) => alAvisar(traducir("Sigues a {nombre} en Vornelle", { nombre: r.nombre }), plataforma(r.plataforma).color))
+      .catch((e) => alAvisar(textoDeError(e), COLOR_FALLO));
   const propios = ajustes.por_juego[juego.juego] ?? null;
   const directos = directosDe(juego);
   return (
@@ -103,16 +122,27 @@ function FilaJuego({
         <p className="social-nada">{traducir("Nadie en directo ahora mismo")}</p>
       ) : (
         <ul className="social-directos">
-          {directos.map((d) => (
-            <li key={d.canal} className="social-directo">
+          {directos.slice(0, mostrados).map((d) => (
+            <li key={d.canal} className="social-directo" data-canal={d.canal}>
               <span className="social-directo-nombre">{d.nombre}</span>
               <span className="social-directo-titulo" title={d.titulo}>
                 {d.titulo}
               </span>
               <span className="social-directo-vistas">{numero(d.espectadores)}</span>
               {d.idioma && <span className="social-directo-idioma">{d.idioma.toUpperCase()}</span>}
+              <span className="social-directo-acciones">
+                <BotonFantasma onClick={() => void ver(d.canal, d.nombre)}>{traducir("Ver en Kestrun")}</BotonFantasma>
+                {!seguidos.has(d.canal.toLowerCase()) && (
+                  <BotonFantasma onClick={() => void seguir(d.canal, d.nombre)}>{traducir("Seguir en Vornelle")}</BotonFantasma>
+                )}
+              </span>
             </li>
           ))}
+          {hayMasDirectos(directos.length, mostrados) && (
+            <li className="social-directo social-directo-mas">
+              <BotonFantasma onClick={() => setMostrados(masDirectos)}>{traducir("Ver más")}</BotonFantasma>
+            </li>
+          )}
         </ul>
       )}
     </li>
@@ -180,7 +210,13 @@ function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (
   );
 }
 
-function SeccionJuegos() {
+function SeccionJuegos({
+  seguidos,
+  alAvisar,
+}: {
+  seguidos: ReadonlySet<string>;
+  alAvisar: (texto: string, color: string) => void;
+}) {
   const [lista, setLista] = useState<Lista | null>(null);
   const [sinDatos, setSinDatos] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -248,7 +284,14 @@ function SeccionJuegos() {
             )}
             <ul className="social-juegos">
               {visibles.map((j) => (
-                <FilaJuego key={j.juego} juego={j} ajustes={lista.ajustes} alGuardar={guardar} />
+                <FilaJuego
+                  key={j.juego}
+                  juego={j}
+                  ajustes={lista.ajustes}
+                  alGuardar={guardar}
+                  seguidos={seguidos}
+                  alAvisar={alAvisar}
+                />
               ))}
             </ul>
             {ocultos.length > 0 && (
@@ -286,10 +329,13 @@ export default function PaginaSocialvyr({
   alAvisar?: (texto: string, color: string) => void;
 }) {
   const [filtro, setFiltro] = useState("");
+  const [seguidos, setSeguidos] = useState<ReadonlySet<string>>(new Set());
+  const avisar = alAvisar ?? (() => {});
+  const alListar = useCallback((l: CanalListado[]) => setSeguidos(seguidosEnTwitch(l)), []);
   return (
     <div className="pagina-social" data-pagina={clave}>
-      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={alAvisar ?? (() => {})} />
-      {(filtro === "" || filtro === "twitch") && <SeccionJuegos />}
+      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={avisar} alListar={alListar} />
+      {(filtro === "" || filtro === "twitch") && <SeccionJuegos seguidos={seguidos} alAvisar={avisar} />}
     </div>
   );
 }

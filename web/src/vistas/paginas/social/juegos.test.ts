@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { ajustesDe, conCategoria, conIdiomasDeJuego, conOculto, directoDe, espectadores, sinCategoria } from "./juegos";
+import {
+  ajustesDe,
+  conCategoria,
+  conIdiomasDeJuego,
+  conOculto,
+  directoDe,
+  espectadores,
+  hayMasDirectos,
+  masDirectos,
+  seguidosEnTwitch,
+  sinCategoria,
+} from "./juegos";
 
 describe("the live streams of the user's games", () => {
   it("reads only the members it shows, as text", () => {
@@ -26,5 +37,26 @@ describe("the live streams of the user's games", () => {
     expect(conIdiomasDeJuego(a, "X", null).por_juego).toEqual({});
     expect(conIdiomasDeJuego(a, "Y", ["fr", "de"]).por_juego.Y).toEqual(["de", "fr"]);
     expect(a.por_juego).toEqual({ X: ["en"] });
+  });
+
+  it.each([
+    // total streams, shown now, "Ver más" offered, shown after it
+    [5, 5, false, 10],
+    [6, 5, true, 10],
+    [12, 10, true, 15],
+    [40, 15, true, 20],
+    [40, 20, false, 20],
+  ])("a row of %i streams showing %i offers more: %s", (total, mostrados, mas, despues) => {
+    expect(hayMasDirectos(total, mostrados)).toBe(mas);
+    expect(masDirectos(mostrados)).toBe(despues);
+  });
+
+  it("tells a stream's channel already followed on Twitch whatever its letter case, and only on Twitch", () => {
+    const s = seguidosEnTwitch([
+      { plataforma: "twitch", id: "MaleniaFan" },
+      { plataforma: "kick", id: "bloques" },
+    ]);
+    expect(s.has("maleniafan")).toBe(true);
+    expect(s.has("bloques")).toBe(false);
   });
 });

@@ -98,3 +98,23 @@ export function sinCategoria(a: AjustesJuegos, juego: string): AjustesJuegos {
 export function alternar(lista: string[], idioma: string): string[] {
   return lista.includes(idioma) ? lista.filter((x) => x !== idioma) : [...lista, idioma].sort();
 }
+
+// A game's row shows this many streams at first, and grows by as many up to the most.
+export const DIRECTOS_AL_PRINCIPIO = 5;
+export const DIRECTOS_MAS = 5;
+export const DIRECTOS_COMO_MUCHO = 20;
+
+// How many of a game's streams the row shows after one more "Ver más".
+export function masDirectos(mostrados: number): number {
+  return Math.min(mostrados + DIRECTOS_MAS, DIRECTOS_COMO_MUCHO);
+}
+
+// Whether "Ver más" is offered: more streams remain and fewer than the most are shown.
+export function hayMasDirectos(total: number, mostrados: number): boolean {
+  return total > mostrados && mostrados < DIRECTOS_COMO_MUCHO;
+}
+
+// The Twitch channels already followed, by login in lower case (logins are case-blind).
+export function seguidosEnTwitch(lista: readonly { plataforma: string; id: string }[]): Set<string> {
+  return new Set(lista.filter((c) => c.plataforma === "twitch").map((c) => c.id.toLowerCase()));
+}
