@@ -1,8 +1,9 @@
 // The social page's "En directo con tus juegos" against the real native side, on the "social"
 // machine (tests/app/canal_pruebas_test.cpp): the social script is a loopback fake whose snapshot
 // has Elden Ring (installed) and a game that is not. The walk sees Elden Ring with its streams
-// by language, markup of a stream shown as text, hides the game and finds it still hidden after a
-// reload, follows the Tetris category through the search and a stream's channel from its card.
+// by language, markup of a stream shown as text, picks the game's own language, hides the game
+// and finds it still hidden after a reload, follows the Tetris category through the search and a
+// stream's channel from its card.
 // Runs in the "nativo" project only (the preview has no script to ask).
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
@@ -35,6 +36,19 @@ describe("the social page's live streams of the user's games", () => {
     expect(await elden.locator("b, img").count()).toBe(0);
     expect(await pagina.locator('.social-juego[data-juego="Juego Ajeno"]').count()).toBe(0);
     await pagina.screenshot({ path: captura("socialvyr-juegos"), fullPage: true });
+
+    // The game's own languages: offered from the streams, by name; English alone leaves no Spanish one.
+    const selector = elden.locator(".social-selector-idiomas button");
+    expect(await selector.textContent()).toBe("Idiomas: los generales");
+    await selector.click();
+    expect(await elden.locator(".social-menu-idiomas label").allTextContents()).toEqual(["Los generales", "Todos los idiomas", "español", "inglés"]);
+    await elden.locator('.social-menu-idiomas [data-idioma="en"] input').check();
+    await expect.poll(() => selector.textContent()).toBe("inglés");
+    await expect.poll(() => elden.locator(".social-directo-nombre").allTextContents()).not.toContain("MaleniaFan");
+    // With a list of its own the game keeps its row even with nothing left to show.
+    expect(await elden.count()).toBe(1);
+    expect(await elden.locator(".social-directo-idioma").allTextContents()).not.toContain("ES");
+    await pagina.screenshot({ path: captura("socialvyr-idiomas"), fullPage: true });
 
     await elden.getByRole("button", { name: "Ocultar" }).click();
     await expect.poll(() => elden.count()).toBe(0);

@@ -7,7 +7,6 @@ import { Encabezado } from "../../../componentes/Controles";
 import { localeFormato, traducir } from "../../../idioma";
 import { escuchar, invocar, textoDeError } from "../../../puente";
 import {
-  IDIOMAS,
   ajustesDe,
   alternar,
   conCategoria,
@@ -15,9 +14,11 @@ import {
   conIdiomasDeJuego,
   conOculto,
   DIRECTOS_AL_PRINCIPIO,
-  directosDe,
-  espectadores,
+  directosMostrados,
+  juegoListado,
   hayMasDirectos,
+  idiomasOfrecidos,
+  etiquetaIdiomas,
   masDirectos,
   seguidosEnTwitch,
   sinCategoria,
@@ -44,38 +45,91 @@ function listaDe(r: { juegos: { juego: string; directos: unknown[]; tuyo: boolea
   return { juegos: r.juegos, ajustes: ajustesDe(r.ajustes), pendiente: r.pendiente };
 }
 
-function FiltroIdiomas({ elegidos, alCambiar, etiqueta }: { elegidos: string[]; alCambiar: (l: string[]) => void; etiqueta: string }) {
+// A language's name in the interface language, or its code when the web view has none.
+function nombreIdioma(codigo: string): string {
+  try {
+    return new Intl.DisplayNames([localeFormato()], { type: "language", fallback: "none" }).of(codigo) || codigo;
+  } catch {
+    return codigo;
+  }
+}
+
+// The general picker (`deJuego` false) or a game's own: `elegidos` null is a game following the
+// general languages. `alCambiar(null)` puts a game back on them.
+function SelectorIdiomas({
+  elegidos,
+  ofrecidos,
+  deJuego,
+  alCambiar,
+}: {
+  elegidos: string[] | null;
+  ofrecidos: string[];
+  deJuego: boolean;
+  alCambiar: (l: string[] | null) => void;
+}) {
+  const [abierto, setAbierto] = useState(false);
+  const caja = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    if (!abierto) return;
+    const fuera = (e: MouseEvent) => {
+      if (caja.current && !caja.current.contains(e.target as Node)) setAbierto(false);
+    };
+    document.addEventListener("mousedown", fuera);
+    return () => document.removeEventListener("mousedown", fuera);
+  }, [abierto]);
+  const lista = elegidos ?? [];
+  const etiqueta =
+    elegidos === null
+      ? traducir("Idiomas: los generales")
+      : etiquetaIdiomas(lista, nombreIdioma, {
+          todos: traducir("Todos los idiomas"),
+          cuantos: (n) => traducir("{n} idiomas", { n }),
+        });
+  const ayuda = deJuego ? traducir("Idiomas de los directos de este juego") : traducir("Idiomas de los directos");
   return (
-    <div className="social-idiomas" role="group" aria-label={etiqueta}>
-      {IDIOMAS.map((i) => (
-        <button
-          key={i}
-          type="button"
-          className={elegidos.includes(i) ? "social-idioma elegido" : "social-idioma"}
-          aria-pressed={elegidos.includes(i)}
-          onClick={() => alCambiar(alternar(elegidos, i))}
-        >
-          {i.toUpperCase()}
-        </button>
-      ))}
-    </div>
+    <span className="social-selector-idiomas" ref={caja}>
+      <BotonFantasma title={ayuda} aria-haspopup="true" aria-expanded={abierto} onClick={() => setAbierto((v) => !v)}>
+        {etiqueta}
+      </BotonFantasma>
+      {abierto && (
+        <span className="social-menu-idiomas" role="group" aria-label={ayuda}>
+          {deJuego && (
+            <label>
+              <input type="checkbox" checked={elegidos === null} onChange={() => alCambiar(null)} />
+              {traducir("Los generales")}
+            </label>
+          )}
+          <label>
+            <input type="checkbox" checked={elegidos !== null && lista.length === 0} onChange={() => alCambiar([])} />
+            {traducir("Todos los idiomas")}
+          </label>
+          {ofrecidos.map((i) => (
+            <label key={i} data-idioma={i}>
+              <input type="checkbox" checked={lista.includes(i)} onChange={() => alCambiar(alternar(lista, i))} />
+              {nombreIdioma(i)}
+            </label>
+          ))}
+        </span>
+      )}
+    </span>
   );
 }
 
 function FilaJuego({
   juego,
   ajustes,
+  ofrecidos,
   alGuardar,
   seguidos,
   alAvisar,
 }: {
   juego: JuegoEnDirecto;
   ajustes: AjustesJuegos;
+  ofrecidos: string[];
   alGuardar: (a: AjustesJuegos) => void;
   seguidos: ReadonlySet<string>;
   alAvisar: (texto: string, color: string) => void;
 }) {
-  const [idiomasAbiertos, setIdiomasAbiertos] = useState(false);
   const [mostrados, setMostrados] = useState(DIRECTOS_AL_PRINCIPIO);
   // A stream is its Twitch channel: watched and followed as one.
   const ver = (c: string, n: string) =>
@@ -87,37 +141,26 @@ function FilaJuego({
       .then((r) => alAvisar(traducir("Sigues a {nombre} en Vornelle", { nombre: r.nombre }), plataforma(r.plataforma).color))
       .catch((e) => alAvisar(textoDeError(e), COLOR_FALLO));
   const propios = ajustes.por_juego[juego.juego] ?? null;
-  const directos = directosDe(juego);
+  const directos = directosMostrados(juego, ajustes);
   return (
     <li className="social-juego" data-juego={juego.juego}>
       <div className="social-juego-cabeza">
         <strong className="social-juego-nombre">{juego.juego}</strong>
         <span className="social-etiqueta">{juego.tuyo ? traducir("Instalado") : traducir("Categoría que sigues")}</span>
-        <span className="social-vistas">{traducir("Espectadores: {n}", { n: numero(espectadores(juego)) })}</span>
+        <span className="social-vistas">{traducir("Espectadores: {n}", { n: numero(directos.reduce((t, d) => t + d.espectadores, 0)) })}</span>
         <span className="social-acciones">
-          <BotonFantasma onClick={() => setIdiomasAbiertos((v) => !v)}>
-            {propios ? traducir("Idiomas: {l}", { l: propios.join(", ").toUpperCase() || "—" }) : traducir("Idiomas")}
-          </BotonFantasma>
+          <SelectorIdiomas
+            elegidos={propios}
+            ofrecidos={ofrecidos}
+            deJuego
+            alCambiar={(l) => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, l))}
+          />
           {!juego.tuyo && (
             <BotonFantasma onClick={() => alGuardar(sinCategoria(ajustes, juego.juego))}>{traducir("Dejar de seguir")}</BotonFantasma>
           )}
           <BotonFantasma onClick={() => alGuardar(conOculto(ajustes, juego.juego, true))}>{traducir("Ocultar")}</BotonFantasma>
         </span>
       </div>
-      {idiomasAbiertos && (
-        <div className="social-juego-idiomas">
-          <FiltroIdiomas
-            etiqueta={traducir("Idiomas de {juego}", { juego: juego.juego })}
-            elegidos={propios ?? ajustes.idiomas}
-            alCambiar={(l) => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, l))}
-          />
-          {propios && (
-            <BotonFantasma onClick={() => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, null))}>
-              {traducir("Usar el filtro general")}
-            </BotonFantasma>
-          )}
-        </div>
-      )}
       {directos.length === 0 ? (
         <p className="social-nada">{traducir("Nadie en directo ahora mismo")}</p>
       ) : (
@@ -252,7 +295,8 @@ function SeccionJuegos({
       .catch((e) => setError(textoDeError(e)));
   };
 
-  const visibles = lista?.juegos.filter((j) => !j.oculto) ?? [];
+  const visibles = lista ? lista.juegos.filter((j) => !j.oculto && juegoListado(j, lista.ajustes)) : [];
+  const ofrecidos = idiomasOfrecidos(lista?.juegos ?? [], nombreIdioma, lista?.ajustes ?? null);
   const ocultos = lista?.juegos.filter((j) => j.oculto) ?? [];
 
   return (
@@ -270,11 +314,12 @@ function SeccionJuegos({
         ) : (
           <>
             <div className="social-filtro">
-              <span>{lista.ajustes.idiomas.length ? traducir("Idiomas de los directos") : traducir("Directos en todos los idiomas")}</span>
-              <FiltroIdiomas
-                etiqueta={traducir("Idiomas de los directos")}
+              <span>{traducir("Idiomas de los directos")}</span>
+              <SelectorIdiomas
                 elegidos={lista.ajustes.idiomas}
-                alCambiar={(l) => guardar(conIdiomas(lista.ajustes, l))}
+                ofrecidos={ofrecidos}
+                deJuego={false}
+                alCambiar={(l) => guardar(conIdiomas(lista.ajustes, l ?? []))}
               />
             </div>
             <Buscador ajustes={lista.ajustes} alGuardar={guardar} />
@@ -288,6 +333,7 @@ function SeccionJuegos({
                   key={j.juego}
                   juego={j}
                   ajustes={lista.ajustes}
+                  ofrecidos={ofrecidos}
                   alGuardar={guardar}
                   seguidos={seguidos}
                   alAvisar={alAvisar}

@@ -5,8 +5,12 @@ import {
   conIdiomasDeJuego,
   conOculto,
   directoDe,
+  directosMostrados,
   espectadores,
+  juegoListado,
+  etiquetaIdiomas,
   hayMasDirectos,
+  idiomasOfrecidos,
   masDirectos,
   seguidosEnTwitch,
   sinCategoria,
@@ -58,5 +62,40 @@ describe("the live streams of the user's games", () => {
     ]);
     expect(s.has("maleniafan")).toBe(true);
     expect(s.has("bloques")).toBe(false);
+  });
+
+  it("offers each language the streams carry once, by name, and labels a choice by names or by count", () => {
+    const nombres: Record<string, string> = { es: "Spanish", en: "English", pt: "Portuguese", ja: "Japanese" };
+    const nombre = (c: string) => nombres[c] ?? c;
+    const juego = (directos: unknown[]) => ({ juego: "x", tuyo: true, oculto: false, directos });
+    expect(
+      idiomasOfrecidos([juego([{ c: "a", i: "es" }, { c: "b", i: "en" }, { c: "c" }]), juego([{ c: "d", i: "es" }, { c: "e", i: "xx" }])], nombre),
+    ).toEqual(["en", "es", "xx"]);
+    // A chosen language with no stream live stays offered, so the choice can be undone.
+    expect(idiomasOfrecidos([juego([{ c: "a", i: "es" }])], nombre, ajustesDe({ idiomas: ["pt"], por_juego: { x: ["ja"] } }))).toEqual([
+      "ja",
+      "pt",
+      "es",
+    ]);
+    const textos = { todos: "All", cuantos: (n: number) => `${n} languages` };
+    expect(etiquetaIdiomas([], nombre, textos)).toBe("All");
+    expect(etiquetaIdiomas(["es"], nombre, textos)).toBe("Spanish");
+    expect(etiquetaIdiomas(["es", "pt"], nombre, textos)).toBe("Spanish, Portuguese");
+    expect(etiquetaIdiomas(["es", "pt", "ja"], nombre, textos)).toBe("3 languages");
+  });
+
+  it("keeps a game's streams of its own languages, else of the general ones, and lists games as the settings say", () => {
+    const directos = [{ c: "a", i: "es" }, { c: "b", i: "en" }, { c: "c" }];
+    const juego = (nombre: string, tuyo = true) => ({ juego: nombre, tuyo, oculto: false, directos });
+    const a = ajustesDe({ idiomas: ["es"], por_juego: { Propio: [], Ingles: ["en"], Nada: ["fr"] } });
+    const canales = (nombre: string, tuyo = true) => directosMostrados(juego(nombre, tuyo), a).map((d) => d.canal);
+    expect(canales("General")).toEqual(["a"]);
+    expect(canales("Propio")).toEqual(["a", "b", "c"]);
+    expect(canales("Ingles")).toEqual(["b"]);
+    expect(canales("Nada")).toEqual([]);
+    expect(juegoListado(juego("Nada"), a)).toBe(true);
+    const sinFr = ajustesDe({ idiomas: ["fr"] });
+    expect(juegoListado(juego("Otro"), sinFr)).toBe(false);
+    expect(juegoListado(juego("Categoria", false), sinFr)).toBe(true);
   });
 });

@@ -29,9 +29,6 @@ export interface JuegoEnDirecto {
   oculto: boolean;
 }
 
-// The languages offered by the filters, as Twitch writes them.
-export const IDIOMAS = ["es", "en", "pt", "fr", "de", "it", "ca", "pl", "ru", "ja", "zh", "ar", "ko", "tr"] as const;
-
 export function ajustesDe(valor: unknown): AjustesJuegos {
   const o = (valor && typeof valor === "object" ? valor : {}) as Record<string, unknown>;
   const textos = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);
@@ -117,4 +114,41 @@ export function hayMasDirectos(total: number, mostrados: number): boolean {
 // The Twitch channels already followed, by login in lower case (logins are case-blind).
 export function seguidosEnTwitch(lista: readonly { plataforma: string; id: string }[]): Set<string> {
   return new Set(lista.filter((c) => c.plataforma === "twitch").map((c) => c.id.toLowerCase()));
+}
+
+// The language codes the streams of every game carry, and those chosen (a choice stays offered
+// while no stream of it is live, so it can be undone), each once, in the order of their names.
+export function idiomasOfrecidos(
+  juegos: readonly JuegoEnDirecto[],
+  nombre: (codigo: string) => string,
+  elegidos: AjustesJuegos | null = null,
+): string[] {
+  const codigos = new Set<string>(elegidos ? [...elegidos.idiomas, ...Object.values(elegidos.por_juego).flat()] : []);
+  for (const j of juegos) for (const d of directosDe(j)) if (d.idioma) codigos.add(d.idioma);
+  return [...codigos].sort((a, b) => nombre(a).localeCompare(nombre(b)) || (a < b ? -1 : a > b ? 1 : 0));
+}
+
+// A language picker's label: every language, one or two names, or how many.
+export function etiquetaIdiomas(
+  elegidos: readonly string[],
+  nombre: (codigo: string) => string,
+  textos: { todos: string; cuantos: (n: number) => string },
+): string {
+  if (elegidos.length === 0) return textos.todos;
+  if (elegidos.length <= 2) return elegidos.map(nombre).join(", ");
+  return textos.cuantos(elegidos.length);
+}
+
+// A game's streams as its row shows them: of its own languages when it has a list of its own,
+// else of the general ones; an empty list keeps every stream.
+export function directosMostrados(j: JuegoEnDirecto, a: AjustesJuegos): Directo[] {
+  const idiomas = Object.hasOwn(a.por_juego, j.juego) ? a.por_juego[j.juego] : a.idiomas;
+  const todos = directosDe(j);
+  return idiomas.length === 0 ? todos : todos.filter((d) => idiomas.includes(d.idioma));
+}
+
+// Whether a game keeps its row: with a list of its own, when it is a followed category, or when
+// streams remain.
+export function juegoListado(j: JuegoEnDirecto, a: AjustesJuegos): boolean {
+  return Object.hasOwn(a.por_juego, j.juego) || !j.tuyo || directosMostrados(j, a).length > 0;
 }
