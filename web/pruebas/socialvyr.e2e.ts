@@ -61,8 +61,8 @@ describe("the social page's live streams of the user's games", () => {
     await ocultos.click();
     await pagina.locator('[data-oculto="Elden Ring"]').waitFor();
 
-    await pagina.getByRole("searchbox", { name: "Busca una categoría de Twitch para seguirla" }).fill("tetris");
-    await pagina.getByRole("button", { name: "Buscar" }).click();
+    // Asked by itself once the typing stops.
+    await pagina.getByRole("searchbox", { name: "Buscar un juego o categoría de Twitch para seguirla" }).fill("tetris");
     const resultado = pagina.locator(".social-resultados li", { hasText: "Tetris" });
     await resultado.waitFor({ timeout: ESPERA_LARGA });
     await resultado.getByRole("button", { name: "Seguir categoría" }).click();

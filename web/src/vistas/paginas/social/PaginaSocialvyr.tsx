@@ -2,7 +2,7 @@
 // of the installed games and of the categories the user follows, kept fresh by the native side.
 // Names and titles of streams come from outside and are shown as text only.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
+import { BotonFantasma } from "../../../componentes/Botones";
 import { Encabezado } from "../../../componentes/Controles";
 import { localeFormato, traducir } from "../../../idioma";
 import { escuchar, invocar, textoDeError } from "../../../puente";
@@ -16,8 +16,11 @@ import {
   DIRECTOS_AL_PRINCIPIO,
   directosMostrados,
   juegoListado,
+  ESPERA_BUSQUEDA,
+  MAX_BUSQUEDA,
   hayMasDirectos,
   idiomasOfrecidos,
+  textoDeBusqueda,
   etiquetaIdiomas,
   masDirectos,
   seguidosEnTwitch,
@@ -196,42 +199,47 @@ function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (
   const [texto, setTexto] = useState("");
   const [resultados, setResultados] = useState<Categoria[] | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [buscando, setBuscando] = useState(false);
-  const buscar = () => {
-    const t = texto.trim();
-    if (!t) return;
-    setBuscando(true);
-    setError(null);
+  // Only the answer to the latest text is shown: an older one may arrive after it.
+  const ultima = useRef(0);
+  const buscar = useCallback((t: string) => {
+    const esta = ++ultima.current;
+    const mostrar = (r: Categoria[]) => {
+      if (esta !== ultima.current) return;
+      setResultados(r);
+      setError(r.length === 0 ? traducir("No se ha encontrado nada (o no hay internet)") : null);
+    };
     invocar("socialvyr_buscar", { texto: t })
-      .then((r) => {
-        setResultados(r);
-        if (r.length === 0) setError(traducir("No se ha encontrado nada (o no hay internet)"));
-      })
-      .catch((e) => {
-        setResultados(null);
-        setError(textoDeError(e));
-      })
-      .finally(() => setBuscando(false));
-  };
+      .then(mostrar)
+      .catch(() => mostrar([]));
+  }, []);
+  useEffect(() => {
+    const t = textoDeBusqueda(texto);
+    if (t === null) {
+      ++ultima.current;
+      setResultados(null);
+      setError(null);
+      return;
+    }
+    const espera = setTimeout(() => buscar(t), ESPERA_BUSQUEDA);
+    return () => clearTimeout(espera);
+  }, [texto, buscar]);
   return (
     <div className="social-buscador">
       <form
         onSubmit={(e) => {
           e.preventDefault();
-          buscar();
+          const t = textoDeBusqueda(texto);
+          if (t !== null) buscar(t);
         }}
       >
         <input
           type="search"
           value={texto}
-          maxLength={200}
-          placeholder={traducir("Busca una categoría de Twitch para seguirla")}
-          aria-label={traducir("Busca una categoría de Twitch para seguirla")}
+          maxLength={MAX_BUSQUEDA}
+          placeholder={traducir("Buscar un juego o categoría de Twitch para seguirla")}
+          aria-label={traducir("Buscar un juego o categoría de Twitch para seguirla")}
           onChange={(e) => setTexto(e.target.value)}
         />
-        <BotonNeon color={COLOR} type="submit" disabled={buscando || !texto.trim()}>
-          {traducir("Buscar")}
-        </BotonNeon>
       </form>
       {error && <p className="social-error">{error}</p>}
       {resultados && resultados.length > 0 && (

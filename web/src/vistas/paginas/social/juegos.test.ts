@@ -14,6 +14,7 @@ import {
   masDirectos,
   seguidosEnTwitch,
   sinCategoria,
+  textoDeBusqueda,
 } from "./juegos";
 
 describe("the live streams of the user's games", () => {
@@ -97,5 +98,16 @@ describe("the live streams of the user's games", () => {
     const sinFr = ajustesDe({ idiomas: ["fr"] });
     expect(juegoListado(juego("Otro"), sinFr)).toBe(false);
     expect(juegoListado(juego("Categoria", false), sinFr)).toBe(true);
+  });
+
+  it.each([
+    ["", null],
+    ["   ", null],
+    [" t ", null],
+    ["é", null],
+    ["  te ", "te"],
+    ["Elden Ring", "Elden Ring"],
+  ])("searches %j as %j", (texto, buscado) => {
+    expect(textoDeBusqueda(texto)).toBe(buscado);
   });
 });

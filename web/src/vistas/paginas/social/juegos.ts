@@ -152,3 +152,15 @@ export function directosMostrados(j: JuegoEnDirecto, a: AjustesJuegos): Directo[
 export function juegoListado(j: JuegoEnDirecto, a: AjustesJuegos): boolean {
   return Object.hasOwn(a.por_juego, j.juego) || !j.tuyo || directosMostrados(j, a).length > 0;
 }
+
+// The category search: asked this long after the last keystroke, for a text of at least so many
+// characters, of which the field keeps at most the last figure.
+export const ESPERA_BUSQUEDA = 450;
+export const MIN_BUSQUEDA = 2;
+export const MAX_BUSQUEDA = 60;
+
+// The text to search for, trimmed, or null when it is too short to be asked.
+export function textoDeBusqueda(texto: string): string | null {
+  const t = texto.trim();
+  return [...t].length >= MIN_BUSQUEDA ? t : null;
+}
