@@ -2,8 +2,8 @@
 // machine (tests/app/canal_pruebas_test.cpp): the social script is a loopback fake whose snapshot
 // has Elden Ring (installed) and a game that is not. The walk sees Elden Ring with its streams
 // by language, markup of a stream shown as text, picks the game's own language, hides the game
-// and finds it still hidden after a reload, follows the Tetris category through the search and a
-// stream's channel from its card.
+// and finds it still hidden after a reload, shows it again from the game picker, follows the Tetris
+// category through the search and a stream's channel from its card.
 // Runs in the "nativo" project only (the preview has no script to ask).
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
@@ -61,6 +61,14 @@ describe("the social page's live streams of the user's games", () => {
     await ocultos.click();
     await pagina.locator('[data-oculto="Elden Ring"]').waitFor();
 
+    // The game picker shows it as a chip not chosen; pressing it brings the game back.
+    await pagina.getByRole("button", { name: "Elegir juegos" }).click();
+    const chip = pagina.locator('[data-chip="Elden Ring"] button').first();
+    expect(await chip.getAttribute("aria-pressed")).toBe("false");
+    await chip.click();
+    await expect.poll(() => chip.getAttribute("aria-pressed")).toBe("true");
+    await pagina.locator('.social-juego[data-juego="Elden Ring"]').waitFor({ timeout: ESPERA_LARGA });
+
     // Asked by itself once the typing stops.
     await pagina.getByRole("searchbox", { name: "Buscar un juego o categoría de Twitch para seguirla" }).fill("tetris");
     const resultado = pagina.locator(".social-resultados li", { hasText: "Tetris" });
@@ -77,7 +85,6 @@ describe("the social page's live streams of the user's games", () => {
     await bloques.getByRole("button", { name: "Seguir en Vornelle" }).click();
     await pagina.getByRole("button", { name: "Canales que sigues (1)" }).waitFor({ timeout: ESPERA_LARGA });
     await expect.poll(() => bloques.getByRole("button", { name: "Seguir en Vornelle" }).count(), { timeout: ESPERA_LARGA }).toBe(0);
-    expect(await elden.count()).toBe(0);
   });
 
   itNativo("follows YouTube channels, sees one live after a refresh, undoes one removal and sends another on leaving", async () => {

@@ -9,6 +9,7 @@ import { escuchar, invocar, textoDeError } from "../../../puente";
 import {
   ajustesDe,
   alternar,
+  chipsDeJuegos,
   conCategoria,
   conIdiomas,
   conIdiomasDeJuego,
@@ -261,6 +262,53 @@ function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (
   );
 }
 
+// Which games the section shows: a chip per game of the user's and per followed category.
+function ElegirJuegos({
+  juegos,
+  ajustes,
+  alGuardar,
+}: {
+  juegos: JuegoEnDirecto[];
+  ajustes: AjustesJuegos;
+  alGuardar: (a: AjustesJuegos) => void;
+}) {
+  return (
+    <div className="social-elegir">
+      <p className="social-explica">
+        {traducir(
+          "Pulsa un juego para mostrarlo u ocultarlo. Tus juegos instalados salen si están entre los 200 más vistos de Twitch; abajo puedes seguir cualquier otra categoría.",
+        )}
+      </p>
+      <ul className="social-elegir-chips">
+        {chipsDeJuegos(juegos, ajustes).map((c) => (
+          <li key={c.nombre} data-chip={c.nombre}>
+            <button
+              type="button"
+              className={`social-elegir-chip${c.oculto ? "" : " elegido"}${c.sinDirectos ? " apagado" : ""}`}
+              aria-pressed={!c.oculto}
+              title={c.sinDirectos ? traducir("Ahora no hay directos") : undefined}
+              onClick={() => alGuardar(conOculto(ajustes, c.nombre, !c.oculto))}
+            >
+              {c.nombre}
+            </button>
+            {c.categoria && (
+              <button
+                type="button"
+                className="social-elegir-quitar"
+                title={traducir("Dejar de seguir")}
+                aria-label={traducir("Dejar de seguir")}
+                onClick={() => alGuardar(conOculto(sinCategoria(ajustes, c.nombre), c.nombre, false))}
+              >
+                ×
+              </button>
+            )}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
 function SeccionJuegos({
   seguidos,
   alAvisar,
@@ -272,6 +320,7 @@ function SeccionJuegos({
   const [sinDatos, setSinDatos] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [verOcultos, setVerOcultos] = useState(false);
+  const [eligiendo, setEligiendo] = useState(false);
   const vivo = useRef(true);
 
   const pedir = useCallback(() => {
@@ -330,6 +379,10 @@ function SeccionJuegos({
                 alCambiar={(l) => guardar(conIdiomas(lista.ajustes, l ?? []))}
               />
             </div>
+            <BotonFantasma aria-expanded={eligiendo} onClick={() => setEligiendo((v) => !v)}>
+              {traducir("Elegir juegos")}
+            </BotonFantasma>
+            {eligiendo && <ElegirJuegos juegos={lista.juegos} ajustes={lista.ajustes} alGuardar={guardar} />}
             <Buscador ajustes={lista.ajustes} alGuardar={guardar} />
             {lista.pendiente && <p className="social-cargando">{traducir("Cargando…")}</p>}
             {visibles.length === 0 && !lista.pendiente && (

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   ajustesDe,
+  chipsDeJuegos,
   conCategoria,
   conIdiomasDeJuego,
   conOculto,
@@ -109,5 +110,20 @@ describe("the live streams of the user's games", () => {
     ["Elden Ring", "Elden Ring"],
   ])("searches %j as %j", (texto, buscado) => {
     expect(textoDeBusqueda(texto)).toBe(buscado);
+  });
+
+  it("offers a chip per game of the user's and per followed category, once each, hidden or dimmed as the data say", () => {
+    const juegos = [
+      { juego: "Elden Ring", tuyo: true, oculto: false, directos: [{ c: "a" }] },
+      { juego: "Tetris", tuyo: false, oculto: false, directos: [{ c: "b" }] },
+      { juego: "DOOM", tuyo: true, oculto: true, directos: [] },
+    ];
+    const a = ajustesDe({ ocultos: ["doom"], categorias: [{ id: "1", nombre: "Tetris" }, { id: "2", nombre: "elden ring" }, { id: "3", nombre: "Go" }] });
+    expect(chipsDeJuegos(juegos, a)).toEqual([
+      { nombre: "Elden Ring", oculto: false, sinDirectos: false, categoria: true },
+      { nombre: "DOOM", oculto: true, sinDirectos: true, categoria: false },
+      { nombre: "Tetris", oculto: false, sinDirectos: false, categoria: true },
+      { nombre: "Go", oculto: false, sinDirectos: true, categoria: true },
+    ]);
   });
 });

@@ -164,3 +164,31 @@ export function textoDeBusqueda(texto: string): string | null {
   const t = texto.trim();
   return [...t].length >= MIN_BUSQUEDA ? t : null;
 }
+
+export interface ChipJuego {
+  nombre: string;
+  oculto: boolean;
+  // No stream of it is live now (or the data have no row for it).
+  sinDirectos: boolean;
+  // A followed category, which the picker can also stop following.
+  categoria: boolean;
+}
+
+// The game picker's chips: the user's games, then the followed categories, each name once.
+export function chipsDeJuegos(juegos: readonly JuegoEnDirecto[], a: AjustesJuegos): ChipJuego[] {
+  const nombres: string[] = [];
+  const anadir = (n: string) => {
+    if (!nombres.some((x) => mismo(x, n))) nombres.push(n);
+  };
+  for (const j of juegos) if (j.tuyo) anadir(j.juego);
+  for (const c of a.categorias) anadir(c.nombre);
+  return nombres.map((nombre) => {
+    const j = juegos.find((x) => mismo(x.juego, nombre));
+    return {
+      nombre,
+      oculto: a.ocultos.some((o) => mismo(o, nombre)),
+      sinDirectos: !j || directosDe(j).length === 0,
+      categoria: a.categorias.some((c) => mismo(c.nombre, nombre)),
+    };
+  });
+}
