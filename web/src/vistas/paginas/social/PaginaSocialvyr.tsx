@@ -123,6 +123,7 @@ function FilaJuego({
   juego,
   ajustes,
   ofrecidos,
+  pendiente,
   alGuardar,
   seguidos,
   alAvisar,
@@ -130,6 +131,8 @@ function FilaJuego({
   juego: JuegoEnDirecto;
   ajustes: AjustesJuegos;
   ofrecidos: string[];
+  // Fresh data are on their way: a row with no stream yet says it is loading.
+  pendiente: boolean;
   alGuardar: (a: AjustesJuegos) => void;
   seguidos: ReadonlySet<string>;
   alAvisar: (texto: string, color: string) => void;
@@ -166,7 +169,9 @@ function FilaJuego({
         </span>
       </div>
       {directos.length === 0 ? (
-        <p className="social-nada">{traducir("Nadie en directo ahora mismo")}</p>
+        <p className={pendiente ? "social-cargando" : "social-nada"}>
+          {pendiente ? traducir("Cargando…") : traducir("Ahora no hay directos en esos idiomas.")}
+        </p>
       ) : (
         <ul className="social-directos">
           {directos.slice(0, mostrados).map((d) => (
@@ -386,7 +391,9 @@ function SeccionJuegos({
             <Buscador ajustes={lista.ajustes} alGuardar={guardar} />
             {lista.pendiente && <p className="social-cargando">{traducir("Cargando…")}</p>}
             {visibles.length === 0 && !lista.pendiente && (
-              <p className="social-nada">{traducir("Ahora mismo nadie emite tus juegos.")}</p>
+              <p className="social-nada">
+                {traducir("Ahora no hay directos de tus juegos en esos idiomas. En «Elegir juegos» puedes seguir otras categorías.")}
+              </p>
             )}
             <ul className="social-juegos">
               {visibles.map((j) => (
@@ -395,6 +402,7 @@ function SeccionJuegos({
                   juego={j}
                   ajustes={lista.ajustes}
                   ofrecidos={ofrecidos}
+                  pendiente={lista.pendiente}
                   alGuardar={guardar}
                   seguidos={seguidos}
                   alAvisar={alAvisar}
