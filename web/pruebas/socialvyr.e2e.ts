@@ -73,11 +73,13 @@ describe("the social page's live streams of the user's games", () => {
     await pagina.getByRole("searchbox", { name: "Buscar un juego o categoría de Twitch para seguirla" }).fill("tetris");
     const resultado = pagina.locator(".social-resultados li", { hasText: "Tetris" });
     await resultado.waitFor({ timeout: ESPERA_LARGA });
-    await resultado.getByRole("button", { name: "Seguir categoría" }).click();
+    // Pressed, the result becomes a followed category and the search is cleared.
+    await resultado.getByRole("button", { name: "Tetris" }).click();
     const tetris = pagina.locator('.social-juego[data-juego="Tetris"]');
     await tetris.waitFor({ timeout: ESPERA_LARGA });
     await expect.poll(() => tetris.locator(".social-directo-nombre").allTextContents(), { timeout: ESPERA_LARGA }).toEqual(["Bloques"]);
     expect(await tetris.locator(".social-etiqueta").textContent()).toBe("Categoría que sigues");
+    expect(await pagina.getByRole("searchbox", { name: "Buscar un juego o categoría de Twitch para seguirla" }).inputValue()).toBe("");
     await pagina.screenshot({ path: captura("socialvyr-seguida"), fullPage: true });
 
     // A stream's channel followed from its card: the card loses its button, the list gains it.

@@ -10,7 +10,10 @@ import {
   ajustesDe,
   alternar,
   chipsDeJuegos,
-  conCategoria,
+  conResultado,
+  ocultoEn,
+  resultadoYaMostrado,
+  type ChipJuego,
   conIdiomas,
   conIdiomasDeJuego,
   conOculto,
@@ -201,7 +204,15 @@ function FilaJuego({
   );
 }
 
-function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (a: AjustesJuegos) => void }) {
+function Buscador({
+  ajustes,
+  chips,
+  alGuardar,
+}: {
+  ajustes: AjustesJuegos;
+  chips: ChipJuego[];
+  alGuardar: (a: AjustesJuegos) => void;
+}) {
   const [texto, setTexto] = useState("");
   const [resultados, setResultados] = useState<Categoria[] | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -250,17 +261,19 @@ function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (
       {error && <p className="social-error">{error}</p>}
       {resultados && resultados.length > 0 && (
         <ul className="social-resultados">
-          {resultados.map((c) => {
-            const seguida = ajustes.categorias.some((x) => x.id === c.id);
-            return (
-              <li key={c.id}>
-                <span>{c.nombre}</span>
-                <BotonFantasma disabled={seguida} onClick={() => alGuardar(conCategoria(ajustes, c))}>
-                  {seguida ? traducir("Ya la sigues") : traducir("Seguir categoría")}
-                </BotonFantasma>
-              </li>
-            );
-          })}
+          {resultados.map((c) => (
+            <li key={c.id}>
+              <BotonFantasma
+                disabled={resultadoYaMostrado(chips, c)}
+                onClick={() => {
+                  setTexto("");
+                  alGuardar(conResultado(ajustes, chips, c));
+                }}
+              >
+                {c.nombre}
+              </BotonFantasma>
+            </li>
+          ))}
         </ul>
       )}
     </div>
@@ -342,7 +355,11 @@ function SeccionJuegos({
     vivo.current = true;
     pedir();
     const temporizador = setInterval(pedir, CADA);
-    const quitar = escuchar("socialvyr_juegos", (r) => vivo.current && setLista(listaDe(r)));
+    // The event brings fresh streams: the settings in use stay the page's own.
+    const quitar = escuchar("socialvyr_juegos", (r) => {
+      if (!vivo.current) return;
+      setLista((l) => (l ? { ...l, juegos: r.juegos, pendiente: r.pendiente } : listaDe(r)));
+    });
     return () => {
       vivo.current = false;
       clearInterval(temporizador);
@@ -357,9 +374,9 @@ function SeccionJuegos({
       .catch((e) => setError(textoDeError(e)));
   };
 
-  const visibles = lista ? lista.juegos.filter((j) => !j.oculto && juegoListado(j, lista.ajustes)) : [];
+  const visibles = lista ? lista.juegos.filter((j) => !ocultoEn(lista.ajustes, j.juego) && juegoListado(j, lista.ajustes)) : [];
   const ofrecidos = idiomasOfrecidos(lista?.juegos ?? [], nombreIdioma, lista?.ajustes ?? null);
-  const ocultos = lista?.juegos.filter((j) => j.oculto) ?? [];
+  const ocultos = lista ? lista.juegos.filter((j) => ocultoEn(lista.ajustes, j.juego)) : [];
 
   return (
     <>
@@ -388,7 +405,7 @@ function SeccionJuegos({
               {traducir("Elegir juegos")}
             </BotonFantasma>
             {eligiendo && <ElegirJuegos juegos={lista.juegos} ajustes={lista.ajustes} alGuardar={guardar} />}
-            <Buscador ajustes={lista.ajustes} alGuardar={guardar} />
+            <Buscador ajustes={lista.ajustes} chips={chipsDeJuegos(lista.juegos, lista.ajustes)} alGuardar={guardar} />
             {lista.pendiente && <p className="social-cargando">{traducir("Cargando…")}</p>}
             {visibles.length === 0 && !lista.pendiente && (
               <p className="social-nada">

@@ -3,6 +3,7 @@ import {
   ajustesDe,
   chipsDeJuegos,
   conCategoria,
+  conResultado,
   conIdiomasDeJuego,
   conOculto,
   directoDe,
@@ -14,6 +15,7 @@ import {
   idiomasOfrecidos,
   masDirectos,
   seguidosEnTwitch,
+  resultadoYaMostrado,
   sinCategoria,
   textoDeBusqueda,
 } from "./juegos";
@@ -125,5 +127,18 @@ describe("the live streams of the user's games", () => {
       { nombre: "Tetris", oculto: false, sinDirectos: false, categoria: true },
       { nombre: "Go", oculto: false, sinDirectos: true, categoria: true },
     ]);
+  });
+
+  it("takes a search result as already shown, to show again, or to follow", () => {
+    const juegos = [
+      { juego: "Elden Ring", tuyo: true, oculto: false, directos: [] },
+      { juego: "DOOM", tuyo: true, oculto: true, directos: [] },
+    ];
+    const a = ajustesDe({ ocultos: ["DOOM"] });
+    const chips = chipsDeJuegos(juegos, a);
+    expect(resultadoYaMostrado(chips, { id: "1", nombre: "elden ring" })).toBe(true);
+    expect(resultadoYaMostrado(chips, { id: "2", nombre: "DOOM" })).toBe(false);
+    expect(conResultado(a, chips, { id: "2", nombre: "Doom" })).toEqual({ ...a, ocultos: [] });
+    expect(conResultado(a, chips, { id: "3", nombre: "Tetris" })).toEqual({ ...a, categorias: [{ id: "3", nombre: "Tetris" }] });
   });
 });

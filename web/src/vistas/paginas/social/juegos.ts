@@ -192,3 +192,20 @@ export function chipsDeJuegos(juegos: readonly JuegoEnDirecto[], a: AjustesJuego
     };
   });
 }
+
+// A search result as the picker sees it: shown already (nothing to do), hidden (shown again), or
+// new (followed as a category, and shown).
+export function resultadoYaMostrado(chips: readonly ChipJuego[], c: Categoria): boolean {
+  return chips.some((x) => mismo(x.nombre, c.nombre) && !x.oculto);
+}
+
+export function conResultado(a: AjustesJuegos, chips: readonly ChipJuego[], c: Categoria): AjustesJuegos {
+  if (chips.some((x) => mismo(x.nombre, c.nombre) && x.oculto)) return conOculto(a, c.nombre, false);
+  return conOculto(conCategoria(a, c), c.nombre, false);
+}
+
+// Hidden by the settings in use: the page's own, which a save changes at once, before the data
+// that come back with the native side's flag.
+export function ocultoEn(a: AjustesJuegos, juego: string): boolean {
+  return a.ocultos.some((o) => mismo(o, juego));
+}
