@@ -1682,6 +1682,8 @@ TEST(CanalPruebas, servir) {
                     "text/xml");
         maquina.variable("KESTRUN_SOCIAL_YOUTUBE_URL", y.base());
         maquina.variable("KESTRUN_SOCIAL_YOUTUBE_IMG_URL", y.base());
+        // A followed Twitch channel is checked for live by its preview picture: on this fake, none.
+        maquina.variable("KESTRUN_SOCIAL_TWITCH_IMG_URL", y.base());
     }
     // "remote": the PC's home address is a fake adapter's, 192.168.77.10 behind a gateway, and the
     // phone server's ports a free block, so the walk's test phone reaches the server on loopback.
