@@ -241,9 +241,9 @@ std::map<std::string, std::string> leer_claves(Estado& e) {
     return claves;
 }
 
-void bucle(Estado& e, int fd, std::shared_ptr<std::atomic<bool>> parar) {
+void bucle(Estado& e, int fd, std::shared_ptr<std::atomic<bool>> parar, std::int64_t inicio) {
     plataforma::nombrar_hilo("remotevyr-mando");
-    Canal canal(plataforma::bus_mandos(), ms_de(nucleo::reloj::ahora()));
+    Canal canal(plataforma::bus_mandos(), inicio);
     std::uint64_t version = 0;
     std::array<std::uint8_t, 128> buffer{};
     while (!parar->load()) {
@@ -292,7 +292,8 @@ nucleo::Resultado<void> arrancar(Estado& e, std::uint16_t puerto) {
     }
     auto parar = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::thread hilo([&e, fd, parar] { bucle(e, fd, parar); });
+        // Datagrams stamped before this instant are stale, even from a phone never seen.
+        std::thread hilo([&e, fd, parar, inicio = ms_de(nucleo::reloj::ahora())] { bucle(e, fd, parar, inicio); });
         e.mando = Servidor{parar, std::move(hilo), puerto};
     } catch (const std::system_error& error) {
         ::close(fd);
