@@ -51,6 +51,8 @@ struct Paquete {
 
 // Nothing unless `datos` is a whole datagram of a known kind with a text id; checks no signature.
 std::optional<Paquete> leer_paquete(std::span<const std::uint8_t> datos);
+// Bytes 40 to 71 are the HMAC of bytes 0 to 39 under `llave`, every byte compared.
+bool firma_valida(std::string_view llave, std::span<const std::uint8_t> datos);
 // The datagram the app sends, signed with `llave` (the test client speaks with it).
 std::array<std::uint8_t, kLargoPaquete> escribir_paquete(std::string_view llave, const Paquete& p);
 // The 12-byte report in the pad's own little-endian layout.
