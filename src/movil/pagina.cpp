@@ -1,5 +1,8 @@
 #include "movil/pagina.hpp"
 
+#include "movil/instalar_mando.hpp"
+#include "movil/mando.hpp"
+
 #include <chrono>
 #include <future>
 
@@ -127,11 +130,9 @@ EstadoMovil estado_pagina(Estado& e, bool tienda) {
     const auto ips = direcciones(e.pagina);
     r.encendido = true;
     r.vibracion = !ajustes.sin_vibracion;
-    // The gamepad channel and the virtual pad's driver check are not part of this build yet: no
-    // channel runs, and no pad can be plugged in.
-    r.mando = false;
-    r.vigem = false;
-    r.jugando = false;
+    r.mando = mando::activo(e);
+    r.vigem = mando::hay_bus();
+    r.jugando = e.mandos_en_uso.load() > 0;
     for (std::size_t i = 0; i < ips.size(); ++i) {
         std::string d = fmt::format("http://{}:{}", tvvyr::texto_ipv4(ips[i]), *puerto_web);
         if (i == 0)
@@ -199,9 +200,20 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, bool 
     d.sincrono("movil_mando", [e, estado](puente::Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        // The switch is kept for when the gamepad channel exists; no channel runs in this build.
+        if (!*si) {
+            mando::parar(*e);
+        } else if (auto p = puerto(*e)) {
+            // The switch stays as it was when the channel cannot open.
+            if (auto r = mando::arrancar(*e, *p); !r) return r.error();
+        }
         guardar_campo(*e, [on = *si](Ajustes& a) { a.mando = on; });
         return estado();
+    });
+
+    // Linux has no driver to put in place: the pad only needs the input device to be writable.
+    d.asincrono("movil_vigem_instalar", [estado](puente::Llamada&) -> Resultado<Json> {
+        if (mando::hay_bus()) return estado();
+        return nucleo::fallo(idioma::traducir(instalar::kSinInstalar));
     });
 
     d.sincrono("movil_vibracion", [e, estado](puente::Llamada& ll) -> Resultado<Json> {

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "idioma/idioma.hpp"
+#include "movil/mando.hpp"
 #include "movil/sello.hpp"
 #include "movil/telefono.hpp"
 #include "nucleo/contexto.hpp"
@@ -100,7 +101,7 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
     }
     if (camino == "/api/mando") {
         anotar_bateria(e, a.id, leer_baterias(objetivo));
-        return responder_json(fd, "200 OK", fmt::format(R"({{"ms":{},"mando":false,"vigem":false}})", ahora_ms()));
+        return responder_json(fd, "200 OK", fmt::format(R"({{"ms":{},"mando":{},"vigem":{}}})", ahora_ms(), mando::activo(e), mando::hay_bus()));
     }
     if (camino == "/api/previa") {
         e.ultima_previa = static_cast<std::int64_t>(ahora_ms());
@@ -298,10 +299,15 @@ nucleo::Resultado<void> arrancar_web(Estado& e) {
         ::close(oyente);
         return nucleo::fallo(error.what());
     }
+    // The pad channel failing to open leaves the remote usable; the page shows it as off.
+    if (leer_ajustes(e.vinculo.ajustes).mando) {
+        if (auto r = mando::arrancar(e, elegido); !r) nucleo::diag("remotevyr", "{}", r.mensaje());
+    }
     return nucleo::hecho();
 }
 
 void parar_servidor(Estado& e) {
+    mando::parar(e);
     std::optional<Servidor> s;
     {
         std::lock_guard g(e.cerrojo_servidor);

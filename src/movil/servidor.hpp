@@ -71,6 +71,14 @@ struct Estado {
     std::shared_ptr<Acciones> acciones = sin_acciones();
     std::shared_ptr<CachePc> pc = std::make_shared<CachePc>();
 
+    // The gamepad channel, on the server's port number over UDP.
+    std::mutex cerrojo_mando;
+    std::optional<Servidor> mando;
+    // Phones with a plugged-in pad; the updater waits for none.
+    std::atomic<std::size_t> mandos_en_uso{0};
+    std::atomic<std::uint64_t> mando_descartados{0};
+    std::atomic<std::uint64_t> mando_pasadas{0};
+
     ~Estado();
 };
 

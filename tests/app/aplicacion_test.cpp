@@ -284,6 +284,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"movil_vincular", {{"tipo", "navegador"}}},
         {"movil_renombrar", {{"id", "0000000000000000"}, {"nombre", "Tablet"}}},
         {"movil_quitar", {{"id", "0000000000000000"}}},
+        {"movil_vigem_instalar", Json::object()},
         {"hud_guardar", {{"hud", {{"tam", 20}}}, {"activo", false}, {"siempre", false}}},
         {"hud_aviso_temp", {{"aviso", {{"gpu", 90}}}}},
         {"hud_probar", {{"hud", nullptr}}},
@@ -597,6 +598,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // A stress test lasts a minute at least and the image is asked of a dialog: both are refused
         // by their first check here; EstresPruebaArranque and the Benchvyr page walk run them.
         "estres_pasar", "bench_guardar_imagen",
+        // The test machine has no /dev/uinput: the driver installer says what Linux needs instead.
+        "movil_vigem_instalar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

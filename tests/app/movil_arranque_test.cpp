@@ -16,7 +16,14 @@
 #include "idioma/idioma.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "fps/bateria.hpp"
+#include "movil/instalar_mando.hpp"
+#include "movil/mando.hpp"
 #include "movil/sello.hpp"
+#include "supabase/supabase.hpp"
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include "movil/servidor.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -252,4 +259,82 @@ TEST_F(MovilArranque, la_energia_llega_a_logind_y_el_juego_espera_al_hilo_princi
     EXPECT_EQ(estado["directo"]["activo"], false);
     EXPECT_TRUE(estado["grabacion"].is_null());
     EXPECT_EQ(estado["plataformas"].size(), 5u);
+}
+
+namespace {
+
+class PadContado final : public plataforma::MandoVirtual {
+public:
+    explicit PadContado(std::shared_ptr<std::atomic<int>> n) : n_(std::move(n)) {}
+    bool enviar(const plataforma::InformeMando&) override {
+        ++*n_;
+        return true;
+    }
+    plataforma::Vibracion vibracion() override { return {120, 0}; }
+
+private:
+    std::shared_ptr<std::atomic<int>> n_;
+};
+
+class BusContado final : public plataforma::BusMandos {
+public:
+    std::shared_ptr<std::atomic<int>> informes = std::make_shared<std::atomic<int>>(0);
+    bool disponible() override { return true; }
+    nucleo::Resultado<std::unique_ptr<plataforma::MandoVirtual>> enchufar() override {
+        return std::unique_ptr<plataforma::MandoVirtual>(std::make_unique<PadContado>(informes));
+    }
+};
+
+}  // namespace
+
+TEST_F(MovilArranque, sin_uinput_el_instalador_dice_lo_que_hace_falta_en_linux) {
+    ASSERT_NE(base, 0);
+    arrancar(R"({"encendido":true})");
+    auto r = a->llamar("movil_vigem_instalar");
+    ASSERT_FALSE(r.exito);
+    EXPECT_EQ(r.error, idioma::traducir(movil::instalar::kSinInstalar));
+    auto e = a->llamar("movil_estado");
+    ASSERT_TRUE(e.exito) << e.error;
+    EXPECT_FALSE(Json::parse(e.json).at("vigem").get<bool>());
+}
+
+TEST_F(MovilArranque, el_mando_del_movil_llega_al_bus_y_vibra) {
+    ASSERT_NE(base, 0);
+    auto bus = std::make_shared<BusContado>();
+    plataforma::fijar_bus_mandos(bus);
+    const std::string id = "movilprueba00001", llave = "llave-del-movil";
+    arrancar(fmt::format(R"({{"encendido":true,"moviles":[{{"id":"{}","nombre":"Pixel","llave":"{}","desde":0,"app":true}}]}})",
+                         id, *supabase::proteger(llave)));
+    auto r = a->llamar("movil_mando", {{"si", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto estado = Json::parse(r.json);
+    EXPECT_TRUE(estado.at("mando").get<bool>());
+    EXPECT_TRUE(estado.at("vigem").get<bool>());
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in pc{};
+    pc.sin_family = AF_INET;
+    pc.sin_port = htons(base);
+    ::inet_pton(AF_INET, "127.0.0.1", &pc.sin_addr);
+    movil::mando::Paquete p;
+    p.id = id;
+    p.hora = movil::ahora_ms() + 1;
+    p.informe.botones = plataforma::kBotonA;
+    auto d = movil::mando::escribir_paquete(llave, p);
+    ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&pc), sizeof pc);
+    pollfd espera{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&espera, 1, 5000), 1);
+    std::array<std::uint8_t, 128> b{};
+    const auto n = ::recv(fd, b.data(), b.size(), 0);
+    ::close(fd);
+    auto v = movil::mando::leer_vibracion(llave, std::span(b.data(), static_cast<std::size_t>(std::max<ssize_t>(n, 0))));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->vibracion, (plataforma::Vibracion{120, 0}));
+    EXPECT_EQ(bus->informes->load(), 1);
+
+    r = a->llamar("movil_mando", {{"si", false}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_FALSE(Json::parse(r.json).at("mando").get<bool>());
+    a.reset();
+    plataforma::fijar_bus_mandos(nullptr);
 }

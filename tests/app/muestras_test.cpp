@@ -1113,7 +1113,8 @@ const Rechazo kRechazos[] = {
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
     // Without the social script's address (a build setting left empty) a search finds nothing.
     {"socialvyr_buscar", R"({"texto":"tetris"})"},
-    // The firewall block and the virtual pad's driver installer are other areas', not built yet.
+    // The firewall block is another area's, not built yet; the test machine has no /dev/uinput, so
+    // the driver installer says what Linux needs instead.
     {"tvvyr_red_publica", "{}"},
     {"tvvyr_panel", R"({"que":"cortafuegos"})"},
     {"movil_vigem_instalar", "{}"},

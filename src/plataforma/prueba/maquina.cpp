@@ -6,11 +6,18 @@
 
 #include "nucleo/json.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/mando_virtual.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace plataforma::prueba {
 
 namespace {
+
+class SinBusMandos final : public BusMandos {
+public:
+    bool disponible() override { return false; }
+    nucleo::Resultado<std::unique_ptr<MandoVirtual>> enchufar() override { return nucleo::fallo("/dev/uinput"); }
+};
 
 std::string mayusculas(std::string_view s) {
     std::string r(s);
@@ -202,9 +209,12 @@ void Maquina::montar() {
     fijar_acciones(acciones_);
     fijar_gestor_servicios(gestor_);
     fijar_elevacion(elevacion_);
+    // The test machine has no writable input device unless a test gives it a bus.
+    fijar_bus_mandos(std::make_shared<SinBusMandos>());
 }
 
 Maquina::~Maquina() {
+    fijar_bus_mandos(nullptr);
     fijar_elevacion(nullptr);
     fijar_gestor_servicios(nullptr);
     fijar_acciones(nullptr);
