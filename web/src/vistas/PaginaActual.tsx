@@ -13,7 +13,7 @@ const PaginaEmuvyr = lazy(() => import("./paginas/emuvyr/PaginaEmuvyr"));
 
 // Feature pages load on first display; each area replaces its entry with its own chunk.
 const cargarProvisional = () => import("./paginas/PaginaProvisional");
-const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null; alAvisar?: (texto: string, color: string) => void }>>();
+const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null; juegos?: Juego[]; alAvisar?: (texto: string, color: string) => void }>>();
 function paginaPerezosa(clave: string) {
   let p = paginasPerezosas.get(clave);
   if (!p)
@@ -112,7 +112,7 @@ export function PaginaActual({
       )}
       {Perezosa && (
         <Suspense fallback={<Cargando />}>
-          <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} alAvisar={alAvisar} />
+          <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} juegos={efectiva === "hud" ? (juegos ?? undefined) : undefined} alAvisar={alAvisar} />
         </Suspense>
       )}
     </>
