@@ -729,23 +729,25 @@ export function VistaHud({ hud, lectura }: { hud: Hud; lectura: LecturaHud | nul
     <div style={caja} className="hud-caja" data-prueba="caja-hud">
       {filas.map((f, i) =>
         hud.horizontal ? (
-          <span key={i} style={{ display: "flex", gap: margen }}>
+          <span key={i} data-fila={f.id} style={{ display: "flex", gap: margen }}>
             {f.etiqueta && <span style={{ color: f.color }}>{f.etiqueta}</span>}
             <span style={{ color: hud.color_valor }}>{f.valor}</span>
           </span>
         ) : (
-          <FilaVistaVertical key={i} etiqueta={f.etiqueta} color={f.color} valor={f.valor} conEtiqueta={conEtiqueta} colorValor={hud.color_valor} />
+          <FilaVistaVertical key={i} id={f.id} etiqueta={f.etiqueta} color={f.color} valor={f.valor} conEtiqueta={conEtiqueta} colorValor={hud.color_valor} />
         ),
       )}
     </div>
   );
 }
 
-function FilaVistaVertical({ etiqueta, color, valor, conEtiqueta, colorValor }: { etiqueta: string; color: string; valor: string; conEtiqueta: boolean; colorValor: string }) {
+function FilaVistaVertical({ id, etiqueta, color, valor, conEtiqueta, colorValor }: { id: string; etiqueta: string; color: string; valor: string; conEtiqueta: boolean; colorValor: string }) {
   return (
     <>
       {conEtiqueta && <span style={{ color }}>{etiqueta}</span>}
-      <span style={{ color: colorValor }}>{valor}</span>
+      <span style={{ color: colorValor }} data-fila={id}>
+        {valor}
+      </span>
     </>
   );
 }

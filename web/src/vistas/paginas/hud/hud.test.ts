@@ -107,13 +107,13 @@ describe("the preview's rows", () => {
       bateria_equipo: { nivel: 15, enchufado: false, cargando: false, minutos: 75 },
     };
     expect(filasVistaPrevia(hud, l, ahora, sin)).toEqual([
-      { etiqueta: "⚠ CONECTOR", color: "#ff3b3b", valor: "12V 9.8A" },
-      { etiqueta: "FPS", color: "#2ee6a0", valor: "144  7.0 ms" },
-      { etiqueta: "CPU", color: "#3d9bff", valor: "13 %  1.200 V  PPT 40 %  FCLK 2000" },
-      { etiqueta: "RAM", color: "#ffd23f", valor: "7.9 / 32 GB" },
-      { etiqueta: "GPU", color: "#ff9000", valor: "56 % TDP" },
-      { etiqueta: "", color: "#1de9d0", valor: "09:05" },
-      { etiqueta: "BAT", color: "#ff3b3b", valor: "15 %  1 h 15 min" },
+      { id: "conector", etiqueta: "⚠ CONECTOR", color: "#ff3b3b", valor: "12V 9.8A" },
+      { id: "fps", etiqueta: "FPS", color: "#2ee6a0", valor: "144  7.0 ms" },
+      { id: "cpu", etiqueta: "CPU", color: "#3d9bff", valor: "13 %  1.200 V  PPT 40 %  FCLK 2000" },
+      { id: "ram", etiqueta: "RAM", color: "#ffd23f", valor: "7.9 / 32 GB" },
+      { id: "gpu", etiqueta: "GPU", color: "#ff9000", valor: "56 % TDP" },
+      { id: "hora", etiqueta: "", color: "#1de9d0", valor: "09:05" },
+      { id: "portatil", etiqueta: "BAT", color: "#ff3b3b", valor: "15 %  1 h 15 min" },
     ]);
   });
 

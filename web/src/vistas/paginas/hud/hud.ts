@@ -320,6 +320,8 @@ export function fechaTarjeta(fecha: number, ahoraS: number): { texto: string; n?
 
 // The preview's rows, as the overlay writes them.
 export interface FilaVista {
+  /** The section's id; a device's own for a battery row. */
+  id: string;
   etiqueta: string;
   color: string;
   valor: string;
@@ -331,7 +333,7 @@ const conUnidad = (v: string, u: string) => (u ? `${v} ${u}` : v);
 export function filasVistaPrevia(hud: Hud, l: LecturaHud | null, ahora: Date, traducir: (t: string) => string): FilaVista[] {
   const filas: FilaVista[] = [];
   if (l?.alerta_conector)
-    filas.push({ etiqueta: l.alerta_conector.nivel === "peligro" ? "⚠ CONECTOR" : "! CONECTOR", color: "#ff3b3b", valor: l.alerta_conector.corto });
+    filas.push({ id: "conector", etiqueta: l.alerta_conector.nivel === "peligro" ? "⚠ CONECTOR" : "! CONECTOR", color: "#ff3b3b", valor: l.alerta_conector.corto });
   const n = (v: number | null | undefined): v is number => typeof v === "number" && Number.isFinite(v);
   for (const s of hud.elementos) {
     if (!s.activo) continue;
@@ -395,7 +397,7 @@ export function filasVistaPrevia(hud: Hud, l: LecturaHud | null, ahora: Date, tr
         if (quiere("tiempo") && n(b.minutos))
           partes.push(b.minutos >= 60 ? `${Math.floor(b.minutos / 60)} h ${String(b.minutos % 60).padStart(2, "0")} min` : `${b.minutos} min`);
         if (partes.length > 0)
-          filas.push({ etiqueta: s.etiqueta, color: b.nivel <= 15 && !b.cargando ? "#ff3b3b" : s.color, valor: partes.join("  ") });
+          filas.push({ id: s.id, etiqueta: s.etiqueta, color: b.nivel <= 15 && !b.cargando ? "#ff3b3b" : s.color, valor: partes.join("  ") });
         continue;
       }
       case "bateria":
@@ -408,6 +410,7 @@ export function filasVistaPrevia(hud: Hud, l: LecturaHud | null, ahora: Date, tr
           if (quiere("micro") && b.micro !== null) p.push(b.micro ? "MIC ON" : "MIC OFF");
           if (p.length > 0)
             filas.push({
+              id: b.id,
               etiqueta: nombreAparato(b, pila, traducir),
               color: n(b.nivel) && b.nivel <= 15 && !b.cargando ? "#ff3b3b" : s.color,
               valor: p.join("  "),
@@ -419,14 +422,14 @@ export function filasVistaPrevia(hud: Hud, l: LecturaHud | null, ahora: Date, tr
         if (quiere("grabando")) partes.push("● 12:34");
         if (quiere("libre")) partes.push(traducir("{n} GB libres").replace("{n}", "120"));
         if (quiere("clip") && partes.length === 0) partes.push(traducir("Clip guardado ({segundos} s)").replace("{segundos}", "30"));
-        if (partes.length > 0) filas.push({ etiqueta: s.etiqueta, color: s.color, valor: partes.join("  ") });
+        if (partes.length > 0) filas.push({ id: s.id, etiqueta: s.etiqueta, color: s.color, valor: partes.join("  ") });
         continue;
       }
       default:
         break;
     }
     if (partes.length === 0 && hud.ocultar_sin_datos && s.id !== "fps") continue;
-    filas.push({ etiqueta: s.etiqueta, color: s.color, valor: partes.length > 0 ? partes.join("  ") : "—" });
+    filas.push({ id: s.id, etiqueta: s.etiqueta, color: s.color, valor: partes.length > 0 ? partes.join("  ") : "—" });
   }
   return filas;
 }
