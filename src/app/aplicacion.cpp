@@ -997,7 +997,7 @@ nucleo::Resultado<void> Aplicacion::reiniciar() {
 void Aplicacion::pantalla_perdida() {
     nucleo::Ambito ambito(nucleo_);
     nucleo::diag("kestrun", "se ha perdido la pantalla: el programa se cierra");
-    grabador_->parar();
+    grabador_->terminar_grabaciones();
     (void)plataforma::notificaciones()->mostrar(
         "Vornelle Kestrun", idioma::traducir("Se ha perdido la conexión con la pantalla y Vornelle Kestrun se ha cerrado."));
 }

@@ -401,32 +401,43 @@ void sin_navegador(apoyo::AplicacionPrueba&, Alrededor& al) {
     al.navegador.reset();
 }
 
+// Until `hecho` holds, the machine's clock let go in steps for its threads' waits; then moved on
+// to exactly `total` after the start. How many steps a wind-down takes depends on the machine's
+// pace, and every date the later samples show counts from here: the same total keeps them fixed.
+template <class F>
+bool soltando_el_reloj(Alrededor& al, F&& hecho, std::chrono::milliseconds total = std::chrono::seconds(20)) {
+    auto& reloj = al.maquina.reloj();
+    const auto desde = reloj.ahora();
+    const auto pasado = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(reloj.ahora() - desde); };
+    const bool ok = apoyo::esperar_hasta(
+        [&] {
+            if (reloj.esperando() > 0 && pasado() + std::chrono::milliseconds(250) <= total)
+                reloj.avanzar(std::chrono::milliseconds(250));
+            return hecho();
+        },
+        std::chrono::seconds(30));
+    if (ok && pasado() < total) reloj.avanzar(total - pasado());
+    return ok;
+}
+
 // The stream stopped ends before the next step, its threads' waits on the machine's clock let
 // go: none of them outlives the machine.
 void directo_acabado(apoyo::AplicacionPrueba& a, Alrededor& al) {
     Json ultimo;
-    ASSERT_TRUE(apoyo::esperar_hasta(
-        [&] {
-            if (al.maquina.reloj().esperando() > 0) al.maquina.reloj().avanzar(std::chrono::milliseconds(250));
-            const auto e = nucleo::json::analizar(a.llamar("replay_directo_estado", Json::object()).json);
-            ultimo = e ? *e : Json();
-            if (!e || (*e)["activo"] != false) return false;
-            return std::none_of((*e)["destinos"].begin(), (*e)["destinos"].end(), [](const Json& d) { return d["activo"] == true; });
-        },
-        std::chrono::seconds(30)))
-        << ultimo;
+    ASSERT_TRUE(soltando_el_reloj(al, [&] {
+        const auto e = nucleo::json::analizar(a.llamar("replay_directo_estado", Json::object()).json);
+        ultimo = e ? *e : Json();
+        if (!e || (*e)["activo"] != false) return false;
+        return std::none_of((*e)["destinos"].begin(), (*e)["destinos"].end(), [](const Json& d) { return d["activo"] == true; });
+    })) << ultimo;
 }
 
-// Until the recorder's state shows the manual recording running (or, once stopped, saved), the
-// machine's clock let go for its threads' waits.
+// Until the recorder's state shows the manual recording running (or, once stopped, saved).
 bool grabacion_llega_a(apoyo::AplicacionPrueba& a, Alrededor& al, bool en_marcha) {
-    return apoyo::esperar_hasta(
-        [&] {
-            if (al.maquina.reloj().esperando() > 0) al.maquina.reloj().avanzar(std::chrono::milliseconds(250));
-            const auto e = nucleo::json::analizar(a.llamar("replay_estado", Json::object()).json);
-            return e && (*e)["grabacion"].is_object() == en_marcha;
-        },
-        std::chrono::seconds(30));
+    return soltando_el_reloj(al, [&] {
+        const auto e = nucleo::json::analizar(a.llamar("replay_estado", Json::object()).json);
+        return e && (*e)["grabacion"].is_object() == en_marcha;
+    });
 }
 void grabacion_en_marcha(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, true)); }
 void grabacion_acabada(apoyo::AplicacionPrueba& a, Alrededor& al) { ASSERT_TRUE(grabacion_llega_a(a, al, false)); }

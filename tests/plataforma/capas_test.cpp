@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "apoyo/esperar.hpp"
@@ -34,8 +37,16 @@ protected:
             << "openbox did not start";
         eventos_ = (tmp_.ruta() / "xev.txt").string();
         xev_.emplace(x_->nombre(), "400x300+40+30", eventos_);
-        ASSERT_TRUE(apoyo::esperar_hasta([&] { return (objetivo_ = buscar(xev_->pid())) != 0; }, 30s))
-            << "the child's window was not listed";
+        if (!apoyo::esperar_hasta([&] { return (objetivo_ = buscar(xev_->pid())) != 0; }, 30s)) {
+            // What the list held then, to tell a window manager that never took the window from a
+            // child that never made it.
+            std::string vistas;
+            if (auto l = lista_->ventanas())
+                for (const auto& v : *l)
+                    vistas += " " + std::to_string(v.id) + "/" + std::to_string(v.pid) + (v.visible ? "" : "(oculta)");
+            FAIL() << "the child's window was not listed (xev " << xev_->pid()
+                   << (::kill(xev_->pid(), 0) == 0 ? " running" : " gone") << "; listed:" << vistas << ")";
+        }
     }
 
     std::uint32_t buscar(pid_t pid) {

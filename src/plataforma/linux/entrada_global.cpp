@@ -16,14 +16,12 @@
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
-#include "plataforma/linux/xcb.hpp"
 #include "plataforma/linux/teclas_vk.hpp"
+#include "plataforma/linux/xlib.hpp"
 
 namespace plataforma {
 
 namespace {
-
-using Pantalla = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
 class Descriptor {
 public:
@@ -46,23 +44,32 @@ public:
     nucleo::Resultado<void> escuchar(std::stop_token parada,
                                      const std::function<void(const EventoEntrada&)>& recibido) override {
         // Its own connection: Xlib connections are not shared between threads here.
-        Pantalla d(abrir(), &XCloseDisplay);
+        int opcode = 0;
+        const char* falta = nullptr;
+        auto d = abrir([&](Display* x) {
+            int evento = 0, error = 0;
+            if (!XQueryExtension(x, "XInputExtension", &opcode, &evento, &error)) {
+                falta = "la pantalla X no tiene XInput";
+                return false;
+            }
+            // From 2.1 on, raw events arrive even while another client grabs the keyboard, as a
+            // game in front may.
+            int mayor = 2, menor = 2;
+            if (XIQueryVersion(x, &mayor, &menor) != Success || (mayor == 2 && menor < 1)) {
+                falta = "la pantalla X no tiene XInput 2.1";
+                return false;
+            }
+            std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+            XISetMask(bits.data(), XI_RawKeyPress);
+            XISetMask(bits.data(), XI_RawKeyRelease);
+            XISetMask(bits.data(), XI_RawButtonPress);
+            XIEventMask mascara{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+            XISelectEvents(x, DefaultRootWindow(x), &mascara, 1);
+            XFlush(x);
+            return true;
+        });
+        if (falta) return nucleo::fallo(falta);
         if (!d) return nucleo::fallo(fmt::format("no puedo abrir la pantalla X {}", nombre()));
-        int opcode = 0, evento = 0, error = 0;
-        if (!XQueryExtension(d.get(), "XInputExtension", &opcode, &evento, &error))
-            return nucleo::fallo("la pantalla X no tiene XInput");
-        // From 2.1 on, raw events arrive even while another client grabs the keyboard, as a game
-        // in front may.
-        int mayor = 2, menor = 2;
-        if (XIQueryVersion(d.get(), &mayor, &menor) != Success || (mayor == 2 && menor < 1))
-            return nucleo::fallo("la pantalla X no tiene XInput 2.1");
-        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-        XISetMask(bits.data(), XI_RawKeyPress);
-        XISetMask(bits.data(), XI_RawKeyRelease);
-        XISetMask(bits.data(), XI_RawButtonPress);
-        XIEventMask mascara{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
-        XISelectEvents(d.get(), DefaultRootWindow(d.get()), &mascara, 1);
-        XFlush(d.get());
 
         Descriptor despertador(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (despertador.fd() < 0) return nucleo::fallo("no puedo crear el aviso de parada");
@@ -92,7 +99,7 @@ public:
 
     std::uint32_t modificadores() override {
         std::lock_guard g(m_);
-        if (!consulta_) consulta_.reset(abrir());
+        if (!consulta_) consulta_ = abrir([](Display*) { return true; });
         if (!consulta_) return 0;
         std::array<char, 32> teclas{};
         XQueryKeymap(consulta_.get(), teclas.data());
@@ -109,10 +116,10 @@ public:
     }
 
 private:
-    Display* abrir() const {
+    template <class F>
+    xlib::Pantalla abrir(F&& preparar) const {
         if (pantalla_.empty() && !std::getenv("DISPLAY")) return nullptr;
-        std::lock_guard cerrojo(xcb::apertura());
-        return XOpenDisplay(pantalla_.empty() ? nullptr : pantalla_.c_str());
+        return xlib::abrir(pantalla_.empty() ? nullptr : pantalla_.c_str(), preparar);
     }
     std::string nombre() const {
         if (!pantalla_.empty()) return pantalla_;
@@ -136,7 +143,7 @@ private:
 
     std::string pantalla_;
     std::mutex m_;
-    Pantalla consulta_{nullptr, &XCloseDisplay};
+    xlib::Pantalla consulta_;
 };
 
 constinit Instancia<EntradaGlobal> instancia_entrada([] { return entrada_x11(); });

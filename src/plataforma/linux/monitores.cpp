@@ -11,20 +11,21 @@
 #include <limits>
 
 #include "plataforma/instancia.hpp"
-#include "plataforma/linux/xcb.hpp"
+#include "plataforma/linux/xlib.hpp"
 
 namespace plataforma {
 
 namespace {
 
-struct CerrarPantalla {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using Pantalla = std::unique_ptr<Display, CerrarPantalla>;
+using Pantalla = xlib::Pantalla;
 
-Display* abrir_pantalla() {
-    std::lock_guard cerrojo(xcb::apertura());
-    return XOpenDisplay(nullptr);
+// The RandR extension is set up on the connection under the opening lock with it.
+Pantalla abrir_pantalla(bool con_randr = false) {
+    return xlib::abrir(nullptr, [&](Display* d) {
+        int base_evento = 0, base_error = 0;
+        if (con_randr) (void)XRRQueryExtension(d, &base_evento, &base_error);
+        return true;
+    });
 }
 
 // GTK on X11 scales by a whole factor taken from GDK_SCALE; without it every monitor is 1:1.
@@ -138,7 +139,7 @@ void completar_salida(Display* d, XRRScreenResources* recursos, const XRRMonitor
 class MonitoresX11 final : public Monitores {
 public:
     std::vector<Monitor> lista() override {
-        Pantalla d(abrir_pantalla());
+        Pantalla d(abrir_pantalla(true));
         if (!d) return {};
         const double escala = escala_del_entorno();
         std::vector<Monitor> r;

@@ -7,7 +7,7 @@
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
-#include "plataforma/linux/xcb.hpp"
+#include "plataforma/linux/xlib.hpp"
 #include "plataforma/linux/teclas_vk.hpp"
 
 namespace plataforma {
@@ -31,14 +31,14 @@ public:
     nucleo::Resultado<void> enviar(const std::vector<Pulsacion>& pulsaciones) override {
         // A connection per batch: presses are rare, and an Xlib connection is not shared between
         // threads here.
-        std::unique_ptr<Display, decltype(&XCloseDisplay)> d(nullptr, &XCloseDisplay);
-        {
-            std::lock_guard cerrojo(xcb::apertura());
-            d.reset(XOpenDisplay(pantalla_.empty() ? nullptr : pantalla_.c_str()));
-        }
+        bool con_xtest = false;
+        auto d = xlib::abrir(pantalla_.empty() ? nullptr : pantalla_.c_str(), [&](Display* x) {
+            int evento = 0, error = 0, mayor = 0, menor = 0;
+            con_xtest = XTestQueryExtension(x, &evento, &error, &mayor, &menor);
+            return true;
+        });
         if (!d) return nucleo::fallo("no puedo abrir la pantalla X");
-        int evento = 0, error = 0, mayor = 0, menor = 0;
-        if (!XTestQueryExtension(d.get(), &evento, &error, &mayor, &menor)) return nucleo::fallo("la pantalla X no tiene XTest");
+        if (!con_xtest) return nucleo::fallo("la pantalla X no tiene XTest");
         std::vector<std::pair<KeyCode, bool>> codigos;
         for (const auto& p : pulsaciones) {
             const auto sym = keysym(p.codigo);

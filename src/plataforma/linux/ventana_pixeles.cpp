@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plataforma/linux/xlib.hpp"
+
 namespace plataforma {
 
 namespace {
@@ -89,12 +91,17 @@ public:
         if (gc_) XFreeGC(d_, gc_);
         if (w_) XDestroyWindow(d_, w_);
         if (mapa_) XFreeColormap(d_, mapa_);
-        if (d_) XCloseDisplay(d_);
+        if (d_) xlib::Cerrar{}(d_);
         if (despertador_ >= 0) ::close(despertador_);
     }
 
     nucleo::Resultado<void> abrir(const ConfigVentanaPixeles& c) {
-        d_ = XOpenDisplay(nullptr);
+        d_ = xlib::abrir(nullptr, [&](Display* x) {
+                 int mayor = 0, menor = 0;
+                 Bool pixmaps = False;
+                 shm_ = XShmQueryVersion(x, &mayor, &menor, &pixmaps);
+                 return true;
+             }).release();
         if (!d_) return nucleo::fallo("no hay pantalla X donde abrir la ventana");
         despertador_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (despertador_ < 0) return nucleo::fallo(std::strerror(errno));
@@ -161,9 +168,6 @@ public:
         }
         XMapWindow(d_, w_);
         XFlush(d_);
-        int mayor = 0, menor = 0;
-        Bool pixmaps = False;
-        shm_ = XShmQueryVersion(d_, &mayor, &menor, &pixmaps);
         return nucleo::hecho();
     }
 
