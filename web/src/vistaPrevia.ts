@@ -833,6 +833,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_aviso_temp: () => structuredClone(MUESTRAS.hud_aviso_temp),
   hud_exportar: () => MUESTRAS.hud_exportar,
   hud_importar: () => structuredClone(MUESTRAS.hud_importar),
+  // The families depend on the host's fonts: a few of a Linux desktop's.
+  hud_fuentes: () => ["Cantarell", "DejaVu Sans", "DejaVu Sans Mono", "Liberation Sans", "Noto Sans", "Noto Sans Mono"],
   movil_estado: () => structuredClone(movilEjemplo),
   movil_encender: (a) => conMovil({ encendido: a.si === true }),
   movil_raton: (a) => conMovil({ raton: a.si === true }),

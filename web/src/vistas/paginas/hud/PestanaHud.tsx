@@ -15,7 +15,7 @@ import { TarjetaSensores } from "../../sensores/TarjetaSensores";
 import { Conector as TarjetaConector } from "../../opciones/TuPc";
 import {
   LETRAS_PRINCIPALES,
-  MAS_LETRAS,
+  masLetras,
   PLANTILLAS,
   SECCIONES,
   TIPOS_APARATO,
@@ -48,6 +48,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
   const [fps, setFps] = useState<EstadoFps | null>(null);
   const [dialogo, setDialogo] = useState<"guardados" | "anteriores" | "importar" | null>(null);
   const [informe, setInforme] = useState<string | null>(null);
+  const [fuentes, setFuentes] = useState<string[]>([]);
 
   const cargar = (e: EstadoHud) => {
     setGuardado(e);
@@ -56,6 +57,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
   useEffect(() => {
     invocar("hud_estado").then(cargar, () => {});
     invocar("fps_estado").then(setFps, () => {});
+    invocar("hud_fuentes").then(setFuentes, () => {});
   }, []);
 
   const guardadoEditor = guardado ? editorDeEstado(guardado) : null;
@@ -213,7 +215,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
             <TarjetaSensores />
             <TarjetaConector />
           </Panel>
-          <PanelAspecto hud={hud} alCambiar={ponerHud} />
+          <PanelAspecto hud={hud} fuentes={fuentes} alCambiar={ponerHud} />
         </div>
         <div className="hud-derecha">
           <h3 className="hud-panel-titulo">{traducir("Vista previa (datos de ahora)")}</h3>
@@ -609,7 +611,8 @@ function Chips<T extends string | number | boolean>({ opciones, valor, alElegir,
   );
 }
 
-function PanelAspecto({ hud, alCambiar }: { hud: Hud; alCambiar: (c: Partial<Hud>) => void }) {
+function PanelAspecto({ hud, fuentes, alCambiar }: { hud: Hud; fuentes: string[]; alCambiar: (c: Partial<Hud>) => void }) {
+  const letras = masLetras(fuentes);
   return (
     <>
       <Panel titulo={traducir("Aspecto")} prueba="aspecto">
@@ -677,9 +680,9 @@ function PanelAspecto({ hud, alCambiar }: { hud: Hud; alCambiar: (c: Partial<Hud
           </div>
         </Fila>
         <Fila titulo={traducir("Más letras")}>
-          <select className="campo-texto" data-campo="mas-letras" value={MAS_LETRAS.includes(hud.fuente) ? hud.fuente : ""} onChange={(e) => e.target.value && alCambiar({ fuente: e.target.value })}>
+          <select className="campo-texto" data-campo="mas-letras" value={letras.includes(hud.fuente) ? hud.fuente : ""} onChange={(e) => e.target.value && alCambiar({ fuente: e.target.value })}>
             <option value="">{traducir("Elegir…")}</option>
-            {MAS_LETRAS.map((f) => (
+            {letras.map((f) => (
               <option key={f} value={f} style={{ fontFamily: `"${f}"` }}>
                 {f}
               </option>

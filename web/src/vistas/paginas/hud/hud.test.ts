@@ -10,6 +10,7 @@ import {
   hudCambiado,
   hudPorDefecto,
   juegosElegidos,
+  masLetras,
   plantillaElegida,
   seccionesPorDefecto,
   textoInformeBaterias,
@@ -135,6 +136,14 @@ describe("the preview's rows", () => {
       ["Mi ratón", "#8ce04a", "80 %"],
       ["Cascos", "#ff3b3b", "12 %  MIC OFF"],
     ]);
+  });
+});
+
+describe("fonts", () => {
+  it("offer the usual faces, then each family of this machine once", () => {
+    const l = masLetras(["Noto Sans", "Arial", "Verdana", "DejaVu Sans", "Noto Sans"]);
+    expect(l.slice(0, 12)).toContain("Verdana");
+    expect(l.slice(12)).toEqual(["Noto Sans", "DejaVu Sans"]);
   });
 });
 

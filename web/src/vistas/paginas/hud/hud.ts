@@ -280,6 +280,12 @@ export const MAS_LETRAS = [
   "Courier New",
 ];
 
+/** The further faces: the usual ones first, then every other family this machine has. */
+export function masLetras(instaladas: readonly string[]): string[] {
+  const vistas = new Set([...LETRAS_PRINCIPALES, ...MAS_LETRAS]);
+  return [...MAS_LETRAS, ...instaladas.filter((f) => !vistas.has(f) && (vistas.add(f), true))];
+}
+
 export const MUESTRAS = ["#2ee6a0", "#1de9d0", "#3d9bff", "#b06bff", "#ff5fb8", "#ff3b3b", "#ff9000", "#ffd23f", "#ffffff", "#00ff00"];
 
 export const TIPOS_APARATO: Record<string, string> = { raton: "Ratón", teclado: "Teclado", cascos: "Cascos", mando: "Mando", movil: "Móvil" };
