@@ -232,6 +232,27 @@ describe("the HUD page", () => {
     await pagina.screenshot({ path: captura("hud-en-juegos") });
   });
 
+  it("chooses the HUD's games, and never keeps an empty choice", async () => {
+    const pagina = await abrir();
+    await abrirHud(pagina);
+    const panel = pagina.locator('[data-panel="hud-en-juegos"]');
+    const todos = panel.getByRole("button", { name: "Todos los juegos" });
+    await panel.getByRole("button", { name: "Elegir juegos…" }).click();
+    const dialogo = pagina.getByRole("dialog").filter({ hasText: "¿En qué juegos sale el HUD?" });
+    const filas = dialogo.locator(".hud-lista-juegos li");
+    await filas.first().waitFor();
+    await filas.first().locator("input").check();
+    await dialogo.getByRole("button", { name: "Listo" }).click();
+    await panel.getByText("1 juego elegido").waitFor();
+    expect(await todos.getAttribute("aria-pressed")).toBe("false");
+    // Unticked again and closed: no game at all is every game.
+    await panel.getByText("1 juego elegido").click();
+    await filas.first().locator("input").uncheck();
+    await pagina.keyboard.press("Escape");
+    await expect.poll(() => todos.getAttribute("aria-pressed")).toBe("true");
+    expect(await panel.getByText(/juegos? elegidos?/).count()).toBe(0);
+  });
+
   it.skipIf(!NATIVO)("takes a HUD to another PC as a code, and shows a layout's name as text", async () => {
     const pagina = await abrir();
     await abrirHud(pagina);

@@ -8,7 +8,6 @@ import { Interruptor } from "../../../componentes/Controles";
 import { Dialogo } from "../../../componentes/Dialogo";
 import type { EstadoMirilla, Mirilla } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
-import { esWindows } from "../../../plataforma";
 import { invocar, textoDeError } from "../../../puente";
 import { registrarCambiosHud } from "../../cambiosHud";
 import type { Juego } from "../../contexto";
@@ -347,7 +346,6 @@ export function PestanaMirilla({
               "No se mete dentro del juego (por eso no da problemas con los anti-trampas), pero en torneos y algunas partidas competitivas las mirillas externas pueden estar prohibidas. No se ve en pantalla completa exclusiva.",
             )}
           </p>
-          {!esWindows && <p className="texto-tenue">{traducir("Ctrl+Alt+X la esconde y la vuelve a enseñar.")}</p>}
         </div>
       </div>
       {(dialogo === "guardadas" || dialogo === "anteriores") && estado && (

@@ -7,7 +7,6 @@ import { Casilla } from "../../../componentes/Controles";
 import { Dialogo } from "../../../componentes/Dialogo";
 import type { Atajo, EstadoAtajo } from "../../../formas.gen";
 import { localeFormato, traducir, traducirPlural } from "../../../idioma";
-import { esWindows } from "../../../plataforma";
 import { invocar, textoDeError } from "../../../puente";
 import { tiendaInfo } from "../../../tiendas";
 import type { Juego } from "../../contexto";
@@ -179,10 +178,7 @@ export function teclaAtajo(codigo: string): number | null {
   return m ? 111 + Number(m[1]) : null;
 }
 
-/**
- * The shortcut that hides and shows an overlay, changed by pressing the new one. Without global
- * grabs (a Wayland session without X11) it cannot change: the usual one is only named.
- */
+/** The shortcut that hides and shows an overlay, changed by pressing the new one. */
 export function FilaAtajo({ cual }: { cual: Cual }) {
   const [estado, setEstado] = useState<EstadoAtajo | null>(null);
   const [capturando, setCapturando] = useState(false);
@@ -223,12 +219,6 @@ export function FilaAtajo({ cual }: { cual: Cual }) {
     return () => window.removeEventListener("keydown", tecla, true);
   }, [capturando]);
   if (!estado) return null;
-  if (!esWindows && estado.funciona === null)
-    return (
-      <p className="texto-tenue" data-atajo={cual}>
-        {cual === "hud" ? traducir("Ctrl+Alt+H lo esconde y lo vuelve a enseñar.") : traducir("Ctrl+Alt+X la esconde y la vuelve a enseñar.")}
-      </p>
-    );
   return (
     <div className="hud-fila" data-atajo={cual}>
       <div className="hud-fila-texto">{cual === "hud" ? traducir("Esconder y enseñar el HUD:") : traducir("Esconder y enseñar la mirilla:")}</div>
