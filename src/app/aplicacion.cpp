@@ -37,6 +37,7 @@
 #include "mirilla/conectar.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
+#include "comunidad/fixvyr_tablero.hpp"
 #include "comunidad/socialvyr_juegos.hpp"
 #include "nucleo/pasos.hpp"
 #include "contribuir/conectar.hpp"
@@ -500,6 +501,7 @@ void Aplicacion::conectar_areas() {
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
+    fixvyr::registrar_comandos(d, biblioteca_, supabase_, tienda_ms());
     social_->sondeo.plus_activo = [this] { return potato_ && potato_->estado().plus.load(); };
     social_->sondeo.ver = [this](const std::string& url, const std::string& titulo) { return ver_socialvyr(url, titulo); };
     // Tests and a second copy of the program on one machine move the TV server's ports.
@@ -673,6 +675,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(potato_app_));
     vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(potato_app_));
     movil_->fuentes = std::make_shared<adaptadores::FuentesDelMovil>(biblioteca_, estado_grabador_, baterias_);
+    movil_->acciones = std::make_shared<adaptadores::AccionesDelMovil>(adaptadores::AccionesDelMovil::Piezas{
+        estado_grabador_, hud_, hw_->lecturas, sesiones_, juegos_potato, v_energia, shell_.get()});
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(std::make_shared<adaptadores::MovilDeLaAplicacion>(movil_)));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));

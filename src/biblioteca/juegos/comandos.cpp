@@ -217,9 +217,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     d.sincrono("lanzar_juego", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
-        auto juego = juego_de_biblioteca(*v->biblioteca, *id);
-        if (!juego) return juego.error();
-        return puente::nulo(iniciar_juego(*v, nucleo::carpeta_datos(), *juego));
+        return puente::nulo(lanzar_juego_por_id(*v, *id));
     });
 
     d.sincrono("xbox_game_pass", [v](puente::Llamada&) -> Resultado<Json> {
