@@ -4,6 +4,7 @@
 
 #include "configuracion/configuracion.hpp"
 #include "hud/codigo.hpp"
+#include "hud/fuentes.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
@@ -144,6 +145,8 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::
         if (!h) return h.error();
         return Json(*h);
     });
+    // Reading the font system can take a while on a cold cache: it runs on the task runtime.
+    d.asincrono("hud_fuentes", [](Llamada&) -> R { return Json(fuentes_instaladas()); });
 }
 
 }  // namespace hud

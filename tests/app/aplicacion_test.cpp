@@ -293,6 +293,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"hud_renombrar", {{"lista", "guardados"}, {"indice", 0}, {"nombre", "Otro"}}},
         {"hud_borrar", {{"lista", "anteriores"}, {"indice", 0}}},
         {"hud_exportar", {{"hud", Json::object()}}},
+        {"hud_fuentes", Json::object()},
         {"hud_importar", {{"codigo", "VRNQ-HUD-e30"}}},
         {"mirilla_estado", Json::object()},
         {"mirilla_guardar", {{"mirilla", Json::object()}, {"activa", false}}},

@@ -1588,6 +1588,8 @@ const std::set<std::string> kSinGrabar = {
     // the TV page that shows them is not built yet.
     "tvvyr_web_empezar",
     "tvvyr_web_codigo",
+    // The font families are this host's own fonts: every machine answers its own list.
+    "hud_fuentes",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "hud/codigo.hpp"
+#include "hud/fuentes.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -227,3 +229,14 @@ TEST(ComandosHudALaVez, un_guardar_y_un_aviso_a_la_vez_no_se_pierden) {
 }
 
 }  // namespace
+
+// The families the HUD's drawing finds: the project's own fonts (fonts-noto-core) among them, and
+// each face named once.
+TEST_F(ComandosHud, hud_fuentes_da_las_familias_de_esta_maquina_ordenadas_y_sin_repetir) {
+    const auto f = ok("hud_fuentes").get<std::vector<std::string>>();
+    ASSERT_FALSE(f.empty());
+    EXPECT_TRUE(std::is_sorted(f.begin(), f.end()));
+    EXPECT_EQ(std::adjacent_find(f.begin(), f.end()), f.end());
+    EXPECT_NE(std::find(f.begin(), f.end(), "Noto Sans"), f.end());
+    EXPECT_LE(f.size(), hud::kMaxFuentes);
+}

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "apoyo/despacho.hpp"
 #include "apoyo/limite_escritura.hpp"
+#include "apoyo/rutas.hpp"
 #include "idioma/idioma.hpp"
 #include "mirilla/codigo.hpp"
 #include "mirilla/cs2.hpp"
@@ -272,6 +274,18 @@ TEST_F(ConvarsCs2, un_archivo_de_mas_de_un_mib_no_se_lee) {
     std::string justo = grande.substr(0, mirilla::kMaxConvars);
     convars("111", justo, 0);
     EXPECT_EQ(ok("mirilla_de_cs2"), Json({{"cl_crosshairsize", "5"}}));
+}
+
+// The page turns these pairs into its crosshair: the fixture and the page's expectations are
+// written together by tests/fixtures/mirilla/generar_codigos.py.
+TEST_F(ConvarsCs2, el_archivo_de_los_codigos_de_la_pagina) {
+    const fs::path dir = fs::path(apoyo::carpeta_fixtures()) / "mirilla";
+    std::ifstream f(dir / "cs2_user_convars_0_slot0.vcfg", std::ios::binary);
+    convars("111", std::string(std::istreambuf_iterator<char>(f), {}), 0);
+    std::ifstream g(dir / "codigos_juegos.json");
+    using Pares = std::map<std::string, std::string>;
+    const auto esperado = Json::parse(g).at("convars").at(0).at("convars").get<Pares>();
+    EXPECT_EQ(ok("mirilla_de_cs2").get<Pares>(), esperado) << "the other keys of the file are left out";
 }
 
 TEST_F(ConvarsCs2, sin_steam_ni_archivos_responde_vacio) {

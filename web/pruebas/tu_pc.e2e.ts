@@ -2,6 +2,8 @@
 // against the native side, where switching measuring on writes the Vulkan layer's manifest into
 // the fixture user's Vulkan folder and the HUD page reads the machine twice; there an OpenGL game
 // started from the library is measured and its week shows on the statistics page.
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
 import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
@@ -98,10 +100,9 @@ describe.skipIf(!NATIVO)("measuring a game from the library", () => {
       .toBe("si");
     // ...and the HUD page shows the frame rate the capture counts in it.
     await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
-    const fps = pagina.locator('.pagina-hud [data-dato="fps"] dd');
-    await fps.waitFor({ timeout: ESPERA_LARGA });
-    expect(Number(await fps.textContent())).toBeGreaterThan(0);
-    expect(await pagina.locator('[data-dato="sin-fps"]').count()).toBe(0);
+    // The preview's FPS row: a number once the reading has one, "—" before.
+    const fps = pagina.locator('[data-prueba="caja-hud"] [data-fila="fps"]');
+    await expect.poll(async () => (await fps.textContent()) ?? "", { timeout: ESPERA_LARGA }).toMatch(/^[1-9]\d*(\s|$)/);
     await pagina.locator('.barra-lateral [data-tour="biblioteca"] .entrada-menu-boton').click();
     await tarjeta.waitFor();
     // Each look moves the fixture's clock on, so the watcher passes: it sees the game start, then,
@@ -175,75 +176,173 @@ describe("the Aimvyr page's hall of fame", () => {
 });
 
 describe("the HUD page", () => {
-  it("shows the live reading, the monitors and the batteries", async () => {
-    const pagina = await abrir();
+  const abrirHud = async (pagina: Page) => {
     await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
-    await pagina.locator(".pagina-hud").waitFor();
-    await pagina.getByText("Pantallas").waitFor();
-    await pagina.getByText("Baterías").waitFor();
-    // Asked when shown and again a second later.
+    await pagina.locator('[data-prueba="caja-hud"]').waitFor();
+  };
+
+  it("previews the HUD from the live reading, asked again while it shows", async () => {
+    const pagina = await abrir();
+    await abrirHud(pagina);
+    await pagina.getByText("Vista previa (datos de ahora)").waitFor();
     await expect
       .poll(async () => (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === "hud_lectura").length, {
         timeout: 15_000,
       })
       .toBeGreaterThanOrEqual(2);
+    // The default layout's sections, in order, each with a value or a dash.
+    const filas = pagina.locator('[data-prueba="caja-hud"] [data-fila]');
+    expect((await filas.evaluateAll((f) => f.map((e) => e.getAttribute("data-fila")))).slice(0, 5)).toEqual(["fps", "cpu", "ram", "gpu", "vram"]);
     await pagina.screenshot({ path: captura("hud") });
   });
 
-  it("puts the HUD over full-screen games and keeps the choice", async () => {
+  it("saves the HUD's changes when leaving through the question, and keeps them", async () => {
     const pagina = await abrir();
-    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
-    const interruptor = pagina.locator('[data-prueba="hud-en-juegos"]').getByRole("switch");
-    await expect.poll(() => interruptor.isEnabled()).toBe(true);
-    expect(await interruptor.getAttribute("aria-checked")).toBe("false");
-    await interruptor.click();
-    await expect.poll(() => interruptor.getAttribute("aria-checked")).toBe("true");
-    if (NATIVO) expect(await e2e.lado(pagina).invocar("hud_estado")).toMatchObject({ activo: true, siempre: false, juegos: null });
-    // Back on the page after another one: the switch reads what was kept.
+    await abrirHud(pagina);
+    const guardar = pagina.locator('[data-accion="guardar-hud"]');
+    const activo = pagina.locator('[data-panel="hud-en-juegos"] .hud-fila').first().getByRole("switch");
+    await pagina.locator('[data-panel="aviso-temp"]').waitFor(); // the stored settings are in
+    expect(await guardar.isEnabled()).toBe(false);
+    expect(await activo.getAttribute("aria-checked")).toBe("false");
+    await activo.click();
+    // A line (the processor's temperature) and the background.
+    await pagina.locator('[data-seccion="cpu"] [data-dato="temp"]').click();
+    await pagina.locator('[data-campo="fondo"] input[type="number"]').fill("80");
+    await expect.poll(() => guardar.isEnabled()).toBe(true);
+
     await pagina.locator('.barra-lateral [data-tour="biblioteca"] .entrada-menu-boton').click();
-    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
-    await expect.poll(() => pagina.locator('[data-prueba="hud-en-juegos"]').getByRole("switch").getAttribute("aria-checked")).toBe("true");
-    await pagina.getByText("Ctrl+Alt+H", { exact: false }).waitFor();
+    const pregunta = pagina.getByRole("dialog").filter({ hasText: "¿Guardar los cambios?" });
+    await pregunta.getByText("Has cambiado el HUD sin guardar.").waitFor();
+    await pregunta.getByRole("button", { name: "Guardar y aplicar" }).click();
+    await pagina.locator(".pagina-hud").waitFor({ state: "detached" });
+    if (NATIVO) {
+      // hud_estado reads hud.json itself: the native side keeps no copy of it.
+      const guardado = (await e2e.lado(pagina).invocar("hud_estado")) as { activo: boolean; hud: { fondo: number; elementos: { id: string; datos: string[] }[] } };
+      expect(guardado).toMatchObject({ activo: true, juegos: null, hud: { fondo: 80 } });
+      expect(guardado.hud.elementos.find((e) => e.id === "cpu")?.datos).toEqual(["uso", "mhz", "temp"]);
+      // After a reload the page reads them back.
+      await pagina.reload();
+      await pagina.locator(".barra-lateral").waitFor();
+    }
+    await abrirHud(pagina);
+    await expect.poll(() => pagina.locator('[data-campo="fondo"] input[type="number"]').inputValue()).toBe("80");
+    expect(await pagina.locator('[data-panel="hud-en-juegos"] .hud-fila').first().getByRole("switch").getAttribute("aria-checked")).toBe("true");
+    expect(await pagina.locator('[data-seccion="cpu"] [data-dato="temp"]').getAttribute("aria-pressed")).toBe("true");
+    await pagina.getByText("Ctrl+Alt+H", { exact: false }).first().waitFor();
     await pagina.screenshot({ path: captura("hud-en-juegos") });
   });
 
-  it.skipIf(!NATIVO)("designs, saves, names and shares the crosshair", async () => {
+  it("chooses the HUD's games, and never keeps an empty choice", async () => {
+    const pagina = await abrir();
+    await abrirHud(pagina);
+    const panel = pagina.locator('[data-panel="hud-en-juegos"]');
+    const todos = panel.getByRole("button", { name: "Todos los juegos" });
+    await panel.getByRole("button", { name: "Elegir juegos…" }).click();
+    const dialogo = pagina.getByRole("dialog").filter({ hasText: "¿En qué juegos sale el HUD?" });
+    const filas = dialogo.locator(".hud-lista-juegos li");
+    await filas.first().waitFor();
+    await filas.first().locator("input").check();
+    await dialogo.getByRole("button", { name: "Listo" }).click();
+    await panel.getByText("1 juego elegido").waitFor();
+    expect(await todos.getAttribute("aria-pressed")).toBe("false");
+    // Unticked again and closed: no game at all is every game.
+    await panel.getByText("1 juego elegido").click();
+    await filas.first().locator("input").uncheck();
+    await pagina.keyboard.press("Escape");
+    await expect.poll(() => todos.getAttribute("aria-pressed")).toBe("true");
+    expect(await panel.getByText(/juegos? elegidos?/).count()).toBe(0);
+  });
+
+  it.skipIf(!NATIVO)("takes a HUD to another PC as a code, and shows a layout's name as text", async () => {
+    const pagina = await abrir();
+    await abrirHud(pagina);
+    await pagina.locator('[data-panel="aviso-temp"]').waitFor();
+    await pagina.locator('[data-seccion="gpu"] [data-dato="hotspot"]').click();
+    const codigo = (await e2e.lado(pagina).invocar("hud_exportar", { hud: (await e2e.lado(pagina).invocar("hud_estado") as { hud: unknown }).hud })) as string;
+    expect(codigo).toMatch(/^VRNQ-HUD-/);
+    await pagina.locator('[data-accion="exportar-hud"]').click();
+    await pagina.getByText("Código copiado: pégalo donde quieras").waitFor();
+    const exportado = (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).find((l) => l.cmd === "hud_exportar");
+    expect(exportado?.args).toMatchObject({ hud: { elementos: expect.arrayContaining([expect.objectContaining({ id: "gpu", datos: ["uso", "temp", "mhz", "hotspot"] })]) } });
+    const traido = (await e2e.lado(pagina).invocar("hud_exportar", exportado!.args as Record<string, unknown>)) as string;
+
+    // Saved under a hostile name: it shows as text.
+    const hostil = "<img src=x onerror=alert(1)>";
+    await pagina.locator('[data-accion="mis-hud"]').click();
+    await pagina.locator('[data-campo="nombre-guardado"]').fill(hostil);
+    await pagina.locator('[data-accion="guardar-nombre"]').click();
+    const tarjeta = pagina.locator(".hud-tarjeta").first();
+    await tarjeta.getByText(hostil, { exact: true }).waitFor();
+    expect(await pagina.locator(".hud-tarjeta img").count()).toBe(0);
+    await pagina.getByText("Mis HUD (1)").waitFor();
+    await pagina.keyboard.press("Escape");
+
+    // Another PC: the code loads into its editor, not saved until it is.
+    const otro = await abrir("?otropc");
+    await abrirHud(otro);
+    await otro.locator('[data-panel="aviso-temp"]').waitFor();
+    expect(await otro.locator('[data-seccion="gpu"] [data-dato="hotspot"]').getAttribute("aria-pressed")).toBe("false");
+    await otro.locator('[data-accion="importar-hud"]').click();
+    await otro.locator('[data-campo="codigo"]').fill(traido);
+    await otro.locator('[data-accion="cargar-codigo"]').click();
+    await otro.getByText("HUD cargado: pulsa Guardar y aplicar para usarlo").waitFor();
+    expect(await otro.locator('[data-seccion="gpu"] [data-dato="hotspot"]').getAttribute("aria-pressed")).toBe("true");
+    await expect.poll(() => otro.locator('[data-accion="guardar-hud"]').isEnabled()).toBe(true);
+  });
+
+  it.skipIf(!NATIVO)("designs, saves, names and shares the crosshair, and brings one in from CS2", async () => {
     const pagina = await abrir();
     const lado = e2e.lado(pagina);
-    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
-    const seccion = pagina.locator('[data-prueba="mirilla"]');
-    const guardar = seccion.locator('[data-accion="guardar-mirilla"]');
+    await abrirHud(pagina);
+    await pagina.locator('[data-pestana-boton="mirilla"]').click();
+    const pestana = pagina.locator('[data-pestana="mirilla"]');
+    const guardar = pestana.locator('[data-accion="guardar-mirilla"]');
     await guardar.waitFor();
     expect(await guardar.isEnabled()).toBe(false);
-    await seccion.getByText("Ctrl+Alt+X", { exact: false }).waitFor();
+    await pestana.getByText("Ctrl+Alt+X", { exact: false }).first().waitFor();
 
     // Tried on screen while it is edited, then saved: what is stored is what the editor shows.
-    await seccion.locator('[data-accion="probar-mirilla"]').click();
-    await seccion.locator(".fila-chips").getByText("Círculo", { exact: true }).click();
+    await pestana.locator('[data-accion="probar-mirilla"]').click();
+    await pestana.locator('[data-campo="forma"]').getByText("Círculo", { exact: true }).click();
     await expect.poll(() => guardar.isEnabled()).toBe(true);
     await guardar.click();
-    await seccion.getByText("Mirilla guardada (desactivada)").waitFor();
+    await pagina.getByText("Mirilla guardada (desactivada)").waitFor();
     await expect.poll(() => guardar.isEnabled()).toBe(false);
     expect(await lado.invocar("mirilla_estado")).toMatchObject({ activa: false, mirilla: { forma: "circulo" } });
+    const probadas = (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === "mirilla_probar");
+    expect(probadas.at(-1)?.args).toMatchObject({ mirilla: { forma: "circulo" } });
 
-    await seccion.locator('[data-campo="nombre-mirilla"]').fill("  Verde ");
-    await seccion.locator('[data-accion="guardar-nombre-mirilla"]').click();
-    await seccion.getByText("Mis mirillas (1)").waitFor();
+    await pestana.locator('[data-accion="mis-mirillas"]').click();
+    await pagina.locator('[data-campo="nombre-guardado"]').fill("  Verde ");
+    await pagina.locator('[data-accion="guardar-nombre"]').click();
+    await pagina.getByText("Mis mirillas (1)").waitFor();
     expect(await lado.invocar("mirilla_estado")).toMatchObject({ guardadas: [{ nombre: "Verde", mirilla: { forma: "circulo" } }] });
+    await pagina.keyboard.press("Escape");
 
-    // A code made from the editor, and a pasted one that is not a crosshair's.
-    const codigo = seccion.locator('[data-campo="codigo-mirilla"]');
-    await seccion.locator('[data-accion="exportar-mirilla"]').click();
-    await seccion.getByText("Código copiado: pégalo donde quieras").waitFor();
-    expect(await codigo.inputValue()).toMatch(/^VRNQ-MIRA-[A-Za-z0-9_-]+$/);
-    await codigo.fill("vrnq-mira-e30");
-    await seccion.locator('[data-accion="importar-mirilla"]').click();
-    await seccion.getByText("No es un código de mirilla de Vornelle (empieza por VRNQ-MIRA-)").waitFor();
+    await pestana.locator('[data-accion="exportar-mirilla"]').click();
+    await pagina.getByText("Código copiado: pégalo donde quieras").waitFor();
 
-    await seccion.locator('[data-accion="mirilla-cs2"]').click();
-    await seccion.getByText("No hay ninguna mirilla de CS2 en este PC").or(seccion.locator('[data-prueba="valores-cs2"]')).first().waitFor();
-    await seccion.locator('[data-accion="probar-mirilla"]').click();
+    // A CS2 share code of the fixtures, with its hyphens: the T comes in, the position stays.
+    const codigos = JSON.parse(readFileSync(resolve(__dirname, "../../tests/fixtures/mirilla/codigos_juegos.json"), "utf8")) as {
+      codigos: { nombre: string; codigo: string; mirilla: { forma: string } }[];
+    };
+    const t = codigos.codigos.find((c) => c.mirilla.forma === "t")!;
+    await pestana.locator('[data-accion="importar-mirilla"]').click();
+    await pagina.locator('[data-campo="codigo"]').fill(`${t.codigo.slice(0, 9)}-${t.codigo.slice(9)}`);
+    await pagina.locator('[data-accion="cargar-codigo"]').click();
+    await pagina.getByText("Mirilla de CS2 cargada: pulsa Guardar y aplicar para usarla").waitFor();
+    expect(await pestana.locator('[data-campo="forma"]').getByText("T", { exact: true }).getAttribute("aria-pressed")).toBe("true");
+    // A text that is no code at all goes to the native side, which says what it expects.
+    await pestana.locator('[data-accion="importar-mirilla"]').click();
+    await pagina.locator('[data-campo="codigo"]').fill("vrnq-mira-e30");
+    await pagina.locator('[data-accion="cargar-codigo"]').click();
+    await pagina.getByText("No es un código de mirilla de Vornelle (empieza por VRNQ-MIRA-)").waitFor();
+    await pagina.keyboard.press("Escape");
+
+    await pestana.locator('[data-accion="mirilla-cs2"]').click();
+    await pagina.getByText("No hay ninguna mirilla de CS2 en este PC").waitFor();
     await pagina.screenshot({ path: captura("mirilla") });
+    await pestana.locator('[data-accion="probar-mirilla"]').click();
   });
 });
 

@@ -327,6 +327,7 @@ export const COMANDOS = {
   "hud_aviso_temp": "sincrono",
   "hud_borrar": "sincrono",
   "hud_exportar": "sincrono",
+  "hud_fuentes": "asincrono",
   "hud_fps_propios": "sincrono",
   "hud_guardar": "sincrono",
   "hud_guardar_nombre": "sincrono",
@@ -424,7 +425,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 417;
+export const NUMERO_COMANDOS = 418;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);

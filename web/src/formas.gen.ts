@@ -352,6 +352,7 @@ export interface ComandosDeclarados {
   hud_borrar: { args: { lista: string; indice: number; }; respuesta: EstadoHud };
   hud_aviso_temp: { args: { aviso: unknown; }; respuesta: EstadoHud };
   hud_exportar: { args: { hud: unknown; }; respuesta: string };
+  hud_fuentes: { args: Record<string, never>; respuesta: string[] };
   hud_importar: { args: { codigo: string; }; respuesta: Hud };
   hud_probar: { args: { hud?: unknown | null; }; respuesta: null };
   hud_fps_propios: { args: { fps: number; ms: number; }; respuesta: null };
@@ -550,7 +551,7 @@ export interface EventosDeclarados {
   socialvyr: null;
 }
 
-export const NUMERO_DECLARADOS = 417;
+export const NUMERO_DECLARADOS = 418;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -1688,6 +1689,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   hud_exportar: {
     args: { c: "objeto", campos: [{ clave: "hud", forma: { c: "json" } }] },
     respuesta: { c: "texto" },
+  },
+  hud_fuentes: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "lista", de: [{ c: "texto" }] },
   },
   hud_importar: {
     args: { c: "objeto", campos: [{ clave: "codigo", forma: { c: "texto" } }] },

@@ -14,11 +14,18 @@ import { FASES, GRUPOS, NOMBRES_SENSORES, PUNTOS_LAB, SERIES, TEXTOS_MEDIDAS } f
 import { TEXTOS_LAB } from "./vistas/paginas/bench/Laboratorio";
 import { TEXTOS_OPCIONES } from "./vistas/paginas/bench/OpcionesEstres";
 import { TEXTOS_HALL } from "./vistas/paginas/aimvyr/hall";
+import { TEXTOS_HUD } from "./vistas/paginas/hud/hud";
+import { TEXTOS_ASPECTO, TEXTOS_BATERIAS } from "./vistas/paginas/hud/PestanaHud";
+import { TEXTOS_MIRILLA } from "./vistas/paginas/hud/PestanaMirilla";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
 export function textosDinamicos(): string[] {
   const todos = [
+    ...TEXTOS_HUD,
+    ...TEXTOS_BATERIAS,
+    ...TEXTOS_ASPECTO,
+    ...TEXTOS_MIRILLA,
     ...TEXTOS_MENU,
     ...Object.values(NOMBRE_CALIDAD),
     ...TEXTOS_TOUR,

@@ -863,6 +863,15 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     estadoHud = { ...estadoHud, hud: leido, activo, siempre, juegos: juegos ?? null, pantalla: pantalla ?? "" };
     return structuredClone(estadoHud);
   },
+  hud_probar: () => null,
+  hud_guardar_nombre: () => structuredClone(MUESTRAS.hud_guardar_nombre),
+  hud_renombrar: () => structuredClone(MUESTRAS.hud_renombrar),
+  hud_borrar: () => structuredClone(MUESTRAS.hud_borrar),
+  hud_aviso_temp: () => structuredClone(MUESTRAS.hud_aviso_temp),
+  hud_exportar: () => MUESTRAS.hud_exportar,
+  hud_importar: () => structuredClone(MUESTRAS.hud_importar),
+  // The families depend on the host's fonts: a few of a Linux desktop's.
+  hud_fuentes: () => ["Cantarell", "DejaVu Sans", "DejaVu Sans Mono", "Liberation Sans", "Noto Sans", "Noto Sans Mono"],
   movil_estado: () => structuredClone(movilEjemplo),
   movil_encender: (a) => conMovil({ encendido: a.si === true }),
   movil_raton: (a) => conMovil({ raton: a.si === true }),
@@ -896,6 +905,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
+  atajos_cambiar: () => structuredClone(MUESTRAS.atajos_cambiar),
   mirilla_estado: () => structuredClone(MUESTRAS.mirilla_estado),
   mirilla_guardar: () => structuredClone(MUESTRAS.mirilla_guardar),
   mirilla_probar: () => null,

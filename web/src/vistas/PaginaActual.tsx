@@ -20,6 +20,7 @@ const paginasPerezosas = new Map<
     clave: string;
     titulo: string;
     error?: string | null;
+    juegos?: Juego[];
     alAvisar?: (texto: string, color: string) => void;
     abrir?: JuegoFix | null;
     alUsado?: () => void;
@@ -134,6 +135,7 @@ export function PaginaActual({
             clave={efectiva}
             titulo={titulo}
             error={efectiva === "bench" ? errorVuelta : null}
+            juegos={efectiva === "hud" ? (juegos ?? undefined) : undefined}
             alAvisar={alAvisar}
             {...(efectiva === "fix" ? { abrir: fixAbrir, alUsado: alFixUsado } : {})}
           />

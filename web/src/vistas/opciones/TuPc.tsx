@@ -266,7 +266,7 @@ function MedirFps() {
   );
 }
 
-function Conector() {
+export function Conector() {
   const [estado, setEstado] = useState<string | null>(null);
   const [ajustes, setAjustes] = useState<AjustesConector | null>(null);
   useEffect(() => {

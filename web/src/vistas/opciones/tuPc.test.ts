@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { EstadoFps } from "../../formas.gen";
 import { metricasDe, pasoFps, resultadoRed, sinLecturasConector, textoConector, todasMetricas } from "./tuPc";
-import { datosLectura, intervaloSondeo, textoBateria, textoSinFps, type LecturaHud } from "../paginas/hud/lectura";
 
 const APAGADO: EstadoFps = { activado: false, descargado: true, permiso: false, falta_reiniciar_sesion: false, permiso_caducado: false, midiendo: false, version: "" };
 
@@ -56,38 +55,5 @@ describe("speed test figures", () => {
     });
     expect(resultadoRed({ red_ping_ms: 0, red_bajada_mbps: 0, red_subida_mbps: 0 })).toBeNull();
     expect(resultadoRed({ red_ping_ms: null })).toBeNull();
-  });
-});
-
-describe("HUD live reading", () => {
-  const vacia = { fps: null, frametime_ms: null, vram_gb: null, vram_total_gb: null, ram_gb: null, ram_total_gb: null } as unknown as LecturaHud;
-
-  it("polls every max(1 s, the HUD's interval)", () => {
-    expect(intervaloSondeo({ intervalo_ms: 250 })).toBe(1000);
-    expect(intervaloSondeo({ intervalo_ms: 2500 })).toBe(2500);
-    expect(intervaloSondeo({})).toBe(1000);
-    expect(intervaloSondeo(null)).toBe(1000);
-  });
-
-  it("leaves out the values without a source", () => {
-    expect(datosLectura(vacia)).toEqual([]);
-    const l = { ...vacia, fps: 143.6, cpu_uso: 12.2, ram_gb: 7.94, ram_total_gb: 31.2 } as LecturaHud;
-    expect(datosLectura(l).map((d) => `${d.nombre}=${d.valor}`)).toEqual(["FPS=144", "CPU=12 %", "RAM=7.9 / 31.2 GB"]);
-  });
-
-  it("says why there is no frame rate: measuring off, no game measured, or no frame from it", () => {
-    const apagado = textoSinFps({ activado: false, midiendo: false });
-    expect(textoSinFps(null)).toBe(apagado);
-    expect(apagado).toContain("Opciones → Tu PC");
-    const sinJuego = textoSinFps({ activado: true, midiendo: false });
-    const sinFotogramas = textoSinFps({ activado: true, midiendo: true });
-    expect(new Set([apagado, sinJuego, sinFotogramas]).size).toBe(3);
-    expect(sinJuego).not.toContain("Opciones → Tu PC");
-    expect(sinFotogramas).toContain("Se está midiendo");
-  });
-
-  it("words a battery", () => {
-    expect(textoBateria(80, false)).toBe("80 %");
-    expect(textoBateria(null, false)).toBe("—");
   });
 });

@@ -1,22 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Mirilla } from "../../../formas.gen";
 import { mirillaDistinta } from "./mirilla";
+import { MIRILLA_POR_DEFECTO } from "./mirilla_juegos";
 
-const base: Mirilla = {
-  forma: "cruz",
-  color: "#2ee6a0",
-  opacidad: 100,
-  grosor: 2,
-  largo: 6,
-  separacion: 3,
-  radio: 8,
-  punto: false,
-  punto_tam: 2,
-  contorno: 1,
-  color_contorno: "#000000",
-  dx: 0,
-  dy: 0,
-};
+const base: Mirilla = { ...MIRILLA_POR_DEFECTO };
 
 describe("mirillaDistinta", () => {
   it("ignores the order of the keys", () => {
