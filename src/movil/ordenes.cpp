@@ -7,6 +7,7 @@
 
 #include "idioma/idioma.hpp"
 #include "movil/servidor.hpp"
+#include "movil/volumen.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -297,8 +298,10 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
         // The pointer and key sending comes with the remote's input part.
         return sin_construir(n);
     }
-    if (n == "volumen" || n == "volumen_paso" || n == "volumen_mudo" || n == "video_pausa" || n == "video_saltar")
-        return sin_construir(n);
+    if (n == "volumen") return fijar_volumen(*plataforma::sonido(), o.valor);
+    if (n == "volumen_paso") return paso_volumen(*plataforma::sonido(), o.valor);
+    if (n == "volumen_mudo") return alternar_mudo(*plataforma::sonido());
+    if (n == "video_pausa" || n == "video_saltar") return sin_construir(n);
     if (n == "juego") return lanzar_juego(e, o.id);
     if (n == "energia") return energia(e, o, app);
     if (n == "botones") return botones(e, std::move(o.botones));
