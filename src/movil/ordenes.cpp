@@ -12,6 +12,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/medios.hpp"
 
 namespace movil {
 
@@ -29,6 +30,7 @@ constexpr const char* kSinClips = "Los clips están apagados en Replayvyr.";
 constexpr const char* kSinGrabar = "No estás grabando: no hay dónde poner el marcador";
 constexpr const char* kSoloTwitch = "Por ahora solo se puede escribir en el chat de Twitch, y con el directo en marcha.";
 constexpr const char* kSinContestar = "Kestrun no ha contestado.";
+constexpr const char* kSinVideo = "Pon el vídeo delante en el PC para poder saltar.";
 constexpr const char* kSinConstruir = "«{comando}» todavía no está disponible: la parte de {area} aún no está construida.";
 
 constexpr auto kEsperaJuego = std::chrono::seconds(20);
@@ -301,7 +303,19 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
     if (n == "volumen") return fijar_volumen(*plataforma::sonido(), o.valor);
     if (n == "volumen_paso") return paso_volumen(*plataforma::sonido(), o.valor);
     if (n == "volumen_mudo") return alternar_mudo(*plataforma::sonido());
-    if (n == "video_pausa" || n == "video_saltar") return sin_construir(n);
+    if (n == "video_pausa") {
+        auto r = plataforma::medios()->alternar();
+        if (!r) return r.error();
+        // No player took it: the media key to the window in front comes with the key sending.
+        if (!*r) return sin_construir("tecla");
+        return nucleo::hecho();
+    }
+    if (n == "video_saltar") {
+        auto r = plataforma::medios()->saltar(std::chrono::seconds(o.valor > 0 ? 10 : -10));
+        if (!r) return r.error();
+        if (!*r) return fallo(kSinVideo);
+        return nucleo::hecho();
+    }
     if (n == "juego") return lanzar_juego(e, o.id);
     if (n == "energia") return energia(e, o, app);
     if (n == "botones") return botones(e, std::move(o.botones));
