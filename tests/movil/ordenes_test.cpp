@@ -17,6 +17,8 @@
 #include "movil/ordenes.hpp"
 #include "movil/servidor.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/medios.hpp"
+#include "plataforma/prueba/sonido_falso.hpp"
 #include "tvvyr/web/enchufe.hpp"
 
 namespace {
@@ -209,6 +211,41 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
         EXPECT_EQ(orden(c.cuerpo, c.app), c.error) << c.cuerpo;
         EXPECT_EQ(pc->acciones(), c.hechas) << c.cuerpo;
     }
+}
+
+// The media orders need no mouse switch and work from a browser phone; they reach the PC's
+// sound output and media players, and say plainly when there is none.
+class MediosAnotados final : public plataforma::Medios {
+public:
+    bool tomar = false;
+    std::vector<std::string> pedidos;
+    nucleo::Resultado<bool> alternar() override {
+        pedidos.emplace_back("alternar");
+        return tomar;
+    }
+    nucleo::Resultado<bool> saltar(std::chrono::microseconds paso) override {
+        pedidos.push_back(fmt::format("saltar {}", paso.count()));
+        return tomar;
+    }
+};
+
+TEST_F(OrdenesMovil, las_ordenes_de_sonido_y_video_llegan_a_la_salida_y_al_reproductor) {
+    auto sonido = std::make_shared<plataforma::prueba::SonidoFalso>(std::nullopt);
+    auto medios = std::make_shared<MediosAnotados>();
+    plataforma::fijar_sonido(sonido);
+    plataforma::fijar_medios(medios);
+    const std::string sin_salida = "El PC no tiene ninguna salida de sonido.";
+    for (const char* o : {R"({"orden":"volumen","valor":50})", R"({"orden":"volumen_paso","valor":5})",
+                          R"({"orden":"volumen_mudo"})"})
+        EXPECT_EQ(orden(o, false), sin_salida) << o;
+    EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":1})", false), "Pon el vídeo delante en el PC para poder saltar.");
+    medios->tomar = true;
+    EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":1})", false), "");
+    EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":-1})", false), "");
+    EXPECT_EQ(orden(R"({"orden":"video_pausa"})", false), "");
+    EXPECT_EQ(medios->pedidos, (std::vector<std::string>{"saltar 10000000", "saltar 10000000", "saltar -10000000", "alternar"}));
+    plataforma::fijar_medios(nullptr);
+    plataforma::fijar_sonido(nullptr);
 }
 
 TEST_F(OrdenesMovil, la_linea_del_chat_va_limpia_a_twitch_solo_con_su_salida_en_marcha) {
