@@ -7,6 +7,7 @@
 
 #include "idioma/idioma.hpp"
 #include "movil/servidor.hpp"
+#include "movil/teclas.hpp"
 #include "movil/volumen.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
@@ -295,7 +296,13 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
     if (n == "directo_elegir") return directo_elegir(e, o);
     if (n == "directo_calidad") return directo_calidad(e, o);
     if (n == "chat_enviar") return chat_enviar(e, o);
-    if (n == "raton" || n == "raton_clic" || n == "rueda" || n == "tecla" || n == "escribir") {
+    if (n == "tecla") {
+        if (auto r = permitir_raton(e, app); !r) return r;
+        auto vk = tecla_por_nombre(o.id);
+        if (!vk) return fallo(kNoExiste);
+        return pulsar_tecla({*vk});
+    }
+    if (n == "raton" || n == "raton_clic" || n == "rueda" || n == "escribir") {
         if (auto r = permitir_raton(e, app); !r) return r;
         // The pointer and key sending comes with the remote's input part.
         return sin_construir(n);
@@ -306,8 +313,8 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
     if (n == "video_pausa") {
         auto r = plataforma::medios()->alternar();
         if (!r) return r.error();
-        // No player took it: the media key to the window in front comes with the key sending.
-        if (!*r) return sin_construir("tecla");
+        // No player took it: the media key, for the window in front.
+        if (!*r) return pulsar_tecla({kTeclaPlayPausa});
         return nucleo::hecho();
     }
     if (n == "video_saltar") {

@@ -15,10 +15,12 @@
 #include "idioma/idioma.hpp"
 #include "maquina.hpp"
 #include "movil/ordenes.hpp"
+#include "movil/teclas.hpp"
 #include "movil/servidor.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/medios.hpp"
 #include "plataforma/prueba/sonido_falso.hpp"
+#include "plataforma/teclado.hpp"
 #include "tvvyr/web/enchufe.hpp"
 
 namespace {
@@ -150,6 +152,18 @@ protected:
     Json estado(bool app = true) { return movil::estado_del_pc(movil_, app); }
 };
 
+// The keyboard the orders press keys on: every batch kept, one after the other.
+class TecladoAnotado final : public plataforma::Teclado {
+public:
+    bool negar = false;
+    std::vector<plataforma::Pulsacion> enviadas;
+    nucleo::Resultado<void> enviar(const std::vector<plataforma::Pulsacion>& p) override {
+        if (negar) return nucleo::fallo("sin pantalla");
+        enviadas.insert(enviadas.end(), p.begin(), p.end());
+        return nucleo::hecho();
+    }
+};
+
 TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
     struct Caso {
         const char* cuerpo;
@@ -159,7 +173,8 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
         std::string error;
         std::vector<std::string> hechas;
     };
-    const std::string sin_construir = "«tecla» todavía no está disponible: la parte de Remotevyr aún no está construida.";
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_teclado(teclas);
     const Caso casos[] = {
         {R"({"orden":"grabar"})", false, false, false, "", {"grabar"}},
         {R"({"orden":"grabar_pausa"})", false, false, false, "", {"pausa"}},
@@ -181,7 +196,8 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
         {R"({"orden":"tecla","id":"intro"})", true, false, false, "Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun.", {}},
         {R"({"orden":"tecla","id":"intro"})", true, true, true,
          "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).", {}},
-        {R"({"orden":"tecla","id":"intro"})", true, true, false, sin_construir, {}},
+        {R"({"orden":"tecla","id":"intro"})", true, true, false, "", {}},
+        {R"({"orden":"tecla","id":"Intro"})", true, true, false, kNoExiste, {}},
         // The recorder's own checks.
         {R"({"orden":"clip"})", true, false, false, "Los clips están apagados en Replayvyr.", {}},
         {R"({"orden":"marca"})", true, false, false, "No estás grabando: no hay dónde poner el marcador", {}},
@@ -211,6 +227,9 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
         EXPECT_EQ(orden(c.cuerpo, c.app), c.error) << c.cuerpo;
         EXPECT_EQ(pc->acciones(), c.hechas) << c.cuerpo;
     }
+    // Only the allowed, known key reached the keyboard: Enter down, then up.
+    EXPECT_EQ(teclas->enviadas, (std::vector<plataforma::Pulsacion>{{13, true}, {13, false}}));
+    plataforma::fijar_teclado(nullptr);
 }
 
 // The media orders need no mouse switch and work from a browser phone; they reach the PC's
@@ -239,13 +258,39 @@ TEST_F(OrdenesMovil, las_ordenes_de_sonido_y_video_llegan_a_la_salida_y_al_repro
                           R"({"orden":"volumen_mudo"})"})
         EXPECT_EQ(orden(o, false), sin_salida) << o;
     EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":1})", false), "Pon el vídeo delante en el PC para poder saltar.");
+    // No player takes play/pause: the media key goes to the window in front instead.
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_teclado(teclas);
+    EXPECT_EQ(orden(R"({"orden":"video_pausa"})", false), "");
+    EXPECT_EQ(teclas->enviadas, (std::vector<plataforma::Pulsacion>{{0xB3, true}, {0xB3, false}}));
+    teclas->negar = true;
+    EXPECT_EQ(orden(R"({"orden":"video_pausa"})", false), "El sistema no ha dejado pulsar la tecla.");
+    plataforma::fijar_teclado(nullptr);
     medios->tomar = true;
     EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":1})", false), "");
     EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":-1})", false), "");
     EXPECT_EQ(orden(R"({"orden":"video_pausa"})", false), "");
-    EXPECT_EQ(medios->pedidos, (std::vector<std::string>{"saltar 10000000", "saltar 10000000", "saltar -10000000", "alternar"}));
+    EXPECT_EQ(medios->pedidos, (std::vector<std::string>{"saltar 10000000", "alternar", "alternar", "saltar 10000000",
+                                                         "saltar -10000000", "alternar"}));
     plataforma::fijar_medios(nullptr);
     plataforma::fijar_sonido(nullptr);
+}
+
+// A combination goes down in order and up in reverse order, in one batch; every name of the
+// table has its key, and no other name.
+TEST(TeclasMovil, una_combinacion_baja_en_orden_y_sube_al_reves) {
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_teclado(teclas);
+    ASSERT_TRUE(movil::pulsar_tecla({0x12, 0x27}));
+    EXPECT_EQ(teclas->enviadas,
+              (std::vector<plataforma::Pulsacion>{{0x12, true}, {0x27, true}, {0x27, false}, {0x12, false}}));
+    plataforma::fijar_teclado(nullptr);
+    const std::pair<const char*, std::uint16_t> tabla[] = {{"esc", 27},     {"tab", 9},         {"f11", 122},
+                                                           {"intro", 13},   {"borrar", 8},      {"espacio", 32},
+                                                           {"arriba", 38},  {"abajo", 40},      {"izquierda", 37},
+                                                           {"derecha", 39}};
+    for (const auto& [nombre, vk] : tabla) EXPECT_EQ(movil::tecla_por_nombre(nombre), vk) << nombre;
+    for (const char* otro : {"", "ESC", "enter", "f12", "intro "}) EXPECT_FALSE(movil::tecla_por_nombre(otro)) << otro;
 }
 
 TEST_F(OrdenesMovil, la_linea_del_chat_va_limpia_a_twitch_solo_con_su_salida_en_marcha) {
@@ -419,7 +464,13 @@ TEST_F(OrdenesMovil, un_refresco_lento_de_medios_no_retiene_otra_peticion_y_solo
     ASSERT_TRUE(reloj->aguardar_esperas_de(500ms, 1, 20s));
     // The second request answers at once, from the (still empty) cache, and starts no reading.
     EXPECT_EQ(estado()["video"]["hay"], false);
-    EXPECT_EQ(pc->lecturas_medios, 1);
+    // The first request's refresh thread may reach its reading only now; it stays the one reading.
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::lock_guard g(pc->m);
+            return pc->lecturas_medios == 1;
+        },
+        20s));
     // The first gives up after 500 ms with what the cache holds.
     reloj->avanzar(500ms);
     EXPECT_EQ(primera.get()["hay"], false);
