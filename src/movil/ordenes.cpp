@@ -302,9 +302,15 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
         if (!vk) return fallo(kNoExiste);
         return pulsar_tecla({*vk});
     }
-    if (n == "raton" || n == "raton_clic" || n == "rueda" || n == "escribir") {
+    if (n == "raton" || n == "raton_clic" || n == "rueda") {
         if (auto r = permitir_raton(e, app); !r) return r;
-        // The pointer and key sending comes with the remote's input part.
+        if (n == "raton") return mover_raton(o.x, o.y);
+        if (n == "rueda") return girar_rueda(o.y);
+        return clic_raton(o.id);
+    }
+    if (n == "escribir") {
+        if (auto r = permitir_raton(e, app); !r) return r;
+        // Typing text comes with the text sending of the remote.
         return sin_construir(n);
     }
     if (n == "volumen") return fijar_volumen(*plataforma::sonido(), o.valor);

@@ -1,9 +1,12 @@
 #include "movil/teclas.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "idioma/idioma.hpp"
+#include "plataforma/raton.hpp"
 #include "plataforma/teclado.hpp"
 
 namespace movil {
@@ -25,7 +28,29 @@ constexpr std::array<std::pair<std::string_view, std::uint16_t>, 10> kTeclas = {
 
 constexpr const char* kSinPulsar = "El sistema no ha dejado pulsar la tecla.";
 
+nucleo::Fallo sin_pulsar() { return nucleo::fallo(idioma::traducir(kSinPulsar)); }
+
+std::int32_t recortar(double v, double limite) {
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(std::trunc(std::clamp(v, -limite, limite)));
+}
+
 }  // namespace
+
+nucleo::Resultado<void> mover_raton(double x, double y) {
+    if (!plataforma::raton()->mover(recortar(x, 2000), recortar(y, 2000))) return sin_pulsar();
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> girar_rueda(double y) {
+    if (!plataforma::raton()->rueda(recortar(y, 1200))) return sin_pulsar();
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> clic_raton(std::string_view id) {
+    if (!plataforma::raton()->clic(id == "der")) return sin_pulsar();
+    return nucleo::hecho();
+}
 
 std::optional<std::uint16_t> tecla_por_nombre(std::string_view nombre) {
     for (const auto& [n, vk] : kTeclas)
@@ -38,7 +63,7 @@ nucleo::Resultado<void> pulsar_tecla(const std::vector<std::uint16_t>& teclas) {
     p.reserve(teclas.size() * 2);
     for (auto vk : teclas) p.push_back({vk, true});
     for (auto it = teclas.rbegin(); it != teclas.rend(); ++it) p.push_back({*it, false});
-    if (!plataforma::teclado()->enviar(p)) return nucleo::fallo(idioma::traducir(kSinPulsar));
+    if (!plataforma::teclado()->enviar(p)) return sin_pulsar();
     return nucleo::hecho();
 }
 

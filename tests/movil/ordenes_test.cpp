@@ -20,6 +20,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/medios.hpp"
 #include "plataforma/prueba/sonido_falso.hpp"
+#include "plataforma/raton.hpp"
 #include "plataforma/teclado.hpp"
 #include "tvvyr/web/enchufe.hpp"
 
@@ -291,6 +292,60 @@ TEST(TeclasMovil, una_combinacion_baja_en_orden_y_sube_al_reves) {
                                                            {"derecha", 39}};
     for (const auto& [nombre, vk] : tabla) EXPECT_EQ(movil::tecla_por_nombre(nombre), vk) << nombre;
     for (const char* otro : {"", "ESC", "enter", "f12", "intro "}) EXPECT_FALSE(movil::tecla_por_nombre(otro)) << otro;
+}
+
+class RatonAnotado final : public plataforma::Raton {
+public:
+    std::vector<std::string> hechos;
+    nucleo::Resultado<void> mover(std::int32_t dx, std::int32_t dy) override {
+        hechos.push_back(fmt::format("mover {} {}", dx, dy));
+        return nucleo::hecho();
+    }
+    nucleo::Resultado<void> clic(bool derecho) override {
+        hechos.push_back(derecho ? "clic der" : "clic izq");
+        return nucleo::hecho();
+    }
+    nucleo::Resultado<void> rueda(std::int32_t unidades) override {
+        hechos.push_back(fmt::format("rueda {}", unidades));
+        return nucleo::hecho();
+    }
+};
+
+// Moves and turns beyond the phone's bounds are clamped, fractions cut toward zero, and only the
+// allowed app phone reaches the pointer.
+TEST_F(OrdenesMovil, el_raton_recorta_sus_movimientos_y_solo_obedece_a_la_app_permitida) {
+    auto raton = std::make_shared<RatonAnotado>();
+    plataforma::fijar_raton(raton);
+    movil_.pagina.raton_activo = true;
+    struct Caso {
+        const char* cuerpo;
+        const char* hecho;
+    };
+    const Caso casos[] = {
+        {R"({"orden":"raton","x":5000,"y":-5000})", "mover 2000 -2000"},
+        {R"({"orden":"raton","x":-0.7,"y":3.9})", "mover 0 3"},
+        {R"({"orden":"rueda","y":130})", "rueda 130"},
+        {R"({"orden":"rueda","y":-99999})", "rueda -1200"},
+        {R"({"orden":"raton_clic","id":"der"})", "clic der"},
+        {R"({"orden":"raton_clic","id":"Der"})", "clic izq"},
+        {R"({"orden":"raton_clic"})", "clic izq"},
+    };
+    for (const auto& c : casos) {
+        raton->hechos.clear();
+        EXPECT_EQ(orden(c.cuerpo, true), "") << c.cuerpo;
+        EXPECT_EQ(raton->hechos, std::vector<std::string>{c.hecho}) << c.cuerpo;
+    }
+    raton->hechos.clear();
+    EXPECT_EQ(orden(R"({"orden":"raton","x":5})", false), kSoloApp);
+    movil_.pagina.raton_activo = false;
+    EXPECT_EQ(orden(R"({"orden":"rueda","y":5})", true), "Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun.");
+    movil_.pagina.raton_activo = true;
+    pc->juego = true;
+    EXPECT_EQ(orden(R"({"orden":"raton_clic"})", true),
+              "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).");
+    pc->juego = false;
+    EXPECT_TRUE(raton->hechos.empty());
+    plataforma::fijar_raton(nullptr);
 }
 
 TEST_F(OrdenesMovil, la_linea_del_chat_va_limpia_a_twitch_solo_con_su_salida_en_marcha) {
