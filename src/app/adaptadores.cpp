@@ -79,6 +79,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/mandos.hpp"
@@ -736,6 +737,28 @@ nucleo::Resultado<void> AccionesDelMovil::escribir_chat(const std::string& texto
 }
 
 bool AccionesDelMovil::juego_abierto() { return !p_.sesiones->en_marcha().empty(); }
+
+// The active window's owner by its executable (/proc/<pid>/exe), lower case and without its
+// extension; its title from the desktop's window list.
+std::optional<movil::VentanaMovil> AccionesDelMovil::ventana_delante() {
+    auto lista = plataforma::lista_ventanas();
+    auto v = lista->delante();
+    if (!v || v->pid == 0) return std::nullopt;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(v->pid) + "/exe", ec);
+    if (ec || exe.empty()) return std::nullopt;
+    movil::VentanaMovil r;
+    r.programa = exe.stem().string();
+    std::transform(r.programa.begin(), r.programa.end(), r.programa.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (auto todas = lista->ventanas())
+        for (const auto& w : *todas)
+            if (w.id == v->id) {
+                std::string bytes(reinterpret_cast<const char*>(w.titulo.data()), w.titulo.size() * 2);
+                r.titulo = nucleo::de_utf16le(bytes);
+            }
+    return r;
+}
 
 nucleo::Resultado<void> AccionesDelMovil::en_hilo_principal(std::function<void()> tarea) {
     p_.shell->en_hilo_principal(std::move(tarea));

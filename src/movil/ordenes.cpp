@@ -233,9 +233,29 @@ Resultado<void> permitir_raton(Estado& e, bool app) {
     if (auto r = solo_app(app); !r) return r;
     if (!e.pagina.raton_activo.load()) return fallo(kRatonApagado);
     if (!e.acciones->juego_abierto()) return nucleo::hecho();
-    // A video player or a browser in front of a running game would be let through; telling them
-    // apart needs the window in front, which this build does not read yet.
+    // A video player or a browser in front of the running game is let through; a window that
+    // cannot be read counts as the game.
+    if (auto v = e.acciones->ventana_delante(); v && clase_de_ventana(v->programa, v->titulo) != ClaseVentana::ninguna)
+        return nucleo::hecho();
     return fallo(kAntitrampas);
+}
+
+ClaseVentana clase_de_ventana(std::string_view programa, std::string_view titulo) {
+    static constexpr std::array<std::string_view, 13> kReproductores = {
+        "mpv",     "mpc-hc",      "mpc-be",          "mpc-hc64",        "mpc-be64", "wmplayer",
+        "video.ui", "potplayer", "potplayer64",     "potplayermini",   "potplayermini64", "netflix",
+        "microsoft.media.player"};
+    static constexpr std::array<std::string_view, 6> kNavegadores = {"chrome", "msedge", "firefox",
+                                                                     "brave",  "opera",  "vivaldi"};
+    if (programa == "vlc") return ClaseVentana::vlc;
+    if (std::find(kReproductores.begin(), kReproductores.end(), programa) != kReproductores.end())
+        return ClaseVentana::reproductor;
+    if (std::find(kNavegadores.begin(), kNavegadores.end(), programa) != kNavegadores.end()) {
+        std::string t(titulo);
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return t.find("youtube") != std::string::npos ? ClaseVentana::youtube : ClaseVentana::reproductor;
+    }
+    return ClaseVentana::ninguna;
 }
 
 void vigilar_previa(Estado& e) {

@@ -112,6 +112,8 @@ public:
         return nucleo::hecho();
     }
     bool juego_abierto() override { return juego; }
+    std::optional<movil::VentanaMovil> ventana;
+    std::optional<movil::VentanaMovil> ventana_delante() override { return ventana; }
     nucleo::Resultado<void> en_hilo_principal(std::function<void()> tarea) override {
         if (hilo_principal_contesta) tarea();
         return nucleo::hecho();
@@ -346,6 +348,50 @@ TEST_F(OrdenesMovil, el_raton_recorta_sus_movimientos_y_solo_obedece_a_la_app_pe
     pc->juego = false;
     EXPECT_TRUE(raton->hechos.empty());
     plataforma::fijar_raton(nullptr);
+}
+
+// With a game running, only a video player or a browser in front lets the mouse through; an
+// unreadable window counts as the game.
+TEST_F(OrdenesMovil, con_un_juego_abierto_solo_pasa_un_reproductor_o_un_navegador_delante) {
+    auto raton = std::make_shared<RatonAnotado>();
+    plataforma::fijar_raton(raton);
+    movil_.pagina.raton_activo = true;
+    pc->juego = true;
+    const std::string antitrampas = "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).";
+    struct Caso {
+        std::optional<movil::VentanaMovil> ventana;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {movil::VentanaMovil{"vlc", "película.mkv"}, ""},
+        {movil::VentanaMovil{"mpv", ""}, ""},
+        {movil::VentanaMovil{"firefox", "Inbox"}, ""},
+        {movil::VentanaMovil{"hl2_linux", "Half-Life 2"}, antitrampas},
+        {movil::VentanaMovil{"VLC", ""}, antitrampas},
+        {std::nullopt, antitrampas},
+    };
+    for (const auto& c : casos) {
+        pc->ventana = c.ventana;
+        EXPECT_EQ(orden(R"({"orden":"raton","x":1})", true), c.error) << (c.ventana ? c.ventana->programa : "none");
+    }
+    EXPECT_EQ(raton->hechos.size(), 3u);
+    pc->juego = false;
+    pc->ventana.reset();
+    plataforma::fijar_raton(nullptr);
+}
+
+TEST(VentanasMovil, la_clase_sale_del_programa_y_del_titulo_del_navegador) {
+    using movil::ClaseVentana;
+    struct Caso {
+        const char* programa;
+        const char* titulo;
+        ClaseVentana clase;
+    };
+    for (const Caso c : {Caso{"vlc", "", ClaseVentana::vlc}, Caso{"potplayermini64", "", ClaseVentana::reproductor},
+                         Caso{"firefox", "Cats - YouTube — Mozilla Firefox", ClaseVentana::youtube},
+                         Caso{"chrome", "YOUTUBE", ClaseVentana::youtube}, Caso{"brave", "Wikipedia", ClaseVentana::reproductor},
+                         Caso{"notepad", "youtube", ClaseVentana::ninguna}, Caso{"", "", ClaseVentana::ninguna}})
+        EXPECT_EQ(movil::clase_de_ventana(c.programa, c.titulo), c.clase) << c.programa << " " << c.titulo;
 }
 
 TEST_F(OrdenesMovil, la_linea_del_chat_va_limpia_a_twitch_solo_con_su_salida_en_marcha) {
