@@ -755,7 +755,7 @@ std::optional<movil::VentanaMovil> AccionesDelMovil::ventana_delante() {
         for (const auto& w : *todas)
             if (w.id == v->id) {
                 std::string bytes(reinterpret_cast<const char*>(w.titulo.data()), w.titulo.size() * 2);
-                r.titulo = nucleo::de_utf16le(bytes);
+                r.titulo = nucleo::utf8::de_utf16le(bytes);
             }
     return r;
 }
