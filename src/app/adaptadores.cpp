@@ -80,6 +80,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/medios.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/mandos.hpp"
@@ -679,13 +680,21 @@ std::optional<movil::AlertaMovil> AccionesDelMovil::alerta_conector() {
     return movil::AlertaMovil{a->nivel, a->texto};
 }
 
-// What plays on the PC comes with the media control of the remote; until then the phone hears
-// that nothing plays, with the default output's volume and mute (0 and off without one).
+// What the session's media player plays, with the default output's volume and mute (0 and off
+// without one).
 movil::Medios AccionesDelMovil::medios() {
     movil::Medios m;
     if (auto s = plataforma::sonido()->leer_salida(); s && *s) {
         m.volumen = (*s)->volumen;
         m.mudo = (*s)->silenciada;
+    }
+    if (auto r = plataforma::medios()->leer(); r && *r) {
+        m.hay = true;
+        m.titulo = (*r)->titulo;
+        m.artista = (*r)->artista;
+        m.posicion = (*r)->posicion;
+        m.duracion = (*r)->duracion;
+        m.reproduciendo = (*r)->reproduciendo;
     }
     return m;
 }

@@ -4,15 +4,27 @@
 // must not hold the phone's connection.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "nucleo/resultado.hpp"
 
 namespace plataforma {
 
+// What the player in use plays.
+struct Reproduccion {
+    std::string titulo;
+    std::string artista;  // the first one named
+    double posicion = 0;  // seconds
+    double duracion = 0;  // seconds; 0 when the player does not tell
+    bool reproduciendo = false;
+};
+
 class Medios {
 public:
     virtual ~Medios() = default;
+    // Nothing when no player offers itself.
+    virtual nucleo::Resultado<std::optional<Reproduccion>> leer() { return std::optional<Reproduccion>{}; }
     // Play/pause of the player in use. False when no player took it.
     virtual nucleo::Resultado<bool> alternar() = 0;
     // Moves the player in use by `paso` (back when negative), kept within 0 … the track's end

@@ -78,12 +78,25 @@ TEST_F(Reproductor, los_saltos_se_quedan_dentro_de_la_pista) {
     EXPECT_TRUE(bus.textos(kObjeto, "Seek").empty()) << "with the track known, no relative seek";
 }
 
+TEST_F(Reproductor, la_lectura_dice_que_suena_por_donde_va_y_cuanto_dura) {
+    ASSERT_TRUE(bus.listo());
+    auto r = plataforma::medios_mpris(bus.direccion())->leer();
+    ASSERT_TRUE(r && *r) << r.mensaje();
+    EXPECT_EQ((*r)->titulo, "Canción de prueba");
+    EXPECT_EQ((*r)->artista, "Grupo");
+    EXPECT_DOUBLE_EQ((*r)->posicion, 4.0);
+    EXPECT_DOUBLE_EQ((*r)->duracion, 60.0);
+    EXPECT_TRUE((*r)->reproduciendo);
+}
+
 TEST(Medios, sin_reproductores_nada_lo_toma) {
     GTestDBus* b = g_test_dbus_new(G_TEST_DBUS_NONE);
     g_test_dbus_up(b);
     auto m = plataforma::medios_mpris(g_test_dbus_get_bus_address(b));
     EXPECT_FALSE(tomado(m->alternar()));
     EXPECT_FALSE(tomado(m->saltar(10s)));
+    auto r = m->leer();
+    EXPECT_TRUE(r && !*r);
     m.reset();
     g_test_dbus_down(b);
     g_object_unref(b);

@@ -37,6 +37,35 @@ public:
         return r.v != nullptr;
     }
 
+    nucleo::Resultado<std::optional<Reproduccion>> leer() override {
+        Conexion c(bus_);
+        if (!c.c) return std::optional<Reproduccion>{};
+        auto nombre = elegir(c.c);
+        if (!nombre) return std::optional<Reproduccion>{};
+        Reproduccion r;
+        Variante estado{propiedad(c.c, *nombre, "PlaybackStatus")};
+        r.reproduciendo = estado.v && g_variant_is_of_type(estado.v, G_VARIANT_TYPE_STRING) &&
+                          std::string_view(g_variant_get_string(estado.v, nullptr)) == "Playing";
+        Variante pos{propiedad(c.c, *nombre, "Position")};
+        if (pos.v && g_variant_is_of_type(pos.v, G_VARIANT_TYPE_INT64))
+            r.posicion = std::max<double>(0, static_cast<double>(g_variant_get_int64(pos.v)) / 1e6);
+        Variante meta{propiedad(c.c, *nombre, "Metadata")};
+        if (meta.v && g_variant_is_of_type(meta.v, G_VARIANT_TYPE_VARDICT)) {
+            Variante t{g_variant_lookup_value(meta.v, "xesam:title", G_VARIANT_TYPE_STRING)};
+            if (t.v) r.titulo = g_variant_get_string(t.v, nullptr);
+            Variante a{g_variant_lookup_value(meta.v, "xesam:artist", G_VARIANT_TYPE_STRING_ARRAY)};
+            if (a.v && g_variant_n_children(a.v) > 0) {
+                const gchar* primero = nullptr;
+                g_variant_get_child(a.v, 0, "&s", &primero);
+                if (primero) r.artista = primero;
+            }
+            Variante l{g_variant_lookup_value(meta.v, "mpris:length", G_VARIANT_TYPE_INT64)};
+            if (l.v) r.duracion = std::max<double>(0, static_cast<double>(g_variant_get_int64(l.v)) / 1e6);
+        }
+        if (r.duracion > 0) r.posicion = std::min(r.posicion, r.duracion);
+        return std::optional<Reproduccion>(std::move(r));
+    }
+
     nucleo::Resultado<bool> saltar(std::chrono::microseconds paso) override {
         Conexion c(bus_);
         if (!c.c) return false;
