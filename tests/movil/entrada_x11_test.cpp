@@ -2,24 +2,13 @@
 // read back with xdotool as any program on that desktop would see them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "apoyo/pulse_privado.hpp"
+#include "apoyo/salida_orden.hpp"
 #include "plataforma/raton.hpp"
 #include "plataforma/teclado.hpp"
 #include "plataforma/x11_apoyo.hpp"
 
 namespace {
-
-std::string leido_de(const std::string& orden) {
-    std::string r;
-    FILE* p = ::popen(orden.c_str(), "r");
-    if (!p) return r;
-    char b[256];
-    while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
-    ::pclose(p);
-    return r;
-}
 
 TEST(EntradaX11, el_raton_se_mueve_relativo_y_se_recorta_al_borde_de_la_pantalla) {
     if (!apoyo_x11::hay_programa("xdotool")) GTEST_SKIP() << "xdotool is needed (Debian package xdotool)";
@@ -36,13 +25,13 @@ TEST(EntradaX11, el_raton_se_mueve_relativo_y_se_recorta_al_borde_de_la_pantalla
             ::waitpid(pid, nullptr, 0);
         }
     } fin{queda};
-    for (int k = 0; k < 100 && leido_de(donde + "getmouselocation --shell | head -n 1").empty(); ++k) {}
+    for (int k = 0; k < 100 && apoyo::salida_de_orden(donde + "getmouselocation --shell | head -n 1").empty(); ++k) {}
     ASSERT_EQ(std::system((donde + "mousemove 100 100").c_str()), 0);
     auto raton = plataforma::raton_x11(x.nombre());
     ASSERT_TRUE(raton->mover(30, -40));
-    EXPECT_EQ(leido_de(donde + "getmouselocation --shell | head -n 2"), "X=130\nY=60\n");
+    EXPECT_EQ(apoyo::salida_de_orden(donde + "getmouselocation --shell | head -n 2"), "X=130\nY=60\n");
     ASSERT_TRUE(raton->mover(2000, 2000));
-    EXPECT_EQ(leido_de(donde + "getmouselocation --shell | head -n 2"), "X=319\nY=239\n");
+    EXPECT_EQ(apoyo::salida_de_orden(donde + "getmouselocation --shell | head -n 2"), "X=319\nY=239\n");
     // Clicks and a whole notch of the wheel go through; a part of a notch waits for the rest.
     EXPECT_TRUE(raton->clic(false));
     EXPECT_TRUE(raton->clic(true));

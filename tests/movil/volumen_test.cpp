@@ -2,28 +2,18 @@
 // with pactl as the user's own mixer would show it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 
 #include "apoyo/pulse_privado.hpp"
+#include "apoyo/salida_orden.hpp"
 #include "movil/volumen.hpp"
 #include "plataforma/prueba/sonido_falso.hpp"
 
 namespace {
 
-std::string salida_de(const std::string& orden) {
-    std::string r;
-    FILE* p = ::popen(orden.c_str(), "r");
-    if (!p) return r;
-    char b[4096];
-    while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
-    ::pclose(p);
-    return r;
-}
-
 // "Volume: front-left: 65536 / 100% / 0,00 dB, ..." → both channels' percentages.
 std::string volumen_pactl() {
-    const auto t = salida_de("LC_ALL=C pactl get-sink-volume nulo | head -n 1");
+    const auto t = apoyo::salida_de_orden("LC_ALL=C pactl get-sink-volume nulo | head -n 1");
     static const std::regex por_ciento("[0-9]+%");
     std::string r;
     for (std::sregex_iterator i(t.begin(), t.end(), por_ciento), fin; i != fin; ++i)
@@ -31,7 +21,7 @@ std::string volumen_pactl() {
     return r;
 }
 
-std::string mudo_pactl() { return salida_de("LC_ALL=C pactl get-sink-mute nulo"); }
+std::string mudo_pactl() { return apoyo::salida_de_orden("LC_ALL=C pactl get-sink-mute nulo"); }
 
 class VolumenReal : public ::testing::Test {
 protected:
