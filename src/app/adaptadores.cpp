@@ -79,6 +79,8 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/medios.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/mandos.hpp"
@@ -678,13 +680,21 @@ std::optional<movil::AlertaMovil> AccionesDelMovil::alerta_conector() {
     return movil::AlertaMovil{a->nivel, a->texto};
 }
 
-// What plays on the PC comes with the media control of the remote; until then the phone hears
-// that nothing plays, with the default output's volume and mute (0 and off without one).
+// What the session's media player plays, with the default output's volume and mute (0 and off
+// without one).
 movil::Medios AccionesDelMovil::medios() {
     movil::Medios m;
     if (auto s = plataforma::sonido()->leer_salida(); s && *s) {
         m.volumen = (*s)->volumen;
         m.mudo = (*s)->silenciada;
+    }
+    if (auto r = plataforma::medios()->leer(); r && *r) {
+        m.hay = true;
+        m.titulo = (*r)->titulo;
+        m.artista = (*r)->artista;
+        m.posicion = (*r)->posicion;
+        m.duracion = (*r)->duracion;
+        m.reproduciendo = (*r)->reproduciendo;
     }
     return m;
 }
@@ -736,6 +746,28 @@ nucleo::Resultado<void> AccionesDelMovil::escribir_chat(const std::string& texto
 }
 
 bool AccionesDelMovil::juego_abierto() { return !p_.sesiones->en_marcha().empty(); }
+
+// The active window's owner by its executable (/proc/<pid>/exe), lower case and without its
+// extension; its title from the desktop's window list.
+std::optional<movil::VentanaMovil> AccionesDelMovil::ventana_delante() {
+    auto lista = plataforma::lista_ventanas();
+    auto v = lista->delante();
+    if (!v || v->pid == 0) return std::nullopt;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(v->pid) + "/exe", ec);
+    if (ec || exe.empty()) return std::nullopt;
+    movil::VentanaMovil r;
+    r.programa = exe.stem().string();
+    std::transform(r.programa.begin(), r.programa.end(), r.programa.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (auto todas = lista->ventanas())
+        for (const auto& w : *todas)
+            if (w.id == v->id) {
+                std::string bytes(reinterpret_cast<const char*>(w.titulo.data()), w.titulo.size() * 2);
+                r.titulo = nucleo::utf8::de_utf16le(bytes);
+            }
+    return r;
+}
 
 nucleo::Resultado<void> AccionesDelMovil::en_hilo_principal(std::function<void()> tarea) {
     p_.shell->en_hilo_principal(std::move(tarea));

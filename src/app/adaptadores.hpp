@@ -533,6 +533,7 @@ public:
                                             const std::string& formato, std::uint32_t fps) override;
     nucleo::Resultado<void> escribir_chat(const std::string& texto) override;
     bool juego_abierto() override;
+    std::optional<movil::VentanaMovil> ventana_delante() override;
     nucleo::Resultado<void> en_hilo_principal(std::function<void()> tarea) override;
     nucleo::Resultado<void> lanzar_juego_por_id(const std::string& id) override;
     nucleo::Resultado<void> energia(const std::string& accion) override;

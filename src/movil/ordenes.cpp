@@ -7,10 +7,13 @@
 
 #include "idioma/idioma.hpp"
 #include "movil/servidor.hpp"
+#include "movil/teclas.hpp"
+#include "movil/volumen.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/medios.hpp"
 
 namespace movil {
 
@@ -28,6 +31,7 @@ constexpr const char* kSinClips = "Los clips están apagados en Replayvyr.";
 constexpr const char* kSinGrabar = "No estás grabando: no hay dónde poner el marcador";
 constexpr const char* kSoloTwitch = "Por ahora solo se puede escribir en el chat de Twitch, y con el directo en marcha.";
 constexpr const char* kSinContestar = "Kestrun no ha contestado.";
+constexpr const char* kSinVideo = "Pon el vídeo delante en el PC para poder saltar.";
 constexpr const char* kSinConstruir = "«{comando}» todavía no está disponible: la parte de {area} aún no está construida.";
 
 constexpr auto kEsperaJuego = std::chrono::seconds(20);
@@ -229,9 +233,29 @@ Resultado<void> permitir_raton(Estado& e, bool app) {
     if (auto r = solo_app(app); !r) return r;
     if (!e.pagina.raton_activo.load()) return fallo(kRatonApagado);
     if (!e.acciones->juego_abierto()) return nucleo::hecho();
-    // A video player or a browser in front of a running game would be let through; telling them
-    // apart needs the window in front, which this build does not read yet.
+    // A video player or a browser in front of the running game is let through; a window that
+    // cannot be read counts as the game.
+    if (auto v = e.acciones->ventana_delante(); v && clase_de_ventana(v->programa, v->titulo) != ClaseVentana::ninguna)
+        return nucleo::hecho();
     return fallo(kAntitrampas);
+}
+
+ClaseVentana clase_de_ventana(std::string_view programa, std::string_view titulo) {
+    static constexpr std::array<std::string_view, 13> kReproductores = {
+        "mpv",     "mpc-hc",      "mpc-be",          "mpc-hc64",        "mpc-be64", "wmplayer",
+        "video.ui", "potplayer", "potplayer64",     "potplayermini",   "potplayermini64", "netflix",
+        "microsoft.media.player"};
+    static constexpr std::array<std::string_view, 6> kNavegadores = {"chrome", "msedge", "firefox",
+                                                                     "brave",  "opera",  "vivaldi"};
+    if (programa == "vlc") return ClaseVentana::vlc;
+    if (std::find(kReproductores.begin(), kReproductores.end(), programa) != kReproductores.end())
+        return ClaseVentana::reproductor;
+    if (std::find(kNavegadores.begin(), kNavegadores.end(), programa) != kNavegadores.end()) {
+        std::string t(titulo);
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return t.find("youtube") != std::string::npos ? ClaseVentana::youtube : ClaseVentana::reproductor;
+    }
+    return ClaseVentana::ninguna;
 }
 
 void vigilar_previa(Estado& e) {
@@ -292,13 +316,39 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
     if (n == "directo_elegir") return directo_elegir(e, o);
     if (n == "directo_calidad") return directo_calidad(e, o);
     if (n == "chat_enviar") return chat_enviar(e, o);
-    if (n == "raton" || n == "raton_clic" || n == "rueda" || n == "tecla" || n == "escribir") {
+    if (n == "tecla") {
         if (auto r = permitir_raton(e, app); !r) return r;
-        // The pointer and key sending comes with the remote's input part.
+        auto vk = tecla_por_nombre(o.id);
+        if (!vk) return fallo(kNoExiste);
+        return pulsar_tecla({*vk});
+    }
+    if (n == "raton" || n == "raton_clic" || n == "rueda") {
+        if (auto r = permitir_raton(e, app); !r) return r;
+        if (n == "raton") return mover_raton(o.x, o.y);
+        if (n == "rueda") return girar_rueda(o.y);
+        return clic_raton(o.id);
+    }
+    if (n == "escribir") {
+        if (auto r = permitir_raton(e, app); !r) return r;
+        // Typing text comes with the text sending of the remote.
         return sin_construir(n);
     }
-    if (n == "volumen" || n == "volumen_paso" || n == "volumen_mudo" || n == "video_pausa" || n == "video_saltar")
-        return sin_construir(n);
+    if (n == "volumen") return fijar_volumen(*plataforma::sonido(), o.valor);
+    if (n == "volumen_paso") return paso_volumen(*plataforma::sonido(), o.valor);
+    if (n == "volumen_mudo") return alternar_mudo(*plataforma::sonido());
+    if (n == "video_pausa") {
+        auto r = plataforma::medios()->alternar();
+        if (!r) return r.error();
+        // No player took it: the media key, for the window in front.
+        if (!*r) return pulsar_tecla({kTeclaPlayPausa});
+        return nucleo::hecho();
+    }
+    if (n == "video_saltar") {
+        auto r = plataforma::medios()->saltar(std::chrono::seconds(o.valor > 0 ? 10 : -10));
+        if (!r) return r.error();
+        if (!*r) return fallo(kSinVideo);
+        return nucleo::hecho();
+    }
     if (n == "juego") return lanzar_juego(e, o.id);
     if (n == "energia") return energia(e, o, app);
     if (n == "botones") return botones(e, std::move(o.botones));

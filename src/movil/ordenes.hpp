@@ -113,6 +113,15 @@ enum class OrdenGrabador { clip, grabar, pausa, marca };
 
 // What the recorder, the live stream, the sensors, the library, the shell and the power seam
 // give the phone. Each call is the other area's own; a sentence is already in the user's words.
+struct VentanaMovil {
+    std::string programa;
+    std::string titulo;
+};
+
+// What plays in a window, by its program and title: video players and browsers (YouTube apart).
+enum class ClaseVentana { ninguna, vlc, reproductor, youtube };
+ClaseVentana clase_de_ventana(std::string_view programa, std::string_view titulo);
+
 class Acciones {
 public:
     virtual ~Acciones() = default;
@@ -137,6 +146,9 @@ public:
     virtual nucleo::Resultado<void> escribir_chat(const std::string& texto) = 0;
     // A game of the player's is running (mouse and keyboard stay off then).
     virtual bool juego_abierto() = 0;
+    // The window in front: its program's name (lower case, no extension) and its title; nothing
+    // when it cannot be read.
+    virtual std::optional<VentanaMovil> ventana_delante() { return std::nullopt; }
     // Hands `tarea` to the shell's main thread; the refusal's sentence when it cannot.
     virtual nucleo::Resultado<void> en_hilo_principal(std::function<void()> tarea) = 0;
     // On the main thread: the library's game by id, started.

@@ -70,6 +70,12 @@ public:
     // The default output's volume (percent of its nominal level, rounded) and mute. Nothing, with
     // no error text, when there is no output at all, or where the host cannot tell.
     virtual nucleo::Resultado<std::optional<EstadoSalida>> leer_salida() { return std::optional<EstadoSalida>{}; }
+    // Sets every channel of the default output to `fraccion` (0 … 1) of its nominal level.
+    // False, with no error text, when there is no output at all, or where the host cannot set it.
+    virtual nucleo::Resultado<bool> fijar_volumen_salida(double fraccion) {
+        (void)fraccion;
+        return false;
+    }
 };
 
 std::shared_ptr<Sonido> sonido();

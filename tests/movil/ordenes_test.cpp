@@ -15,8 +15,13 @@
 #include "idioma/idioma.hpp"
 #include "maquina.hpp"
 #include "movil/ordenes.hpp"
+#include "movil/teclas.hpp"
 #include "movil/servidor.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/medios.hpp"
+#include "plataforma/prueba/sonido_falso.hpp"
+#include "plataforma/raton.hpp"
+#include "plataforma/teclado.hpp"
 #include "tvvyr/web/enchufe.hpp"
 
 namespace {
@@ -107,6 +112,8 @@ public:
         return nucleo::hecho();
     }
     bool juego_abierto() override { return juego; }
+    std::optional<movil::VentanaMovil> ventana;
+    std::optional<movil::VentanaMovil> ventana_delante() override { return ventana; }
     nucleo::Resultado<void> en_hilo_principal(std::function<void()> tarea) override {
         if (hilo_principal_contesta) tarea();
         return nucleo::hecho();
@@ -148,6 +155,18 @@ protected:
     Json estado(bool app = true) { return movil::estado_del_pc(movil_, app); }
 };
 
+// The keyboard the orders press keys on: every batch kept, one after the other.
+class TecladoAnotado final : public plataforma::Teclado {
+public:
+    bool negar = false;
+    std::vector<plataforma::Pulsacion> enviadas;
+    nucleo::Resultado<void> enviar(const std::vector<plataforma::Pulsacion>& p) override {
+        if (negar) return nucleo::fallo("sin pantalla");
+        enviadas.insert(enviadas.end(), p.begin(), p.end());
+        return nucleo::hecho();
+    }
+};
+
 TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
     struct Caso {
         const char* cuerpo;
@@ -157,7 +176,8 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
         std::string error;
         std::vector<std::string> hechas;
     };
-    const std::string sin_construir = "«tecla» todavía no está disponible: la parte de Remotevyr aún no está construida.";
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_teclado(teclas);
     const Caso casos[] = {
         {R"({"orden":"grabar"})", false, false, false, "", {"grabar"}},
         {R"({"orden":"grabar_pausa"})", false, false, false, "", {"pausa"}},
@@ -179,7 +199,8 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
         {R"({"orden":"tecla","id":"intro"})", true, false, false, "Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun.", {}},
         {R"({"orden":"tecla","id":"intro"})", true, true, true,
          "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).", {}},
-        {R"({"orden":"tecla","id":"intro"})", true, true, false, sin_construir, {}},
+        {R"({"orden":"tecla","id":"intro"})", true, true, false, "", {}},
+        {R"({"orden":"tecla","id":"Intro"})", true, true, false, kNoExiste, {}},
         // The recorder's own checks.
         {R"({"orden":"clip"})", true, false, false, "Los clips están apagados en Replayvyr.", {}},
         {R"({"orden":"marca"})", true, false, false, "No estás grabando: no hay dónde poner el marcador", {}},
@@ -209,6 +230,168 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
         EXPECT_EQ(orden(c.cuerpo, c.app), c.error) << c.cuerpo;
         EXPECT_EQ(pc->acciones(), c.hechas) << c.cuerpo;
     }
+    // Only the allowed, known key reached the keyboard: Enter down, then up.
+    EXPECT_EQ(teclas->enviadas, (std::vector<plataforma::Pulsacion>{{13, true}, {13, false}}));
+    plataforma::fijar_teclado(nullptr);
+}
+
+// The media orders need no mouse switch and work from a browser phone; they reach the PC's
+// sound output and media players, and say plainly when there is none.
+class MediosAnotados final : public plataforma::Medios {
+public:
+    bool tomar = false;
+    std::vector<std::string> pedidos;
+    nucleo::Resultado<bool> alternar() override {
+        pedidos.emplace_back("alternar");
+        return tomar;
+    }
+    nucleo::Resultado<bool> saltar(std::chrono::microseconds paso) override {
+        pedidos.push_back(fmt::format("saltar {}", paso.count()));
+        return tomar;
+    }
+};
+
+TEST_F(OrdenesMovil, las_ordenes_de_sonido_y_video_llegan_a_la_salida_y_al_reproductor) {
+    auto sonido = std::make_shared<plataforma::prueba::SonidoFalso>(std::nullopt);
+    auto medios = std::make_shared<MediosAnotados>();
+    plataforma::fijar_sonido(sonido);
+    plataforma::fijar_medios(medios);
+    const std::string sin_salida = "El PC no tiene ninguna salida de sonido.";
+    for (const char* o : {R"({"orden":"volumen","valor":50})", R"({"orden":"volumen_paso","valor":5})",
+                          R"({"orden":"volumen_mudo"})"})
+        EXPECT_EQ(orden(o, false), sin_salida) << o;
+    EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":1})", false), "Pon el vídeo delante en el PC para poder saltar.");
+    // No player takes play/pause: the media key goes to the window in front instead.
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_teclado(teclas);
+    EXPECT_EQ(orden(R"({"orden":"video_pausa"})", false), "");
+    EXPECT_EQ(teclas->enviadas, (std::vector<plataforma::Pulsacion>{{0xB3, true}, {0xB3, false}}));
+    teclas->negar = true;
+    EXPECT_EQ(orden(R"({"orden":"video_pausa"})", false), "El sistema no ha dejado pulsar la tecla.");
+    plataforma::fijar_teclado(nullptr);
+    medios->tomar = true;
+    EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":1})", false), "");
+    EXPECT_EQ(orden(R"({"orden":"video_saltar","valor":-1})", false), "");
+    EXPECT_EQ(orden(R"({"orden":"video_pausa"})", false), "");
+    EXPECT_EQ(medios->pedidos, (std::vector<std::string>{"saltar 10000000", "alternar", "alternar", "saltar 10000000",
+                                                         "saltar -10000000", "alternar"}));
+    plataforma::fijar_medios(nullptr);
+    plataforma::fijar_sonido(nullptr);
+}
+
+// A combination goes down in order and up in reverse order, in one batch; every name of the
+// table has its key, and no other name.
+TEST(TeclasMovil, una_combinacion_baja_en_orden_y_sube_al_reves) {
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_teclado(teclas);
+    ASSERT_TRUE(movil::pulsar_tecla({0x12, 0x27}));
+    EXPECT_EQ(teclas->enviadas,
+              (std::vector<plataforma::Pulsacion>{{0x12, true}, {0x27, true}, {0x27, false}, {0x12, false}}));
+    plataforma::fijar_teclado(nullptr);
+    const std::pair<const char*, std::uint16_t> tabla[] = {{"esc", 27},     {"tab", 9},         {"f11", 122},
+                                                           {"intro", 13},   {"borrar", 8},      {"espacio", 32},
+                                                           {"arriba", 38},  {"abajo", 40},      {"izquierda", 37},
+                                                           {"derecha", 39}};
+    for (const auto& [nombre, vk] : tabla) EXPECT_EQ(movil::tecla_por_nombre(nombre), vk) << nombre;
+    for (const char* otro : {"", "ESC", "enter", "f12", "intro "}) EXPECT_FALSE(movil::tecla_por_nombre(otro)) << otro;
+}
+
+class RatonAnotado final : public plataforma::Raton {
+public:
+    std::vector<std::string> hechos;
+    nucleo::Resultado<void> mover(std::int32_t dx, std::int32_t dy) override {
+        hechos.push_back(fmt::format("mover {} {}", dx, dy));
+        return nucleo::hecho();
+    }
+    nucleo::Resultado<void> clic(bool derecho) override {
+        hechos.push_back(derecho ? "clic der" : "clic izq");
+        return nucleo::hecho();
+    }
+    nucleo::Resultado<void> rueda(std::int32_t unidades) override {
+        hechos.push_back(fmt::format("rueda {}", unidades));
+        return nucleo::hecho();
+    }
+};
+
+// Moves and turns beyond the phone's bounds are clamped, fractions cut toward zero, and only the
+// allowed app phone reaches the pointer.
+TEST_F(OrdenesMovil, el_raton_recorta_sus_movimientos_y_solo_obedece_a_la_app_permitida) {
+    auto raton = std::make_shared<RatonAnotado>();
+    plataforma::fijar_raton(raton);
+    movil_.pagina.raton_activo = true;
+    struct Caso {
+        const char* cuerpo;
+        const char* hecho;
+    };
+    const Caso casos[] = {
+        {R"({"orden":"raton","x":5000,"y":-5000})", "mover 2000 -2000"},
+        {R"({"orden":"raton","x":-0.7,"y":3.9})", "mover 0 3"},
+        {R"({"orden":"rueda","y":130})", "rueda 130"},
+        {R"({"orden":"rueda","y":-99999})", "rueda -1200"},
+        {R"({"orden":"raton_clic","id":"der"})", "clic der"},
+        {R"({"orden":"raton_clic","id":"Der"})", "clic izq"},
+        {R"({"orden":"raton_clic"})", "clic izq"},
+    };
+    for (const auto& c : casos) {
+        raton->hechos.clear();
+        EXPECT_EQ(orden(c.cuerpo, true), "") << c.cuerpo;
+        EXPECT_EQ(raton->hechos, std::vector<std::string>{c.hecho}) << c.cuerpo;
+    }
+    raton->hechos.clear();
+    EXPECT_EQ(orden(R"({"orden":"raton","x":5})", false), kSoloApp);
+    movil_.pagina.raton_activo = false;
+    EXPECT_EQ(orden(R"({"orden":"rueda","y":5})", true), "Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun.");
+    movil_.pagina.raton_activo = true;
+    pc->juego = true;
+    EXPECT_EQ(orden(R"({"orden":"raton_clic"})", true),
+              "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).");
+    pc->juego = false;
+    EXPECT_TRUE(raton->hechos.empty());
+    plataforma::fijar_raton(nullptr);
+}
+
+// With a game running, only a video player or a browser in front lets the mouse through; an
+// unreadable window counts as the game.
+TEST_F(OrdenesMovil, con_un_juego_abierto_solo_pasa_un_reproductor_o_un_navegador_delante) {
+    auto raton = std::make_shared<RatonAnotado>();
+    plataforma::fijar_raton(raton);
+    movil_.pagina.raton_activo = true;
+    pc->juego = true;
+    const std::string antitrampas = "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).";
+    struct Caso {
+        std::optional<movil::VentanaMovil> ventana;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {movil::VentanaMovil{"vlc", "película.mkv"}, ""},
+        {movil::VentanaMovil{"mpv", ""}, ""},
+        {movil::VentanaMovil{"firefox", "Inbox"}, ""},
+        {movil::VentanaMovil{"hl2_linux", "Half-Life 2"}, antitrampas},
+        {movil::VentanaMovil{"VLC", ""}, antitrampas},
+        {std::nullopt, antitrampas},
+    };
+    for (const auto& c : casos) {
+        pc->ventana = c.ventana;
+        EXPECT_EQ(orden(R"({"orden":"raton","x":1})", true), c.error) << (c.ventana ? c.ventana->programa : "none");
+    }
+    EXPECT_EQ(raton->hechos.size(), 3u);
+    pc->juego = false;
+    pc->ventana.reset();
+    plataforma::fijar_raton(nullptr);
+}
+
+TEST(VentanasMovil, la_clase_sale_del_programa_y_del_titulo_del_navegador) {
+    using movil::ClaseVentana;
+    struct Caso {
+        const char* programa;
+        const char* titulo;
+        ClaseVentana clase;
+    };
+    for (const Caso c : {Caso{"vlc", "", ClaseVentana::vlc}, Caso{"potplayermini64", "", ClaseVentana::reproductor},
+                         Caso{"firefox", "Cats - YouTube — Mozilla Firefox", ClaseVentana::youtube},
+                         Caso{"chrome", "YOUTUBE", ClaseVentana::youtube}, Caso{"brave", "Wikipedia", ClaseVentana::reproductor},
+                         Caso{"notepad", "youtube", ClaseVentana::ninguna}, Caso{"", "", ClaseVentana::ninguna}})
+        EXPECT_EQ(movil::clase_de_ventana(c.programa, c.titulo), c.clase) << c.programa << " " << c.titulo;
 }
 
 TEST_F(OrdenesMovil, la_linea_del_chat_va_limpia_a_twitch_solo_con_su_salida_en_marcha) {
@@ -382,7 +565,13 @@ TEST_F(OrdenesMovil, un_refresco_lento_de_medios_no_retiene_otra_peticion_y_solo
     ASSERT_TRUE(reloj->aguardar_esperas_de(500ms, 1, 20s));
     // The second request answers at once, from the (still empty) cache, and starts no reading.
     EXPECT_EQ(estado()["video"]["hay"], false);
-    EXPECT_EQ(pc->lecturas_medios, 1);
+    // The first request's refresh thread may reach its reading only now; it stays the one reading.
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            std::lock_guard g(pc->m);
+            return pc->lecturas_medios == 1;
+        },
+        20s));
     // The first gives up after 500 ms with what the cache holds.
     reloj->avanzar(500ms);
     EXPECT_EQ(primera.get()["hay"], false);

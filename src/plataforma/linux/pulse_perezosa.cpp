@@ -72,6 +72,11 @@ KESTRUN_OCULTA pa_operation* pa_context_set_sink_mute_by_name(pa_context* c, con
     KESTRUN_REAL(pa_context_set_sink_mute_by_name);
     return real ? real(c, name, mute, cb, userdata) : nullptr;
 }
+KESTRUN_OCULTA pa_operation* pa_context_set_sink_volume_by_name(pa_context* c, const char* name, const pa_cvolume* volume,
+                                                                pa_context_success_cb_t cb, void* userdata) {
+    KESTRUN_REAL(pa_context_set_sink_volume_by_name);
+    return real ? real(c, name, volume, cb, userdata) : nullptr;
+}
 KESTRUN_OCULTA void pa_context_set_state_callback(pa_context* c, pa_context_notify_cb_t cb, void* userdata) {
     KESTRUN_REAL(pa_context_set_state_callback);
     if (real) real(c, cb, userdata);

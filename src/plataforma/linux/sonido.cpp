@@ -363,6 +363,51 @@ public:
         return e.leida;
     }
 
+    nucleo::Resultado<bool> fijar_volumen_salida(double fraccion) override {
+        auto c = conectar_pulse();
+        if (!c) return c.error();
+        struct Estado {
+            pa_threaded_mainloop* bucle;
+            std::string salida;
+            unsigned canales = 0;
+            bool hecho = false;
+        } e{(*c)->bucle_, {}, 0, false};
+        ConexionPulse::Cierre cierre((*c)->bucle_);
+        auto* ctx = (*c)->ctx_;
+        (*c)->esperar(pa_context_get_server_info(
+            ctx,
+            [](pa_context*, const pa_server_info* i, void* yo) {
+                auto* e = static_cast<Estado*>(yo);
+                if (i && i->default_sink_name) e->salida = i->default_sink_name;
+                pa_threaded_mainloop_signal(e->bucle, 0);
+            },
+            &e));
+        if (e.salida.empty()) return false;
+        (*c)->esperar(pa_context_get_sink_info_by_name(
+            ctx, e.salida.c_str(),
+            [](pa_context*, const pa_sink_info* i, int fin, void* yo) {
+                auto* e = static_cast<Estado*>(yo);
+                if (!fin && i) e->canales = i->volume.channels;
+                pa_threaded_mainloop_signal(e->bucle, 0);
+            },
+            &e));
+        if (e.canales == 0) return false;
+        pa_cvolume v{};
+        v.channels = static_cast<std::uint8_t>(std::min<unsigned>(e.canales, PA_CHANNELS_MAX));
+        const auto nivel = static_cast<pa_volume_t>(std::lround(std::clamp(fraccion, 0.0, 1.0) * PA_VOLUME_NORM));
+        for (unsigned k = 0; k < v.channels; ++k) v.values[k] = nivel;
+        (*c)->esperar(pa_context_set_sink_volume_by_name(
+            ctx, e.salida.c_str(), &v,
+            [](pa_context*, int ok, void* yo) {
+                auto* e = static_cast<Estado*>(yo);
+                e->hecho = ok != 0;
+                pa_threaded_mainloop_signal(e->bucle, 0);
+            },
+            &e));
+        if (!e.hecho) return nucleo::fallo("PulseAudio: " + error_pulse(ctx));
+        return true;
+    }
+
 private:
     static nucleo::Resultado<std::vector<EntradaSonido>> listar(ConexionPulse& c) {
         struct Lista {

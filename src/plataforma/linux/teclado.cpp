@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 #include <fmt/core.h>
@@ -20,6 +21,7 @@ std::optional<std::uint32_t> keysym(std::uint16_t vk) {
     case 0x10: return XK_Shift_L;
     case 0x11: return XK_Control_L;
     case 0x12: return XK_Alt_L;
+    case 0xB3: return XF86XK_AudioPlay;  // the media play/pause key
     default: return linux_vk::keysym_de(vk);
     }
 }
