@@ -281,7 +281,9 @@ TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_no_ac
 TEST_F(Kick, rechazar_el_permiso_y_un_intercambio_fallido_se_dicen_y_no_guardan_nada) {
     auto estado = apoyo::KickFalso::parametro(empezar(), "state");
     apoyo::visitar(puerto, "/kick?error=access_denied&state=" + estado);
-    ASSERT_TRUE(esperar_estado("fuera"));
+    // The account is out before the attempt began too: the refusal's text says this one ended.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !kick::cargar_cuenta(ses()).error.empty(); }, 20s));
+    EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera");
     EXPECT_EQ(kick::cargar_cuenta(ses()).error, "Has rechazado el permiso en Kick.");
 
     falso.cambiar([](apoyo::KickFalso& k) { k.estado_token = 400; });
