@@ -133,7 +133,8 @@ Imagen bajar_imagen(std::string_view url, const Trabajo& t, const fs::path& carp
             auto l = r->cabeceras.find("location");
             if (l == r->cabeceras.end() || salto + 1 >= kSaltosMaximos) return Imagen::fallida;
             auto s = siguiente(actual, l->second);
-            if (!s || !destino_admitido(*s)) return Imagen::fallida;
+            // Another path of the same site reaches nothing new; another site must be a public one.
+            if (!s || (host_https(*s) != host_https(actual) && !destino_admitido(*s))) return Imagen::fallida;
             actual = std::move(*s);
             continue;
         }
