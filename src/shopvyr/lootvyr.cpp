@@ -164,15 +164,15 @@ std::string carpeta_oferta(const Oferta& o) {
 }
 
 bool carpeta_valida(std::string_view c) {
-    if (!imagenes::id_valido(c) || c.back() == '-') return false;
+    if (!imagenes::id_valido(c)) return false;
     auto guion = c.find('-');
     if (guion == std::string_view::npos) return false;
     auto clave = c.substr(0, guion);
     static constexpr std::string_view kClaves[] = {"steam", "epic", "gog", "ubisoft", "ea", "amazon", "itch", "otra"};
     if (std::find(std::begin(kClaves), std::end(kClaves), clave) == std::end(kClaves)) return false;
-    // An empty slug is a folder name too ("otra-"), but the trailing hyphen is refused above; what
-    // follows the key never starts with another hyphen.
-    return c.size() == guion + 1 || c[guion + 1] != '-';
+    // The slug never starts or ends with a hyphen; it is empty only for an id with nothing to keep.
+    auto slug = c.substr(guion + 1);
+    return slug.empty() || (slug.front() != '-' && slug.back() != '-');
 }
 
 std::string clave_reducida(std::string_view nombre) { return nucleo::identidad::normalizar_nombre_simple(nombre); }

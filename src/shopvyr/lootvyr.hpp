@@ -95,8 +95,9 @@ std::string nombre_tienda(std::string_view tienda);
 bool vigilable(std::string_view clave_tienda);
 // "<store key>-<slug of the id>": the entry's identity in every command.
 std::string carpeta_oferta(const Oferta& o);
-// A folder name as the page sends it back: 1 to 100 of a-z, 0-9 and "-", not starting or ending
-// with "-" after its store key. Anything else names no entry and is refused before a path is built.
+// A folder name as the page sends it back: a store key, "-" and a slug of a-z, 0-9 and "-" that
+// neither starts nor ends with "-", 100 characters at most. Anything else names no entry and is
+// refused before a path is built.
 bool carpeta_valida(std::string_view carpeta);
 // Letters and digits of any script, lower-cased.
 std::string clave_reducida(std::string_view nombre);

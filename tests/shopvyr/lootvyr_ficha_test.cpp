@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/host_imagenes.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "biblioteca/imagenes.hpp"
@@ -21,7 +22,6 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
-#include "replay_directo/tls_prueba.hpp"
 #include "tiendas/estado.hpp"
 #include "tiendas/steam.hpp"
 
@@ -32,53 +32,7 @@ using apoyo_imagenes::jpeg;
 using apoyo_imagenes::medidas;
 using apoyo_imagenes::png;
 
-// An https image host on localhost: answers by path from what the test put there.
-class HostImagenes {
-public:
-    struct Respuesta {
-        int estado = 200;
-        std::string cuerpo;
-        std::string cabeceras;  // extra header lines, each ending in "\r\n"
-    };
-
-    HostImagenes()
-        : servidor_(certificado().first, certificado().second, [this](SSL* s) { atender(s); }) {}
-
-    void poner(const std::string& ruta, Respuesta r) {
-        std::lock_guard g(mu_);
-        rutas_[ruta] = std::move(r);
-    }
-    std::string url(const std::string& ruta) const { return "https://localhost:" + std::to_string(servidor_.puerto()) + ruta; }
-    std::vector<std::string> pedidas() const {
-        std::lock_guard g(mu_);
-        return pedidas_;
-    }
-
-private:
-    static const std::pair<std::string, std::string>& certificado() {
-        static const auto c = prueba_tls::autoridad().emitir({"localhost"}, "imagenes");
-        return c;
-    }
-    void atender(SSL* s) {
-        const auto peticion = prueba_tls::leer_hasta(s, "\r\n\r\n");
-        const auto inicio = peticion.find(' ') + 1;
-        const auto ruta = peticion.substr(inicio, peticion.find(' ', inicio) - inicio);
-        Respuesta r{404, "no", ""};
-        {
-            std::lock_guard g(mu_);
-            pedidas_.push_back(ruta);
-            if (auto it = rutas_.find(ruta); it != rutas_.end()) r = it->second;
-        }
-        prueba_tls::escribir(s, "HTTP/1.1 " + std::to_string(r.estado) + " X\r\nContent-Length: " +
-                                    std::to_string(r.cuerpo.size()) + "\r\nConnection: close\r\n" + r.cabeceras + "\r\n" +
-                                    r.cuerpo);
-    }
-
-    mutable std::mutex mu_;
-    std::map<std::string, Respuesta> rutas_;
-    std::vector<std::string> pedidas_;
-    prueba_tls::ServidorTls servidor_;
-};
+using apoyo::HostImagenes;
 
 class PasoFicha : public testing::Test {
 protected:

@@ -64,7 +64,7 @@ TEST(NombresOferta, carpeta_de_la_tienda_y_el_id) {
 
 TEST(NombresOferta, carpetas_que_manda_la_pagina) {
     const std::pair<std::string, bool> casos[] = {
-        {"steam-123", true},    {"epic-some-game", true}, {"otra-x", true},   {"ea-", false},
+        {"steam-123", true},    {"epic-some-game", true}, {"otra-x", true},   {"ea-", true},
         {"steam--1", false},    {"steam-1-", false},      {"nada-1", false},  {"steam", false},
         {"Steam-1", false},     {"steam-../x", false},    {"steam-1/2", false}, {"", false},
         {"steam-" + std::string(94, 'a'), true}, {"steam-" + std::string(95, 'a'), false},
