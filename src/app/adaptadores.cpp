@@ -354,18 +354,31 @@ void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) {
     });
 }
 
+namespace {
+
+bool salir_del_control(replay::Grabador& g, std::chrono::seconds plazo) {
+    auto respuesta = std::make_shared<replay::Respuesta>();
+    replay::enviar_orden(g, replay::orden::Salir{respuesta});
+    std::unique_lock l(respuesta->m);
+    if (respuesta->cv.wait_for(l, plazo, [&] { return respuesta->respondida; })) return true;
+    nucleo::diag("replayvyr", "el grabador no respondió a la salida en {} s", plazo.count());
+    return false;
+}
+
+}  // namespace
+
 void GrabadorDeLaAplicacion::parar() {
     // The keys go first: a press during the exit has no control thread left to take it.
     teclas_.reset();
     if (!control_) return;
-    auto respuesta = std::make_shared<replay::Respuesta>();
-    replay::enviar_orden(*g_, replay::orden::Salir{respuesta});
-    {
-        std::unique_lock l(respuesta->m);
-        if (!respuesta->cv.wait_for(l, std::chrono::seconds(5), [&] { return respuesta->respondida; }))
-            nucleo::diag("replayvyr", "el grabador no respondió a la salida en 5 s");
-    }
+    salir_del_control(*g_, std::chrono::seconds(5));
     control_.reset();
+}
+
+void GrabadorDeLaAplicacion::terminar_grabaciones() {
+    // The process ends right after: the threads are left to it. A loaded machine may take more
+    // than the ordinary exit's 5 s to write a long recording's index, and nothing else waits.
+    if (control_) salir_del_control(*g_, std::chrono::seconds(20));
 }
 
 void GrabadorDeLaAplicacion::silencio_tv(Aplicacion&, const std::filesystem::path& datos) {

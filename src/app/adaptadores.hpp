@@ -505,6 +505,9 @@ public:
     void avisar_grabador(const std::vector<std::string>& en_marcha) override;
     // Asks the control thread to end (`Salir`), waits at most 5 s for its answer, then joins it.
     void parar();
+    // For a lost display, from whichever thread met it first (one of the key threads, maybe): the
+    // control thread ends, finishing a recording, without the key threads being joined.
+    void terminar_grabaciones();
     // Where the control thread looks the running games up; set before the set-up runs.
     void usar_biblioteca(std::shared_ptr<replay::BibliotecaGrabador> b) { biblioteca_ = std::move(b); }
 

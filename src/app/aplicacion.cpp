@@ -37,6 +37,7 @@
 #include "mirilla/conectar.hpp"
 #include "app/adaptadores.hpp"
 #include "comunidad/conectar.hpp"
+#include "comunidad/fixvyr_tablero.hpp"
 #include "comunidad/socialvyr_juegos.hpp"
 #include "nucleo/pasos.hpp"
 #include "contribuir/conectar.hpp"
@@ -500,6 +501,7 @@ void Aplicacion::conectar_areas() {
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
+    fixvyr::registrar_comandos(d, biblioteca_, supabase_, tienda_ms());
     social_->sondeo.plus_activo = [this] { return potato_ && potato_->estado().plus.load(); };
     social_->sondeo.ver = [this](const std::string& url, const std::string& titulo) { return ver_socialvyr(url, titulo); };
     // Tests and a second copy of the program on one machine move the TV server's ports.
@@ -997,7 +999,7 @@ nucleo::Resultado<void> Aplicacion::reiniciar() {
 void Aplicacion::pantalla_perdida() {
     nucleo::Ambito ambito(nucleo_);
     nucleo::diag("kestrun", "se ha perdido la pantalla: el programa se cierra");
-    grabador_->parar();
+    grabador_->terminar_grabaciones();
     (void)plataforma::notificaciones()->mostrar(
         "Vornelle Kestrun", idioma::traducir("Se ha perdido la conexión con la pantalla y Vornelle Kestrun se ha cerrado."));
 }

@@ -22,6 +22,10 @@ namespace {
 
 constexpr const char* kTiendaSteam = "https://store.steampowered.com";
 constexpr const char* kApiSteam = "https://api.steampowered.com";
+constexpr const char* kActivosSteam = "https://shared.akamai.steamstatic.com";
+constexpr const char* kCatalogoGog = "https://catalog.gog.com";
+constexpr const char* kEpic = "https://store.epicgames.com";
+constexpr const char* kXbox = "https://www.xbox.com";
 
 // A reply bigger than this is no store answer: the batch of 50 items with screenshots stays far below.
 constexpr std::size_t kMaxRespuesta = 16u << 20;
@@ -104,10 +108,32 @@ void Estado::guardar_etiquetas(std::string idioma, std::map<std::uint32_t, std::
     etiquetas_ = {std::move(idioma), std::move(nombres)};
 }
 
+std::optional<std::string> CursoresMicrosoft::buscar(const std::string& clave) const {
+    std::lock_guard g(mu_);
+    auto it = tokens_.find(clave);
+    if (it == tokens_.end()) return std::nullopt;
+    return it->second;
+}
+
+void CursoresMicrosoft::guardar(std::string clave, std::string token) {
+    std::lock_guard g(mu_);
+    if (tokens_.size() > 199) tokens_.clear();
+    tokens_[std::move(clave)] = std::move(token);
+}
+
+std::size_t CursoresMicrosoft::cuantos() const {
+    std::lock_guard g(mu_);
+    return tokens_.size();
+}
+
 std::string base_tienda_steam() { return direccion("KESTRUN_TIENDA_STEAM_URL", kTiendaSteam); }
 std::string base_api_steam() { return direccion("KESTRUN_API_STEAM_URL", kApiSteam); }
 std::string base_precios() { return direccion("KESTRUN_PRECIOS_URL", kPreciosUrl); }
 std::string web_propia() { return direccion("KESTRUN_WEB_URL", kWebUrl); }
+std::string base_activos_steam() { return direccion("KESTRUN_ACTIVOS_STEAM_URL", kActivosSteam); }
+std::string base_catalogo_gog() { return direccion("KESTRUN_CATALOGO_GOG_URL", kCatalogoGog); }
+std::string base_epic() { return direccion("KESTRUN_GRAPHQL_EPIC_URL", kEpic); }
+std::string base_xbox() { return direccion("KESTRUN_TIENDA_XBOX_URL", kXbox); }
 
 nucleo::http::Peticion peticion(std::string url, const std::vector<std::pair<std::string, std::string>>& consulta,
                                 std::chrono::seconds tiempo) {
@@ -166,6 +192,10 @@ std::optional<std::int64_t> entero_json(const Json& valor, std::span<const std::
 
 std::optional<std::string> texto_json(const Json& valor, std::initializer_list<std::string_view> ruta) {
     return texto_json(valor, std::span<const std::string_view>(ruta.begin(), ruta.size()));
+}
+
+const Json* valor_json(const Json& valor, std::initializer_list<std::string_view> ruta) {
+    return bajar(valor, std::span<const std::string_view>(ruta.begin(), ruta.size()));
 }
 
 std::optional<std::int64_t> entero_json(const Json& valor, std::initializer_list<std::string_view> ruta) {
@@ -271,9 +301,11 @@ Resultado<std::vector<Json>> articulos_steam(Estado& e, std::span<const std::uin
     return articulos;
 }
 
+std::string agente_propio(const Estado& e) { return fmt::format("VornelleKestrun/{} (+{})", e.version(), web_propia()); }
+
 nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta) {
     auto p = peticion(base_precios() + "/api/1.0/" + std::string(ruta), {}, kTiempoLote);
-    p.cabeceras.emplace_back("User-Agent", fmt::format("VornelleKestrun/{} (+{})", e.version(), web_propia()));
+    p.cabeceras.emplace_back("User-Agent", agente_propio(e));
     return p;
 }
 

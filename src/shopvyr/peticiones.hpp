@@ -20,6 +20,19 @@
 
 namespace shopvyr {
 
+// Where each search of the Microsoft Store goes on from: the continuation token of a search's
+// page, kept for the process. Emptied whole before it would pass 200 entries.
+class CursoresMicrosoft {
+public:
+    std::optional<std::string> buscar(const std::string& clave) const;
+    void guardar(std::string clave, std::string token);
+    std::size_t cuantos() const;
+
+private:
+    mutable std::mutex mu_;
+    std::map<std::string, std::string> tokens_;
+};
+
 // The area's process-wide state, owned by the application object.
 class Estado {
 public:
@@ -43,6 +56,8 @@ public:
     std::optional<std::map<std::uint32_t, std::string>> etiquetas(std::string_view idioma) const;
     void guardar_etiquetas(std::string idioma, std::map<std::uint32_t, std::string> nombres);
 
+    CursoresMicrosoft cursores;
+
 private:
     std::string version_;
     mutable std::mutex mu_pais_;
@@ -60,6 +75,13 @@ std::string base_tienda_steam();
 std::string base_api_steam();
 std::string base_precios();
 std::string web_propia();
+// Where the other stores are (none ends in "/"): the Steam image host (KESTRUN_ACTIVOS_STEAM_URL),
+// the GOG catalogue (KESTRUN_CATALOGO_GOG_URL), the Epic store site (KESTRUN_GRAPHQL_EPIC_URL) and
+// the Xbox web store (KESTRUN_TIENDA_XBOX_URL).
+std::string base_activos_steam();
+std::string base_catalogo_gog();
+std::string base_epic();
+std::string base_xbox();
 
 // A GET to `base` + query parameters (encoded here) with a time-out.
 nucleo::http::Peticion peticion(std::string url, const std::vector<std::pair<std::string, std::string>>& consulta,
@@ -75,6 +97,8 @@ std::string error_tienda(std::string_view tienda);
 std::optional<std::string> texto_json(const Json& valor, std::span<const std::string_view> ruta);
 std::optional<std::int64_t> entero_json(const Json& valor, std::span<const std::string_view> ruta);
 std::optional<std::string> texto_json(const Json& valor, std::initializer_list<std::string_view> ruta);
+// The value itself at such a path, or null when a step is missing or goes through no object.
+const Json* valor_json(const Json& valor, std::initializer_list<std::string_view> ruta);
 std::optional<std::int64_t> entero_json(const Json& valor, std::initializer_list<std::string_view> ruta);
 
 // Steam's language name and language numbers of an interface language code; without one, of the
@@ -102,6 +126,9 @@ std::string entrada_articulos(std::span<const std::uint64_t> ids, const Estado& 
 // Steam's store items for these app ids (asked 50 at a time), without the failed or hidden ones;
 // `extras` asks for screenshots and supported languages too. A failed batch fails the call.
 nucleo::Resultado<std::vector<Json>> articulos_steam(Estado& e, std::span<const std::uint64_t> ids, bool extras);
+
+// "VornelleKestrun/<version> (+<site>)": what the application calls itself to a store that asks.
+std::string agente_propio(const Estado& e);
 
 // The prepared request to the price-comparison service for a path ("games", "stores").
 nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta);

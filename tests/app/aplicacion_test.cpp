@@ -248,6 +248,21 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"socialvyr_avisos", {{"plataforma", "twitch"}, {"id", "ana_99"}, {"si", false}}},
         {"socialvyr_quitar", {{"plataforma", "twitch"}, {"id", "ana_99"}}},
         {"socialvyr_lista", Json::object()},
+        {"fixvyr_inicio", Json::object()},
+        {"fixvyr_numeros", {{"claves", {"uno"}}}},
+        {"fixvyr_ficha", {{"nombre", "Uno"}, {"id", "steam:1"}}},
+        {"fixvyr_juego", {{"clave", "uno"}, {"claves", {"uno"}}}},
+        {"fixvyr_buscar", {{"texto", "un"}}},
+        {"fixvyr_ultimos", Json::object()},
+        {"fixvyr_traducir", {{"tipo", "fallo"}, {"id", 1}, {"idioma", "en"}}},
+        {"fixvyr_fallo", {{"nombre", "Uno"}, {"titulo", "Se cierra"}, {"texto", ""}, {"idioma", "es"}}},
+        {"fixvyr_arreglo", {{"fallo", 1}, {"texto", "Reinstala"}, {"idioma", "es"}}},
+        {"fixvyr_editar", {{"tipo", "arreglo"}, {"id", 1}, {"titulo", ""}, {"texto", "Reinstala"}, {"idioma", "es"}}},
+        {"fixvyr_borrar", {{"tipo", "arreglo"}, {"id", 1}}},
+        {"fixvyr_votar", {{"arreglo", 1}, {"si", true}}},
+        {"fixvyr_avisar", {{"tipo", "arreglo"}, {"id", 1}}},
+        {"fixvyr_apodo", {{"apodo", "Ana"}}},
+        {"fixvyr_apodo_sincronizar", Json::object()},
         {"socialvyr_actualizar", Json::object()},
         {"socialvyr_abrir", {{"plataforma", "twitch"}, {"id", "ana_99"}}},
         {"socialvyr_ver", {{"plataforma", "twitch"}, {"id", "ana_99"}, {"nombre", "Ana"}}},
@@ -563,6 +578,10 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // tests/app/emuvyr_comunidad_test.cpp answers them from a fake board.
         "emuvyr_comunidad_juego", "emuvyr_comunidad_opinar", "emuvyr_comunidad_votar", "emuvyr_comunidad_borrar",
         "emuvyr_comunidad_traducir",
+        // The fixes board's commands that need an answer from it; tests/comunidad/fixvyr_tablero_test.cpp
+        // and the fixes page's walk answer them from a fake board.
+        "fixvyr_juego", "fixvyr_ultimos", "fixvyr_traducir", "fixvyr_fallo", "fixvyr_arreglo", "fixvyr_editar",
+        "fixvyr_borrar", "fixvyr_votar", "fixvyr_avisar", "fixvyr_apodo",
         // No social script is named in this build: a search finds nothing; tests/comunidad searches a fake.
         "socialvyr_buscar",
         // A stress test lasts a minute at least and the image is asked of a dialog: both are refused

@@ -69,6 +69,10 @@
 // Mario (one in English, one whose nickname and settings are markup) that keeps the reports sent,
 // votes and deletes them and translates; its fixture step (POST /prueba/tablon) answers the
 // bodies the board got, by procedure, as sent.
+// With "fixvyr" the fixes board is the loopback fake of tests/apoyo/tablon_fixvyr.hpp (Elden Ring's
+// faults, no board nickname yet); its fixture steps answer the bodies the board got, by procedure
+// (POST /prueba/tablon), and take the board off the network or bring it back (POST
+// /prueba/tablon_caer {si}).
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -104,6 +108,7 @@
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/tablon_fixvyr.hpp"
 #include "apoyo/conexion_cruda.hpp"
 #include "apoyo/script_social.hpp"
 #include "apoyo/clip_grabado.hpp"
@@ -1514,6 +1519,12 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_FIXVYR_URL", tablon->url());
         maquina.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
     }
+    std::optional<apoyo::TablonFixvyr> tablon_fixvyr;
+    if (escenario.count("fixvyr")) {
+        tablon_fixvyr.emplace();
+        maquina.variable("KESTRUN_FIXVYR_URL", tablon_fixvyr->url());
+        maquina.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
+    }
     std::optional<apoyo::TiendaSteamFalsa> tienda_steam;
     if (escenario.count("resumen")) {
         tienda_steam.emplace();
@@ -1724,6 +1735,13 @@ TEST(CanalPruebas, servir) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que != "archivos_emuvyr") return nucleo::fallo("unknown fixture step");
                 return archivos_emuvyr(maquina);
+            });
+        } else if (tablon_fixvyr) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
+                if (que == "tablon") return tablon_fixvyr->cuerpos();
+                if (que != "tablon_caer") return nucleo::fallo("unknown fixture step");
+                tablon_fixvyr->caer(cuerpo.value("si", false));
+                return Json(true);
             });
         } else if (escenario.count("emuvyr")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {

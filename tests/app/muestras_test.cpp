@@ -29,6 +29,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/bench_forzado.hpp"
 #include "apoyo/clip_grabado.hpp"
+#include "apoyo/tablon_fixvyr.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/inventario_fijo.hpp"
@@ -488,7 +489,7 @@ constexpr char kPng[] = "\x89PNG\r\n\x1a\n......................................
 // recorded in two situations (after a ":") or again later, a read after the actions or an action
 // undone (after a "@"). The commands run in this order on one machine, reads first: the preview's
 // test plays the actions in the same order on its own state.
-enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube, directo, graficos, personajes };
+enum class Situacion { normal, tienda, windows, nube, nube_caducada, ajustes_en_nube, actualizacion, emucomunidad, clips_en_nube, directo, graficos, personajes, fixvyr };
 struct Muestra {
     const char* clave;
     const char* comando;
@@ -563,6 +564,27 @@ const Muestra kMuestras[] = {
     {"personajes_juegos@asignada:personajes", "personajes_juegos", "{}", Situacion::personajes},
     {"personajes_mover:personajes", "personajes_mover",
      R"({"juego":"ankama:dofus-main","nombre":"Kelvar","clase":"Sram","desde":"Tylezia","hacia":"Draconiros","dias":["2025-06-12"]})", Situacion::personajes},
+    // The fixes board as the loopback fake of tests/apoyo/tablon_fixvyr.hpp, in the order a user
+    // meets it: the page's load (no board nickname yet), the nickname set, the lists, ELDEN RING's
+    // faults, then a translation, a vote the board did not count, a report, and a fault posted,
+    // given a fix, edited, and the fix deleted; last the game card's counts.
+    {"fixvyr_inicio:fixvyr", "fixvyr_inicio", "{}", Situacion::fixvyr},
+    {"fixvyr_numeros:fixvyr", "fixvyr_numeros", R"({"claves":["counterstrike2","dota2","eldenring"]})", Situacion::fixvyr},
+    {"fixvyr_apodo_sincronizar:fixvyr", "fixvyr_apodo_sincronizar", "{}", Situacion::fixvyr},
+    {"fixvyr_apodo:fixvyr", "fixvyr_apodo", R"({"apodo":"Ana"})", Situacion::fixvyr},
+    {"fixvyr_ultimos:fixvyr", "fixvyr_ultimos", "{}", Situacion::fixvyr},
+    {"fixvyr_buscar:fixvyr", "fixvyr_buscar", R"({"texto":"hollow"})", Situacion::fixvyr},
+    {"fixvyr_juego:fixvyr", "fixvyr_juego", R"({"clave":"eldenring","claves":["eldenring"]})", Situacion::fixvyr},
+    {"fixvyr_traducir:fixvyr", "fixvyr_traducir", R"({"tipo":"fallo","id":21,"idioma":"es"})", Situacion::fixvyr},
+    {"fixvyr_votar:fixvyr", "fixvyr_votar", R"({"arreglo":31,"si":true})", Situacion::fixvyr},
+    {"fixvyr_avisar:fixvyr", "fixvyr_avisar", R"({"tipo":"arreglo","id":32})", Situacion::fixvyr},
+    {"fixvyr_fallo:fixvyr", "fixvyr_fallo", R"({"nombre":"ELDEN RING","titulo":"Se congela en la pantalla de carga","texto":"","idioma":"es"})",
+     Situacion::fixvyr},
+    {"fixvyr_arreglo:fixvyr", "fixvyr_arreglo", R"({"fallo":41,"texto":"Baja las sombras a medio.","idioma":"es"})", Situacion::fixvyr},
+    {"fixvyr_editar:fixvyr", "fixvyr_editar", R"({"tipo":"fallo","id":41,"titulo":"Se congela al cargar","texto":"Con DirectX 12.","idioma":"es"})",
+     Situacion::fixvyr},
+    {"fixvyr_borrar:fixvyr", "fixvyr_borrar", R"({"tipo":"arreglo","id":42})", Situacion::fixvyr},
+    {"fixvyr_ficha:fixvyr", "fixvyr_ficha", R"({"nombre":"ELDEN RING","id":"steam:1245620"})", Situacion::fixvyr},
     // The download site and the rules database's site on loopback (apoyo::SitiosDeActualizacion),
     // offering 26.12.0 to a program of version 26.11.3 and the database already installed.
     {"version_app:actualizacion", "version_app", "{}", Situacion::actualizacion},
@@ -1359,7 +1381,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     for (Situacion situacion :
          {Situacion::normal, Situacion::tienda, Situacion::windows, Situacion::nube, Situacion::nube_caducada,
           Situacion::ajustes_en_nube, Situacion::actualizacion, Situacion::emucomunidad, Situacion::clips_en_nube, Situacion::directo,
-          Situacion::graficos, Situacion::personajes}) {
+          Situacion::graficos, Situacion::personajes, Situacion::fixvyr}) {
         plataforma::prueba::Maquina maquina(recorrido.raiz());
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
@@ -1396,6 +1418,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
+        std::optional<apoyo::TablonFixvyr> tablon_fixvyr;
+        if (situacion == Situacion::fixvyr) maquina.variable("KESTRUN_FIXVYR_URL", tablon_fixvyr.emplace().url());
         // The program beside the recorder is this build's, so the advanced sensors' installer it
         // carries is there, and the administrator's step is accepted.
         maquina.procesos().fijar_actual(4242, fs::path(apoyo::carpeta_binarios()) / "kestrun");
@@ -1496,6 +1520,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 ASSERT_TRUE(a.llamar("idioma_cambiar", Json{{"idioma", "es"}}).exito);
                 ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
             }
+            if (situacion == Situacion::fixvyr) ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
             if (emulado) {
                 a->biblioteca().reemplazar({*emulado});
                 emuvyr::guardar_busqueda(a->emuvyr(), {{(maquina.raiz() / "usr/bin/mesen").string(), {"nes"}, "0.9", "mesen", "Mesen", false}});

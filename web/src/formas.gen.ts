@@ -441,8 +441,8 @@ export interface ComandosDeclarados {
   fixvyr_ficha: { args: { nombre: string; id: string; }; respuesta: { clave: string; claves: string[]; fallos: number; arreglos: number; } | null };
   fixvyr_juego: { args: { clave: string; claves?: string[] | null; }; respuesta: unknown[] };
   fixvyr_numeros: { args: { claves: string[]; }; respuesta: { numeros: Record<string, [number, number]>; apodo?: string | null; bloqueado: boolean; conectado: boolean; } };
-  fixvyr_fallo: { args: { nombre: string; titulo: string; texto: string; idioma: string; }; respuesta: null };
-  fixvyr_arreglo: { args: { fallo: number; texto: string; idioma: string; }; respuesta: null };
+  fixvyr_fallo: { args: { nombre: string; titulo: string; texto: string; idioma: string; }; respuesta: unknown };
+  fixvyr_arreglo: { args: { fallo: number; texto: string; idioma: string; }; respuesta: unknown };
   fixvyr_editar: { args: { tipo: string; id: number; titulo: string; texto: string; idioma: string; }; respuesta: null };
   fixvyr_borrar: { args: { tipo: string; id: number; }; respuesta: null };
   fixvyr_avisar: { args: { tipo: string; id: number; }; respuesta: null };
@@ -2047,11 +2047,11 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   fixvyr_fallo: {
     args: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "json" },
   },
   fixvyr_arreglo: {
     args: { c: "objeto", campos: [{ clave: "fallo", forma: { c: "entero" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "json" },
   },
   fixvyr_editar: {
     args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "entero" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },

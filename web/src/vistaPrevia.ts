@@ -641,6 +641,22 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   emuvyr_regiones: () => structuredClone(MUESTRAS.emuvyr_regiones),
+  // The fixes board as recorded from its loopback fake; the preview keeps no board of its own.
+  fixvyr_inicio: () => structuredClone(MUESTRAS["fixvyr_inicio:fixvyr"]),
+  fixvyr_numeros: () => structuredClone(MUESTRAS["fixvyr_numeros:fixvyr"]),
+  fixvyr_apodo_sincronizar: () => structuredClone(MUESTRAS["fixvyr_apodo_sincronizar:fixvyr"]),
+  fixvyr_apodo: () => MUESTRAS["fixvyr_apodo:fixvyr"],
+  fixvyr_ultimos: () => structuredClone(MUESTRAS["fixvyr_ultimos:fixvyr"]),
+  fixvyr_buscar: () => structuredClone(MUESTRAS["fixvyr_buscar:fixvyr"]),
+  fixvyr_juego: () => structuredClone(MUESTRAS["fixvyr_juego:fixvyr"]),
+  fixvyr_traducir: () => structuredClone(MUESTRAS["fixvyr_traducir:fixvyr"]),
+  fixvyr_votar: () => structuredClone(MUESTRAS["fixvyr_votar:fixvyr"]),
+  fixvyr_avisar: () => MUESTRAS["fixvyr_avisar:fixvyr"],
+  fixvyr_fallo: () => structuredClone(MUESTRAS["fixvyr_fallo:fixvyr"]),
+  fixvyr_arreglo: () => structuredClone(MUESTRAS["fixvyr_arreglo:fixvyr"]),
+  fixvyr_editar: () => MUESTRAS["fixvyr_editar:fixvyr"],
+  fixvyr_borrar: () => MUESTRAS["fixvyr_borrar:fixvyr"],
+  fixvyr_ficha: () => structuredClone(MUESTRAS["fixvyr_ficha:fixvyr"]),
   emuvyr_comunidad_inicio: () =>
     structuredClone(escenario("emucomunidad") ? MUESTRAS["emuvyr_comunidad_inicio:emucomunidad"] : MUESTRAS.emuvyr_comunidad_inicio),
   emuvyr_comunidad_juego: (a) => {

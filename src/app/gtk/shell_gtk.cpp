@@ -31,6 +31,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/conexiones_x.hpp"
 #include "plataforma/idioma.hpp"
 
 // Xlib's own header is left out: its macros (None, Status, Bool...) would reach every line below.
@@ -121,6 +122,9 @@ std::atomic<Aplicacion*> aplicacion_de_la_pantalla{nullptr};
 std::atomic<bool> pantalla_ya_perdida{false};
 
 int al_perder_pantalla(_XDisplay*) {
+    // A thread may meet the loss while it closes or sets up a connection of its own, under the
+    // lock the others need to close theirs while the recording is finished.
+    plataforma::soltar_apertura_x();
     // Every Xlib connection of the process meets the loss, each on its own thread: the first one
     // keeps what must be kept, and the others wait for it (bounded) instead of ending the process
     // in the middle of that.

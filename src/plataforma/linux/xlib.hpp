@@ -14,10 +14,25 @@ namespace plataforma::xlib {
 // extension and emptied when it closes. Each thread here keeps a connection of its own, and one
 // thread setting up its extensions while another opened or closed one crashed inside those
 // lists: connections are opened, set up and closed one at a time, under the opening lock.
+// Whether this thread holds the opening lock through the helpers below: a lost server's handler,
+// which never returns, lets it go (`soltar_apertura_x`).
+inline thread_local bool con_apertura = false;
+
+class EnApertura {
+public:
+    EnApertura() { con_apertura = true; }
+    ~EnApertura() { con_apertura = false; }
+    EnApertura(const EnApertura&) = delete;
+    EnApertura& operator=(const EnApertura&) = delete;
+
+private:
+    std::lock_guard<std::mutex> cerrojo_{xcb::apertura()};
+};
+
 struct Cerrar {
     void operator()(Display* d) const {
         if (!d) return;
-        std::lock_guard cerrojo(xcb::apertura());
+        EnApertura cerrojo;
         XCloseDisplay(d);
     }
 };
@@ -27,7 +42,7 @@ using Pantalla = std::unique_ptr<Display, Cerrar>;
 // connection and says whether it is of use; when not, the connection is closed.
 template <class F>
 Pantalla abrir(const char* nombre, F&& preparar) {
-    std::lock_guard cerrojo(xcb::apertura());
+    EnApertura cerrojo;
     Display* d = XOpenDisplay(nombre);
     if (d && !preparar(d)) {
         XCloseDisplay(d);

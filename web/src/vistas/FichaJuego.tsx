@@ -2,6 +2,8 @@
 // user has unlocked, as the native side answers `ficha_juego`; below, how this PC fares against
 // the game's published requirements, the frame rates of its measured plays, what changes by
 // itself while the game runs, and the way into the game's own graphics settings.
+import { BotonFixvyr } from "./paginas/fixvyr/BotonFixvyr";
+import type { JuegoFix } from "./paginas/fixvyr/fixvyr";
 import { lazy, Suspense, useEffect, useState } from "react";
 import { BotonFantasma } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
@@ -153,9 +155,12 @@ export function FichaJuego({
   jugando = false,
   segundos = 0,
   ultima = 0,
+  alFixvyr,
 }: {
   juego: Juego;
   alCerrar: () => void;
+  /** Opens the fixes page on this game. */
+  alFixvyr?: (j: JuegoFix) => void;
   jugando?: boolean;
   segundos?: number;
   ultima?: number;
@@ -226,6 +231,7 @@ export function FichaJuego({
         <RendimientoJuego id={juego.id} />
         <PerfilJuego id={juego.id} />
         <OpcionesLanzar id={juego.id} />
+        {alFixvyr && <BotonFixvyr juego={juego} alAbrir={alFixvyr} />}
         <BotonFantasma className="ficha-graficos" data-accion="graficos" onClick={() => setGraficos(true)}>
           {traducir("Ajustes gráficos")}
         </BotonFantasma>

@@ -4,6 +4,7 @@ import { Suspense, lazy, useMemo, type ComponentType, type ReactNode } from "rea
 import { Girador } from "../componentes/Girador";
 import { esPaginaBiblioteca } from "../menu";
 import type { Juego } from "./contexto";
+import type { JuegoFix } from "./paginas/fixvyr/fixvyr";
 import { segundosJugados } from "./PaginaBiblioteca";
 
 const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
@@ -13,7 +14,17 @@ const PaginaEmuvyr = lazy(() => import("./paginas/emuvyr/PaginaEmuvyr"));
 
 // Feature pages load on first display; each area replaces its entry with its own chunk.
 const cargarProvisional = () => import("./paginas/PaginaProvisional");
-const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null; alAvisar?: (texto: string, color: string) => void }>>();
+const paginasPerezosas = new Map<
+  string,
+  ComponentType<{
+    clave: string;
+    titulo: string;
+    error?: string | null;
+    alAvisar?: (texto: string, color: string) => void;
+    abrir?: JuegoFix | null;
+    alUsado?: () => void;
+  }>
+>();
 function paginaPerezosa(clave: string) {
   let p = paginasPerezosas.get(clave);
   if (!p)
@@ -32,7 +43,9 @@ function paginaPerezosa(clave: string) {
                   ? () => import("./paginas/PaginaEstadisticas")
                   : clave === "social"
                     ? () => import("./paginas/social/PaginaSocialvyr")
-                    : clave === "remote"
+                    : clave === "fix"
+                      ? () => import("./paginas/fixvyr/PaginaFixvyr")
+                      : clave === "remote"
                       ? () => import("./paginas/remotevyr/PaginaRemotevyr")
                       : cargarProvisional,
       )),
@@ -67,6 +80,8 @@ export function PaginaActual({
   alAvisar,
   alJugar,
   alRecargar,
+  fixAbrir = null,
+  alFixUsado,
 }: {
   efectiva: string;
   titulo: string;
@@ -79,6 +94,9 @@ export function PaginaActual({
   alAvisar: (texto: string, color: string) => void;
   alJugar: (id: string) => void;
   alRecargar: () => void;
+  /** A game the fixes page opens at once (from a game card), until it says it took it. */
+  fixAbrir?: JuegoFix | null;
+  alFixUsado?: () => void;
 }) {
   const juegosPartidas = useMemo(
     () => (juegos === null ? null : juegos.map((j) => ({ ...j, jugando: jugando.includes(j.id) }))),
@@ -112,7 +130,13 @@ export function PaginaActual({
       )}
       {Perezosa && (
         <Suspense fallback={<Cargando />}>
-          <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} alAvisar={alAvisar} />
+          <Perezosa
+            clave={efectiva}
+            titulo={titulo}
+            error={efectiva === "bench" ? errorVuelta : null}
+            alAvisar={alAvisar}
+            {...(efectiva === "fix" ? { abrir: fixAbrir, alUsado: alFixUsado } : {})}
+          />
         </Suspense>
       )}
     </>

@@ -20,6 +20,7 @@ import { Banner, BannerGpu, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } 
 import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
 import { PaginaBiblioteca, segundosJugados, ultimaPartida } from "./PaginaBiblioteca";
 import { FichaJuego } from "./FichaJuego";
+import type { JuegoFix } from "./paginas/fixvyr/fixvyr";
 import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
 import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNube";
 import { usarTiradas } from "./cajaSuerte";
@@ -186,6 +187,7 @@ export function VistaPrincipal() {
   const biblioteca = usarPaginaBiblioteca({ juegos, efectiva, tienda, ajustes, cargarJuegos, avisar });
   const { datos: datosBiblioteca, lista, ocultas } = biblioteca;
   const [tiradas, setTiradas] = usarTiradas();
+  const [fixAbrir, setFixAbrir] = useState<JuegoFix | null>(null);
   const juegoFicha = fichaDe === null ? undefined : juegos?.find((j) => j.id === fichaDe);
   const { instalados, totales } = useMemo(
     () => cuentasTiendas(juegos, ocultas, (t) => tiendaInfo(t).consola),
@@ -327,6 +329,11 @@ export function VistaPrincipal() {
                 segundos={segundosJugados(juegoFicha, datosBiblioteca.horas)}
                 ultima={ultimaPartida(juegoFicha, datosBiblioteca.horas)}
                 alCerrar={() => cambiarVentana({ fichaDe: null })}
+                alFixvyr={(j) => {
+                  setFixAbrir(j);
+                  cambiarVentana({ fichaDe: null });
+                  irA("fix");
+                }}
               />
             )}
             <DialogoPreguntas oculta={bienvenida || tour} />
@@ -343,6 +350,8 @@ export function VistaPrincipal() {
               alAvisar={avisarTexto}
               alJugar={(id) => void jugar(id)}
               alRecargar={() => void cargarJuegos()}
+              fixAbrir={fixAbrir}
+              alFixUsado={() => setFixAbrir(null)}
             />
           </main>
         </div>
