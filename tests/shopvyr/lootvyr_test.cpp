@@ -212,6 +212,16 @@ TEST_F(Feed, marcas_danadas_se_apartan_y_no_se_pierden) {
     EXPECT_EQ(apartados, 1);
 }
 
+TEST_F(Feed, los_cambios_crean_la_carpeta_y_escriben_compacto) {
+    fs::remove_all(gratis);
+    ASSERT_TRUE(lootvyr::cambiar_ajustes(gratis, [](lootvyr::Ajustes& a) { a.ocultas.push_back("gog"); }));
+    ASSERT_TRUE(lootvyr::cambiar_ocultos(gratis, [](std::vector<std::string>& v) { v.push_back("steam:1"); }));
+    ASSERT_TRUE(lootvyr::cambiar_ocultos(gratis, [](std::vector<std::string>& v) { v.push_back("epic:x"); }));
+    EXPECT_EQ(apoyo::leer(gratis / "ajustes.json"), R"({"avisos":false,"abrir_en":"","ocultas":["gog"]})");
+    EXPECT_EQ(apoyo::leer(gratis / "ocultos.json"), R"(["steam:1","epic:x"])");
+    EXPECT_EQ(lootvyr::leer_ocultos(gratis), (std::vector<std::string>{"steam:1", "epic:x"}));
+}
+
 TEST(Marcas, poner_marca_y_su_tope) {
     lootvyr::Marcas m;
     lootvyr::poner_marca(m, "steam:a", true, false);
