@@ -72,10 +72,13 @@ protected:
 };
 
 TEST_F(PasoFicha, una_portada_da_dos_imagenes_a_escala) {
+    // Portrait images taller than both boxes: each image is scaled to its own box's height.
+    using Medidas = std::pair<std::uint32_t, std::uint32_t>;
     const struct {
         std::string cuerpo;
         const char* extension;
-    } casos[] = {{jpeg(1000, 1500, 90), "jpg"}, {png(800, 1200, true), "png"}};
+        Medidas portada, fondo;
+    } casos[] = {{jpeg(480, 960, 90), "jpg", {300, 600}, {450, 900}}, {png(400, 1000, true), "png", {240, 600}, {360, 900}}};
     int n = 0;
     for (const auto& c : casos) {
         const auto ruta = "/p" + std::to_string(n) + ".img";
@@ -84,8 +87,8 @@ TEST_F(PasoFicha, una_portada_da_dos_imagenes_a_escala) {
         EXPECT_TRUE(lootvyr::paso_ficha(o, gratis, servicios));
         const auto p = apoyo::leer(carpeta(o) / (std::string("portada.") + c.extension));
         const auto f = apoyo::leer(carpeta(o) / (std::string("fondo.") + c.extension));
-        EXPECT_EQ(medidas(p), (std::pair<std::uint32_t, std::uint32_t>{400, 600})) << c.extension;
-        EXPECT_EQ(medidas(f), (std::pair<std::uint32_t, std::uint32_t>{600, 900})) << c.extension;
+        EXPECT_EQ(medidas(p), c.portada) << c.extension;
+        EXPECT_EQ(medidas(f), c.fondo) << c.extension;
         auto fi = ficha(o);
         EXPECT_TRUE(fi.completa);
         EXPECT_EQ(fi.oferta, o);
