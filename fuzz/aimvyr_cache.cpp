@@ -2,9 +2,9 @@
 // any bytes give the cached "datos", null for a cache without them, or nothing for a file that
 // is not JSON; no file beside it is touched.
 // fuzz-enlaza: kestrun_supabase
-// fuzz-compila: src/hud/aimvyr.cpp
+// fuzz-compila: src/aimvyr/cache.cpp
 #include "carpeta.hpp"
-#include "hud/aimvyr.hpp"
+#include "aimvyr/cache.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"

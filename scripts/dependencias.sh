@@ -107,6 +107,8 @@ paquetes=(
   clang libclang-rt-14-dev
   # the phone remote's pairing QR code; its tests read the drawn rows back with zbar's decoder
   libqrencode-dev zbar-tools
+  # the TV player page's script must stay ES5 for old TV browsers: its test parses it with acorn
+  node-acorn
 )
 # Node.js may come from another source that conflicts with Debian's npm: only ask for it when absent.
 command -v node >/dev/null 2>&1 || paquetes+=(nodejs)

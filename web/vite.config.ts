@@ -67,7 +67,7 @@ export default defineConfig({
             "pruebas/estres_servicios.e2e.ts", "pruebas/savevyr_emulados.e2e.ts", "pruebas/emuvyr.e2e.ts",
             "pruebas/emuvyr_estados.e2e.ts", "pruebas/bench_vulkan.e2e.ts", "pruebas/emuvyr_comunidad.e2e.ts",
             "pruebas/bench_comunidad.e2e.ts", "pruebas/benchvyr.e2e.ts", "pruebas/socialvyr.e2e.ts", "pruebas/remotevyr.e2e.ts",
-            "pruebas/tv_web.e2e.ts", "pruebas/movil_pagina.e2e.ts", "pruebas/fixvyr.e2e.ts"],
+            "pruebas/tv_web.e2e.ts", "pruebas/movil_pagina.e2e.ts", "pruebas/fixvyr.e2e.ts", "pruebas/tv_reproductor.e2e.ts"],
           testTimeout: 300_000,
           hookTimeout: 300_000,
           fileParallelism: false,
@@ -83,6 +83,7 @@ export default defineConfig({
           include: [
             "pruebas/nativo.e2e.ts",
             "pruebas/tv_web.e2e.ts",
+            "pruebas/tv_reproductor.e2e.ts",
             "pruebas/pagina.e2e.ts",
             "pruebas/principal.e2e.ts",
             "pruebas/savevyr.e2e.ts",

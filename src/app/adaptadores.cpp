@@ -32,6 +32,11 @@
 #include "replay/estado.hpp"
 #include "replay/previa.hpp"
 #include "replay/directo/chat_vivo.hpp"
+#include "replay/directo/comandos_sesion.hpp"
+#include "replay/directo/sesion.hpp"
+#include "replay/directo/twitch.hpp"
+#include "replay/directo_preparado.hpp"
+#include "hud/lectura.hpp"
 #include "app/aplicacion.hpp"
 #include "app/huella_sensores.hpp"
 #include "fps/ajustes.hpp"
@@ -52,6 +57,7 @@
 #include "nube/indice.hpp"
 #include "nube/restaurar.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/sonido.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
@@ -607,6 +613,142 @@ void FuentesDelMovil::poner_bateria(const std::string& id, const std::string& no
 }
 
 void FuentesDelMovil::quitar_bateria(const std::string& id) { bateria::quitar_movil(*baterias_, id); }
+
+movil::EstadoDirecto AccionesDelMovil::directo() { return movil::directo_de(replay::directo::estado_directo(*p_.grabador)); }
+
+movil::PreparadoMovil AccionesDelMovil::preparado() {
+    const auto d = replay::chat::preparar_directo(*p_.grabador);
+    movil::PreparadoMovil p;
+    for (const auto& x : d.destinos) {
+        movil::PlataformaMovil m;
+        m.id = x.id;
+        m.nombre = x.nombre;
+        m.clave = x.tiene_clave;
+        m.mbps = x.mbps;
+        m.max = x.mbps_max;
+        m.resolucion = x.resolucion;
+        m.fps = x.fps;
+        m.formato = x.formato;
+        m.formatos = x.formatos;
+        p.plataformas.push_back(std::move(m));
+    }
+    p.elegidas = d.elegidas;
+    for (const auto& e : d.escenas.propias) p.escenas.push_back({e.id, e.nombre});
+    p.orden_escenas = d.escenas.orden;
+    p.pausa = d.escenas.pausa;
+    return p;
+}
+
+movil::GrabadorMovil AccionesDelMovil::grabador() {
+    const auto e = replay::copiar_estado(*p_.grabador);
+    movil::GrabadorMovil g;
+    g.clips = e.grabando.has_value();
+    if (e.grabacion) g.grabacion = movil::GrabacionMovil{e.grabacion->segundos, e.grabacion->pausada};
+    g.micro_mudo = e.micro_silenciado;
+    return g;
+}
+
+movil::LecturaPc AccionesDelMovil::sensores() {
+    const auto& a = *p_.hud;
+    const auto v = hud::leer_datos(*a.estado, hud::Fuentes{*a.vecinos.lecturas, nullptr}, false).valores;
+    auto real = [](const std::optional<float>& f) -> std::optional<double> {
+        if (!f) return std::nullopt;
+        return static_cast<double>(*f);
+    };
+    movil::LecturaPc l;
+    l.fps = real(v.fps);
+    l.cpu_uso = real(v.cpu_uso);
+    l.cpu_mhz = v.cpu_mhz;
+    l.cpu_temp = real(v.cpu_temp);
+    l.cpu_w = real(v.cpu_consumo_w);
+    l.gpu_uso = real(v.gpu_uso);
+    l.gpu_mhz = v.gpu_mhz;
+    l.gpu_temp = real(v.gpu_temp);
+    l.gpu_w = real(v.gpu_consumo_w);
+    l.ram = real(v.ram_gb);
+    l.ram_total = real(v.ram_total_gb);
+    l.vram = real(v.vram_gb);
+    l.vram_total = real(v.vram_total_gb);
+    return l;
+}
+
+std::optional<movil::AlertaMovil> AccionesDelMovil::alerta_conector() {
+    auto a = gpu_extra::estado_conector(*p_.lecturas);
+    if (!a) return std::nullopt;
+    return movil::AlertaMovil{a->nivel, a->texto};
+}
+
+// What plays on the PC comes with the media control of the remote; until then the phone hears
+// that nothing plays, with the default output's volume and mute (0 and off without one).
+movil::Medios AccionesDelMovil::medios() {
+    movil::Medios m;
+    if (auto s = plataforma::sonido()->leer_salida(); s && *s) {
+        m.volumen = (*s)->volumen;
+        m.mudo = (*s)->silenciada;
+    }
+    return m;
+}
+
+void AccionesDelMovil::orden_grabador(movil::OrdenGrabador o) {
+    auto& g = *p_.grabador;
+    switch (o) {
+    case movil::OrdenGrabador::clip: replay::enviar_orden(g, replay::orden::ClipYa{}); break;
+    case movil::OrdenGrabador::grabar: replay::enviar_orden(g, replay::orden::Grabar{}); break;
+    case movil::OrdenGrabador::pausa: replay::enviar_orden(g, replay::orden::Pausar{}); break;
+    case movil::OrdenGrabador::marca: replay::enviar_orden(g, replay::orden::Marcar{}); break;
+    }
+}
+
+void AccionesDelMovil::micro() { replay::aviso_micro(*p_.grabador); }
+
+nucleo::Resultado<void> AccionesDelMovil::cambiar_escena(const std::string& id) {
+    return replay::directo::cambiar_escena(*p_.grabador, id);
+}
+
+void AccionesDelMovil::probar(bool si) { replay::directo::probar(*p_.grabador, si); }
+
+nucleo::Resultado<void> AccionesDelMovil::empezar(const std::vector<std::string>& plataformas) {
+    return replay::directo::empezar(*p_.grabador, plataformas);
+}
+
+void AccionesDelMovil::parar() { replay::directo::parar(*p_.grabador, std::nullopt, true); }
+
+nucleo::Resultado<void> AccionesDelMovil::guardar_elegidas(const std::vector<std::string>& plataformas) {
+    auto r = replay::elegir_plataformas(*p_.grabador, plataformas);
+    if (!r) return r.error();
+    p_.grabador->cambios_escena.fetch_add(1);
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> AccionesDelMovil::guardar_destino(const std::string& id, double mbps, const std::string& resolucion,
+                                                          const std::string& formato, std::uint32_t fps) {
+    const auto d = replay::chat::preparar_directo(*p_.grabador);
+    auto it = std::find_if(d.destinos.begin(), d.destinos.end(), [&](const auto& x) { return x.id == id; });
+    if (it == d.destinos.end()) return nucleo::fallo(idioma::traducir("Esta orden no existe."));
+    auto r = replay::directo::guardar_destino(id, it->servidor, std::nullopt, mbps, formato, resolucion, fps);
+    if (!r) return r.error();
+    p_.grabador->cambios_escena.fetch_add(1);
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> AccionesDelMovil::escribir_chat(const std::string& texto) {
+    return replay::directo::escribir_chat_twitch(*p_.grabador, texto);
+}
+
+bool AccionesDelMovil::juego_abierto() { return !p_.sesiones->en_marcha().empty(); }
+
+nucleo::Resultado<void> AccionesDelMovil::en_hilo_principal(std::function<void()> tarea) {
+    p_.shell->en_hilo_principal(std::move(tarea));
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> AccionesDelMovil::lanzar_juego_por_id(const std::string& id) {
+    return biblioteca::lanzar_juego_por_id(*p_.biblioteca, id);
+}
+
+nucleo::Resultado<void> AccionesDelMovil::energia(const std::string& accion) {
+    return configuracion::sistema_energia_accion(*p_.energia, accion);
+}
 
 nucleo::Resultado<void> PotatoDeLaAplicacion::iniciar_potato(Aplicacion&, hilos::ModoInicio modo,
                                                           const std::vector<std::string>& extras) {

@@ -99,6 +99,18 @@ struct Vecinos;
 namespace catalogo {
 class Catalogo;
 }
+namespace hud {
+struct Area;
+}
+namespace gpu_extra {
+struct Memoria;
+}
+namespace biblioteca {
+struct Vecinos;
+}
+namespace puente {
+class Shell;
+}
 namespace supabase {
 struct Estado;
 }
@@ -487,6 +499,46 @@ private:
     std::shared_ptr<biblioteca::Biblioteca> b_;
     std::shared_ptr<replay::Grabador> g_;
     std::shared_ptr<bateria::Estado> baterias_;
+};
+
+// What the phone's status and orders read and do: the recorder and the live stream, the HUD's
+// reading and the connector alert, the running games, the library's start on the main thread and
+// the power actions of the settings area.
+class AccionesDelMovil final : public movil::Acciones {
+public:
+    struct Piezas {
+        std::shared_ptr<replay::Grabador> grabador;
+        std::shared_ptr<hud::Area> hud;
+        std::shared_ptr<gpu_extra::Memoria> lecturas;
+        std::shared_ptr<sesiones::Estado> sesiones;
+        std::shared_ptr<const biblioteca::Vecinos> biblioteca;
+        std::shared_ptr<const configuracion::Vecinos> energia;
+        puente::Shell* shell = nullptr;  // the application's, which outlives the phone server
+    };
+    explicit AccionesDelMovil(Piezas p) : p_(std::move(p)) {}
+    movil::EstadoDirecto directo() override;
+    movil::PreparadoMovil preparado() override;
+    movil::GrabadorMovil grabador() override;
+    movil::LecturaPc sensores() override;
+    std::optional<movil::AlertaMovil> alerta_conector() override;
+    movil::Medios medios() override;
+    void orden_grabador(movil::OrdenGrabador o) override;
+    void micro() override;
+    nucleo::Resultado<void> cambiar_escena(const std::string& id) override;
+    void probar(bool si) override;
+    nucleo::Resultado<void> empezar(const std::vector<std::string>& plataformas) override;
+    void parar() override;
+    nucleo::Resultado<void> guardar_elegidas(const std::vector<std::string>& plataformas) override;
+    nucleo::Resultado<void> guardar_destino(const std::string& id, double mbps, const std::string& resolucion,
+                                            const std::string& formato, std::uint32_t fps) override;
+    nucleo::Resultado<void> escribir_chat(const std::string& texto) override;
+    bool juego_abierto() override;
+    nucleo::Resultado<void> en_hilo_principal(std::function<void()> tarea) override;
+    nucleo::Resultado<void> lanzar_juego_por_id(const std::string& id) override;
+    nucleo::Resultado<void> energia(const std::string& accion) override;
+
+private:
+    Piezas p_;
 };
 
 class GrabadorDeLaAplicacion final : public preparar::Replay,

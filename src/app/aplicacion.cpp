@@ -32,6 +32,7 @@
 #include "hw/sensores_instalar.hpp"
 #include "hud/adaptadores/adaptadores.hpp"
 #include "hud/conectar.hpp"
+#include "aimvyr/conectar.hpp"
 #include "hud/hall_directo.hpp"
 #include "hud/superposicion_estres.hpp"
 #include "mirilla/conectar.hpp"
@@ -138,7 +139,9 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
+#include "tvvyr/web/copia.hpp"
 #include "tvvyr/web/servidor.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
@@ -259,6 +262,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     supabase_ = std::make_shared<supabase::Estado>();
     movil_ = std::make_shared<movil::Estado>();
     tv_web_ = std::make_shared<tvvyr::web::Estado>();
+    // The copies a TV was shown by runs that ended without stopping it.
+    tvvyr::web::borrar_copias_viejas();
+    // Until the PC's media keys can be pressed from here, a TV remote's keys go nowhere.
+    tv_web_->medios = [](std::optional<bool>) -> nucleo::Resultado<void> { return nucleo::fallo("no disponible"); };
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
@@ -381,6 +388,8 @@ void Aplicacion::conectar_areas() {
                                  std::make_shared<hud::adaptadores::MirillaDelPerfil>(mirilla_->estado),
                                  std::make_shared<replay::adaptadores::ReplayDelJuego>(estado_grabador_), estado_graficos_});
 
+    estado_aimvyr_ = std::make_shared<aimvyr::Estado>();
+    partidas_aimvyr_ = std::make_shared<aimvyr::PartidasDelEstado>(estado_aimvyr_);
     configuracion::Vecinos v_conf;
     v_conf.estado = configuracion_;
     v_conf.supabase = supabase_;
@@ -396,17 +405,21 @@ void Aplicacion::conectar_areas() {
     v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>(descubiertos_);
     v_conf.graficos = graficos_compartidos;
     v_conf.lectores = std::make_shared<LectoresDeDatos>();
+    v_conf.aimvyr = partidas_aimvyr_;
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
     contribuir_ = contribuir::conectar(
         d, c,
-        contribuir::Vecinos{supabase_, suplentes_.hud, std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
+        contribuir::Vecinos{supabase_, std::make_shared<aimvyr::HallDeAjustes>(), std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
                             std::make_shared<emuvyr::comunidad::RegistrosParaContribuir>(emuvyr_), horas_,
                             std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_)});
     supabase::conectar(d, c,
                        supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
+    aimvyr::conectar(d, c,
+                     aimvyr::Vecinos{estado_aimvyr_, contribuir_, suplentes_.contribuir,
+                                     std::make_shared<aimvyr::LugaresDeSteam>(tiendas_)});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;
@@ -512,6 +525,7 @@ void Aplicacion::conectar_areas() {
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
     tvvyr::web::conectar(d, tv_web_);
+    tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
@@ -659,6 +673,7 @@ void Aplicacion::conectar_areas() {
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
     v_nube.servicios.aplicar.personajes = fichas_->personajes.get();
+    v_nube.servicios.aplicar.aimvyr = partidas_aimvyr_.get();
     v_nube.servicios.aplicar.graficos = graficos_compartidos;
     v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
     v_nube.servicios.grafica = grafica_equipo;
@@ -675,6 +690,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(potato_app_));
     vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(potato_app_));
     movil_->fuentes = std::make_shared<adaptadores::FuentesDelMovil>(biblioteca_, estado_grabador_, baterias_);
+    movil_->acciones = std::make_shared<adaptadores::AccionesDelMovil>(adaptadores::AccionesDelMovil::Piezas{
+        estado_grabador_, hud_, hw_->lecturas, sesiones_, juegos_potato, v_energia, shell_.get()});
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(std::make_shared<adaptadores::MovilDeLaAplicacion>(movil_)));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));

@@ -150,6 +150,10 @@ class Escaneo;
 namespace conector {
 class Vigia;
 }
+namespace aimvyr {
+struct Estado;
+class PartidasDelEstado;
+}
 namespace mirilla {
 struct Area;
 }
@@ -278,6 +282,8 @@ public:
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
     mirilla::Area& mirilla() { return *mirilla_; }
+    aimvyr::Estado& aimvyr() { return *estado_aimvyr_; }
+    aimvyr::PartidasDelEstado& partidas_aimvyr() { return *partidas_aimvyr_; }
     perfiles_sesion::Perfiles* perfiles_juego() { return perfiles_juego_.get(); }
 
     // The recorder area: its status, its order channel, the live stream's state and its threads.
@@ -461,6 +467,8 @@ private:
     std::shared_ptr<fps::Capturas> capturas_fps_;
     std::shared_ptr<informe::InformeDeSesiones> informe_;
     std::shared_ptr<const contribuir::Vecinos> contribuir_;
+    std::shared_ptr<aimvyr::Estado> estado_aimvyr_;
+    std::shared_ptr<aimvyr::PartidasDelEstado> partidas_aimvyr_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<adaptadores::HilosDeLaAplicacion> hilos_app_;
     std::shared_ptr<adaptadores::GrabadorDeLaAplicacion> grabador_;

@@ -136,10 +136,11 @@ Lectura leer_peticion(std::string_view texto) {
 
 namespace {
 
-// Every address a name has, once each, with the port set.
+// Every address a name has, once each, with the port set. The names are the program's own, so a
+// test's names for its fakes stand for outside places here too.
 std::vector<tcp::endpoint> resolver(const std::string& host, std::uint16_t puerto) {
     std::vector<tcp::endpoint> r;
-    for (auto& p : plataforma::red::resolver(host, puerto, false))
+    for (auto& p : plataforma::red::nombres()->buscar(host, puerto).direcciones)
         if (std::find(r.begin(), r.end(), p) == r.end()) r.push_back(std::move(p));
     return r;
 }

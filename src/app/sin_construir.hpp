@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aimvyr/conectar.hpp"
 #include "app/actualizar.hpp"
 #include "hud/atajos_globales.hpp"
 #include "app/bandeja.hpp"
@@ -83,6 +84,7 @@ class Contribuir final : public supabase::Contribuciones,
                          public biblioteca::Contribuir,
                          public informe::Contribucion,
                          public bench::lab::EnvioContribuciones,
+                         public aimvyr::PasadaAimvyr,
                          public puente::SinConstruir {
 public:
     Contribuir() : SinConstruir("contribuir") {}
@@ -98,15 +100,8 @@ public:
         return std::nullopt;
     }
     std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
-};
-
-// The aim trainer (hud/): its hall setting was never made. (The HUD, the crosshair, their
-// overlays and shortcuts and the stress test's overlay are built already.)
-class Hud final : public contribuir::HallAimvyr, public puente::SinConstruir {
-public:
-    Hud() : SinConstruir("hud") {}
-    // No aim trainer: its hall setting was never made, which counts as sharing.
-    bool compartir_en_hall() override { return true; }
+    // No sender: a run with a ticket waits in aimvyr.json, unmarked, for the pass to come.
+    void pasada_aimvyr() override {}
 };
 
 // One of each, shared by every area that needs it.
@@ -114,7 +109,6 @@ struct Suplentes {
     std::shared_ptr<Tvvyr> tvvyr = std::make_shared<Tvvyr>();
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();
     std::shared_ptr<Contribuir> contribuir = std::make_shared<Contribuir>();
-    std::shared_ptr<Hud> hud = std::make_shared<Hud>();
     std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
 };
 

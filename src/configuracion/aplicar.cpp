@@ -462,7 +462,7 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
     if (!datos) return nucleo::fallo(idioma::traducir(kSinDatos));
 
     Aplicada aplicada;
-    if (const Json& h = campo(copia, "historial"); h.is_object()) aplicar_historial(h, s.horas, s.personajes);
+    if (const Json& h = campo(copia, "historial"); h.is_object()) aplicar_historial(h, s.horas, s.personajes, s.aimvyr);
 
     if (const Json& archivos = campo(copia, "archivos"); archivos.is_object()) {
         auto aplicar = [&](const std::string& nombre, const Json& valor, bool escribir) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the general commands need of other areas. The application object hands each one over in
 // configuracion::conectar; an area that is not built yet answers through its stand-in.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@ struct Juego;
 namespace configuracion {
 
 struct Dialogo;
+
+// The aim trainer's run list, changed under its owner's lock so that its cached copy follows.
+class PartidasAimvyr {
+public:
+    virtual ~PartidasAimvyr() = default;
+    // `fusion` makes the new list from the current one (nothing: the list stays as it is).
+    virtual void juntar_partidas(const std::function<std::optional<Json>(const Json& actual)>& fusion) = 0;
+};
 
 // The shell's own services.
 class Shell {

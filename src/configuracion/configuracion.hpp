@@ -167,6 +167,7 @@ struct Vecinos {
     std::shared_ptr<personajes::Almacen> personajes;
     // The backend client's state: the sending switch (contribuir.json) and the remote notice.
     std::shared_ptr<supabase::Estado> supabase;
+    std::shared_ptr<PartidasAimvyr> aimvyr;  // the aim trainer's run list
 };
 
 // The settings backup: the user picks a file, the copy is written to it or read from it and

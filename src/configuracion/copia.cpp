@@ -438,6 +438,7 @@ Resultado<Json> importar_copia(const Vecinos& v) {
     Servicios s;
     s.horas = v.horas.get();
     s.personajes = v.personajes.get();
+    s.aimvyr = v.aimvyr.get();
     s.graficos = v.graficos;
     s.lectores = v.lectores;
     s.estado = v.estado;

@@ -90,7 +90,9 @@ Json unir_historiales(const Json& base, const Json& entrante);
 // writes a file only when its merged content differs. The characters go through their store,
 // whose lock the characters thread writes under: without one they are left out. Failures are
 // logged, never returned.
-void aplicar_historial(const Json& mapa, horas::Horas* horas, personajes::Almacen* personajes);
+// The aim trainer's runs go through `aimvyr` when given, so its cached list follows.
+void aplicar_historial(const Json& mapa, horas::Horas* horas, personajes::Almacen* personajes,
+                       PartidasAimvyr* aimvyr = nullptr);
 // The merged content of one history file, or nothing for another name or a wrong-kind value.
 std::optional<Json> fusionar_archivo(std::string_view nombre, const std::optional<Json>& local, const Json& entrante);
 // Merges one character into another in place (larger seconds wins; maxima of the counters).
@@ -122,6 +124,7 @@ std::shared_ptr<LectoresDatos> sin_lectores();
 struct Servicios {
     horas::Horas* horas = nullptr;  // the managed play-time state, when there is one
     personajes::Almacen* personajes = nullptr;  // the characters' store, when there is one
+    PartidasAimvyr* aimvyr = nullptr;           // the aim trainer's run list, when there is one
     Procesadores procesadores = procesadores_logicos;
     // The graphics area takes its pending entries; required (std::logic_error otherwise).
     std::shared_ptr<Graficos> graficos;

@@ -2,6 +2,7 @@
 // them, merging two machines' files record by record, and applying another machine's files here.
 // Counts and times take the larger side, never the sum; results are joined by their `fecha`.
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <exception>
 #include <map>
@@ -194,7 +195,17 @@ void aplicar_personajes(personajes::Almacen& almacen, const Json& entrante) {
     personajes::guardar_sesiones(*g);
 }
 
-void aplicar_resultados(const fs::path& datos, const std::string& nombre, const Json& entrante) {
+void aplicar_resultados(const fs::path& datos, const std::string& nombre, const Json& entrante, PartidasAimvyr* aimvyr) {
+    // The aim trainer keeps its list cached: the merge goes through its owner, under its lock.
+    if (nombre == "aimvyr.json" && aimvyr) {
+        aimvyr->juntar_partidas([&](const Json& local) -> std::optional<Json> {
+            auto f = fusionar_archivo(nombre, std::optional<Json>(local), entrante);
+            if (!f || !f->is_array()) return std::nullopt;
+            quitar_borradas(*f, leer_aimvyr_borradas());
+            return f;
+        });
+        return;
+    }
     const fs::path ruta = datos / nombre;
     auto bloqueo = bloquear_archivo(ruta);
     auto local = leer_json_crudo(ruta);
@@ -345,7 +356,13 @@ std::vector<std::uint64_t> leer_benchlab_borradas() {
 
 std::vector<std::uint64_t> leer_aimvyr_borradas() {
     auto ruta = nucleo::ruta_datos("aimvyr_borradas.json");
-    return ruta ? leer_borradas(*ruta) : std::vector<std::uint64_t>{};
+    if (!ruta) return {};
+    // The aim trainer keeps at most 6000 dates: a longer file is read up to them.
+    static constexpr std::array<json::TopeLista, 1> topes{{{"", 6000}}};
+    return nucleo::cargar_con_topes<std::vector<std::uint64_t>>(
+               *ruta, [](const Json& j) { return json::a_registro<std::vector<std::uint64_t>>(j); },
+               nucleo::SiDanado::apartar, topes)
+        .valor;
 }
 
 void quitar_borradas(Json& lista, const std::vector<std::uint64_t>& borradas) {
@@ -360,7 +377,7 @@ void quitar_borradas(Json& lista, const std::vector<std::uint64_t>& borradas) {
     lista = std::move(r);
 }
 
-void aplicar_historial(const Json& mapa, horas::Horas* estado, personajes::Almacen* almacen) {
+void aplicar_historial(const Json& mapa, horas::Horas* estado, personajes::Almacen* almacen, PartidasAimvyr* aimvyr) {
     if (!mapa.is_object()) return;
     auto datos = nucleo::carpeta_datos();
     for (const auto& nombre : kHistorial) {
@@ -371,7 +388,7 @@ void aplicar_historial(const Json& mapa, horas::Horas* estado, personajes::Almac
         try {
             const fs::path carpeta = datos ? *datos : estado->ruta.parent_path();
             if (nombre == "horas.json") aplicar_horas(carpeta, *it, estado);
-            else if (nombre != "personajes.json") aplicar_resultados(carpeta, nombre, *it);
+            else if (nombre != "personajes.json") aplicar_resultados(carpeta, nombre, *it, aimvyr);
             else if (almacen) aplicar_personajes(*almacen, *it);
         } catch (const std::exception& e) {
             nucleo::diag("configuracion", "{} no se pudo juntar: {}", nombre, e.what());

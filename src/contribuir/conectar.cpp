@@ -9,17 +9,13 @@ namespace contribuir {
 
 bool AimvyrCompartido::compartir_aimvyr() { return aimvyr_compartido(*envio_); }
 
-std::shared_ptr<const Vecinos> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+std::shared_ptr<const Vecinos> conectar(puente::Despachador&, puente::Conexiones& c, Vecinos v) {
     if (!v.envio || !v.horas) throw std::logic_error("contribuir: falta el estado de envío o el de las horas");
     c.anotar("contribuir", "hall_aimvyr", v.hall);
     c.anotar("contribuir", "lugares_guardado", v.guardados);
     c.anotar("contribuir", "registros_emulados", v.emulados);
     c.anotar("contribuir", "clasificaciones", v.marcas);
-    auto vecinos = std::make_shared<const Vecinos>(std::move(v));
-    d.sincrono("aimvyr_hall", [vecinos](puente::Llamada&) -> nucleo::Resultado<Json> {
-        return Json(estado_compartir(*vecinos));
-    });
-    return vecinos;
+    return std::make_shared<const Vecinos>(std::move(v));
 }
 
 }  // namespace contribuir

@@ -2,7 +2,7 @@
 // The benchmark hall's live copy, answered from the cached public row "hall_of_fame"
 // (hall_directo.json) with the hall's own minute between checks.
 #include "bench/lab/hall.hpp"
-#include "hud/aimvyr.hpp"
+#include "aimvyr/cache.hpp"
 #include "puente/conexiones.hpp"
 
 namespace aimvyr {

@@ -81,8 +81,7 @@ struct Contador {
     }
 };
 
-// The routes that need a credential; until the status and order handlers exist the status is an
-// empty document and an order is refused.
+// The routes that need a credential.
 void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std::string_view metodo,
                   std::string_view objetivo, std::string_view camino) {
     if (bloqueado(e.vinculo, ip)) {
@@ -112,14 +111,15 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
     if (camino == "/api/juegos") return responder_sellado(fd, "200 OK", a, e.fuentes->lista_juegos());
     if (camino == "/api/chat") return responder_sellado(fd, "200 OK", a, lista_chat(e.fuentes->mensajes_chat()));
     if (camino == "/api/orden") {
-        std::string orden = p.cuerpo;
-        flujo(a.llave, 'q', a.nonce, orden);
+        std::string cuerpo = p.cuerpo;
+        flujo(a.llave, 'q', a.nonce, cuerpo);
+        auto r = ejecutar_orden(e, leer_orden(cuerpo), a.app);
+        if (r) return responder_sellado(fd, "200 OK", a, "{}");
         Json error = Json::object();
-        error["error"] = idioma::traducir("«{comando}» todavía no está disponible: la parte de {area} aún no está construida.",
-                                          {{"comando", "orden"}, {"area", "Remotevyr"}});
+        error["error"] = r.mensaje();
         return responder_sellado(fd, "400 Bad Request", a, nucleo::json::escribir(error));
     }
-    responder_sellado(fd, "200 OK", a, "{}");  // /api/estado
+    responder_sellado(fd, "200 OK", a, nucleo::json::escribir(estado_del_pc(e, a.app)));  // /api/estado
 }
 
 // The phone page; asked with a credential (the companion app) it carries the page mark, so the app
@@ -225,6 +225,7 @@ void escuchar(Estado& e, int oyente, std::shared_ptr<std::atomic<bool>> parar, s
     nucleo::Ambito ambito(contexto);
     plataforma::nombrar_hilo("remotevyr-web");
     while (!parar->load()) {
+        vigilar_previa(e);
         pollfd pf{oyente, POLLIN, 0};
         int r = ::poll(&pf, 1, 300);
         if (r <= 0) continue;
@@ -311,6 +312,7 @@ void parar_servidor(Estado& e) {
         if (s->hilo.joinable()) s->hilo.join();
     }
     descartar_codigo(e.vinculo);
+    soltar_previa(e);
     // Each connection notices the stop within one read slice; only a peer that stopped reading an
     // answer holds one longer, up to its send timeout.
     std::unique_lock g(e.cerrojo_conexiones);

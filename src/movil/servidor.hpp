@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "movil/datos.hpp"
+#include "movil/ordenes.hpp"
 #include "movil/pagina.hpp"
 #include "movil/peticion.hpp"
 #include "movil/vinculo.hpp"
@@ -64,6 +65,11 @@ struct Estado {
     std::mutex cerrojo_baterias;
     // When a phone last asked for the preview (ms since 1970).
     std::atomic<std::int64_t> ultima_previa{0};
+    // The phone switched the live test run on for its preview (and may switch it off).
+    std::atomic<bool> previa_activa{false};
+    // What the status and the orders read and do; the application sets its own at set-up.
+    std::shared_ptr<Acciones> acciones = sin_acciones();
+    std::shared_ptr<CachePc> pc = std::make_shared<CachePc>();
 
     ~Estado();
 };

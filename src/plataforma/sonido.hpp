@@ -50,6 +50,12 @@ struct EntradaSonido {
 // value escaped with a backslash). Never fails: what cannot be read is left out.
 PropiedadesEntrada leer_propiedades(std::string_view texto);
 
+struct EstadoSalida {
+    std::uint32_t volumen = 0;
+    bool silenciada = false;
+    bool operator==(const EstadoSalida&) const = default;
+};
+
 class Sonido {
 public:
     virtual ~Sonido() = default;
@@ -61,6 +67,9 @@ public:
     // Sets the default output's mute and answers the state it had. Nothing, with no error text,
     // when there is no output at all.
     virtual nucleo::Resultado<std::optional<bool>> silenciar_salida(bool silenciar) = 0;
+    // The default output's volume (percent of its nominal level, rounded) and mute. Nothing, with
+    // no error text, when there is no output at all, or where the host cannot tell.
+    virtual nucleo::Resultado<std::optional<EstadoSalida>> leer_salida() { return std::optional<EstadoSalida>{}; }
 };
 
 std::shared_ptr<Sonido> sonido();

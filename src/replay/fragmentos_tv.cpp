@@ -25,8 +25,7 @@ void publicar_trozo(tvvyr::web::EstadoDirecto& estado, int tipo, std::vector<std
         ++cola.secuencia;
         while (!cola.trozos.empty() && ahora - cola.trozos.front().publicado > edad) cola.trozos.pop_front();
     }
-    estado.despertar.fetch_add(1);
-    estado.despertar.notify_all();
+    tvvyr::web::avisar(estado);
 }
 
 void enviar_lote(tvvyr::web::EstadoDirecto& estado, EscritorMemoria& e, std::vector<almacen::Muestra>& pendiente,

@@ -305,6 +305,14 @@ Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_vie
 std::string idioma_pedido(Estado& e);
 // `compartido`: the user shares aim-trainer results (sending on and their own switch on); without
 // it no ticket is asked for.
+// The mark of an aim-trainer run already contributed (aimvyr.json): the contribution pass sets it
+// and the aim trainer drops it from what a page saves. One key for both, or a sent run would be
+// sent again at every pass.
+inline constexpr const char* kAimvyrEnviada = "enviada";
+
+// A ticket the backend answered may be kept in a run and sent back: a text of at most 200 bytes
+// without control characters, so a hostile answer can neither bloat the runs nor break a record.
+bool ticket_valido(std::string_view ticket);
 std::optional<std::string> ticket_aimvyr(bool compartido, std::string_view modo, std::optional<std::uint32_t> duracion);
 
 // ---- commands -------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // Suggestions, the language request and the aim-trainer ranking ticket.
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -62,6 +63,14 @@ Resultado<void> pedir_idioma(Estado& e, std::string_view pedido, std::string_vie
 
 std::string idioma_pedido(Estado& e) { return ajustes(e).idioma_pedido; }
 
+bool ticket_valido(std::string_view ticket) {
+    if (ticket.size() > 200) return false;
+    return std::none_of(ticket.begin(), ticket.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
 std::optional<std::string> ticket_aimvyr(bool compartido, std::string_view modo, std::optional<std::uint32_t> duracion) {
     if (!compartido) return std::nullopt;
     if (std::find(kModos.begin(), kModos.end(), modo) == kModos.end()) return std::nullopt;
@@ -76,7 +85,7 @@ std::optional<std::string> ticket_aimvyr(bool compartido, std::string_view modo,
         error = fmt::format("respuesta {}", r->estado);
     } else {
         auto j = nucleo::json::analizar(r->cuerpo);
-        if (j && j->is_string()) return j->get<std::string>();
+        if (j && j->is_string() && ticket_valido(j->get_ref<const std::string&>())) return j->get<std::string>();
         error = "respuesta no válida";
     }
     nucleo::diag("aimvyr", "ticket: {}", error);

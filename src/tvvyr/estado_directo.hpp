@@ -3,6 +3,7 @@
 // in three queues, and the counter its readers wait on for the next piece.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -54,6 +55,16 @@ struct EstadoDirecto {
     bool pcm = false;      // the stream carries sound
     // Outside the lock: bumped after each publication; readers wait on it.
     std::atomic<std::uint32_t> despertar{0};
+    // Readers with a deadline wait here, on `cerrojo`; `avisar` wakes them with `despertar`.
+    std::condition_variable aviso;
 };
+
+// Wakes every reader of the store: a new piece, an error, the end of the stream or a stop.
+inline void avisar(EstadoDirecto& e) {
+    { std::lock_guard l(e.cerrojo); }
+    e.despertar.fetch_add(1);
+    e.despertar.notify_all();
+    e.aviso.notify_all();
+}
 
 }  // namespace tvvyr::web

@@ -41,6 +41,9 @@ public:
     // When not empty, what /helix/streams counts in place of `streams`: one count per request,
     // the last one staying.
     std::deque<std::uint32_t> espectadores;
+    // What a chat message POST answers for a valid token.
+    int estado_chat = 200;
+    std::string chat = R"({"data":[{"message_id":"m1","is_sent":true}]})";
     // What an EventSub subscription POST answers, by type (202 for the others).
     std::map<std::string, int> estados_suscripcion;
 
@@ -82,6 +85,12 @@ public:
                 }
             }
             return api(p, cuerpo);
+        });
+        s_.ruta("POST", "/helix/chat/messages", [this](const PeticionRecibida& p) {
+            auto r = api(p, "");
+            if (r.estado != 200) return r;
+            std::lock_guard g(m_);
+            return json(estado_chat, chat);
         });
         s_.ruta("POST", "/helix/eventsub/subscriptions", [this](const PeticionRecibida& p) {
             auto r = api(p, R"({"data":[]})");

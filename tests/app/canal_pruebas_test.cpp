@@ -36,6 +36,12 @@
 // fixture steps: POST /prueba/reloj {ms} moves the machine's clock, POST /prueba/iniciados answers
 // every program the application started, as {programa, argumentos}.
 // With "vista_sensores" the live sensor view's fixture steps answer (see paso_sensores).
+// With "tvdirecto" the TV server has ports of its own and a live stream to serve once the page
+// started it: POST /prueba/tv_emitir feeds it a keyframe fragment every half second (the fixture
+// clock moving with them), /prueba/tv_sonido adds its sound apart, /prueba/tv_saltar drops the numbers being read (the player gets a 410),
+// /prueba/tv_reiniciar restarts the stream under a new number, /prueba/tv_video records a clip the
+// recorder's way and makes it the next file dialog's answer, /prueba/tv_dialogos answers the file
+// dialogs shown.
 // With "gpu" the GPU children are this build's program on Mesa's software card, which its switch
 // accepts.
 // With "apagado" the power actions go to logind's mock on a private bus; its fixture steps: POST
@@ -107,6 +113,9 @@
 #include "../plataforma/x11_apoyo.hpp"
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
+#include "tvvyr/web/servidor.hpp"
+#include "tvvyr/web/emision.hpp"
+#include "replay/fragmentos_tv.hpp"
 #include "apoyo/canal.hpp"
 #include "apoyo/tablon_fixvyr.hpp"
 #include "apoyo/conexion_cruda.hpp"
@@ -655,7 +664,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("resumen")) llevar_reloj_al_resumen(m);
     // The TV server on a free block of ports of its own, so parallel runs do not meet on 8765.
-    if (escenario.count("tv")) m.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
+    if (escenario.count("tv") || escenario.count("tvdirecto")) m.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
     // Measuring on Linux: the capture program comes from beside this program, as it does beside
     // the application.
     if (escenario.count("medir")) m.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));
@@ -903,6 +912,175 @@ nucleo::Resultado<Json> paso_sensores(apoyo::AplicacionPrueba& a, plataforma::pr
     if (que == "hilos") return Json(a->hilos().en_marcha());
     return nucleo::fallo("unknown fixture step");
 }
+
+// ---- "tvdirecto": a live stream for the TV server ----------------------------------------------
+
+// What the live capture would publish, cut from an ffmpeg-made fragmented MP4: a keyframe every
+// half second, each fragment's decode time moved on by the loops already fed, so the stream runs
+// on without repeating its times. The fixture clock moves with each fragment, so the store's
+// ages are those of a live stream.
+class EmisionTvFalsa {
+public:
+    EmisionTvFalsa(app::Aplicacion& a, plataforma::prueba::Maquina& m) : a_(a), m_(m) {}
+    ~EmisionTvFalsa() { parar(); }
+
+    nucleo::Resultado<Json> paso(const std::string& que) {
+        if (que == "tv_emitir") return emitir();
+        if (que == "tv_saltar") {
+            // The numbers the player is reading leave the queue: its next request is a 410.
+            std::lock_guard g(m_hilo_);
+            if (!c_) return nucleo::fallo("no stream");
+            std::lock_guard l(c_->emision.cerrojo);
+            auto& q = c_->emision.colas;
+            for (int k : {tvvyr::web::kFragmentos, tvvyr::web::kSoloVideo}) {
+                q[static_cast<std::size_t>(k)].trozos.clear();
+                q[static_cast<std::size_t>(k)].secuencia += 100;
+            }
+            return Json(true);
+        }
+        if (que == "tv_sonido") {
+            // The stream carries its sound apart from now on: 20 ms packets of a quiet tone.
+            std::lock_guard g(m_hilo_);
+            if (!c_) return nucleo::fallo("no stream");
+            {
+                std::lock_guard l(c_->emision.cerrojo);
+                c_->emision.pcm = true;
+            }
+            sonido_ = true;
+            return Json(true);
+        }
+        if (que == "tv_reiniciar") {
+            // A capture restart: the store emptied, a new stream number, the init segment again.
+            std::lock_guard g(m_hilo_);
+            if (!c_) return nucleo::fallo("no stream");
+            tvvyr::web::vaciar_almacen(c_->emision);
+            c_->numero.store(tvvyr::web::nuevo_numero(a_.tv_web()));
+            poner_inicio(*c_);
+            tvvyr::web::avisar(c_->emision);
+            return Json(c_->numero.load());
+        }
+        return nucleo::fallo("unknown fixture step");
+    }
+
+private:
+    void parar() {
+        fin_ = true;
+        if (hilo_.joinable()) hilo_.join();
+    }
+
+    void poner_inicio(tvvyr::web::Compartido& c) {
+        std::lock_guard l(c.emision.cerrojo);
+        c.emision.inicio = std::make_shared<const std::vector<std::uint8_t>>(inicio_);
+        c.emision.inicio_imagen = c.emision.inicio;
+        c.emision.codecs = codecs_;
+        c.emision.codecs_imagen = codecs_;
+        c.emision.codificador = "libx264";
+        c.emision.alto = 180;
+        c.emision.dur = 1.0 / 30;
+        c.emision.extra = 0.1;
+    }
+
+    nucleo::Resultado<Json> emitir() {
+        if (inicio_.empty()) {
+            apoyo::CarpetaTemporal tmp;
+            const auto ruta = tmp / "f.mp4";
+            if (std::system(("ffmpeg -v error -f lavfi -i testsrc2=size=320x180:rate=30 -t 6 -c:v libx264 -pix_fmt yuv420p "
+                             "-profile:v high -g 15 -keyint_min 15 -sc_threshold 0 -video_track_timescale 10000000 "
+                             "-movflags frag_keyframe+empty_moov+default_base_moof -f mp4 -y " + ruta.string())
+                                .c_str()) != 0)
+                return nucleo::fallo("ffmpeg failed");
+            const auto texto = apoyo::leer(ruta);
+            const std::vector<std::uint8_t> b(texto.begin(), texto.end());
+            const auto cajas = tvvyr::web::leer_cajas(b, 0, b.size());
+            if (cajas.size() < 4) return nucleo::fallo("no fragments");
+            inicio_.assign(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(cajas[1].fin));
+            for (std::size_t i = 2; i + 1 < cajas.size(); i += 2)
+                trozos_.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(cajas[i].datos - 8),
+                                     b.begin() + static_cast<std::ptrdiff_t>(cajas[i + 1].fin));
+            const auto avcc = texto.find("avcC");
+            if (avcc == std::string::npos) return nucleo::fallo("no avcC");
+            codecs_ = tvvyr::web::cadena_codecs(replay::mkv::CodecVideo::H264,
+                                                std::span<const std::uint8_t>(inicio_).subspan(avcc + 4), false);
+        }
+        parar();
+        std::shared_ptr<tvvyr::web::Compartido> c;
+        {
+            std::lock_guard g(a_.tv_web().cerrojo_servidor);
+            if (!a_.tv_web().servidor) return nucleo::fallo("the TV server is not running");
+            c = a_.tv_web().servidor->compartido;
+        }
+        poner_inicio(*c);
+        {
+            std::lock_guard g(m_hilo_);
+            c_ = c;
+        }
+        fin_ = false;
+        hilo_ = std::thread([this, c] {
+            for (std::uint64_t i = 0; !fin_ && !c->parar.load(); ++i) {
+                auto f = trozos_[i % trozos_.size()];
+                mover_tiempo(f, (i / trozos_.size()) * 6 * 10'000'000ull);
+                m_.reloj().avanzar(std::chrono::milliseconds(500));
+                {
+                    std::lock_guard g(m_hilo_);
+                    replay::fmp4::publicar_trozo(c->emision, tvvyr::web::kFragmentos, f, true);
+                    replay::fmp4::publicar_trozo(c->emision, tvvyr::web::kSoloVideo, f, true);
+                    for (int k = 0; sonido_ && k < 25; ++k) replay::fmp4::publicar_trozo(c->emision, tvvyr::web::kSonido, paquete(), true);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+        });
+        return Json{{"codecs", codecs_}};
+    }
+
+    // Adds `mas` to track 1's decode time in the fragment's tfdt (version 1: 64 bits).
+    static void mover_tiempo(std::vector<std::uint8_t>& f, std::uint64_t mas) {
+        namespace tw = tvvyr::web;
+        for (const auto& moof : tw::leer_cajas(f, 0, f.size())) {
+            if (moof.tipo != "moof") continue;
+            for (const auto& traf : tw::leer_cajas(f, moof.datos, moof.fin))
+                for (const auto& h : tw::leer_cajas(f, traf.datos, traf.fin)) {
+                    if (h.tipo != "tfdt" || h.fin - h.datos < 12 || f[h.datos] != 1) continue;
+                    std::uint64_t t = 0;
+                    for (int i = 0; i < 8; ++i) t = t << 8 | f[h.datos + 4 + static_cast<std::size_t>(i)];
+                    t += mas;
+                    for (int i = 7; i >= 0; --i, t >>= 8) f[h.datos + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(t);
+                }
+        }
+    }
+
+    // One sound packet: frame count, first frame's position (low, high), then stereo 16-bit frames.
+    std::vector<std::uint8_t> paquete() {
+        constexpr std::uint32_t n = 960;
+        std::vector<std::uint8_t> b(12 + 4 * n);
+        auto poner = [&](std::size_t i, std::uint32_t v) {
+            for (int k = 0; k < 4; ++k) b[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+        };
+        poner(0, n);
+        poner(4, static_cast<std::uint32_t>(posicion_));
+        poner(8, static_cast<std::uint32_t>(posicion_ >> 32));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(800 * std::sin(2 * M_PI * 440 * double(posicion_ + i) / 48000)));
+            for (int lado = 0; lado < 2; ++lado) {
+                b[12 + 4 * i + 2 * static_cast<std::size_t>(lado)] = static_cast<std::uint8_t>(v);
+                b[12 + 4 * i + 2 * static_cast<std::size_t>(lado) + 1] = static_cast<std::uint8_t>(v >> 8);
+            }
+        }
+        posicion_ += n;
+        return b;
+    }
+
+    app::Aplicacion& a_;
+    plataforma::prueba::Maquina& m_;
+    std::uint64_t posicion_ = 0;
+    std::atomic<bool> sonido_{false};
+    std::vector<std::uint8_t> inicio_;
+    std::vector<std::vector<std::uint8_t>> trozos_;
+    std::string codecs_;
+    std::mutex m_hilo_;
+    std::shared_ptr<tvvyr::web::Compartido> c_;
+    std::atomic<bool> fin_{false};
+    std::thread hilo_;
+};
 
 nucleo::Resultado<Json> paso_disco(plataforma::prueba::Maquina& m, const std::string& que, const Json& cuerpo) {
     if (que == "reloj" && cuerpo.contains("ms") && cuerpo["ms"].is_number_integer()) {
@@ -1504,6 +1682,8 @@ TEST(CanalPruebas, servir) {
                     "text/xml");
         maquina.variable("KESTRUN_SOCIAL_YOUTUBE_URL", y.base());
         maquina.variable("KESTRUN_SOCIAL_YOUTUBE_IMG_URL", y.base());
+        // A followed Twitch channel is checked for live by its preview picture: on this fake, none.
+        maquina.variable("KESTRUN_SOCIAL_TWITCH_IMG_URL", y.base());
     }
     // "remote": the PC's home address is a fake adapter's, 192.168.77.10 behind a gateway, and the
     // phone server's ports a free block, so the walk's test phone reaches the server on loopback.
@@ -1512,6 +1692,13 @@ TEST(CanalPruebas, servir) {
         plataforma::fijar_adaptadores(std::make_shared<AdaptadoresFijos>(
             std::vector{AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 77, 10), true)}));
         maquina.variable("KESTRUN_REMOTEVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
+    }
+    // The phone's record button records the desktop: a small private X server of its own.
+    std::optional<apoyo_x11::Xvfb> pantalla_remote;
+    if (escenario.count("remote")) {
+        if (!apoyo_x11::hay_programa("Xvfb")) ADD_FAILURE() << "the phone walk records a private X server: Xvfb is missing";
+        pantalla_remote.emplace(std::nullopt, "320x240x24");
+        if (!pantalla_remote->nombre().empty()) ::setenv("DISPLAY", pantalla_remote->nombre().c_str(), 1);
     }
     std::optional<TablonFalso> tablon;
     if (escenario.count("emucomunidad")) {
@@ -1770,6 +1957,28 @@ TEST(CanalPruebas, servir) {
                     maquina.reloj().avanzar(std::chrono::milliseconds(250));
                 }
                 return Json(true);
+            });
+        } else if (escenario.count("tvdirecto")) {
+            EmisionTvFalsa emision(*a, maquina);
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                if (que == "tv_video") {
+                    // The recorder's own clip, the answer of the next file dialog.
+                    const fs::path clip = maquina.raiz() / "tv" / "Partida.mkv";
+                    fs::create_directories(clip.parent_path());
+                    apoyo::ClipGrabado g;
+                    g.segundos = 6;
+                    g.ancho = 320;
+                    g.alto = 180;
+                    if (auto r = apoyo::grabar_clip(clip, g); !r) return r.error();
+                    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(clip.string()));
+                    return Json(clip.string());
+                }
+                if (que == "tv_dialogos") {
+                    Json r = Json::array();
+                    for (const auto& d : a.shell->dialogos) r.push_back(Json{{"titulo", d.titulo}, {"filtro", d.filtro}, {"extensiones", d.extensiones}});
+                    return r;
+                }
+                return emision.paso(que);
             });
         } else if (escenario.count("disco") || escenario.count("lanzar")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });

@@ -54,6 +54,7 @@ const std::vector<std::string> kAreas = {
     "hw",           "fps",           "replay",        "replay/editor",   "replay/directo", "emuvyr",
     "emuvyr/partidas", "bench",      "bench/lab",     "hud",             "potato",       "contribuir",
     "comunidad",    "shopvyr",       "movil",         "tvvyr",           "supabase/informe", "mirilla",
+    "aimvyr",
 };
 
 // An area exists once its folder holds code of its own: a folder that only nests a sub-area
@@ -66,14 +67,13 @@ bool existe_area(const std::string& area) {
 }
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
-// benchmark engines (bench: no stress run exists to stop), the aim trainer
-// (hud: its hall setting), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
+// benchmark engines (bench: no stress run exists to stop), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
 // compares names by, its settings, disc reading and game folders; its emulated games are not built), the
 // community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
 // contributions (contribuir: the nickname settings, the consent, the sharing status and the records; no contribution pass runs)
 // and the phone remote (movil: its server, pairing, settings and page commands; its gamepads are not built yet). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "movil", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "movil", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -99,10 +99,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
+    EXPECT_EQ(necesitan, (std::set<std::string>{"aimvyr", "app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "mirilla", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir", "hud",
+    EXPECT_EQ(faltan, (std::set<std::string>{"comunidad", "contribuir",
                                              "movil", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
@@ -121,9 +121,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("bench/lab", "hall_directo"), "hud");
     EXPECT_EQ(proveedor("bench/lab", "apodo"), "comunidad");
     // The aim trainer's ticket asks the contributions for the user's consent; the sharing status
-    // asks the aim trainer's hall setting, which waits for its area.
+    // asks the aim trainer's hall setting; a saved run's contribution pass waits for its sender.
     EXPECT_EQ(proveedor("supabase", "compartir_aimvyr"), "contribuir");
-    EXPECT_EQ(proveedor("contribuir", "hall_aimvyr"), "sin construir");
+    EXPECT_EQ(proveedor("contribuir", "hall_aimvyr"), "aimvyr");
+    EXPECT_EQ(proveedor("aimvyr", "lugares"), "aimvyr");
+    EXPECT_EQ(proveedor("aimvyr", "pasada"), "sin construir");
     // The game records reach the save places, the emulated games and the marks through their areas.
     EXPECT_EQ(proveedor("contribuir", "lugares_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("contribuir", "registros_emulados"), "emuvyr/partidas");

@@ -8,7 +8,12 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/conexion_cruda.hpp"
+#include "apoyo/dbusmock.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/telefono_prueba.hpp"
+#include "plataforma/energia.hpp"
 #include "app/aplicacion.hpp"
+#include "idioma/idioma.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "fps/bateria.hpp"
 #include "movil/sello.hpp"
@@ -152,4 +157,99 @@ TEST_F(MovilArranque, las_rutas_de_datos_leen_la_biblioteca_la_previa_el_chat_y_
     pedir("/api/mando");
     baterias = bateria::baterias((*a)->baterias());
     EXPECT_TRUE(std::none_of(baterias.begin(), baterias.end(), [&](const bateria::Bateria& b) { return b.id == "movil:" + id; }));
+}
+
+// Power and game orders through the real start-up: the browser's phone may do neither; the app's
+// suspends the PC through logind (a mock on a private bus) 300 ms after its answer, and a game
+// start waits for the main thread, which this test never lets run, for 20 s.
+TEST_F(MovilArranque, la_energia_llega_a_logind_y_el_juego_espera_al_hilo_principal) {
+    ASSERT_NE(base, 0);
+    apoyo::MockDbus logind("logind", "org.freedesktop.login1");
+    ASSERT_TRUE(logind.listo());
+    plataforma::fijar_energia(plataforma::energia_linux("/", logind.direccion()));
+    struct Devolver {
+        ~Devolver() { plataforma::fijar_energia(nullptr); }
+    } devolver;
+    arrancar(R"({"encendido":true})");
+    idioma::poner_idioma("es");
+    auto& e = (*a)->movil();
+    apoyo::TelefonoPrueba navegador(base, movil::nuevo_codigo(e.vinculo, false), "127.0.0.8");
+    apoyo::TelefonoPrueba app(base, movil::nuevo_codigo(e.vinculo, true));
+    ASSERT_TRUE(navegador.vinculado());
+    ASSERT_TRUE(app.vinculado());
+    auto suspensiones = [&] {
+        auto l = logind.llamadas("/org/freedesktop/login1");
+        return std::count(l.begin(), l.end(), "Suspend");
+    };
+
+    const auto solo_app = Json{{"error", "Por seguridad, el ratón, el teclado y apagar el PC solo funcionan en la app de Android, "
+                                         "vinculada con un QR nuevo."}}.dump();
+    EXPECT_EQ(navegador.orden(R"({"orden":"energia","id":"suspender"})"), apoyo::TelefonoPrueba::Respuesta("400 Bad Request", solo_app));
+    EXPECT_EQ(navegador.orden(R"({"orden":"energia","id":"hibernar"})").second, R"({"error":"Esta orden no existe."})");
+    const auto dormido = maquina.reloj().dormido();
+    EXPECT_EQ(app.orden(R"({"orden":"energia","id":"suspender"})"), apoyo::TelefonoPrueba::Respuesta("200 OK", "{}"));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return suspensiones() == 1; }, 30s));
+    EXPECT_GE(maquina.reloj().dormido() - dormido, 300ms);
+    EXPECT_EQ(suspensiones(), 1);  // the browser's orders did nothing
+
+    biblioteca::Juego j;
+    j.id = "steam_620";
+    j.nombre = "Portal 2";
+    j.instalado = true;
+    (*a)->biblioteca().reemplazar({j});
+    // Other threads of the application may wait 20 s too: the order's wait is the one that comes.
+    int antes = 0;
+    while (maquina.reloj().aguardar_esperas_de(20s, antes + 1, 0ms)) ++antes;
+    auto contestacion = std::async(std::launch::async, [&] { return app.orden(R"({"orden":"juego","id":"steam_620"})"); });
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(20s, antes + 1, 30s));
+    maquina.reloj().avanzar(19'999ms);
+    EXPECT_EQ(contestacion.wait_for(100ms), std::future_status::timeout);
+    maquina.reloj().avanzar(1ms);
+    EXPECT_EQ(contestacion.get(), apoyo::TelefonoPrueba::Respuesta("400 Bad Request", R"({"error":"Kestrun no ha contestado."})"));
+
+    // Let through, the main thread answers with the library's sentence.
+    auto otra = std::async(std::launch::async, [&] { return app.orden(R"({"orden":"juego","id":"nada"})"); });
+    while (otra.wait_for(10ms) != std::future_status::ready) (*a).shell->procesar_pendientes();
+    EXPECT_EQ(otra.get().second, R"({"error":"No se encuentra el juego nada"})");
+
+    // A destination's rate is clamped by the streaming settings, and the chosen platforms stored.
+    EXPECT_EQ(app.orden(R"({"orden":"directo_calidad","id":"kick","valor":500,"resolucion":"720","fps":30})").first, "200 OK");
+    EXPECT_EQ(app.orden(R"({"orden":"directo_elegir","id":"kick","valor":1})").first, "200 OK");
+    EXPECT_EQ(app.orden(R"({"orden":"directo_calidad","id":"mixer","valor":5})").second, R"({"error":"Esta orden no existe."})");
+
+    // The other orders reach their areas: each answers as that area does on this idle PC.
+    struct Caso {
+        const char* orden;
+        const char* estado;
+    };
+    for (const auto& c : std::initializer_list<Caso>{
+             {R"({"orden":"micro"})", "200 OK"},
+             {R"({"orden":"escena","id":"juego"})", "200 OK"},
+             {R"({"orden":"escena","id":"no_existe"})", "400 Bad Request"},
+             {R"({"orden":"previa","valor":1})", "200 OK"},
+             {R"({"orden":"previa","valor":0})", "200 OK"},
+             {R"({"orden":"directo_parar"})", "200 OK"},
+             {R"({"orden":"directo_empezar"})", "400 Bad Request"},  // Kick has no key
+             {R"({"orden":"chat_enviar","texto":"hola"})", "400 Bad Request"},
+             {R"({"orden":"tecla","id":"intro"})", "400 Bad Request"},
+             {R"({"orden":"clip"})", "400 Bad Request"},
+         })
+        EXPECT_EQ(app.orden(c.orden).first, c.estado) << c.orden;
+    EXPECT_EQ(app.orden(R"({"orden":"tecla","id":"intro"})").second,
+              R"({"error":"Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun."})");
+    EXPECT_FALSE(e.previa_activa.load());
+
+    const Json estado = app.estado();
+    Json kick;
+    for (const auto& p : estado["plataformas"])
+        if (p["id"] == "kick") kick = p;
+    EXPECT_EQ(kick["mbps"], 100.0) << estado["plataformas"].dump();
+    EXPECT_EQ(kick["resolucion"], "720");
+    EXPECT_EQ(kick["fps"], 30);
+    EXPECT_EQ(kick["elegida"], true);
+    EXPECT_EQ(estado["sinapp"], false);
+    EXPECT_TRUE(estado["pc"].is_object());
+    EXPECT_EQ(estado["directo"]["activo"], false);
+    EXPECT_TRUE(estado["grabacion"].is_null());
+    EXPECT_EQ(estado["plataformas"].size(), 5u);
 }

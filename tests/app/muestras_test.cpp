@@ -697,6 +697,8 @@ const Muestra kMuestras[] = {
     {"tvvyr_web_estado", "tvvyr_web_estado", "{}"},
     {"tvvyr_web_echar", "tvvyr_web_echar", R"({"ip":"192.168.1.30"})"},
     {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
+    // The file dialog cancelled: the idle state, nothing started.
+    {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
@@ -986,6 +988,14 @@ const Muestra kMuestras[] = {
     {"baterias_play_vyr", "baterias_play_vyr", "{}"},
     {"aimvyr_resultados", "aimvyr_resultados", "{}"},
     {"aimvyr_hall", "aimvyr_hall", "{}"},
+    {"aimvyr_ajustes", "aimvyr_ajustes", "{}"},
+    {"aimvyr_ranking", "aimvyr_ranking", "{}"},
+    {"aimvyr_sensibilidades", "aimvyr_sensibilidades", "{}"},
+    {"aimvyr_guardar", "aimvyr_guardar",
+     R"({"resultado":{"modo":"flick","completa":true,"fecha":1766188800000,"partes":[{"modo":"flick","puntos":4210,"aciertos":52,"disparos":61,"precision":85.24590163934427,"ms_diana":576.9,"tiempos":[512,640],"completa":true,"segundos":30}],"duracion":30,"crudo":true,"hz":144,"fps":240}})"},
+    {"aimvyr_borrar", "aimvyr_borrar", R"({"fecha":1})"},
+    {"aimvyr_compartir", "aimvyr_compartir", R"({"si":true})"},
+    {"aimvyr_ajustes_guardar", "aimvyr_ajustes_guardar", R"({"ajustes":{"cm":30,"dpi":800}})"},
     {"atajos_estado", "atajos_estado", "{}"},
     {"puede_suspender", "puede_suspender", "{}"},
     {"puede_hibernar", "puede_hibernar", "{}", Situacion::normal, ventana_principal_oculta},

@@ -23,6 +23,8 @@
 #include "apoyo/temporal.hpp"
 #include "apoyo/pulse_privado.hpp"
 #include "apoyo/rutas.hpp"
+#include "apoyo/telefono_prueba.hpp"
+#include "movil/servidor.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
@@ -420,6 +422,54 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
     ASSERT_EQ(marcas.size(), 1u);
     EXPECT_GT(marcas[0], 4.0);
     EXPECT_LT(marcas[0], largo);
+}
+
+// A phone paired with the app records from the sofa: its order starts the recording of the game
+// being captured, its status shows it, and a second order ends it.
+TEST_F(ReplayPartida, el_movil_empieza_y_acaba_una_grabacion_y_su_estado_la_muestra) {
+    const std::uint16_t base = apoyo::puertos_libres(movil::kPuertos);
+    ASSERT_NE(base, 0);
+    auto& e = (*a)->movil();
+    e.opciones.primer_puerto = base;
+    ASSERT_TRUE(movil::arrancar_web(e));
+    apoyo::TelefonoPrueba t(*movil::puerto(e), movil::nuevo_codigo(e.vinculo, true));
+    ASSERT_TRUE(t.vinculado());
+
+    // The PC's sound as the phone shows it: the default output's volume and mute, nothing playing.
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-volume", "nulo", "42%"}), 0);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return t.estado()["video"]["volumen"] == 42; }, 30s)) << t.estado().dump();
+    EXPECT_EQ(t.estado()["video"]["hay"], false);
+    EXPECT_EQ(t.estado()["video"]["mudo"], false);
+
+    ok("replay_guardar", {{"ajustes", ajustes}});
+    ASSERT_NO_FATAL_FAILURE(jugar());
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return t.estado()["clips"] == true; }, 180s)) << estado().dump();
+    EXPECT_TRUE(t.estado()["grabacion"].is_null());
+
+    EXPECT_EQ(t.orden(R"({"orden":"grabar"})"), apoyo::TelefonoPrueba::Respuesta("200 OK", "{}"));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return t.estado()["grabacion"].is_object(); }, 180s)) << estado().dump();
+    const Json g = t.estado()["grabacion"];
+    EXPECT_EQ(g["pausada"], false);
+    EXPECT_TRUE(g["segundos"].is_number());
+    EXPECT_EQ(t.orden(R"({"orden":"marca"})").first, "200 OK");
+    // The phone's clock of the recording moves with what has been recorded.
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            const Json s = t.estado()["grabacion"]["segundos"];
+            return s.is_number() && s.get<double>() >= 2;
+        },
+        180s))
+        << t.estado().dump();
+
+    const auto antes = avisos->mostradas().size();
+    EXPECT_EQ(t.orden(R"({"orden":"grabar"})").first, "200 OK");
+    const auto fin = aviso(antes, {"Grabación guardada", "No se pudo guardar la grabación"});
+    ASSERT_TRUE(fin);
+    EXPECT_TRUE(fin->starts_with("Grabación guardada")) << *fin;
+    EXPECT_TRUE(t.estado()["grabacion"].is_null());
+    EXPECT_EQ(t.orden(R"({"orden":"marca"})"),
+              apoyo::TelefonoPrueba::Respuesta("400 Bad Request", R"({"error":"No estás grabando: no hay dónde poner el marcador"})"));
+    movil::parar_servidor(e);
 }
 
 // A game the user always records, with the replay buffer off: its recording starts with the game,

@@ -153,21 +153,4 @@ TEST(RequisitosApp, una_memoria_no_finita_se_escribe_null) {
     EXPECT_TRUE(d["recomendado"].is_null());
 }
 
-TEST(RequisitosApp, resultados_de_aimvyr_leidos_en_cada_llamada) {
-    plataforma::prueba::Maquina m;
-    apoyo::AplicacionPrueba a;
-    con_ventana(a);
-    const auto ruta = *nucleo::ruta_datos("aimvyr.json");
-    EXPECT_EQ(a.llamar("aimvyr_resultados").json, "[]");
-    apoyo::escribir(ruta, R"([{"modo":"flick","puntos":10}])");
-    EXPECT_EQ(json_de(a.llamar("aimvyr_resultados")), Json::parse(R"([{"modo":"flick","puntos":10}])"));
-    // Merged from another PC: shows at once.
-    apoyo::escribir(ruta, R"([{"modo":"flick","puntos":10},{"modo":"track","puntos":7}])");
-    EXPECT_EQ(json_de(a.llamar("aimvyr_resultados")).size(), 2u);
-    for (const char* malo : {"[1,", "{\"a\":1}", ""}) {
-        apoyo::escribir(ruta, malo);
-        EXPECT_EQ(a.llamar("aimvyr_resultados").json, "[]") << malo;
-    }
-}
-
 }  // namespace

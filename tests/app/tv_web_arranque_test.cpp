@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/clip_grabado.hpp"
+#include "apoyo/temporal.hpp"
 #include "apoyo/conexion_cruda.hpp"
 #include "app/aplicacion.hpp"
 #include "idioma/idioma.hpp"
@@ -145,14 +148,20 @@ TEST_F(TvWebArranque, tabla_de_rutas_metodos_y_host) {
         {"GET /" + otro + "/info HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, idioma::traducir("Ese código no es. Míralo en Kestrun, en TVvyr.")},
         {"GET /abc HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, "Content-Length: 0"},
         {"GET /favicon.ico HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false},
-        {"GET //" + k + "//info HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", true, "Connection: keep-alive"},
-        {"GET /" + k + "/trozo/+12 HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", true},
+        {"GET //" + k + "//info HTTP/1.1\r\n" + h, "HTTP/1.1 200 OK", true, "Connection: keep-alive"},
+        {"GET /" + k + " HTTP/1.1\r\n" + h, "HTTP/1.1 200 OK", false, "<title>Vornelle TVvyr</title>"},
+        {"GET /" + k + "/inicio.mp4 HTTP/1.1\r\n" + h, "HTTP/1.1 503 Service Unavailable", true},
+        {"GET /" + k + "/mando/pausa HTTP/1.1\r\n" + h, "HTTP/1.1 204 No Content", true},
+        {"GET /" + k + "/hevc?si=1 HTTP/1.1\r\n" + h, "HTTP/1.1 204 No Content", true},
+        // Above the next fragment's number plus one: gone at once.
+        {"GET /" + k + "/trozo/+12 HTTP/1.1\r\n" + h, "HTTP/1.1 410 Gone", true},
+        {"GET /" + k + "/trozo/12/corrido HTTP/1.1\r\n" + h, "HTTP/1.1 410 Gone", false, "Connection: close"},
         {"GET /" + k + "/trozo/-1 HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false, "Connection: close"},
         {"GET /" + k + "/hls/4294967296/0.m4s HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false},
         {"GET /" + k + "/hls/7/3.m4s HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", true},
         {"GET /" + k + "/archivo HTTP/1.1\r\n" + h, "HTTP/1.1 404 Not Found", false},
-        {"GET /" + k + "/info HTTP/1.0\r\n" + h, "HTTP/1.1 404 Not Found", false},
-        {"GET /" + k + "/info HTTP/1.1\r\nConnection: ClOsE\r\n" + h, "HTTP/1.1 404 Not Found", false},
+        {"GET /" + k + "/info HTTP/1.0\r\n" + h, "HTTP/1.1 200 OK", false, "\"listo\":false"},
+        {"GET /" + k + "/info HTTP/1.1\r\nConnection: ClOsE\r\n" + h, "HTTP/1.1 200 OK", false},
         {"OPTIONS /" + k + "/lista.m3u8 HTTP/1.1\r\n" + h, "HTTP/1.1 204 No Content", false, "Access-Control-Allow-Methods: GET, HEAD\r\n"},
         {"OPTIONS /" + k + "/lista.m3u8 HTTP/1.1\r\nHost: mipc.local\r\n", "HTTP/1.1 405 Method Not Allowed", false},
         {"OPTIONS / HTTP/1.1\r\n" + h, "HTTP/1.1 405 Method Not Allowed", false},
@@ -174,7 +183,7 @@ TEST_F(TvWebArranque, tabla_de_rutas_metodos_y_host) {
         if (!caso.contiene.empty()) EXPECT_NE(r->find(caso.contiene), std::string::npos) << *r;
         if (caso.sigue) {
             c.enviar("GET /" + k + "/info HTTP/1.1\r\n" + h + "\r\n");
-            EXPECT_EQ(estado_de(c.respuesta()), "HTTP/1.1 404 Not Found");
+            EXPECT_EQ(estado_de(c.respuesta()), "HTTP/1.1 200 OK");
         } else {
             EXPECT_TRUE(c.cerrada());
         }
@@ -200,7 +209,7 @@ TEST_F(TvWebArranque, head_da_la_cabeza_del_get_sin_cuerpo) {
     ASSERT_TRUE(kept);
     EXPECT_NE(kept->find("Connection: keep-alive"), std::string::npos);
     c.enviar(fmt::format("GET /{}/claves HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", codigo));
-    EXPECT_EQ(estado_de(c.respuesta()), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(estado_de(c.respuesta()), "HTTP/1.1 204 No Content");
 }
 
 TEST_F(TvWebArranque, diez_codigos_malos_por_direccion_y_treinta_en_total) {
@@ -217,7 +226,7 @@ TEST_F(TvWebArranque, diez_codigos_malos_por_direccion_y_treinta_en_total) {
     EXPECT_EQ(estado_de(r), "HTTP/1.1 403 Forbidden");
     EXPECT_NE(r->find(idioma::traducir("Demasiados códigos que no son. Para y vuelve a empezar en Kestrun.")), std::string::npos);
     EXPECT_EQ(estado_de(pedir("/abc", "127.0.0.2")), "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(estado_de(pedir("/" + codigo + "/info", "127.0.0.3")), "HTTP/1.1 404 Not Found") << "another TV is still let in";
+    EXPECT_EQ(estado_de(pedir("/" + codigo + "/info", "127.0.0.3")), "HTTP/1.1 200 OK") << "another TV is still let in";
     EXPECT_EQ(llamar("tvvyr_web_estado")["error"], idioma::traducir("El PC no está conectado a la red de casa (ni por cable ni por wifi)."));
 
     for (int i = 0; i < 20; ++i) pedir(malo, i < 10 ? "127.0.0.3" : "127.0.0.4");
@@ -229,7 +238,7 @@ TEST_F(TvWebArranque, diez_codigos_malos_por_direccion_y_treinta_en_total) {
     // Starting again (a new code) lets TVs in again.
     llamar("tvvyr_web_codigo");
     const std::string nuevo = llamar("tvvyr_web_estado")["codigo"];
-    EXPECT_EQ(estado_de(pedir("/" + nuevo + "/info", "127.0.0.5")), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(estado_de(pedir("/" + nuevo + "/info", "127.0.0.5")), "HTTP/1.1 200 OK");
     EXPECT_EQ(estado_de(pedir("/", "127.0.0.2")), "HTTP/1.1 200 OK");
 }
 
@@ -348,3 +357,93 @@ TEST_F(TvWebArranque, parar_y_salir_dejan_de_servir) {
     EXPECT_TRUE(otra.cerrada());
     EXPECT_FALSE(apoyo::Conexion(base).conectada());
 }
+
+namespace {
+
+// A recording sent to the TV through the command and its file dialog: rewritten into a private
+// copy under the runtime folder, served with ranges, removed by the stop; a cancelled dialog
+// changes nothing; a damaged recording answers the sentence and starts nothing; the copies of a
+// run that ended are removed at start-up.
+TEST_F(TvWebArranque, un_video_grabado_llega_a_la_tv_por_el_dialogo) {
+    apoyo::CarpetaTemporal tmp;
+    const fs::path runtime = tmp / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    maquina.variable("XDG_RUNTIME_DIR", runtime.string());
+    // A copy left by a run that has ended, and one of a program still running (this one's parent).
+    const pid_t hijo = ::fork();
+    if (hijo == 0) ::_exit(0);
+    ::waitpid(hijo, nullptr, 0);
+    const fs::path vieja = runtime / fmt::format("kestrun-tv-{}-AbCdEf", hijo);
+    const fs::path viva = runtime / fmt::format("kestrun-tv-{}-AbCdEf", ::getppid());
+    for (const auto& d : {vieja, viva}) {
+        fs::create_directories(d);
+        apoyo::escribir(d / "video.mp4", "x");
+    }
+    a.reset();
+    a.emplace();
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    EXPECT_FALSE(fs::exists(vieja)) << "the start-up removes what an ended run left";
+    EXPECT_TRUE(fs::exists(viva / "video.mp4"));
+
+    // Cancelled: the state as it is, nothing started.
+    auto r = a->llamar("tvvyr_archivo_elegir", Json::object());
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ((*nucleo::json::analizar(r.json))["activa"], false);
+    ASSERT_EQ(a->shell->dialogos.size(), 1u);
+    EXPECT_EQ(a->shell->dialogos[0].titulo, idioma::traducir("Elige el vídeo que quieres ver en la TV"));
+    EXPECT_EQ(a->shell->dialogos[0].filtro, idioma::traducir("Vídeo"));
+    EXPECT_EQ(a->shell->dialogos[0].extensiones, (std::vector<std::string>{"mp4", "m4v", "webm", "mov", "mkv"}));
+
+    const fs::path clip = tmp / "Partida.mkv";
+    apoyo::ClipGrabado g;
+    g.segundos = 1;
+    ASSERT_TRUE(apoyo::grabar_clip(clip, g).ok());
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>(clip.string()));
+    Json e = llamar("tvvyr_archivo_elegir");
+    ASSERT_EQ(e["activa"], true) << e.dump();
+    EXPECT_EQ(e["archivo"], "video.mp4");
+    fs::path copia;
+    {
+        std::lock_guard l((*a)->tv_web().cerrojo_servidor);
+        copia = *(*a)->tv_web().servidor->compartido->archivo;
+    }
+    EXPECT_EQ(copia.parent_path().parent_path(), runtime);
+    EXPECT_EQ(copia.filename(), "video.mp4");
+    EXPECT_EQ(fs::status(copia.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    codigo = e["codigo"];
+    auto pagina = pedir("/" + codigo);
+    ASSERT_TRUE(pagina);
+    EXPECT_NE(pagina->find("/archivo"), std::string::npos);
+    {
+        apoyo::Conexion c(base);
+        c.enviar(fmt::format("GET /{}/archivo HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=0-7\r\n\r\n", codigo));
+        auto parte = c.respuesta();
+        ASSERT_TRUE(parte);
+        EXPECT_EQ(estado_de(parte), "HTTP/1.1 206 Partial Content");
+        EXPECT_EQ(parte->substr(parte->size() - 4), "ftyp") << "an MP4, not the Matroska file";
+    }
+    if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
+        const auto orden = fmt::format("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 http://127.0.0.1:{}/{}/archivo", base, codigo);
+        std::string s;
+        if (FILE* p = ::popen(orden.c_str(), "r")) {
+            char b[256];
+            while (std::fgets(b, sizeof b, p)) s += b;
+            EXPECT_EQ(::pclose(p), 0);
+        }
+        EXPECT_EQ(s, "h264\naac\n");
+    }
+    llamar("tvvyr_web_parar");
+    EXPECT_FALSE(fs::exists(copia.parent_path())) << "the stop removes the copy";
+
+    // Not a recording: the sentence with the reason, no server.
+    apoyo::escribir(tmp / "roto.mkv", "esto no es un mkv");
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>((tmp / "roto.mkv").string()));
+    r = a->llamar("tvvyr_archivo_elegir", Json::object());
+    ASSERT_FALSE(r.exito);
+    EXPECT_TRUE(r.error.starts_with(idioma::traducir("No se ha podido preparar ese vídeo para la TV") + " (")) << r.error;
+    EXPECT_EQ(llamar("tvvyr_web_estado")["activa"], false);
+    fs::remove_all(viva);
+}
+
+}  // namespace

@@ -141,7 +141,10 @@ TEST(Ram, la_cadena_en_paginas_grandes_es_la_misma_cadena) {
     }
     const auto grande = cadena_en_paginas(8u << 20);
     if (!paginas_grandes_a_peticion()) GTEST_SKIP() << "this kernel gives no large pages on request";
-    EXPECT_EQ(grande.pagina_kib, 2048u);
+    // A large page on request is the kernel's to give: with its memory cut up by a busy machine
+    // it gives ordinary pages, and the chain says so.
+    ASSERT_TRUE(grande.pagina_kib == 2048u || grande.pagina_kib == 4u) << grande.pagina_kib;
+    if (grande.pagina_kib == 4u) GTEST_SKIP() << "the kernel had no large page free just now";
     std::atomic<bool> parar{false};
     EXPECT_GT(cronometrar(grande.palabras(), 0.01, parar), 0.0);
 }

@@ -51,7 +51,7 @@ public:
                                           std::shared_ptr<supabase::Estado> s = std::make_shared<supabase::Estado>()) {
         auto v = std::make_shared<Vecindad>(std::move(r));
         return {std::move(e), std::move(b), nullptr, v, v, v, v, v, v, v, v, v, std::make_shared<personajes::Almacen>(),
-                std::move(s)};
+                std::move(s), nullptr};
     }
 
     void actualizar_menu_bandeja() override { hacer(r_->actualizar_menu_bandeja); }

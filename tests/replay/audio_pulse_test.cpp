@@ -491,6 +491,20 @@ TEST_F(SonidoReal, silenciar_la_salida_por_defecto_y_recuperarla_tras_un_cierre_
     plataforma::fijar_sonido(nullptr);
 }
 
+// What the phone shows of the PC's sound: the default output's volume and mute as the server has them.
+TEST_F(SonidoReal, la_salida_por_defecto_se_lee_con_su_volumen_y_su_silencio) {
+    auto s = plataforma::sonido_pulse();
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-volume", "nulo", "37%"}), 0);
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-mute", "nulo", "0"}), 0);
+    auto r = s->leer_salida();
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(*r, (plataforma::EstadoSalida{37, false}));
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-volume", "nulo", "120%"}), 0);
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-mute", "nulo", "1"}), 0);
+    EXPECT_EQ(*s->leer_salida(), (plataforma::EstadoSalida{120, true}));
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-mute", "nulo", "0"}), 0);
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-sink-volume", "nulo", "100%"}), 0);
+}
 
 std::string salida_de(const std::string& orden) {
     std::string r;

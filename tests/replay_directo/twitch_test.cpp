@@ -395,6 +395,70 @@ TEST_F(Twitch, cada_respuesta_de_renovacion_tiene_su_salida_y_solo_la_caducada_b
     EXPECT_EQ(twitch::pedir_clave_emision(ses()).mensaje(), "Twitch no ha dado la clave de emisión.");
 }
 
+TEST_F(Twitch, la_linea_del_chat_sale_como_la_cuenta_y_cada_respuesta_tiene_su_frase) {
+    const std::string volver = "Vuelve a iniciar sesión con Twitch en Replayvyr para poder escribir en el chat.";
+    const std::string rechazado = "Twitch no ha dejado enviar ese mensaje.";
+    EXPECT_EQ(replay::directo::escribir_chat_twitch(apoyo::grabador(), "hola").mensaje(), volver);  // no account
+    EXPECT_TRUE(falso.peticiones("/helix/chat/messages").empty());
+
+    struct Caso {
+        int estado;
+        const char* cuerpo;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {200, R"({"data":[{"message_id":"m1","is_sent":true}]})", ""},
+        {200, R"({"data":[{"message_id":"","is_sent":false,"drop_reason":{"code":"msg_duplicate"}}]})", rechazado},
+        {200, R"({"data":[]})", rechazado},
+        {403, R"({"status":403})", volver},
+        {422, R"({"status":422})", rechazado},
+    };
+    for (const auto& c : casos) {
+        cuenta({"acceso-uno", "renovar-uno"});
+        falso.cambiar([&](auto& t) {
+            t.estado_chat = c.estado;
+            t.chat = c.cuerpo;
+        });
+        const auto antes = falso.peticiones("/helix/chat/messages").size();
+        const auto r = replay::directo::escribir_chat_twitch(apoyo::grabador(), "¡hola \"chat\"!");
+        EXPECT_EQ(r ? "" : r.mensaje(), c.error) << c.cuerpo;
+        const auto p = falso.peticiones("/helix/chat/messages");
+        ASSERT_EQ(p.size(), antes + 1);
+        EXPECT_EQ(Json::parse(p.back().cuerpo), Json({{"broadcaster_id", "4242"}, {"sender_id", "4242"}, {"message", "¡hola \"chat\"!"}}));
+        EXPECT_EQ(p.back().cabecera("authorization"), "Bearer acceso-uno");
+        EXPECT_EQ(p.back().cabecera("client-id"), "kestrunprueba0000000000000000a");
+    }
+    EXPECT_TRUE(falso.peticiones("/oauth2/token").empty());
+
+    // A 401 refreshes once and sends again with the new pair: two requests in all.
+    cuenta({"acceso-viejo", "renovar-uno"});
+    falso.cambiar([](auto& t) {
+        t.estado_chat = 200;
+        t.chat = R"({"data":[{"is_sent":true}]})";
+    });
+    const auto antes = falso.peticiones("/helix/chat/messages").size();
+    EXPECT_TRUE(replay::directo::escribir_chat_twitch(apoyo::grabador(), "otra").ok());
+    EXPECT_EQ(falso.peticiones("/helix/chat/messages").size(), antes + 2);
+    EXPECT_EQ(falso.peticiones("/helix/chat/messages").back().cabecera("authorization"), "Bearer acceso-dos");
+    EXPECT_EQ(falso.peticiones("/oauth2/token").size(), 1u);
+
+    // A refresh that fails, or a second 401, asks for the sign-in again.
+    cuenta({"acceso-viejo", "renovar-uno"});
+    falso.cambiar([](auto& t) { t.estado_refresco = 400; });
+    EXPECT_EQ(replay::directo::escribir_chat_twitch(apoyo::grabador(), "otra").mensaje(), volver);
+    cuenta({"acceso-viejo", "renovar-uno"});
+    falso.cambiar([](auto& t) {
+        t.estado_refresco = 200;
+        t.refresco = R"({"access_token":"acceso-tres"})";
+    });
+    EXPECT_EQ(replay::directo::escribir_chat_twitch(apoyo::grabador(), "otra").mensaje(), volver);
+
+    // No connection: its own sentence.
+    cuenta({"acceso-uno", "renovar-uno"});
+    maquina.entorno().fijar_variable("KESTRUN_TWITCH_API", "http://127.0.0.1:1/helix");
+    EXPECT_EQ(replay::directo::escribir_chat_twitch(apoyo::grabador(), "otra").mensaje().rfind("No se pudo conectar con Twitch: ", 0), 0u);
+}
+
 TEST_F(Twitch, sin_conexion_se_dice_con_el_fallo) {
     cuenta({"acceso-uno", "renovar-uno"});
     maquina.entorno().fijar_variable("KESTRUN_TWITCH_API", "http://127.0.0.1:1/helix");

@@ -296,7 +296,7 @@ TEST_F(ServidorTv, una_cabeza_sin_fin_se_lee_al_llegar_al_tope) {
         c.enviar(cabeza + "\r\n\r\n");
         auto r = c.respuesta();
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->substr(0, r->find("\r\n")), std::string(ruta) == "/" ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(r->substr(0, r->find("\r\n")), "HTTP/1.1 200 OK");
         if (std::string(ruta) == "/") EXPECT_TRUE(c.cerrada());
     }
 }

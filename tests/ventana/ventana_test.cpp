@@ -1323,6 +1323,68 @@ TEST(Ventana, la_ventana_del_chat_en_directo_muestra_los_mensajes_del_canal) {
     ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 }
 
+// The followed channels' player window through the real program: the player address is an https
+// fake on loopback answering as "player.twitch.tv" (its certificate trusted for that name alone).
+// The window's page is the fake's, loaded through the outside pages' context: no bridge, nothing of
+// the application, and a call into it fails in the page; a script sending it to another host is
+// refused and that host never asked.
+TEST(Ventana, la_ventana_del_reproductor_carga_la_plataforma_sin_puente_y_no_sale_de_ella) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    if (!hay_programa("openssl")) GTEST_SKIP() << "openssl no está instalado";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const auto cert = prueba_tls::autoridad().emitir({"player.twitch.tv"}, "reproductor");
+    std::mutex candado;
+    std::vector<std::string> pedidas;  // each request line the fake got
+    prueba_tls::ServidorTls servidor(cert.first, cert.second, [&](SSL* s) {
+        const auto peticion = prueba_tls::leer_hasta(s, "\r\n\r\n");
+        {
+            std::lock_guard l(candado);
+            pedidas.push_back(peticion.substr(0, peticion.find("\r\n")));
+        }
+        const std::string pagina =
+            "<!doctype html><title>reproductor</title><script>window.__fixture = true;</script><body>reproductor</body>";
+        prueba_tls::escribir(s, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                    std::to_string(pagina.size()) + "\r\nConnection: close\r\n\r\n" + pagina);
+    });
+    const std::string reproductor = "https://player.twitch.tv:" + std::to_string(servidor.puerto());
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_SOCIALVYR"] = "1";
+    entorno["KESTRUN_PRUEBA_WEB_CERTIFICADO"] = cert.first;
+    entorno["KESTRUN_SOCIAL_TWITCH_PLAYER_URL"] = reproductor;
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+
+    auto r = esperar_paso(p, "socialvyr", limite, vistos);
+    ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*r));
+    Json v = *r;  // a copy: a missing key reads as null
+    for (const auto& x : v["respuestas"]) EXPECT_FALSE(x.contains("error")) << x;
+    const auto ventanas = v["ventanas"].get<std::vector<std::string>>();
+    EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "socialvyr"), 1);
+    EXPECT_EQ(v["tam"], (Json{{"width", 1280}, {"height", 760}}));
+    const std::string direccion = reproductor + "/?channel=ana&parent=localhost&autoplay=true";
+    EXPECT_EQ(v["pagina"]["url"], direccion);
+    EXPECT_EQ(v["pagina"]["marca"], true) << "the fake's own page, not an error page";
+    EXPECT_EQ(v["pagina"]["manejadores"], "undefined");
+    EXPECT_EQ(v["pagina"]["kestrun"], "undefined");
+    EXPECT_EQ(v["pagina"]["vista"], "undefined");
+    EXPECT_EQ(v["pagina"]["comando"].get<std::string>().rfind("error: ", 0), 0u) << v["pagina"]["comando"];
+    const std::string otra = "https://otro.test:" + std::to_string(servidor.puerto()) + "/fuera";
+    EXPECT_EQ(v["rechazos"], Json::array({{{"destino", otra}, {"fuera", false}}}));
+    EXPECT_EQ(v["despues"], direccion) << "the page stays where it was";
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+    std::lock_guard l(candado);
+    EXPECT_FALSE(pedidas.empty());
+    for (const auto& linea : pedidas) EXPECT_EQ(linea.find("/fuera"), std::string::npos) << linea;
+}
+
 }  // namespace
 
 namespace {

@@ -1,7 +1,7 @@
 // The phone's own page against the real native side, on the "remote" machine: the desktop page
 // makes a browser QR, a phone-sized Chromium (touch, three device pixels per point) opens the
-// link it holds on the phone server over loopback, pairs by itself, shows the PC's state, switches
-// tabs, sends an order the PC answers, follows the PC into German, and goes back to its pairing
+// link it holds on the phone server over loopback, pairs by itself, shows the PC's state, records
+// the PC's screen from its record button, switches tabs, shows the PC's figures, follows the PC into German, and goes back to its pairing
 // screen once the phone is removed on the PC. Runs in the "nativo" project only.
 import { execFileSync } from "node:child_process";
 import { describe, expect, it, vi } from "vitest";
@@ -48,19 +48,32 @@ describe("the phone page", () => {
       await expect.poll(() => movil.locator("#linea-directo").textContent(), { timeout: ESPERA_LARGA }).toBe("Sin emitir");
       await movil.screenshot({ path: captura("movil-pagina-directo") });
 
+      // The record button: the PC records its screen, and the next poll turns the button into the
+      // recording's own, which stops it.
+      await movil.getByRole("button", { name: "Grabar", exact: true }).tap();
+      const grabando = movil.locator("button.marcado", { hasText: "Parar" });
+      await grabando.waitFor({ timeout: ESPERA_LARGA });
+      await expect.poll(() => movil.getByRole("button", { name: "Marcador" }).isEnabled()).toBe(true);
+      await movil.screenshot({ path: captura("movil-pagina-grabando") });
+      await grabando.tap();
+      await movil.getByRole("button", { name: "Grabar", exact: true }).waitFor({ timeout: ESPERA_LARGA });
+
       const fila = escritorio.locator(`.remote-movil[data-movil="${guardada.id}"]`);
       await expect.poll(() => fila.textContent(), { timeout: ESPERA_LARGA }).toContain("Conectado");
       expect(await fila.textContent()).toContain("Android");
 
+      // The PC's figures, one box a part; a browser's phone gets no power buttons, only why.
       await barra.getByRole("button", { name: "PC" }).tap();
       await movil.getByRole("heading", { name: "Procesador" }).waitFor();
-      await movil.getByRole("button", { name: "Suspender" }).tap();
-      await movil.getByRole("button", { name: "¿Seguro? Toca otra vez" }).tap();
-      // The PC read the sealed order and answered it: its own sentence comes back as the notice.
-      await expect.poll(() => movil.locator("#aviso").textContent(), { timeout: ESPERA_LARGA }).toContain("Remotevyr");
+      expect(await movil.locator("h2:text-is('Procesador') + .caja .cifra").allTextContents()).toEqual([
+        expect.stringMatching(/^(–|\d+)%$/), expect.stringMatching(/^(–|\d+)°C$/), expect.stringMatching(/^(–|\d+)MHz$/),
+        expect.stringMatching(/^(–|\d+)W$/)]);
+      await movil.getByText("Por seguridad, el ratón, el teclado y apagar el PC solo funcionan en la app de Android, vinculada con un QR nuevo.").waitFor();
+      expect(await movil.getByRole("button", { name: "Suspender" }).count()).toBe(0);
+      await movil.screenshot({ path: captura("movil-pagina-pc") });
 
       await barra.getByRole("button", { name: "Mando a distancia" }).tap();
-      await movil.getByText("Activa «Ratón y teclado» en Remotevyr, dentro de Kestrun.").waitFor();
+      await movil.getByText("Por seguridad, el ratón, el teclado y apagar el PC solo funcionan en la app de Android, vinculada con un QR nuevo.").first().waitFor();
       expect(await barra.locator("button.activa").textContent()).toBe("Mando a distancia");
       await movil.screenshot({ path: captura("movil-pagina-mando") });
 

@@ -1,9 +1,10 @@
 // The social page's "En directo con tus juegos" against the real native side, on the "social"
 // machine (tests/app/canal_pruebas_test.cpp): the social script is a loopback fake whose snapshot
 // has Elden Ring (installed) and a game that is not. The walk sees Elden Ring with its streams
-// by language, markup of a stream shown as text, hides the game and finds it still hidden after a
-// reload, and follows the Tetris category through the search. Runs in the "nativo" project only
-// (the preview has no script to ask).
+// by language, markup of a stream shown as text, picks the game's own language, hides the game
+// and finds it still hidden after a reload, shows it again from the game picker, follows the Tetris
+// category through the search and a stream's channel from its card.
+// Runs in the "nativo" project only (the preview has no script to ask).
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
@@ -36,6 +37,19 @@ describe("the social page's live streams of the user's games", () => {
     expect(await pagina.locator('.social-juego[data-juego="Juego Ajeno"]').count()).toBe(0);
     await pagina.screenshot({ path: captura("socialvyr-juegos"), fullPage: true });
 
+    // The game's own languages: offered from the streams, by name; English alone leaves no Spanish one.
+    const selector = elden.locator(".social-selector-idiomas button");
+    expect(await selector.textContent()).toBe("Idiomas: los generales");
+    await selector.click();
+    expect(await elden.locator(".social-menu-idiomas label").allTextContents()).toEqual(["Los generales", "Todos los idiomas", "español", "inglés"]);
+    await elden.locator('.social-menu-idiomas [data-idioma="en"] input').check();
+    await expect.poll(() => selector.textContent()).toBe("inglés");
+    await expect.poll(() => elden.locator(".social-directo-nombre").allTextContents()).not.toContain("MaleniaFan");
+    // With a list of its own the game keeps its row even with nothing left to show.
+    expect(await elden.count()).toBe(1);
+    expect(await elden.locator(".social-directo-idioma").allTextContents()).not.toContain("ES");
+    await pagina.screenshot({ path: captura("socialvyr-idiomas"), fullPage: true });
+
     await elden.getByRole("button", { name: "Ocultar" }).click();
     await expect.poll(() => elden.count()).toBe(0);
     await pagina.reload();
@@ -47,21 +61,35 @@ describe("the social page's live streams of the user's games", () => {
     await ocultos.click();
     await pagina.locator('[data-oculto="Elden Ring"]').waitFor();
 
-    await pagina.getByRole("searchbox", { name: "Busca una categoría de Twitch para seguirla" }).fill("tetris");
-    await pagina.getByRole("button", { name: "Buscar" }).click();
+    // The game picker shows it as a chip not chosen; pressing it brings the game back.
+    await pagina.getByRole("button", { name: "Elegir juegos" }).click();
+    const chip = pagina.locator('[data-chip="Elden Ring"] button').first();
+    expect(await chip.getAttribute("aria-pressed")).toBe("false");
+    await chip.click();
+    await expect.poll(() => chip.getAttribute("aria-pressed")).toBe("true");
+    await pagina.locator('.social-juego[data-juego="Elden Ring"]').waitFor({ timeout: ESPERA_LARGA });
+
+    // Asked by itself once the typing stops.
+    await pagina.getByRole("searchbox", { name: "Buscar un juego o categoría de Twitch para seguirla" }).fill("tetris");
     const resultado = pagina.locator(".social-resultados li", { hasText: "Tetris" });
     await resultado.waitFor({ timeout: ESPERA_LARGA });
-    await resultado.getByRole("button", { name: "Seguir categoría" }).click();
+    // Pressed, the result becomes a followed category and the search is cleared.
+    await resultado.getByRole("button", { name: "Tetris" }).click();
     const tetris = pagina.locator('.social-juego[data-juego="Tetris"]');
     await tetris.waitFor({ timeout: ESPERA_LARGA });
     await expect.poll(() => tetris.locator(".social-directo-nombre").allTextContents(), { timeout: ESPERA_LARGA }).toEqual(["Bloques"]);
     expect(await tetris.locator(".social-etiqueta").textContent()).toBe("Categoría que sigues");
+    expect(await pagina.getByRole("searchbox", { name: "Buscar un juego o categoría de Twitch para seguirla" }).inputValue()).toBe("");
     await pagina.screenshot({ path: captura("socialvyr-seguida"), fullPage: true });
+
+    // A stream's channel followed from its card: the card loses its button, the list gains it.
+    const bloques = tetris.locator('.social-directo[data-canal="bloques"]');
+    await bloques.getByRole("button", { name: "Seguir en Vornelle" }).click();
+    await pagina.getByRole("button", { name: "Canales que sigues (1)" }).waitFor({ timeout: ESPERA_LARGA });
+    await expect.poll(() => bloques.getByRole("button", { name: "Seguir en Vornelle" }).count(), { timeout: ESPERA_LARGA }).toBe(0);
   });
 
-  // Not finished: on the walk's machine the follow of the fake's "@Ana" never answers; left
-  // skipped until that is found (the same steps work in the real program).
-  it.skip("follows YouTube channels, sees one live after a refresh, undoes one removal and sends another on leaving", async () => {
+  itNativo("follows YouTube channels, sees one live after a refresh, undoes one removal and sends another on leaving", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?social", undefined, { width: 1400, height: 1000 });
     await irASocial(pagina);
@@ -69,7 +97,7 @@ describe("the social page's live streams of the user's games", () => {
     await campo.waitFor({ timeout: ESPERA_LARGA });
     for (const enlace of ["https://www.youtube.com/@Ana", "https://youtube.com/@Bruno"]) {
       await campo.fill(enlace);
-      await pagina.getByRole("button", { name: "Seguir en Vornelle" }).click();
+      await pagina.locator(".social-seguir").getByRole("button", { name: "Seguir en Vornelle" }).click();
       await expect.poll(() => campo.inputValue(), { timeout: ESPERA_LARGA }).toBe("");
     }
     const ana = pagina.locator('.social-canal[data-canal="youtube:UCanaanaanaanaanaanaanaa"]');
@@ -97,11 +125,18 @@ describe("the social page's live streams of the user's games", () => {
     // Removed and the page left at once: the removal is sent then, not seven seconds later.
     await bruno.getByRole("button", { name: "Dejar de seguir" }).click();
     await expect.poll(() => bruno.count()).toBe(0);
-    await pagina.locator('.barra-lateral [data-tour="opciones"] button').first().click();
+    await pagina.locator('.barra-lateral [data-tour="recientes"] button').first().click();
     await expect.poll(() => pagina.locator(".pagina-social").count()).toBe(0);
     await pagina.reload();
     await irASocial(pagina);
     await ana.waitFor({ timeout: ESPERA_LARGA });
     expect(await bruno.count()).toBe(0);
+
+    // The pictures are the platforms' own (the application's policy lets https pictures in); the
+    // walk's page takes none from outside, and the walk must reach nothing beyond loopback. Those
+    // refusals, and only those, are expected.
+    const imagen = /^(Loading the image '(https:\/\/i\.ytimg\.com|http:\/\/127\.0\.0\.1:\d+)\/vi\/(anaVIVO0001|ayerVIDEO01)\/\w+\.jpg' violates .*|(https:\/\/i\.ytimg\.com|http:\/\/127\.0\.0\.1:\d+)\/vi\/(anaVIVO0001|ayerVIDEO01)\/\w+\.jpg: csp)$/;
+    const errores = navegador.errores.filter((e) => !imagen.test(e));
+    navegador.errores.splice(0, navegador.errores.length, ...errores);
   });
 });

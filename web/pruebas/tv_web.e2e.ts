@@ -37,7 +37,7 @@ describe("the TV server a TV browser reaches", () => {
       await tv.screenshot({ path: captura("tv-codigo-malo") });
 
       await tv.locator('input[name="c"]').fill(estado.codigo);
-      // The right code leads on to the player's address (the player page itself is still to come).
+      // The right code leads on to the player's address.
       const [jugador] = await Promise.all([
         tv.waitForResponse((r) => r.url() === `${base}/${estado.codigo}`, { timeout: ESPERA_LARGA }),
         tv.getByRole("button", { name: "Ver" }).click({ noWaitAfter: true }),

@@ -373,7 +373,7 @@ export interface ComandosDeclarados {
   aimvyr_borrar: { args: { fecha: number; }; respuesta: unknown[] };
   aimvyr_compartir: { args: { si: boolean; }; respuesta: HallAimvyr };
   aimvyr_hall: { args: Record<string, never>; respuesta: HallAimvyr };
-  aimvyr_ranking: { args: Record<string, never>; respuesta: { generado: unknown; categorias: unknown[]; } | null };
+  aimvyr_ranking: { args: Record<string, never>; respuesta: unknown };
   aimvyr_sensibilidades: { args: Record<string, never>; respuesta: { juego: string; sens: number; sens_v?: number; fecha: number; }[] };
   informe_estado: { args: Record<string, never>; respuesta: EstadoInforme };
   metricas_cambiar: { args: { metricas: Metricas | unknown[]; }; respuesta: null };
@@ -1775,7 +1775,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   aimvyr_ranking: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "generado", forma: { c: "json" } }, { clave: "categorias", forma: { c: "lista", de: [{ c: "json" }] } }] }, { c: "nulo" }] },
+    respuesta: { c: "json" },
   },
   aimvyr_sensibilidades: {
     args: { c: "objeto", campos: [] },

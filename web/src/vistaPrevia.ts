@@ -867,7 +867,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   socialvyr_actualizar: () => {
-    setTimeout(() => window.dispatchEvent(new CustomEvent("ejemplo:socialvyr", { detail: null })), 300);
+    // The poll's end, as the native side announces it (nothing to tell outside a page).
+    if (typeof window !== "undefined")
+      setTimeout(() => window.dispatchEvent(new CustomEvent("ejemplo:socialvyr", { detail: null })), 300);
     return null;
   },
   socialvyr_abrir: () => null,

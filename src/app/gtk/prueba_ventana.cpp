@@ -390,6 +390,17 @@ async function local() {
 }
 )JS";
 
+// In the player window's page: what it has of the application, and what a call into it gets.
+constexpr const char* kFasePaginaSocialvyr = R"JS(
+const w = window.webkit;
+const h = w && w.messageHandlers;
+let comando;
+try { comando = 'respondido: ' + JSON.stringify(await h.kestrun.postMessage({cmd: 'socialvyr_lista', args: {}})); }
+catch (e) { comando = 'error: ' + String(e && e.message !== undefined ? e.message : e); }
+return {url: location.href, marca: window.__fixture === true, webkit: typeof w, manejadores: typeof h,
+  kestrun: typeof window.__KESTRUN__, vista: typeof window.__VISTA__, comando};
+)JS";
+
 // In a chat view's page: what it found of its sign-in when it loaded and what it has now; with
 // `valor`, it signs in first (a cookie and a local-storage entry of that value).
 constexpr const char* kFaseSesion = R"JS(
@@ -411,6 +422,7 @@ return {url: location.href, lineas: lineas(), caja: !!document.querySelector('[d
 )JS";
 
 constexpr const char* kEtiquetaChat = "chat-discord";
+constexpr const char* kEtiquetaSocialvyr = "socialvyr";
 constexpr const char* kEtiquetaBarra = "chats-barra";
 
 // Where a native view sits: its window ("main" or the title of any other), its rectangle inside
@@ -480,6 +492,74 @@ Json pedidos_vistos() {
     return a;
 }
 
+// The player window's fake stands at one outside name on this machine: that name (and "*.test"
+// names) is 127.0.0.1, and no other name has an address, so nothing of the check leaves loopback.
+class NombresDelReproductor final : public plataforma::red::Nombres {
+public:
+    explicit NombresDelReproductor(std::string host) : host_(std::move(host)) {}
+    plataforma::red::Resolucion buscar(const std::string& host, std::uint16_t puerto) override {
+        plataforma::red::Resolucion r;
+        if (host == host_ || (host.size() > 5 && host.ends_with(".test")))
+            r.direcciones.emplace_back(asio::ip::make_address("127.0.0.1"), puerto);
+        return r;
+    }
+
+private:
+    std::string host_;
+};
+
+// And outside content may reach that fake by that name, at its own place and nowhere else on
+// this machine.
+class DestinosDelReproductor final : public plataforma::red::Destinos {
+public:
+    DestinosDelReproductor(std::string host, asio::ip::tcp::endpoint punto, std::shared_ptr<plataforma::red::Destinos> del_sistema)
+        : host_(std::move(host)), punto_(std::move(punto)), del_sistema_(std::move(del_sistema)) {}
+    bool permitido(std::string_view host, const asio::ip::tcp::endpoint& punto) override {
+        return (host == host_ && punto == punto_) || del_sistema_->permitido(host, punto);
+    }
+
+private:
+    std::string host_;
+    asio::ip::tcp::endpoint punto_;
+    std::shared_ptr<plataforma::red::Destinos> del_sistema_;
+};
+
+struct NombresFijados {
+    NombresFijados(const std::string& host, std::uint16_t puerto) {
+        plataforma::red::fijar_nombres(std::make_shared<NombresDelReproductor>(host));
+        plataforma::red::fijar_destinos(nullptr);
+        plataforma::red::fijar_destinos(std::make_shared<DestinosDelReproductor>(
+            host, asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), puerto), plataforma::red::destinos()));
+    }
+    ~NombresFijados() {
+        plataforma::red::fijar_nombres(nullptr);
+        plataforma::red::fijar_destinos(nullptr);
+    }
+    NombresFijados(const NombresFijados&) = delete;
+    NombresFijados& operator=(const NombresFijados&) = delete;
+};
+
+// "https://<host>:<port>..." as its host and port; none for any other form.
+std::optional<std::pair<std::string, std::uint16_t>> host_y_puerto(std::string_view d) {
+    constexpr std::string_view kEsquema = "https://";
+    if (!d.starts_with(kEsquema)) return std::nullopt;
+    d.remove_prefix(kEsquema.size());
+    d = d.substr(0, d.find_first_of("/?#"));
+    const auto dos = d.rfind(':');
+    if (dos == std::string_view::npos || dos == 0) return std::nullopt;
+    unsigned puerto = 0;
+    const auto texto = d.substr(dos + 1);
+    auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), puerto);
+    if (error != std::errc() || fin != texto.data() + texto.size() || puerto == 0 || puerto > 65535) return std::nullopt;
+    return std::pair{std::string(d.substr(0, dos)), static_cast<std::uint16_t>(puerto)};
+}
+
+std::optional<std::string> reproductor_social() {
+    if (!std::getenv("KESTRUN_PRUEBA_SOCIALVYR")) return std::nullopt;
+    const char* d = std::getenv("KESTRUN_SOCIAL_TWITCH_PLAYER_URL");
+    return d && *d ? std::optional<std::string>(d) : std::nullopt;
+}
+
 class Prueba final : public PruebaVentana {
 public:
     Prueba(Shell& shell, std::function<bool()> hay_contexto_externo, std::function<Aplicacion*()> aplicacion)
@@ -495,7 +575,28 @@ public:
         std::vector<asio::ip::tcp::endpoint> lugares;
         for (const auto& d : {direccion_chat(), ajena_chat()})
             if (auto p = punto_local(d)) lugares.push_back(*p);
+        if (auto r = reproductor_social(); r && !nombres_)
+            if (auto hp = host_y_puerto(*r)) nombres_reproductor_.emplace(hp->first, hp->second);
         if (!lugares.empty()) abiertos_.emplace(std::move(lugares));
+    }
+
+    // The player window's fake certificate, trusted for its own name alone: no check is turned off.
+    void preparar_contexto_externo(WebKitWebContext* contexto) override {
+        const char* archivo = std::getenv("KESTRUN_PRUEBA_WEB_CERTIFICADO");
+        auto r = reproductor_social();
+        auto hp = r ? host_y_puerto(*r) : std::nullopt;
+        if (!archivo || !*archivo || !hp) return;
+        std::ifstream f(archivo, std::ios::binary);
+        const std::string pem(std::istreambuf_iterator<char>(f), {});
+        GError* e = nullptr;
+        GTlsCertificate* c = g_tls_certificate_new_from_pem(pem.c_str(), static_cast<gssize>(pem.size()), &e);
+        if (!c) {
+            linea({{"paso", "error"}, {"mensaje", e ? e->message : "certificado"}});
+            g_clear_error(&e);
+            return;
+        }
+        webkit_web_context_allow_tls_certificate_for_host(contexto, c, hp->first.c_str());
+        g_object_unref(c);
     }
     ~Prueba() override { g_clear_handle_id(&reposo_, g_source_remove); }
 
@@ -523,6 +624,7 @@ public:
 
     void navegacion_rechazada(const std::string& etiqueta, const std::string& uri, bool fuera) override {
         if (etiqueta == kEtiquetaChat) rechazos_chat_.push_back({{"destino", uri}, {"fuera", fuera}});
+        if (etiqueta == kEtiquetaSocialvyr) rechazos_social_.push_back({{"destino", uri}, {"fuera", fuera}});
         if (etiqueta != "main") return;
         rechazos_.push_back({{"destino", uri}, {"fuera", fuera}});
         if (intento_ < std::size(kIntentos) && uri == destino(intento_)) {
@@ -543,6 +645,14 @@ public:
         if (etiqueta == kEtiquetaChat || etiqueta == kEtiquetaBarra) return registrar_vista(etiqueta, vista);
         if (etiqueta == "replay-chat") {
             vista_directo_ = vista;
+            return;
+        }
+        if (etiqueta == kEtiquetaSocialvyr) {
+            // The window starts on a blank page before it is sent to the player's address.
+            const char* uri = webkit_web_view_get_uri(vista);
+            if (!uri || std::string_view(uri) == "about:blank") return;
+            vista_social_ = vista;
+            ++cargas_social_;
             return;
         }
         if (etiqueta == "main" && !forzada_.empty() && !ajena_vista_) {
@@ -678,6 +788,7 @@ private:
         }
         if (std::getenv("KESTRUN_PRUEBA_NAVEGACION")) return yo->navegar();
         if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
+        if (reproductor_social()) return yo->socialvyr();
         if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
         if (std::getenv("KESTRUN_PRUEBA_CHAT_DIRECTO")) return yo->chat_directo();
         if (std::getenv("KESTRUN_PRUEBA_CHAT_SESION")) return yo->chat_sesion();
@@ -1154,6 +1265,39 @@ private:
         });
     }
 
+    // The followed channel's player window: its page is the fake's, with nothing of the
+    // application; a script moving it to another host is refused and never fetched.
+    void socialvyr() {
+        comandos(Json::array({paso("socialvyr_ver", {{"plataforma", "twitch"}, {"id", "ana"}, {"nombre", "Ana"}})}),
+                 [this](Json r) {
+                     esperar([this] { return vista_social_ != nullptr; }, [this, r] {
+                         en_vista(vista_social_, kFasePaginaSocialvyr, nullptr, [this, r](Json pagina) {
+                             Json informe = {{"paso", "socialvyr"}, {"respuestas", r}, {"pagina", std::move(pagina)},
+                                             {"ventanas", shell_.ventanas()}, {"tam", sitio_ventana(kEtiquetaSocialvyr)["tam"]}};
+                             const auto hp = host_y_puerto(reproductor_social().value_or(""));
+                             const std::string otra =
+                                 "https://otro.test:" + std::to_string(hp ? hp->second : 9) + "/fuera";
+                             GVariantDict args;
+                             g_variant_dict_init(&args, nullptr);
+                             g_variant_dict_insert(&args, "u", "s", otra.c_str());
+                             webkit_web_view_call_async_javascript_function(vista_social_, kPorGuion, -1,
+                                                                            g_variant_dict_end(&args), nullptr, nullptr,
+                                                                            nullptr, &Prueba::tras_intento, this);
+                             esperar([this] { return !rechazos_social_.empty(); },
+                                     [this, informe]() mutable {
+                                         informe["rechazos"] = rechazos_social_;
+                                         informe["cargas"] = cargas_social_;
+                                         const char* uri = webkit_web_view_get_uri(vista_social_);
+                                         informe["despues"] = uri ? uri : "";
+                                         linea(informe);
+                                         linea({{"paso", "listo"}});
+                                     },
+                                     120000);
+                         });
+                     });
+                 });
+    }
+
     // Opening the chat docks it over the area the page reports.
     void chat_acoplar() {
         en_vista(vista_, kFaseZonaChat, nullptr, [this](Json zona) {
@@ -1238,7 +1382,11 @@ private:
     std::optional<plataforma::prueba::AutoridadDePrueba> autoridad_;  // the live chat fakes' authority, trusted
     std::optional<plataforma::prueba::NombresLocales> nombres_;       // and their "*.test" names
     WebKitWebView* vista_directo_ = nullptr;                           // the live chat window's page, once loaded
+    std::optional<NombresFijados> nombres_reproductor_;            // the player window's fake name, while the check runs
     std::optional<plataforma::prueba::AbrirDestinos> abiertos_;  // the chat fixture's place, while the check runs
+    WebKitWebView* vista_social_ = nullptr;  // the player window's page, once loaded
+    int cargas_social_ = 0;
+    Json rechazos_social_ = Json::array();
     Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
     std::function<bool()> hay_contexto_externo_;
     std::function<Aplicacion*()> aplicacion_;

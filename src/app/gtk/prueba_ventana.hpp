@@ -23,7 +23,11 @@
 // page adds it as a game without a launcher, hides it and gives it back, reporting the library
 // after each step. Then it waits (bounded) for a second start of the program and ends. With
 // KESTRUN_PRUEBA_EXTERNA=1 it opens an outside page in the main window and closes it, reporting
-// when the outside pages' context comes and goes. With KESTRUN_PRUEBA_REPOSO=1 a SIGUSR2 closes
+// when the outside pages' context comes and goes. With KESTRUN_PRUEBA_SOCIALVYR=1 it opens the
+// followed channels' player window on KESTRUN_SOCIAL_TWITCH_PLAYER_URL (an https fake on loopback
+// at "player.twitch.tv", whose certificate KESTRUN_PRUEBA_WEB_CERTIFICADO names and the outside
+// pages' context trusts for that name alone), reports what its page finds of the application, and
+// has the page try to go to another host. With KESTRUN_PRUEBA_REPOSO=1 a SIGUSR2 closes
 // the main window to the tray (the memory figures of perf/arranque.sh at rest).
 #include <functional>
 #include <memory>
@@ -34,6 +38,7 @@
 #include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace app {
 
@@ -54,6 +59,8 @@ public:
     virtual bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) = 0;
     // The outside pages' web context was created (true) or let go (false).
     virtual void contexto_externo(bool vivo) = 0;
+    // The outside pages' web context, just made, before any page loads in it.
+    virtual void preparar_contexto_externo(WebKitWebContext* contexto) = 0;
     // The file a dialog with this title picks by itself, or nothing (the user answers).
     virtual std::optional<std::string> dialogo(const std::string& titulo, const std::string& filtro) = 0;
 };

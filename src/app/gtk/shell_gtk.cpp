@@ -255,7 +255,10 @@ public:
         webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(remoto_),
                                                                WEBKIT_NETWORK_PROXY_MODE_CUSTOM, red);
         webkit_network_proxy_settings_free(red);
-        if (prueba_) prueba_->contexto_externo(true);
+        if (prueba_) {
+            prueba_->preparar_contexto_externo(remoto_);
+            prueba_->contexto_externo(true);
+        }
         return remoto_;
     }
 

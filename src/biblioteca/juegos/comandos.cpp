@@ -172,21 +172,9 @@ Resultado<std::string> respuesta_listar_juegos(const Vecinos& v) {
     return texto;
 }
 
-Json resultados_aimvyr() {
-    Json r = Json::array();
-    const auto ruta = nucleo::ruta_datos("aimvyr.json");
-    if (!ruta) return r;
-    Json leido;
-    if (nucleo::cargar_json(*ruta, leido) == nucleo::Carga::leido && leido.is_array()) r = std::move(leido);
-    return r;
-}
-
 void registrar_comandos(puente::Despachador& d, Vec v) {
     registrar_comandos_generos(d, v);
     registrar_comandos_fichas(d, v);
-    // Read on every call: results merged from another PC's history land in the file, and a copy
-    // loaded once would hide them until the next start.
-    d.sincrono("aimvyr_resultados", [](puente::Llamada&) -> Resultado<Json> { return resultados_aimvyr(); });
     d.asincrono("listar_juegos", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto r = respuesta_listar_juegos(*v);
         if (!r) return r.error();
@@ -217,9 +205,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     d.sincrono("lanzar_juego", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
-        auto juego = juego_de_biblioteca(*v->biblioteca, *id);
-        if (!juego) return juego.error();
-        return puente::nulo(iniciar_juego(*v, nucleo::carpeta_datos(), *juego));
+        return puente::nulo(lanzar_juego_por_id(*v, *id));
     });
 
     d.sincrono("xbox_game_pass", [v](puente::Llamada&) -> Resultado<Json> {

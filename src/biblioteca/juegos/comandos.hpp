@@ -25,8 +25,6 @@ nucleo::Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v);
 // whose records then move into the map without a copy of the list being kept.
 nucleo::Resultado<std::string> respuesta_listar_juegos(const Vecinos& v);
 
-// The aim trainer's saved results as stored in aimvyr.json; [] when missing or damaged.
-Json resultados_aimvyr();
 
 // Hands the list to the requirements worker, or leaves it as the one list waiting for it.
 void pedir_requisitos(const Vecinos& v, Lista juegos);

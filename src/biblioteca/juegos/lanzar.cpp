@@ -6,6 +6,8 @@
 #include <fmt/core.h>
 
 #include "biblioteca/juegos/compatibilidad.hpp"
+#include "biblioteca/juegos/ocultar.hpp"
+#include "nucleo/datos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -191,6 +193,12 @@ nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id
         if (r.compare(0, carpeta.size(), carpeta) == 0) return true;
     }
     return false;
+}
+
+nucleo::Resultado<void> lanzar_juego_por_id(const Vecinos& v, std::string_view id) {
+    auto juego = juego_de_biblioteca(*v.biblioteca, id);
+    if (!juego) return juego.error();
+    return iniciar_juego(v, nucleo::carpeta_datos(), *juego);
 }
 
 }  // namespace biblioteca

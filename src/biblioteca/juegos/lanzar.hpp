@@ -29,6 +29,10 @@ Lanzador resolver_lanzamiento(const Lanzador& propio, const std::vector<std::str
 [[nodiscard]] nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::path>& carpeta_datos,
                                                     const Juego& juego);
 
+// The library's game `id` started as the library's own start button does; "No se encuentra el
+// juego {id}" when the library has no such game.
+[[nodiscard]] nucleo::Resultado<void> lanzar_juego_por_id(const Vecinos& v, std::string_view id);
+
 // Whether the running-game watcher lists the id now; a failure when its list cannot be read.
 nucleo::Resultado<bool> juego_abierto(Estado& e, std::string_view id);
 

@@ -74,7 +74,8 @@ Resultado<HistorialNube> bajar_historial_nube(nube::Estado& n);
 // The wait after the k-th conflicting write (k from 1), from a random 16-bit number.
 std::chrono::milliseconds espera_conflicto(int k, std::uint16_t r);
 // `n`: the application's cloud state, whose settings-sync memory this pass reads and updates.
-Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* horas, personajes::Almacen* personajes);
+Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* horas, personajes::Almacen* personajes,
+                                 PartidasAimvyr* aimvyr = nullptr);
 
 // ---- the push -------------------------------------------------------------------------------
 

@@ -109,7 +109,7 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
     auto partes = archivos->partes();
 
     nube::olvidar_sincronizacion_ajustes(*s.nube);
-    if (auto r = sincronizar_nube(*s.nube, true, s.aplicar.horas, s.aplicar.personajes); !r) return r.error();
+    if (auto r = sincronizar_nube(*s.nube, true, s.aplicar.horas, s.aplicar.personajes, s.aplicar.aimvyr); !r) return r.error();
 
     auto estado = leer_estado_nube(*s.nube->ajustes, *s.aplicar.estado, conectada(*s.nube));
     estado.pendiente = false;

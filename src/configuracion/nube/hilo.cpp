@@ -43,7 +43,7 @@ void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, M
     if (!nube::local(*s.nube).token) return;
     // Nothing goes up, settings or play history, while a choice is pending.
     if (!sincronizar_con_nube(*s.nube, *s.aplicar.estado, std::move(*copia))) return;
-    if (auto r = sincronizar_nube(*s.nube, false, s.aplicar.horas, s.aplicar.personajes); !r)
+    if (auto r = sincronizar_nube(*s.nube, false, s.aplicar.horas, s.aplicar.personajes, s.aplicar.aimvyr); !r)
         nucleo::diag("configuracion", "lo jugado no se pudo juntar con la nube: {}", r.mensaje());
 }
 

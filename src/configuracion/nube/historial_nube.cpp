@@ -80,14 +80,15 @@ Resultado<HistorialNube> bajar_historial_nube(nube::Estado& n) {
     return h;
 }
 
-Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* horas, personajes::Almacen* personajes) {
+Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* horas, personajes::Almacen* personajes,
+                                 PartidasAimvyr* aimvyr) {
     auto memoria = nube::bloquear_sincronizacion_ajustes(n);
     const std::uint64_t ahora = ahora_segundos();
 
     if (forzar || !memoria->documento || transcurrido(ahora, memoria->bajado) >= kRefresco) {
         auto h = bajar_historial_nube(n);
         if (!h) return h.error();
-        aplicar_historial(h->mapa, horas, personajes);
+        aplicar_historial(h->mapa, horas, personajes, aimvyr);
         memoria->documento = h->mapa;
         memoria->bajado = ahora;
     }
@@ -100,7 +101,7 @@ Resultado<void> sincronizar_nube(nube::Estado& n, bool forzar, horas::Horas* hor
     for (int k = 1; k <= kIntentos; ++k) {
         auto h = bajar_historial_nube(n);
         if (!h) return h.error();
-        aplicar_historial(h->mapa, horas, personajes);
+        aplicar_historial(h->mapa, horas, personajes, aimvyr);
         Json mapa = unir_historiales(h->mapa, archivos_locales());
         memoria->bajado = ahora;
         if (json::equivalentes(mapa, h->mapa)) {

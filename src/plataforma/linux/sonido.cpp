@@ -1,5 +1,7 @@
 #include "plataforma/sonido.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -322,6 +324,43 @@ public:
             &e));
         if (!e.hecho) return nucleo::fallo("PulseAudio: " + error_pulse(ctx));
         return e.silenciada;
+    }
+
+    nucleo::Resultado<std::optional<EstadoSalida>> leer_salida() override {
+        auto c = conectar_pulse();
+        if (!c) return c.error();
+        struct Estado {
+            pa_threaded_mainloop* bucle;
+            std::string salida;
+            std::optional<EstadoSalida> leida;
+        } e{(*c)->bucle_, {}, {}};
+        ConexionPulse::Cierre cierre((*c)->bucle_);
+        auto* ctx = (*c)->ctx_;
+        (*c)->esperar(pa_context_get_server_info(
+            ctx,
+            [](pa_context*, const pa_server_info* i, void* yo) {
+                auto* e = static_cast<Estado*>(yo);
+                if (i && i->default_sink_name) e->salida = i->default_sink_name;
+                pa_threaded_mainloop_signal(e->bucle, 0);
+            },
+            &e));
+        if (e.salida.empty()) return std::optional<EstadoSalida>{};
+        (*c)->esperar(pa_context_get_sink_info_by_name(
+            ctx, e.salida.c_str(),
+            [](pa_context*, const pa_sink_info* i, int fin, void* yo) {
+                auto* e = static_cast<Estado*>(yo);
+                if (!fin && i) {
+                    // The channels' mean, as the server's own average takes it (no extra symbol to load).
+                    double suma = 0;
+                    for (unsigned k = 0; k < i->volume.channels; ++k) suma += i->volume.values[k];
+                    const double media = i->volume.channels ? suma / i->volume.channels : 0;
+                    const double v = std::round(100.0 * media / PA_VOLUME_NORM);
+                    e->leida = EstadoSalida{static_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0)), i->mute != 0};
+                }
+                pa_threaded_mainloop_signal(e->bucle, 0);
+            },
+            &e));
+        return e.leida;
     }
 
 private:

@@ -132,6 +132,12 @@ Json estado_directo(Grabador& g) {
     return j;
 }
 
+void probar(Grabador& g, bool si) {
+    g.probando_directo = si;
+    pedir_captura(g, si);
+    sincronizar_conexiones(g);
+}
+
 Json chat_directo(Grabador& g) {
     // The version first: a message added after it is answered now and counted again next time.
     const auto version = chat::cambios_chat(g);
@@ -181,12 +187,8 @@ void conectar_sesion(puente::Despachador& d, std::shared_ptr<Grabador> grabador,
     d.sincrono("replay_directo_probar", [grabador](Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        auto& g = *grabador;
-        // The test captures without a game and runs the scenes' chat connections as if live.
-        g.probando_directo = *si;
-        pedir_captura(g, *si);
-        sincronizar_conexiones(g);
-        return estado_directo(g);
+        probar(*grabador, *si);
+        return estado_directo(*grabador);
     });
     d.sincrono("replay_directo_escena", [grabador](Llamada& ll) -> Resultado<Json> {
         auto escena = ll.argumento<std::string>("escena");

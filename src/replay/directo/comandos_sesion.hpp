@@ -18,6 +18,10 @@ namespace replay::directo {
 // seconds on one stalled write shows as in trouble.
 Json estado_directo(Grabador& g);
 
+// The live test run on or off: the capture runs without a game and the scenes' chat connections
+// as if live.
+void probar(Grabador& g, bool si);
+
 // replay_directo_chat: the messages' version, the messages the chat box filter lets through, and
 // the chat box settings in force (null before a scene set was applied).
 Json chat_directo(Grabador& g);

@@ -127,6 +127,11 @@ void olvidar_sesion(Sesion& s);
 // The viewer count of the signed-in channel; nothing when it cannot be read or is offline.
 std::optional<std::uint32_t> pedir_espectadores(Sesion& s);
 
+// One request to Twitch's API (`camino` after its address) with the user's token and the client
+// identifier, and a JSON body when given.
+Resultado<Contestacion> pedir_twitch(const std::string& metodo, const std::string& camino, const std::string& access,
+                                     const Json* cuerpo = nullptr);
+
 // The commands of the streaming page for Twitch, and "try again".
 void conectar(puente::Despachador& d, std::shared_ptr<Grabador> g);
 
@@ -137,6 +142,9 @@ namespace replay::directo {
 // Moved by "try again": the chat and alert connections waiting to reconnect cut the wait short
 // when it changes.
 std::uint64_t reintento(Grabador& g);
+
+// A line in the stream's Twitch chat as the signed-in account; one token refresh on a 401.
+nucleo::Resultado<void> escribir_chat_twitch(Grabador& g, const std::string& texto);
 void reprobar(Grabador& g);
 
 }  // namespace replay::directo

@@ -10,6 +10,7 @@
 #include "replay/directo/sesion.hpp"
 #include "replay/directo/twitch.hpp"
 #include "replay/directo/twitch_interno.hpp"
+#include "replay/estado.hpp"
 
 namespace replay::twitch {
 
@@ -21,13 +22,8 @@ constexpr const char* kCaducada = "La sesión de Twitch ha caducado: vuelve a in
 constexpr const char* kNoResponde = "Twitch no responde ahora mismo (error {c}). Vuelve a probar en un rato.";
 constexpr const char* kSinClave = "Twitch no ha dado la clave de emisión.";
 
-// A GET to Twitch's API with the user's token and the client identifier.
 Resultado<Contestacion> pedir_api(const std::string& camino, const std::string& access) {
-    const auto c = configuracion();
-    auto p = kick::peticion("GET", c.api + camino);
-    kick::con_token(p, access);
-    p.cabeceras.emplace_back("Client-Id", c.cliente);
-    return respuesta_twitch(nucleo::http::enviar(p));
+    return pedir_twitch("GET", camino, access);
 }
 
 // The first element of an answer's `data` array, when it is an object.
@@ -39,6 +35,19 @@ const Json* primero(const Json& cuerpo) {
 }
 
 }  // namespace
+
+Resultado<Contestacion> pedir_twitch(const std::string& metodo, const std::string& camino, const std::string& access,
+                                     const Json* cuerpo) {
+    const auto c = configuracion();
+    auto p = kick::peticion(metodo, c.api + camino);
+    kick::con_token(p, access);
+    p.cabeceras.emplace_back("Client-Id", c.cliente);
+    if (cuerpo) {
+        p.cabeceras.emplace_back("Content-Type", "application/json");
+        p.cuerpo = nucleo::json::escribir(*cuerpo);
+    }
+    return respuesta_twitch(nucleo::http::enviar(p));
+}
 
 Resultado<Contestacion> respuesta_twitch(const Resultado<nucleo::http::Respuesta>& r) {
     return kick::contestacion(r, kSinConexion);
@@ -158,3 +167,34 @@ std::optional<std::uint32_t> pedir_espectadores(Sesion& s) {
 }
 
 }  // namespace replay::twitch
+
+namespace replay::directo {
+
+namespace {
+
+constexpr const char* kVolverATwitch = "Vuelve a iniciar sesión con Twitch en Replayvyr para poder escribir en el chat.";
+constexpr const char* kMensajeRechazado = "Twitch no ha dejado enviar ese mensaje.";
+
+}  // namespace
+
+nucleo::Resultado<void> escribir_chat_twitch(Grabador& g, const std::string& texto) {
+    const auto cuenta = twitch::leer_cuenta();
+    auto par = twitch::leer_tokens(cuenta.tokens);
+    if (cuenta.id.empty() || !par) return nucleo::fallo(idioma::traducir(kVolverATwitch));
+    const Json cuerpo{{"broadcaster_id", cuenta.id}, {"sender_id", cuenta.id}, {"message", texto}};
+    auto r = twitch::pedir_twitch("POST", "/chat/messages", par->access, &cuerpo);
+    if (r && r->estado == 401) {
+        auto nuevo = twitch::renovar_twitch(g.sesion_twitch, *par);
+        if (!nuevo) return nucleo::fallo(idioma::traducir(kVolverATwitch));
+        r = twitch::pedir_twitch("POST", "/chat/messages", nuevo->access, &cuerpo);
+    }
+    if (!r) return r.error();
+    if (r->estado == 401 || r->estado == 403) return nucleo::fallo(idioma::traducir(kVolverATwitch));
+    if (r->estado == 200) {
+        const Json* x = twitch::primero(*r->cuerpo);
+        if (x && x->contains("is_sent") && (*x)["is_sent"].is_boolean() && (*x)["is_sent"].get<bool>()) return nucleo::hecho();
+    }
+    return nucleo::fallo(idioma::traducir(kMensajeRechazado));
+}
+
+}  // namespace replay::directo

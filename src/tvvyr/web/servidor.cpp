@@ -19,9 +19,11 @@
 #include "nucleo/diag.hpp"
 #include "plataforma/programa_hijo.hpp"
 #include "tvvyr/web/codigo.hpp"
+#include "tvvyr/web/copia.hpp"
 #include "tvvyr/web/enchufe.hpp"
 #include "tvvyr/web/estado_web.hpp"
 #include "tvvyr/web/red_local.hpp"
+#include "tvvyr/web/rutas.hpp"
 
 namespace tvvyr::web {
 namespace {
@@ -63,6 +65,8 @@ bool todo_cifras(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+}  // namespace
+
 void enviar_todo(int fd, std::string_view datos, bool& fallida) {
     while (!datos.empty() && !fallida) {
         ssize_t n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
@@ -74,6 +78,8 @@ void enviar_todo(int fd, std::string_view datos, bool& fallida) {
         datos.remove_prefix(static_cast<std::size_t>(n));
     }
 }
+
+namespace {
 
 std::string texto_direccion(const sockaddr_in& a) {
     char t[INET_ADDRSTRLEN] = {};
@@ -205,11 +211,12 @@ struct Conexion {
                                    false, {}, head));
                 return false;
             case Ruta::reproductor:
-            case Ruta::del_codigo:
-                marcar_espectador(*c, ip);
-                // The player pages and the stream's routes are not part of this build yet.
-                escribir(respuesta("404 Not Found", "text/plain", "", mantener, {}, head));
-                return mantener && !fallida;
+            case Ruta::del_codigo: {
+                Peticion p{fd, ip, *c, k.objetivo, k.rango, head, mantener};
+                const bool sigue = servir_del_codigo(p, d.ruta == Ruta::reproductor);
+                fallida = fallida || p.fallida;
+                return sigue && !fallida;
+            }
             case Ruta::favicon:
             case Ruta::otra_del_codigo:
             case Ruta::no_existe:
@@ -287,15 +294,11 @@ void parar_sin_cerrojo(Estado& e) {
     // A kicked TV stays out for as long as the application runs, through stops and starts.
     e.echadas = *c.echadas.bloquear();
     c.parar.store(true);
-    c.emision.despertar.fetch_add(1);
-    c.emision.despertar.notify_all();
+    avisar(c.emision);
     if (s->web.joinable()) s->web.join();
     if (s->captura.joinable()) s->captura.join();
-    if (s->opciones.archivo) {
-        std::error_code ec;
-        const auto temporal = std::filesystem::temp_directory_path(ec) / "vornelle_tvvyr_video.mp4";
-        if (!ec && *s->opciones.archivo == temporal) std::filesystem::remove(temporal, ec);
-    }
+    // The private copy of a recording is of no use once no server plays it.
+    if (s->opciones.archivo) borrar_copia(*s->opciones.archivo);
     // Each connection notices the stop within one read slice; only a peer that stopped reading an
     // answer holds one longer, up to its send timeout.
     std::unique_lock g(c.cerrojo_hilos);
@@ -313,6 +316,7 @@ Cabeza leer_cabeza(std::string_view bytes) {
     if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
     std::string_view cabeza = bytes.substr(0, bytes.find("\r\n\r\n"));
     k.host = cabecera(cabeza, "host");
+    k.rango = cabecera(cabeza, "range");
     auto conexion = cabecera(cabeza, "connection");
     k.mantener = linea.ends_with("HTTP/1.1") && !(conexion && igual_sin_mayusculas(*conexion, "close"));
     return k;
@@ -468,6 +472,7 @@ nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
     c->archivo = o.archivo;
     *c->echadas.bloquear() = e.echadas;
     c->numero.store(nuevo_numero(e));
+    c->estado = &e;
     {
         std::lock_guard a(e.cerrojo_anterior);
         c->codigo_anterior = e.codigo_anterior;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,8 @@ inline constexpr std::size_t kMaximoIntentos = 1024;
 inline constexpr std::size_t kMaximoCabeza = 8192;
 
 using Instante = nucleo::reloj::Mono::time_point;
+
+struct Estado;
 
 struct Opciones {
     std::string codigo;
@@ -73,6 +76,8 @@ struct Compartido {
     std::atomic<bool> cerrada_por_codigos{false};
     // The code replaced last when this server started: it answers a bare 404, uncounted.
     std::optional<std::string> codigo_anterior;
+    // The application's TV state, which outlives every server it starts.
+    Estado* estado = nullptr;
 
     // Connection threads still running, so a stop can wait for them within a bound.
     std::mutex cerrojo_hilos;
@@ -104,6 +109,9 @@ struct Estado {
     std::optional<std::uint32_t> numero;
     // The kicked addresses of the last server, under the start lock.
     std::set<std::string> echadas;
+    // Media control on the PC for a TV remote's keys: forward or back (true, false), or play and
+    // pause (nothing). Its answer is not shown to anyone.
+    std::function<nucleo::Resultado<void>(std::optional<bool>)> medios;
 
     ~Estado();
 };
@@ -126,6 +134,7 @@ bool pueden_todas(const std::vector<std::string>& ips, nucleo::Cerrojo<std::map<
 struct Cabeza {
     std::string metodo;
     std::string objetivo;
+    std::optional<std::string> rango;
     bool mantener = false;  // HTTP/1.1 without "Connection: close"
     std::optional<std::string> host;
 };
@@ -151,6 +160,9 @@ Destino clasificar(std::string_view objetivo, std::string_view codigo);
 // The ASCII digits of a text, nothing else.
 std::string solo_cifras(std::string_view s);
 bool es_cast(std::string_view consulta);
+
+// Writes all of `datos`, or sets `fallida`.
+void enviar_todo(int fd, std::string_view datos, bool& fallida);
 
 // One answer: head and body in one write.
 std::string respuesta(std::string_view estado, std::string_view tipo, std::string_view cuerpo, bool mantener,

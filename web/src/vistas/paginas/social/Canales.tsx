@@ -77,12 +77,18 @@ export function Canales({
   filtro,
   alFiltrar,
   alAvisar,
+  alListar,
 }: {
   filtro: string;
   alFiltrar: (p: string) => void;
   alAvisar: (texto: string, color: string) => void;
+  // Each list the native side answers: the per-game section tells followed channels by it.
+  alListar?: (lista: CanalListado[]) => void;
 }) {
   const [lista, setLista] = useState<CanalListado[] | null>(null);
+  useEffect(() => {
+    if (lista) alListar?.(lista);
+  }, [lista, alListar]);
   const [pendientes, setPendientes] = useState<Map<string, Pendiente>>(new Map());
   const pendientesRef = useRef(pendientes);
   pendientesRef.current = pendientes;

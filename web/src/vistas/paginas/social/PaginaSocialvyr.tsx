@@ -2,26 +2,39 @@
 // of the installed games and of the categories the user follows, kept fresh by the native side.
 // Names and titles of streams come from outside and are shown as text only.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
+import { BotonFantasma } from "../../../componentes/Botones";
 import { Encabezado } from "../../../componentes/Controles";
 import { localeFormato, traducir } from "../../../idioma";
 import { escuchar, invocar, textoDeError } from "../../../puente";
 import {
-  IDIOMAS,
   ajustesDe,
   alternar,
-  conCategoria,
+  chipsDeJuegos,
+  conResultado,
+  ocultoEn,
+  resultadoYaMostrado,
+  type ChipJuego,
   conIdiomas,
   conIdiomasDeJuego,
   conOculto,
-  directosDe,
-  espectadores,
+  DIRECTOS_AL_PRINCIPIO,
+  directosMostrados,
+  juegoListado,
+  ESPERA_BUSQUEDA,
+  MAX_BUSQUEDA,
+  hayMasDirectos,
+  idiomasOfrecidos,
+  textoDeBusqueda,
+  etiquetaIdiomas,
+  masDirectos,
+  seguidosEnTwitch,
   sinCategoria,
   type AjustesJuegos,
   type Categoria,
   type JuegoEnDirecto,
 } from "./juegos";
 import { Canales } from "./Canales";
+import { COLOR_FALLO, plataforma, type CanalListado } from "./canales";
 import "./PaginaSocialvyr.css";
 
 const COLOR = "#5b8cff";
@@ -39,152 +52,293 @@ function listaDe(r: { juegos: { juego: string; directos: unknown[]; tuyo: boolea
   return { juegos: r.juegos, ajustes: ajustesDe(r.ajustes), pendiente: r.pendiente };
 }
 
-function FiltroIdiomas({ elegidos, alCambiar, etiqueta }: { elegidos: string[]; alCambiar: (l: string[]) => void; etiqueta: string }) {
+// A language's name in the interface language, or its code when the web view has none.
+function nombreIdioma(codigo: string): string {
+  try {
+    return new Intl.DisplayNames([localeFormato()], { type: "language", fallback: "none" }).of(codigo) || codigo;
+  } catch {
+    return codigo;
+  }
+}
+
+// The general picker (`deJuego` false) or a game's own: `elegidos` null is a game following the
+// general languages. `alCambiar(null)` puts a game back on them.
+function SelectorIdiomas({
+  elegidos,
+  ofrecidos,
+  deJuego,
+  alCambiar,
+}: {
+  elegidos: string[] | null;
+  ofrecidos: string[];
+  deJuego: boolean;
+  alCambiar: (l: string[] | null) => void;
+}) {
+  const [abierto, setAbierto] = useState(false);
+  const caja = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    if (!abierto) return;
+    const fuera = (e: MouseEvent) => {
+      if (caja.current && !caja.current.contains(e.target as Node)) setAbierto(false);
+    };
+    document.addEventListener("mousedown", fuera);
+    return () => document.removeEventListener("mousedown", fuera);
+  }, [abierto]);
+  const lista = elegidos ?? [];
+  const etiqueta =
+    elegidos === null
+      ? traducir("Idiomas: los generales")
+      : etiquetaIdiomas(lista, nombreIdioma, {
+          todos: traducir("Todos los idiomas"),
+          cuantos: (n) => traducir("{n} idiomas", { n }),
+        });
+  const ayuda = deJuego ? traducir("Idiomas de los directos de este juego") : traducir("Idiomas de los directos");
   return (
-    <div className="social-idiomas" role="group" aria-label={etiqueta}>
-      {IDIOMAS.map((i) => (
-        <button
-          key={i}
-          type="button"
-          className={elegidos.includes(i) ? "social-idioma elegido" : "social-idioma"}
-          aria-pressed={elegidos.includes(i)}
-          onClick={() => alCambiar(alternar(elegidos, i))}
-        >
-          {i.toUpperCase()}
-        </button>
-      ))}
-    </div>
+    <span className="social-selector-idiomas" ref={caja}>
+      <BotonFantasma title={ayuda} aria-haspopup="true" aria-expanded={abierto} onClick={() => setAbierto((v) => !v)}>
+        {etiqueta}
+      </BotonFantasma>
+      {abierto && (
+        <span className="social-menu-idiomas" role="group" aria-label={ayuda}>
+          {deJuego && (
+            <label>
+              <input type="checkbox" checked={elegidos === null} onChange={() => alCambiar(null)} />
+              {traducir("Los generales")}
+            </label>
+          )}
+          <label>
+            <input type="checkbox" checked={elegidos !== null && lista.length === 0} onChange={() => alCambiar([])} />
+            {traducir("Todos los idiomas")}
+          </label>
+          {ofrecidos.map((i) => (
+            <label key={i} data-idioma={i}>
+              <input type="checkbox" checked={lista.includes(i)} onChange={() => alCambiar(alternar(lista, i))} />
+              {nombreIdioma(i)}
+            </label>
+          ))}
+        </span>
+      )}
+    </span>
   );
 }
 
 function FilaJuego({
   juego,
   ajustes,
+  ofrecidos,
+  pendiente,
   alGuardar,
+  seguidos,
+  alAvisar,
 }: {
   juego: JuegoEnDirecto;
   ajustes: AjustesJuegos;
+  ofrecidos: string[];
+  // Fresh data are on their way: a row with no stream yet says it is loading.
+  pendiente: boolean;
   alGuardar: (a: AjustesJuegos) => void;
+  seguidos: ReadonlySet<string>;
+  alAvisar: (texto: string, color: string) => void;
 }) {
-  const [idiomasAbiertos, setIdiomasAbiertos] = useState(false);
+  const [mostrados, setMostrados] = useState(DIRECTOS_AL_PRINCIPIO);
+  // A stream is its Twitch channel: watched and followed as one.
+  const ver = (c: string, n: string) =>
+    invocar("socialvyr_ver", { plataforma: "twitch", id: c, video: null, nombre: n }).catch((e) =>
+      alAvisar(textoDeError(e), COLOR_FALLO),
+    );
+  const seguir = (c: string, n: string) =>
+    invocar("socialvyr_anadir", { texto: c, plataforma: "twitch", nombre: n })
+      .then((r) => alAvisar(traducir("Sigues a {nombre} en Vornelle", { nombre: r.nombre }), plataforma(r.plataforma).color))
+      .catch((e) => alAvisar(textoDeError(e), COLOR_FALLO));
   const propios = ajustes.por_juego[juego.juego] ?? null;
-  const directos = directosDe(juego);
+  const directos = directosMostrados(juego, ajustes);
   return (
     <li className="social-juego" data-juego={juego.juego}>
       <div className="social-juego-cabeza">
         <strong className="social-juego-nombre">{juego.juego}</strong>
         <span className="social-etiqueta">{juego.tuyo ? traducir("Instalado") : traducir("Categoría que sigues")}</span>
-        <span className="social-vistas">{traducir("Espectadores: {n}", { n: numero(espectadores(juego)) })}</span>
+        <span className="social-vistas">{traducir("Espectadores: {n}", { n: numero(directos.reduce((t, d) => t + d.espectadores, 0)) })}</span>
         <span className="social-acciones">
-          <BotonFantasma onClick={() => setIdiomasAbiertos((v) => !v)}>
-            {propios ? traducir("Idiomas: {l}", { l: propios.join(", ").toUpperCase() || "—" }) : traducir("Idiomas")}
-          </BotonFantasma>
+          <SelectorIdiomas
+            elegidos={propios}
+            ofrecidos={ofrecidos}
+            deJuego
+            alCambiar={(l) => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, l))}
+          />
           {!juego.tuyo && (
             <BotonFantasma onClick={() => alGuardar(sinCategoria(ajustes, juego.juego))}>{traducir("Dejar de seguir")}</BotonFantasma>
           )}
           <BotonFantasma onClick={() => alGuardar(conOculto(ajustes, juego.juego, true))}>{traducir("Ocultar")}</BotonFantasma>
         </span>
       </div>
-      {idiomasAbiertos && (
-        <div className="social-juego-idiomas">
-          <FiltroIdiomas
-            etiqueta={traducir("Idiomas de {juego}", { juego: juego.juego })}
-            elegidos={propios ?? ajustes.idiomas}
-            alCambiar={(l) => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, l))}
-          />
-          {propios && (
-            <BotonFantasma onClick={() => alGuardar(conIdiomasDeJuego(ajustes, juego.juego, null))}>
-              {traducir("Usar el filtro general")}
-            </BotonFantasma>
-          )}
-        </div>
-      )}
       {directos.length === 0 ? (
-        <p className="social-nada">{traducir("Nadie en directo ahora mismo")}</p>
+        <p className={pendiente ? "social-cargando" : "social-nada"}>
+          {pendiente ? traducir("Cargando…") : traducir("Ahora no hay directos en esos idiomas.")}
+        </p>
       ) : (
         <ul className="social-directos">
-          {directos.map((d) => (
-            <li key={d.canal} className="social-directo">
+          {directos.slice(0, mostrados).map((d) => (
+            <li key={d.canal} className="social-directo" data-canal={d.canal}>
               <span className="social-directo-nombre">{d.nombre}</span>
               <span className="social-directo-titulo" title={d.titulo}>
                 {d.titulo}
               </span>
               <span className="social-directo-vistas">{numero(d.espectadores)}</span>
               {d.idioma && <span className="social-directo-idioma">{d.idioma.toUpperCase()}</span>}
+              <span className="social-directo-acciones">
+                <BotonFantasma onClick={() => void ver(d.canal, d.nombre)}>{traducir("Ver en Kestrun")}</BotonFantasma>
+                {!seguidos.has(d.canal.toLowerCase()) && (
+                  <BotonFantasma onClick={() => void seguir(d.canal, d.nombre)}>{traducir("Seguir en Vornelle")}</BotonFantasma>
+                )}
+              </span>
             </li>
           ))}
+          {hayMasDirectos(directos.length, mostrados) && (
+            <li className="social-directo social-directo-mas">
+              <BotonFantasma onClick={() => setMostrados(masDirectos)}>{traducir("Ver más")}</BotonFantasma>
+            </li>
+          )}
         </ul>
       )}
     </li>
   );
 }
 
-function Buscador({ ajustes, alGuardar }: { ajustes: AjustesJuegos; alGuardar: (a: AjustesJuegos) => void }) {
+function Buscador({
+  ajustes,
+  chips,
+  alGuardar,
+}: {
+  ajustes: AjustesJuegos;
+  chips: ChipJuego[];
+  alGuardar: (a: AjustesJuegos) => void;
+}) {
   const [texto, setTexto] = useState("");
   const [resultados, setResultados] = useState<Categoria[] | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [buscando, setBuscando] = useState(false);
-  const buscar = () => {
-    const t = texto.trim();
-    if (!t) return;
-    setBuscando(true);
-    setError(null);
+  // Only the answer to the latest text is shown: an older one may arrive after it.
+  const ultima = useRef(0);
+  const buscar = useCallback((t: string) => {
+    const esta = ++ultima.current;
+    const mostrar = (r: Categoria[]) => {
+      if (esta !== ultima.current) return;
+      setResultados(r);
+      setError(r.length === 0 ? traducir("No se ha encontrado nada (o no hay internet)") : null);
+    };
     invocar("socialvyr_buscar", { texto: t })
-      .then((r) => {
-        setResultados(r);
-        if (r.length === 0) setError(traducir("No se ha encontrado nada (o no hay internet)"));
-      })
-      .catch((e) => {
-        setResultados(null);
-        setError(textoDeError(e));
-      })
-      .finally(() => setBuscando(false));
-  };
+      .then(mostrar)
+      .catch(() => mostrar([]));
+  }, []);
+  useEffect(() => {
+    const t = textoDeBusqueda(texto);
+    if (t === null) {
+      ++ultima.current;
+      setResultados(null);
+      setError(null);
+      return;
+    }
+    const espera = setTimeout(() => buscar(t), ESPERA_BUSQUEDA);
+    return () => clearTimeout(espera);
+  }, [texto, buscar]);
   return (
     <div className="social-buscador">
       <form
         onSubmit={(e) => {
           e.preventDefault();
-          buscar();
+          const t = textoDeBusqueda(texto);
+          if (t !== null) buscar(t);
         }}
       >
         <input
           type="search"
           value={texto}
-          maxLength={200}
-          placeholder={traducir("Busca una categoría de Twitch para seguirla")}
-          aria-label={traducir("Busca una categoría de Twitch para seguirla")}
+          maxLength={MAX_BUSQUEDA}
+          placeholder={traducir("Buscar un juego o categoría de Twitch para seguirla")}
+          aria-label={traducir("Buscar un juego o categoría de Twitch para seguirla")}
           onChange={(e) => setTexto(e.target.value)}
         />
-        <BotonNeon color={COLOR} type="submit" disabled={buscando || !texto.trim()}>
-          {traducir("Buscar")}
-        </BotonNeon>
       </form>
       {error && <p className="social-error">{error}</p>}
       {resultados && resultados.length > 0 && (
         <ul className="social-resultados">
-          {resultados.map((c) => {
-            const seguida = ajustes.categorias.some((x) => x.id === c.id);
-            return (
-              <li key={c.id}>
-                <span>{c.nombre}</span>
-                <BotonFantasma disabled={seguida} onClick={() => alGuardar(conCategoria(ajustes, c))}>
-                  {seguida ? traducir("Ya la sigues") : traducir("Seguir categoría")}
-                </BotonFantasma>
-              </li>
-            );
-          })}
+          {resultados.map((c) => (
+            <li key={c.id}>
+              <BotonFantasma
+                disabled={resultadoYaMostrado(chips, c)}
+                onClick={() => {
+                  setTexto("");
+                  alGuardar(conResultado(ajustes, chips, c));
+                }}
+              >
+                {c.nombre}
+              </BotonFantasma>
+            </li>
+          ))}
         </ul>
       )}
     </div>
   );
 }
 
-function SeccionJuegos() {
+// Which games the section shows: a chip per game of the user's and per followed category.
+function ElegirJuegos({
+  juegos,
+  ajustes,
+  alGuardar,
+}: {
+  juegos: JuegoEnDirecto[];
+  ajustes: AjustesJuegos;
+  alGuardar: (a: AjustesJuegos) => void;
+}) {
+  return (
+    <div className="social-elegir">
+      <p className="social-explica">
+        {traducir(
+          "Pulsa un juego para mostrarlo u ocultarlo. Tus juegos instalados salen si están entre los 200 más vistos de Twitch; abajo puedes seguir cualquier otra categoría.",
+        )}
+      </p>
+      <ul className="social-elegir-chips">
+        {chipsDeJuegos(juegos, ajustes).map((c) => (
+          <li key={c.nombre} data-chip={c.nombre}>
+            <button
+              type="button"
+              className={`social-elegir-chip${c.oculto ? "" : " elegido"}${c.sinDirectos ? " apagado" : ""}`}
+              aria-pressed={!c.oculto}
+              title={c.sinDirectos ? traducir("Ahora no hay directos") : undefined}
+              onClick={() => alGuardar(conOculto(ajustes, c.nombre, !c.oculto))}
+            >
+              {c.nombre}
+            </button>
+            {c.categoria && (
+              <button
+                type="button"
+                className="social-elegir-quitar"
+                title={traducir("Dejar de seguir")}
+                aria-label={traducir("Dejar de seguir")}
+                onClick={() => alGuardar(conOculto(sinCategoria(ajustes, c.nombre), c.nombre, false))}
+              >
+                ×
+              </button>
+            )}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function SeccionJuegos({
+  seguidos,
+  alAvisar,
+}: {
+  seguidos: ReadonlySet<string>;
+  alAvisar: (texto: string, color: string) => void;
+}) {
   const [lista, setLista] = useState<Lista | null>(null);
   const [sinDatos, setSinDatos] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [verOcultos, setVerOcultos] = useState(false);
+  const [eligiendo, setEligiendo] = useState(false);
   const vivo = useRef(true);
 
   const pedir = useCallback(() => {
@@ -201,7 +355,11 @@ function SeccionJuegos() {
     vivo.current = true;
     pedir();
     const temporizador = setInterval(pedir, CADA);
-    const quitar = escuchar("socialvyr_juegos", (r) => vivo.current && setLista(listaDe(r)));
+    // The event brings fresh streams: the settings in use stay the page's own.
+    const quitar = escuchar("socialvyr_juegos", (r) => {
+      if (!vivo.current) return;
+      setLista((l) => (l ? { ...l, juegos: r.juegos, pendiente: r.pendiente } : listaDe(r)));
+    });
     return () => {
       vivo.current = false;
       clearInterval(temporizador);
@@ -216,8 +374,9 @@ function SeccionJuegos() {
       .catch((e) => setError(textoDeError(e)));
   };
 
-  const visibles = lista?.juegos.filter((j) => !j.oculto) ?? [];
-  const ocultos = lista?.juegos.filter((j) => j.oculto) ?? [];
+  const visibles = lista ? lista.juegos.filter((j) => !ocultoEn(lista.ajustes, j.juego) && juegoListado(j, lista.ajustes)) : [];
+  const ofrecidos = idiomasOfrecidos(lista?.juegos ?? [], nombreIdioma, lista?.ajustes ?? null);
+  const ocultos = lista ? lista.juegos.filter((j) => ocultoEn(lista.ajustes, j.juego)) : [];
 
   return (
     <>
@@ -234,21 +393,37 @@ function SeccionJuegos() {
         ) : (
           <>
             <div className="social-filtro">
-              <span>{lista.ajustes.idiomas.length ? traducir("Idiomas de los directos") : traducir("Directos en todos los idiomas")}</span>
-              <FiltroIdiomas
-                etiqueta={traducir("Idiomas de los directos")}
+              <span>{traducir("Idiomas de los directos")}</span>
+              <SelectorIdiomas
                 elegidos={lista.ajustes.idiomas}
-                alCambiar={(l) => guardar(conIdiomas(lista.ajustes, l))}
+                ofrecidos={ofrecidos}
+                deJuego={false}
+                alCambiar={(l) => guardar(conIdiomas(lista.ajustes, l ?? []))}
               />
             </div>
-            <Buscador ajustes={lista.ajustes} alGuardar={guardar} />
+            <BotonFantasma aria-expanded={eligiendo} onClick={() => setEligiendo((v) => !v)}>
+              {traducir("Elegir juegos")}
+            </BotonFantasma>
+            {eligiendo && <ElegirJuegos juegos={lista.juegos} ajustes={lista.ajustes} alGuardar={guardar} />}
+            <Buscador ajustes={lista.ajustes} chips={chipsDeJuegos(lista.juegos, lista.ajustes)} alGuardar={guardar} />
             {lista.pendiente && <p className="social-cargando">{traducir("Cargando…")}</p>}
             {visibles.length === 0 && !lista.pendiente && (
-              <p className="social-nada">{traducir("Ahora mismo nadie emite tus juegos.")}</p>
+              <p className="social-nada">
+                {traducir("Ahora no hay directos de tus juegos en esos idiomas. En «Elegir juegos» puedes seguir otras categorías.")}
+              </p>
             )}
             <ul className="social-juegos">
               {visibles.map((j) => (
-                <FilaJuego key={j.juego} juego={j} ajustes={lista.ajustes} alGuardar={guardar} />
+                <FilaJuego
+                  key={j.juego}
+                  juego={j}
+                  ajustes={lista.ajustes}
+                  ofrecidos={ofrecidos}
+                  pendiente={lista.pendiente}
+                  alGuardar={guardar}
+                  seguidos={seguidos}
+                  alAvisar={alAvisar}
+                />
               ))}
             </ul>
             {ocultos.length > 0 && (
@@ -286,10 +461,13 @@ export default function PaginaSocialvyr({
   alAvisar?: (texto: string, color: string) => void;
 }) {
   const [filtro, setFiltro] = useState("");
+  const [seguidos, setSeguidos] = useState<ReadonlySet<string>>(new Set());
+  const avisar = alAvisar ?? (() => {});
+  const alListar = useCallback((l: CanalListado[]) => setSeguidos(seguidosEnTwitch(l)), []);
   return (
     <div className="pagina-social" data-pagina={clave}>
-      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={alAvisar ?? (() => {})} />
-      {(filtro === "" || filtro === "twitch") && <SeccionJuegos />}
+      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={avisar} alListar={alListar} />
+      {(filtro === "" || filtro === "twitch") && <SeccionJuegos seguidos={seguidos} alAvisar={avisar} />}
     </div>
   );
 }

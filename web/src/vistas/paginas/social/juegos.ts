@@ -29,9 +29,6 @@ export interface JuegoEnDirecto {
   oculto: boolean;
 }
 
-// The languages offered by the filters, as Twitch writes them.
-export const IDIOMAS = ["es", "en", "pt", "fr", "de", "it", "ca", "pl", "ru", "ja", "zh", "ar", "ko", "tr"] as const;
-
 export function ajustesDe(valor: unknown): AjustesJuegos {
   const o = (valor && typeof valor === "object" ? valor : {}) as Record<string, unknown>;
   const textos = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);
@@ -97,4 +94,118 @@ export function sinCategoria(a: AjustesJuegos, juego: string): AjustesJuegos {
 
 export function alternar(lista: string[], idioma: string): string[] {
   return lista.includes(idioma) ? lista.filter((x) => x !== idioma) : [...lista, idioma].sort();
+}
+
+// A game's row shows this many streams at first, and grows by as many up to the most.
+export const DIRECTOS_AL_PRINCIPIO = 5;
+export const DIRECTOS_MAS = 5;
+export const DIRECTOS_COMO_MUCHO = 20;
+
+// How many of a game's streams the row shows after one more "Ver más".
+export function masDirectos(mostrados: number): number {
+  return Math.min(mostrados + DIRECTOS_MAS, DIRECTOS_COMO_MUCHO);
+}
+
+// Whether "Ver más" is offered: more streams remain and fewer than the most are shown.
+export function hayMasDirectos(total: number, mostrados: number): boolean {
+  return total > mostrados && mostrados < DIRECTOS_COMO_MUCHO;
+}
+
+// The Twitch channels already followed, by login in lower case (logins are case-blind).
+export function seguidosEnTwitch(lista: readonly { plataforma: string; id: string }[]): Set<string> {
+  return new Set(lista.filter((c) => c.plataforma === "twitch").map((c) => c.id.toLowerCase()));
+}
+
+// The language codes the streams of every game carry, and those chosen (a choice stays offered
+// while no stream of it is live, so it can be undone), each once, in the order of their names.
+export function idiomasOfrecidos(
+  juegos: readonly JuegoEnDirecto[],
+  nombre: (codigo: string) => string,
+  elegidos: AjustesJuegos | null = null,
+): string[] {
+  const codigos = new Set<string>(elegidos ? [...elegidos.idiomas, ...Object.values(elegidos.por_juego).flat()] : []);
+  for (const j of juegos) for (const d of directosDe(j)) if (d.idioma) codigos.add(d.idioma);
+  return [...codigos].sort((a, b) => nombre(a).localeCompare(nombre(b)) || (a < b ? -1 : a > b ? 1 : 0));
+}
+
+// A language picker's label: every language, one or two names, or how many.
+export function etiquetaIdiomas(
+  elegidos: readonly string[],
+  nombre: (codigo: string) => string,
+  textos: { todos: string; cuantos: (n: number) => string },
+): string {
+  if (elegidos.length === 0) return textos.todos;
+  if (elegidos.length <= 2) return elegidos.map(nombre).join(", ");
+  return textos.cuantos(elegidos.length);
+}
+
+// A game's streams as its row shows them: of its own languages when it has a list of its own,
+// else of the general ones; an empty list keeps every stream.
+export function directosMostrados(j: JuegoEnDirecto, a: AjustesJuegos): Directo[] {
+  const idiomas = Object.hasOwn(a.por_juego, j.juego) ? a.por_juego[j.juego] : a.idiomas;
+  const todos = directosDe(j);
+  return idiomas.length === 0 ? todos : todos.filter((d) => idiomas.includes(d.idioma));
+}
+
+// Whether a game keeps its row: with a list of its own, when it is a followed category, or when
+// streams remain.
+export function juegoListado(j: JuegoEnDirecto, a: AjustesJuegos): boolean {
+  return Object.hasOwn(a.por_juego, j.juego) || !j.tuyo || directosMostrados(j, a).length > 0;
+}
+
+// The category search: asked this long after the last keystroke, for a text of at least so many
+// characters, of which the field keeps at most the last figure.
+export const ESPERA_BUSQUEDA = 450;
+export const MIN_BUSQUEDA = 2;
+export const MAX_BUSQUEDA = 60;
+
+// The text to search for, trimmed, or null when it is too short to be asked.
+export function textoDeBusqueda(texto: string): string | null {
+  const t = texto.trim();
+  return [...t].length >= MIN_BUSQUEDA ? t : null;
+}
+
+export interface ChipJuego {
+  nombre: string;
+  oculto: boolean;
+  // No stream of it is live now (or the data have no row for it).
+  sinDirectos: boolean;
+  // A followed category, which the picker can also stop following.
+  categoria: boolean;
+}
+
+// The game picker's chips: the user's games, then the followed categories, each name once.
+export function chipsDeJuegos(juegos: readonly JuegoEnDirecto[], a: AjustesJuegos): ChipJuego[] {
+  const nombres: string[] = [];
+  const anadir = (n: string) => {
+    if (!nombres.some((x) => mismo(x, n))) nombres.push(n);
+  };
+  for (const j of juegos) if (j.tuyo) anadir(j.juego);
+  for (const c of a.categorias) anadir(c.nombre);
+  return nombres.map((nombre) => {
+    const j = juegos.find((x) => mismo(x.juego, nombre));
+    return {
+      nombre,
+      oculto: a.ocultos.some((o) => mismo(o, nombre)),
+      sinDirectos: !j || directosDe(j).length === 0,
+      categoria: a.categorias.some((c) => mismo(c.nombre, nombre)),
+    };
+  });
+}
+
+// A search result as the picker sees it: shown already (nothing to do), hidden (shown again), or
+// new (followed as a category, and shown).
+export function resultadoYaMostrado(chips: readonly ChipJuego[], c: Categoria): boolean {
+  return chips.some((x) => mismo(x.nombre, c.nombre) && !x.oculto);
+}
+
+export function conResultado(a: AjustesJuegos, chips: readonly ChipJuego[], c: Categoria): AjustesJuegos {
+  if (chips.some((x) => mismo(x.nombre, c.nombre) && x.oculto)) return conOculto(a, c.nombre, false);
+  return conOculto(conCategoria(a, c), c.nombre, false);
+}
+
+// Hidden by the settings in use: the page's own, which a save changes at once, before the data
+// that come back with the native side's flag.
+export function ocultoEn(a: AjustesJuegos, juego: string): boolean {
+  return a.ocultos.some((o) => mismo(o, juego));
 }

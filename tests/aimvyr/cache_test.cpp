@@ -1,5 +1,5 @@
 // The cached public row against a loopback backend, on the fake clock.
-#include "hud/aimvyr.hpp"
+#include "aimvyr/cache.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
-#include "hud/hall_directo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -122,22 +121,6 @@ TEST_F(CachePublica, dos_lecturas_a_la_vez_preguntan_una_sola_vez) {
     EXPECT_EQ(leer(), Json("guardado")) << "the second answers from the file";
     EXPECT_EQ(primera.get(), Json("guardado"));
     EXPECT_EQ(versiones, 1);
-}
-
-TEST(HallDirecto, lee_la_fila_del_hall_en_su_archivo) {
-    plataforma::prueba::Maquina m;
-    apoyo::ServidorHttp servidor;
-    fs::create_directories(*nucleo::carpeta_datos());
-    m.variable("KESTRUN_BACKEND_URL", servidor.url("/rest/v1/"));
-    servidor.ruta("GET", "/rest/v1/publico", [](const apoyo::PeticionRecibida& p) {
-        EXPECT_NE(p.consulta.find("clave=eq.hall_of_fame"), std::string::npos) << p.consulta;
-        return apoyo::RespuestaFalsa{200, {}, R"([{"actualizado":"x","datos":{"generado":"g"}}])"};
-    });
-    aimvyr::HallDirecto hall;
-    EXPECT_EQ(hall.leer(), (Json{{"generado", "g"}}));
-    EXPECT_TRUE(fs::exists(*nucleo::carpeta_datos() / "hall_directo.json"));
-    EXPECT_TRUE(hall.leer());
-    EXPECT_EQ(servidor.cuantas(), 2u) << "one check and one download, then the minute holds";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "hud/aimvyr.hpp"
+#include "aimvyr/cache.hpp"
 
 #include <chrono>
 
