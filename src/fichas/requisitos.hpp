@@ -33,6 +33,8 @@ struct Req {
 
     bool operator==(const Req&) const = default;
 };
+void to_json(Json& j, const Req& r);
+void from_json(const Json& j, Req& r);
 
 }  // namespace requisitos
 

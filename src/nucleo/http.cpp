@@ -353,6 +353,7 @@ struct Opciones {
     const std::function<void(std::uint64_t, std::uint64_t)>* progreso = nullptr;
     const char* mensaje_grande = kDemasiadoGrande;
     std::stop_token parada;
+    std::string autoridades;
 };
 
 std::string mensaje_curl(CURLcode c) {
@@ -487,6 +488,10 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     if (!o.sumidero) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maximo));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabeceras.get());
+    if (!o.autoridades.empty()) {
+        curl_blob pem{const_cast<char*>(o.autoridades.data()), o.autoridades.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &pem);
+    }
     if (resolucion) curl_easy_setopt(c, CURLOPT_RESOLVE, resolucion.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &al_escribir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &s);
@@ -670,6 +675,7 @@ Resultado<Respuesta> enviar(const Peticion& p) {
     o.redirecciones = p.redirecciones;
     o.sin_datos = p.tiempo_sin_datos;
     o.parada = p.parada;
+    o.autoridades = p.autoridades;
     o.lector = p.lector;
     o.largo_lector = p.largo_lector;
     SumideroReceptor sumidero{p.receptor};

@@ -58,6 +58,9 @@ struct Peticion {
     std::size_t tamano_maximo = 64u << 20;  // bytes of body accepted
     int redirecciones = 5;
     std::stop_token parada;  // a stop requested here ends the request as cancelled
+    // When set (PEM), the only authorities an https answer is checked against, instead of the
+    // system's: for a caller that is handed its own trust, such as a test's authority.
+    std::string autoridades;
 };
 
 struct Respuesta {
