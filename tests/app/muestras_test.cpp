@@ -703,6 +703,8 @@ const Muestra kMuestras[] = {
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
     {"requisitos_detalle", "requisitos_detalle", R"({"id":"steam:1245620"})"},
+    {"fps_estimados", "fps_estimados", R"({"id":"steam:1245620"})"},
+    {"estadisticas_hw", "estadisticas_hw", "{}"},
     {"perfil_juego", "perfil_juego", R"({"id":"steam:1245620"})"},
     {"opciones_lanzar", "opciones_lanzar", R"({"id":"steam:1245620"})"},
     {"savevyr_partidas", "savevyr_partidas", R"({"id":"steam:1245620"})"},

@@ -54,6 +54,8 @@ const VARIADAS: Record<string, string> = {
   sueltos_estado: "a folder of games installed by hand is watched",
   horas_jugadas: "the sample library's games were played over the last months",
   requisitos_niveles: "the sample library's games fare at every level",
+  fps_estimados: "the sample game has an estimate from the community, with its options",
+  estadisticas_hw: "the community's PCs have figures to show",
   savevyr_resumen: "the sample library's games hold saves and copies",
   informe_estado: "the week's report of the sample library's games",
   clasificar_ocultos: "two hidden entries, one of them a game to give back",
