@@ -424,7 +424,7 @@ export function filasVistaPrevia(hud: Hud, l: LecturaHud | null, ahora: Date, tr
         }
         continue;
       case "replay": {
-        if (quiere("directo")) partes.push("● EN DIRECTO 1:02:03");
+        if (quiere("directo")) partes.push(`● ${traducir("EN DIRECTO")} 1:02:03`);
         if (quiere("grabando")) partes.push("● 12:34");
         if (quiere("libre")) partes.push(traducir("{n} GB libres").replace("{n}", "120"));
         if (quiere("clip") && partes.length === 0) partes.push(traducir("Clip guardado ({segundos} s)").replace("{segundos}", "30"));
