@@ -197,8 +197,16 @@ describe("Tu PC and the HUD page against the real native side", () => {
     await descartarPregunta(pagina);
     await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
     await pagina.locator(".pagina-hud").waitFor();
-    await pagina.locator('[data-accion="copiar-registro-baterias"]').click();
-    await pagina.getByRole("status").filter({ hasText: "Registro copiado: pégalo al informar de un fallo." }).waitFor();
+    // The devices' panel opens with the batteries' line.
+    const baterias = pagina.locator('[data-seccion="bateria"] [role="switch"]');
+    if ((await baterias.getAttribute("aria-checked")) !== "true") await baterias.click();
+    await pagina.locator('[data-accion="copiar-registro-pie"]').click();
+    // The log goes to the clipboard whole and into the problem report's form, under its heading.
+    const formulario = pagina.locator("textarea.campo-area");
+    await formulario.waitFor();
+    await expect
+      .poll(() => formulario.inputValue())
+      .toBe("Registro de las baterías del HUD:\n== VornelleKestrun-razer.txt\n2026-12-01 10:00:00 BlackShark V2 Pro: sin respuesta\n");
     const texto = (await e2e.lado(pagina).invocar("bateria_registro")) as string;
     expect(texto).toBe("== VornelleKestrun-razer.txt\n2026-12-01 10:00:00 BlackShark V2 Pro: sin respuesta\n");
   });
