@@ -101,6 +101,23 @@ public:
         return true;
     }
 
+    // The default output's name, "" when the server names none. With the loop locked.
+    std::string salida_por_defecto() {
+        struct Pedido {
+            pa_threaded_mainloop* bucle;
+            std::string salida;
+        } p{bucle_, {}};
+        esperar(pa_context_get_server_info(
+            ctx_,
+            [](pa_context*, const pa_server_info* i, void* yo) {
+                auto* p = static_cast<Pedido*>(yo);
+                if (i && i->default_sink_name) p->salida = i->default_sink_name;
+                pa_threaded_mainloop_signal(p->bucle, 0);
+            },
+            &p));
+        return p.salida;
+    }
+
     struct Cierre {
         explicit Cierre(pa_threaded_mainloop* b) : b(b) { pa_threaded_mainloop_lock(b); }
         ~Cierre() { pa_threaded_mainloop_unlock(b); }
@@ -296,14 +313,7 @@ public:
         } e{(*c)->bucle_, {}, {}, false};
         ConexionPulse::Cierre cierre((*c)->bucle_);
         auto* ctx = (*c)->ctx_;
-        (*c)->esperar(pa_context_get_server_info(
-            ctx,
-            [](pa_context*, const pa_server_info* i, void* yo) {
-                auto* e = static_cast<Estado*>(yo);
-                if (i && i->default_sink_name) e->salida = i->default_sink_name;
-                pa_threaded_mainloop_signal(e->bucle, 0);
-            },
-            &e));
+        e.salida = (*c)->salida_por_defecto();
         if (e.salida.empty()) return std::optional<bool>{};
         (*c)->esperar(pa_context_get_sink_info_by_name(
             ctx, e.salida.c_str(),
@@ -336,14 +346,7 @@ public:
         } e{(*c)->bucle_, {}, {}};
         ConexionPulse::Cierre cierre((*c)->bucle_);
         auto* ctx = (*c)->ctx_;
-        (*c)->esperar(pa_context_get_server_info(
-            ctx,
-            [](pa_context*, const pa_server_info* i, void* yo) {
-                auto* e = static_cast<Estado*>(yo);
-                if (i && i->default_sink_name) e->salida = i->default_sink_name;
-                pa_threaded_mainloop_signal(e->bucle, 0);
-            },
-            &e));
+        e.salida = (*c)->salida_por_defecto();
         if (e.salida.empty()) return std::optional<EstadoSalida>{};
         (*c)->esperar(pa_context_get_sink_info_by_name(
             ctx, e.salida.c_str(),
@@ -374,14 +377,7 @@ public:
         } e{(*c)->bucle_, {}, 0, false};
         ConexionPulse::Cierre cierre((*c)->bucle_);
         auto* ctx = (*c)->ctx_;
-        (*c)->esperar(pa_context_get_server_info(
-            ctx,
-            [](pa_context*, const pa_server_info* i, void* yo) {
-                auto* e = static_cast<Estado*>(yo);
-                if (i && i->default_sink_name) e->salida = i->default_sink_name;
-                pa_threaded_mainloop_signal(e->bucle, 0);
-            },
-            &e));
+        e.salida = (*c)->salida_por_defecto();
         if (e.salida.empty()) return false;
         (*c)->esperar(pa_context_get_sink_info_by_name(
             ctx, e.salida.c_str(),
