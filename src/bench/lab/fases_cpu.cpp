@@ -83,7 +83,9 @@ private:
     template <class F>
     double mejor_de(int veces, F medir) {
         double mejor = 0;
-        for (int i = 0; i < veces; ++i) {
+        // A window that got no unit done (the core was taken by another program all along) measured
+        // nothing, not a core worth 0: it is tried twice more before 0 stands.
+        for (int i = 0; i < veces || (mejor <= 0 && i < veces + 2); ++i) {
             const Medida r = medir();
             contar(r);
             mejor = std::max(mejor, r.tasa);
