@@ -34,7 +34,7 @@ import {
   type JuegoEnDirecto,
 } from "./juegos";
 import { Canales } from "./Canales";
-import { COLOR_FALLO, plataforma, type CanalListado } from "./canales";
+import { COLOR_FALLO, plataforma, previaTwitch, type CanalListado, type Imagenes } from "./canales";
 import "./PaginaSocialvyr.css";
 
 const COLOR = "#5b8cff";
@@ -130,6 +130,7 @@ function FilaJuego({
   alGuardar,
   seguidos,
   alAvisar,
+  imagenes,
 }: {
   juego: JuegoEnDirecto;
   ajustes: AjustesJuegos;
@@ -139,6 +140,7 @@ function FilaJuego({
   alGuardar: (a: AjustesJuegos) => void;
   seguidos: ReadonlySet<string>;
   alAvisar: (texto: string, color: string) => void;
+  imagenes: Imagenes | null;
 }) {
   const [mostrados, setMostrados] = useState(DIRECTOS_AL_PRINCIPIO);
   // A stream is its Twitch channel: watched and followed as one.
@@ -168,7 +170,6 @@ function FilaJuego({
           {!juego.tuyo && (
             <BotonFantasma onClick={() => alGuardar(sinCategoria(ajustes, juego.juego))}>{traducir("Dejar de seguir")}</BotonFantasma>
           )}
-          <BotonFantasma onClick={() => alGuardar(conOculto(ajustes, juego.juego, true))}>{traducir("Ocultar")}</BotonFantasma>
         </span>
       </div>
       {directos.length === 0 ? (
@@ -179,6 +180,11 @@ function FilaJuego({
         <ul className="social-directos">
           {directos.slice(0, mostrados).map((d) => (
             <li key={d.canal} className="social-directo" data-canal={d.canal}>
+              {imagenes ? (
+                <img className="social-directo-previa" src={previaTwitch(imagenes, d.canal, Date.now())} alt="" />
+              ) : (
+                <span className="social-directo-previa" />
+              )}
               <span className="social-directo-nombre">{d.nombre}</span>
               <span className="social-directo-titulo" title={d.titulo}>
                 {d.titulo}
@@ -330,14 +336,15 @@ function ElegirJuegos({
 function SeccionJuegos({
   seguidos,
   alAvisar,
+  imagenes,
 }: {
   seguidos: ReadonlySet<string>;
   alAvisar: (texto: string, color: string) => void;
+  imagenes: Imagenes | null;
 }) {
   const [lista, setLista] = useState<Lista | null>(null);
   const [sinDatos, setSinDatos] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [verOcultos, setVerOcultos] = useState(false);
   const [eligiendo, setEligiendo] = useState(false);
   const vivo = useRef(true);
 
@@ -376,7 +383,6 @@ function SeccionJuegos({
 
   const visibles = lista ? lista.juegos.filter((j) => !ocultoEn(lista.ajustes, j.juego) && juegoListado(j, lista.ajustes)) : [];
   const ofrecidos = idiomasOfrecidos(lista?.juegos ?? [], nombreIdioma, lista?.ajustes ?? null);
-  const ocultos = lista ? lista.juegos.filter((j) => ocultoEn(lista.ajustes, j.juego)) : [];
 
   return (
     <>
@@ -423,26 +429,10 @@ function SeccionJuegos({
                   alGuardar={guardar}
                   seguidos={seguidos}
                   alAvisar={alAvisar}
+                  imagenes={imagenes}
                 />
               ))}
             </ul>
-            {ocultos.length > 0 && (
-              <div className="social-ocultos">
-                <BotonFantasma onClick={() => setVerOcultos((v) => !v)} aria-expanded={verOcultos}>
-                  {traducir("Juegos ocultos ({n})", { n: ocultos.length })}
-                </BotonFantasma>
-                {verOcultos && (
-                  <ul>
-                    {ocultos.map((j) => (
-                      <li key={j.juego} data-oculto={j.juego}>
-                        <span>{j.juego}</span>
-                        <BotonFantasma onClick={() => guardar(conOculto(lista.ajustes, j.juego, false))}>{traducir("Volver a mostrar")}</BotonFantasma>
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </div>
-            )}
           </>
         )}
       </section>
@@ -464,10 +454,21 @@ export default function PaginaSocialvyr({
   const [seguidos, setSeguidos] = useState<ReadonlySet<string>>(new Set());
   const avisar = alAvisar ?? (() => {});
   const alListar = useCallback((l: CanalListado[]) => setSeguidos(seguidosEnTwitch(l)), []);
+  const [imagenes, setImagenes] = useState<Imagenes | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    // Without the hosts the cards show no picture; nothing else waits for them.
+    invocar("socialvyr_imagenes")
+      .then((r) => vivo && setImagenes(r))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+    };
+  }, []);
   return (
     <div className="pagina-social" data-pagina={clave}>
-      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={avisar} alListar={alListar} />
-      {(filtro === "" || filtro === "twitch") && <SeccionJuegos seguidos={seguidos} alAvisar={avisar} />}
+      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={avisar} alListar={alListar} imagenes={imagenes} />
+      {(filtro === "" || filtro === "twitch") && <SeccionJuegos seguidos={seguidos} alAvisar={avisar} imagenes={imagenes} />}
     </div>
   );
 }
