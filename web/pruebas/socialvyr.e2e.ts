@@ -42,7 +42,7 @@ describe("the social page's live streams of the user's games", () => {
     await expect.poll(() => pagina.locator(".social-cargando").count(), { timeout: ESPERA_LARGA }).toBe(0);
     expect(await elden.locator(".social-directo-nombre").allTextContents()).toEqual(["MaleniaFan", "<b>Tarnished</b>"]);
     expect(await elden.locator(".social-directo-titulo").nth(1).textContent()).toBe("<img src=x onerror=alert(1)>");
-    expect(await elden.locator("b, img").count()).toBe(0);
+    expect(await elden.locator("b, img:not(.social-directo-previa img)").count()).toBe(0);
     expect(await pagina.locator('.social-juego[data-juego="Juego Ajeno"]').count()).toBe(0);
     await pagina.screenshot({ path: captura("socialvyr-juegos"), fullPage: true });
 
@@ -61,7 +61,7 @@ describe("the social page's live streams of the user's games", () => {
 
     // Each card shows the stream's preview, from the host the native side names (the machine's
     // loopback fake), stamped by the five minutes it was asked in.
-    const previa = await elden.locator(".social-directo-previa").first().getAttribute("src");
+    const previa = await elden.locator(".social-directo-previa img").first().getAttribute("src");
     expect(previa).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/previews-ttv\/live_user_\w+-440x248\.jpg\?t=\d+$/);
 
     // Hidden from the game picker, and still hidden after a reload.

@@ -122,6 +122,17 @@ function SelectorIdiomas({
   );
 }
 
+// A stream's picture in its frame: the frame alone until the hosts are known, or when the picture
+// does not load.
+function Previa({ src }: { src: string | null }) {
+  const [roto, setRoto] = useState<string | null>(null);
+  return (
+    <span className="social-directo-previa">
+      {src && <img src={src} alt="" hidden={roto === src} onError={() => setRoto(src)} />}
+    </span>
+  );
+}
+
 function FilaJuego({
   juego,
   ajustes,
@@ -180,11 +191,7 @@ function FilaJuego({
         <ul className="social-directos">
           {directos.slice(0, mostrados).map((d) => (
             <li key={d.canal} className="social-directo" data-canal={d.canal}>
-              {imagenes ? (
-                <img className="social-directo-previa" src={previaTwitch(imagenes, d.canal, Date.now())} alt="" />
-              ) : (
-                <span className="social-directo-previa" />
-              )}
+              <Previa src={imagenes ? previaTwitch(imagenes, d.canal, Date.now()) : null} />
               <span className="social-directo-nombre">{d.nombre}</span>
               <span className="social-directo-titulo" title={d.titulo}>
                 {d.titulo}
