@@ -13,12 +13,6 @@ namespace cast = tvvyr::cast;
 
 constexpr std::uint32_t kOrigen = (192u << 24) | (168u << 16) | (77u << 8) | 9u;  // 192.168.77.9
 
-std::string describir(const std::vector<Equipo>& v) {
-    std::string s;
-    for (const auto& e : v) s += "[" + e.id + "|" + e.nombre + "|" + e.modelo + "|" + e.ip + ":" + std::to_string(e.puerto) + "]";
-    return s;
-}
-
 TEST(CastDescubrir, la_pregunta_es_ptr_del_servicio_con_respuesta_directa) {
     const auto q = cast::consulta();
     Bytes esperado{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tvvyr/ajustes.hpp"
+
 namespace prueba_dns {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -104,6 +106,13 @@ inline Bytes respuesta(std::string_view instancia, std::initializer_list<std::st
     p.registro(completo, 33, srv(puerto, destino));
     p.registro(destino, 1, ip);
     return p.bytes();
+}
+
+// A device list in one line, for comparisons that print well.
+inline std::string describir(const std::vector<tvvyr::Equipo>& v) {
+    std::string s;
+    for (const auto& e : v) s += "[" + e.id + "|" + e.nombre + "|" + e.modelo + "|" + e.ip + ":" + std::to_string(e.puerto) + "]";
+    return s;
 }
 
 }  // namespace prueba_dns
