@@ -100,9 +100,9 @@ private:
 struct Canal::Tls {
     nucleo::Descriptor fd;
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx{nullptr, SSL_CTX_free};
+    // Freed first (members go in reverse order). SSL_free sends no close notification: the
+    // channel just drops the stream, then the socket.
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl{nullptr, SSL_free};
-    // SSL_free sends no close notification unless asked: the channel just drops the stream.
-    ~Tls() { ssl.reset(); }
 };
 
 Canal::Canal(std::unique_ptr<Tls> tls, std::string huella) : tls_(std::move(tls)), huella_(std::move(huella)) {}
