@@ -260,6 +260,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"socialvyr_avisos", {{"plataforma", "twitch"}, {"id", "ana_99"}, {"si", false}}},
         {"socialvyr_quitar", {{"plataforma", "twitch"}, {"id", "ana_99"}}},
         {"socialvyr_lista", Json::object()},
+        {"socialvyr_imagenes", Json::object()},
         {"fixvyr_inicio", Json::object()},
         {"fixvyr_numeros", {{"claves", {"uno"}}}},
         {"fixvyr_ficha", {{"nombre", "Uno"}, {"id", "steam:1"}}},
