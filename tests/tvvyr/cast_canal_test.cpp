@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "apoyo/espacios_red.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -212,6 +213,19 @@ TEST_F(CanalCast, sin_receptor_o_sin_tls_no_conecta) {
     tvvyr::Equipo mala = equipo(8009);
     mala.ip = "sala.local";
     EXPECT_EQ(cast::Canal::abrir(mala).mensaje(), kNoConecta);
+}
+
+TEST_F(CanalCast, puerto_cero_es_el_8009) {
+    // Port 8009 of a namespace of its own is surely free.
+    apoyo::CasaConTv casa("cz");
+    if (!casa.posible()) GTEST_SKIP() << "no network namespaces here";
+    ASSERT_TRUE(casa.lista());
+    auto r = apoyo::en_espacio(casa.tv, [&] {
+        prueba_cast::Receptor receptor(carpeta.ruta(), "a", 8009);
+        auto canal = cast::Canal::abrir(equipo(0));
+        return canal ? (*canal)->huella() : canal.mensaje();
+    }).get();
+    EXPECT_EQ(r, huella_a);
 }
 
 }  // namespace
