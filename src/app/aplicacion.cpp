@@ -141,6 +141,7 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "tvvyr/cast/comandos.hpp"
 #include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
 #include "tvvyr/web/copia.hpp"
@@ -533,6 +534,7 @@ void Aplicacion::conectar_areas() {
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
     tvvyr::web::conectar(d, tv_web_);
+    tvvyr::cast::registrar_comandos(d);
     tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;

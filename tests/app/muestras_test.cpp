@@ -1594,6 +1594,9 @@ const std::set<std::string> kSinGrabar = {
     "tvvyr_web_codigo",
     // The font families are this host's own fonts: every machine answers its own list.
     "hud_fuentes",
+    // A Chromecast search listens to the recording machine's home network, which a test must not
+    // send to; what it hears there is that network's own.
+    "tvvyr_cast_buscar",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview

@@ -506,7 +506,7 @@ export interface ComandosDeclarados {
   tvvyr_web_echar: { args: { ip: string; }; respuesta: EstadoTvWeb };
   tvvyr_web_monitores: { args: Record<string, never>; respuesta: { id: string; nombre: string; }[] };
   tvvyr_archivo_elegir: { args: Record<string, never>; respuesta: EstadoTvWeb | null };
-  tvvyr_cast_buscar: { args: { segundos: number; }; respuesta: EquipoCast[] };
+  tvvyr_cast_buscar: { args: { segundos?: number | null; }; respuesta: EquipoCast[] };
   tvvyr_cast_enviar: { args: { equipo: unknown; reciente?: boolean | null; }; respuesta: EstadoCast };
   tvvyr_cast_estado: { args: Record<string, never>; respuesta: EstadoCast };
   tvvyr_cast_parar: { args: Record<string, never>; respuesta: null };
@@ -2308,7 +2308,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     respuesta: { c: "alternativas", de: [{ c: "nombre", v: "EstadoTvWeb" }, { c: "nulo" }] },
   },
   tvvyr_cast_buscar: {
-    args: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }] },
+    args: { c: "objeto", campos: [{ clave: "segundos", opcional: true, forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
     respuesta: { c: "lista", de: [{ c: "nombre", v: "EquipoCast" }] },
   },
   tvvyr_cast_enviar: {
