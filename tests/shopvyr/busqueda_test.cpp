@@ -58,7 +58,7 @@ protected:
 
 TEST_F(Busqueda, todas_por_turnos_y_un_juego_de_dos_tiendas_es_uno) {
     // GOG answers last, the Microsoft Store first: the merge keeps the stores' order anyway.
-    t.fijar("steam", {{{"Some Game: Deluxe"}, {"S2"}, {"S3"}}, 3});
+    t.fijar("steam", {{{"Some Game: Deluxe"}, {"S2"}, {"S3"}}, 3, 200, 100ms});
     t.fijar("gog", {{{"SOME GAME® Deluxe", 700}, {"G2"}}, 2, 200, 300ms});
     t.fijar("epic", {{{"E1"}}, 1, 200, 150ms});
     t.fijar("xbox", {{{"X1"}, {"X2"}}, 2});
@@ -76,6 +76,15 @@ TEST_F(Busqueda, todas_por_turnos_y_un_juego_de_dos_tiendas_es_uno) {
     EXPECT_TRUE(r->fallos.empty());
     EXPECT_EQ(r->moneda, "EUR");
     EXPECT_EQ(r->topes, (std::array<std::uint32_t, 4>{5, 10, 20, 40}));
+    // Steam's search, late as it is, is whole before any other store is asked.
+    const auto pedidas = t.servidor.peticiones();
+    std::size_t ultima_steam = 0, primera_otra = pedidas.size();
+    for (std::size_t i = 0; i < pedidas.size(); ++i) {
+        const bool de_steam = pedidas[i].camino == "/search/results/" || pedidas[i].camino == "/IStoreBrowseService/GetItems/v1/";
+        if (de_steam) ultima_steam = i;
+        else if (!pedidas[i].camino.starts_with("/tagdata/")) primera_otra = std::min(primera_otra, i);
+    }
+    EXPECT_LT(ultima_steam, primera_otra);
 
     // Had GOG's record come in an earlier turn, the merged record would be GOG's.
     t.fijar("steam", {{{"S1"}, {"Some Game: Deluxe"}}, 2});
