@@ -267,8 +267,12 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     tv_web_ = std::make_shared<tvvyr::web::Estado>();
     // The copies a TV was shown by runs that ended without stopping it.
     tvvyr::web::borrar_copias_viejas();
-    // Until the PC's media keys can be pressed from here, a TV remote's keys go nowhere.
-    tv_web_->medios = [](std::optional<bool>) -> nucleo::Resultado<void> { return nucleo::fallo("no disponible"); };
+    // The TV's remote keys control the PC's video as the phone's do (the TV ignores the answer).
+    tv_web_->medios = [m = movil_](std::optional<bool> adelante) -> nucleo::Resultado<void> {
+        if (!adelante) return movil::pausar_medios();
+        auto acciones = m->acciones ? m->acciones : movil::sin_acciones();
+        return movil::control_medios(*acciones, *adelante);
+    };
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
