@@ -151,6 +151,7 @@
 #include "plataforma/hijos.hpp"
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
+#include "shopvyr/conectar_busqueda.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace app {
@@ -563,6 +564,7 @@ void Aplicacion::conectar_areas() {
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
+    shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;

@@ -235,6 +235,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"completar_portadas", Json::object()},
         {"ficha_juego", {{"id", "steam:1"}}},
         {"shopvyr_generos", Json::object()},
+        {"shopvyr_buscar", {{"tienda", "steam"}, {"filtros", Json::object()}, {"pagina", 0}}},
+        {"shopvyr_abrir", {{"tienda", "steam"}, {"ruta", "570"}, {"enApp", false}}},
         {"tvvyr_web_estado", Json::object()},
         {"tvvyr_web_empezar", Json::object()},
         {"tvvyr_web_codigo", Json::object()},
@@ -494,7 +496,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     // The phone server listens on a block of ports free on this machine, not on the usual ones.
     (*a)->movil().opciones.primer_puerto = apoyo::puertos_libres(movil::kPuertos);
     // The store's card, search and images are asked of a closed loopback port: they fail at once.
-    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL"})
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL", "KESTRUN_CATALOGO_GOG_URL",
+                          "KESTRUN_GRAPHQL_EPIC_URL", "KESTRUN_TIENDA_XBOX_URL"})
         maquina.entorno().fijar_variable(v, "http://127.0.0.1:1");
     // No TeamSpeak client listens: the link waits between attempts.
     maquina.entorno().fijar_variable("KESTRUN_TS_PUERTO", "1");
@@ -612,6 +615,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // No home-network adapter is given here, so the Chromecast search sends nothing to the
         // host's network; tests/app/cast_busqueda_arranque_test.cpp searches inside namespaces.
         "tvvyr_cast_buscar",
+        // The stores are asked of a closed loopback port; tests/app/shopvyr_test.cpp searches fakes.
+        "shopvyr_buscar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

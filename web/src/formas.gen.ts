@@ -472,7 +472,7 @@ export interface ComandosDeclarados {
   lootvyr_cambiar: { args: { avisos?: boolean | null; abrirEn?: string | null; ocultas?: string[] | null; juego?: string | null; oculto?: boolean | null; }; respuesta: null };
   lootvyr_marcar: { args: { carpeta: string; obtenido: boolean; }; respuesta: null };
   lootvyr_visto: { args: Record<string, never>; respuesta: null };
-  shopvyr_buscar: { args: { tienda: string; pagina: number; filtros: unknown; }; respuesta: { total: number; mas: boolean; fallos: unknown; moneda: string | null; topes: unknown; } };
+  shopvyr_buscar: { args: { tienda: string; pagina: number; filtros: unknown; }; respuesta: { juegos: unknown; total: number; mas: boolean; fallos: string[]; moneda: string; topes: number[]; } };
   shopvyr_deseados: { args: Record<string, never>; respuesta: unknown };
   shopvyr_deseados_claves: { args: Record<string, never>; respuesta: string[] };
   shopvyr_desear: { args: { juegos: unknown[]; si: boolean; }; respuesta: null };
@@ -2173,7 +2173,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   shopvyr_buscar: {
     args: { c: "objeto", campos: [{ clave: "tienda", forma: { c: "texto" } }, { clave: "pagina", forma: { c: "entero" } }, { clave: "filtros", forma: { c: "json" } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "total", forma: { c: "entero" } }, { clave: "mas", forma: { c: "logico" } }, { clave: "fallos", forma: { c: "json" } }, { clave: "moneda", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "topes", forma: { c: "json" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "juegos", forma: { c: "json" } }, { clave: "total", forma: { c: "entero" } }, { clave: "mas", forma: { c: "logico" } }, { clave: "fallos", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "moneda", forma: { c: "texto" } }, { clave: "topes", forma: { c: "lista", de: [{ c: "entero" }] } }] },
   },
   shopvyr_deseados: {
     args: { c: "objeto", campos: [] },
