@@ -142,6 +142,7 @@
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
 #include "tvvyr/cast/comandos.hpp"
+#include "tvvyr/cast/sesion.hpp"
 #include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
 #include "tvvyr/web/copia.hpp"
@@ -535,7 +536,7 @@ void Aplicacion::conectar_areas() {
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
     tvvyr::web::conectar(d, tv_web_);
-    tvvyr::cast::registrar_comandos(d);
+    tvvyr::cast::registrar_comandos(d, tv_web_);
     tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
@@ -1050,7 +1051,8 @@ void Aplicacion::cerrar() {
     grabador_->parar();
     // No phone is served once the exit has begun; its connections end within a bound.
     movil::parar_servidor(*movil_);
-    // Nor a TV: its server stops with its connections (a cast, once there is one, stops first).
+    // Nor a TV: a cast stops first, then the server with its connections.
+    tvvyr::parar_servidor(*tv_web_);
     tvvyr::web::parar(*tv_web_);
     // No capture tool outlives the application.
     fps::parar_al_salir(*capturas_fps_, *informe_);

@@ -48,8 +48,9 @@ inline std::string certificado(const fs::path& carpeta, const std::string& nombr
 
 class Receptor {
 public:
-    // Serves with `nombre`.crt/.key from `carpeta` on 127.0.0.1:`puerto` (0: any free port).
-    Receptor(const fs::path& carpeta, const std::string& nombre, std::uint16_t puerto = 0) {
+    // Serves with `nombre`.crt/.key from `carpeta` on 127.0.0.1:`puerto` (0: any free port), or on
+    // `direccion` (host byte order) inside a namespace of the test's.
+    Receptor(const fs::path& carpeta, const std::string& nombre, std::uint16_t puerto = 0, std::uint32_t direccion = INADDR_LOOPBACK) {
         ctx_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate_file(ctx_, (carpeta / (nombre + ".crt")).c_str(), SSL_FILETYPE_PEM);
         SSL_CTX_use_PrivateKey_file(ctx_, (carpeta / (nombre + ".key")).c_str(), SSL_FILETYPE_PEM);
@@ -58,7 +59,7 @@ public:
         ::setsockopt(oyente_, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_addr.s_addr = htonl(direccion);
         a.sin_port = htons(puerto);
         ::bind(oyente_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         ::listen(oyente_, 4);

@@ -2,13 +2,29 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
+
+#include <functional>
+#include <mutex>
 #include "nucleo/respuesta_bloqueante.hpp"
 #include "puente/despachador.hpp"
+#include "tvvyr/ajustes.hpp"
 #include "tvvyr/cast/descubrir.hpp"
+#include "tvvyr/cast/sesion.hpp"
+#include "tvvyr/web/codigo.hpp"
 
 namespace tvvyr::cast {
 
-void registrar_comandos(puente::Despachador& d) {
+namespace {
+
+nucleo::Resultado<Json> en_bloqueante(const char* nombre, std::function<nucleo::Resultado<Json>()> cuerpo) {
+    return nucleo::esperar_en_bloqueante<Json>(
+        nombre, std::move(cuerpo),
+        idioma::traducir("No se pudo terminar «{comando}»: la aplicación se está cerrando.", {{"comando", nombre}}));
+}
+
+}  // namespace
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<web::Estado> web) {
     d.asincrono("tvvyr_cast_buscar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto segundos = ll.opcional<std::uint64_t>("segundos");
         if (!segundos) return segundos.error();
@@ -23,6 +39,50 @@ void registrar_comandos(puente::Despachador& d) {
             },
             idioma::traducir("No se pudo terminar «{comando}»: la aplicación se está cerrando.", {{"comando", "tvvyr_cast_buscar"}}));
     });
+
+    d.asincrono("tvvyr_cast_enviar", [web](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto crudo = ll.argumento<Json>("equipo");
+        if (!crudo) return crudo.error();
+        auto reciente = ll.opcional<bool>("reciente");
+        if (!reciente) return reciente.error();
+        Equipo equipo;
+        try {
+            from_json(*crudo, equipo);
+        } catch (const std::exception&) {
+            return nucleo::fallo(idioma::traducir("La dirección del Chromecast no vale."));
+        }
+        return en_bloqueante("tvvyr_cast_enviar", [web, equipo, fresco = reciente->value_or(false)]() mutable -> nucleo::Resultado<Json> {
+            if (!fresco) {
+                auto r = buscar_equipo(equipo);
+                if (!r) return r.error();
+                equipo = std::move(*r);
+            }
+            web::Opciones o;
+            {
+                std::lock_guard g(cerrojo_ajustes());
+                auto a = leer_ajustes();
+                o = web::opciones_desde_ajustes(a);
+                // The record as it came is the one cast to: a device chosen again from a search
+                // comes without the pinned certificate, which lifts the old pin.
+                if (a.cast != equipo) {
+                    a.cast = equipo;
+                    guardar_ajustes(a);
+                }
+            }
+            auto r = empezar(web, equipo, o);
+            if (!r) return r.error();
+            return escribir_estado(*r);
+        });
+    });
+
+    d.asincrono("tvvyr_cast_parar", [web](puente::Llamada&) -> nucleo::Resultado<Json> {
+        return en_bloqueante("tvvyr_cast_parar", [web]() -> nucleo::Resultado<Json> {
+            parar_servidor(*web);
+            return Json(nullptr);
+        });
+    });
+
+    d.sincrono("tvvyr_cast_estado", [](puente::Llamada&) -> nucleo::Resultado<Json> { return escribir_estado(estado()); });
 }
 
 }  // namespace tvvyr::cast
