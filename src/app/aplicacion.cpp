@@ -37,6 +37,7 @@
 #include "hud/superposicion_estres.hpp"
 #include "mirilla/conectar.hpp"
 #include "app/adaptadores.hpp"
+#include "app/bandeja_cast.hpp"
 #include "comunidad/comandos.hpp"
 #include "comunidad/conectar.hpp"
 #include "comunidad/fixvyr_tablero.hpp"
@@ -281,7 +282,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     baterias_ = bateria::crear_estado();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
-    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
+    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(std::make_shared<bandeja::TvConCast>(suplentes_.tvvyr, tv_web_)));
     conexiones_.anotar("savevyr/bd", "carpetas_emulador", contexto_bd_->emuladores());
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
@@ -537,6 +538,8 @@ void Aplicacion::conectar_areas() {
     }
     tvvyr::web::conectar(d, tv_web_);
     tvvyr::cast::registrar_comandos(d, tv_web_);
+    // The tray's Chromecast entry follows the cast, whoever started or ended it.
+    tvvyr::cast::al_cambiar([this] { shell_->en_hilo_principal([a = this] { bandeja::refrescar_menu_bandeja(*a); }); });
     tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
@@ -1052,6 +1055,7 @@ void Aplicacion::cerrar() {
     // No phone is served once the exit has begun; its connections end within a bound.
     movil::parar_servidor(*movil_);
     // Nor a TV: a cast stops first, then the server with its connections.
+    tvvyr::cast::al_cambiar(nullptr);
     tvvyr::parar_servidor(*tv_web_);
     tvvyr::web::parar(*tv_web_);
     // No capture tool outlives the application.

@@ -32,8 +32,8 @@ std::vector<Entrada> crear_menu_bandeja(Estado& e) {
             if (!g.envenenado()) *g = *texto;
         }
         menu.push_back({"tv", std::move(*texto)});
-        if (auto cast = e.tv->texto_cast()) menu.push_back({"cast", std::move(*cast)});
     }
+    if (auto cast = e.tv->texto_cast()) menu.push_back({"cast", std::move(*cast)});
     menu.push_back({"", "", true});
     menu.push_back({"salir", idioma::traducir("Salir")});
     return menu;

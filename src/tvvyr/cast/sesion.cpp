@@ -57,6 +57,20 @@ std::optional<Sesion>& registro() {
     return r;
 }
 
+std::mutex cerrojo_aviso;
+std::function<void()>& aviso() {
+    static std::function<void()> f;
+    return f;
+}
+void avisar_cambio() {
+    std::function<void()> f;
+    {
+        std::lock_guard g(cerrojo_aviso);
+        f = aviso();
+    }
+    if (f) f();
+}
+
 void poner_fase(Compartida& c, const char* fase) {
     std::lock_guard g(c.cerrojo);
     c.estado.fase = fase;
@@ -380,10 +394,13 @@ void hilo(std::shared_ptr<web::Estado> web, Equipo equipo, std::uint32_t ip, std
     if (auto h = b.huella(); !h.empty()) guardar_huella(equipo, h);
     av1_para_cast = false;
     if (servidor_nuestro->exchange(false)) web::parar(*web);
-    std::lock_guard g(estado->cerrojo);
-    estado->estado.activo = false;
-    estado->estado.fase = "acabado";
-    if (fin.error) estado->estado.error = *fin.error;
+    {
+        std::lock_guard g(estado->cerrojo);
+        estado->estado.activo = false;
+        estado->estado.fase = "acabado";
+        if (fin.error) estado->estado.error = *fin.error;
+    }
+    avisar_cambio();
 }
 
 }  // namespace
@@ -517,7 +534,7 @@ void quitar_av1(web::Estado& web, const std::string& id) {
 }
 
 std::string aviso_cortafuegos() {
-    return idioma::traducir("La TV no llega a este PC. Seguramente lo bloquea el cortafuegos de Windows: deja pasar a Kestrun y envía otra vez.");
+    return idioma::traducir("La TV no llega a este PC. Seguramente lo bloquea el cortafuegos del PC: deja pasar a Kestrun y envía otra vez.");
 }
 
 Estado estado() {
@@ -578,7 +595,13 @@ Resultado<Estado> empezar(std::shared_ptr<web::Estado> web, const Equipo& equipo
         if (vieja->hilo.joinable()) vieja->hilo.join();
         if (vieja->servidor_nuestro->exchange(false)) web::parar(*vieja->web);
     }
+    avisar_cambio();
     return estado();
+}
+
+void al_cambiar(std::function<void()> f) {
+    std::lock_guard g(cerrojo_aviso);
+    aviso() = std::move(f);
 }
 
 Resultado<Equipo> buscar_equipo(const Equipo& guardado) {
@@ -645,6 +668,7 @@ void parar_servidor(web::Estado& web) {
     if (s->hilo.joinable()) s->hilo.join();
     if (s->servidor_nuestro->exchange(false)) web::parar(*s->web);
     (void)web;
+    cast::avisar_cambio();
 }
 
 }  // namespace tvvyr

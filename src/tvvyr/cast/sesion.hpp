@@ -5,6 +5,7 @@
 // runs at a time, on its own thread, and its state is what the commands and the tray read.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ extern std::atomic<bool> av1_para_cast;
 nucleo::Resultado<Estado> empezar(std::shared_ptr<web::Estado> web, const Equipo& equipo, const web::Opciones& opciones);
 // A copy of the cast's state; the idle value when there is none.
 Estado estado();
+
+// Called (on the thread that made the change) when a cast starts, ends or is stopped; nullptr
+// for none.
+void al_cambiar(std::function<void()> f);
 
 // Finds the saved device again on the home network: its current address and port.
 nucleo::Resultado<Equipo> buscar_equipo(const Equipo& guardado);
