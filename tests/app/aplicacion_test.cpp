@@ -243,6 +243,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"tvvyr_web_echar", {{"ip", "192.168.1.30"}}},
         {"tvvyr_web_parar", Json::object()},
         {"tvvyr_cast_buscar", {{"segundos", 0}}},
+        {"tvvyr_cast_estado", Json::object()},
+        {"tvvyr_cast_parar", Json::object()},
+        {"tvvyr_cast_enviar", {{"equipo", {{"id", "sala"}, {"nombre", "Sala"}, {"modelo", "Chromecast"}, {"ip", "192.168.1.40"}, {"puerto", 8009}}}, {"reciente", true}}},
         {"tvvyr_archivo_elegir", Json::object()},
         {"imagenes_precargar", Json::object()},
         {"generos_completar", {{"appids", Json::array()}}},
@@ -615,6 +618,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // No home-network adapter is given here, so the Chromecast search sends nothing to the
         // host's network; tests/app/cast_busqueda_arranque_test.cpp searches inside namespaces.
         "tvvyr_cast_buscar",
+        // Nor is a cast started: with no home address the device is on no network of this PC;
+        // tests/app/cast_arranque_test.cpp casts inside namespaces.
+        "tvvyr_cast_enviar",
         // The stores are asked of a closed loopback port; tests/app/shopvyr_test.cpp searches fakes.
         "shopvyr_buscar",
     };

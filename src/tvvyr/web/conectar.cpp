@@ -5,6 +5,7 @@
 #include "nucleo/respuesta_bloqueante.hpp"
 #include "puente/despachador.hpp"
 #include "tvvyr/ajustes.hpp"
+#include "tvvyr/cast/sesion.hpp"
 #include "tvvyr/web/codigo.hpp"
 #include "tvvyr/web/estado_web.hpp"
 #include "tvvyr/web/servidor.hpp"
@@ -72,6 +73,8 @@ void conectar(puente::Despachador& d, std::shared_ptr<Estado> e) {
         if (!ip) return ip.error();
         return en_bloqueante("tvvyr_web_echar", [e, ip = *ip]() -> Resultado<Json> {
             echar_direccion(*e, ip);
+            // Sending the Chromecast away ends the cast to it, not only its connection.
+            if (const auto c = cast::estado(); c.activo && c.equipo && misma_direccion(*e, ip, c.equipo->ip)) parar_servidor(*e);
             return con_nombres(*e);
         });
     });
