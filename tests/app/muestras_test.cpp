@@ -700,6 +700,9 @@ const Muestra kMuestras[] = {
     {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
     // The file dialog cancelled: the idle state, nothing started.
     {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
+    // No cast: the idle state, a stop with nothing to stop.
+    {"tvvyr_cast_estado", "tvvyr_cast_estado", "{}"},
+    {"tvvyr_cast_parar", "tvvyr_cast_parar", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     // The owned mark of the fixture library's Elden Ring; the store link handed to the recording opener.
@@ -1605,6 +1608,8 @@ const std::set<std::string> kSinGrabar = {
     // A Chromecast search listens to the recording machine's home network, which a test must not
     // send to; what it hears there is that network's own.
     "tvvyr_cast_buscar",
+    // A cast needs a Chromecast on the recording machine's home network and starts a session there.
+    "tvvyr_cast_enviar",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview
