@@ -234,7 +234,7 @@ public:
             };
             const auto antes = pongs();
             tv->enviar("receiver-0", cast::kEspacioLatido, {{"type", "PING"}});
-            for (int i = 0; i < 100 && pongs() == antes; ++i) tv->esperar(tv->esperar(0).size() + 1);
+            for (int i = 0; i < 3 && pongs() == antes; ++i) tv->esperar(tv->esperar(0).size() + 1);
         }
     }
     std::size_t cuantas_cargas() {
@@ -429,6 +429,26 @@ TEST_F(SesionCast, una_imagen_parada_se_recarga_pasados_8_s) {
     EXPECT_EQ(esperar_estado([](const cast::Estado& e) { return e.fase == "cargando"; }).fase, "cargando");
     sincronizar();
     EXPECT_EQ(cuantas_cargas(), 2u);
+}
+
+TEST_F(SesionCast, la_cuarta_carga_fallida_acaba_y_sin_visita_de_la_tv_culpa_al_cortafuegos) {
+    auto carga = lanzado();
+    for (int intento = 1; intento <= 4; ++intento) {
+        SCOPED_TRACE(intento);
+        // A refusal of the LOAD itself counts (in the progressive form as well).
+        tv->enviar("web-7", cast::kEspacioMedios, {{"type", "INVALID_REQUEST"}, {"requestId", carga["requestId"]}});
+        if (intento == 4) break;
+        sincronizar();
+        maquina.reloj().avanzar(2000ms);
+        const auto n = cuantas_cargas();
+        auto cargas = de_tipo(tv->esperar(0).size() + 1, "LOAD");
+        ASSERT_EQ(cargas.size(), n + 1);
+        carga = cargas.back().carga;
+    }
+    const auto e = esperar_fin();
+    EXPECT_EQ(e.fase, "acabado");
+    EXPECT_EQ(e.error, cast::aviso_cortafuegos());
+    EXPECT_TRUE(e.cortafuegos);
 }
 
 }  // namespace
