@@ -243,6 +243,16 @@ public:
             if (m.carga.is_object() && m.carga.value("type", "") == "LOAD") ++n;
         return n;
     }
+    // Waits (bounded) until the receiver has `n` LOADs; the last one.
+    Json esperar_cargas(std::size_t n) {
+        for (int i = 0; i < 50 && cuantas_cargas() < n; ++i) tv->esperar(tv->esperar(0).size() + 1);
+        Json ultima;
+        std::size_t k = 0;
+        for (auto& m : tv->esperar(0))
+            if (m.carga.is_object() && m.carga.value("type", "") == "LOAD" && ++k <= n) ultima = m.carga;
+        EXPECT_EQ(cuantas_cargas(), n);
+        return ultima;
+    }
     void publicar(std::size_t n) {
         const auto& f = corte();
         std::lock_guard ranura(web->cerrojo_servidor);
@@ -409,7 +419,7 @@ TEST_F(SesionCast, un_reposo_vacio_antes_de_cargar_se_ignora_y_tras_reproducir_r
     sincronizar();
     EXPECT_EQ(cuantas_cargas(), 1u);
     maquina.reloj().avanzar(1ms);
-    EXPECT_EQ(de_tipo(tv->esperar(0).size() + 1, "LOAD").size(), 2u);
+    esperar_cargas(2);
     EXPECT_TRUE(cast::estado().activo);
 }
 
@@ -439,11 +449,10 @@ TEST_F(SesionCast, la_cuarta_carga_fallida_acaba_y_sin_visita_de_la_tv_culpa_al_
         tv->enviar("web-7", cast::kEspacioMedios, {{"type", "INVALID_REQUEST"}, {"requestId", carga["requestId"]}});
         if (intento == 4) break;
         sincronizar();
-        maquina.reloj().avanzar(2000ms);
         const auto n = cuantas_cargas();
-        auto cargas = de_tipo(tv->esperar(0).size() + 1, "LOAD");
-        ASSERT_EQ(cargas.size(), n + 1);
-        carga = cargas.back().carga;
+        maquina.reloj().avanzar(2000ms);
+        carga = esperar_cargas(n + 1);
+        ASSERT_TRUE(carga.is_object());
     }
     const auto e = esperar_fin();
     EXPECT_EQ(e.fase, "acabado");
