@@ -150,6 +150,7 @@
 #include "plataforma/hijos.hpp"
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
+#include "shopvyr/ficha.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace app {
@@ -515,6 +516,7 @@ void Aplicacion::conectar_areas() {
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
     comunidad::registrar_lectores(d, {biblioteca_, tablas_bd_, v_req.equipo, v_req.comparacion});
+    auto equipo_ficha = v_req.equipo;  // the store card's verdict and estimate, wired below
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
@@ -557,6 +559,7 @@ void Aplicacion::conectar_areas() {
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
+    shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;
