@@ -46,10 +46,11 @@ std::optional<std::string> precio_json(const Json& v, std::string_view clave) {
     return fmt::format("{:.2f} $", *x);
 }
 
+// The id goes back to the service in a link: letters, digits and its own escapes only.
 bool id_oferta_valido(std::string_view id) {
     if (id.empty() || id.size() > 200) return false;
-    for (unsigned char c : id)
-        if (!(std::isalnum(c) || c == '%') || c >= 0x80) return false;
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '%')) return false;
     return true;
 }
 
@@ -84,7 +85,9 @@ void pedir_tiendas(const Estado& e, MemoriaPrecios& memoria) {
     if (!t.empty()) memoria.fijar_tiendas(std::move(t));
 }
 
-OtrasTiendas leer_juego(const Json& juego, const std::map<std::string, std::string>& tiendas) {
+}  // namespace
+
+OtrasTiendas leer_ofertas(const Json& juego, const std::map<std::string, std::string>& tiendas) {
     OtrasTiendas o;
     const Json* ofertas = valor_json(juego, {"deals"});
     if (ofertas && ofertas->is_array()) {
@@ -109,8 +112,6 @@ OtrasTiendas leer_juego(const Json& juego, const std::map<std::string, std::stri
     if (const Json* barato = valor_json(juego, {"cheapestPriceEver"})) o.minimo_historico = precio_json(*barato, "price");
     return o;
 }
-
-}  // namespace
 
 Json escribir_otras(const OtrasTiendas& o) {
     Json lista = Json::array();
@@ -202,7 +203,7 @@ Precios precios_otras_tiendas(const Estado& e, MemoriaPrecios& memoria, std::opt
             return FalloPrecios{};
         }
         if (memoria.tiendas().empty()) pedir_tiendas(e, memoria);
-        respuesta = leer_juego(*juego, memoria.tiendas());
+        respuesta = leer_ofertas(*juego, memoria.tiendas());
     }
     memoria.guardar(clave, respuesta);
     return std::visit([](auto v) -> Precios { return v; }, std::move(respuesta));

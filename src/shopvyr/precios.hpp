@@ -31,6 +31,9 @@ struct OtrasTiendas {
     std::optional<std::string> minimo_historico;
 };
 Json escribir_otras(const OtrasTiendas& o);
+// One game's reply of the service → its deals outside Steam, GOG and the Epic store (in the
+// reply's order) and its historical low; `tiendas`: store id → name.
+OtrasTiendas leer_ofertas(const Json& juego, const std::map<std::string, std::string>& tiendas);
 
 // A lookup's three outcomes: the prices, the game is not at the service, or the service failed.
 struct NoEncontrado {};

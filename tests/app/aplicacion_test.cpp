@@ -234,6 +234,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"completar_portadas", Json::object()},
         {"ficha_juego", {{"id", "steam:1"}}},
         {"shopvyr_generos", Json::object()},
+        {"shopvyr_ficha", {{"nombre", "Uno"}, {"enEpic", false}}},
         {"tvvyr_web_estado", Json::object()},
         {"tvvyr_web_empezar", Json::object()},
         {"tvvyr_web_codigo", Json::object()},
