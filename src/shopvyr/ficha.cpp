@@ -71,22 +71,23 @@ SteamPedida pedir_steam(Estado& e, std::uint64_t appid) {
 }  // namespace
 
 Json escribir_ficha(const FichaTienda& f) {
+    const auto& s = f.steam;
     Json j = Json::object();
-    requisitos::escribir_req(j, "minimo", f.minimo);
-    requisitos::escribir_req(j, "recomendado", f.recomendado);
+    requisitos::escribir_req(j, "minimo", s.minimo);
+    requisitos::escribir_req(j, "recomendado", s.recomendado);
     j["nivel"] = f.nivel;
     j["estimacion"] = f.estimacion ? comunidad::escribir_estimacion_fps(*f.estimacion) : Json(nullptr);
-    j["capturas"] = f.capturas;
+    j["capturas"] = s.capturas;
     j["miniaturas"] = f.miniaturas;
-    if (f.idioma)
-        j["idioma"] = Json{{"texto", f.idioma->texto}, {"voces", f.idioma->voces}};
+    if (s.idioma)
+        j["idioma"] = Json{{"texto", s.idioma->texto}, {"voces", s.idioma->voces}};
     else
         j["idioma"] = nullptr;
-    j["idiomas"] = f.idiomas;
-    j["opinion"] = o_nulo(f.opinion);
-    j["opinion_pct"] = o_nulo(f.opinion_pct);
-    j["opinion_nota"] = f.opinion_nota;
-    j["opiniones"] = f.opiniones;
+    j["idiomas"] = s.idiomas;
+    j["opinion"] = o_nulo(s.opinion);
+    j["opinion_pct"] = o_nulo(s.opinion_pct);
+    j["opinion_nota"] = s.opinion_nota;
+    j["opiniones"] = s.opiniones;
     j["apps"] = f.apps;
     j["otras"] = f.otras ? escribir_otras(*f.otras) : Json(nullptr);
     return j;
@@ -183,52 +184,40 @@ FichaTienda ficha(VecinosFicha& v, const std::string& nombre, std::optional<std:
     // The prices come in parallel with Steam's requests; the thread is joined below, whatever
     // Steam answered.
     auto precios = std::make_shared<std::optional<OtrasTiendas>>();
-    {
-        nucleo::Hilo hilo("shopvyr_precios", [estado = v.estado, memorias = v.memorias, precios, appid,
-                                              nombre](std::stop_token) {
-            auto r = precios_otras_tiendas(*estado, memorias->precios, appid, nombre);
-            if (auto* o = std::get_if<OtrasTiendas>(&r)) *precios = std::move(*o);
-        });
+    nucleo::Hilo hilo("shopvyr_precios", [estado = v.estado, memorias = v.memorias, precios, appid,
+                                          nombre](std::stop_token) {
+        auto r = precios_otras_tiendas(*estado, memorias->precios, appid, nombre);
+        if (auto* o = std::get_if<OtrasTiendas>(&r)) *precios = std::move(*o);
+    });
 
-        FichaTienda f;
-        ParteSteam parte;
-        if (appid) {
-            if (auto guardada = v.memorias->steam.buscar(*appid)) {
-                parte = std::move(*guardada);
-            } else {
-                auto pedida = pedir_steam(*v.estado, *appid);
-                parte = std::move(pedida.parte);
-                if (pedida.recordable) v.memorias->steam.guardar(*appid, parte);
-            }
+    FichaTienda f;
+    if (appid) {
+        if (auto guardada = v.memorias->steam.buscar(*appid)) {
+            f.steam = std::move(*guardada);
+        } else {
+            auto pedida = pedir_steam(*v.estado, *appid);
+            f.steam = std::move(pedida.parte);
+            if (pedida.recordable) v.memorias->steam.guardar(*appid, f.steam);
         }
-        hilo.parar();  // the lookup never looks at the stop: this waits for its answer
-
-        f.capturas = std::move(parte.capturas);
-        f.idioma = parte.idioma;
-        f.idiomas = parte.idiomas;
-        f.opinion = std::move(parte.opinion);
-        f.opinion_pct = parte.opinion_pct;
-        f.opinion_nota = parte.opinion_nota;
-        f.opiniones = parte.opiniones;
-        f.minimo = std::move(parte.minimo);
-        f.recomendado = std::move(parte.recomendado);
-        f.otras = std::move(*precios);
-        for (const auto& c : f.capturas) f.miniaturas.push_back(miniatura(c));
-
-        if (!f.minimo && !f.recomendado && en_epic) {
-            auto r = requisitos::requisitos_epic(nombre, portadas::quitar_edicion(nombre));
-            f.minimo = std::move(r.minimo);
-            f.recomendado = std::move(r.recomendado);
-        }
-        f.nivel = lootvyr::veredicto_requisitos(*v.equipo, f.minimo, f.recomendado);
-        f.estimacion = appid ? comunidad::resumen_juego(*v.equipo, v.tablas.get(), "steam:" + std::to_string(*appid), nombre,
-                                                        f.minimo, f.recomendado)
-                             : lootvyr::estimacion_por_nombre(*v.equipo, v.tablas.get(), nombre, f.minimo, f.recomendado);
-        const auto instalados = lootvyr::lanzadores_instalados();
-        for (const char* app : {"steam", "epic"})
-            if (std::find(instalados.begin(), instalados.end(), app) != instalados.end()) f.apps.emplace_back(app);
-        return f;
     }
+    hilo.parar();  // the lookup never looks at the stop: this waits for its answer
+    f.otras = std::move(*precios);
+    for (const auto& c : f.steam.capturas) f.miniaturas.push_back(miniatura(c));
+
+    auto& req = f.steam;
+    if (!req.minimo && !req.recomendado && en_epic) {
+        auto r = requisitos::requisitos_epic(nombre, portadas::quitar_edicion(nombre));
+        req.minimo = std::move(r.minimo);
+        req.recomendado = std::move(r.recomendado);
+    }
+    f.nivel = lootvyr::veredicto_requisitos(*v.equipo, req.minimo, req.recomendado);
+    f.estimacion = appid ? comunidad::resumen_juego(*v.equipo, v.tablas.get(), "steam:" + std::to_string(*appid), nombre,
+                                                    req.minimo, req.recomendado)
+                         : lootvyr::estimacion_por_nombre(*v.equipo, v.tablas.get(), nombre, req.minimo, req.recomendado);
+    const auto instalados = lootvyr::lanzadores_instalados();
+    for (const char* app : {"steam", "epic"})
+        if (std::find(instalados.begin(), instalados.end(), app) != instalados.end()) f.apps.emplace_back(app);
+    return f;
 }
 
 void conectar_ficha(puente::Despachador& d, VecinosFicha v) {

@@ -87,19 +87,12 @@ struct ParteSteam {
     std::optional<requisitos::Req> recomendado;
 };
 
+// The card: written with the Steam part's members among its own, in the command's order.
 struct FichaTienda {
-    std::optional<requisitos::Req> minimo;
-    std::optional<requisitos::Req> recomendado;
+    ParteSteam steam;
     std::string nivel = "sin_datos";
     std::optional<comunidad::Estimacion> estimacion;
-    std::vector<std::string> capturas;
     std::vector<std::string> miniaturas;
-    std::optional<IdiomaFicha> idioma;
-    std::uint32_t idiomas = 0;
-    std::optional<std::string> opinion;
-    std::optional<std::int64_t> opinion_pct;
-    std::int64_t opinion_nota = 0;
-    std::int64_t opiniones = 0;
     std::vector<std::string> apps;
     std::optional<OtrasTiendas> otras;
 };

@@ -55,16 +55,7 @@ bool id_oferta_valido(std::string_view id) {
 }
 
 nucleo::Resultado<Json> pedir_json(const Estado& e, std::string_view ruta, const Consulta& consulta) {
-    auto p = pedir_precios(e, ruta);
-    char separador = '?';
-    for (const auto& [clave, valor] : consulta) {
-        p.url += separador;
-        p.url += nucleo::http::codificar(clave);
-        p.url += '=';
-        p.url += nucleo::http::codificar(valor);
-        separador = '&';
-    }
-    auto r = pedir(p);
+    auto r = pedir(pedir_precios(e, ruta, consulta));
     if (!r) return nucleo::fallo(r.mensaje());
     return nucleo::json::analizar(r->cuerpo);
 }

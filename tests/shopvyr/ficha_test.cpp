@@ -322,8 +322,8 @@ TEST_F(Ficha, la_estimacion_por_los_requisitos) {
     EXPECT_EQ(j["estimacion"]["fuente"], "requisitos");
     EXPECT_EQ(j["estimacion"]["resolucion"], "1920x1080");
     // The name-only form asks the same without a key.
-    const auto e = lootvyr::estimacion_por_nombre(*equipo, nullptr, "Portal 2", shopvyr::ficha(v, "Portal 2", 620, false).minimo,
-                                                  shopvyr::ficha(v, "Portal 2", 620, false).recomendado);
+    const auto e = lootvyr::estimacion_por_nombre(*equipo, nullptr, "Portal 2", shopvyr::ficha(v, "Portal 2", 620, false).steam.minimo,
+                                                  shopvyr::ficha(v, "Portal 2", 620, false).steam.recomendado);
     ASSERT_TRUE(e);
     EXPECT_EQ(comunidad::escribir_estimacion_fps(*e), j["estimacion"]);
 }
