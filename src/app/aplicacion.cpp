@@ -152,6 +152,7 @@
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
 #include "shopvyr/conectar_busqueda.hpp"
+#include "shopvyr/ficha.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace app {
@@ -521,6 +522,7 @@ void Aplicacion::conectar_areas() {
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
     comunidad::registrar_lectores(d, {biblioteca_, tablas_bd_, v_req.equipo, v_req.comparacion});
+    auto equipo_ficha = v_req.equipo;  // the store card's verdict and estimate, wired below
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
@@ -565,6 +567,7 @@ void Aplicacion::conectar_areas() {
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
     shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
+    shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;
