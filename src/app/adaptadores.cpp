@@ -1,6 +1,7 @@
 #include "app/adaptadores.hpp"
 
 #include "contribuir/metricas.hpp"
+#include "contribuir/servidor.hpp"
 
 #include "idioma/idioma.hpp"
 
@@ -145,9 +146,9 @@ std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equ
 bool MetricasCompartidas::rutas() { return contribuir::leer_metricas().rutas; }
 
 nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
-    auto url = servidor_contribuciones();
-    if (!url || url->empty()) return nucleo::fallo("servidor no disponible");
-    return catalogo::Servidor{*url};
+    auto s = contribuir::leer_servidor(*envio_);
+    if (!s) return nucleo::fallo("servidor no disponible");
+    return catalogo::Servidor{s->url};
 }
 
 void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(hilo)); }
@@ -228,7 +229,8 @@ std::string ContribucionServidores::instalacion() { return supabase::instalacion
 nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
     auto s = servidor_->leer_servidor();
     if (!s) return s.error();
-    return catalogo::enviar_por_http(*s, sobre);
+    if (auto fallo = contribuir::enviar_lote(*envio_, s->url, sobre)) return nucleo::fallo(*fallo);
+    return nucleo::hecho();
 }
 
 VentanaDelante::VentanaDelante() : DeArea("app"), va_(plataforma::ventana_activa()) {}
