@@ -39,7 +39,7 @@ void PartidasParaContribuir::marcar_partidas_enviadas(const std::vector<std::uin
         Json nueva = actual;
         for (auto& p : nueva) {
             auto f = p.is_object() ? p.find("fecha") : p.end();
-            if (f == p.end() || !f->is_number_unsigned()) continue;
+            if (f == p.end() || !f->is_number_integer() || (!f->is_number_unsigned() && f->get<std::int64_t>() < 0)) continue;
             if (std::find(fechas.begin(), fechas.end(), f->get<std::uint64_t>()) != fechas.end())
                 p[supabase::kAimvyrEnviada] = true;
         }

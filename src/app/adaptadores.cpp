@@ -2,6 +2,7 @@
 
 #include "contribuir/metricas.hpp"
 #include "contribuir/servidor.hpp"
+#include "contribuir/sobre.hpp"
 
 #include "idioma/idioma.hpp"
 
@@ -225,7 +226,9 @@ void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.sh
 
 bool ContribucionServidores::envio_activado() { return supabase::estado_envio(*envio_).activado; }
 bool ContribucionServidores::rutas() { return contribuir::leer_metricas().rutas; }
-std::string ContribucionServidores::instalacion() { return supabase::instalacion(*envio_); }
+std::string ContribucionServidores::instalacion() {
+    return contribuir::instalacion_enviada(supabase::instalacion(*envio_));
+}
 nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
     auto s = servidor_->leer_servidor();
     if (!s) return s.error();

@@ -22,6 +22,7 @@
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
+#include "contribuir/sobre.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -143,7 +144,8 @@ void baja(const std::vector<std::string>& args, const EnvioBaja& enviar, std::ch
     DatosBaja d;
     d.id = nucleo::nuevo_uuid();
     d.creado = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(nucleo::reloj::Sistema::to_time_t(nucleo::reloj::ahora())));
-    d.instalacion = instalacion_para_baja(ajustes.instalacion);
+    // The identifier is the fixes board's credential: what leaves the machine is its hash.
+    d.instalacion = contribuir::instalacion_enviada(instalacion_para_baja(ajustes.instalacion));
     if (ajustes.activado) d.maquina = huella_equipo();
     Json registro = registro_baja(args, d);
 

@@ -33,13 +33,22 @@ const Json* miembro_partida(const Json& j, const char* clave) {
 
 bool es_verdadero_aim(const Json* v) { return v && v->is_boolean() && v->get<bool>(); }
 
+// A whole number that is not negative, however the reader typed it (JSON text does not tell a
+// signed 60 from an unsigned one); a fraction such as 60.0 is none.
+std::optional<std::uint64_t> natural(const Json* v) {
+    if (!v || !v->is_number_integer()) return std::nullopt;
+    if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+    const auto n = v->get<std::int64_t>();
+    if (n < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(n);
+}
+
 bool mejor_que(const PuntuacionAimvyr& a, double b) { return a.menos_mejor ? a.valor < b : a.valor > b; }
 
 }  // namespace
 
 bool reaccion_valida(const Json& parte, bool media_numero) {
-    const Json* rondas = miembro_partida(parte, "rondas");
-    return media_numero && rondas && rondas->is_number_unsigned() && rondas->get<std::uint64_t>() == 5;
+    return media_numero && natural(miembro_partida(parte, "rondas")) == 5u;
 }
 
 std::optional<std::pair<std::string, PuntuacionAimvyr>> categoria_aimvyr(const Json& p) {
@@ -63,9 +72,9 @@ std::optional<std::pair<std::string, PuntuacionAimvyr>> categoria_aimvyr(const J
     }
     for (const auto& m : kModos) {
         if (m.nombre != nombre) continue;
-        const Json* duracion = miembro_partida(p, "duracion");
-        if (!duracion || !duracion->is_number_unsigned()) return std::nullopt;
-        const auto d = duracion->get<std::uint64_t>();
+        const auto duracion = natural(miembro_partida(p, "duracion"));
+        if (!duracion) return std::nullopt;
+        const auto d = *duracion;
         if (d != m.duraciones[0] && d != m.duraciones[1] && d != m.duraciones[2]) return std::nullopt;
         const Json* puntos = miembro_partida(parte, m.clave);
         if (!puntos || !puntos->is_number()) return std::nullopt;
@@ -87,11 +96,11 @@ std::vector<std::pair<std::uint64_t, Json>> preparar_aimvyr(PartidasAimvyr& part
                                                             const std::string& apodo, bool compartir) {
     std::vector<std::pair<std::uint64_t, Json>> r;
     for (const auto& p : elegidas) {
-        const Json* fecha = miembro_partida(p, "fecha");
-        if (!fecha || !fecha->is_number_unsigned()) continue;
+        const auto fecha = natural(miembro_partida(p, "fecha"));
+        if (!fecha) continue;
         auto registro = partidas.registro_partida(p, apodo, compartir);
         if (!registro) continue;
-        r.emplace_back(fecha->get<std::uint64_t>(), std::move(*registro));
+        r.emplace_back(*fecha, std::move(*registro));
     }
     return r;
 }

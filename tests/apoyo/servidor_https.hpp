@@ -21,6 +21,8 @@ namespace apoyo {
 class ServidorHttps {
 public:
     struct Respuesta {
+        Respuesta(int e = 200, std::string c = {}, std::string h = {}, bool cortar_ = false)
+            : estado(e), cuerpo(std::move(c)), cabeceras(std::move(h)), cortar(cortar_) {}
         int estado = 200;
         std::string cuerpo;
         std::string cabeceras;  // extra header lines, each ending in "\r\n"
@@ -44,6 +46,10 @@ public:
     std::vector<Peticion> peticiones() const {
         std::lock_guard g(mu_);
         return peticiones_;
+    }
+    std::size_t cuantas() const {
+        std::lock_guard g(mu_);
+        return peticiones_.size();
     }
     void olvidar() {
         std::lock_guard g(mu_);

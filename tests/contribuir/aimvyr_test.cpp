@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Json j(const std::string& texto) { return *nucleo::json::analizar(texto); }
 
 // A run as the aim trainer stores it.
 Json partida(const std::string& modo, std::optional<std::uint64_t> duracion, const std::string& clave, Json valor,
@@ -22,7 +21,7 @@ Json partida(const std::string& modo, std::optional<std::uint64_t> duracion, con
     Json parte = Json::object();
     parte["modo"] = modo;
     parte[clave] = std::move(valor);
-    if (modo == "reaccion") parte["rondas"] = 5;
+    if (modo == "reaccion") parte["rondas"] = std::uint64_t{5};
     Json p = Json::object();
     p["fecha"] = fecha;
     p["modo"] = modo;
@@ -37,7 +36,7 @@ Json enviada(Json p) {
     return p;
 }
 
-class HallFijo final : public contribuir::HallAimvyr {
+class HallNo final : public contribuir::HallAimvyr {
 public:
     bool compartir_en_hall() override { return false; }
 };
@@ -60,7 +59,7 @@ protected:
     prueba::Maquina maquina;
     std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
     std::shared_ptr<PartidasFijas> partidas = std::make_shared<PartidasFijas>();
-    contribuir::Vecinos vecinos{envio, std::make_shared<HallFijo>(), nullptr, nullptr, nullptr, nullptr, partidas, nullptr};
+    contribuir::Vecinos vecinos{envio, std::make_shared<HallNo>(), nullptr, nullptr, nullptr, nullptr, partidas, nullptr};
 
     void SetUp() override { fs::create_directories(*nucleo::carpeta_datos()); }
     std::vector<std::uint64_t> elegidas() {
@@ -106,6 +105,7 @@ TEST_F(EleccionAimvyr, solo_partidas_que_pueden_enviarse) {
         {"flick 16", con(flick, "/duracion", 16), false},
         {"flick -60", con(flick, "/duracion", -60), false},
         {"flick 60.0", con(flick, "/duracion", 60.0), false},
+        {"flick 60 con signo", con(flick, "/duracion", std::int64_t{60}), true},
         {"puntos en texto", con(flick, "/partes/0/puntos", "500"), false},
         {"puntos fraccionarios", con(flick, "/partes/0/puntos", 500.5), true},
         {"puntos negativos", con(flick, "/partes/0/puntos", -3), true},
@@ -114,8 +114,8 @@ TEST_F(EleccionAimvyr, solo_partidas_que_pueden_enviarse) {
         {"orden sin tiempo", partida("orden", 16, "puntos", 12.5, 2), false},
         {"reaccion sin duracion", partida("reaccion", std::nullopt, "media_ms", 210, 3), true},
         {"reaccion con duracion cualquiera", partida("reaccion", 7, "media_ms", 210, 3), true},
-        {"reaccion 4 rondas", con(partida("reaccion", std::nullopt, "media_ms", 210, 3), "/partes/0/rondas", 4), false},
-        {"reaccion 6 rondas", con(partida("reaccion", std::nullopt, "media_ms", 210, 3), "/partes/0/rondas", 6), false},
+        {"reaccion 4 rondas", con(partida("reaccion", std::nullopt, "media_ms", 210, 3), "/partes/0/rondas", std::uint64_t{4}), false},
+        {"reaccion 6 rondas", con(partida("reaccion", std::nullopt, "media_ms", 210, 3), "/partes/0/rondas", std::uint64_t{6}), false},
         {"reaccion 5.0 rondas", con(partida("reaccion", std::nullopt, "media_ms", 210, 3), "/partes/0/rondas", 5.0), false},
         {"reaccion sin media", partida("reaccion", std::nullopt, "puntos", 210, 3), false},
         {"no es objeto", Json::array({1}), false},

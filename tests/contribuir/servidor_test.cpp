@@ -52,7 +52,7 @@ protected:
     }
 };
 
-Json j(const char* texto) { return *nucleo::json::analizar(texto); }
+Json jd(const char* texto) { return *nucleo::json::analizar(texto); }
 
 }  // namespace
 
@@ -82,7 +82,7 @@ TEST_F(ServidorContribuciones, comprobacion_del_descriptor) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.documento);
-        EXPECT_EQ(contribuir::comprobar_servidor(j(c.documento)), c.esperado);
+        EXPECT_EQ(contribuir::comprobar_servidor(jd(c.documento)), c.esperado);
     }
 }
 

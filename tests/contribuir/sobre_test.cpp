@@ -12,7 +12,7 @@ namespace {
 using contribuir::armar_sobre;
 using contribuir::PartesSobre;
 
-Json j(const char* texto) { return *nucleo::json::analizar(texto); }
+Json js(const char* texto) { return *nucleo::json::analizar(texto); }
 std::string compacto(const Json& v) { return nucleo::json::escribir(v); }
 
 PartesSobre partes(std::string version = "26.11.3") {
@@ -54,24 +54,24 @@ TEST(Sobre, canal_beta_donde_sea_que_aparezca) {
 TEST(Sobre, entradas_de_juego_juntan_por_nombre_tienda_e_id_exactos) {
     prueba::Maquina maquina;
     const std::vector<Json> juegos = {
-        j(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","install_dir":"<base>","main_exe":"a.exe","otra":1})"),
-        j(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","install_dir":"<base>/b","exes":["b.exe"],"console":""})"),
-        j(R"({"juego":"Faro","launcher":"steam","id_tienda":"11"})"),
-        j(R"({"juego":"faro","launcher":"steam","id_tienda":"10","console":"ps2","serial":"SLUS-1"})"),
+        js(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","install_dir":"<base>","main_exe":"a.exe","otra":1})"),
+        js(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","install_dir":"<base>/b","exes":["b.exe"],"console":""})"),
+        js(R"({"juego":"Faro","launcher":"steam","id_tienda":"11"})"),
+        js(R"({"juego":"faro","launcher":"steam","id_tienda":"10","console":"ps2","serial":"SLUS-1"})"),
     };
     const std::vector<Json> ubicaciones = {
-        j(R"({"juego":"Solo","launcher":"gog","id_tienda":"7","tipo":"partida","plantilla":"<home>/s","origen":"observada","contenido":{"n":1}})"),
-        j(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","tipo":"config","plantilla":"<base>/c.ini","origen":"observada"})"),
-        j(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","tipo":"registro","plantilla":"HKCU\\X","origen":"motor"})"),
-        j(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","tipo":"quitada","clase":"partida","plantilla":"<base>/q","origen":"usuario"})"),
+        js(R"({"juego":"Solo","launcher":"gog","id_tienda":"7","tipo":"partida","plantilla":"<home>/s","origen":"observada","contenido":{"n":1}})"),
+        js(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","tipo":"config","plantilla":"<base>/c.ini","origen":"observada"})"),
+        js(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","tipo":"registro","plantilla":"HKCU\\X","origen":"motor"})"),
+        js(R"({"juego":"Faro","launcher":"steam","id_tienda":"10","tipo":"quitada","clase":"partida","plantilla":"<base>/q","origen":"usuario"})"),
     };
     const std::vector<Json> informes = {
-        j(R"({"juego":"Nuevo","launcher":"epic","id_tienda":"e","estado":"sin_ubicacion"})"),
-        j(R"({"juego":"Nuevo","launcher":"epic","id_tienda":"e","estado":"otro"})"),
+        js(R"({"juego":"Nuevo","launcher":"epic","id_tienda":"e","estado":"sin_ubicacion"})"),
+        js(R"({"juego":"Nuevo","launcher":"epic","id_tienda":"e","estado":"otro"})"),
     };
     PartesSobre p = partes();
-    p.marcas = {j(R"({"juego":"Nuevo","launcher":"epic","id_tienda":"e","estado":"marcado_juego"})"),
-                j(R"({"juego":"Nada","launcher":"epic","id_tienda":"n","estado":"marcado_no_juego"})")};
+    p.marcas = {js(R"({"juego":"Nuevo","launcher":"epic","id_tienda":"e","estado":"marcado_juego"})"),
+                js(R"({"juego":"Nada","launcher":"epic","id_tienda":"n","estado":"marcado_no_juego"})")};
     const Json s = sobre_de(ubicaciones, informes, juegos, p);
     EXPECT_EQ(compacto(s["games"]),
               R"([{"name":"Faro","store":"steam","store_id":"10","save_paths":[],"reports":[],)"
@@ -116,8 +116,8 @@ TEST(Sobre, elementos_que_no_son_objetos_cuentan_como_textos_vacios) {
 TEST(Sobre, listas_copiadas_en_orden) {
     prueba::Maquina maquina;
     PartesSobre p = partes();
-    p.hardware = j(R"({"cpu":"x"})");
-    p.red = j(R"({"bajada":1})");
+    p.hardware = js(R"({"cpu":"x"})");
+    p.red = js(R"({"bajada":1})");
     const Json s = armar_sobre(p, {}, {}, {}, {Json(1), Json(2)}, {Json("b")}, {Json("l")}, {Json("a1"), Json("a2")});
     EXPECT_EQ(compacto(s["hardware"]), R"({"cpu":"x"})");
     EXPECT_EQ(compacto(s["network"]), R"({"bajada":1})");
