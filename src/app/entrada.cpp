@@ -23,6 +23,7 @@
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "contribuir/sobre.hpp"
+#include "contribuir_config.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -41,9 +42,6 @@
 #include "plataforma/registro.hpp"
 #include "supabase/supabase.hpp"
 
-#ifndef KESTRUN_SERVIDOR_CONTRIBUCIONES
-#define KESTRUN_SERVIDOR_CONTRIBUCIONES ""
-#endif
 
 namespace app {
 
@@ -107,7 +105,7 @@ std::string instalacion_para_baja(const std::string& guardada) {
 
 std::optional<std::string> servidor_contribuciones() {
     if (auto v = plataforma::entorno()->variable("KESTRUN_SERVIDOR_CONTRIBUCIONES")) return *v;
-    std::string_view de_serie = KESTRUN_SERVIDOR_CONTRIBUCIONES;
+    std::string_view de_serie = kServidorContribuciones;
     if (de_serie.empty()) return std::nullopt;
     return std::string(de_serie);
 }
