@@ -422,7 +422,9 @@ void Aplicacion::conectar_areas() {
         d, c,
         contribuir::Vecinos{supabase_, std::make_shared<aimvyr::HallDeAjustes>(), std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
                             std::make_shared<emuvyr::comunidad::RegistrosParaContribuir>(emuvyr_), horas_,
-                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_)});
+                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_),
+                            std::make_shared<aimvyr::PartidasParaContribuir>(estado_aimvyr_),
+                            std::make_shared<bench::adaptadores::ResultadosParaContribuir>()});
     supabase::conectar(d, c,
                        supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
@@ -467,7 +469,7 @@ void Aplicacion::conectar_areas() {
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
     v_bib->supabase = supabase_;
-    auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
+    auto servidor = std::make_shared<adaptadores::ServidorConfigurado>(supabase_);
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
     auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>(hw_);
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>(tiendas_);
