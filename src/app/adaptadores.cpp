@@ -266,6 +266,16 @@ sensores_instalar::Imagen SensoresDeLaAplicacion::imagen() {
     return i;
 }
 
+void MenuDeLaBandeja::refrescar() {
+    app_.shell().en_hilo_principal([&app = app_] { bandeja::refrescar_menu_bandeja(app); });
+}
+
+// Its words on success are the tray's to ignore: the menu is rebuilt either way.
+nucleo::Resultado<void> TvDeLaBandeja::alternar_tv() {
+    if (auto r = tvvyr::alternar_tv(); !r) return r.error();
+    return nucleo::hecho();
+}
+
 std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
     const auto pilas = hud::leer_config().hud.baterias;
     std::vector<bandeja::Periferico> r;

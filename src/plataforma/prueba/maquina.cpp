@@ -209,12 +209,14 @@ void Maquina::montar() {
     fijar_acciones(acciones_);
     fijar_gestor_servicios(gestor_);
     fijar_elevacion(elevacion_);
+    fijar_cortafuegos(cortafuegos_);
     // The test machine has no writable input device unless a test gives it a bus.
     fijar_bus_mandos(std::make_shared<SinBusMandos>());
 }
 
 Maquina::~Maquina() {
     fijar_bus_mandos(nullptr);
+    fijar_cortafuegos(nullptr);
     fijar_elevacion(nullptr);
     fijar_gestor_servicios(nullptr);
     fijar_acciones(nullptr);
