@@ -146,7 +146,9 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
     ASSERT_TRUE(icono->creado);
     EXPECT_EQ(icono->creado->id, "kestrun");
     EXPECT_EQ(icono->creado->tooltip, "Vornelle Kestrun");
-    EXPECT_EQ(icono->creado->menu.size(), 3u);
+    // Open, the TV entry, the separator and quit.
+    ASSERT_EQ(icono->creado->menu.size(), 4u);
+    EXPECT_EQ(icono->creado->menu[1], (app::bandeja::Entrada{"tv", "Jugar en la TV"}));
 
     // Play time is loaded into the application's state.
     {
