@@ -123,7 +123,11 @@ Resultado<bool> panel(const std::string& que, const std::vector<Abertura>& abert
         if (r) return true;
         // Where the desktop has no firewall settings, the rule's own failure tells more than a
         // panel that could not be opened.
-        if (!abrir_panel(plataforma::PanelSistema::cortafuegos)) return r.error();
+        if (!abrir_panel(plataforma::PanelSistema::cortafuegos)) {
+            if (r.mensaje() == kRutaRara)
+                return nucleo::fallo(idioma::traducir("Un nombre de la red no cabe sin riesgo en una regla del cortafuegos"));
+            return r.error();
+        }
         return false;
     }
     const auto cual = que == "red"    ? plataforma::PanelSistema::estado_red

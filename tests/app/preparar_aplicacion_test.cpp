@@ -18,6 +18,7 @@
 #include "configuracion/configuracion.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/entorno.hpp"
@@ -148,7 +149,7 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
     EXPECT_EQ(icono->creado->tooltip, "Vornelle Kestrun");
     // Open, the TV entry, the separator and quit.
     ASSERT_EQ(icono->creado->menu.size(), 4u);
-    EXPECT_EQ(icono->creado->menu[1], (app::bandeja::Entrada{"tv", "Jugar en la TV"}));
+    EXPECT_EQ(icono->creado->menu[1], (app::bandeja::Entrada{"tv", idioma::traducir("Jugar en la TV")}));
 
     // Play time is loaded into the application's state.
     {

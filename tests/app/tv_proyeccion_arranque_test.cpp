@@ -15,6 +15,7 @@
 #include "apoyo/esperar.hpp"
 #include "app/aplicacion.hpp"
 #include "app/configuracion_shell.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
@@ -177,16 +178,16 @@ TEST_F(TvProyeccionArranque, guardar_conserva_lo_que_la_pagina_no_manda) {
 }
 
 TEST_F(TvProyeccionArranque, en_linux_no_hay_proyeccion_y_la_bandeja_lo_sabe) {
-    EXPECT_EQ(texto_tv(), "Jugar en la TV");
+    EXPECT_EQ(texto_tv(), idioma::traducir("Jugar en la TV"));
     EXPECT_EQ(llamar("tvvyr_conectada"), false);
     EXPECT_TRUE(llamar("tvvyr_miracast_info").is_null());
     EXPECT_EQ(llamar("tvvyr_buscar", {{"segundos", 3}}).dump(),
               R"({"wifi":"apagado","pantallas":[],"conectada":false,"error":null})");
     EXPECT_EQ(llamar("tvvyr_buscar").dump(), R"({"wifi":"apagado","pantallas":[],"conectada":false,"error":null})");
     EXPECT_TRUE(llamar("tvvyr_desconectar").is_null());
-    EXPECT_EQ(a->error("tvvyr_conectar", {{"id", "x"}}), "La proyección inalámbrica no está disponible en Linux");
+    EXPECT_EQ(a->error("tvvyr_conectar", {{"id", "x"}}), idioma::traducir("La proyección inalámbrica no está disponible en Linux"));
     EXPECT_FALSE(a->llamar("tvvyr_conectar").exito);
-    EXPECT_EQ(a->error("tvvyr_panel", {{"que", "proyectar"}}), "La proyección inalámbrica no está disponible en Linux");
+    EXPECT_EQ(a->error("tvvyr_panel", {{"que", "proyectar"}}), idioma::traducir("La proyección inalámbrica no está disponible en Linux"));
 
     // The tray's entry: the toggle says so in a notification, and the menu is rebuilt.
     const int menus = a->icono->menus;
@@ -196,8 +197,8 @@ TEST_F(TvProyeccionArranque, en_linux_no_hay_proyeccion_y_la_bandeja_lo_sabe) {
         return a->icono->menus > menus;
     }));
     EXPECT_EQ(avisos->copia(), (std::vector<std::pair<std::string, std::string>>{
-                                   {"TVvyr", "La proyección inalámbrica no está disponible en Linux"}}));
-    EXPECT_EQ(texto_tv(), "Jugar en la TV");
+                                   {"TVvyr", idioma::traducir("La proyección inalámbrica no está disponible en Linux")}}));
+    EXPECT_EQ(texto_tv(), idioma::traducir("Jugar en la TV"));
 }
 
 TEST_F(TvProyeccionArranque, conectada_rehace_el_menu_de_la_bandeja_solo_si_cambia) {
@@ -210,7 +211,7 @@ TEST_F(TvProyeccionArranque, conectada_rehace_el_menu_de_la_bandeja_solo_si_camb
 
     p->activa = true;
     EXPECT_EQ(llamar("tvvyr_conectada"), true);
-    EXPECT_EQ(texto_tv(), "Desconectar la TV");
+    EXPECT_EQ(texto_tv(), idioma::traducir("Desconectar la TV"));
     const int tras_cambio = a->icono->menus;
     EXPECT_EQ(tras_cambio, menus + 1);
     EXPECT_EQ(llamar("tvvyr_conectada"), true);
@@ -222,7 +223,7 @@ TEST_F(TvProyeccionArranque, conectada_rehace_el_menu_de_la_bandeja_solo_si_camb
 
     // Disconnecting rebuilds the menu, which now offers to play again.
     EXPECT_TRUE(llamar("tvvyr_desconectar").is_null());
-    EXPECT_EQ(texto_tv(), "Jugar en la TV");
+    EXPECT_EQ(texto_tv(), idioma::traducir("Jugar en la TV"));
 }
 
 TEST_F(TvProyeccionArranque, el_cortafuegos_deja_pasar_a_la_tv_y_al_movil_de_casa) {

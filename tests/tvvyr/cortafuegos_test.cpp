@@ -10,6 +10,7 @@
 
 #include "apoyo/dbusmock.hpp"
 #include "apoyo/rutas.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/cortafuegos.hpp"
@@ -129,8 +130,8 @@ TEST_F(Cortafuegos, paneles_de_la_pagina) {
     EXPECT_EQ(maquina.procesos().iniciados()[0].programa, bin / "firewall-config");
 
     // Values compared exactly: "Wifi" is the connect panel, which Linux does not have.
-    EXPECT_EQ(tvvyr::panel("Wifi", kAberturas).mensaje(), "La proyección inalámbrica no está disponible en Linux");
-    EXPECT_EQ(tvvyr::panel("wifi", kAberturas).mensaje(), "El escritorio no ha podido abrir el panel");
+    EXPECT_EQ(tvvyr::panel("Wifi", kAberturas).mensaje(), idioma::traducir("La proyección inalámbrica no está disponible en Linux"));
+    EXPECT_EQ(tvvyr::panel("wifi", kAberturas).mensaje(), idioma::traducir("El escritorio no ha podido abrir el panel"));
 }
 
 // ---- firewalld's own interface, on a private bus ----------------------------------------------
@@ -174,7 +175,8 @@ TEST_F(Firewalld, una_interfaz_sin_zona_va_a_la_zona_por_defecto_y_un_rechazo_se
     ASSERT_TRUE(m.listo());
     plataforma::fijar_cortafuegos(plataforma::cortafuegos_firewalld(m.direccion()));
     auto r = tvvyr::abrir_cortafuegos(kAberturas, false);
-    EXPECT_TRUE(r.mensaje().starts_with("El cortafuegos no ha dejado pasar a Kestrun: ")) << r.mensaje();
+    const auto prefijo = idioma::traducir("El cortafuegos no ha dejado pasar a Kestrun: {error}", {{"error", ""}});
+    EXPECT_TRUE(r.mensaje().starts_with(prefijo)) << r.mensaje();
     EXPECT_NE(r.mensaje().find("Not authorized"), std::string::npos) << r.mensaje();
     EXPECT_EQ(m.textos("/org/fedoraproject/FirewallD1/config", "getZoneByName"),
               (std::vector<std::vector<std::string>>{{"public"}}));

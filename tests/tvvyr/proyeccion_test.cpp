@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "tvvyr/ajustes.hpp"
@@ -165,7 +166,7 @@ TEST_F(Proyeccion, tabla_del_resultado_de_desconectar) {
         bool abre_panel;
         std::chrono::milliseconds dormido;
     };
-    const std::string otras = tvvyr::kSinEncenderOtras, no_deja = tvvyr::kNoDejaDesconectar;
+    const std::string otras = idioma::traducir(tvvyr::kSinEncenderOtras), no_deja = idioma::traducir(tvvyr::kNoDejaDesconectar);
     const Caso casos[] = {
         {"se va a la primera", false, 0, 0, true, {}, "", true, false, 0ms},
         {"se va a la tercera", false, 2, 0, true, {}, "", true, false, 600ms},
@@ -270,7 +271,7 @@ TEST_F(Proyeccion, conectar) {
 TEST_F(Proyeccion, alternar_y_texto_de_la_bandeja) {
     const auto tv = ruta(7, 0, 0, plataforma::kTecnologiaInalambrica);
     // No everyday TV: the connect panel.
-    EXPECT_EQ(tvvyr::elementos_bandeja_tv(), "Jugar en la TV");
+    EXPECT_EQ(tvvyr::elementos_bandeja_tv(), idioma::traducir("Jugar en la TV"));
     EXPECT_EQ(*tvvyr::alternar_tv(), "panel");
     EXPECT_TRUE(p->emparejados.empty());
     EXPECT_EQ(p->paneles, std::vector<PanelSistema>{PanelSistema::conectar});
@@ -291,7 +292,7 @@ TEST_F(Proyeccion, alternar_y_texto_de_la_bandeja) {
     // Connected: the label changes and the toggle disconnects.
     *p = ProyeccionFalsa{};
     p->config.rutas = {tv};
-    EXPECT_EQ(tvvyr::elementos_bandeja_tv(), "Desconectar la TV");
+    EXPECT_EQ(tvvyr::elementos_bandeja_tv(), idioma::traducir("Desconectar la TV"));
     EXPECT_EQ(*tvvyr::alternar_tv(), "desconectada");
     EXPECT_EQ(p->internas, 1);
 
@@ -300,7 +301,7 @@ TEST_F(Proyeccion, alternar_y_texto_de_la_bandeja) {
     p->config.rutas = {tv, ruta(1, 0, 0)};
     p->config.modos = {modo(1)};
     p->acepta = false;
-    EXPECT_EQ(tvvyr::alternar_tv().mensaje(), tvvyr::kSinEncenderOtras);
+    EXPECT_EQ(tvvyr::alternar_tv().mensaje(), idioma::traducir(tvvyr::kSinEncenderOtras));
 }
 
 TEST(Receptores, mezcla_orden_y_numeros) {
@@ -408,8 +409,8 @@ TEST(ProyeccionLinux, nada_se_proyecta_y_el_panel_de_conectar_lo_dice) {
     EXPECT_FALSE(tvvyr::leer_config_pantallas());
     EXPECT_EQ(tvvyr::modo_miracast(), std::nullopt);
     EXPECT_TRUE(tvvyr::desconectar().ok());
-    EXPECT_EQ(tvvyr::conectar("cualquiera").mensaje(), "La proyección inalámbrica no está disponible en Linux");
-    EXPECT_EQ(tvvyr::alternar_tv().mensaje(), "La proyección inalámbrica no está disponible en Linux");
+    EXPECT_EQ(tvvyr::conectar("cualquiera").mensaje(), idioma::traducir("La proyección inalámbrica no está disponible en Linux"));
+    EXPECT_EQ(tvvyr::alternar_tv().mensaje(), idioma::traducir("La proyección inalámbrica no está disponible en Linux"));
     auto b = tvvyr::buscar_receptores(std::nullopt);
     EXPECT_TRUE(b.pantallas.empty());
     EXPECT_EQ(b.error, std::nullopt);
@@ -449,7 +450,7 @@ TEST(ProyeccionLinux, paneles_del_escritorio) {
         auto r = plataforma::proyeccion_linux(maquina.raiz())->abrir_panel(c.panel);
         const auto iniciados = maquina.procesos().iniciados();
         if (c.programa.empty()) {
-            EXPECT_EQ(r.mensaje(), "El escritorio no ha podido abrir el panel");
+            EXPECT_EQ(r.mensaje(), "El escritorio no ha podido abrir el panel");  // the host's own, before the edge translates it
             EXPECT_TRUE(iniciados.empty());
             continue;
         }
