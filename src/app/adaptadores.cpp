@@ -581,16 +581,7 @@ void ShellParaPotato::anotar_vuelta(const char* texto) { ventana::anotar_vuelta(
 
 void ShellParaPotato::salir(int codigo) { app_.terminar(codigo); }
 
-void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) {
-    // Tests and a second copy of the program on one machine move the server's ports.
-    if (auto v = plataforma::entorno()->variable("KESTRUN_REMOTEVYR_PUERTO")) {
-        unsigned n = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
-            e_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
-    }
-    movil::iniciar(*e_);
-}
+void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) { movil::iniciar(*e_); }
 
 std::string FuentesDelMovil::lista_juegos() {
     // The lock is held for the whole listing, so the phone never sees half a library refresh.

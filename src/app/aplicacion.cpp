@@ -529,6 +529,13 @@ void Aplicacion::conectar_areas() {
         if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + tvvyr::web::kPuertos - 1 <= 65535)
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
+    // Likewise the phone server's, before the firewall rule below names them.
+    if (auto v = plataforma::entorno()->variable("KESTRUN_REMOTEVYR_PUERTO")) {
+        unsigned n = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
+            movil_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
+    }
     tvvyr::web::conectar(d, tv_web_);
     tvvyr_ = std::make_shared<tvvyr::Estado>();
     tvvyr_->bandeja = std::make_shared<adaptadores::MenuDeLaBandeja>(*this);
@@ -544,6 +551,7 @@ void Aplicacion::conectar_areas() {
             {desde, hasta, "udp"},
         };
     }
+    movil_->aberturas = tvvyr_->aberturas;
     tvvyr::registrar_comandos(d, tvvyr_);
     tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));

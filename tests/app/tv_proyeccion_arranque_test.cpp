@@ -18,6 +18,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/notificaciones.hpp"
@@ -82,6 +83,8 @@ protected:
     std::shared_ptr<AvisosGrabados> avisos = std::make_shared<AvisosGrabados>();
     fs::path archivo = *nucleo::carpeta_datos() / "tvvyr.json";
     std::uint16_t base = apoyo::puertos_libres(5);
+    // A block of its own past the TV's (the search starts at the same place each time).
+    std::uint16_t base_movil = apoyo::puertos_libres(10) + 5;
     std::shared_ptr<AdaptadoresFijos> red = std::make_shared<AdaptadoresFijos>(
         std::vector{AdaptadoresFijos::adaptador("wlp2s0", AdaptadoresFijos::ipv4(192, 168, 50, 12), true)});
     std::optional<apoyo::AplicacionPrueba> a;
@@ -98,6 +101,7 @@ protected:
         plataforma::fijar_adaptadores(red);
         plataforma::fijar_notificaciones(avisos);
         maquina.variable("KESTRUN_TVVYR_PUERTO", std::to_string(base));
+        maquina.variable("KESTRUN_REMOTEVYR_PUERTO", std::to_string(base_movil));
         a.emplace();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
     }
@@ -238,10 +242,31 @@ TEST_F(TvProyeccionArranque, el_cortafuegos_deja_pasar_a_la_tv_y_al_movil_de_cas
     const std::string origen = R"(rule family="ipv4" source address="192.168.50.0/24" port port=")";
     EXPECT_EQ(cf.anadidas(), (std::vector<std::pair<std::string, std::string>>{
                                  {"home", origen + fmt::format("{}-{}", base, base + 4) + R"(" protocol="tcp" accept)"},
-                                 {"home", origen + R"(8770-8774" protocol="tcp" accept)"},
-                                 {"home", origen + R"(8770-8774" protocol="udp" accept)"},
+                                 {"home", origen + fmt::format("{}-{}", base_movil, base_movil + 4) + R"(" protocol="tcp" accept)"},
+                                 {"home", origen + fmt::format("{}-{}", base_movil, base_movil + 4) + R"(" protocol="udp" accept)"},
                              }));
     EXPECT_EQ(llamar("tvvyr_red_publica").dump(), R"({"publica":false,"abierta":true})");
     EXPECT_EQ(llamar("tvvyr_panel", {{"que", "cortafuegos"}}), true);
     EXPECT_EQ(cf.anadidas().size(), 3u) << "in place: nothing added again";
+}
+
+TEST_F(TvProyeccionArranque, encender_el_mando_del_movil_comprueba_el_cortafuegos) {
+    auto& cf = maquina.cortafuegos();
+    cf.encender("public");
+    const Json e = llamar("movil_encender", {{"si", true}});
+    EXPECT_EQ(e["encendido"], true);
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(30)));
+    const auto anadidas = cf.anadidas();
+    ASSERT_EQ(anadidas.size(), 3u);
+    // No zone placed the adapter: the default one.
+    EXPECT_EQ(anadidas[0].first, "public");
+    EXPECT_NE(anadidas[1].second.find(fmt::format("port=\"{}-{}\" protocol=\"tcp\"", base_movil, base_movil + 4)),
+              std::string::npos)
+        << anadidas[1].second;
+    // Switched on again with everything in place: nothing more.
+    llamar("movil_encender", {{"si", false}});
+    llamar("movil_encender", {{"si", true}});
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(30)));
+    EXPECT_EQ(cf.anadidas().size(), 3u);
+    llamar("movil_encender", {{"si", false}});
 }
