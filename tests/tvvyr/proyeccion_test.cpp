@@ -443,9 +443,10 @@ TEST(ProyeccionLinux, paneles_del_escritorio) {
             escribir(bin / nombre, "#!/bin/sh");
             ::chmod((bin / nombre).c_str(), 0755);
         }
-        // Not a program: a file without the permission to run is passed over.
-        escribir(bin / "nm-connection-editor.txt", "");
-        maquina.variable("PATH", "relativa:" + bin.string());
+        // Not a program: a file of the same name without the permission to run is passed over.
+        const fs::path antes = maquina.raiz() / "bin0";
+        for (const char* nombre : c.programas) escribir(antes / nombre, "");
+        maquina.variable("PATH", antes.string() + ":" + bin.string());
         maquina.variable("XDG_CURRENT_DESKTOP", c.escritorio);
         auto r = plataforma::proyeccion_linux(maquina.raiz())->abrir_panel(c.panel);
         const auto iniciados = maquina.procesos().iniciados();

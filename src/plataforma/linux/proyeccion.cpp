@@ -1,8 +1,5 @@
 #include "plataforma/proyeccion.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <string_view>
 #include <utility>
@@ -18,10 +15,13 @@ namespace {
 using nucleo::fallo_traducible;
 using nucleo::Resultado;
 
+// A switch's attribute is a word or a digit: at most 32 bytes are read, up to the line's end.
 std::string leer_linea(const fs::path& ruta) {
-    std::ifstream f(ruta);
-    std::string t;
-    std::getline(f, t);
+    std::ifstream f(ruta, std::ios::binary);
+    char b[32];
+    f.read(b, sizeof b);
+    std::string t(b, static_cast<std::size_t>(f.gcount()));
+    t = t.substr(0, t.find('\n'));
     while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
     return t;
 }
@@ -76,12 +76,11 @@ public:
             return fallo_traducible("La proyección inalámbrica no está disponible en Linux", {});
         auto e = entorno();
         const std::string escritorio = e->variable("XDG_CURRENT_DESKTOP").value_or("");
-        const std::string camino = e->variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
         for (auto& p : programas_de(panel, escritorio)) {
-            auto ruta = en_camino(camino, p.nombre);
-            if (ruta.empty()) continue;
+            auto ruta = programa_en_path(p.nombre);
+            if (!ruta) continue;
             Orden o;
-            o.programa = ruta;
+            o.programa = *ruta;
             o.argumentos = p.argumentos;
             o.separado = true;
             if (procesos()->iniciar(o)) return nucleo::hecho();
@@ -90,21 +89,6 @@ public:
     }
 
 private:
-    static fs::path en_camino(std::string_view camino, std::string_view nombre) {
-        std::size_t i = 0;
-        while (i <= camino.size()) {
-            auto fin = camino.find(':', i);
-            if (fin == std::string_view::npos) fin = camino.size();
-            auto carpeta = camino.substr(i, fin - i);
-            i = fin + 1;
-            if (carpeta.empty() || carpeta.front() != '/') continue;
-            fs::path p = fs::path(carpeta) / nombre;
-            struct stat st {};
-            if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0) return p;
-        }
-        return {};
-    }
-
     fs::path raiz_;
 };
 
