@@ -158,7 +158,7 @@ TEST_F(TvProyeccionArranque, guardar_conserva_lo_que_la_pagina_no_manda) {
     guardados.tv = tvvyr::Pantalla{"id-1", "Sala"};
     guardados.calidad_web = "alta";
     guardados.codigo_web = "123456";
-    guardados.cast = tvvyr::Equipo{"cc1", "Salón", "Chromecast", "192.168.50.20", 8009};
+    guardados.cast = tvvyr::Equipo{"cc1", "Salón", "Chromecast", "192.168.50.20", 8009, ""};
     guardados.aviso_version = "1.0";
     guardados.abierto_en_publicas = true;
     tvvyr::guardar_ajustes(guardados);
