@@ -700,6 +700,18 @@ const Muestra kMuestras[] = {
     {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
     // The file dialog cancelled: the idle state, nothing started.
     {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
+    // A Linux PC with no Wi-Fi and no firewall running: nothing projected, nobody found, the way
+    // open; the notice seen and the page's choices stored.
+    {"tvvyr_estado", "tvvyr_estado", "{}"},
+    {"tvvyr_aviso_visto", "tvvyr_aviso_visto", "{}"},
+    {"tvvyr_guardar", "tvvyr_guardar",
+     R"({"ajustes":{"tv":null,"a_la_primera":false,"calidad_web":"alta","sonido_web":"tv","monitor_web":""}})"},
+    {"tvvyr_conectada", "tvvyr_conectada", "{}"},
+    {"tvvyr_miracast_info", "tvvyr_miracast_info", "{}"},
+    {"tvvyr_buscar", "tvvyr_buscar", "{}"},
+    {"tvvyr_desconectar", "tvvyr_desconectar", "{}"},
+    {"tvvyr_panel", "tvvyr_panel", R"({"que":"cortafuegos"})"},
+    {"tvvyr_red_publica", "tvvyr_red_publica", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     // The owned mark of the fixture library's Elden Ring; the store link handed to the recording opener.
@@ -1122,10 +1134,9 @@ const Rechazo kRechazos[] = {
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
     // Without the social script's address (a build setting left empty) a search finds nothing.
     {"socialvyr_buscar", R"({"texto":"tetris"})"},
-    // The firewall block is another area's, not built yet; the test machine has no /dev/uinput, so
-    // the driver installer says what Linux needs instead.
-    {"tvvyr_red_publica", "{}"},
-    {"tvvyr_panel", R"({"que":"cortafuegos"})"},
+    // Linux has no wireless projection; the test machine has no /dev/uinput, so the driver
+    // installer says what Linux needs instead.
+    {"tvvyr_conectar", R"({"id":"x"})"},
     {"movil_vigem_instalar", "{}"},
 };
 
