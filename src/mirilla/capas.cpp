@@ -88,16 +88,25 @@ std::optional<plataforma::VentanaDelante> camino_de(Capas& c) {
         return c.camino.juego;
     c.camino.cuando = ahora;
     c.camino.juego.reset();
-    auto delante = plataforma::lista_ventanas()->delante();
-    if (!delante || delante->pid == 0 || !delante->area) return std::nullopt;
-    Condiciones k;
-    k.conectado = plataforma::capas_juego()->conectado(delante->pid);
-    if (!k.conectado) return std::nullopt;  // the rest would not change the answer
-    k.pedido = c.en_juego_pedido.load(std::memory_order_acquire);
     const auto e = plataforma::entorno();
     const auto sesion = e->variable("XDG_SESSION_TYPE");
     const auto wayland = e->variable("WAYLAND_DISPLAY");
+    Condiciones k;
     k.wayland = (sesion && *sesion == "wayland") || (wayland && !wayland->empty());
+    auto delante = plataforma::lista_ventanas()->delante();
+    const auto juegos = plataforma::capas_juego();
+    if (k.wayland && (!delante || !delante->area || delante->pid == 0 || !juegos->conectado(delante->pid))) {
+        // A native Wayland game is no X window: the game that took the pictures last, over the
+        // monitor the overlays are placed on.
+        const auto pid = juegos->reciente();
+        const auto m = plataforma::monitor_primario(plataforma::monitores()->lista());
+        if (!pid || !m) return std::nullopt;
+        delante = plataforma::VentanaDelante{0, *pid, m->area};
+    }
+    if (!delante || delante->pid == 0 || !delante->area) return std::nullopt;
+    k.conectado = juegos->conectado(delante->pid);
+    if (!k.conectado) return std::nullopt;  // the rest would not change the answer
+    k.pedido = c.en_juego_pedido.load(std::memory_order_acquire);
     if (!k.pedido && !k.wayland) {
         k.pantalla_completa = monitor_de(delante, plataforma::monitores()->lista()).pantalla_completa;
         if (k.pantalla_completa) {

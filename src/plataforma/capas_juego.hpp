@@ -39,6 +39,8 @@ public:
     virtual void atender() = 0;
     // Whether the process `pid` carries the layer or the preload and has the pictures.
     virtual bool conectado(std::uint32_t pid) = 0;
+    // The game that took the pictures last, while it holds them; nothing without one.
+    virtual std::optional<std::uint32_t> reciente() { return std::nullopt; }
 };
 
 // The application's, on the socket of `socket_capas` (nothing there: pictures no game gets).

@@ -9,6 +9,7 @@
 #include "plataforma/capas_juego.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/ventana_activa.hpp"
 
 namespace {
@@ -75,6 +76,10 @@ public:
     bool conectado(std::uint32_t pid) override {
         return std::find(conectados.begin(), conectados.end(), pid) != conectados.end();
     }
+    std::optional<std::uint32_t> reciente() override {
+        if (conectados.empty()) return std::nullopt;
+        return conectados.back();
+    }
 };
 
 class DelanteFijo final : public plataforma::ListaVentanas {
@@ -105,6 +110,7 @@ protected:
         plataforma::fijar_capas_juego(juegos);
         plataforma::fijar_lista_ventanas(lista);
         plataforma::fijar_monitores(monitores);
+        plataforma::fijar_entorno(entorno);
         lista->d = VentanaDelante{5, 4242, Rectangulo{1920, 0, 1920, 1080}};
     }
     void TearDown() override {
@@ -112,6 +118,7 @@ protected:
         plataforma::fijar_capas_juego(nullptr);
         plataforma::fijar_lista_ventanas(nullptr);
         plataforma::fijar_monitores(nullptr);
+        plataforma::fijar_entorno(nullptr);
     }
     // The next pass, a second later: the choice is made again.
     void pasada(plataforma::VentanaCapa& v) {
@@ -125,6 +132,7 @@ protected:
     std::shared_ptr<JuegosFalsos> juegos = std::make_shared<JuegosFalsos>();
     std::shared_ptr<DelanteFijo> lista = std::make_shared<DelanteFijo>();
     std::shared_ptr<MonitoresFijos> monitores = std::make_shared<MonitoresFijos>();
+    std::shared_ptr<plataforma::Entorno> entorno = std::make_shared<plataforma::prueba::EntornoDeVariables>();
     mirilla::Capas capas;
 };
 
@@ -252,4 +260,26 @@ TEST_F(EnJuego, LaEleccionSeGuardaUnSegundo) {
     reloj->avanzar(std::chrono::milliseconds(600));
     v->atender_mensajes();
     EXPECT_FALSE(vista().imagen);
+}
+
+TEST_F(EnJuego, EnWaylandUnJuegoQueNoEsVentanaXRecibeLaImagenSobreSuMonitor) {
+    entorno = std::make_shared<plataforma::prueba::EntornoDeVariables>(
+        std::map<std::string, std::string>{{"XDG_SESSION_TYPE", "wayland"}});
+    plataforma::fijar_entorno(entorno);
+    // The X window in front (the launcher, say) is no game of ours; the native game took the
+    // pictures.
+    lista->d = VentanaDelante{3, 100, Rectangulo{0, 0, 400, 300}};
+    juegos->conectados = {777};
+    auto v = mirilla::crear_ventana_capa(capas, mirilla::kClaseHud);
+    ASSERT_TRUE(v);
+    v->mostrar();
+    EXPECT_TRUE(vista().imagen);
+    EXPECT_FALSE(vista().ventana);
+    EXPECT_EQ(vista().pid, 777u);
+    EXPECT_EQ(vista().superficie, (Rectangulo{1920, 0, 1920, 1080}));
+    // No game holds the pictures: the window, as ever.
+    juegos->conectados.clear();
+    pasada(*v);
+    EXPECT_FALSE(vista().imagen);
+    EXPECT_TRUE(vista().ventana);
 }

@@ -205,6 +205,13 @@ public:
         });
     }
 
+    std::optional<std::uint32_t> reciente() override {
+        std::lock_guard g(registro_->m);
+        for (auto it = registro_->juegos.rbegin(); it != registro_->juegos.rend(); ++it)
+            if (!it->dados.empty()) return it->pid;
+        return std::nullopt;
+    }
+
 private:
     static bool colgado(int s) {
         char c;
