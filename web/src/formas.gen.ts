@@ -346,7 +346,7 @@ export interface ComandosDeclarados {
   requisitos_niveles: { args: Record<string, never>; respuesta: Record<string, unknown> };
   requisitos_detalle: { args: { id: string; }; respuesta: { nivel: "recomendado" | "minimo" | "no" | "sin_datos"; minimo: Req | null; recomendado: Req | null; } | null };
   hud_estado: { args: Record<string, never>; respuesta: EstadoHud };
-  hud_guardar: { args: { hud: unknown; activo: boolean; juegos?: string[] | null; siempre: boolean; pantalla?: string | null; en_juego?: boolean | null; }; respuesta: EstadoHud };
+  hud_guardar: { args: { hud: unknown; activo: boolean; juegos?: string[] | null; siempre: boolean; pantalla?: string | null; enJuego?: boolean | null; }; respuesta: EstadoHud };
   hud_guardar_nombre: { args: { nombre: string; hud: unknown; }; respuesta: EstadoHud };
   hud_renombrar: { args: { lista: string; indice: number; nombre: string; }; respuesta: EstadoHud };
   hud_borrar: { args: { lista: string; indice: number; }; respuesta: EstadoHud };
@@ -1667,7 +1667,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     respuesta: { c: "nombre", v: "EstadoHud" },
   },
   hud_guardar: {
-    args: { c: "objeto", campos: [{ clave: "hud", forma: { c: "json" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "juegos", opcional: true, forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "siempre", forma: { c: "logico" } }, { clave: "pantalla", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "en_juego", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
+    args: { c: "objeto", campos: [{ clave: "hud", forma: { c: "json" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "juegos", opcional: true, forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "siempre", forma: { c: "logico" } }, { clave: "pantalla", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "enJuego", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
     respuesta: { c: "nombre", v: "EstadoHud" },
   },
   hud_guardar_nombre: {

@@ -67,7 +67,8 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
 
   const guardar = async (): Promise<boolean> => {
     try {
-      const e = await invocar("hud_guardar", { ...editor });
+      const { en_juego, ...resto } = editor;
+      const e = await invocar("hud_guardar", { ...resto, enJuego: en_juego });
       cargar(e);
       alAvisar(traducir(editor.activo ? "HUD guardado: saldrá al jugar" : "HUD guardado (desactivado)"), VERDE);
       return true;
