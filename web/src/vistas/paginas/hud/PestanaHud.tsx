@@ -177,7 +177,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
             {esLinux && (
             <Fila
               titulo={traducir("Dibujar dentro del juego")}
-              descripcion={traducir("El HUD y la mirilla se pintan en la imagen del propio juego, para cuando una ventana encima no se ve (una sesión Wayland o un juego a pantalla completa sin compositor). Solo en los juegos cuyos FPS se miden.")}
+              descripcion={traducir("El HUD y la mirilla se pintan en la imagen del propio juego, para cuando una ventana encima no se ve (una sesión Wayland o un juego a pantalla completa sin compositor). Solo en los juegos cuyos FPS se miden. Así sí van dentro del juego: algún anti-trampas podría no aceptarlo.")}
             >
               <Interruptor activo={editor.en_juego} color={ACENTO} alCambiar={(en_juego) => poner({ en_juego })} />
             </Fila>
