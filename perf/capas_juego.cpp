@@ -1,11 +1,11 @@
 // The cost per frame of drawing the overlays inside a game, on Mesa's software drivers.
 //
-// BM_Vkcube: vkcube under the Vulkan layer, 600 frames, with no picture shown (0) and with a
-// HUD-sized picture (200 × 150) and a crosshair-sized one (41 × 41) shown in its frames (1); the
-// figure is the time of one frame, `ms_fotograma`. BM_Glxgears: the same for glxgears under the
-// preload library, its frame time from its own rate reports (vblank_mode=0). The goal: drawing
-// costs less than 5 % of a frame of either. Run under an X server, one mode at a time, in
-// alternating pairs:
+// BM_Vkcube: vkcube under the Vulkan layer with no picture shown (0) and with a HUD-sized picture
+// (200 × 150) and a crosshair-sized one (41 × 41) shown in its frames (1); the figure is the time
+// of one frame, `ms_fotograma`, from a run of 1500 frames less one of 300. BM_Glxgears: the same for glxgears under the
+// preload library, its frame time from its own rate reports (vblank_mode=0). The difference
+// between the two modes is what the overlays cost a frame. Run under an X server, one mode at a
+// time, in alternating pairs:
 //   DISPLAY=:N build/release/perf_capas_juego --benchmark_filter=Vkcube/1
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -104,24 +104,28 @@ void BM_Vkcube(benchmark::State& state) {
         {"VORNELLE_FOTOGRAMAS_DESACTIVAR", "1"},
         {"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"}};
     Aplicacion app(run);
-    constexpr int kCuadros = 600;
-    double segundos = 0;
-    for (auto _ : state) {
+    // Two runs of different lengths: their difference is the frames alone, without vkcube's start
+    // nor the layer's one-time set-up (its pipeline is compiled at the first frame drawn).
+    auto correr = [&](int cuadros) {
         int salida = -1;
         const auto inicio = std::chrono::steady_clock::now();
-        const pid_t juego = lanzar({"vkcube", "--c", std::to_string(kCuadros), "--width", "320", "--height", "240"},
+        const pid_t juego = lanzar({"vkcube", "--c", std::to_string(cuadros), "--width", "320", "--height", "240"},
                                    variables, &salida);
         std::atomic<bool> fin{false};
         std::thread t([&] { app.atender_hasta(juego, state.range(0) != 0, fin); });
         int estado = 0;
         waitpid(juego, &estado, 0);
-        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
         fin = true;
         t.join();
         close(salida);
         if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) state.SkipWithError("vkcube failed");
-    }
-    state.counters["ms_fotograma"] = segundos * 1000.0 / kCuadros / static_cast<double>(state.iterations());
+        return s;
+    };
+    constexpr int kCorto = 300, kLargo = 1500;
+    double segundos = 0;
+    for (auto _ : state) segundos += correr(kLargo) - correr(kCorto);
+    state.counters["ms_fotograma"] = segundos * 1000.0 / (kLargo - kCorto) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Vkcube)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -32,6 +32,10 @@ struct textura_gl {
 struct contexto {
     void* clave;
     int apagado;
+    // The drawable's size costs the X server a round trip: asked again four times a second.
+    unsigned long dibujable;
+    unsigned int ancho, alto;
+    uint64_t medido_ns;
     GLuint programa, vao;
     GLint u_rect, u_tramo, u_imagen;
     struct textura_gl texturas[CAPAS_MAXIMO];
@@ -345,8 +349,16 @@ void capas_gl_antes_de_intercambiar(void* pantalla, unsigned long dibujable) {
     struct contexto* k = actual ? contexto_de(actual) : NULL;
     unsigned int ancho = 0, alto = 0;
     if (k && !k->apagado) {
-        gl.consultar(pantalla, dibujable, GLX_ANCHO, &ancho);
-        gl.consultar(pantalla, dibujable, GLX_ALTO, &alto);
+        const uint64_t ahora = ahora_ns();
+        if (k->dibujable != dibujable || k->medido_ns == 0 || ahora - k->medido_ns >= 250000000ull) {
+            k->ancho = k->alto = 0;
+            gl.consultar(pantalla, dibujable, GLX_ANCHO, &k->ancho);
+            gl.consultar(pantalla, dibujable, GLX_ALTO, &k->alto);
+            k->dibujable = dibujable;
+            k->medido_ns = ahora;
+        }
+        ancho = k->ancho;
+        alto = k->alto;
     }
     if (k && !k->apagado && ancho > 0 && alto > 0) {
         struct guardado g;
