@@ -57,6 +57,14 @@ pid_t lanzar(const std::vector<std::string>& args, const std::map<std::string, s
     return h;
 }
 
+// The private runtime folder the game and the pictures' socket share.
+fs::path carpeta_run(const apoyo::CarpetaTemporal& tmp) {
+    const auto run = tmp.ruta() / "run";
+    fs::create_directory(run);
+    ::chmod(run.c_str(), 0700);
+    return run;
+}
+
 // The application's side: the pictures, handed over and shown in the game once it connects.
 struct Aplicacion {
     std::shared_ptr<plataforma::CapasJuego> capas;
@@ -88,9 +96,7 @@ void BM_Vkcube(benchmark::State& state) {
         return;
     }
     apoyo::CarpetaTemporal tmp;
-    const auto run = tmp.ruta() / "run";
-    fs::create_directory(run);
-    ::chmod(run.c_str(), 0700);
+    const auto run = carpeta_run(tmp);
     const auto capas_dir = tmp.ruta() / "capas";
     fs::create_directories(capas_dir);
     std::ofstream(capas_dir / "v.json")
@@ -135,9 +141,7 @@ void BM_Glxgears(benchmark::State& state) {
         return;
     }
     apoyo::CarpetaTemporal tmp;
-    const auto run = tmp.ruta() / "run";
-    fs::create_directory(run);
-    ::chmod(run.c_str(), 0700);
+    const auto run = carpeta_run(tmp);
     const std::map<std::string, std::string> variables = {
         {"XDG_RUNTIME_DIR", run.string()},
         {"vblank_mode", "0"},

@@ -18,6 +18,7 @@
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/fotogramas.hpp"
 #include "plataforma/instancia.hpp"
 #include "plataforma/linux/capas_imagen.h"
 
@@ -279,12 +280,9 @@ std::shared_ptr<CapasJuego> capas_juego() { return instancia.obtener(); }
 void fijar_capas_juego(std::shared_ptr<CapasJuego> c) { instancia.fijar(std::move(c)); }
 
 std::optional<std::filesystem::path> socket_capas_en(const std::optional<std::string>& carpeta) {
-    if (!carpeta || carpeta->empty() || carpeta->front() != '/') return std::nullopt;
-    struct stat st{};
-    if (::stat(carpeta->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
-        return std::nullopt;
-    return std::filesystem::path(*carpeta) / "vornelle-capas.sock";
+    auto c = carpeta_privada(carpeta);
+    if (!c) return std::nullopt;
+    return *c / "vornelle-capas.sock";
 }
 
 }  // namespace plataforma
