@@ -625,14 +625,36 @@ static void grabar(struct capas_vk* c, struct cadena* k, uint32_t i, unsigned n)
         t->pendiente = 0;
         t->ultimo = k->vallas[i];
     }
+    // Only the pictures' part of the image is loaded and stored: a software driver pays for
+    // every pixel of the render area.
+    int64_t x0 = k->tam.width, y0 = k->tam.height, x1 = 0, y1 = 0;
+    for (unsigned j = 0; j < n; ++j) {
+        const struct textura* t = &c->texturas[j];
+        if (!t->valida || !t->iniciada) continue;
+        const struct capas_vista* v = &t->vista;
+        const int64_t ax = (int64_t)v->x * k->tam.width / v->ancho_superficie;
+        const int64_t ay = (int64_t)v->y * k->tam.height / v->alto_superficie;
+        const int64_t bx = ((int64_t)v->x + v->ancho) * k->tam.width / v->ancho_superficie + 1;
+        const int64_t by = ((int64_t)v->y + v->alto) * k->tam.height / v->alto_superficie + 1;
+        if (ax < x0) x0 = ax;
+        if (ay < y0) y0 = ay;
+        if (bx > x1) x1 = bx;
+        if (by > y1) y1 = by;
+    }
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > (int64_t)k->tam.width) x1 = k->tam.width;
+    if (y1 > (int64_t)k->tam.height) y1 = k->tam.height;
+    VkRect2D area = {{0, 0}, {0, 0}};
+    if (x1 > x0 && y1 > y0) area = (VkRect2D){{(int32_t)x0, (int32_t)y0}, {(uint32_t)(x1 - x0), (uint32_t)(y1 - y0)}};
     VkRenderPassBeginInfo rp = {VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
     rp.renderPass = k->pase;
     rp.framebuffer = k->marcos[i];
-    rp.renderArea.extent = k->tam;
+    rp.renderArea = area;
     c->f.CmdBeginRenderPass(o, &rp, VK_SUBPASS_CONTENTS_INLINE);
     c->f.CmdBindPipeline(o, VK_PIPELINE_BIND_POINT_GRAPHICS, k->tuberia);
     VkViewport vp = {0, 0, (float)k->tam.width, (float)k->tam.height, 0, 1};
-    VkRect2D tijera = {{0, 0}, k->tam};
+    VkRect2D tijera = area;
     c->f.CmdSetViewport(o, 0, 1, &vp);
     c->f.CmdSetScissor(o, 0, 1, &tijera);
     for (unsigned j = 0; j < n; ++j) {
