@@ -1,6 +1,8 @@
 #include "app/adaptadores.hpp"
 
 #include "contribuir/metricas.hpp"
+#include "contribuir/servidor.hpp"
+#include "contribuir/sobre.hpp"
 
 #include "idioma/idioma.hpp"
 
@@ -145,9 +147,9 @@ std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equ
 bool MetricasCompartidas::rutas() { return contribuir::leer_metricas().rutas; }
 
 nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
-    auto url = servidor_contribuciones();
-    if (!url || url->empty()) return nucleo::fallo("servidor no disponible");
-    return catalogo::Servidor{*url};
+    auto s = contribuir::leer_servidor(*envio_);
+    if (!s) return nucleo::fallo("servidor no disponible");
+    return catalogo::Servidor{s->url};
 }
 
 void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(hilo)); }
@@ -224,11 +226,14 @@ void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.sh
 
 bool ContribucionServidores::envio_activado() { return supabase::estado_envio(*envio_).activado; }
 bool ContribucionServidores::rutas() { return contribuir::leer_metricas().rutas; }
-std::string ContribucionServidores::instalacion() { return supabase::instalacion(*envio_); }
+std::string ContribucionServidores::instalacion() {
+    return contribuir::instalacion_enviada(supabase::instalacion(*envio_));
+}
 nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
     auto s = servidor_->leer_servidor();
     if (!s) return s.error();
-    return catalogo::enviar_por_http(*s, sobre);
+    if (auto fallo = contribuir::enviar_lote(*envio_, s->url, sobre)) return nucleo::fallo(*fallo);
+    return nucleo::hecho();
 }
 
 VentanaDelante::VentanaDelante() : DeArea("app"), va_(plataforma::ventana_activa()) {}

@@ -180,14 +180,19 @@ public:
     bool rutas() override;
 };
 
-// The contribution service's endpoint of the build or its run-time override (app/).
+// The contribution server: the descriptor the contributions read for the catalogue, and the
+// script's address of the build or its run-time override for the store's own lookups (app/).
 class ServidorConfigurado final : public catalogo::ServidorContribuciones,
                                   public biblioteca::ServidorContribuciones,
                                   public puente::DeArea {
 public:
-    ServidorConfigurado() : DeArea("app") {}
+    explicit ServidorConfigurado(std::shared_ptr<supabase::Estado> envio) : DeArea("app"), envio_(std::move(envio)) {}
     nucleo::Resultado<catalogo::Servidor> leer_servidor() override;
     std::optional<std::string> servidor_contribuciones() override;
+    supabase::Estado& envio() { return *envio_; }
+
+private:
+    std::shared_ptr<supabase::Estado> envio_;
 };
 
 // The application's thread registry (app/).

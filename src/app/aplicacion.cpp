@@ -152,6 +152,7 @@
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
 #include "shopvyr/conectar_busqueda.hpp"
+#include "shopvyr/ficha.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace app {
@@ -421,7 +422,9 @@ void Aplicacion::conectar_areas() {
         d, c,
         contribuir::Vecinos{supabase_, std::make_shared<aimvyr::HallDeAjustes>(), std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
                             std::make_shared<emuvyr::comunidad::RegistrosParaContribuir>(emuvyr_), horas_,
-                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_)});
+                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_),
+                            std::make_shared<aimvyr::PartidasParaContribuir>(estado_aimvyr_),
+                            std::make_shared<bench::adaptadores::ResultadosParaContribuir>()});
     supabase::conectar(d, c,
                        supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
@@ -466,7 +469,7 @@ void Aplicacion::conectar_areas() {
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
     v_bib->supabase = supabase_;
-    auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
+    auto servidor = std::make_shared<adaptadores::ServidorConfigurado>(supabase_);
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
     auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>(hw_);
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>(tiendas_);
@@ -521,6 +524,7 @@ void Aplicacion::conectar_areas() {
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
     comunidad::registrar_lectores(d, {biblioteca_, tablas_bd_, v_req.equipo, v_req.comparacion});
+    auto equipo_ficha = v_req.equipo;  // the store card's verdict and estimate, wired below
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
@@ -565,6 +569,7 @@ void Aplicacion::conectar_areas() {
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
     shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
+    shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;

@@ -237,6 +237,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"shopvyr_generos", Json::object()},
         {"shopvyr_buscar", {{"tienda", "steam"}, {"filtros", Json::object()}, {"pagina", 0}}},
         {"shopvyr_abrir", {{"tienda", "steam"}, {"ruta", "570"}, {"enApp", false}}},
+        {"shopvyr_ficha", {{"nombre", "Uno"}, {"enEpic", false}}},
         {"tvvyr_web_estado", Json::object()},
         {"tvvyr_web_empezar", Json::object()},
         {"tvvyr_web_codigo", Json::object()},

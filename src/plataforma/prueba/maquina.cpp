@@ -111,6 +111,16 @@ std::string EntornoFijo::sistema() const {
     return sistema_;
 }
 
+void EntornoFijo::fijar_id_maquina(std::optional<std::string> id) {
+    std::lock_guard g(m_);
+    id_maquina_ = std::move(id);
+}
+
+std::optional<std::string> EntornoFijo::id_maquina() const {
+    std::lock_guard g(m_);
+    return id_maquina_;
+}
+
 std::map<char, fs::path> EntornoFijo::unidades() const {
     std::lock_guard g(m_);
     return unidades_;

@@ -43,6 +43,7 @@ public:
     void fijar_usuario(std::string usuario);
     void fijar_equipo(std::string equipo);
     void fijar_sistema(std::string sistema);  // "linux" unless a test says otherwise
+    void fijar_id_maquina(std::optional<std::string> id);
 
     std::optional<std::string> variable(std::string_view nombre) const override;
     std::optional<fs::path> carpeta(Carpeta c) const override;
@@ -50,6 +51,7 @@ public:
     std::string equipo() const override;
     std::map<char, fs::path> unidades() const override;
     std::string sistema() const override;
+    std::optional<std::string> id_maquina() const override;
 
 private:
     mutable std::mutex m_;
@@ -59,6 +61,7 @@ private:
     std::string usuario_ = "jugador";
     std::string equipo_ = "EQUIPO-PRUEBA";
     std::string sistema_ = "linux";
+    std::optional<std::string> id_maquina_ = "0123456789abcdef0123456789abcdef";
 };
 
 class Maquina {
