@@ -912,6 +912,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   socialvyr_imagenes: () => structuredClone(MUESTRAS.socialvyr_imagenes),
+  tvvyr_red_publica: () => structuredClone(MUESTRAS.tvvyr_red_publica),
+  tvvyr_panel: () => MUESTRAS.tvvyr_panel,
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
