@@ -141,6 +141,7 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "replay/captura_tv.hpp"
 #include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
 #include "tvvyr/web/copia.hpp"
@@ -268,6 +269,14 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     tvvyr::web::borrar_copias_viejas();
     // Until the PC's media keys can be pressed from here, a TV remote's keys go nowhere.
     tv_web_->medios = [](std::optional<bool>) -> nucleo::Resultado<void> { return nucleo::fallo("no disponible"); };
+    tv_web_->capturar = [g = estado_grabador_](const tvvyr::web::Opciones& o, std::shared_ptr<tvvyr::web::Compartido> c) {
+        auto a = tvvyr::web::argumentos_reales(*g);
+        a.calidad = o.calidad;
+        a.sonido = o.sonido;
+        a.monitor = o.monitor;
+        a.compartido = std::move(c);
+        tvvyr::web::captura(std::move(a));
+    };
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
