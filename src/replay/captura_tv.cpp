@@ -328,6 +328,8 @@ private:
                 break;
             }
         auto pista = replay::mkv::pista_desde_descripcion(*d.video, clave);
+        // An encoder without a global header gives its parameter sets with its first key frame.
+        if (!pista && !clave) return std::nullopt;
         if (!pista) {
             poner_error(c_, con_detalle("No se ha podido preparar el vídeo para la TV", pista.mensaje()));
             return Fin::terminar;
@@ -413,12 +415,12 @@ void captura(ArgumentosCaptura a) {
         if (fin == Fin::reinicio && !c.parar.load()) continue;
         if (fin != Fin::pausa) break;
         vaciar_almacen(c.emision);
+        const auto desde = nucleo::reloj::monotono();
         c.en_espera.store(true);
         avisar(c.emision);
-        const auto desde = nucleo::reloj::monotono();
         bool volver = false;
         while (!c.parar.load()) {
-            if (const auto v = ultima_visita(c); v && *v > desde) {
+            if (const auto v = ultima_visita(c); v && *v >= desde) {
                 volver = true;
                 break;
             }
