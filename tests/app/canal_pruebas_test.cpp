@@ -1834,6 +1834,8 @@ TEST(CanalPruebas, servir) {
             sitios->publicar(a->contexto().configuracion.version);
         }
         ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+        // The TV walks' stream is the fixture's own (EmisionTvFalsa), not a capture of this screen.
+        if (escenario.count("tv") || escenario.count("tvdirecto")) a->tv_web().capturar = nullptr;
         // The set-up routine opens the main window; its page is the one the browser shows.
         ASSERT_TRUE(a.shell->existe_ventana("main"));
         if (!escenario.count("bienvenida")) {
