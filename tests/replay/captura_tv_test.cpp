@@ -19,6 +19,7 @@
 #include "replay/captura_tv.hpp"
 #include "replay/codificador.hpp"
 #include "replay/config_video.hpp"
+#include "replay/superficies.hpp"
 #include "replay/tramos.hpp"
 #include "tvvyr/web/servidor.hpp"
 
