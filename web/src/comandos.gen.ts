@@ -351,6 +351,7 @@ export const COMANDOS = {
   "socialvyr_abrir": "sincrono",
   "socialvyr_actualizar": "sincrono",
   "socialvyr_avisos": "sincrono",
+  "socialvyr_imagenes": "sincrono",
   "socialvyr_juegos_guardar": "sincrono",
   "socialvyr_quitar": "sincrono",
   "fixvyr_apodo": "asincrono",
@@ -425,7 +426,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 418;
+export const NUMERO_COMANDOS = 419;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);
