@@ -18,6 +18,7 @@
 #include "replay/fragmentos_tv.hpp"
 #include "replay/tramos.hpp"
 #include "replay/video.hpp"
+#include "tvvyr/codificadores.hpp"
 #include "tvvyr/monitores.hpp"
 #include "tvvyr/web/emision.hpp"
 #include "tvvyr/web/servidor.hpp"
@@ -298,7 +299,14 @@ private:
                 return Fin::reinicio;
             }
         }
-        if (const auto pueden = codec_de_espectadores(c_)) {
+        if (auto pueden = codec_de_espectadores(c_)) {
+            // A processor encoding AV1 or HEVC live cannot keep the frame rate the TV is sent.
+            const CodecEspectadores grafica = a_.codecs_de_la_grafica ? a_.codecs_de_la_grafica() : CodecEspectadores{};
+            if (pueden->av1 && !grafica.av1) {
+                pueden->av1 = false;
+                pueden->hevc = pueden_todas_hevc();
+            }
+            if (pueden->hevc && !grafica.hevc) pueden->hevc = false;
             const CodecEspectadores actual{p_.codec == Codec::Av1, p_.codec == Codec::Hevc};
             if (*pueden != actual) {
                 vaciar_almacen(c_.emision);
@@ -316,6 +324,18 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    bool pueden_todas_hevc() {
+        std::vector<std::string> ips;
+        const auto ahora = nucleo::reloj::monotono();
+        {
+            auto e = c_.espectadores.bloquear();
+            if (e.envenenado()) return false;
+            for (const auto& [ip, cuando] : *e)
+                if (ahora - cuando < 5s) ips.push_back(ip);
+        }
+        return !ips.empty() && pueden_todas(ips, c_.soporta_hevc);
     }
 
     std::optional<Fin> preparar_escritores() {
@@ -498,6 +518,15 @@ ArgumentosCaptura argumentos_reales(replay::Grabador& g) {
     a.pedir_clave = &g.pedir_clave_tv;
     a.gop_corto = &replay::editor::gop_corto;
     a.wifi_24 = wifi_24_ghz;
+    a.codecs_de_la_grafica = [] {
+        CodecEspectadores r;
+        // The automatic choice never names the processor's encoders.
+        for (const auto& [codec, nombre] : tvvyr::codecs_de_codificador("")) {
+            r.av1 |= codec == "av1";
+            r.hevc |= codec == "hevc";
+        }
+        return r;
+    };
     return a;
 }
 

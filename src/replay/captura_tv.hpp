@@ -122,6 +122,8 @@ struct ArgumentosCaptura {
     std::atomic<std::uint8_t>* gop_corto = nullptr;
     // The 2.4 GHz check of the wireless link in use.
     std::function<bool()> wifi_24;
+    // The codecs this machine's graphics cards encode: a TV's AV1 or HEVC is taken only then.
+    std::function<CodecEspectadores()> codecs_de_la_grafica;
 };
 
 // The thread body: runs until the server stops or the capture fails; then the stream has ended.

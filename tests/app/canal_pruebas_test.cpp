@@ -114,6 +114,7 @@
 #include "apoyo/pulse_privado.hpp"
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
+#include "plataforma/codificadores.hpp"
 #include "tvvyr/ajustes.hpp"
 #include "tvvyr/web/servidor.hpp"
 #include "tvvyr/web/emision.hpp"
@@ -1824,11 +1825,19 @@ TEST(CanalPruebas, servir) {
 
     // "tvpantalla": the TV server sends this machine's screen, an X server of its own filled by a
     // red window of another program, captured and encoded on real time.
+    // With the CPU's H.264 alone: a TV that reports AV1 makes the
+    // capture try it, and the recorder falls back to H.264 at once.
+    class SoloH264 final : public plataforma::Codificadores {
+    public:
+        std::vector<plataforma::GraficaCodificadora> graficas() override { return {}; }
+        std::vector<plataforma::CodificadorVideo> software() override { return {{"h264", "libx264"}}; }
+    };
     struct PantallaTv {
         std::optional<apoyo_x11::Xvfb> x;
         std::optional<std::string> antes;
         pid_t ventana = -1;
         ~PantallaTv() {
+            plataforma::fijar_codificadores(nullptr);
             if (ventana > 0) {
                 ::kill(ventana, SIGTERM);
                 ::waitpid(ventana, nullptr, 0);
@@ -1841,6 +1850,7 @@ TEST(CanalPruebas, servir) {
     if (escenario.count("tvpantalla")) {
         if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xmessage")) return;
         nucleo::reloj::instalar(nullptr);
+        plataforma::fijar_codificadores(std::make_shared<SoloH264>());
         if (const char* d = std::getenv("DISPLAY")) pantalla_tv.antes = d;
         pantalla_tv.x.emplace(std::nullopt, "320x240x24");
         if (pantalla_tv.x->nombre().empty()) return;

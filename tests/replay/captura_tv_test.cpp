@@ -347,6 +347,7 @@ protected:
     std::atomic<std::uint32_t> bitrate_nuevo{0};
     std::atomic<bool> pedir_clave{false};
     std::atomic<std::uint8_t> gop_corto{0};
+    tw::CodecEspectadores grafica{true, true};  // what the machine's graphics card encodes
     std::thread hilo;
     std::shared_ptr<plataforma::prueba::MonitoresFalsos> monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
 
@@ -392,6 +393,7 @@ protected:
         a.pedir_clave = &pedir_clave;
         a.gop_corto = &gop_corto;
         a.wifi_24 = [] { return true; };
+        a.codecs_de_la_grafica = [this] { return grafica; };
         hilo = std::thread([a = std::move(a)]() mutable { tw::captura(std::move(a)); });
     }
     void parar() {
@@ -541,6 +543,34 @@ TEST_F(CapturaTvHilo, el_codec_sigue_lo_que_pueden_todos_los_que_miran) {
     EXPECT_LE(g.paradas[1] - g.paradas[0], 1'100ms);
     EXPECT_NE(g.numeros[0], g.numeros[1]);
     EXPECT_NE(g.numeros[1], g.numeros[2]);
+}
+
+TEST_F(CapturaTvHilo, sin_av1_en_la_grafica_un_tele_que_puede_lo_ve_en_hevc_y_sin_ninguno_en_h264) {
+    *c->soporta_av1.bloquear() = {{"192.168.1.30", true}};
+    *c->soporta_hevc.bloquear() = {{"192.168.1.30", true}};
+    grafica = {false, true};
+    g.cada_pasada = [](tw::Compartido& c, std::size_t run, std::chrono::milliseconds t) {
+        tw::marcar_espectador(c, "192.168.1.30");
+        if (run >= 1 || t >= 2'500ms) c.parar = true;
+    };
+    empezar();
+    esperar_fin();
+    ASSERT_EQ(g.pedidos.size(), 2u);
+    EXPECT_EQ(g.pedidos[1].p.codec, Codec::Hevc);
+    EXPECT_FALSE(c->av1_activo.load());
+
+    // A machine that encodes neither with its card stays on H.264 for every TV.
+    c = std::make_shared<tw::Compartido>();
+    c->estado = &estado;
+    *c->soporta_av1.bloquear() = {{"192.168.1.30", true}};
+    *c->soporta_hevc.bloquear() = {{"192.168.1.30", true}};
+    grafica = {false, false};
+    g.pedidos.clear();
+    g.cero = nucleo::reloj::monotono();
+    empezar();
+    esperar_fin();
+    ASSERT_EQ(g.pedidos.size(), 1u);
+    EXPECT_EQ(g.pedidos[0].p.codec, Codec::H264);
 }
 
 TEST_F(CapturaTvHilo, una_peticion_de_reinicio_vacia_y_arranca_otra_vez) {
