@@ -27,6 +27,7 @@
 #include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/x11_apoyo.hpp"
+#include "replay/eleccion_codificador.hpp"
 #include "tvvyr/ajustes.hpp"
 #include "tvvyr/web/servidor.hpp"
 
@@ -75,6 +76,9 @@ protected:
     void TearDown() override {
         a_.reset();
         m_.reset();
+        // Short key-frame intervals stay on for the process once a TV asked for them; the other
+        // tests of this program record with the ordinary ones.
+        replay::editor::gop_corto = 0;
         plataforma::fijar_adaptadores(nullptr);
         plataforma::fijar_codificadores(nullptr);
         if (display_) setenv("DISPLAY", display_->c_str(), 1);
