@@ -112,6 +112,7 @@
 #include "../biblioteca/pe_iconos.hpp"
 #include "../plataforma/x11_apoyo.hpp"
 #include "apoyo/pulse_privado.hpp"
+#include "apoyo/solo_cpu.hpp"
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "plataforma/codificadores.hpp"
@@ -1825,13 +1826,6 @@ TEST(CanalPruebas, servir) {
 
     // "tvpantalla": the TV server sends this machine's screen, an X server of its own filled by a
     // red window of another program, captured and encoded on real time.
-    // With the CPU's H.264 alone: a TV that reports AV1 makes the
-    // capture try it, and the recorder falls back to H.264 at once.
-    class SoloH264 final : public plataforma::Codificadores {
-    public:
-        std::vector<plataforma::GraficaCodificadora> graficas() override { return {}; }
-        std::vector<plataforma::CodificadorVideo> software() override { return {{"h264", "libx264"}}; }
-    };
     struct PantallaTv {
         std::optional<apoyo_x11::Xvfb> x;
         std::optional<std::string> antes;
@@ -1850,7 +1844,8 @@ TEST(CanalPruebas, servir) {
     if (escenario.count("tvpantalla")) {
         if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xmessage")) return;
         nucleo::reloj::instalar(nullptr);
-        plataforma::fijar_codificadores(std::make_shared<SoloH264>());
+        // The processor's H.264 alone: the capture starts at once, whatever this host offers.
+        plataforma::fijar_codificadores(std::make_shared<apoyo::SoloCpuH264>());
         if (const char* d = std::getenv("DISPLAY")) pantalla_tv.antes = d;
         pantalla_tv.x.emplace(std::nullopt, "320x240x24");
         if (pantalla_tv.x->nombre().empty()) return;

@@ -18,6 +18,7 @@
 #include "apoyo/conexion_cruda.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/pulse_privado.hpp"
+#include "apoyo/solo_cpu.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -28,6 +29,7 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/eleccion_codificador.hpp"
+#include "replay/orden_salida.hpp"
 #include "tvvyr/ajustes.hpp"
 #include "tvvyr/web/servidor.hpp"
 
@@ -37,21 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class SoloCpu final : public plataforma::Codificadores {
-public:
-    std::vector<plataforma::GraficaCodificadora> graficas() override { return {}; }
-    std::vector<plataforma::CodificadorVideo> software() override { return {{"h264", "libx264"}}; }
-};
-
-std::string salida_de(const std::string& orden) {
-    std::string r;
-    FILE* p = ::popen(orden.c_str(), "r");
-    if (!p) return r;
-    char b[4096];
-    while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
-    ::pclose(p);
-    return r;
-}
+using prueba_replay::salida_de;
 
 class TvCapturaArranque : public ::testing::Test {
 protected:
@@ -63,7 +51,7 @@ protected:
         x_ = std::make_unique<apoyo_x11::Xvfb>(std::nullopt, "320x240x24");
         ASSERT_FALSE(x_->nombre().empty());
         setenv("DISPLAY", x_->nombre().c_str(), 1);
-        plataforma::fijar_codificadores(std::make_shared<SoloCpu>());
+        plataforma::fijar_codificadores(std::make_shared<apoyo::SoloCpuH264>());
         plataforma::fijar_adaptadores(red_);
         m_ = std::make_unique<plataforma::prueba::Maquina>();
         base_ = apoyo::puertos_libres(tvvyr::web::kPuertos);
