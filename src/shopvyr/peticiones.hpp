@@ -82,6 +82,8 @@ std::string base_activos_steam();
 std::string base_catalogo_gog();
 std::string base_epic();
 std::string base_xbox();
+// The GOG store's web site, where its game pages are (KESTRUN_WEB_GOG_URL).
+std::string base_web_gog();
 
 // A GET to `base` + query parameters (encoded here) with a time-out.
 nucleo::http::Peticion peticion(std::string url, const std::vector<std::pair<std::string, std::string>>& consulta,
@@ -131,6 +133,7 @@ nucleo::Resultado<std::vector<Json>> articulos_steam(Estado& e, std::span<const 
 std::string agente_propio(const Estado& e);
 
 // The prepared request to the price-comparison service for a path ("games", "stores").
-nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta);
+nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta,
+                                     const std::vector<std::pair<std::string, std::string>>& consulta = {});
 
 }  // namespace shopvyr

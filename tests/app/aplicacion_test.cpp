@@ -27,6 +27,7 @@
 #include "plataforma/energia.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/energia_falsa.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
@@ -234,13 +235,27 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"completar_portadas", Json::object()},
         {"ficha_juego", {{"id", "steam:1"}}},
         {"shopvyr_generos", Json::object()},
+        {"shopvyr_buscar", {{"tienda", "steam"}, {"filtros", Json::object()}, {"pagina", 0}}},
+        {"shopvyr_abrir", {{"tienda", "steam"}, {"ruta", "570"}, {"enApp", false}}},
+        {"shopvyr_ficha", {{"nombre", "Uno"}, {"enEpic", false}}},
         {"tvvyr_web_estado", Json::object()},
         {"tvvyr_web_empezar", Json::object()},
         {"tvvyr_web_codigo", Json::object()},
         {"tvvyr_web_echar", {{"ip", "192.168.1.30"}}},
         {"tvvyr_web_parar", Json::object()},
         {"tvvyr_web_monitores", Json::object()},
+        {"tvvyr_cast_buscar", {{"segundos", 0}}},
         {"tvvyr_archivo_elegir", Json::object()},
+        {"tvvyr_estado", Json::object()},
+        {"tvvyr_aviso_visto", Json::object()},
+        {"tvvyr_guardar", {{"ajustes", Json::object()}}},
+        {"tvvyr_conectada", Json::object()},
+        {"tvvyr_miracast_info", Json::object()},
+        {"tvvyr_buscar", {{"segundos", 1}}},
+        {"tvvyr_conectar", {{"id", "x"}}},
+        {"tvvyr_desconectar", Json::object()},
+        {"tvvyr_panel", {{"que", "cortafuegos"}}},
+        {"tvvyr_red_publica", Json::object()},
         {"imagenes_precargar", Json::object()},
         {"generos_completar", {{"appids", Json::array()}}},
         {"generos_guardados", {{"appids", Json::array({"570"})}}},
@@ -259,6 +274,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"socialvyr_avisos", {{"plataforma", "twitch"}, {"id", "ana_99"}, {"si", false}}},
         {"socialvyr_quitar", {{"plataforma", "twitch"}, {"id", "ana_99"}}},
         {"socialvyr_lista", Json::object()},
+        {"socialvyr_imagenes", Json::object()},
         {"fixvyr_inicio", Json::object()},
         {"fixvyr_numeros", {{"claves", {"uno"}}}},
         {"fixvyr_ficha", {{"nombre", "Uno"}, {"id", "steam:1"}}},
@@ -492,12 +508,18 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     // The phone server listens on a block of ports free on this machine, not on the usual ones.
     (*a)->movil().opciones.primer_puerto = apoyo::puertos_libres(movil::kPuertos);
     // The store's card, search and images are asked of a closed loopback port: they fail at once.
-    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL"})
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL", "KESTRUN_CATALOGO_GOG_URL",
+                          "KESTRUN_GRAPHQL_EPIC_URL", "KESTRUN_TIENDA_XBOX_URL"})
         maquina.entorno().fijar_variable(v, "http://127.0.0.1:1");
     // No TeamSpeak client listens: the link waits between attempts.
     maquina.entorno().fijar_variable("KESTRUN_TS_PUERTO", "1");
     // No speed-test service is named: a test fails at once, without reaching the network.
     maquina.entorno().fijar_variable("KESTRUN_RED_HOST", "");
+    // No home-network adapter: the Chromecast search refuses before it opens a socket.
+    plataforma::fijar_adaptadores(std::make_shared<plataforma::prueba::AdaptadoresFijos>());
+    struct SinAdaptadores {
+        ~SinAdaptadores() { plataforma::fijar_adaptadores(nullptr); }
+    } sin_adaptadores;
     std::set<std::string> registrados;
     for (const auto& e : puente::tabla_comandos())
         if ((*a)->despachador().registrado(e.nombre)) registrados.insert(std::string(e.nombre));
@@ -597,11 +619,18 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "fixvyr_borrar", "fixvyr_votar", "fixvyr_avisar", "fixvyr_apodo",
         // No social script is named in this build: a search finds nothing; tests/comunidad searches a fake.
         "socialvyr_buscar",
+        // Linux has no wireless projection to connect to.
+        "tvvyr_conectar",
         // A stress test lasts a minute at least and the image is asked of a dialog: both are refused
         // by their first check here; EstresPruebaArranque and the Benchvyr page walk run them.
         "estres_pasar", "bench_guardar_imagen",
         // The test machine has no /dev/uinput: the driver installer says what Linux needs instead.
         "movil_vigem_instalar",
+        // No home-network adapter is given here, so the Chromecast search sends nothing to the
+        // host's network; tests/app/cast_busqueda_arranque_test.cpp searches inside namespaces.
+        "tvvyr_cast_buscar",
+        // The stores are asked of a closed loopback port; tests/app/shopvyr_test.cpp searches fakes.
+        "shopvyr_buscar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;
