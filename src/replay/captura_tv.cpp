@@ -220,7 +220,8 @@ public:
         const std::uint32_t mh = area && area->alto > 0 ? std::uint32_t(area->alto) : 0;
         p_ = parametros_tv(a_.calidad, a_.sonido, mw, mh, c_.av1_activo.load(), c_.hevc_activo.load());
         p_.seguir = a_.monitor == "juego";
-        if (a_.gop_corto && c_.estado) a_.gop_corto->store(c_.estado->claves_cortas.load() ? 1 : 0);
+        // Set for good once a TV asked for short intervals; the new encoder opens with them.
+        if (a_.gop_corto && c_.estado && c_.estado->claves_cortas.load()) a_.gop_corto->store(1);
         auto inst = a_.arrancar({p_, area.value_or(plataforma::Rectangulo{0, 0, 1920, 1080})});
         if (!inst) {
             poner_error(c_, con_detalle("No se ha podido coger la pantalla", inst.mensaje()));
