@@ -243,6 +243,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"tvvyr_web_codigo", Json::object()},
         {"tvvyr_web_echar", {{"ip", "192.168.1.30"}}},
         {"tvvyr_web_parar", Json::object()},
+        {"tvvyr_web_monitores", Json::object()},
         {"tvvyr_cast_buscar", {{"segundos", 0}}},
         {"tvvyr_archivo_elegir", Json::object()},
         {"tvvyr_estado", Json::object()},

@@ -698,6 +698,8 @@ const Muestra kMuestras[] = {
     {"tvvyr_web_estado", "tvvyr_web_estado", "{}"},
     {"tvvyr_web_echar", "tvvyr_web_echar", R"({"ip":"192.168.1.30"})"},
     {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
+    // The fixture machine's monitors: none.
+    {"tvvyr_web_monitores", "tvvyr_web_monitores", "{}"},
     // The file dialog cancelled: the idle state, nothing started.
     {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
     // A Linux PC with no Wi-Fi and no firewall running: nothing projected, nobody found, the way
