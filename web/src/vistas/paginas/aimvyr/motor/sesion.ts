@@ -1,6 +1,6 @@
 // One run in the room as a state machine: countdowns, play, pauses, the parts of the plan and the
 // record handed over at the end. No DOM: the engine feeds it the clock, the mouse and the clicks.
-import { crearModo, direccion, GRADO, planDe, type Azar, type IdModo, type Modo, type Parte, type Vec3 } from "./modos";
+import { crearModo, direccion, GRADO, planDe, type Azar, type Disparo, type IdModo, type Modo, type Parte, type Vec3 } from "./modos";
 
 export type Estado = "quieto" | "cuenta" | "jugando" | "pausa";
 
@@ -138,12 +138,13 @@ export class Sesion {
     this.pitch = Math.max(-TECHO_CABECEO, Math.min(TECHO_CABECEO, this.pitch - dy * k * (this.ajustes.vertical ?? 1)));
   }
 
-  disparar(t: number) {
-    if (this.estado !== "jugando" || !this.modo) return;
+  disparar(t: number): Disparo {
+    if (this.estado !== "jugando" || !this.modo) return null;
     const r = this.modo.disparo(this.vista(), t);
     if (r) this.c.alSonido?.(r);
     this.avisar(t);
     this.paso(t);
+    return r;
   }
 
   jugado(t: number) {
