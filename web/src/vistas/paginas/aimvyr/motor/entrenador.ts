@@ -96,7 +96,9 @@ export class Entrenador {
     });
     escuchar(this.lienzo, "mousedown", (e) => {
       if (e.button !== 0 || document.pointerLockElement !== this.lienzo) return;
-      this.disparar(e.timeStamp);
+      // The click's own time, unless the engine stamps events on another clock than the run's.
+      const ahora = this.reloj();
+      this.disparar(Math.abs(e.timeStamp - ahora) < 1000 ? Math.min(e.timeStamp, ahora) : ahora);
     });
     escuchar(document, "pointerlockchange", () => {
       if (document.pointerLockElement !== this.lienzo && (this.sesion.estado === "jugando" || this.sesion.estado === "cuenta"))
