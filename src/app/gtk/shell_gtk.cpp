@@ -171,6 +171,11 @@ void poner_idiomas(WebKitWebContext* contexto) {
 class ShellGtk final : public Shell {
 public:
     ShellGtk() {
+        // While the aim trainer's room is shown the view paints on the GPU. The engine's painting
+        // threads share the GL driver with WebGL, which software drivers (Mesa's, on machines
+        // without a GPU driver) do not survive: painting stays on the web process's own thread,
+        // unless the user chose otherwise. The rest of the application paints on the processor.
+        setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", 0);
         contexto_ = contexto_propio();
         poner_idiomas(contexto_);
         webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
@@ -811,11 +816,16 @@ public:
             if (valor_bool({"value", "activa"})) gtk_window_fullscreen(w);
             else gtk_window_unfullscreen(w);
         } else if (op == "set_room_3d") {
+            const bool antes = v->sala_3d;
             v->sala_3d = valor_bool({"value"});
             if (v->vista && v->propia)
                 webkit_settings_set_hardware_acceleration_policy(
                     webkit_web_view_get_settings(v->vista),
                     v->sala_3d ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+            // What the view paints with shows in the log: a support question about the
+            // processor or the GPU after the aim trainer starts here.
+            if (antes != v->sala_3d)
+                nucleo::diag("shell", "{}: pintado {}", v->etiqueta, v->sala_3d ? "en la GPU (sala 3D)" : "en el procesador");
         } else if (op == "is_room_3d") {
             return Json(v->vista && webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(v->vista)) !=
                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
