@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { azarConSemilla, celdaRejilla, crearModo, direccion, GRADO, impacto, OJO, type Diana, type Modo, type Vec3 } from "./modos";
+import { azarConSemilla, celdaRejilla, crearModo, direccion, GRADO, impacto, OJO, puntoEn, type Diana, type Modo, type Vec3 } from "./modos";
 import { Ritmo, tasaDe } from "./ritmo";
+import { matrizVista } from "./sala";
 import { CUENTA_MS, CUENTA_SEGUIR_MS, proyeccion, Sesion, type Partida } from "./sesion";
 
 const campo = { hH: 58, hV: 36 };
@@ -40,6 +41,28 @@ describe("aiming", () => {
     const p = proyeccion({ fov: 103, pantalla: "169" }, 1600, 900);
     expect(p.hH).toBeCloseTo(51.5, 6);
     expect(proyeccion({ fov: 103, fovV: 70, pantalla: "169" }, 1600, 900).hV).toBe(35);
+  });
+});
+
+describe("the picture", () => {
+  // Clip coordinates of a world point through a column-major matrix.
+  const proyectar = (m: Float32Array, p: Vec3) => {
+    const c = [0, 1, 2, 3].map((f) => m[f] * p[0] + m[4 + f] * p[1] + m[8 + f] * p[2] + m[12 + f]);
+    return [c[0] / c[3], c[1] / c[3], c[3]];
+  };
+  it.each([
+    [0, 0],
+    [0.7, 0.2],
+    [-2.5, -0.9],
+  ])("the point the view looks at (yaw %s, pitch %s) is drawn in the middle, in front", (yaw, pitch) => {
+    const m = matrizVista(yaw, pitch, 70, 16 / 9);
+    const [x, y, w] = proyectar(m, puntoEn(yaw, pitch, 10));
+    expect(Math.abs(x)).toBeLessThan(1e-5);
+    expect(Math.abs(y)).toBeLessThan(1e-5);
+    expect(w).toBeGreaterThan(0);
+    // Right and up in the view are right and up on the screen.
+    expect(proyectar(m, puntoEn(yaw + 0.1, pitch, 10))[0]).toBeGreaterThan(0);
+    expect(proyectar(m, puntoEn(yaw, pitch + 0.1, 10))[1]).toBeGreaterThan(0);
   });
 });
 
