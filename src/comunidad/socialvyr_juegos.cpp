@@ -8,6 +8,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "comunidad/socialvyr_canales.hpp"
+#include "comunidad/socialvyr_revisar.hpp"
 #include "emuvyr/nombres.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
@@ -520,6 +521,14 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e) {
         Json lista = Json::array();
         for (const auto& c : *r) lista.push_back(c);
         return lista;
+    });
+    // The page draws the platforms' pictures itself: it takes their hosts from here, so a setting
+    // (or a test's fake) moves them for the page as for the checks.
+    d.sincrono("socialvyr_imagenes", [](puente::Llamada&) -> nucleo::Resultado<Json> {
+        Json r = Json::object();
+        r["youtube"] = direccion_imagenes_youtube();
+        r["twitch"] = direccion_imagenes_twitch();
+        return r;
     });
     d.sincrono("socialvyr_juegos_guardar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto ajustes = ll.argumento<Json>("ajustes");

@@ -330,8 +330,10 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
     }
     if (n == "escribir") {
         if (auto r = permitir_raton(e, app); !r) return r;
-        // Typing text comes with the text sending of the remote.
-        return sin_construir(n);
+        // Line breaks are not typed: the phone sends them as the "intro" key.
+        std::string limpio;
+        limpiar_texto(limpio, o.texto, 500);
+        return escribir_texto(limpio);
     }
     if (n == "volumen") return fijar_volumen(*plataforma::sonido(), o.valor);
     if (n == "volumen_paso") return paso_volumen(*plataforma::sonido(), o.valor);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/raton.hpp"
 #include "plataforma/teclado.hpp"
 
@@ -56,6 +57,12 @@ std::optional<std::uint16_t> tecla_por_nombre(std::string_view nombre) {
     for (const auto& [n, vk] : kTeclas)
         if (n == nombre) return vk;
     return std::nullopt;
+}
+
+nucleo::Resultado<void> escribir_texto(std::string_view texto) {
+    if (texto.empty()) return nucleo::hecho();
+    if (!plataforma::teclado()->escribir(nucleo::utf8::a_u32(texto))) return sin_pulsar();
+    return nucleo::hecho();
 }
 
 nucleo::Resultado<void> pulsar_tecla(const std::vector<std::uint16_t>& teclas) {

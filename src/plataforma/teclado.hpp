@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/resultado.hpp"
@@ -22,6 +23,9 @@ public:
     // Sends the events in order, as one batch. Fails without a display or for a key the host
     // cannot type; nothing is sent then.
     virtual nucleo::Resultado<void> enviar(const std::vector<Pulsacion>& pulsaciones) = 0;
+    // Types the characters into the window with the focus, as one batch, whatever the keyboard's
+    // layout: a character no key gives is typed on a spare key given it for the purpose.
+    virtual nucleo::Resultado<void> escribir(std::u32string_view texto) = 0;
 };
 
 std::shared_ptr<Teclado> teclado();

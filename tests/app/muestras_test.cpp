@@ -1008,6 +1008,8 @@ const Muestra kMuestras[] = {
     {"mirilla_de_cs2", "mirilla_de_cs2", "{}"},
     // The live streams of the user's games with no social script: nothing yet, the refresh started.
     {"socialvyr_juegos", "socialvyr_juegos", "{}"},
+    // The platforms' picture hosts the page draws from: the built ones on this machine.
+    {"socialvyr_imagenes", "socialvyr_imagenes", "{}"},
     // The phone remote switched off, no phone paired yet.
     {"movil_estado", "movil_estado", "{}"},
     // Then their actions: the stress page's sensors asked for, the overlay's hotkey set again, no

@@ -160,9 +160,15 @@ class TecladoAnotado final : public plataforma::Teclado {
 public:
     bool negar = false;
     std::vector<plataforma::Pulsacion> enviadas;
+    std::vector<std::u32string> escritos;
     nucleo::Resultado<void> enviar(const std::vector<plataforma::Pulsacion>& p) override {
         if (negar) return nucleo::fallo("sin pantalla");
         enviadas.insert(enviadas.end(), p.begin(), p.end());
+        return nucleo::hecho();
+    }
+    nucleo::Resultado<void> escribir(std::u32string_view t) override {
+        if (negar) return nucleo::fallo("sin pantalla");
+        escritos.emplace_back(t);
         return nucleo::hecho();
     }
 };
@@ -201,6 +207,14 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
          "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).", {}},
         {R"({"orden":"tecla","id":"intro"})", true, true, false, "", {}},
         {R"({"orden":"tecla","id":"Intro"})", true, true, false, kNoExiste, {}},
+        // Typing: guard R as the keys; line breaks and other controls are not typed, so a text of
+        // them alone types nothing.
+        {R"({"orden":"escribir","texto":"hola"})", false, true, false, kSoloApp, {}},
+        {R"({"orden":"escribir","texto":"hola"})", true, true, true,
+         "Con un juego abierto, el ratón y el teclado del móvil no funcionan (por los anti-trampas).", {}},
+        {R"({"orden":"escribir","texto":"a\nb ñ😀"})", true, true, false, "", {}},
+        {R"({"orden":"escribir","texto":"\r\n\t"})", true, true, false, "", {}},
+        {R"({"orden":"escribir","texto":""})", true, true, false, "", {}},
         // The recorder's own checks.
         {R"({"orden":"clip"})", true, false, false, "Los clips están apagados en Replayvyr.", {}},
         {R"({"orden":"marca"})", true, false, false, "No estás grabando: no hay dónde poner el marcador", {}},
@@ -232,6 +246,23 @@ TEST_F(OrdenesMovil, cada_orden_pasa_sus_guardas_en_orden_y_llega_a_su_accion) {
     }
     // Only the allowed, known key reached the keyboard: Enter down, then up.
     EXPECT_EQ(teclas->enviadas, (std::vector<plataforma::Pulsacion>{{13, true}, {13, false}}));
+    EXPECT_EQ(teclas->escritos, std::vector<std::u32string>{U"ab ñ😀"});
+    plataforma::fijar_teclado(nullptr);
+}
+
+// A long text keeps its first 500 characters, counted as characters (not bytes); a keyboard that
+// refuses says so.
+TEST_F(OrdenesMovil, escribir_corta_a_500_caracteres_y_dice_si_el_sistema_no_deja) {
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_teclado(teclas);
+    movil_.pagina.raton_activo = true;
+    std::string largo;
+    for (int i = 0; i < 600; ++i) largo += "é";
+    EXPECT_EQ(orden(nucleo::json::escribir(Json{{"orden", "escribir"}, {"texto", largo}})), "");
+    ASSERT_EQ(teclas->escritos.size(), 1u);
+    EXPECT_EQ(teclas->escritos[0], std::u32string(500, U'é'));
+    teclas->negar = true;
+    EXPECT_EQ(orden(R"({"orden":"escribir","texto":"x"})"), "El sistema no ha dejado pulsar la tecla.");
     plataforma::fijar_teclado(nullptr);
 }
 

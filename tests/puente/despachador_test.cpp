@@ -129,7 +129,7 @@ struct EnEspanol {
 
 // ---- the table -----------------------------------------------------------------------------
 
-TEST(TablaComandos, tiene_los_418_nombres_con_sus_modos_por_subsistema) {
+TEST(TablaComandos, tiene_cada_nombre_con_su_modo_por_subsistema) {
     struct Caso {
         int subsistema;
         int sincronos;
@@ -137,7 +137,7 @@ TEST(TablaComandos, tiene_los_418_nombres_con_sus_modos_por_subsistema) {
     };
     const Caso casos[] = {{1, 7, 4},   {3, 32, 9},  {5, 13, 4},  {6, 28, 11}, {9, 15, 10}, {10, 8, 7},
                           {11, 6, 0},  {12, 7, 7},  {13, 12, 0}, {14, 1, 8},  {15, 44, 15}, {17, 14, 7},
-                          {19, 6, 13}, {21, 13, 14}, {22, 23, 5}, {24, 0, 2}, {25, 5, 19}, {26, 10, 8},
+                          {19, 6, 13}, {21, 13, 14}, {22, 23, 5}, {24, 0, 2}, {25, 6, 19}, {26, 10, 8},
                           {27, 9, 2},  {28, 6, 14}};
     std::map<int, std::pair<int, int>> contados;
     int sincronos = 0;
@@ -148,8 +148,8 @@ TEST(TablaComandos, tiene_los_418_nombres_con_sus_modos_por_subsistema) {
         EXPECT_GE(e.nombre.size(), 8u) << e.nombre;
         EXPECT_LE(e.nombre.size(), 30u) << e.nombre;
     }
-    EXPECT_EQ(puente::tabla_comandos().size(), 418u);
-    EXPECT_EQ(sincronos, 259);
+    EXPECT_EQ(puente::tabla_comandos().size(), 419u);
+    EXPECT_EQ(sincronos, 260);
     EXPECT_EQ(contados.size(), std::size(casos));
     for (const auto& c : casos) {
         EXPECT_EQ(contados[c.subsistema].first, c.sincronos) << "subsystem " << c.subsistema;
@@ -199,7 +199,7 @@ TEST(TablaComandos, la_copia_del_front_end_es_la_generada_de_la_tabla) {
 
 // ---- matching and the not-built rejection -------------------------------------------------------
 
-TEST(Despachador, los_418_sin_area_rechazan_una_vez_con_la_frase_y_en_su_modo) {
+TEST(Despachador, todos_sin_area_rechazan_una_vez_con_la_frase_y_en_su_modo) {
     EnEspanol es;
     CorredorManual corredor;
     Despachador d(corredor.lanzador(), sin_formas());

@@ -1812,8 +1812,10 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
     entorno["DISPLAY"] = x.nombre();
     entorno["PULSE_SERVER"] = std::getenv("PULSE_SERVER");
     entorno["KESTRUN_PRUEBA_GUION"] = guion.string();
-    // The lab's graphics part on Mesa's software card.
+    // The lab's graphics part on Mesa's software card, and both parts in their shortest runs: the
+    // evening asks that each part runs and keeps its result, not what it measures.
     entorno["KESTRUN_GPU_CPU"] = "1";
+    entorno["KESTRUN_BENCH_BREVE"] = "1";
     // The web engine's allocator hands its memory to the system's, so the sanitizer sees the
     // engine's heap too: a free of the engine's memory twice is reported where it happens.
     entorno["Malloc"] = "1";
@@ -1827,7 +1829,7 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
 
     Proceso p({"dbus-run-session", "--", programa.string()}, entorno);
     ASSERT_TRUE(p.iniciado());
-    // The lab's processor part alone is a minute of fixed work: the run is judged by its progress.
+    // The run is judged by its progress, not by a clock: a loaded machine slows every step.
     Plazo limite(std::chrono::seconds(180));
     std::vector<Json> vistos;
     std::map<std::string, Json> resultados;

@@ -2,7 +2,7 @@
 // machine (tests/app/canal_pruebas_test.cpp): the social script is a loopback fake whose snapshot
 // has Elden Ring (installed) and a game that is not. The walk sees Elden Ring with its streams
 // by language, markup of a stream shown as text, picks the game's own language, hides the game
-// and finds it still hidden after a reload, shows it again from the game picker, follows the Tetris
+// from the game picker and finds it still hidden after a reload, shows it again, follows the Tetris
 // category through the search and a stream's channel from its card.
 // Runs in the "nativo" project only (the preview has no script to ask).
 import type { Page } from "playwright-core";
@@ -13,6 +13,15 @@ vi.setConfig({ testTimeout: 180_000 });
 
 const e2e = prepararArchivo();
 const itNativo = it.runIf(NATIVO);
+
+// The pictures are the platforms' own, from the hosts the native side names (the machine's
+// loopback fakes); the application's policy lets https pictures in, the walk's page takes none
+// from outside. Those refusals, and only those, are expected.
+const IMAGEN_RECHAZADA =
+  /^(Loading the image '(http:\/\/127\.0\.0\.1:\d+)\/(vi\/\w+\/\w+\.jpg|previews-ttv\/live_user_\w+-440x248\.jpg\?t=\d+)' violates .*|http:\/\/127\.0\.0\.1:\d+\/(vi\/\w+\/\w+\.jpg|previews-ttv\/live_user_\w+-440x248\.jpg\?t=\d+): csp)$/;
+function sinImagenesRechazadas(errores: string[]) {
+  errores.splice(0, errores.length, ...errores.filter((e) => !IMAGEN_RECHAZADA.test(e)));
+}
 
 async function irASocial(pagina: Page) {
   await pagina.locator(".barra-lateral").waitFor();
@@ -33,7 +42,7 @@ describe("the social page's live streams of the user's games", () => {
     await expect.poll(() => pagina.locator(".social-cargando").count(), { timeout: ESPERA_LARGA }).toBe(0);
     expect(await elden.locator(".social-directo-nombre").allTextContents()).toEqual(["MaleniaFan", "<b>Tarnished</b>"]);
     expect(await elden.locator(".social-directo-titulo").nth(1).textContent()).toBe("<img src=x onerror=alert(1)>");
-    expect(await elden.locator("b, img").count()).toBe(0);
+    expect(await elden.locator("b, img:not(.social-directo-previa img)").count()).toBe(0);
     expect(await pagina.locator('.social-juego[data-juego="Juego Ajeno"]').count()).toBe(0);
     await pagina.screenshot({ path: captura("socialvyr-juegos"), fullPage: true });
 
@@ -50,16 +59,20 @@ describe("the social page's live streams of the user's games", () => {
     expect(await elden.locator(".social-directo-idioma").allTextContents()).not.toContain("ES");
     await pagina.screenshot({ path: captura("socialvyr-idiomas"), fullPage: true });
 
-    await elden.getByRole("button", { name: "Ocultar" }).click();
+    // Each card shows the stream's preview, from the host the native side names (the machine's
+    // loopback fake), stamped by the five minutes it was asked in.
+    const previa = await elden.locator(".social-directo-previa img").first().getAttribute("src");
+    expect(previa).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/previews-ttv\/live_user_\w+-440x248\.jpg\?t=\d+$/);
+
+    // Hidden from the game picker, and still hidden after a reload.
+    await pagina.getByRole("button", { name: "Elegir juegos" }).click();
+    await pagina.locator('[data-chip="Elden Ring"] button').first().click();
     await expect.poll(() => elden.count()).toBe(0);
     await pagina.reload();
     await irASocial(pagina);
-    const ocultos = pagina.locator(".social-ocultos button", { hasText: "Juegos ocultos (1)" });
-    await ocultos.waitFor({ timeout: ESPERA_LARGA });
+    await pagina.getByRole("button", { name: "Elegir juegos" }).waitFor({ timeout: ESPERA_LARGA });
     await expect.poll(() => pagina.locator(".social-cargando").count(), { timeout: ESPERA_LARGA }).toBe(0);
     expect(await pagina.locator('.social-juego[data-juego="Elden Ring"]').count()).toBe(0);
-    await ocultos.click();
-    await pagina.locator('[data-oculto="Elden Ring"]').waitFor();
 
     // The game picker shows it as a chip not chosen; pressing it brings the game back.
     await pagina.getByRole("button", { name: "Elegir juegos" }).click();
@@ -87,6 +100,7 @@ describe("the social page's live streams of the user's games", () => {
     await bloques.getByRole("button", { name: "Seguir en Vornelle" }).click();
     await pagina.getByRole("button", { name: "Canales que sigues (1)" }).waitFor({ timeout: ESPERA_LARGA });
     await expect.poll(() => bloques.getByRole("button", { name: "Seguir en Vornelle" }).count(), { timeout: ESPERA_LARGA }).toBe(0);
+    sinImagenesRechazadas(navegador.errores);
   });
 
   itNativo("follows YouTube channels, sees one live after a refresh, undoes one removal and sends another on leaving", async () => {
@@ -132,11 +146,6 @@ describe("the social page's live streams of the user's games", () => {
     await ana.waitFor({ timeout: ESPERA_LARGA });
     expect(await bruno.count()).toBe(0);
 
-    // The pictures are the platforms' own (the application's policy lets https pictures in); the
-    // walk's page takes none from outside, and the walk must reach nothing beyond loopback. Those
-    // refusals, and only those, are expected.
-    const imagen = /^(Loading the image '(https:\/\/i\.ytimg\.com|http:\/\/127\.0\.0\.1:\d+)\/vi\/(anaVIVO0001|ayerVIDEO01)\/\w+\.jpg' violates .*|(https:\/\/i\.ytimg\.com|http:\/\/127\.0\.0\.1:\d+)\/vi\/(anaVIVO0001|ayerVIDEO01)\/\w+\.jpg: csp)$/;
-    const errores = navegador.errores.filter((e) => !imagen.test(e));
-    navegador.errores.splice(0, navegador.errores.length, ...errores);
+    sinImagenesRechazadas(navegador.errores);
   });
 });

@@ -352,6 +352,7 @@ export const COMANDOS = {
   "socialvyr_abrir": "sincrono",
   "socialvyr_actualizar": "sincrono",
   "socialvyr_avisos": "sincrono",
+  "socialvyr_imagenes": "sincrono",
   "socialvyr_juegos_guardar": "sincrono",
   "socialvyr_quitar": "sincrono",
   "fixvyr_apodo": "asincrono",

@@ -462,6 +462,7 @@ export interface ComandosDeclarados {
   socialvyr_buscar: { args: { texto: string; }; respuesta: { id: string; nombre: string; }[] };
   socialvyr_juegos: { args: Record<string, never>; respuesta: JuegosDirecto | null };
   socialvyr_juegos_guardar: { args: { ajustes: unknown; }; respuesta: null };
+  socialvyr_imagenes: { args: Record<string, never>; respuesta: { youtube: string; twitch: string; } };
   lootvyr_lista: { args: Record<string, never>; respuesta: FilaLootvyr[] };
   lootvyr_lista_vieja: { args: Record<string, never>; respuesta: number | null };
   lootvyr_actualizar: { args: Record<string, never>; respuesta: null };
@@ -2130,6 +2131,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   socialvyr_juegos_guardar: {
     args: { c: "objeto", campos: [{ clave: "ajustes", forma: { c: "json" } }] },
     respuesta: { c: "nulo" },
+  },
+  socialvyr_imagenes: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "objeto", campos: [{ clave: "youtube", forma: { c: "texto" } }, { clave: "twitch", forma: { c: "texto" } }] },
   },
   lootvyr_lista: {
     args: { c: "objeto", campos: [] },

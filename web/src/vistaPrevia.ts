@@ -905,6 +905,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
       setTimeout(() => window.dispatchEvent(new CustomEvent("ejemplo:socialvyr", { detail: null })), 300);
     return null;
   },
+  socialvyr_imagenes: () => structuredClone(MUESTRAS.socialvyr_imagenes),
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),

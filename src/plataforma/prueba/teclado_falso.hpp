@@ -4,6 +4,7 @@
 // when the save key comes up).
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "plataforma/teclado.hpp"
@@ -25,6 +26,16 @@ public:
         if (al_recibir) al_recibir(pulsaciones);
         return nucleo::hecho();
     }
+    nucleo::Resultado<void> escribir(std::u32string_view texto) override {
+        std::lock_guard g(m_);
+        if (sin_pantalla) return nucleo::fallo("sin pantalla");
+        escritos_.emplace_back(texto);
+        return nucleo::hecho();
+    }
+    std::vector<std::u32string> escritos() const {
+        std::lock_guard g(m_);
+        return escritos_;
+    }
     std::vector<Pulsacion> enviadas() const {
         std::lock_guard g(m_);
         return enviadas_;
@@ -33,6 +44,7 @@ public:
 private:
     mutable std::mutex m_;
     std::vector<Pulsacion> enviadas_;
+    std::vector<std::u32string> escritos_;
 };
 
 }  // namespace plataforma::prueba

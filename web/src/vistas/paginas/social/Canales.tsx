@@ -16,14 +16,14 @@ import {
   PLATAFORMAS,
   clavePendiente,
   inicial,
+  miniaturaVideo,
   plataforma,
   plataformaPedida,
   videosNuevos,
   visibles,
   type CanalListado,
+  type Imagenes,
 } from "./canales";
-
-const IMAGENES_YOUTUBE = "https://i.ytimg.com";
 
 function Avatar({ canal }: { canal: CanalListado }) {
   const [roto, setRoto] = useState(false);
@@ -78,12 +78,14 @@ export function Canales({
   alFiltrar,
   alAvisar,
   alListar,
+  imagenes,
 }: {
   filtro: string;
   alFiltrar: (p: string) => void;
   alAvisar: (texto: string, color: string) => void;
   // Each list the native side answers: the per-game section tells followed channels by it.
   alListar?: (lista: CanalListado[]) => void;
+  imagenes: Imagenes | null;
 }) {
   const [lista, setLista] = useState<CanalListado[] | null>(null);
   useEffect(() => {
@@ -353,7 +355,7 @@ export function Canales({
             {videos.map((v) => (
               <li key={`${clavePendiente(v.canal)}:${v.id}`} data-video={v.id}>
                 <button type="button" className="social-tarjeta" title={v.titulo} onClick={() => void ver(v.canal, v.id)}>
-                  <img src={`${IMAGENES_YOUTUBE}/vi/${encodeURIComponent(v.id)}/mqdefault.jpg`} alt="" />
+                  {imagenes ? <img src={miniaturaVideo(imagenes, v.id)} alt="" /> : <span className="social-tarjeta-vacia" />}
                   <span className="social-tarjeta-texto">
                     <span className="social-fecha">{fecha.format(new Date(v.fecha * 1000))}</span>
                     <span className="social-tarjeta-titulo social-dos-lineas">{v.titulo}</span>

@@ -34,7 +34,7 @@ import {
   type JuegoEnDirecto,
 } from "./juegos";
 import { Canales } from "./Canales";
-import { COLOR_FALLO, plataforma, type CanalListado } from "./canales";
+import { COLOR_FALLO, plataforma, previaTwitch, type CanalListado, type Imagenes } from "./canales";
 import "./PaginaSocialvyr.css";
 
 const COLOR = "#5b8cff";
@@ -122,6 +122,17 @@ function SelectorIdiomas({
   );
 }
 
+// A stream's picture in its frame: the frame alone until the hosts are known, or when the picture
+// does not load.
+function Previa({ src }: { src: string | null }) {
+  const [roto, setRoto] = useState<string | null>(null);
+  return (
+    <span className="social-directo-previa">
+      {src && <img src={src} alt="" hidden={roto === src} onError={() => setRoto(src)} />}
+    </span>
+  );
+}
+
 function FilaJuego({
   juego,
   ajustes,
@@ -130,6 +141,7 @@ function FilaJuego({
   alGuardar,
   seguidos,
   alAvisar,
+  imagenes,
 }: {
   juego: JuegoEnDirecto;
   ajustes: AjustesJuegos;
@@ -139,6 +151,7 @@ function FilaJuego({
   alGuardar: (a: AjustesJuegos) => void;
   seguidos: ReadonlySet<string>;
   alAvisar: (texto: string, color: string) => void;
+  imagenes: Imagenes | null;
 }) {
   const [mostrados, setMostrados] = useState(DIRECTOS_AL_PRINCIPIO);
   // A stream is its Twitch channel: watched and followed as one.
@@ -168,7 +181,6 @@ function FilaJuego({
           {!juego.tuyo && (
             <BotonFantasma onClick={() => alGuardar(sinCategoria(ajustes, juego.juego))}>{traducir("Dejar de seguir")}</BotonFantasma>
           )}
-          <BotonFantasma onClick={() => alGuardar(conOculto(ajustes, juego.juego, true))}>{traducir("Ocultar")}</BotonFantasma>
         </span>
       </div>
       {directos.length === 0 ? (
@@ -179,6 +191,7 @@ function FilaJuego({
         <ul className="social-directos">
           {directos.slice(0, mostrados).map((d) => (
             <li key={d.canal} className="social-directo" data-canal={d.canal}>
+              <Previa src={imagenes ? previaTwitch(imagenes, d.canal, Date.now()) : null} />
               <span className="social-directo-nombre">{d.nombre}</span>
               <span className="social-directo-titulo" title={d.titulo}>
                 {d.titulo}
@@ -330,14 +343,15 @@ function ElegirJuegos({
 function SeccionJuegos({
   seguidos,
   alAvisar,
+  imagenes,
 }: {
   seguidos: ReadonlySet<string>;
   alAvisar: (texto: string, color: string) => void;
+  imagenes: Imagenes | null;
 }) {
   const [lista, setLista] = useState<Lista | null>(null);
   const [sinDatos, setSinDatos] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [verOcultos, setVerOcultos] = useState(false);
   const [eligiendo, setEligiendo] = useState(false);
   const vivo = useRef(true);
 
@@ -376,7 +390,6 @@ function SeccionJuegos({
 
   const visibles = lista ? lista.juegos.filter((j) => !ocultoEn(lista.ajustes, j.juego) && juegoListado(j, lista.ajustes)) : [];
   const ofrecidos = idiomasOfrecidos(lista?.juegos ?? [], nombreIdioma, lista?.ajustes ?? null);
-  const ocultos = lista ? lista.juegos.filter((j) => ocultoEn(lista.ajustes, j.juego)) : [];
 
   return (
     <>
@@ -423,26 +436,10 @@ function SeccionJuegos({
                   alGuardar={guardar}
                   seguidos={seguidos}
                   alAvisar={alAvisar}
+                  imagenes={imagenes}
                 />
               ))}
             </ul>
-            {ocultos.length > 0 && (
-              <div className="social-ocultos">
-                <BotonFantasma onClick={() => setVerOcultos((v) => !v)} aria-expanded={verOcultos}>
-                  {traducir("Juegos ocultos ({n})", { n: ocultos.length })}
-                </BotonFantasma>
-                {verOcultos && (
-                  <ul>
-                    {ocultos.map((j) => (
-                      <li key={j.juego} data-oculto={j.juego}>
-                        <span>{j.juego}</span>
-                        <BotonFantasma onClick={() => guardar(conOculto(lista.ajustes, j.juego, false))}>{traducir("Volver a mostrar")}</BotonFantasma>
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </div>
-            )}
           </>
         )}
       </section>
@@ -464,10 +461,21 @@ export default function PaginaSocialvyr({
   const [seguidos, setSeguidos] = useState<ReadonlySet<string>>(new Set());
   const avisar = alAvisar ?? (() => {});
   const alListar = useCallback((l: CanalListado[]) => setSeguidos(seguidosEnTwitch(l)), []);
+  const [imagenes, setImagenes] = useState<Imagenes | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    // Without the hosts the cards show no picture; nothing else waits for them.
+    invocar("socialvyr_imagenes")
+      .then((r) => vivo && setImagenes(r))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+    };
+  }, []);
   return (
     <div className="pagina-social" data-pagina={clave}>
-      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={avisar} alListar={alListar} />
-      {(filtro === "" || filtro === "twitch") && <SeccionJuegos seguidos={seguidos} alAvisar={avisar} />}
+      <Canales filtro={filtro} alFiltrar={setFiltro} alAvisar={avisar} alListar={alListar} imagenes={imagenes} />
+      {(filtro === "" || filtro === "twitch") && <SeccionJuegos seguidos={seguidos} alAvisar={avisar} imagenes={imagenes} />}
     </div>
   );
 }

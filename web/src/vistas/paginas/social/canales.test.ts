@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { PLATAFORMAS, inicial, plataformaPedida, videosNuevos, visibles, type CanalListado } from "./canales";
+import { PLATAFORMAS, inicial, miniaturaVideo, plataformaPedida, previaTwitch, videosNuevos, visibles, type CanalListado } from "./canales";
 
 const AHORA = 1_750_000_000;
 const DIA = 86_400;
@@ -74,5 +74,26 @@ describe("the followed channels' part", () => {
     expect(inicial("@ana")).toBe("A");
     expect(inicial("ñu")).toBe("Ñ");
     expect(inicial("")).toBe("?");
+  });
+});
+
+describe("the platforms' pictures", () => {
+  const imagenes = { youtube: "http://127.0.0.1:9/yt", twitch: "http://127.0.0.1:9/tw" };
+
+  it("take the hosts the native side names, with the ids escaped", () => {
+    expect(miniaturaVideo(imagenes, "abc_DEF-123")).toBe("http://127.0.0.1:9/yt/vi/abc_DEF-123/mqdefault.jpg");
+    expect(miniaturaVideo(imagenes, "a/../b?x")).toBe("http://127.0.0.1:9/yt/vi/a%2F..%2Fb%3Fx/mqdefault.jpg");
+    expect(previaTwitch(imagenes, "a b", 0)).toBe("http://127.0.0.1:9/tw/previews-ttv/live_user_a%20b-440x248.jpg?t=0");
+  });
+
+  it.each([
+    // [milliseconds since the epoch, the stamp]
+    [0, 0],
+    [299_999, 0],
+    [300_000, 1],
+    [1_766_188_800_000, 5_887_296],
+    [1_766_189_099_999, 5_887_296],
+  ])("stamp a stream's preview by whole five minutes (%d ms)", (ahora, t) => {
+    expect(previaTwitch(imagenes, "bloques", ahora)).toBe(`http://127.0.0.1:9/tw/previews-ttv/live_user_bloques-440x248.jpg?t=${t}`);
   });
 });

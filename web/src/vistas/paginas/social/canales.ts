@@ -57,3 +57,19 @@ export function inicial(nombre: string): string {
 export function plataformaPedida(eleccion: string, filtro: string): string | null {
   return eleccion || filtro || null;
 }
+
+// The platforms' picture hosts, as the native side has them (none until it answers).
+export type Imagenes = RespuestaDe<"socialvyr_imagenes">;
+
+// YouTube's medium thumbnail of a video.
+export function miniaturaVideo(imagenes: Imagenes, id: string): string {
+  return `${imagenes.youtube}/vi/${encodeURIComponent(id)}/mqdefault.jpg`;
+}
+
+const PERIODO_PREVIA = 300_000;
+
+// Twitch's preview of a channel's stream. The stamp changes every five minutes, so the web view
+// fetches the picture again at most that often.
+export function previaTwitch(imagenes: Imagenes, canal: string, ahora: number): string {
+  return `${imagenes.twitch}/previews-ttv/live_user_${encodeURIComponent(canal)}-440x248.jpg?t=${Math.floor(ahora / PERIODO_PREVIA)}`;
+}
