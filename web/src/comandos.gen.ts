@@ -427,7 +427,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 419;
+export const NUMERO_COMANDOS = 420;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);

@@ -553,7 +553,7 @@ export interface EventosDeclarados {
   socialvyr: null;
 }
 
-export const NUMERO_DECLARADOS = 419;
+export const NUMERO_DECLARADOS = 420;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
