@@ -109,6 +109,9 @@ paquetes=(
   libqrencode-dev zbar-tools
   # the TV player page's script must stay ES5 for old TV browsers: its test parses it with acorn
   node-acorn
+  # the Chromecast search is tested against a real mDNS responder inside a network namespace; the
+  # responder publishes through its own message bus there
+  avahi-daemon avahi-utils dbus
 )
 # Node.js may come from another source that conflicts with Debian's npm: only ask for it when absent.
 command -v node >/dev/null 2>&1 || paquetes+=(nodejs)

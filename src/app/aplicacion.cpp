@@ -141,6 +141,7 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "tvvyr/cast/comandos.hpp"
 #include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
 #include "tvvyr/web/copia.hpp"
@@ -150,6 +151,7 @@
 #include "plataforma/hijos.hpp"
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
+#include "shopvyr/conectar_busqueda.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace app {
@@ -266,8 +268,12 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     tv_web_ = std::make_shared<tvvyr::web::Estado>();
     // The copies a TV was shown by runs that ended without stopping it.
     tvvyr::web::borrar_copias_viejas();
-    // Until the PC's media keys can be pressed from here, a TV remote's keys go nowhere.
-    tv_web_->medios = [](std::optional<bool>) -> nucleo::Resultado<void> { return nucleo::fallo("no disponible"); };
+    // The TV's remote keys control the PC's video as the phone's do (the TV ignores the answer).
+    tv_web_->medios = [m = movil_](std::optional<bool> adelante) -> nucleo::Resultado<void> {
+        if (!adelante) return movil::pausar_medios();
+        auto acciones = m->acciones ? m->acciones : movil::sin_acciones();
+        return movil::control_medios(*acciones, *adelante);
+    };
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
@@ -529,6 +535,7 @@ void Aplicacion::conectar_areas() {
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
     tvvyr::web::conectar(d, tv_web_);
+    tvvyr::cast::registrar_comandos(d);
     tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
@@ -557,6 +564,7 @@ void Aplicacion::conectar_areas() {
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
+    shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;

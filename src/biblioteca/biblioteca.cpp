@@ -313,6 +313,13 @@ std::optional<std::vector<Juego>> Biblioteca::copia() {
     return v;
 }
 
+std::vector<Juego> juegos_biblioteca(Biblioteca& b) {
+    if (auto juegos = b.copia(); juegos && !juegos->empty()) return std::move(*juegos);
+    auto carpeta = nucleo::carpeta_datos();
+    if (!carpeta) return {};
+    return leer_biblioteca(*carpeta).value_or(std::vector<Juego>{});
+}
+
 bool proceso_vivo(std::uint32_t pid, std::string_view ruta) {
     for (const auto& p : plataforma::procesos()->listar())
         if (p.pid == pid) return p.ruta && nucleo::texto::iguales_sin_mayusculas_ascii(p.ruta->string(), ruta);

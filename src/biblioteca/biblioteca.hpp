@@ -132,4 +132,8 @@ private:
     nucleo::Cerrojo<Mapa> mapa_;
 };
 
+// The games of the library state; before the first scan has filled it (or when its lock is
+// poisoned) the saved biblioteca.json's; none when neither has any.
+std::vector<Juego> juegos_biblioteca(Biblioteca& b);
+
 }  // namespace biblioteca

@@ -461,14 +461,9 @@ Sincronizado sincronizar(const Tablero& t) {
 namespace {
 
 std::vector<biblioteca::Juego> juegos_de(biblioteca::Biblioteca& b) {
-    auto juegos = b.copia();
-    if (juegos && !juegos->empty()) {
-        biblioteca::ordenar_por_nombre(*juegos);
-        return std::move(*juegos);
-    }
-    auto carpeta = nucleo::carpeta_datos();
-    if (!carpeta) return {};
-    return biblioteca::leer_biblioteca(*carpeta).value_or(std::vector<biblioteca::Juego>{});
+    auto juegos = biblioteca::juegos_biblioteca(b);
+    biblioteca::ordenar_por_nombre(juegos);
+    return juegos;
 }
 
 }  // namespace

@@ -241,12 +241,14 @@ Resultado<void> permitir_raton(Estado& e, bool app) {
 }
 
 ClaseVentana clase_de_ventana(std::string_view programa, std::string_view titulo) {
-    static constexpr std::array<std::string_view, 13> kReproductores = {
+    // The same programs under the names this system's packages give their executables, besides
+    // Windows' own.
+    static constexpr std::array<std::string_view, 17> kReproductores = {
         "mpv",     "mpc-hc",      "mpc-be",          "mpc-hc64",        "mpc-be64", "wmplayer",
         "video.ui", "potplayer", "potplayer64",     "potplayermini",   "potplayermini64", "netflix",
-        "microsoft.media.player"};
-    static constexpr std::array<std::string_view, 6> kNavegadores = {"chrome", "msedge", "firefox",
-                                                                     "brave",  "opera",  "vivaldi"};
+        "microsoft.media.player", "totem", "celluloid", "smplayer", "haruna"};
+    static constexpr std::array<std::string_view, 9> kNavegadores = {"chrome", "msedge",   "firefox",     "brave",      "opera",
+                                                                     "vivaldi", "chromium", "firefox-esr", "vivaldi-bin"};
     if (programa == "vlc") return ClaseVentana::vlc;
     if (std::find(kReproductores.begin(), kReproductores.end(), programa) != kReproductores.end())
         return ClaseVentana::reproductor;
@@ -256,6 +258,26 @@ ClaseVentana clase_de_ventana(std::string_view programa, std::string_view titulo
         return t.find("youtube") != std::string::npos ? ClaseVentana::youtube : ClaseVentana::reproductor;
     }
     return ClaseVentana::ninguna;
+}
+
+nucleo::Resultado<void> pausar_medios() {
+    // A player that could not be asked is no reason to stop: the media key reaches the one in front.
+    if (auto r = plataforma::medios()->alternar(); r && *r) return nucleo::hecho();
+    return pulsar_tecla({kTeclaPlayPausa});
+}
+
+nucleo::Resultado<void> control_medios(Acciones& a, bool adelante) {
+    if (auto r = plataforma::medios()->saltar(std::chrono::seconds(adelante ? 10 : -10)); r && *r) return nucleo::hecho();
+    constexpr std::uint16_t kAlt = 0x12, kDerecha = 0x27, kIzquierda = 0x25, kL = 0x4C, kJ = 0x4A;
+    const std::uint16_t flecha = adelante ? kDerecha : kIzquierda;
+    const auto v = a.ventana_delante();
+    switch (v ? clase_de_ventana(v->programa, v->titulo) : ClaseVentana::ninguna) {
+    case ClaseVentana::vlc: return pulsar_tecla({kAlt, flecha});
+    case ClaseVentana::reproductor: return pulsar_tecla({flecha});
+    case ClaseVentana::youtube: return pulsar_tecla({adelante ? kL : kJ});
+    case ClaseVentana::ninguna: break;
+    }
+    return fallo(kSinVideo);
 }
 
 void vigilar_previa(Estado& e) {
@@ -338,19 +360,8 @@ Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
     if (n == "volumen") return fijar_volumen(*plataforma::sonido(), o.valor);
     if (n == "volumen_paso") return paso_volumen(*plataforma::sonido(), o.valor);
     if (n == "volumen_mudo") return alternar_mudo(*plataforma::sonido());
-    if (n == "video_pausa") {
-        auto r = plataforma::medios()->alternar();
-        if (!r) return r.error();
-        // No player took it: the media key, for the window in front.
-        if (!*r) return pulsar_tecla({kTeclaPlayPausa});
-        return nucleo::hecho();
-    }
-    if (n == "video_saltar") {
-        auto r = plataforma::medios()->saltar(std::chrono::seconds(o.valor > 0 ? 10 : -10));
-        if (!r) return r.error();
-        if (!*r) return fallo(kSinVideo);
-        return nucleo::hecho();
-    }
+    if (n == "video_pausa") return pausar_medios();
+    if (n == "video_saltar") return control_medios(*e.acciones, o.valor > 0);
     if (n == "juego") return lanzar_juego(e, o.id);
     if (n == "energia") return energia(e, o, app);
     if (n == "botones") return botones(e, std::move(o.botones));

@@ -160,6 +160,12 @@ public:
 // For a server run on its own: an empty PC that refuses every action with the not-built sentence.
 std::shared_ptr<Acciones> sin_acciones();
 
+// The video that plays on the PC, for the phone and the TV's remote: through the desktop's media
+// players when one takes the request, else the keys of the player in front (the media key for a
+// pause). A jump is 10 s; with no player in front it answers "Pon el vídeo delante…".
+nucleo::Resultado<void> pausar_medios();
+nucleo::Resultado<void> control_medios(Acciones& a, bool adelante);
+
 // ---- orders ---------------------------------------------------------------------------------------
 
 struct Orden {

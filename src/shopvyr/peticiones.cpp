@@ -134,6 +134,7 @@ std::string base_activos_steam() { return direccion("KESTRUN_ACTIVOS_STEAM_URL",
 std::string base_catalogo_gog() { return direccion("KESTRUN_CATALOGO_GOG_URL", kCatalogoGog); }
 std::string base_epic() { return direccion("KESTRUN_GRAPHQL_EPIC_URL", kEpic); }
 std::string base_xbox() { return direccion("KESTRUN_TIENDA_XBOX_URL", kXbox); }
+std::string base_web_gog() { return direccion("KESTRUN_WEB_GOG_URL", "https://www.gog.com"); }
 
 nucleo::http::Peticion peticion(std::string url, const std::vector<std::pair<std::string, std::string>>& consulta,
                                 std::chrono::seconds tiempo) {

@@ -82,6 +82,8 @@ std::string base_activos_steam();
 std::string base_catalogo_gog();
 std::string base_epic();
 std::string base_xbox();
+// The GOG store's web site, where its game pages are (KESTRUN_WEB_GOG_URL).
+std::string base_web_gog();
 
 // A GET to `base` + query parameters (encoded here) with a time-out.
 nucleo::http::Peticion peticion(std::string url, const std::vector<std::pair<std::string, std::string>>& consulta,

@@ -26,10 +26,12 @@ void to_json(Json& j, const Equipo& e) {
     j["modelo"] = e.modelo;
     j["ip"] = e.ip;
     j["puerto"] = e.puerto;
+    // A device from a search has none: its record stays the five keys the page knows.
+    if (!e.huella.empty()) j["huella"] = e.huella;
 }
 
 void from_json(const Json& j, Equipo& e) {
-    json::Lector{j}("id", e.id)("nombre", e.nombre)("modelo", e.modelo)("ip", e.ip)("puerto", e.puerto).fin();
+    json::Lector{j}("id", e.id)("nombre", e.nombre)("modelo", e.modelo)("ip", e.ip)("puerto", e.puerto)("huella", e.huella).fin();
 }
 
 void to_json(Json& j, const Ajustes& a) {

@@ -27,6 +27,7 @@
 #include "plataforma/energia.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/energia_falsa.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
@@ -234,11 +235,14 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"completar_portadas", Json::object()},
         {"ficha_juego", {{"id", "steam:1"}}},
         {"shopvyr_generos", Json::object()},
+        {"shopvyr_buscar", {{"tienda", "steam"}, {"filtros", Json::object()}, {"pagina", 0}}},
+        {"shopvyr_abrir", {{"tienda", "steam"}, {"ruta", "570"}, {"enApp", false}}},
         {"tvvyr_web_estado", Json::object()},
         {"tvvyr_web_empezar", Json::object()},
         {"tvvyr_web_codigo", Json::object()},
         {"tvvyr_web_echar", {{"ip", "192.168.1.30"}}},
         {"tvvyr_web_parar", Json::object()},
+        {"tvvyr_cast_buscar", {{"segundos", 0}}},
         {"tvvyr_archivo_elegir", Json::object()},
         {"imagenes_precargar", Json::object()},
         {"generos_completar", {{"appids", Json::array()}}},
@@ -258,6 +262,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"socialvyr_avisos", {{"plataforma", "twitch"}, {"id", "ana_99"}, {"si", false}}},
         {"socialvyr_quitar", {{"plataforma", "twitch"}, {"id", "ana_99"}}},
         {"socialvyr_lista", Json::object()},
+        {"socialvyr_imagenes", Json::object()},
         {"fixvyr_inicio", Json::object()},
         {"fixvyr_numeros", {{"claves", {"uno"}}}},
         {"fixvyr_ficha", {{"nombre", "Uno"}, {"id", "steam:1"}}},
@@ -492,12 +497,18 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     // The phone server listens on a block of ports free on this machine, not on the usual ones.
     (*a)->movil().opciones.primer_puerto = apoyo::puertos_libres(movil::kPuertos);
     // The store's card, search and images are asked of a closed loopback port: they fail at once.
-    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL"})
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL", "KESTRUN_CATALOGO_GOG_URL",
+                          "KESTRUN_GRAPHQL_EPIC_URL", "KESTRUN_TIENDA_XBOX_URL"})
         maquina.entorno().fijar_variable(v, "http://127.0.0.1:1");
     // No TeamSpeak client listens: the link waits between attempts.
     maquina.entorno().fijar_variable("KESTRUN_TS_PUERTO", "1");
     // No speed-test service is named: a test fails at once, without reaching the network.
     maquina.entorno().fijar_variable("KESTRUN_RED_HOST", "");
+    // No home-network adapter: the Chromecast search refuses before it opens a socket.
+    plataforma::fijar_adaptadores(std::make_shared<plataforma::prueba::AdaptadoresFijos>());
+    struct SinAdaptadores {
+        ~SinAdaptadores() { plataforma::fijar_adaptadores(nullptr); }
+    } sin_adaptadores;
     std::set<std::string> registrados;
     for (const auto& e : puente::tabla_comandos())
         if ((*a)->despachador().registrado(e.nombre)) registrados.insert(std::string(e.nombre));
@@ -602,6 +613,11 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "estres_pasar", "bench_guardar_imagen",
         // The test machine has no /dev/uinput: the driver installer says what Linux needs instead.
         "movil_vigem_instalar",
+        // No home-network adapter is given here, so the Chromecast search sends nothing to the
+        // host's network; tests/app/cast_busqueda_arranque_test.cpp searches inside namespaces.
+        "tvvyr_cast_buscar",
+        // The stores are asked of a closed loopback port; tests/app/shopvyr_test.cpp searches fakes.
+        "shopvyr_buscar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

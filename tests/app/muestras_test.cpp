@@ -46,6 +46,7 @@
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
+#include "apoyo/tiendas_falsas.hpp"
 #include "apoyo/twitch_falso.hpp"
 #include "apoyo/zona_horaria.hpp"
 #include "apoyo/rutas.hpp"
@@ -701,6 +702,9 @@ const Muestra kMuestras[] = {
     {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
+    // The owned mark of the fixture library's Elden Ring; the store link handed to the recording opener.
+    {"shopvyr_buscar", "shopvyr_buscar", R"({"tienda":"gog","filtros":{"texto":"ring"},"pagina":0})"},
+    {"shopvyr_abrir", "shopvyr_abrir", R"({"tienda":"steam","ruta":"1245620","enApp":false})"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
     {"requisitos_detalle", "requisitos_detalle", R"({"id":"steam:1245620"})"},
     {"fps_estimados", "fps_estimados", R"({"id":"steam:1245620"})"},
@@ -1431,6 +1435,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
             return apoyo::RespuestaFalsa{200, {}, R"([{"tagid":19,"name":"Acción"},{"tagid":122,"name":"Rol"},{"tagid":492,"name":"Indie"}])"};
         });
         maquina.variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
+        // The GOG catalogue, searched alone by the store page.
+        apoyo::TiendasFalsas catalogo;
+        catalogo.fijar("gog", {{{"ELDEN RING", 5999, "EUR", 1645747200}, {"The Witcher 3: Wild Hunt", 999, "EUR", 1431993600}}, 2});
+        maquina.variable("KESTRUN_CATALOGO_GOG_URL", catalogo.servidor.base());
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
@@ -1595,6 +1603,9 @@ const std::set<std::string> kSinGrabar = {
     "tvvyr_web_codigo",
     // The font families are this host's own fonts: every machine answers its own list.
     "hud_fuentes",
+    // A Chromecast search listens to the recording machine's home network, which a test must not
+    // send to; what it hears there is that network's own.
+    "tvvyr_cast_buscar",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview

@@ -1,11 +1,21 @@
-// The store page's genre list through the real start-up: Steam's tag names in the table's order,
-// written as JSON whatever the names hold, and an empty list when the store cannot be reached.
+// The store page's commands through the real start-up: the genre list (Steam's tag names in the
+// table's order, written as JSON whatever the names hold, and an empty list when the store cannot be
+// reached), the search across the four stores marked with the application's own library and the
+// deals feed in its data folder, and the store links handed to a program standing in for xdg-open.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/temporal.hpp"
+#include "apoyo/tiendas_falsas.hpp"
+#include "app/aplicacion.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/acciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "shopvyr/lootvyr.hpp"
 
 namespace prueba_shopvyr_app {
 
@@ -42,6 +52,101 @@ TEST(ShopvyrGeneros, sin_tienda_una_lista_vacia) {
     auto r = a.despachar("shopvyr_generos", Json::object());
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, "[]");
+}
+
+TEST(ShopvyrBuscar, las_cuatro_tiendas_con_la_biblioteca_y_el_feed) {
+    prueba::Maquina m;
+    apoyo::TiendasFalsas t;
+    for (const auto& [var, valor] : t.variables()) m.entorno().fijar_variable(var, valor);
+    m.entorno().fijar_variable("LANG", "es_ES.UTF-8");
+    t.fijar("steam", {{{"Lo Tengo"}, {"Regalo"}}, 2});
+    t.fijar("gog", {{}, 0, 500});
+    t.fijar("epic", {{{"REGALO", 0}}, 41});
+    t.fijar("xbox", {{}, 0, 500});
+    const auto gratis = *lootvyr::carpeta_gratis();
+    std::filesystem::create_directories(gratis);
+    apoyo::escribir(gratis / "lista.json",
+                    R"({"ofertas":[{"id":"epic:regalo","nombre":"Regalo","tienda":"Epic Games","fin":"2999-01-01T00:00:00Z"}]})");
+    apoyo::AplicacionPrueba a;
+    biblioteca::Juego j;
+    j.id = "gog:1";
+    j.tienda = biblioteca::Tienda::gog;
+    j.id_tienda = "1";
+    j.nombre = "lo tengo";
+    a->biblioteca().reemplazar({j});
+
+    auto r = a.despachar("shopvyr_buscar", {{"tienda", "todas"}, {"filtros", {{"texto", "juego"}}}, {"pagina", 1}});
+    ASSERT_TRUE(r.exito) << r.error;
+    const auto b = *nucleo::json::analizar(r.json);
+    ASSERT_EQ(b["juegos"].size(), 2u);
+    EXPECT_EQ(b["juegos"][0]["nombre"], "Lo Tengo");
+    EXPECT_EQ(b["juegos"][0]["tienes"], Json::array({"gog"}));
+    EXPECT_EQ(b["juegos"][1]["nombre"], "REGALO");  // Epic's, from the earlier turn
+    EXPECT_EQ(b["juegos"][1]["precios"].size(), 2u);
+    EXPECT_EQ(b["juegos"][1]["gratis_lootvyr"], "epic");
+    EXPECT_EQ(b["total"], 43);
+    EXPECT_EQ(b["mas"], true);  // Epic's 41 > 40 on the second page
+    // The Microsoft Store's second page goes on from the first's token: without one it is empty,
+    // asked of nobody, and no failure.
+    EXPECT_EQ(b["fallos"], Json::array({"GOG"}));
+    EXPECT_EQ(b["moneda"], "EUR");
+    EXPECT_EQ(b["topes"], Json::array({5, 10, 20, 40}));
+    std::vector<std::string> miembros;
+    for (const auto& [k, v] : b.items()) miembros.push_back(k);
+    EXPECT_EQ(miembros, (std::vector<std::string>{"juegos", "total", "mas", "fallos", "moneda", "topes"}));
+
+    // Bad arguments never reach a store.
+    const auto antes = t.servidor.cuantas();
+    r = a.despachar("shopvyr_buscar", {{"tienda", "steam"}, {"filtros", {{"texto", 5}}}, {"pagina", 0}});
+    EXPECT_FALSE(r.exito);
+    r = a.despachar("shopvyr_buscar", {{"tienda", "steam"}, {"filtros", Json::object()}, {"pagina", -1}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(t.servidor.cuantas(), antes);
+
+    t.fijar("steam", {{}, 0, 500});
+    t.fijar("epic", {{}, 0, 500});
+    r = a.despachar("shopvyr_buscar", {{"tienda", "todas"}, {"filtros", Json::object()}, {"pagina", 0}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "No se ha podido hablar con las tiendas");
+}
+
+TEST(ShopvyrAbrir, el_enlace_llega_como_un_argumento_al_abridor) {
+    prueba::Maquina m;
+    m.entorno().fijar_variable("KESTRUN_TIENDA_STEAM_URL", "https://steam.example");
+    // The stand-in for xdg-open writes each argument it got on a line of its own.
+    const auto abridor = m.raiz() / "xdg-open";
+    const auto anotado = m.raiz() / "abierto.txt";
+    apoyo::escribir(abridor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + anotado.string() + "'; done\n");
+    std::filesystem::permissions(abridor, std::filesystem::perms::owner_all);
+    plataforma::fijar_acciones(plataforma::acciones_del_sistema({.abrir = abridor}));
+    apoyo::AplicacionPrueba a;
+    auto error = [&](const Json& argumentos) {
+        auto r = a.despachar("shopvyr_abrir", argumentos);
+        EXPECT_FALSE(r.exito);
+        return r.error;
+    };
+
+    auto r = a.despachar("shopvyr_abrir", {{"tienda", "steam"}, {"ruta", "+620"}, {"enApp", false}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    // Steam installed: its own link, one argument.
+    std::filesystem::create_directories(m.unidad('C') / "Steam");
+    m.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", (m.unidad('C') / "Steam").string());
+    r = a.despachar("shopvyr_abrir", {{"tienda", "steam"}, {"ruta", "620"}, {"enApp", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(apoyo::leer(anotado), "https://steam.example/app/+620/\nsteam://store/620\n");
+
+    // Refused before anything runs.
+    for (const auto& [tienda, ruta] : std::vector<std::pair<std::string, std::string>>{
+             {"steam", "620; touch x"}, {"ubisoft", "620"}, {"gog", "$(id)"}, {"cheapshark", "a/b"}})
+        EXPECT_EQ(error({{"tienda", tienda}, {"ruta", ruta}, {"enApp", false}}), "Enlace no permitido") << ruta;
+    EXPECT_FALSE(a.despachar("shopvyr_abrir", {{"tienda", "steam"}, {"ruta", "620"}}).exito);
+    EXPECT_EQ(apoyo::leer(anotado), "https://steam.example/app/+620/\nsteam://store/620\n");
+
+    // The opener's failure is the command's.
+    apoyo::escribir(abridor, "#!/bin/sh\nexit 4\n");
+    EXPECT_EQ(error({{"tienda", "steam"}, {"ruta", "7"}, {"enApp", false}}),
+              "No hay ningún programa para abrir «https://steam.example/app/7/»");
 }
 
 }  // namespace prueba_shopvyr_app

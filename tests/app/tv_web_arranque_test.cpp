@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
@@ -22,6 +23,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/medios.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/fragmentos_tv.hpp"
@@ -31,6 +33,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The PC's media players, as the TV's remote keys reach them; taking every request, so no key
+// is pressed on any desktop.
+class MediosAnotados final : public plataforma::Medios {
+public:
+    std::mutex m;
+    std::vector<std::string> pedidos;
+    nucleo::Resultado<bool> alternar() override {
+        std::lock_guard g(m);
+        pedidos.emplace_back("alternar");
+        return true;
+    }
+    nucleo::Resultado<bool> saltar(std::chrono::microseconds paso) override {
+        std::lock_guard g(m);
+        pedidos.push_back(fmt::format("saltar {}", paso.count()));
+        return true;
+    }
+};
 
 class TvWebArranque : public ::testing::Test {
 protected:
@@ -42,10 +62,12 @@ protected:
 
     // No home-network adapter unless a test gives one.
     std::shared_ptr<plataforma::prueba::AdaptadoresFijos> red = std::make_shared<plataforma::prueba::AdaptadoresFijos>();
+    std::shared_ptr<MediosAnotados> medios = std::make_shared<MediosAnotados>();
 
     void SetUp() override {
         ASSERT_NE(base, 0);
         plataforma::fijar_adaptadores(red);
+        plataforma::fijar_medios(medios);
         maquina.variable("KESTRUN_TVVYR_PUERTO", std::to_string(base));
         a.emplace();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
@@ -53,6 +75,7 @@ protected:
     void TearDown() override {
         a.reset();
         plataforma::fijar_adaptadores(nullptr);
+        plataforma::fijar_medios(nullptr);
     }
 
     Json llamar(const std::string& comando, Json args = Json::object()) {
@@ -188,6 +211,15 @@ TEST_F(TvWebArranque, tabla_de_rutas_metodos_y_host) {
             EXPECT_TRUE(c.cerrada());
         }
     }
+}
+
+// The TV's remote keys move and pause the video on the PC, and the TV is told nothing back.
+TEST_F(TvWebArranque, las_teclas_del_mando_de_la_tv_mueven_el_video_del_pc) {
+    empezar();
+    for (const char* tecla : {"mas", "menos", "pausa"})
+        EXPECT_EQ(estado_de(pedir("/" + codigo + "/mando/" + tecla)), "HTTP/1.1 204 No Content") << tecla;
+    std::lock_guard g(medios->m);
+    EXPECT_EQ(medios->pedidos, (std::vector<std::string>{"saltar 10000000", "saltar -10000000", "alternar"}));
 }
 
 TEST_F(TvWebArranque, head_da_la_cabeza_del_get_sin_cuerpo) {

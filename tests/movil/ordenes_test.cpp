@@ -310,6 +310,49 @@ TEST_F(OrdenesMovil, las_ordenes_de_sonido_y_video_llegan_a_la_salida_y_al_repro
     plataforma::fijar_sonido(nullptr);
 }
 
+// With no player that takes a jump (none, or one that fails), the keys of the player in front:
+// its own combination, YouTube's letters in a browser showing it, nothing for any other window.
+TEST_F(OrdenesMovil, sin_reproductor_que_salte_se_pulsan_las_teclas_del_que_esta_delante) {
+    auto medios = std::make_shared<MediosAnotados>();
+    auto teclas = std::make_shared<TecladoAnotado>();
+    plataforma::fijar_medios(medios);
+    plataforma::fijar_teclado(teclas);
+    using P = std::vector<plataforma::Pulsacion>;
+    const std::string sin_video = "Pon el vídeo delante en el PC para poder saltar.";
+    struct Caso {
+        std::optional<movil::VentanaMovil> delante;
+        int valor;
+        std::string error;
+        P teclas;
+    };
+    const Caso casos[] = {
+        {movil::VentanaMovil{"vlc", "película.mkv - VLC"}, 1, "", {{0x12, true}, {0x27, true}, {0x27, false}, {0x12, false}}},
+        {movil::VentanaMovil{"vlc", ""}, -1, "", {{0x12, true}, {0x25, true}, {0x25, false}, {0x12, false}}},
+        {movil::VentanaMovil{"mpv", "x"}, 1, "", {{0x27, true}, {0x27, false}}},
+        {movil::VentanaMovil{"firefox-esr", "Tráiler - YOUTUBE — Mozilla Firefox"}, -1, "", {{0x4A, true}, {0x4A, false}}},
+        {movil::VentanaMovil{"chromium", "Vídeo - YouTube"}, 1, "", {{0x4C, true}, {0x4C, false}}},
+        {movil::VentanaMovil{"firefox", "Otra web"}, -1, "", {{0x25, true}, {0x25, false}}},
+        {movil::VentanaMovil{"gedit", "notas.txt"}, 1, sin_video, {}},
+        {movil::VentanaMovil{"VLC", ""}, 1, sin_video, {}},
+        {std::nullopt, 1, sin_video, {}},
+    };
+    for (const auto& c : casos) {
+        pc->ventana = c.delante;
+        teclas->enviadas.clear();
+        EXPECT_EQ(orden(fmt::format(R"({{"orden":"video_saltar","valor":{}}})", c.valor), false), c.error)
+            << (c.delante ? c.delante->programa : "none");
+        EXPECT_EQ(teclas->enviadas, c.teclas) << (c.delante ? c.delante->programa : "none");
+    }
+    // The TV's remote goes the same way: a jump by the window in front, a pause by the media key.
+    pc->ventana = movil::VentanaMovil{"mpv", ""};
+    teclas->enviadas.clear();
+    EXPECT_TRUE(movil::control_medios(*pc, false));
+    EXPECT_TRUE(movil::pausar_medios());
+    EXPECT_EQ(teclas->enviadas, (P{{0x25, true}, {0x25, false}, {0xB3, true}, {0xB3, false}}));
+    plataforma::fijar_teclado(nullptr);
+    plataforma::fijar_medios(nullptr);
+}
+
 // A combination goes down in order and up in reverse order, in one batch; every name of the
 // table has its key, and no other name.
 TEST(TeclasMovil, una_combinacion_baja_en_orden_y_sube_al_reves) {

@@ -42,7 +42,7 @@ TEST_F(AjustesTv, texto_exacto_por_defecto_y_completo) {
     tvvyr::Ajustes a;
     a.tv = tvvyr::Pantalla{"dev1", "Salón (2)"};
     a.codigo_web = "012345";
-    a.cast = tvvyr::Equipo{"abc", "Cocina", "Chromecast", "192.168.1.40", 8009};
+    a.cast = tvvyr::Equipo{"abc", "Cocina", "Chromecast", "192.168.1.40", 8009, ""};
     tvvyr::guardar_ajustes(a);
     EXPECT_EQ(leer_archivo(),
               R"x({"tv":{"id":"dev1","nombre":"Salón (2)"},"a_la_primera":false,"calidad_web":"","sonido_web":"",)x"
@@ -62,9 +62,9 @@ TEST_F(AjustesTv, formas_que_se_leen) {
     tvvyr::Ajustes en_lista;
     en_lista.tv = tvvyr::Pantalla{"id", "Nombre"};
     en_lista.calidad_web = "alta";
-    en_lista.cast = tvvyr::Equipo{"c", "", "", "", 0};
+    en_lista.cast = tvvyr::Equipo{"c", "", "", "", 0, ""};
     tvvyr::Ajustes cast_lista;
-    cast_lista.cast = tvvyr::Equipo{"c", "n", "m", "1.2.3.4", 0};
+    cast_lista.cast = tvvyr::Equipo{"c", "n", "m", "1.2.3.4", 0, ""};
     const Caso casos[] = {
         {"{}", {}},
         {"[]", {}},

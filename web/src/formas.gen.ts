@@ -473,7 +473,7 @@ export interface ComandosDeclarados {
   lootvyr_cambiar: { args: { avisos?: boolean | null; abrirEn?: string | null; ocultas?: string[] | null; juego?: string | null; oculto?: boolean | null; }; respuesta: null };
   lootvyr_marcar: { args: { carpeta: string; obtenido: boolean; }; respuesta: null };
   lootvyr_visto: { args: Record<string, never>; respuesta: null };
-  shopvyr_buscar: { args: { tienda: string; pagina: number; filtros: unknown; }; respuesta: { total: number; mas: boolean; fallos: unknown; moneda: string | null; topes: unknown; } };
+  shopvyr_buscar: { args: { tienda: string; pagina: number; filtros: unknown; }; respuesta: { juegos: unknown; total: number; mas: boolean; fallos: string[]; moneda: string; topes: number[]; } };
   shopvyr_deseados: { args: Record<string, never>; respuesta: unknown };
   shopvyr_deseados_claves: { args: Record<string, never>; respuesta: string[] };
   shopvyr_desear: { args: { juegos: unknown[]; si: boolean; }; respuesta: null };
@@ -507,7 +507,7 @@ export interface ComandosDeclarados {
   tvvyr_web_echar: { args: { ip: string; }; respuesta: EstadoTvWeb };
   tvvyr_web_monitores: { args: Record<string, never>; respuesta: { id: string; nombre: string; }[] };
   tvvyr_archivo_elegir: { args: Record<string, never>; respuesta: EstadoTvWeb | null };
-  tvvyr_cast_buscar: { args: { segundos: number; }; respuesta: EquipoCast[] };
+  tvvyr_cast_buscar: { args: { segundos?: number | null; }; respuesta: EquipoCast[] };
   tvvyr_cast_enviar: { args: { equipo: unknown; reciente?: boolean | null; }; respuesta: EstadoCast };
   tvvyr_cast_estado: { args: Record<string, never>; respuesta: EstadoCast };
   tvvyr_cast_parar: { args: Record<string, never>; respuesta: null };
@@ -2178,7 +2178,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   shopvyr_buscar: {
     args: { c: "objeto", campos: [{ clave: "tienda", forma: { c: "texto" } }, { clave: "pagina", forma: { c: "entero" } }, { clave: "filtros", forma: { c: "json" } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "total", forma: { c: "entero" } }, { clave: "mas", forma: { c: "logico" } }, { clave: "fallos", forma: { c: "json" } }, { clave: "moneda", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "topes", forma: { c: "json" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "juegos", forma: { c: "json" } }, { clave: "total", forma: { c: "entero" } }, { clave: "mas", forma: { c: "logico" } }, { clave: "fallos", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "moneda", forma: { c: "texto" } }, { clave: "topes", forma: { c: "lista", de: [{ c: "entero" }] } }] },
   },
   shopvyr_deseados: {
     args: { c: "objeto", campos: [] },
@@ -2313,7 +2313,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     respuesta: { c: "alternativas", de: [{ c: "nombre", v: "EstadoTvWeb" }, { c: "nulo" }] },
   },
   tvvyr_cast_buscar: {
-    args: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }] },
+    args: { c: "objeto", campos: [{ clave: "segundos", opcional: true, forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
     respuesta: { c: "lista", de: [{ c: "nombre", v: "EquipoCast" }] },
   },
   tvvyr_cast_enviar: {
