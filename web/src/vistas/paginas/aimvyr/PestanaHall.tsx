@@ -191,7 +191,7 @@ export function PestanaHall({
       )}
       {hall &&
         (hall.activo ? (
-          <div className="aim-bloque">
+          <div className="aim-bloque" data-prueba="estado-hall">
             <Casilla marcada={hall.compartir} color={COLOR} alCambiar={(si) => void invocar("aimvyr_compartir", { si }).then(setHall, () => {})}>
               {traducir("Compartir mi configuración")}
             </Casilla>
@@ -206,10 +206,16 @@ export function PestanaHall({
                 onBlur={() => void invocar("bench_apodo_cambiar", { apodo: apodo.trim().slice(0, 20) }).then((a) => setHall({ ...hall, apodo: a, elegido: true }), () => {})}
               />
             </div>
-            <p className="texto-tenue">{traducir(textosHall(hall).comparte)}</p>
+            <p className="texto-tenue" data-comparte="si">
+              {traducir(textosHall(hall).comparte)}
+            </p>
           </div>
         ) : (
-          <p className="texto-tenue">{traducir(textosHall(hall).comparte)}</p>
+          <div className="aim-bloque" data-prueba="estado-hall">
+            <p className="texto-tenue" data-comparte="no">
+              {traducir(textosHall(hall).comparte)}
+            </p>
+          </div>
         ))}
       <p className="texto-tenue">{traducir(datosModo(modo).linea)}</p>
     </div>
