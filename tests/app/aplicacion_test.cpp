@@ -458,6 +458,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"test_borrar_caches", Json::object()},
         {"test_ultimo_envio", Json::object()},
         {"ventana_pantalla_completa", {{"activa", false}}},
+        {"ventana_sala_3d", {{"activa", false}}},
     };
 }
 

@@ -592,6 +592,24 @@ void preparar_hall(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
     m.variable("KESTRUN_FIXVYR_URL", s.url("/tablon/"));
 }
 
+// "aimvyr": the backend of the aim trainer's hall of fame on loopback. Its ranking has two runs of
+// the 30-second grid, one by a player whose nickname is markup, one by a player who shares a
+// configuration; the ticket service fails, so no run of the walk goes to the hall.
+void preparar_aimvyr(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
+    s.ruta("GET", "/rest/v1/publico", [](const apoyo::PeticionRecibida& p) {
+        Json f = {{"actualizado", "a1"}};
+        if (p.consulta.find("datos") != std::string::npos)
+            f["datos"] = Json::parse(R"({"categorias":{"rejilla:30":{"top":[
+                {"apodo":"<img src=x onerror=alert(1)>","clave":1,"fecha":1765000000000,"valor":9100,"precision":91,"ms_diana":480,"config":null,"creador":false},
+                {"apodo":"Ana","clave":2,"fecha":1765100000000,"valor":8400,"precision":88,"ms_diana":510,"creador":true,
+                 "config":{"game":"cs2","sens":1.25,"cm360":41.563,"dpi":800,"vertical":1,"fov":106.3,"crosshair":null,"screen":"43e","hz":144,"fps":240}}],
+                "valores":[9100,8400,5000]}}})");
+        return apoyo::RespuestaFalsa{200, {{"Content-Type", "application/json"}}, nucleo::json::escribir(Json::array({f}))};
+    });
+    s.responder("POST", "/rest/v1/rpc/aimvyr_ticket", 503, R"({"message":"fuera de servicio"})", "application/json");
+    m.variable("KESTRUN_BACKEND_URL", s.url("/rest/v1/"));
+}
+
 // The fixes board: reports of one game kept in memory, changed by the calls as the board would.
 class TablonFalso {
 public:
@@ -1643,6 +1661,11 @@ TEST(CanalPruebas, servir) {
     if (escenario.count("hall")) {
         hall.emplace();
         preparar_hall(*hall, maquina);
+    }
+    std::optional<apoyo::ServidorHttp> aimvyr;
+    if (escenario.count("aimvyr")) {
+        aimvyr.emplace();
+        preparar_aimvyr(*aimvyr, maquina);
     }
     // "social": the social script as a loopback fake. Its snapshot, made a minute ago, has live
     // streams of Elden Ring and of a game not installed; Elden Ring's streams by language come from

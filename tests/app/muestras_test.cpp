@@ -909,6 +909,7 @@ const Muestra kMuestras[] = {
     {"replay_directo_parar", "replay_directo_parar", "{}"},
     {"estres_no_apagar", "estres_no_apagar", "{}"},
     {"ventana_pantalla_completa", "ventana_pantalla_completa", R"({"activa":false})"},
+    {"ventana_sala_3d", "ventana_sala_3d", R"({"activa":false})"},
     {"bienvenida_terminar", "bienvenida_terminar", R"({"conWindows":false,"contribuir":false})"},
     {"replay_directo_parar_ya", "replay_directo_parar_ya", "{}"},
     {"replay_directo_alerta_probar", "replay_directo_alerta_probar", "{}"},
