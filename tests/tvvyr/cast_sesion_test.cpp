@@ -19,6 +19,7 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "receptor_falso.hpp"
 #include "replay/fragmentos_tv.hpp"
+#include "tvvyr/cast/calidad.hpp"
 #include "tvvyr/cast/sesion.hpp"
 #include "tvvyr/red.hpp"
 #include "tvvyr/web/emision.hpp"

@@ -11,6 +11,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "plataforma/programa_hijo.hpp"
+#include "tvvyr/cast/calidad.hpp"
 #include "tvvyr/cast/canal.hpp"
 #include "tvvyr/cast/descubrir.hpp"
 #include "tvvyr/codificadores.hpp"
@@ -432,12 +433,6 @@ double retraso(Avance& a, Instante ahora, bool reproduciendo, double tiempo) {
         return 0;
     }
     return atraso;
-}
-
-std::string calidad_para_modelo(std::string_view modelo, std::string_view calidad) {
-    if (modelo == "Chromecast" && (calidad == "muy_alta" || calidad == "alta")) return "media";
-    if (modelo == "Chromecast Ultra" && calidad == "muy_alta") return "alta";
-    return std::string(calidad);
 }
 
 std::optional<std::uint32_t> leer_ipv4(std::string_view texto) {

@@ -42,8 +42,6 @@ struct Avance {
 };
 double retraso(Avance& a, nucleo::reloj::Mono::time_point ahora, bool reproduciendo, double tiempo);
 
-// The first Chromecasts cannot decode the higher qualities smoothly.
-std::string calidad_para_modelo(std::string_view modelo, std::string_view calidad);
 // Dotted decimal only, in host byte order.
 std::optional<std::uint32_t> leer_ipv4(std::string_view texto);
 // A private address inside the network of one of the PC's addresses (prefixes taken as 8 to 32),
