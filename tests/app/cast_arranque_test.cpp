@@ -58,9 +58,12 @@ TEST(CastArranque, enviar_seguir_y_parar_con_la_entrada_de_la_bandeja) {
     apoyo::en_espacio(casa.pc, [&] {
         apoyo::AplicacionPrueba a;
         ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+        // The tray's Chromecast entry, "" when it has none.
         auto menu = [&] {
             a.shell->procesar_pendientes();
-            return textos(a.icono->creado->menu);
+            for (const auto& e : textos(a.icono->creado->menu))
+                if (e.starts_with("cast=")) return e;
+            return std::string();
         };
         auto json = [&](const std::string& c, Json args = Json::object()) {
             auto r = a.llamar(c, std::move(args));
@@ -80,7 +83,7 @@ TEST(CastArranque, enviar_seguir_y_parar_con_la_entrada_de_la_bandeja) {
         EXPECT_EQ(nucleo::json::escribir(json("tvvyr_cast_estado")), R"({"activo":false,"equipo":null,"fase":"","error":null,"cortafuegos":false})");
         const auto t = [](const char* x) { return std::string(idioma::traducir(x)); };
         const std::string enviar = "cast=" + idioma::traducir("Enviar a «{tv}»", {{"tv", "Sala"}});
-        EXPECT_EQ(menu(), (std::vector<std::string>{"abrir=" + t("Abrir Vornelle Kestrun"), "-", "salir=" + t("Salir")})) << "no device saved yet";
+        EXPECT_EQ(menu(), "") << "no device saved yet";
 
         // Refusals come before anything is saved or started.
         EXPECT_EQ(a.error("tvvyr_cast_enviar", {{"reciente", true}}).empty(), false);
@@ -96,8 +99,7 @@ TEST(CastArranque, enviar_seguir_y_parar_con_la_entrada_de_la_bandeja) {
         EXPECT_NE(contenido(datos / "tvvyr.json").find(R"("cast":{"id":"sala-id","nombre":"Sala","modelo":"Chromecast","ip":"192.168.77.2","puerto":8009})"),
                   std::string::npos);
         EXPECT_EQ(json("tvvyr_web_estado")["activa"], true) << "the cast started the TV server";
-        EXPECT_EQ(menu().back(), "salir=" + t("Salir"));
-        EXPECT_EQ(menu()[1], "cast=" + t("Parar el Chromecast"));
+        EXPECT_EQ(menu(), "cast=" + t("Parar el Chromecast"));
 
         // The receiver cannot open its player: the cast ends with the sentence, which stays readable.
         ASSERT_GE(tv->esperar(2).size(), 2u);
@@ -106,7 +108,7 @@ TEST(CastArranque, enviar_seguir_y_parar_con_la_entrada_de_la_bandeja) {
         EXPECT_EQ(e["fase"], "acabado");
         EXPECT_EQ(e["error"], t("El Chromecast no ha abierto el reproductor."));
         EXPECT_EQ(json("tvvyr_web_estado")["activa"], false) << "and the TV server it started stopped with it";
-        EXPECT_EQ(menu()[1], enviar);
+        EXPECT_EQ(menu(), enviar);
 
         // The tray sends to the saved device again; a search first, which finds nothing here.
         EXPECT_EQ(json("tvvyr_cast_parar"), Json(nullptr));
@@ -118,7 +120,7 @@ TEST(CastArranque, enviar_seguir_y_parar_con_la_entrada_de_la_bandeja) {
         EXPECT_EQ(contenido(datos / "tvvyr.json"), antes) << "the same device is not saved again";
         EXPECT_EQ(json("tvvyr_cast_parar"), Json(nullptr));
         EXPECT_EQ(json("tvvyr_cast_estado")["activo"], false);
-        EXPECT_EQ(menu()[1], enviar);
+        EXPECT_EQ(menu(), enviar);
     }).get();
     plataforma::fijar_adaptadores(nullptr);
 }

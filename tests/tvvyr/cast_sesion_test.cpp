@@ -26,6 +26,7 @@
 #include "tvvyr/web/estado_web.hpp"
 #include "tvvyr/web/servidor.hpp"
 
+namespace prueba_cast_sesion {
 namespace {
 
 using namespace std::chrono_literals;
@@ -462,3 +463,4 @@ TEST_F(SesionCast, la_cuarta_carga_fallida_acaba_y_sin_visita_de_la_tv_culpa_al_
 }
 
 }  // namespace
+}  // namespace prueba_cast_sesion
