@@ -152,6 +152,7 @@
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
 #include "shopvyr/conectar_busqueda.hpp"
+#include "shopvyr/deseados.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace app {
@@ -565,6 +566,7 @@ void Aplicacion::conectar_areas() {
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
     shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
+    shopvyr::conectar_deseados(d, shopvyr_, biblioteca_);
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;
