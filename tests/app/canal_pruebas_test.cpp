@@ -1697,9 +1697,9 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_SOCIAL_TWITCH_IMG_URL", y.base());
     }
     // "tienda": the four stores as loopback fakes. Steam says "more" in the search across stores and
-    // names the United States as this PC's country in its answer to "hades" (so answers move to
-    // dollars from then on); a GOG search without text answers late, after a search for "hades"
-    // has answered, so a walk sees the older answer dropped. The wishlist holds 299 wishes, so one
+    // names Brazil as this PC's country in its answer to "hades" (so answers move to reais from
+    // then on); a GOG search for "ha" answers late, after a search for "hades" has
+    // answered, so a walk sees the older answer dropped. The wishlist holds 299 wishes, so one
     // more fits and the next is refused as full.
     std::optional<apoyo::TiendasFalsas> tiendas_falsas;
     if (escenario.count("tienda")) {
@@ -1708,12 +1708,13 @@ TEST(CanalPruebas, servir) {
         for (const auto& [var, valor] : t.variables()) maquina.variable(var, valor);
         maquina.variable("KESTRUN_PRECIOS_URL", t.servidor.base());
         t.fijar("steam", {{{"Portal 2", 999}, {"Hades", 2499}, {"Celeste", 0}}, 60});
-        // Searching "hades" is what tells the store page that this PC is in the United States.
-        t.galleta_steam("hades", "steamCountry=US%7Cabcdef; path=/");
+        // Spanish by its locale until Steam's answer to "hades" says this PC is in Brazil.
+        maquina.variable("LANG", "es_ES.UTF-8");
+        t.galleta_steam("hades", "steamCountry=BR%7Cabcdef; path=/");
         t.fijar("gog", {{{"Portal 2", 749, "USD"}, {"Stardew Valley", 1399, "USD"}}, 2});
         t.fijar("epic", {{{"Alan Wake 2", 4999}}, 1});
         t.fijar("xbox", {{{"Forza Horizon 5", 5999}}, 1});
-        t.fijar_gog("", {{{"Lento Viejo", 100, "USD"}}, 1, 200, std::chrono::milliseconds(2500)});
+        t.fijar_gog("ha", {{{"Lento Viejo", 100, "USD"}}, 1, 200, std::chrono::milliseconds(2500)});
         t.fijar_gog("hades", {{{"Hades", 2099, "USD"}}, 1});
         Json deseos = Json::array();
         for (int i = 0; i < 299; ++i)
