@@ -1,15 +1,18 @@
 #include "aimvyr/conectar.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <thread>
 
 #include "aimvyr/cache.hpp"
+#include "aimvyr/envio.hpp"
 #include "aimvyr/resultados.hpp"
 #include "contribuir/compartir.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
+#include "supabase/supabase.hpp"
 #include "tiendas/steam.hpp"
 
 namespace aimvyr {
@@ -23,6 +26,26 @@ Json estado_hall(const Vecinos& v) { return Json(contribuir::estado_compartir(*v
 }  // namespace
 
 bool HallDeAjustes::compartir_en_hall() { return leer_ajustes().compartir.value_or(true); }
+
+Json PartidasParaContribuir::partidas() { return leer_datos(*estado_); }
+
+std::optional<Json> PartidasParaContribuir::registro_partida(const Json& partida, std::string_view apodo, bool compartir) {
+    return preparar_envio(partida, apodo, compartir);
+}
+
+void PartidasParaContribuir::marcar_partidas_enviadas(const std::vector<std::uint64_t>& fechas) {
+    if (fechas.empty()) return;
+    juntar_datos(*estado_, [&](const Json& actual) -> std::optional<Json> {
+        Json nueva = actual;
+        for (auto& p : nueva) {
+            auto f = p.is_object() ? p.find("fecha") : p.end();
+            if (f == p.end() || !f->is_number_integer() || (!f->is_number_unsigned() && f->get<std::int64_t>() < 0)) continue;
+            if (std::find(fechas.begin(), fechas.end(), f->get<std::uint64_t>()) != fechas.end())
+                p[supabase::kAimvyrEnviada] = true;
+        }
+        return nueva;
+    });
+}
 
 void PartidasDelEstado::juntar_partidas(const std::function<std::optional<Json>(const Json& actual)>& fusion) {
     juntar_datos(*estado_, fusion);

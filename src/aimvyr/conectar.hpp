@@ -42,6 +42,18 @@ public:
     bool compartir_en_hall() override;
 };
 
+// The saved runs as the contributions choose among them and mark the sent ones.
+class PartidasParaContribuir final : public contribuir::PartidasAimvyr, public puente::DeArea {
+public:
+    explicit PartidasParaContribuir(std::shared_ptr<Estado> e) : DeArea("aimvyr"), estado_(std::move(e)) {}
+    Json partidas() override;
+    std::optional<Json> registro_partida(const Json& partida, std::string_view apodo, bool compartir) override;
+    void marcar_partidas_enviadas(const std::vector<std::uint64_t>& fechas) override;
+
+private:
+    std::shared_ptr<Estado> estado_;
+};
+
 // An imported history's runs merged under the cached list's lock.
 class PartidasDelEstado final : public configuracion::PartidasAimvyr, public puente::DeArea {
 public:

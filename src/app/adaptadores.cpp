@@ -1,6 +1,8 @@
 #include "app/adaptadores.hpp"
 
 #include "contribuir/metricas.hpp"
+#include "contribuir/servidor.hpp"
+#include "contribuir/sobre.hpp"
 
 #include "idioma/idioma.hpp"
 
@@ -145,9 +147,9 @@ std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equ
 bool MetricasCompartidas::rutas() { return contribuir::leer_metricas().rutas; }
 
 nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
-    auto url = servidor_contribuciones();
-    if (!url || url->empty()) return nucleo::fallo("servidor no disponible");
-    return catalogo::Servidor{*url};
+    auto s = contribuir::leer_servidor(*envio_);
+    if (!s) return nucleo::fallo("servidor no disponible");
+    return catalogo::Servidor{s->url};
 }
 
 void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(hilo)); }
@@ -224,11 +226,14 @@ void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.sh
 
 bool ContribucionServidores::envio_activado() { return supabase::estado_envio(*envio_).activado; }
 bool ContribucionServidores::rutas() { return contribuir::leer_metricas().rutas; }
-std::string ContribucionServidores::instalacion() { return supabase::instalacion(*envio_); }
+std::string ContribucionServidores::instalacion() {
+    return contribuir::instalacion_enviada(supabase::instalacion(*envio_));
+}
 nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
     auto s = servidor_->leer_servidor();
     if (!s) return s.error();
-    return catalogo::enviar_por_http(*s, sobre);
+    if (auto fallo = contribuir::enviar_lote(*envio_, s->url, sobre)) return nucleo::fallo(*fallo);
+    return nucleo::hecho();
 }
 
 VentanaDelante::VentanaDelante() : DeArea("app"), va_(plataforma::ventana_activa()) {}
@@ -264,6 +269,16 @@ sensores_instalar::Imagen SensoresDeLaAplicacion::imagen() {
     if (auto yo = plataforma::procesos()->ejecutable_actual()) i.ruta = yo->parent_path() / "vornelle-sensores";
     i.sha256 = kHuellaSensores;
     return i;
+}
+
+void MenuDeLaBandeja::refrescar() {
+    app_.shell().en_hilo_principal([&app = app_] { bandeja::refrescar_menu_bandeja(app); });
+}
+
+// Its words on success are the tray's to ignore: the menu is rebuilt either way.
+nucleo::Resultado<void> TvDeLaBandeja::alternar_tv() {
+    if (auto r = tvvyr::alternar_tv(); !r) return r.error();
+    return nucleo::hecho();
 }
 
 std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
@@ -571,16 +586,7 @@ void ShellParaPotato::anotar_vuelta(const char* texto) { ventana::anotar_vuelta(
 
 void ShellParaPotato::salir(int codigo) { app_.terminar(codigo); }
 
-void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) {
-    // Tests and a second copy of the program on one machine move the server's ports.
-    if (auto v = plataforma::entorno()->variable("KESTRUN_REMOTEVYR_PUERTO")) {
-        unsigned n = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
-            e_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
-    }
-    movil::iniciar(*e_);
-}
+void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) { movil::iniciar(*e_); }
 
 std::string FuentesDelMovil::lista_juegos() {
     // The lock is held for the whole listing, so the phone never sees half a library refresh.

@@ -142,6 +142,7 @@
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
 #include "tvvyr/cast/comandos.hpp"
+#include "tvvyr/comandos.hpp"
 #include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
 #include "tvvyr/web/copia.hpp"
@@ -153,6 +154,7 @@
 #include "shopvyr/conectar.hpp"
 #include "shopvyr/conectar_busqueda.hpp"
 #include "shopvyr/deseados.hpp"
+#include "shopvyr/ficha.hpp"
 #include "shopvyr/peticiones.hpp"
 
 namespace app {
@@ -281,7 +283,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     baterias_ = bateria::crear_estado();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
-    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
+    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(std::make_shared<adaptadores::TvDeLaBandeja>(suplentes_.tvvyr)));
     conexiones_.anotar("savevyr/bd", "carpetas_emulador", contexto_bd_->emuladores());
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
@@ -422,7 +424,9 @@ void Aplicacion::conectar_areas() {
         d, c,
         contribuir::Vecinos{supabase_, std::make_shared<aimvyr::HallDeAjustes>(), std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
                             std::make_shared<emuvyr::comunidad::RegistrosParaContribuir>(emuvyr_), horas_,
-                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_)});
+                            std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_),
+                            std::make_shared<aimvyr::PartidasParaContribuir>(estado_aimvyr_),
+                            std::make_shared<bench::adaptadores::ResultadosParaContribuir>()});
     supabase::conectar(d, c,
                        supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
@@ -467,7 +471,7 @@ void Aplicacion::conectar_areas() {
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
     v_bib->supabase = supabase_;
-    auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
+    auto servidor = std::make_shared<adaptadores::ServidorConfigurado>(supabase_);
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
     auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>(hw_);
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>(tiendas_);
@@ -522,6 +526,7 @@ void Aplicacion::conectar_areas() {
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
     comunidad::registrar_lectores(d, {biblioteca_, tablas_bd_, v_req.equipo, v_req.comparacion});
+    auto equipo_ficha = v_req.equipo;  // the store card's verdict and estimate, wired below
     social_ = std::make_shared<socialvyr::Estado>();
     social_->biblioteca = biblioteca_;
     socialvyr::registrar_comandos(d, social_);
@@ -535,8 +540,31 @@ void Aplicacion::conectar_areas() {
         if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + tvvyr::web::kPuertos - 1 <= 65535)
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
+    // Likewise the phone server's, before the firewall rule below names them.
+    if (auto v = plataforma::entorno()->variable("KESTRUN_REMOTEVYR_PUERTO")) {
+        unsigned n = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
+            movil_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
+    }
     tvvyr::web::conectar(d, tv_web_);
     tvvyr::cast::registrar_comandos(d);
+    tvvyr_ = std::make_shared<tvvyr::Estado>();
+    tvvyr_->bandeja = std::make_shared<adaptadores::MenuDeLaBandeja>(*this);
+    tvvyr_->version = contexto_.configuracion.version;
+    {
+        // TVs reach the TV server, phones the phone server and its gamepad channel (UDP, same ports).
+        const auto tv = tv_web_->primer_puerto;
+        const auto desde = movil_->opciones.primer_puerto;
+        const auto hasta = static_cast<std::uint16_t>(desde + movil_->opciones.puertos - 1);
+        tvvyr_->aberturas = {
+            {tv, static_cast<std::uint16_t>(tv + tvvyr::web::kPuertos - 1), "tcp"},
+            {desde, hasta, "tcp"},
+            {desde, hasta, "udp"},
+        };
+    }
+    movil_->aberturas = tvvyr_->aberturas;
+    tvvyr::registrar_comandos(d, tvvyr_);
     tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
@@ -567,6 +595,7 @@ void Aplicacion::conectar_areas() {
     shopvyr::conectar(d, shopvyr_);
     shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
     shopvyr::conectar_deseados(d, shopvyr_, biblioteca_);
+    shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;

@@ -22,6 +22,8 @@
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
+#include "contribuir/sobre.hpp"
+#include "contribuir_config.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -40,9 +42,6 @@
 #include "plataforma/registro.hpp"
 #include "supabase/supabase.hpp"
 
-#ifndef KESTRUN_SERVIDOR_CONTRIBUCIONES
-#define KESTRUN_SERVIDOR_CONTRIBUCIONES ""
-#endif
 
 namespace app {
 
@@ -106,7 +105,7 @@ std::string instalacion_para_baja(const std::string& guardada) {
 
 std::optional<std::string> servidor_contribuciones() {
     if (auto v = plataforma::entorno()->variable("KESTRUN_SERVIDOR_CONTRIBUCIONES")) return *v;
-    std::string_view de_serie = KESTRUN_SERVIDOR_CONTRIBUCIONES;
+    std::string_view de_serie = kServidorContribuciones;
     if (de_serie.empty()) return std::nullopt;
     return std::string(de_serie);
 }
@@ -143,7 +142,8 @@ void baja(const std::vector<std::string>& args, const EnvioBaja& enviar, std::ch
     DatosBaja d;
     d.id = nucleo::nuevo_uuid();
     d.creado = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(nucleo::reloj::Sistema::to_time_t(nucleo::reloj::ahora())));
-    d.instalacion = instalacion_para_baja(ajustes.instalacion);
+    // The identifier is the fixes board's credential: what leaves the machine is its hash.
+    d.instalacion = contribuir::instalacion_enviada(instalacion_para_baja(ajustes.instalacion));
     if (ajustes.activado) d.maquina = huella_equipo();
     Json registro = registro_baja(args, d);
 

@@ -91,7 +91,8 @@ void to_json(Json& j, const Estres& e) {
         "cpu_modelo", e.cpu_modelo)("gpu_modelo", e.gpu_modelo)("ram_texto", e.ram_texto)(
         "instrucciones", e.instrucciones)("hilos", e.hilos)("ram_gb", f32(e.ram_gb))(
         "opciones", e.opciones ? *e.opciones : Json(nullptr))("sitios_de", o_nulo(e.sitios_de))(
-        "sitios", Json(e.sitios))("avisos", lista(e.avisos))("curva", lista(e.curva))(
+        "sitios", Json(e.sitios))
+        .avisos(e.avisos)("curva", lista(e.curva))(
         "cpu_temp_max", f32(e.cpu_temp_max))("cpu_vatios_max", f32(e.cpu_vatios_max))(
         "cpu_mhz_media", f32(e.cpu_mhz_media))("vcore_max", f32(e.vcore_max))("ram_temp_max", f32(e.ram_temp_max))(
         "gpu_temp_max", f32(e.gpu_temp_max))("gpu_hotspot_max", f32(e.gpu_hotspot_max))(

@@ -92,6 +92,19 @@ using escritura::Objeto;
 }  // namespace
 
 Json real32(float v) { return real(v); }
+
+namespace escritura {
+
+Objeto& Objeto::piezas(const std::optional<Piezas>& p) { return (*this)("piezas", p ? Json(*p) : Json(nullptr)); }
+Objeto& Objeto::avisos(const std::vector<Aviso>& a) { return (*this)("avisos", lista(a)); }
+Objeto& Objeto::pruebas_gpu(const char* clave, const std::vector<GpuRes>& g) { return (*this)(clave, lista(g)); }
+Objeto& Objeto::ajustes(const std::vector<ParTexto>& a) {
+    Json j = Json::array();
+    for (const auto& [nombre, valor] : a) j.push_back(Json::array({nombre, valor}));
+    return (*this)("ajustes", std::move(j));
+}
+
+}  // namespace escritura
 float leer_real32(const Json& j) { return leer_real<float>(j); }
 
 Json pares_a_json(const std::vector<Par>& pares) {
@@ -183,16 +196,16 @@ void to_json(Json& j, const Lab& l) {
         for (float c : fila) f.push_back(real(c));
         matriz.push_back(std::move(f));
     }
-    Json ajustes = Json::array();
-    for (const auto& [a, b] : l.ajustes) ajustes.push_back(Json::array({a, b}));
     Objeto{j}("fecha", l.fecha)("version", l.version)("version_gpu", l.version_gpu)("kestrun", l.kestrun)("os", l.os)(
         "etiqueta", l.etiqueta)("repeticiones", l.repeticiones)("cpu_modelo", l.cpu_modelo)(
-        "gpu_modelo", l.gpu_modelo)("hilos", l.hilos)("ram_texto", l.ram_texto)(
-        "piezas", l.piezas ? Json(*l.piezas) : Json(nullptr))("instrucciones", l.instrucciones)("puntos", Json(l.puntos))(
-        "datos", lista(l.datos))("escalado", pares_a_json(l.escalado))("nucleos", lista(l.nucleos))(
-        "entre_nucleos", std::move(matriz))("curva", pares_a_json(l.curva))("ancho_hilos", pares_a_json(l.ancho_hilos))(
-        "gpu", lista(l.gpu))("dx12", lista(l.dx12))("curva_gpu", pares_a_json(l.curva_gpu))("ajustes", std::move(ajustes))(
-        "avisos", lista(l.avisos))("valida", l.valida)("enviada", l.enviada)("no_mejora", l.no_mejora)("mejor", l.mejor);
+        "gpu_modelo", l.gpu_modelo)("hilos", l.hilos)("ram_texto", l.ram_texto)
+        .piezas(l.piezas)("instrucciones", l.instrucciones)("puntos", Json(l.puntos))("datos", lista(l.datos))(
+            "escalado", pares_a_json(l.escalado))("nucleos", lista(l.nucleos))("entre_nucleos", std::move(matriz))(
+            "curva", pares_a_json(l.curva))("ancho_hilos", pares_a_json(l.ancho_hilos))
+        .pruebas_gpu("gpu", l.gpu)
+        .pruebas_gpu("dx12", l.dx12)("curva_gpu", pares_a_json(l.curva_gpu))
+        .ajustes(l.ajustes)
+        .avisos(l.avisos)("valida", l.valida)("enviada", l.enviada)("no_mejora", l.no_mejora)("mejor", l.mejor);
 }
 
 void from_json(const Json& j, Lab& l) {

@@ -143,6 +143,13 @@ public:
         nucleo::json::anadir_nueva(j_, clave, Json(std::forward<V>(valor)));
         return *this;
     }
+    // The pieces every benchmark record writes alike, each under its one key: the machine's parts
+    // ("piezas", null when absent), the warnings ("avisos"), a list of graphics tests under the
+    // key given ("gpu" or "dx12") and the settings pairs ("ajustes").
+    Objeto& piezas(const std::optional<Piezas>& p);
+    Objeto& avisos(const std::vector<Aviso>& a);
+    Objeto& pruebas_gpu(const char* clave, const std::vector<GpuRes>& g);
+    Objeto& ajustes(const std::vector<ParTexto>& a);
 
 private:
     Json& j_;

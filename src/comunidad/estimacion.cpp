@@ -503,6 +503,22 @@ std::optional<Estimacion> estimar_fps(const requisitos::Hw& hw, const std::vecto
     return e;
 }
 
+namespace {
+
+// The game's community record; nothing at all (outer) when the loaded store is broken: a failed
+// load answers no estimate rather than a guess without it.
+std::optional<std::optional<bd::JuegoComunidad>> registro_de_tablas(const bd::Tablas* tablas, std::string_view id,
+                                                                  std::string_view nombre) {
+    if (!tablas) return std::optional<bd::JuegoComunidad>{};
+    if (tablas->comunidad.danada()) return std::nullopt;
+    return tablas->comunidad.leer([&](const std::vector<bd::JuegoComunidad>* t) -> std::optional<bd::JuegoComunidad> {
+        if (!t) return std::nullopt;
+        return registro_comunidad(*t, id, nombre);
+    });
+}
+
+}  // namespace
+
 std::optional<Estimacion> tarea_fps_estimados(requisitos::Equipo& equipo, Comparacion& comparacion, const bd::Tablas* tablas,
                                               const std::string& id, const std::string& nombre,
                                               const std::optional<std::string>& carpeta) {
@@ -510,18 +526,31 @@ std::optional<Estimacion> tarea_fps_estimados(requisitos::Equipo& equipo, Compar
     auto hw = equipo.leer_hw();
     if (!hw) return std::nullopt;
     const auto sesiones = fps::sesiones_de_juego(id);
-    std::optional<bd::JuegoComunidad> registro;
-    if (tablas) {
-        // A store left broken by a failed load answers nothing rather than a guess without it.
-        if (tablas->comunidad.danada()) return std::nullopt;
-        registro = tablas->comunidad.leer([&](const std::vector<bd::JuegoComunidad>* t) -> std::optional<bd::JuegoComunidad> {
-            if (!t) return std::nullopt;
-            return registro_comunidad(*t, id, nombre);
-        });
-    }
-    auto e = estimar_fps(*hw, sesiones, registro ? &*registro : nullptr, comparado);
+    auto registro = registro_de_tablas(tablas, id, nombre);
+    if (!registro) return std::nullopt;
+    auto e = estimar_fps(*hw, sesiones, *registro ? &**registro : nullptr, comparado);
     if (!e) return std::nullopt;
     rellenar_opciones(*e, *hw, sesiones, carpeta ? reescaladores_de(*carpeta) : Reescaladores{});
+    return e;
+}
+
+std::optional<Estimacion> resumen_juego(requisitos::Equipo& equipo, const bd::Tablas* tablas, const std::string& clave,
+                                        const std::string& nombre, const std::optional<requisitos::Req>& minimo,
+                                        const std::optional<requisitos::Req>& recomendado) {
+    auto hw = equipo.leer_hw();
+    if (!hw) return std::nullopt;
+    Entrada entrada;
+    entrada.minimo = minimo;
+    entrada.recomendado = recomendado;
+    std::optional<Detalle> comparado;
+    if (minimo || recomendado) comparado = Detalle{veredicto_requisitos(perfil_de(*hw), entrada), minimo, recomendado};
+    // A game without a key is no library game: it has no measured sessions.
+    const auto sesiones = clave.empty() ? std::vector<fps::Sesion>{} : fps::sesiones_de_juego(clave);
+    auto registro = registro_de_tablas(tablas, clave, nombre);
+    if (!registro) return std::nullopt;
+    auto e = estimar_fps(*hw, sesiones, *registro ? &**registro : nullptr, comparado);
+    if (!e) return std::nullopt;
+    rellenar_opciones(*e, *hw, sesiones, Reescaladores{});
     return e;
 }
 

@@ -93,6 +93,13 @@ std::optional<savevyr::bd_vornelle::JuegoComunidad> registro_comunidad(
     const std::vector<savevyr::bd_vornelle::JuegoComunidad>& registros, std::string_view id_comunidad,
     std::string_view nombre);
 
+// A game that need not be in the library (a store's card, a deal): its key ("steam:<app id>", or
+// empty), name and requirement sets. Nothing without this PC's record or a source with a figure.
+std::optional<Estimacion> resumen_juego(requisitos::Equipo& equipo, const savevyr::bd_vornelle::Tablas* tablas,
+                                        const std::string& clave, const std::string& nombre,
+                                        const std::optional<requisitos::Req>& minimo,
+                                        const std::optional<requisitos::Req>& recomendado);
+
 // ---- the options -------------------------------------------------------------------------------
 
 struct Reescaladores {

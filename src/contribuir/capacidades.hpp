@@ -2,7 +2,9 @@
 // What the contributions need of areas they never reach as areas of their own: one pass's view of
 // the places games keep their saves and settings (the save engine and the save rules database),
 // the emulated games' records (the emulator saves), the user's marks of library entries (the
-// library) and the aim trainer's hall setting.
+// library), the aim trainer's hall setting and runs, and the benchmarks' stored results.
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "nucleo/json_fwd.hpp"
+#include "nucleo/json.hpp"
 
 namespace biblioteca {
 struct Juego;
@@ -114,6 +116,63 @@ public:
     virtual bool compartir_en_hall() = 0;
 };
 
+// The aim trainer's saved runs: a copy of the list as it is now, the contribution record of one
+// run, and the sent mark set on the runs of the given dates (written at once).
+class PartidasAimvyr {
+public:
+    virtual ~PartidasAimvyr() = default;
+    virtual Json partidas() = 0;
+    virtual std::optional<Json> registro_partida(const Json& partida, std::string_view apodo, bool compartir) = 0;
+    virtual void marcar_partidas_enviadas(const std::vector<std::uint64_t>& fechas) = 0;
+};
+
+// One comparable score of a stored benchmark run: present, the test version it belongs to, its value.
+struct PuntuacionBench {
+    bool hay = false;
+    std::uint32_t clave = 0;
+    double valor = 0;
+};
+
+// What the selection reads of one stored community run (bench.json), in stored order.
+struct ResultadoBench {
+    std::uint64_t fecha = 0;
+    bool valida = false;
+    bool enviada = false;
+    bool no_mejora = false;
+    // The machine it was made on: runs with the same number are comparable; none without parts.
+    std::optional<std::size_t> equipo;
+    std::array<PuntuacionBench, 4> puntos{};  // processor, memory, graphics, total
+    std::optional<Json> registro;              // its community record, when it makes one
+};
+
+// What the selection reads of one stored lab result (benchlab.json), in stored order.
+struct LabBench {
+    std::uint64_t fecha = 0;
+    std::string os;
+    bool valida = false;
+    bool enviada = false;
+    bool no_mejora = false;
+    // Same test versions and same machine: comparable. None without parts.
+    std::optional<std::size_t> grupo;
+    std::optional<std::uint32_t> total;
+    std::optional<Json> registro;
+};
+
+// The benchmark application's stored results. Each call is one step over one file under the
+// benchmark-results lock; flags are set by date on the list as stored at that moment.
+class ResultadosBench {
+public:
+    virtual ~ResultadosBench() = default;
+    virtual std::vector<ResultadoBench> resultados(std::string_view apodo) = 0;
+    // Writes bench.json back with these `no_mejora` values (dates not listed keep theirs).
+    virtual void fijar_no_mejora(const std::map<std::uint64_t, bool>& no_mejora) = 0;
+    virtual std::vector<LabBench> labs(std::string_view apodo) = 0;
+    // Writes benchlab.json back, also when nothing changes.
+    virtual void fijar_no_mejora_labs(const std::map<std::uint64_t, bool>& no_mejora) = 0;
+    // `enviada` set on the runs of these dates; a file with no date listed is left alone.
+    virtual void marcar_enviados(const std::vector<std::uint64_t>& resultados, const std::vector<std::uint64_t>& labs) = 0;
+};
+
 // What the area needs of others; all required (the start-up notes each).
 struct Vecinos {
     std::shared_ptr<supabase::Estado> envio;  // the contribution state (contribuir.json)
@@ -122,6 +181,8 @@ struct Vecinos {
     std::shared_ptr<RegistrosEmulados> emulados;
     std::shared_ptr<horas::Horas> horas;  // play time, with the executables seen running
     std::shared_ptr<Clasificaciones> marcas;
+    std::shared_ptr<PartidasAimvyr> aimvyr;
+    std::shared_ptr<ResultadosBench> bench;
 };
 
 }  // namespace contribuir

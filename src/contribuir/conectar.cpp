@@ -15,6 +15,8 @@ std::shared_ptr<const Vecinos> conectar(puente::Despachador&, puente::Conexiones
     c.anotar("contribuir", "lugares_guardado", v.guardados);
     c.anotar("contribuir", "registros_emulados", v.emulados);
     c.anotar("contribuir", "clasificaciones", v.marcas);
+    c.anotar("contribuir", "partidas_aimvyr", v.aimvyr);
+    c.anotar("contribuir", "resultados_bench", v.bench);
     return std::make_shared<const Vecinos>(std::move(v));
 }
 

@@ -663,6 +663,12 @@ struct SumideroReceptor final : Sumidero {
 
 }  // namespace
 
+std::optional<Direccion> leer_direccion(std::string_view url) {
+    auto d = analizar_url(std::string(url));
+    if (!d) return std::nullopt;
+    return Direccion{d->esquema, d->host};
+}
+
 Resultado<Respuesta> enviar(const Peticion& p) {
     if (auto f = rechazo_hilo_interfaz(p.metodo, p.url)) return *f;
     Opciones o;

@@ -137,6 +137,14 @@ std::optional<std::string> sha256_archivo(const std::filesystem::path& ruta);
 std::optional<std::string> sha256_descriptor(int fd);
 std::string sha256(std::string_view datos);
 
+// An absolute http or https address as the client reads it: the scheme and the host in lower
+// case (an IPv6 host without brackets). Nothing for any other text.
+struct Direccion {
+    std::string esquema;
+    std::string host;
+};
+std::optional<Direccion> leer_direccion(std::string_view url);
+
 // True for addresses a redirect must never reach (nucleo/direcciones.hpp says which), and for
 // "localhost" and its subdomains.
 bool direccion_privada(std::string_view host);

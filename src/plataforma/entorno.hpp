@@ -45,6 +45,9 @@ public:
     // The operating system the program runs on, as the front end names it ("windows", "linux",
     // "macos"). Every stand-in answers its host's; a test may answer another.
     virtual std::string sistema() const;
+    // This computer's own identifier, stable across restarts (the host's machine-id); nothing
+    // when it has none.
+    virtual std::optional<std::string> id_maquina() const;
 };
 
 // The process-wide environment; tests replace it with a fixture machine's.

@@ -304,8 +304,9 @@ Resultado<std::vector<Json>> articulos_steam(Estado& e, std::span<const std::uin
 
 std::string agente_propio(const Estado& e) { return fmt::format("VornelleKestrun/{} (+{})", e.version(), web_propia()); }
 
-nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta) {
-    auto p = peticion(base_precios() + "/api/1.0/" + std::string(ruta), {}, kTiempoLote);
+nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta,
+                                     const std::vector<std::pair<std::string, std::string>>& consulta) {
+    auto p = peticion(base_precios() + "/api/1.0/" + std::string(ruta), consulta, kTiempoLote);
     p.cabeceras.emplace_back("User-Agent", agente_propio(e));
     return p;
 }

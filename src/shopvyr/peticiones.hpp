@@ -133,6 +133,7 @@ nucleo::Resultado<std::vector<Json>> articulos_steam(Estado& e, std::span<const 
 std::string agente_propio(const Estado& e);
 
 // The prepared request to the price-comparison service for a path ("games", "stores").
-nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta);
+nucleo::http::Peticion pedir_precios(const Estado& e, std::string_view ruta,
+                                     const std::vector<std::pair<std::string, std::string>>& consulta = {});
 
 }  // namespace shopvyr

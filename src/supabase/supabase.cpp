@@ -31,6 +31,8 @@ constexpr auto kConexion = 30s;
 // No limit on the whole exchange would let one stalled answer hold the sender forever.
 constexpr auto kTotal = std::chrono::minutes(2);
 constexpr int kRedirecciones = 5;
+// An insert's answer is a status and at most an error text: nothing larger is read.
+constexpr std::size_t kMaxRespuestaInsercion = 8u << 20;
 
 std::string variable_o(const char* nombre, const char* compilada) {
     if (auto v = plataforma::entorno()->variable(nombre); v && !v->empty()) return *v;
@@ -68,6 +70,7 @@ Resultado<http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo
     p.tiempo_conexion = kConexion;
     p.tiempo_total = kTotal;
     p.redirecciones = kRedirecciones;
+    p.tamano_maximo = kMaxRespuestaInsercion;
     auto r = http::enviar(p);
     if (!r) return nucleo::fallo("red: " + r.mensaje());
     return r;

@@ -130,6 +130,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("contribuir", "lugares_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("contribuir", "registros_emulados"), "emuvyr/partidas");
     EXPECT_EQ(proveedor("contribuir", "clasificaciones"), "biblioteca");
+    // The selections read the aim trainer's runs and the benchmarks' stored results through them.
+    EXPECT_EQ(proveedor("contribuir", "partidas_aimvyr"), "aimvyr");
+    EXPECT_EQ(proveedor("contribuir", "resultados_bench"), "bench");
     EXPECT_EQ(proveedor("tiendas", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");

@@ -8,6 +8,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/juegos_identificados.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/servidor_https.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "emuvyr/archivos_datos.hpp"
@@ -15,6 +16,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
 namespace {
@@ -104,9 +106,11 @@ TEST_F(ComunidadEmuvyr, los_seis_comandos_por_el_despachador) {
 // sends the records of the games identified exactly (by serial and by checksum), in the
 // library's order, and leaves out the one known only by its title.
 TEST_F(ComunidadEmuvyr, la_pasada_del_catalogo_manda_solo_los_juegos_exactos) {
-    apoyo::ServidorHttp contribuciones;
-    contribuciones.responder("POST", "/contribuir", 200, R"({"ok":true})");
+    plataforma::prueba::AutoridadDePrueba autoridad{prueba_tls::autoridad().pem};
+    apoyo::ServidorHttps contribuciones;
+    contribuciones.poner("POST", "/contribuir", {200, R"({"ok":true})"});
     m.variable("KESTRUN_SERVIDOR_CONTRIBUCIONES", contribuciones.url("/contribuir"));
+    m.variable("KESTRUN_CONTRIBUCIONES_HOSTS", "localhost");
     const auto serie = identificados.juego("emuvyr:ps2:000000000001", "ps2:s:SLUS-20312", "Carrera (USA) [!]", "SLUS-20312");
     const auto hash = identificados.juego("emuvyr:nes:000000000002", "nes:h:abc", "Aventura (Europe)");
     const auto titulo = identificados.juego("emuvyr:snes:000000000003", "snes:n:mundo", "Mundo (Japan)");

@@ -10,6 +10,7 @@
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"
 #include "app/shell_sin_ventana.hpp"
+#include "contribuir/sobre.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -128,7 +129,8 @@ TEST_F(BajaServidor, envia_el_registro_y_calla_si_va_bien) {
     auto p = servidor.peticiones()[0];
     auto cuerpo = nucleo::json::analizar(p.cuerpo);
     ASSERT_TRUE(cuerpo);
-    EXPECT_EQ((*cuerpo)["installation"], "0123456789abcdef0123456789abcdef");
+    // The board's credential never leaves in the clear: its keyed hash does.
+    EXPECT_EQ((*cuerpo)["installation"], contribuir::instalacion_enviada("0123456789abcdef0123456789abcdef"));
     EXPECT_EQ((*cuerpo)["machine"], nucleo::http::sha256("guid-de-prueba"));
     EXPECT_EQ((*cuerpo)["uninstall"]["reason"], "reinstalar");
     std::string id = (*cuerpo)["id"];
@@ -146,7 +148,7 @@ TEST_F(BajaServidor, sin_consentimiento_no_va_la_maquina_y_la_instalacion_es_nue
     ASSERT_EQ(servidor.cuantas(), 1u);
     auto cuerpo = *nucleo::json::analizar(servidor.peticiones()[0].cuerpo);
     EXPECT_TRUE(cuerpo["machine"].is_null());
-    EXPECT_EQ(cuerpo["installation"].get<std::string>().size(), 32u);
+    EXPECT_EQ(cuerpo["installation"].get<std::string>().size(), 64u);
 }
 
 TEST_F(BajaServidor, un_fallo_a_tiempo_es_la_unica_linea) {

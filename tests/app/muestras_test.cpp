@@ -700,11 +700,24 @@ const Muestra kMuestras[] = {
     {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
     // The file dialog cancelled: the idle state, nothing started.
     {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
+    // A Linux PC with no Wi-Fi and no firewall running: nothing projected, nobody found, the way
+    // open; the notice seen and the page's choices stored.
+    {"tvvyr_estado", "tvvyr_estado", "{}"},
+    {"tvvyr_aviso_visto", "tvvyr_aviso_visto", "{}"},
+    {"tvvyr_guardar", "tvvyr_guardar",
+     R"({"ajustes":{"tv":null,"a_la_primera":false,"calidad_web":"alta","sonido_web":"tv","monitor_web":""}})"},
+    {"tvvyr_conectada", "tvvyr_conectada", "{}"},
+    {"tvvyr_miracast_info", "tvvyr_miracast_info", "{}"},
+    {"tvvyr_buscar", "tvvyr_buscar", "{}"},
+    {"tvvyr_desconectar", "tvvyr_desconectar", "{}"},
+    {"tvvyr_panel", "tvvyr_panel", R"({"que":"cortafuegos"})"},
+    {"tvvyr_red_publica", "tvvyr_red_publica", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     // The owned mark of the fixture library's Elden Ring; the store link handed to the recording opener.
     {"shopvyr_buscar", "shopvyr_buscar", R"({"tienda":"gog","filtros":{"texto":"ring"},"pagina":0})"},
     {"shopvyr_abrir", "shopvyr_abrir", R"({"tienda":"steam","ruta":"1245620","enApp":false})"},
+    {"shopvyr_ficha", "shopvyr_ficha", R"({"nombre":"Dota 2","enEpic":false})"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
     {"requisitos_detalle", "requisitos_detalle", R"({"id":"steam:1245620"})"},
     {"fps_estimados", "fps_estimados", R"({"id":"steam:1245620"})"},
@@ -1121,10 +1134,9 @@ const Rechazo kRechazos[] = {
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
     // Without the social script's address (a build setting left empty) a search finds nothing.
     {"socialvyr_buscar", R"({"texto":"tetris"})"},
-    // The firewall block is another area's, not built yet; the test machine has no /dev/uinput, so
-    // the driver installer says what Linux needs instead.
-    {"tvvyr_red_publica", "{}"},
-    {"tvvyr_panel", R"({"que":"cortafuegos"})"},
+    // Linux has no wireless projection; the test machine has no /dev/uinput, so the driver
+    // installer says what Linux needs instead.
+    {"tvvyr_conectar", R"({"id":"x"})"},
     {"movil_vigem_instalar", "{}"},
 };
 
@@ -1438,6 +1450,17 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         apoyo::TiendasFalsas catalogo;
         catalogo.fijar("gog", {{{"ELDEN RING", 5999, "EUR", 1645747200}, {"The Witcher 3: Wild Hunt", 999, "EUR", 1431993600}}, 2});
         maquina.variable("KESTRUN_CATALOGO_GOG_URL", catalogo.servidor.base());
+        // A store card of Dota 2: found by name, with its item; no price service answers.
+        tienda.busqueda("Dota 2", {{"Dota 2", 570}});
+        tienda.activos(570, apoyo::RespuestaFalsa{200, {}, R"({"response":{"store_items":[{"appid":570,"success":1,)"
+                                                          R"("screenshots":{"all_ages_screenshots":[{"filename":"steam/apps/570/ss_1.1920x1080.jpg"}]},)"
+                                                          R"("supported_languages":[{"elanguage":0,"supported":true,"full_audio":true},)"
+                                                          R"({"elanguage":5,"supported":true,"full_audio":true}],)"
+                                                          R"("reviews":{"summary_filtered":{"review_count":2401953,"percent_positive":81,)"
+                                                          R"("review_score":8,"review_score_label":"Very Positive"}}}]}})"});
+        maquina.variable("KESTRUN_API_STEAM_URL", tienda.servidor.base());
+        maquina.variable("KESTRUN_ACTIVOS_STEAM_URL", "https://shared.akamai.steamstatic.com");
+        maquina.variable("KESTRUN_PRECIOS_URL", "http://127.0.0.1:1");
         apoyo::ServidorHttp tablon;
         tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
         maquina.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));

@@ -13,15 +13,18 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/servidor_https.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
+#include "contribuir/sobre.hpp"
 #include "fichas/estado.hpp"
 #include "fichas/personajes.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "supabase/supabase.hpp"
@@ -162,9 +165,11 @@ TEST(Personajes, partida_y_pregunta) {
 
 TEST(Personajes, propuesta_de_servidor_al_servicio_de_contribuciones) {
     plataforma::prueba::Maquina m;
-    apoyo::ServidorHttp servicio;
-    servicio.responder("POST", "/contribuir", 200, R"({"ok":true})");
+    plataforma::prueba::AutoridadDePrueba autoridad{prueba_tls::autoridad().pem};
+    apoyo::ServidorHttps servicio;
+    servicio.poner("POST", "/contribuir", {200, R"({"ok":true})"});
     m.variable("KESTRUN_SERVIDOR_CONTRIBUCIONES", servicio.url("/contribuir"));
+    m.variable("KESTRUN_CONTRIBUCIONES_HOSTS", "localhost");
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
     const fs::path enviados = *nucleo::carpeta_datos() / "servidores_enviados.json";
@@ -186,13 +191,14 @@ TEST(Personajes, propuesta_de_servidor_al_servicio_de_contribuciones) {
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(enviados); }));
     Json sobre = *nucleo::json::analizar(servicio.peticiones()[0].cuerpo);
     EXPECT_EQ(sobre["format"], "vornelle.contribution");
-    EXPECT_EQ(sobre["installation"], supabase::instalacion((*a).supabase()));
+    // The installation goes as its keyed hash, never as the fixes board's credential itself.
+    EXPECT_EQ(sobre["installation"], contribuir::instalacion_enviada(supabase::instalacion((*a).supabase())));
     EXPECT_EQ(nucleo::json::escribir(sobre["game_server"]), R"({"game":"retro","name":"Tal  Kasha"})");
     EXPECT_EQ(apoyo::leer(enviados), R"(["retro#tal kasha"])");
     EXPECT_EQ(proponer("tal kasha"), "false");  // the same key, already sent
 
     // A failed send leaves the file alone, so the name can be proposed again.
-    servicio.responder("POST", "/contribuir", 500, R"({"error":"caido"})");
+    servicio.poner("POST", "/contribuir", {500, R"({"error":"caido"})"});
     EXPECT_EQ(proponer("Boune"), "true");
     ASSERT_TRUE(servicio.esperar_peticiones(2));
     a->cerrar();

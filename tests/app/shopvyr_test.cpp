@@ -9,15 +9,18 @@
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tiendas_falsas.hpp"
 #include "app/aplicacion.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "shopvyr/lootvyr.hpp"
+#include "puente/formas_comprobar.hpp"
 
 namespace prueba_shopvyr_app {
 
@@ -149,6 +152,66 @@ TEST(ShopvyrAbrir, el_enlace_llega_como_un_argumento_al_abridor) {
     apoyo::escribir(abridor, "#!/bin/sh\nexit 4\n");
     EXPECT_EQ(error({{"tienda", "steam"}, {"ruta", "7"}, {"enApp", false}}),
               "No hay ningún programa para abrir «https://steam.example/app/7/»");
+}
+
+// A store game's card through the bridge: Steam's part, the verdict for the fixture PC, the prices
+// of other stores, an answer that fits its declaration; and a card whose every source is down.
+TEST(ShopvyrFicha, la_ficha_por_el_puente) {
+    prueba::Maquina m;
+    apoyo::TiendaSteamFalsa steam;
+    apoyo::ServidorHttp precios;
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL"}) m.entorno().fijar_variable(v, steam.servidor.base());
+    m.entorno().fijar_variable("KESTRUN_ACTIVOS_STEAM_URL", "https://activos.example");
+    m.entorno().fijar_variable("KESTRUN_PRECIOS_URL", precios.base());
+    steam.busqueda("Portal 2", {{"Portal 2", 620}});
+    steam.servidor.ruta("GET", "/search/results/", [](const apoyo::PeticionRecibida&) {
+        return apoyo::RespuestaFalsa{200, {{"Set-Cookie", "steamCountry=ES%7Cabc; path=/"}}, "{}"};
+    });
+    steam.activos(620, apoyo::RespuestaFalsa{200, {}, R"({"response":{"store_items":[{"appid":620,"success":1,)"
+                                                      R"("screenshots":{"all_ages_screenshots":[{"filename":"a/ss.1920x1080.jpg"}]},)"
+                                                      R"("reviews":{"summary_filtered":{"review_count":10,"review_score":8}}}]}})"});
+    steam.ficha(620, {{"pc_requirements", {{"minimum", "Memory: 8 GB"}, {"recommended", "Memory: 32 GB"}}}});
+    precios.responder("GET", "/api/1.0/stores", 200, R"([{"storeID":"3","storeName":"GreenMan Gaming"}])");
+    precios.ruta("GET", "/api/1.0/games", [](const apoyo::PeticionRecibida& p) {
+        if (p.consulta == "id=7")
+            return apoyo::RespuestaFalsa{200, {}, R"({"deals":[{"storeID":"3","dealID":"d1","price":"19.9","retailPrice":"39.99",)"
+                                                  R"("savings":"50.2"}],"cheapestPriceEver":{"price":"4"}})"};
+        return apoyo::RespuestaFalsa{200, {}, R"([{"gameID":"7","external":"Portal 2"}])"};
+    });
+    apoyo::AplicacionPrueba::Config c;
+    c.equipo = std::make_shared<apoyo::EquipoFijo>();
+    apoyo::AplicacionPrueba a(c);
+    auto r = a.despachar("shopvyr_ficha", {{"nombre", "Portal 2"}, {"enEpic", false}});
+    ASSERT_TRUE(r.exito) << r.error;
+    const Json j = Json::parse(r.json);
+    EXPECT_TRUE(puente::formas::comprobar_respuesta("shopvyr_ficha", j).empty()) << r.json;
+    EXPECT_EQ(j["nivel"], "minimo");
+    EXPECT_EQ(j["miniaturas"], Json::array({"https://activos.example/store_item_assets/a/ss.600x338.jpg"}));
+    EXPECT_EQ(j["opiniones"], 10);
+    EXPECT_EQ(j["otras"].dump(), R"({"tiendas":[{"nombre":"GreenMan Gaming","precio":"19.90 $","precio_antes":"39.99 $",)"
+                                 R"("descuento":50,"oferta":"d1"}],"minimo_historico":"4.00 $"})");
+    // The same card again: Steam and the prices answer from memory.
+    const auto pedidas = steam.servidor.cuantas() + precios.cuantas();
+    r = a.despachar("shopvyr_ficha", {{"appid", 620}, {"nombre", "Portal 2"}, {"enEpic", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(Json::parse(r.json)["otras"], j["otras"]);
+    EXPECT_EQ(steam.servidor.cuantas() + precios.cuantas(), pedidas);
+    // An app id that is no number is the bridge's refusal.
+    EXPECT_FALSE(a.despachar("shopvyr_ficha", {{"appid", -1}, {"nombre", "x"}, {"enEpic", false}}).exito);
+    EXPECT_FALSE(a.despachar("shopvyr_ficha", {{"nombre", "x"}}).exito);
+}
+
+TEST(ShopvyrFicha, sin_ninguna_fuente_una_ficha_vacia) {
+    prueba::Maquina m;
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_PRECIOS_URL", "KESTRUN_TIENDA_EPIC_URL"})
+        m.entorno().fijar_variable(v, "http://127.0.0.1:1");
+    apoyo::AplicacionPrueba a;
+    auto r = a.despachar("shopvyr_ficha", {{"appid", nullptr}, {"nombre", "Juego perdido"}, {"enEpic", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, R"({"minimo":null,"recomendado":null,"nivel":"sin_datos","estimacion":null,"capturas":[],)"
+                      R"("miniaturas":[],"idioma":null,"idiomas":0,"opinion":null,"opinion_pct":null,"opinion_nota":0,)"
+                      R"("opiniones":0,"apps":[],"otras":null})");
+    EXPECT_TRUE(puente::formas::comprobar_respuesta("shopvyr_ficha", Json::parse(r.json)).empty());
 }
 
 }  // namespace prueba_shopvyr_app

@@ -168,3 +168,112 @@ TEST_F(Historial, danado_que_no_se_puede_apartar_sobrevive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every object's keys in order, as "path: key key ...", depth first; arrays by their first element.
+void claves(const Json& j, const std::string& ruta, std::vector<std::string>& r) {
+    if (j.is_object()) {
+        std::string linea = ruta + ":";
+        for (auto it = j.begin(); it != j.end(); ++it) linea += " " + it.key();
+        r.push_back(linea);
+        for (auto it = j.begin(); it != j.end(); ++it) claves(it.value(), ruta + "/" + it.key(), r);
+    } else if (j.is_array() && !j.empty()) {
+        claves(j[0], ruta + "[]", r);
+    }
+}
+
+}  // namespace
+
+// bench.json's stored layout, every part present: the community database and older versions read
+// these keys in this order.
+TEST(DisposicionHistorial, claves_en_orden_con_todas_las_partes) {
+    Resultado r = corrida(3, 985, 10000, 1000, 2, 1000);
+    r.cpu->pruebas = {CpuPrueba{"aes", 1, 2}};
+    r.cpu->juego_cache = JuegoCache{96, 1, 2};
+    r.ram->caches = {{32, 1.5f}};
+    r.ram->real = RamReal{};
+    r.ram->real->completos = sensores::Ram{};
+    r.gpu->pcie = Enlace{4, 16, 4, 16};
+    r.gpu->frenos = {"potencia"};
+    r.avisos = {Aviso{"calor", 1.0f, std::nullopt, std::nullopt}};
+    r.piezas = Piezas{};
+    std::vector<std::string> r_claves;
+    claves(Json(r), "", r_claves);
+    const std::vector<std::string> esperadas = {
+        ": fecha version kestrun cpu_modelo hilos ram_texto cpu ram gpu avisos valida piezas enviada no_mejora mejor",
+        "/cpu: un_nucleo todos escala pruebas variacion errores mhz_un_nucleo mhz_todos limite temp_max vatios_max "
+        "mitades hibrido vcore_max ppt_max tdc_max edc_max vrm_max juego_cache ppt_limite",
+        "/cpu/pruebas[]: id un_nucleo todos",
+        "/cpu/juego_cache: mb un_nucleo todos",
+        "/ram: puntos lectura escritura copia latencia caches variacion real temp_max fclk uclk",
+        "/ram/real: mts cl trcd trp tras completos",
+        "/ram/real/completos: ddr5 mts cl trcd trp tras trc trrds trrdl tfaw twtrs twtrl twr trfc cwl trtp gdm cmd2t",
+        "/gpu: version puntos fps fps_bajos fps_4k fps_4k_bajos variacion errores adaptador driver tipo medida mhz "
+        "mhz_memoria temp_max vatios_max consumo_max uso hotspot_max vram_temp_max voltaje_max ventilador_max pcie frenos",
+        "/gpu/pcie: version lineas version_max lineas_max",
+        "/avisos[]: id n m texto",
+        "/piezas: cpu_marca cpu_modelo cpu_nucleos cpu_hilos gpu_marca gpu_modelo gpu_vram_gb gpu_w ram_gb ram_tipo "
+        "ram_mts ram_mts_fabrica ram_cl ram_modulos portatil",
+    };
+    EXPECT_EQ(r_claves, esperadas);
+    EXPECT_EQ(json::escribir(Json(r)["avisos"]), R"([{"id":"calor","n":1.0,"m":null,"texto":null}])");
+    EXPECT_EQ(json::escribir(Json(r)["ram"]["caches"]), "[[32,1.5]]");
+}
+
+// The pieces the three writers share (the bench.json runs, the lab results, the stress history)
+// write one layout: the same parts, warnings and graphics tests give the same text in each.
+TEST(DisposicionHistorial, piezas_compartidas_por_los_tres_escritores) {
+    Piezas p;
+    p.cpu_modelo = "Ryzen";
+    p.gpu_vram_gb = std::numeric_limits<float>::quiet_NaN();
+    p.ram_cl = 30;
+    const std::vector<Aviso> avisos = {Aviso{"carga", 0.25f, std::numeric_limits<float>::infinity(), std::string("x")}};
+    Resultado r;
+    r.piezas = p;
+    r.avisos = avisos;
+    Lab l;
+    l.piezas = p;
+    l.avisos = avisos;
+    l.gpu = {GpuRes{"escena", 120.5f, 90, std::nullopt, 1800, 210.25f}};
+    l.dx12 = {GpuRes{"dx", std::numeric_limits<float>::infinity(), 1, 2.5f, std::nullopt, std::nullopt}};
+    l.ajustes = {{"Sistema", "Debian"}};
+    const Json jr = r, jl = l;
+    EXPECT_EQ(json::escribir(jr["piezas"]), json::escribir(jl["piezas"]));
+    EXPECT_EQ(json::escribir(jl["piezas"]),
+              R"({"cpu_marca":"","cpu_modelo":"Ryzen","cpu_nucleos":0,"cpu_hilos":0,"gpu_marca":"","gpu_modelo":"",)"
+              R"("gpu_vram_gb":null,"gpu_w":null,"ram_gb":0,"ram_tipo":"","ram_mts":0,"ram_mts_fabrica":null,"ram_cl":30,)"
+              R"("ram_modulos":0,"portatil":false})");
+    EXPECT_EQ(json::escribir(jr["avisos"]), R"([{"id":"carga","n":0.25,"m":null,"texto":"x"}])");
+    EXPECT_EQ(json::escribir(jl["avisos"]), json::escribir(jr["avisos"]));
+    EXPECT_EQ(json::escribir(jl["gpu"]), R"([{"id":"escena","fps":120.5,"fps_1":90.0,"fps_01":null,"mhz":1800,"vatios":210.25}])");
+    EXPECT_EQ(json::escribir(jl["dx12"]), R"([{"id":"dx","fps":null,"fps_1":1.0,"fps_01":2.5,"mhz":null,"vatios":null}])");
+    EXPECT_EQ(json::escribir(jl["ajustes"]), R"([["Sistema","Debian"]])");
+    r.piezas.reset();
+    EXPECT_TRUE(Json(r)["piezas"].is_null());
+}
+
+TEST(DisposicionHistorial, lectura_de_una_prueba_grafica) {
+    struct Caso {
+        const char* texto;
+        std::optional<GpuRes> esperado;
+    };
+    const Caso casos[] = {
+        {R"({"id":"escena"})", GpuRes{"escena", 0, 0, std::nullopt, std::nullopt, std::nullopt}},
+        {"{}", GpuRes{}},
+        {R"({"id":"e","fps":60,"fps_1":null,"otra":[1],"vatios":null})", GpuRes{"e", 60, 0, std::nullopt, std::nullopt, std::nullopt}},
+        {R"(["dx12",60,50,40,1500,150])", GpuRes{"dx12", 60, 50, 40.0f, 1500u, 150.0f}},
+        {R"(["dx12"])", GpuRes{"dx12", 0, 0, std::nullopt, std::nullopt, std::nullopt}},
+        {R"({"id":3})", std::nullopt},
+        {R"({"id":"e","mhz":-1})", std::nullopt},
+        {R"({"id":"e","mhz":1.5})", std::nullopt},
+        {R"({"id":"e","fps":"60"})", std::nullopt},
+        {R"("escena")", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        auto g = json::registro_de_texto<GpuRes>(c.texto);
+        EXPECT_EQ(g.ok(), c.esperado.has_value()) << (g ? "" : g.mensaje());
+        if (g && c.esperado) EXPECT_EQ(*g, *c.esperado);
+    }
+}

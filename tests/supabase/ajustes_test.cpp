@@ -148,7 +148,8 @@ TEST_F(Ajustes, motivo_corto_de_cada_fallo) {
         {"limite", "limite"}, {"demasiados envíos", "limite"}, {"id no válido", "rechazado"},
         {"versión no admitida", "rechazado"}, {"petición no válida", "rechazado"}, {"instalación no válida", "rechazado"},
         {"demasiado grande", "grande"}, {"servidor no disponible", "red"}, {"red: timeout", "red"},
-        {"respuesta 500: x", "servidor"}, {"Limite", "servidor"},
+        {"respuesta 500: x", "servidor"}, {"Limite", "servidor"}, {"redirección sin destino", "servidor"},
+        {"redirección no segura", "servidor"}, {"red:", "servidor"}, {"respuesta 404", "servidor"},
     };
     for (const auto& c : casos) EXPECT_EQ(supabase::motivo_corto(c.motivo), c.codigo) << c.motivo;
 }

@@ -853,16 +853,25 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_lectura: () => structuredClone(MUESTRAS.hud_lectura),
   hud_estado: () => structuredClone(estadoHud),
   hud_guardar: (a) => {
-    const { hud, activo, siempre, juegos, pantalla } = a as {
+    const { hud, activo, siempre, juegos, pantalla, enJuego } = a as {
       hud: Partial<EstadoHud["hud"]>;
       activo: boolean;
       siempre: boolean;
       juegos?: string[] | null;
       pantalla?: string | null;
+      enJuego?: boolean | null;
     };
     // As the native side reads a layout: the keys it lacks take their defaults.
     const leido = { ...structuredClone(MUESTRAS.hud_estado.hud), ...hud } as EstadoHud["hud"];
-    estadoHud = { ...estadoHud, hud: leido, activo, siempre, juegos: juegos ?? null, pantalla: pantalla ?? "" };
+    estadoHud = {
+      ...estadoHud,
+      hud: leido,
+      activo,
+      siempre,
+      juegos: juegos ?? null,
+      pantalla: pantalla ?? "",
+      en_juego: enJuego ?? estadoHud.en_juego,
+    };
     return structuredClone(estadoHud);
   },
   hud_probar: () => null,

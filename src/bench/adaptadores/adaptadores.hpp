@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bench/estado.hpp"
+#include "contribuir/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "puente/conexiones.hpp"
 #include "savevyr/capacidades.hpp"
@@ -22,6 +23,17 @@ public:
 
 private:
     std::shared_ptr<const Estado> estado_;
+};
+
+// The stored community runs and lab results as the contributions choose among them.
+class ResultadosParaContribuir final : public contribuir::ResultadosBench, public puente::DeArea {
+public:
+    ResultadosParaContribuir() : DeArea("bench") {}
+    std::vector<contribuir::ResultadoBench> resultados(std::string_view apodo) override;
+    void fijar_no_mejora(const std::map<std::uint64_t, bool>& no_mejora) override;
+    std::vector<contribuir::LabBench> labs(std::string_view apodo) override;
+    void fijar_no_mejora_labs(const std::map<std::uint64_t, bool>& no_mejora) override;
+    void marcar_enviados(const std::vector<std::uint64_t>& resultados, const std::vector<std::uint64_t>& labs) override;
 };
 
 }  // namespace bench::adaptadores

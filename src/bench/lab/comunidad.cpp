@@ -143,9 +143,9 @@ void from_json(const Json& j, ResGpu& v) {
 void to_json(Json& j, const Resultado& v) {
     Objeto{j}("fecha", v.fecha)("version", v.version)("kestrun", v.kestrun)("cpu_modelo", v.cpu_modelo)(
         "hilos", v.hilos)("ram_texto", v.ram_texto)("cpu", v.cpu ? Json(*v.cpu) : Json(nullptr))(
-        "ram", v.ram ? Json(*v.ram) : Json(nullptr))("gpu", v.gpu ? Json(*v.gpu) : Json(nullptr))(
-        "avisos", lista(v.avisos))("valida", v.valida)("piezas", v.piezas ? Json(*v.piezas) : Json(nullptr))(
-        "enviada", v.enviada)("no_mejora", v.no_mejora)("mejor", v.mejor);
+        "ram", v.ram ? Json(*v.ram) : Json(nullptr))("gpu", v.gpu ? Json(*v.gpu) : Json(nullptr))
+        .avisos(v.avisos)("valida", v.valida)
+        .piezas(v.piezas)("enviada", v.enviada)("no_mejora", v.no_mejora)("mejor", v.mejor);
 }
 
 void from_json(const Json& j, Resultado& v) {

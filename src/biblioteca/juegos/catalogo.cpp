@@ -11,6 +11,7 @@
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
+#include "plataforma/confianza.hpp"
 #include "plataforma/entorno.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/http.hpp"
@@ -136,6 +137,7 @@ nucleo::Resultado<void> enviar_por_http(const Servidor& s, const Json& sobre) {
     p.tiempo_total = 60s;
     p.tamano_maximo = 64u << 10;
     p.redirecciones = 0;
+    p.autoridades = std::string(plataforma::confianza::autoridades()->pem());
     auto r = nucleo::http::enviar(p);
     if (!r) return nucleo::fallo("red: " + r.mensaje());
     auto j = nucleo::json::analizar(r->cuerpo);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "nucleo/descriptor.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/instancia.hpp"
@@ -139,5 +140,14 @@ std::shared_ptr<Entorno> entorno() { return instancia_entorno.obtener(); }
 void fijar_entorno(std::shared_ptr<Entorno> e) { instancia_entorno.fijar(std::move(e)); }
 
 std::string Entorno::sistema() const { return "linux"; }
+
+std::optional<std::string> Entorno::id_maquina() const {
+    // 32 hexadecimal digits and a line end; anything else is not an identifier to rely on.
+    auto texto = nucleo::leer_archivo("/etc/machine-id", 64);
+    if (!texto) return std::nullopt;
+    std::string id = texto->substr(0, texto->find('\n'));
+    if (id.size() != 32 || id.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
+    return id;
+}
 
 }  // namespace plataforma

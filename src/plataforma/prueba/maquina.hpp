@@ -28,6 +28,7 @@
 #include "plataforma/prueba/servicios_falsos.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/prueba/acciones_grabadas.hpp"
+#include "plataforma/prueba/cortafuegos_falso.hpp"
 #include "plataforma/prueba/procesos_falsos.hpp"
 #include "plataforma/registro.hpp"
 
@@ -43,6 +44,7 @@ public:
     void fijar_usuario(std::string usuario);
     void fijar_equipo(std::string equipo);
     void fijar_sistema(std::string sistema);  // "linux" unless a test says otherwise
+    void fijar_id_maquina(std::optional<std::string> id);
 
     std::optional<std::string> variable(std::string_view nombre) const override;
     std::optional<fs::path> carpeta(Carpeta c) const override;
@@ -50,6 +52,7 @@ public:
     std::string equipo() const override;
     std::map<char, fs::path> unidades() const override;
     std::string sistema() const override;
+    std::optional<std::string> id_maquina() const override;
 
 private:
     mutable std::mutex m_;
@@ -59,6 +62,7 @@ private:
     std::string usuario_ = "jugador";
     std::string equipo_ = "EQUIPO-PRUEBA";
     std::string sistema_ = "linux";
+    std::optional<std::string> id_maquina_ = "0123456789abcdef0123456789abcdef";
 };
 
 class Maquina {
@@ -101,6 +105,8 @@ public:
     // the host's service manager or administrator prompt.
     GestorFalso& gestor() { return *gestor_; }
     ElevacionFalsa& elevacion() { return *elevacion_; }
+    // No firewall runs until a test switches one on: nothing reaches the host's system bus.
+    CortafuegosFalso& cortafuegos() { return *cortafuegos_; }
 
 private:
     void montar();
@@ -113,6 +119,7 @@ private:
     std::shared_ptr<AccionesGrabadas> acciones_ = std::make_shared<AccionesGrabadas>();
     std::shared_ptr<GestorFalso> gestor_ = std::make_shared<GestorFalso>();
     std::shared_ptr<ElevacionFalsa> elevacion_ = std::make_shared<ElevacionFalsa>();
+    std::shared_ptr<CortafuegosFalso> cortafuegos_ = std::make_shared<CortafuegosFalso>();
     nucleo::reloj::RelojFalso reloj_;
     std::vector<std::pair<std::string, std::optional<std::string>>> variables_previas_;
 };

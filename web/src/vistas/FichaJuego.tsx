@@ -132,6 +132,8 @@ function RequisitosJuego({ id }: { id: string }) {
 }
 
 /** How many frames a second to expect, at each quality, with this card's upscaler and frame generation. */
+const gigas = (gb: number) => gb.toLocaleString(localeFormato(), { maximumFractionDigits: 1 });
+
 function EstimacionJuego({ id }: { id: string }) {
   const [e, setE] = useState<EstimacionFps | null>(null);
   const [rayos, setRayos] = useState(false);
@@ -176,6 +178,16 @@ function EstimacionJuego({ id }: { id: string }) {
         {fuente}
         {limita && ` · ${limita}`}
       </p>
+      {e.ramCorta !== null && (
+        <p className="texto-aviso" data-aviso="ram">
+          {traducir("Puede faltarte memoria: el juego suele usar {gb} GB", { gb: gigas(e.ramCorta) })}
+        </p>
+      )}
+      {e.vramCorta !== null && (
+        <p className="texto-aviso" data-aviso="vram">
+          {traducir("Puede faltarle memoria a la gráfica: el juego suele usar {gb} GB", { gb: gigas(e.vramCorta) })}
+        </p>
+      )}
       {e.porCalidad.length > 0 && (
         <table className="tabla-requisitos">
           <thead>

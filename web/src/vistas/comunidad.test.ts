@@ -47,6 +47,18 @@ describe("leerEstimacion", () => {
     expect(leerEstimacion(base)?.generacion).toEqual([{ nombre: "DLSS", veces: 2, factor: 1.8 }]);
   });
 
+  it("reads a memory warning only with its figure", () => {
+    expect(leerEstimacion(base)).toMatchObject({ ramCorta: null, vramCorta: null });
+    expect(leerEstimacion({ ...base, ram_corta: true, ram_usada_gb: 14.5, vram_corta: false, vram_usada_gb: 7 })).toMatchObject({
+      ramCorta: 14.5,
+      vramCorta: null,
+    });
+    expect(leerEstimacion({ ...base, ram_corta: true, ram_usada_gb: null, vram_corta: true, vram_usada_gb: 11.2 })).toMatchObject({
+      ramCorta: null,
+      vramCorta: 11.2,
+    });
+  });
+
   it("reads null, an unknown source or a missing figure as no estimate", () => {
     expect(leerEstimacion(null)).toBeNull();
     expect(leerEstimacion({ ...base, fuente: "otra" })).toBeNull();

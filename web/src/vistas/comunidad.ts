@@ -69,6 +69,10 @@ export interface EstimacionFps {
   tieneRayos: boolean;
   /** Frame rate with ray tracing over the rate without; null when unknown. */
   rayos: number | null;
+  /** The memory the game usually uses, in GB, when this PC's is short for it; else null. */
+  ramCorta: number | null;
+  /** The same for the graphics card's memory. */
+  vramCorta: number | null;
 }
 
 const FUENTES = ["tuyas", "comunidad", "requisitos"] as const;
@@ -101,6 +105,8 @@ export function leerEstimacion(v: unknown): EstimacionFps | null {
     trazadoRayos: v.trazado_rayos === true,
     tieneRayos: o.tiene_rayos === true,
     rayos: esNumero(o.rayos) && o.rayos > 0 ? o.rayos : null,
+    ramCorta: v.ram_corta === true && esNumero(v.ram_usada_gb) ? v.ram_usada_gb : null,
+    vramCorta: v.vram_corta === true && esNumero(v.vram_usada_gb) ? v.vram_usada_gb : null,
   };
 }
 
