@@ -935,11 +935,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     steam: "sin_cuenta",
     fallos: [],
   }),
-  // The card is not recorded: nothing known beyond the store records.
-  shopvyr_ficha: () => ({
-    minimo: null, recomendado: null, nivel: "sin_datos", estimacion: null, capturas: [], miniaturas: [], idioma: null,
-    idiomas: 0, opinion: null, opinion_pct: null, opinion_nota: 0, opiniones: 0, apps: [], otras: null,
-  }),
+  shopvyr_ficha: () => structuredClone(MUESTRAS.shopvyr_ficha),
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
