@@ -121,4 +121,32 @@ describe("the store page", () => {
     expect(avisos).toEqual([["Tu lista de deseados está llena (300)", "#ff4d5e"]]);
     expect(p.contenedor.querySelector(".shop-requisitos")?.textContent).toBe("No se conocen los requisitos de este juego");
   });
+
+  it("in the wishlist tab a removed wish keeps its card only when it is on the Steam wishlist", async () => {
+    const conSteam = { ...juego("Steam Tambien", "s"), deseado_steam: true };
+    const soloLocal = juego("Solo Local", "l");
+    puente = instalarPuenteFalso({
+      shopvyr_generos: () => [],
+      shopvyr_deseados_claves: () => ["gog:s", "gog:l"],
+      shopvyr_buscar: () => respuesta([]),
+      shopvyr_deseados: () => ({ juegos: [conSteam, soloLocal], steam: "bien", fallos: [] }),
+      shopvyr_ficha: () => Promise.reject(new Error("sin ficha")),
+      shopvyr_desear: () => null,
+    });
+    const p = await pintar(<PaginaShopvyr />);
+    cerrar = p.cerrar;
+    await asentar();
+    await pulsar(p.contenedor.querySelector('[data-pestana="deseados"]'));
+    await asentar();
+    expect(nombres(p.contenedor)).toEqual(["Steam Tambien", "Solo Local"]);
+    for (const nombre of ["Steam Tambien", "Solo Local"]) {
+      await pulsar(p.contenedor.querySelector(`.shop-tarjeta[data-nombre="${nombre}"]`));
+      await pulsar(p.contenedor.querySelector(".shop-desear"));
+      await asentar();
+      await pulsar(p.contenedor.querySelector(".shop-cerrar"));
+    }
+    expect(puente.llamadas.filter((l) => l.cmd === "shopvyr_desear").map((l) => l.args.si)).toEqual([false, false]);
+    expect(nombres(p.contenedor)).toEqual(["Steam Tambien"]);
+    expect(p.contenedor.querySelector(".shop-corazon")?.getAttribute("title")).toBe("En tus deseados de Steam");
+  });
 });
