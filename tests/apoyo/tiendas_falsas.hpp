@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "apoyo/servidor_http.hpp"
-#include "nucleo/http.hpp"
+#include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
 
 namespace apoyo {
@@ -177,14 +177,7 @@ private:
     std::map<std::string, std::string> galletas_;
 
     static std::string valor_consulta(const std::string& consulta, const std::string& nombre) {
-        for (std::size_t i = 0; i <= consulta.size();) {
-            auto fin = consulta.find('&', i);
-            if (fin == std::string::npos) fin = consulta.size();
-            auto par = consulta.substr(i, fin - i);
-            if (par.starts_with(nombre + "=")) return nucleo::http::decodificar(par.substr(nombre.size() + 1)).value_or("");
-            i = fin + 1;
-        }
-        return {};
+        return TiendaSteamFalsa::valor(consulta, nombre);
     }
     static std::string texto_gog(const std::string& consulta) {
         auto v = valor_consulta(consulta, "query");
