@@ -616,6 +616,8 @@ let estadoHud = structuredClone(MUESTRAS.hud_estado) as EstadoHud;
 let movilEjemplo: EstadoMovil = structuredClone(MUESTRAS.movil_estado);
 const conMovil = (cambio: Partial<EstadoMovil>) => structuredClone((movilEjemplo = { ...movilEjemplo, ...cambio }));
 
+const aimvyrEjemplo: { partidas: unknown[]; ajustes: unknown } = { partidas: structuredClone(MUESTRAS.aimvyr_resultados), ajustes: structuredClone(MUESTRAS.aimvyr_ajustes) };
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
   ...manejadoresBench,
@@ -675,6 +677,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,
   ventana_pantalla_completa: nulo,
+  ventana_sala_3d: nulo,
   sistema_info: () =>
     structuredClone(
       escenario("windows") ? MUESTRAS["sistema_info:windows"] : escenario("tiendams") ? MUESTRAS["sistema_info:tiendams"] : MUESTRAS.sistema_info,
@@ -936,6 +939,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     fallos: [],
   }),
   shopvyr_ficha: () => structuredClone(MUESTRAS.shopvyr_ficha),
+  tvvyr_red_publica: () => structuredClone(MUESTRAS.tvvyr_red_publica),
+  tvvyr_panel: () => MUESTRAS.tvvyr_panel,
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
@@ -965,6 +970,26 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   metricas_estado: () => structuredClone(metricasEjemplo),
   // Sending is on in the preview (contribuir_estado says so): the hall follows the Aimvyr switch.
   aimvyr_hall: () => ({ ...structuredClone(MUESTRAS.aimvyr_hall), activo: metricasEjemplo.aimvyr !== false }),
+  // The aim trainer keeps its runs and settings for the preview's life.
+  aimvyr_resultados: () => structuredClone(aimvyrEjemplo.partidas),
+  aimvyr_guardar: (a) => {
+    aimvyrEjemplo.partidas.push(structuredClone(a.resultado));
+    return structuredClone(aimvyrEjemplo.partidas);
+  },
+  aimvyr_borrar: (a) => {
+    aimvyrEjemplo.partidas = aimvyrEjemplo.partidas.filter((p) => (p as { fecha?: unknown }).fecha !== a.fecha);
+    return structuredClone(aimvyrEjemplo.partidas);
+  },
+  aimvyr_ajustes: () => structuredClone(aimvyrEjemplo.ajustes),
+  aimvyr_ajustes_guardar: (a) => {
+    aimvyrEjemplo.ajustes = structuredClone(a.ajustes);
+    return null;
+  },
+  aimvyr_compartir: () => structuredClone(MUESTRAS.aimvyr_compartir),
+  aimvyr_ticket: nulo,
+  aimvyr_ranking: () => structuredClone(MUESTRAS.aimvyr_ranking),
+  aimvyr_sensibilidades: () => structuredClone(MUESTRAS.aimvyr_sensibilidades),
+  hud_fps_propios: nulo,
   // A measurement answers the profile with its figures, which the profile then keeps.
   red_medir: () => {
     redMedida = true;
