@@ -44,6 +44,8 @@
 #include "comunidad/socialvyr_juegos.hpp"
 #include "nucleo/pasos.hpp"
 #include "contribuir/conectar.hpp"
+#include "contribuir/red.hpp"
+#include "plataforma/red_medida.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "emuvyr/partidas/registros.hpp"
 #include "biblioteca/adaptadores/adaptadores.hpp"
@@ -418,6 +420,7 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
+    medicion_red_ = std::make_shared<MedicionParaContribuir>(vecinos_hw());
     contribuir_ = contribuir::conectar(
         d, c,
         contribuir::Vecinos{supabase_, std::make_shared<aimvyr::HallDeAjustes>(), std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
@@ -426,7 +429,8 @@ void Aplicacion::conectar_areas() {
                             std::make_shared<aimvyr::PartidasParaContribuir>(estado_aimvyr_),
                             std::make_shared<bench::adaptadores::ResultadosParaContribuir>(),
                             std::make_shared<SesionesParaContribuir>(), std::make_shared<PerfilParaContribuir>(hw_),
-                            std::make_shared<ActividadParaContribuir>(juegos_en_marcha_, prueba_bench_), contexto_.configuracion.version});
+                            std::make_shared<ActividadParaContribuir>(juegos_en_marcha_, prueba_bench_), medicion_red_,
+                            contexto_.configuracion.version});
     supabase::conectar(d, c,
                        supabase::Vecinos{biblioteca_, pasadas_, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
@@ -689,6 +693,7 @@ void Aplicacion::conectar_areas() {
                                    c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(prueba_bench_)),
                                    c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_)))});
         red::registrar_comandos(d, prueba_red_);
+        medicion_red_->poner_red(prueba_red_);
     }
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
                                 hw_->sensores_avanzados, hw_->lecturas);
@@ -825,6 +830,12 @@ void Aplicacion::registrar_hilos() {
     }
     a["temperatura"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [h = hud_](std::stop_token parada) { hud::vigilar_temperatura(parada, h); });
+    };
+    a["medir_red"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [v = contribuir_](std::stop_token parada) {
+            (void)contribuir::hilo_medir_red(std::move(parada), *v,
+                                             [] { return plataforma::conexion_medida() == plataforma::Medida::si; });
+        });
     };
     a["catalogo"] = [this](const hilos::Fila&) {
         catalogo_->programar(false);

@@ -397,6 +397,7 @@ private:
     puente::Conexiones conexiones_;
     sin_construir::Suplentes suplentes_;
     std::shared_ptr<Pasadas> pasadas_ = std::make_shared<Pasadas>();  // every trigger of a contribution pass
+    std::shared_ptr<MedicionParaContribuir> medicion_red_;
     // The emulator area's state (built first: the emulator save rules below read its serials).
     std::shared_ptr<emuvyr::Estado> emuvyr_;
     // Where emulated games keep their saves: the save engine's two emulator capabilities.

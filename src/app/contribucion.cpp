@@ -9,6 +9,7 @@
 #include "contribuir/pasada.hpp"
 #include "fps/capacidades.hpp"
 #include "fps/entrada_sesion.hpp"
+#include "fps/red.hpp"
 #include "fps/sesion.hpp"
 #include "hw/hw.hpp"
 
@@ -119,5 +120,17 @@ std::optional<Json> PerfilParaContribuir::perfil() {
 
 bool ActividadParaContribuir::juego_abierto() { return juegos_ && juegos_->juego_abierto(); }
 bool ActividadParaContribuir::prueba_en_curso() { return prueba_ && prueba_->prueba_en_curso(); }
+
+void MedicionParaContribuir::actualizar_hw() { hw::actualizar(hw_); }
+
+std::optional<std::uint64_t> MedicionParaContribuir::fecha_red() {
+    auto h = hw_.estado ? hw::leer_hw(*hw_.estado) : std::nullopt;
+    if (!h) return std::nullopt;
+    return h->red_fecha;
+}
+
+void MedicionParaContribuir::medir() {
+    if (red_) (void)red::medir_velocidad(*red_);
+}
 
 }  // namespace app

@@ -33,6 +33,9 @@ struct Estado;
 namespace fps {
 class PruebaEnCurso;
 }
+namespace red {
+struct Estado;
+}
 
 namespace app {
 
@@ -104,6 +107,21 @@ public:
 private:
     std::shared_ptr<savevyr::JuegoAbierto> juegos_;
     std::shared_ptr<fps::PruebaEnCurso> prueba_;
+};
+
+// The start-up's network measurement: the hardware area's refresh and profile, the speed test.
+class MedicionParaContribuir final : public contribuir::MedicionRed, public puente::DeArea {
+public:
+    explicit MedicionParaContribuir(hw::Vecinos hw) : DeArea("hw"), hw_(std::move(hw)) {}
+    // The speed test's state, made later in the start-up; set before the threads start.
+    void poner_red(std::shared_ptr<red::Estado> red) { red_ = std::move(red); }
+    void actualizar_hw() override;
+    std::optional<std::uint64_t> fecha_red() override;
+    void medir() override;
+
+private:
+    hw::Vecinos hw_;
+    std::shared_ptr<red::Estado> red_;
 };
 
 }  // namespace app

@@ -205,6 +205,16 @@ public:
     virtual bool prueba_en_curso() = 0;
 };
 
+// The start-up's network measurement: the hardware collected again, the time of the last
+// measurement in the profile (nothing without a profile) and the speed test itself.
+class MedicionRed {
+public:
+    virtual ~MedicionRed() = default;
+    virtual void actualizar_hw() = 0;
+    virtual std::optional<std::uint64_t> fecha_red() = 0;
+    virtual void medir() = 0;
+};
+
 // What the area needs of others; all required (the start-up notes each).
 struct Vecinos {
     std::shared_ptr<supabase::Estado> envio;  // the contribution state (contribuir.json)
@@ -218,6 +228,7 @@ struct Vecinos {
     std::shared_ptr<SesionesMedidas> sesiones;
     std::shared_ptr<PerfilHardware> perfil;
     std::shared_ptr<Actividad> actividad;
+    std::shared_ptr<MedicionRed> red;
     std::string version;  // the application's version text, as envelopes carry it
 };
 

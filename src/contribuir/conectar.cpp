@@ -20,6 +20,7 @@ std::shared_ptr<const Vecinos> conectar(puente::Despachador&, puente::Conexiones
     c.anotar("contribuir", "sesiones_medidas", v.sesiones);
     c.anotar("contribuir", "perfil_hardware", v.perfil);
     c.anotar("contribuir", "actividad", v.actividad);
+    c.anotar("contribuir", "medicion_red", v.red);
     return std::make_shared<const Vecinos>(std::move(v));
 }
 
