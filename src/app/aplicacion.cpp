@@ -156,6 +156,7 @@
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
 #include "shopvyr/conectar_busqueda.hpp"
+#include "shopvyr/deseados.hpp"
 #include "shopvyr/ficha.hpp"
 #include "shopvyr/peticiones.hpp"
 
@@ -614,6 +615,7 @@ void Aplicacion::conectar_areas() {
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
     shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
+    shopvyr::conectar_deseados(d, shopvyr_, biblioteca_);
     shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
     movil::registrar_comandos(d, movil_, tienda_ms());
 

@@ -49,7 +49,9 @@ function paginaPerezosa(clave: string) {
                       ? () => import("./paginas/fixvyr/PaginaFixvyr")
                       : clave === "remote"
                       ? () => import("./paginas/remotevyr/PaginaRemotevyr")
-                      : cargarProvisional,
+                      : clave === "shop"
+                        ? () => import("./paginas/shop/PaginaShopvyr")
+                        : cargarProvisional,
       )),
     );
   return p;
