@@ -44,6 +44,8 @@
 #include "comunidad/socialvyr_juegos.hpp"
 #include "nucleo/pasos.hpp"
 #include "contribuir/conectar.hpp"
+#include "contribuir/red.hpp"
+#include "plataforma/red_medida.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "emuvyr/partidas/registros.hpp"
 #include "biblioteca/adaptadores/adaptadores.hpp"
@@ -342,7 +344,7 @@ Aplicacion::~Aplicacion() {
 
 savevyr::JuegoAbierto& Aplicacion::juego_abierto() { return *juegos_en_marcha_; }
 
-hw::Vecinos Aplicacion::vecinos_hw() const { return hw::Vecinos{hw_, maquina_hw_, sensores_hw_, suplentes_.contribuir}; }
+hw::Vecinos Aplicacion::vecinos_hw() const { return hw::Vecinos{hw_, maquina_hw_, sensores_hw_, pasadas_}; }
 
 void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
@@ -419,7 +421,7 @@ void Aplicacion::conectar_areas() {
     v_conf.personajes = fichas_->personajes;
     v_conf.shell = std::make_shared<ShellDeAjustes>(*this);
     v_conf.presencia = despertar_presencia_;
-    v_conf.contribucion = suplentes_.contribuir;
+    v_conf.contribucion = pasadas_;
     v_conf.copias = std::make_shared<savevyr::CopiasActivas>(savevyr_, respaldos_);
     v_conf.estres = std::make_shared<adaptadores::EstresDeLaAplicacion>(bench_);
     v_conf.potato = capacidades_potato_;
@@ -430,18 +432,22 @@ void Aplicacion::conectar_areas() {
     auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
+    medicion_red_ = std::make_shared<MedicionParaContribuir>(vecinos_hw());
     contribuir_ = contribuir::conectar(
         d, c,
         contribuir::Vecinos{supabase_, std::make_shared<aimvyr::HallDeAjustes>(), std::make_shared<savevyr::bd::adaptadores::LugaresParaContribuir>(contexto_bd_),
                             std::make_shared<emuvyr::comunidad::RegistrosParaContribuir>(emuvyr_), horas_,
                             std::make_shared<biblioteca::MarcasParaContribuir>(estado_biblioteca_),
                             std::make_shared<aimvyr::PartidasParaContribuir>(estado_aimvyr_),
-                            std::make_shared<bench::adaptadores::ResultadosParaContribuir>()});
+                            std::make_shared<bench::adaptadores::ResultadosParaContribuir>(),
+                            std::make_shared<SesionesParaContribuir>(), std::make_shared<PerfilParaContribuir>(hw_),
+                            std::make_shared<ActividadParaContribuir>(juegos_en_marcha_, prueba_bench_), medicion_red_,
+                            contexto_.configuracion.version});
     supabase::conectar(d, c,
-                       supabase::Vecinos{biblioteca_, suplentes_.contribuir, supabase_,
+                       supabase::Vecinos{biblioteca_, pasadas_, supabase_,
                                          std::make_shared<contribuir::AimvyrCompartido>(supabase_)});
     aimvyr::conectar(d, c,
-                     aimvyr::Vecinos{estado_aimvyr_, contribuir_, suplentes_.contribuir,
+                     aimvyr::Vecinos{estado_aimvyr_, contribuir_, pasadas_,
                                      std::make_shared<aimvyr::LugaresDeSteam>(tiendas_)});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
@@ -467,7 +473,7 @@ void Aplicacion::conectar_areas() {
     v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(estado_nube_, hilos_app_, savevyr_, respaldos_, v_juego);
     v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(estado_nube_, hilos_app_);
     v_juego->elegir = std::make_shared<adaptadores::DialogosDelShell>(*this);
-    v_juego->contribuir = suplentes_.contribuir;
+    v_juego->contribuir = pasadas_;
     v_juego->trabajos = std::make_shared<savevyr::TrabajosBloqueantes>();
     v_juego->renombrar = std::make_shared<savevyr::RenombrarArchivos>();
     // The backup holds large copies back in this list; the save page asks the user about them.
@@ -490,7 +496,7 @@ void Aplicacion::conectar_areas() {
     v_bib->graficos = perfiles_juego_;
     v_bib->vigilar = capacidades_potato_;
     v_bib->servidor = servidor;
-    v_bib->contribuir = suplentes_.contribuir;
+    v_bib->contribuir = pasadas_;
     v_bib->dialogos = dialogos;
     v_bib->requisitos = std::make_shared<fichas::adaptadores::TrabajoRequisitos>(
         fichas_, c.anotar("fichas", "buscar_portada",
@@ -589,10 +595,16 @@ void Aplicacion::conectar_areas() {
     v_cat.emulados = std::make_shared<emuvyr::comunidad::Registros>(emuvyr_);
     v_cat.hilos = hilos_app_;
     v_cat.equipo = std::make_shared<hw::adaptadores::RefrescoDelEquipo>(vecinos_hw());
-    v_cat.contribuciones = suplentes_.contribuir;
+    v_cat.contribuciones = pasadas_;
     v_cat.tiendas = tiendas_;
     v_cat.version = contexto_.configuracion.version;
     catalogo_ = catalogo::conectar(c, std::move(v_cat));
+    pasadas_->poner(contribuir_, biblioteca_, catalogo_);
+    d.asincrono("test_enviar_ahora", [pasadas = pasadas_, biblioteca = biblioteca_](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto juegos = biblioteca->copia();
+        if (!juegos) return nucleo::fallo("poisoned lock: another task failed inside");
+        return Json(pasadas->enviar_ahora(*juegos).value_or("desactivado"));
+    });
 
     personajes::Vecinos v_pj;
     v_pj.escaneo.almacen = fichas_->personajes;
@@ -655,11 +667,11 @@ void Aplicacion::conectar_areas() {
     informe_ = informe::conectar(
         d, c,
         informe::Vecinos{hw_, biblioteca_, std::make_shared<graficos::adaptadores::AjustesParaInforme>(v_graficos.lugares),
-                         suplentes_.contribuir, hilos_app_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)});
+                         pasadas_, hilos_app_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)});
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(
                                                          std::make_shared<adaptadores::InformeDelShell>()));
     vecindario_.contribuir =
-        c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(suplentes_.contribuir));
+        c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(pasadas_));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     bench::estres::registrar_comandos_limites(d, hw_->lecturas);
@@ -691,7 +703,7 @@ void Aplicacion::conectar_areas() {
         v_lab.juego = std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_);
         v_lab.potato = potato_app_;
         v_lab.permiso = std::make_shared<adaptadores::PermisoEnvioBench>(supabase_);
-        v_lab.envio = suplentes_.contribuir;
+        v_lab.envio = pasadas_;
         v_lab.fases = bench::lab::fases_del_lab(bench_);
         v_lab.version = contexto_.configuracion.version;
         bench::lab::conectar(d, c, std::move(v_lab));
@@ -719,6 +731,7 @@ void Aplicacion::conectar_areas() {
                                    c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(prueba_bench_)),
                                    c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(std::make_shared<replay::adaptadores::DirectoDelGrabador>(estado_grabador_)))});
         red::registrar_comandos(d, prueba_red_);
+        medicion_red_->poner_red(prueba_red_);
     }
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_),
                                 hw_->sensores_avanzados, hw_->lecturas);
@@ -855,6 +868,12 @@ void Aplicacion::registrar_hilos() {
     }
     a["temperatura"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [h = hud_](std::stop_token parada) { hud::vigilar_temperatura(parada, h); });
+    };
+    a["medir_red"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [v = contribuir_](std::stop_token parada) {
+            (void)contribuir::hilo_medir_red(std::move(parada), *v,
+                                             [] { return plataforma::conexion_medida() == plataforma::Medida::si; });
+        });
     };
     a["catalogo"] = [this](const hilos::Fila&) {
         catalogo_->programar(false);
@@ -1008,7 +1027,7 @@ void Aplicacion::conectar_sesiones() {
     r.fps = std::make_shared<fps::adaptadores::MedidaDeFotogramas>(capturas_fps_);
     r.grabador = grabador_;
     r.whea = std::make_shared<hw::adaptadores::ErroresTrasPartida>();
-    r.contribuir = suplentes_.contribuir;
+    r.contribuir = pasadas_;
     vigilante_ = sesiones::conectar(*despachador_, conexiones_, std::move(v), std::move(r), estado_biblioteca_);
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/actualizar.hpp"
+#include "app/contribucion.hpp"
 #include "hud/atajos_globales.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
@@ -398,6 +399,8 @@ private:
     std::unique_ptr<puente::Despachador> despachador_;
     puente::Conexiones conexiones_;
     sin_construir::Suplentes suplentes_;
+    std::shared_ptr<Pasadas> pasadas_ = std::make_shared<Pasadas>();  // every trigger of a contribution pass
+    std::shared_ptr<MedicionParaContribuir> medicion_red_;
     // The emulator area's state (built first: the emulator save rules below read its serials).
     std::shared_ptr<emuvyr::Estado> emuvyr_;
     // Where emulated games keep their saves: the save engine's two emulator capabilities.

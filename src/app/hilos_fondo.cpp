@@ -260,6 +260,7 @@ std::vector<Fila> hilos_a_arrancar(const Condiciones& c) {
         r.push_back(fila(15, "descubrir", 5s, 5s));
         r.push_back(fila(15, "personajes", 10s, 10s));
         r.push_back(fila(15, "catalogo", 0ms));
+        r.push_back(fila(15, "medir_red", 0ms));
     }
     if (c.tienda_sin_minimizado) r.push_back(fila(16, "tipo_activacion", 0ms, std::nullopt, false));
     if (!c.mostrada && !potato) r.push_back(fila(16, "memoria_escondida", 8s));

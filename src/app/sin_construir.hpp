@@ -63,41 +63,10 @@ public:
     bool mandos_movil() override { return false; }
 };
 
-// Contributions (contribuir/): no contribution pass runs.
-class Contribuir final : public supabase::Contribuciones,
-                         public hw::Contribuciones,
-                         public configuracion::Contribucion,
-                         public catalogo::Contribuciones,
-                         public sesiones::Contribuir,
-                         public savevyr::ContribuirJuego,
-                         public biblioteca::Contribuir,
-                         public informe::Contribucion,
-                         public bench::lab::EnvioContribuciones,
-                         public aimvyr::PasadaAimvyr,
-                         public puente::SinConstruir {
-public:
-    Contribuir() : SinConstruir("contribuir") {}
-    // No sender: a valid lab result waits in benchlab.json for the sender to come.
-    void enviar_en_hilo() override {}
-    void contribuir(biblioteca::Lista, bool) override {}
-    void contribuir_juego(const biblioteca::Juego&) override {}
-    void contribuir_primer_perfil() override {}
-    void contribuir() override {}
-    void pasada_contribucion(std::vector<biblioteca::Juego>) override {}
-    void contribuir_en_segundo_plano(std::vector<biblioteca::Juego>) override {}
-    std::optional<std::string> enviar_contribuciones(const std::vector<biblioteca::Juego>&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
-    // No sender: a run with a ticket waits in aimvyr.json, unmarked, for the pass to come.
-    void pasada_aimvyr() override {}
-};
-
 // One of each, shared by every area that needs it.
 struct Suplentes {
     std::shared_ptr<Tvvyr> tvvyr = std::make_shared<Tvvyr>();
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();
-    std::shared_ptr<Contribuir> contribuir = std::make_shared<Contribuir>();
 };
 
 }  // namespace app::sin_construir

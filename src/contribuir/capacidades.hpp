@@ -106,6 +106,8 @@ public:
     // sent at once and left out.
     virtual MarcasPorEnviar marcas_por_enviar() = 0;
     virtual void marcar_enviadas(const std::vector<std::string>& claves) = 0;
+    // Every mark unsent again (the bookkeeping's change of format offers everything anew).
+    virtual void olvidar_enviadas() = 0;
 };
 
 // The aim trainer's hall setting: whether the user shows the configuration of their runs with their
@@ -173,6 +175,46 @@ public:
     virtual void marcar_enviados(const std::vector<std::uint64_t>& resultados, const std::vector<std::uint64_t>& labs) = 0;
 };
 
+// The measured game sessions (the frame-rate area's sessions file), each step under its lock.
+struct SesionPorEnviar {
+    std::string id;
+    std::uint64_t fecha = 0;
+    Json resumen;  // the session's summary with the shared hardware profile
+};
+class SesionesMedidas {
+public:
+    virtual ~SesionesMedidas() = default;
+    // Unsent sessions of a minute or more, emulated ones left out, in stored order, at most `maximo`.
+    virtual std::vector<SesionPorEnviar> por_enviar(const Json& perfil, bool pantallas, std::size_t maximo) = 0;
+    virtual void marcar_enviadas(const std::vector<std::pair<std::string, std::uint64_t>>& sesiones) = 0;
+    virtual void olvidar_enviadas() = 0;
+};
+
+// This PC's hardware profile as hw.json's writer gives it; nothing when there is none.
+class PerfilHardware {
+public:
+    virtual ~PerfilHardware() = default;
+    virtual std::optional<Json> perfil() = 0;
+};
+
+// What keeps a pass off the disk and the network: a game or a stress test running now.
+class Actividad {
+public:
+    virtual ~Actividad() = default;
+    virtual bool juego_abierto() = 0;
+    virtual bool prueba_en_curso() = 0;
+};
+
+// The start-up's network measurement: the hardware collected again, the time of the last
+// measurement in the profile (nothing without a profile) and the speed test itself.
+class MedicionRed {
+public:
+    virtual ~MedicionRed() = default;
+    virtual void actualizar_hw() = 0;
+    virtual std::optional<std::uint64_t> fecha_red() = 0;
+    virtual void medir() = 0;
+};
+
 // What the area needs of others; all required (the start-up notes each).
 struct Vecinos {
     std::shared_ptr<supabase::Estado> envio;  // the contribution state (contribuir.json)
@@ -183,6 +225,11 @@ struct Vecinos {
     std::shared_ptr<Clasificaciones> marcas;
     std::shared_ptr<PartidasAimvyr> aimvyr;
     std::shared_ptr<ResultadosBench> bench;
+    std::shared_ptr<SesionesMedidas> sesiones;
+    std::shared_ptr<PerfilHardware> perfil;
+    std::shared_ptr<Actividad> actividad;
+    std::shared_ptr<MedicionRed> red;
+    std::string version;  // the application's version text, as envelopes carry it
 };
 
 }  // namespace contribuir

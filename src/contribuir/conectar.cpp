@@ -17,6 +17,10 @@ std::shared_ptr<const Vecinos> conectar(puente::Despachador&, puente::Conexiones
     c.anotar("contribuir", "clasificaciones", v.marcas);
     c.anotar("contribuir", "partidas_aimvyr", v.aimvyr);
     c.anotar("contribuir", "resultados_bench", v.bench);
+    c.anotar("contribuir", "sesiones_medidas", v.sesiones);
+    c.anotar("contribuir", "perfil_hardware", v.perfil);
+    c.anotar("contribuir", "actividad", v.actividad);
+    c.anotar("contribuir", "medicion_red", v.red);
     return std::make_shared<const Vecinos>(std::move(v));
 }
 

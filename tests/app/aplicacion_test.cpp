@@ -460,6 +460,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"sistema_energia", {{"accion", "suspender"}}},
         {"sugerencia_enviar", {{"tipo", "idea"}, {"texto", "hola"}, {"contacto", ""}, {"idioma", "es"}}},
         {"test_bd_publica", Json::object()},
+        {"test_enviar_ahora", Json::object()},
         {"test_bienvenida", Json::object()},
         {"test_borrar_caches", Json::object()},
         {"test_ultimo_envio", Json::object()},

@@ -102,7 +102,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(necesitan, (std::set<std::string>{"aimvyr", "app", "bench", "bench/lab", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube", "contribuir",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hud", "hw", "mirilla", "nube", "nube/graficos", "potato", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"contribuir",
+    EXPECT_EQ(faltan, (std::set<std::string>{
                                              "movil", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
@@ -125,7 +125,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("supabase", "compartir_aimvyr"), "contribuir");
     EXPECT_EQ(proveedor("contribuir", "hall_aimvyr"), "aimvyr");
     EXPECT_EQ(proveedor("aimvyr", "lugares"), "aimvyr");
-    EXPECT_EQ(proveedor("aimvyr", "pasada"), "sin construir");
+    EXPECT_EQ(proveedor("aimvyr", "pasada"), "contribuir");
     // The game records reach the save places, the emulated games and the marks through their areas.
     EXPECT_EQ(proveedor("contribuir", "lugares_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("contribuir", "registros_emulados"), "emuvyr/partidas");
@@ -173,7 +173,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "informe"), "supabase/informe");
     EXPECT_EQ(proveedor("app", "informe"), "supabase/informe");
     EXPECT_EQ(proveedor("supabase/informe", "graficos"), "graficos");
-    EXPECT_EQ(proveedor("supabase/informe", "contribucion"), "sin construir");
+    EXPECT_EQ(proveedor("supabase/informe", "contribucion"), "contribuir");
     EXPECT_EQ(proveedor("supabase/informe", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("supabase/informe", "hilos"), "app");
     EXPECT_EQ(proveedor("fps", "potato"), "potato");
@@ -189,7 +189,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "red_prueba"), "bench");
     EXPECT_EQ(proveedor("fps", "red_directo"), "replay");
     // A changed sharing choice starts a contribution pass, once contributions are built.
-    EXPECT_EQ(proveedor("app", "contribuir"), "sin construir");
+    EXPECT_EQ(proveedor("app", "contribuir"), "contribuir");
     EXPECT_EQ(proveedor("app", "baterias"), "fps");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
@@ -233,7 +233,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca", "actualizar_hw"), "hw");
     EXPECT_EQ(proveedor("hw", "sensores"), "hw");
     EXPECT_EQ(proveedor("hw", "sensores_entorno"), "app");
-    EXPECT_EQ(proveedor("hw", "contribuciones"), "sin construir");
+    EXPECT_EQ(proveedor("hw", "contribuciones"), "contribuir");
     // The power-connector watch learns from the library whether a game runs.
     EXPECT_EQ(proveedor("hw", "actividad"), "biblioteca");
     EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");

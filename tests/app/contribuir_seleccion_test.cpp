@@ -14,6 +14,7 @@
 #include "contribuir/aimvyr.hpp"
 #include "contribuir/bench.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -179,4 +180,30 @@ TEST_F(SeleccionApp, la_propuesta_de_servidor_va_por_el_descriptor_y_el_script) 
     const Json sobre = *nucleo::json::analizar(pedidas[1].cuerpo);
     EXPECT_EQ(sobre["format"], "vornelle.contribution");
     EXPECT_EQ(nucleo::json::escribir(sobre["game_server"]), R"({"game":"retro","name":"Tal Kasha"})");
+}
+
+// Options' "send now" runs one forced pass through the real start-up: the pending nickname goes
+// once, with nothing of the user's name, home or real paths in the envelope.
+TEST_F(SeleccionApp, enviar_ahora_manda_un_sobre_sin_nada_personal_y_no_repite) {
+    plataforma::prueba::AutoridadDePrueba autoridad{prueba_tls::autoridad().pem};
+    apoyo::ServidorHttps web;
+    maquina.variable("KESTRUN_CONTRIBUCIONES_HOSTS", "localhost");
+    maquina.variable("KESTRUN_CONTRIBUCIONES_SITIO", web.url("/contribuciones/servidor.json"));
+    web.poner("GET", "/contribuciones/servidor.json", {200, R"({"url":")" + web.url("/exec") + R"(","bench":true})"});
+    web.poner("POST", "/exec", {200, R"({"ok":true})"});
+    ASSERT_TRUE(nucleo::escribir_atomico(datos / "bench_ajustes.json", R"({"apodo":"Zorro"})"));
+    arrancar();
+    ASSERT_TRUE(supabase::poner_contribuir((**a).supabase(), true).ok());
+    EXPECT_EQ(ok("test_enviar_ahora"), "enviado");
+    std::vector<std::string> sobres;
+    for (const auto& p : web.peticiones())
+        if (p.metodo == "POST") sobres.push_back(p.cuerpo);
+    ASSERT_EQ(sobres.size(), 1u);
+    const Json sobre = *nucleo::json::analizar(sobres[0]);
+    EXPECT_EQ(sobre["bench_nickname"], "Zorro");
+    EXPECT_EQ(sobres[0].find("_ruta"), std::string::npos);
+    EXPECT_EQ(sobres[0].find(datos.parent_path().parent_path().string()), std::string::npos);
+    EXPECT_EQ(sobres[0].find("jugador"), std::string::npos);
+    EXPECT_EQ(nucleo::json::analizar(nucleo::leer_archivo(datos / "ultimo_envio.json", 1 << 24).value_or(""))->at("id"), sobre["id"]);
+    EXPECT_EQ(ok("test_enviar_ahora"), "nada nuevo");
 }

@@ -1121,6 +1121,7 @@ const Muestra kMuestras[] = {
     {"sistema_energia", "sistema_energia", R"({"accion":"suspender"})"},
     {"play_vyr_enfocar", "play_vyr_enfocar", "{}", Situacion::normal, hubo_un_envio},
     {"test_ultimo_envio", "test_ultimo_envio", "{}"},
+    {"test_enviar_ahora", "test_enviar_ahora", "{}"},
     {"test_borrar_caches", "test_borrar_caches", "{}"},
     {"reiniciar_kestrun", "reiniciar_kestrun", "{}"},
     {"potato_entrar", "potato_entrar", "{}"},

@@ -265,7 +265,7 @@ TEST(HilosFondo, arranque_normal_en_su_orden_y_condiciones) {
     for (const char* falta : {"memoria_escondida", "potato_biblioteca", "vigilante", "tipo_activacion", "abrir_chats",
                               "comprobar_plus_hasta_cerrar", "cerrar_temporal"})
         EXPECT_EQ(std::find(n.begin(), n.end(), falta), n.end()) << falta;
-    EXPECT_EQ(n.size(), 23u);
+    EXPECT_EQ(n.size(), 24u);
 
     c.mostrada = false;
     c.abrir_chats = true;

@@ -59,7 +59,7 @@ protected:
     prueba::Maquina maquina;
     std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
     std::shared_ptr<PartidasFijas> partidas = std::make_shared<PartidasFijas>();
-    contribuir::Vecinos vecinos{envio, std::make_shared<HallNo>(), nullptr, nullptr, nullptr, nullptr, partidas, nullptr};
+    contribuir::Vecinos vecinos{envio, std::make_shared<HallNo>(), nullptr, nullptr, nullptr, nullptr, partidas, nullptr, nullptr, nullptr, nullptr, nullptr, ""};
 
     void SetUp() override { fs::create_directories(*nucleo::carpeta_datos()); }
     std::vector<std::uint64_t> elegidas() {

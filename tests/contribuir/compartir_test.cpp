@@ -28,7 +28,7 @@ protected:
     fs::path datos = *nucleo::carpeta_datos();
     std::shared_ptr<supabase::Estado> envio = std::make_shared<supabase::Estado>();
     std::shared_ptr<HallFijo> hall = std::make_shared<HallFijo>();
-    contribuir::Vecinos vecinos{envio, hall, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    contribuir::Vecinos vecinos{envio, hall, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ""};
     void SetUp() override { fs::create_directories(datos); }
     void enviar(bool si) { ASSERT_TRUE(supabase::poner_contribuir(*envio, si)); }
 };

@@ -97,7 +97,7 @@ protected:
     std::shared_ptr<Lugares> lugares = std::make_shared<Lugares>();
     std::shared_ptr<EmuladosFijos> emulados = std::make_shared<EmuladosFijos>();
     std::shared_ptr<horas::Horas> horas = std::make_shared<horas::Horas>();
-    contribuir::Vecinos v{nullptr, nullptr, lugares, emulados, horas, nullptr, nullptr, nullptr};
+    contribuir::Vecinos v{nullptr, nullptr, lugares, emulados, horas, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ""};
     PasadaFalsa& p = *lugares->pasada;
 
     void SetUp() override {

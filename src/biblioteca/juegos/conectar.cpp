@@ -39,6 +39,15 @@ void MarcasParaContribuir::marcar_enviadas(const std::vector<std::string>& clave
     clasificados::marcar_enviadas(estado_->clasificados, nucleo::carpeta_datos(), claves);
 }
 
+void MarcasParaContribuir::olvidar_enviadas() {
+    const auto carpeta = nucleo::carpeta_datos();
+    {
+        auto g = clasificados::bloquear(estado_->clasificados, carpeta);
+        if (*g) for (auto& [clave, m] : (*g)->marcas) m.enviada = false;
+    }
+    clasificados::guardar(estado_->clasificados, carpeta);
+}
+
 EscanerTiendas::EscanerTiendas(std::shared_ptr<tiendas::Estado> estado) : DeArea("tiendas"), estado_(std::move(estado)) {
     if (!estado_) throw std::logic_error("the store scan needs the stores' state");
 }

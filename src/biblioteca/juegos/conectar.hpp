@@ -44,6 +44,7 @@ public:
     explicit MarcasParaContribuir(std::shared_ptr<Estado> estado) : DeArea("biblioteca"), estado_(std::move(estado)) {}
     contribuir::MarcasPorEnviar marcas_por_enviar() override;
     void marcar_enviadas(const std::vector<std::string>& claves) override;
+    void olvidar_enviadas() override;
 
 private:
     std::shared_ptr<Estado> estado_;
