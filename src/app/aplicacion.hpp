@@ -182,6 +182,10 @@ struct Estado;
 namespace bateria {
 struct Estado;
 }
+namespace lootvyr {
+class EstadoFeed;
+struct Refresco;
+}
 namespace shopvyr {
 class Estado;
 }
@@ -210,11 +214,6 @@ struct Vecindario {
     std::vector<std::shared_ptr<comandos_shell::BaseAbierta>> bases_abiertas;
     preparar::Pasos pasos;
 };
-
-namespace lootvyr {
-class EstadoFeed;
-struct Refresco;
-}  // namespace lootvyr
 
 class Aplicacion {
 public:

@@ -48,6 +48,8 @@ function paginaPerezosa(clave: string) {
                       ? () => import("./paginas/fixvyr/PaginaFixvyr")
                       : clave === "remote"
                       ? () => import("./paginas/remotevyr/PaginaRemotevyr")
+                      : clave === "loot"
+                      ? () => import("./paginas/loot/PaginaLootvyr")
                       : cargarProvisional,
       )),
     );
