@@ -4,7 +4,7 @@
 // Names and descriptions come from the feed and are shown as text only.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
-import { Casilla, Encabezado, Interruptor } from "../../../componentes/Controles";
+import { Casilla, Interruptor } from "../../../componentes/Controles";
 import { idiomaActual, localeFormato, traducir } from "../../../idioma";
 import { rutaImagen } from "../../../imagenes";
 import { escuchar, invocar, textoDeError } from "../../../puente";
@@ -80,12 +80,14 @@ export default function PaginaLootvyr({ alAvisar }: { alAvisar?: (texto: string,
   useEffect(() => {
     void cargar();
     invocar("lootvyr_ajustes").then(setAjustes, () => {});
-    invocar("lootvyr_revisar").then((r) => r.length > 0 && cargar(), () => {});
+    invocar("lootvyr_revisar").then((r) => {
+      if (r.length > 0) void cargar();
+    }, () => {});
     const q1 = escuchar("lootvyr", () => void cargar());
     const q2 = escuchar("hw", () => void cargar());
     return () => {
-      q1();
-      q2();
+      void q1.then((q) => q());
+      void q2.then((q) => q());
     };
   }, [cargar]);
 
@@ -184,7 +186,6 @@ export default function PaginaLootvyr({ alAvisar }: { alAvisar?: (texto: string,
   const mostradas = TIENDAS_MENU.filter((t) => !ajustes.ocultas.includes(t)).length;
   return (
     <div className="pagina-loot">
-      <Encabezado titulo={traducir("Juegos gratis")} color={COLOR} />
       <div className="loot-barra">
         <button type="button" className={`loot-chip${vigentes.tienda === null ? " activo" : ""}`}
           style={{ ["--c" as string]: COLOR_TODAS }} onClick={() => setFiltros({ ...filtros, tienda: null })}>
