@@ -271,6 +271,16 @@ sensores_instalar::Imagen SensoresDeLaAplicacion::imagen() {
     return i;
 }
 
+void MenuDeLaBandeja::refrescar() {
+    app_.shell().en_hilo_principal([&app = app_] { bandeja::refrescar_menu_bandeja(app); });
+}
+
+// Its words on success are the tray's to ignore: the menu is rebuilt either way.
+nucleo::Resultado<void> TvDeLaBandeja::alternar_tv() {
+    if (auto r = tvvyr::alternar_tv(); !r) return r.error();
+    return nucleo::hecho();
+}
+
 std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
     const auto pilas = hud::leer_config().hud.baterias;
     std::vector<bandeja::Periferico> r;
@@ -576,16 +586,7 @@ void ShellParaPotato::anotar_vuelta(const char* texto) { ventana::anotar_vuelta(
 
 void ShellParaPotato::salir(int codigo) { app_.terminar(codigo); }
 
-void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) {
-    // Tests and a second copy of the program on one machine move the server's ports.
-    if (auto v = plataforma::entorno()->variable("KESTRUN_REMOTEVYR_PUERTO")) {
-        unsigned n = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
-            e_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
-    }
-    movil::iniciar(*e_);
-}
+void MovilDeLaAplicacion::iniciar_movil(Aplicacion&) { movil::iniciar(*e_); }
 
 std::string FuentesDelMovil::lista_juegos() {
     // The lock is held for the whole listing, so the phone never sees half a library refresh.

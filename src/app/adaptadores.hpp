@@ -47,6 +47,7 @@
 #include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
 #include "movil/servidor.hpp"
+#include "tvvyr/comandos.hpp"
 #include "emuvyr/capacidades.hpp"
 #include "emuvyr/partidas/comunidad.hpp"
 #include "fps/capacidades.hpp"
@@ -314,6 +315,31 @@ public:
 
 private:
     std::shared_ptr<bateria::Estado> e_;
+};
+
+// The TV area's way to rebuild the tray menu, from any thread: the menu is the event loop's.
+class MenuDeLaBandeja final : public tvvyr::MenuBandeja, public puente::DeArea {
+public:
+    explicit MenuDeLaBandeja(Aplicacion& app) : DeArea("app"), app_(app) {}
+    void refrescar() override;
+
+private:
+    Aplicacion& app_;
+};
+
+// The tray's TV entry over the TV area: its text and toggle from the wireless projection; the
+// cast entry waits for the cast, refused as the dispatcher refuses what is not built.
+class TvDeLaBandeja final : public bandeja::Tv, public puente::DeArea {
+public:
+    explicit TvDeLaBandeja(std::shared_ptr<bandeja::Tv> sin_cast) : DeArea("tvvyr"), sin_cast_(std::move(sin_cast)) {}
+    std::optional<std::string> texto_tv() override { return tvvyr::elementos_bandeja_tv(); }
+    std::optional<std::string> texto_cast() override { return sin_cast_->texto_cast(); }
+    nucleo::Resultado<void> alternar_tv() override;
+    nucleo::Resultado<void> alternar_cast() override { return sin_cast_->alternar_cast(); }
+    void avisar(const std::string& texto) override { tvvyr::notificar(texto); }
+
+private:
+    std::shared_ptr<bandeja::Tv> sin_cast_;
 };
 
 // The HUD overlay's questions about the game in front: its profile's layout, whether a program

@@ -141,7 +141,9 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "replay/captura_tv.hpp"
 #include "tvvyr/cast/comandos.hpp"
+#include "tvvyr/comandos.hpp"
 #include "tvvyr/video/video.hpp"
 #include "tvvyr/web/conectar.hpp"
 #include "tvvyr/web/copia.hpp"
@@ -277,13 +279,21 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
         auto acciones = m->acciones ? m->acciones : movil::sin_acciones();
         return movil::control_medios(*acciones, *adelante);
     };
+    tv_web_->capturar = [g = estado_grabador_](const tvvyr::web::Opciones& o, std::shared_ptr<tvvyr::web::Compartido> c) {
+        auto a = tvvyr::web::argumentos_reales(*g);
+        a.calidad = o.calidad;
+        a.sonido = o.sonido;
+        a.monitor = o.monitor;
+        a.compartido = std::move(c);
+        tvvyr::web::captura(std::move(a));
+    };
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 
     estado_graficos_ = std::make_shared<graficos::Estado>();
     baterias_ = bateria::crear_estado();
     prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
-    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
+    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(std::make_shared<adaptadores::TvDeLaBandeja>(suplentes_.tvvyr)));
     conexiones_.anotar("savevyr/bd", "carpetas_emulador", contexto_bd_->emuladores());
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
@@ -540,8 +550,31 @@ void Aplicacion::conectar_areas() {
         if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + tvvyr::web::kPuertos - 1 <= 65535)
             tv_web_->primer_puerto = static_cast<std::uint16_t>(n);
     }
+    // Likewise the phone server's, before the firewall rule below names them.
+    if (auto v = plataforma::entorno()->variable("KESTRUN_REMOTEVYR_PUERTO")) {
+        unsigned n = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec == std::errc{} && p == v->data() + v->size() && n > 0 && n + movil::kPuertos - 1 <= 65535)
+            movil_->opciones.primer_puerto = static_cast<std::uint16_t>(n);
+    }
     tvvyr::web::conectar(d, tv_web_);
     tvvyr::cast::registrar_comandos(d);
+    tvvyr_ = std::make_shared<tvvyr::Estado>();
+    tvvyr_->bandeja = std::make_shared<adaptadores::MenuDeLaBandeja>(*this);
+    tvvyr_->version = contexto_.configuracion.version;
+    {
+        // TVs reach the TV server, phones the phone server and its gamepad channel (UDP, same ports).
+        const auto tv = tv_web_->primer_puerto;
+        const auto desde = movil_->opciones.primer_puerto;
+        const auto hasta = static_cast<std::uint16_t>(desde + movil_->opciones.puertos - 1);
+        tvvyr_->aberturas = {
+            {tv, static_cast<std::uint16_t>(tv + tvvyr::web::kPuertos - 1), "tcp"},
+            {desde, hasta, "tcp"},
+            {desde, hasta, "udp"},
+        };
+    }
+    movil_->aberturas = tvvyr_->aberturas;
+    tvvyr::registrar_comandos(d, tvvyr_);
     tvvyr::conectar_video(d, tv_web_, shell_);
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;

@@ -166,6 +166,9 @@ class LecturaEnVivo;
 namespace movil {
 struct Estado;
 }
+namespace tvvyr {
+struct Estado;
+}
 namespace tvvyr::web {
 struct Estado;
 }
@@ -422,6 +425,8 @@ private:
     std::shared_ptr<movil::Estado> movil_;
     // The TV server: its slot, the code it replaced, and what a TV browser is served.
     std::shared_ptr<tvvyr::web::Estado> tv_web_;
+    // The TV page's projection and firewall commands: the ports to open, the tray's last TV state.
+    std::shared_ptr<tvvyr::Estado> tvvyr_;
 
     std::shared_ptr<graficos::Estado> estado_graficos_;
     std::shared_ptr<red::Estado> prueba_red_;

@@ -39,8 +39,9 @@
 
 namespace app::sin_construir {
 
-// TV and casting (tvvyr/): nothing is sent to a screen, and the tray has no TV entries (were one chosen, it is refused as the dispatcher refuses commands of
-// areas not built).
+// TV and casting (tvvyr/), the parts still to come: no cast is sent and no TV viewer is counted for
+// the updater, and the tray has no cast entry (were one chosen, it is refused as the dispatcher
+// refuses commands of areas not built). The tray's TV entry is the TV area's own.
 class Tvvyr final : public actualizar::Pantallas,
                     public bandeja::Tv,
                     public puente::SinConstruir {

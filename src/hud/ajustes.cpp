@@ -113,11 +113,12 @@ void to_json(Json& j, const Ajustes& a) {
     j["guardados"] = a.guardados;
     j["anteriores"] = a.anteriores;
     j["aviso_temp"] = a.aviso_temp;
+    j["en_juego"] = a.en_juego;
 }
 
 void from_json(const Json& j, Ajustes& a) {
     Lector{j}("activo", a.activo)("hud", a.hud)("juegos", a.juegos)("siempre", a.siempre)("pantalla", a.pantalla)(
-        "guardados", a.guardados)("anteriores", a.anteriores)("aviso_temp", a.aviso_temp)
+        "guardados", a.guardados)("anteriores", a.anteriores)("aviso_temp", a.aviso_temp)("en_juego", a.en_juego)
         .fin();
 }
 
@@ -184,7 +185,7 @@ std::uint64_t fecha_ahora() {
 
 nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Hud& hud, bool activo,
                                            std::optional<std::vector<std::string>> juegos, bool siempre,
-                                           std::optional<std::string> pantalla) {
+                                           std::optional<std::string> pantalla, std::optional<bool> en_juego) {
     auto r = cambiar_config([&](Ajustes& a) {
         if (!(hud == a.hud) && !(a.hud == ajustes_por_defecto())) {
             std::erase_if(a.anteriores, [&](const Guardado& g) { return g.hud == a.hud; });
@@ -197,6 +198,7 @@ nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Hud& hud, bool activ
         a.siempre = siempre;
         a.juegos = std::move(juegos);
         a.pantalla = pantalla.value_or("");
+        if (en_juego) a.en_juego = *en_juego;  // absent: as it was
     });
     if (r) e.cambiado.store(true, std::memory_order_release);
     return r;

@@ -85,6 +85,7 @@ struct Ajustes {
     std::vector<Guardado> guardados;                 // newest first
     std::vector<Guardado> anteriores;                // newest first, at most kMaxAnteriores
     AvisoTemp aviso_temp;
+    bool en_juego = false;  // drawn inside the game's frames wherever the game can
     bool operator==(const Ajustes&) const = default;
 };
 
@@ -135,7 +136,7 @@ nucleo::Resultado<Ajustes> cambiar_config(const std::function<void(Ajustes&)>& c
 // most 20; not when unchanged or the default), the rest as given; raises `cambiado` on success.
 nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Hud& hud, bool activo,
                                            std::optional<std::vector<std::string>> juegos, bool siempre,
-                                           std::optional<std::string> pantalla);
+                                           std::optional<std::string> pantalla, std::optional<bool> en_juego = std::nullopt);
 
 // The recorder's own line: the data keys of the first section "replay" become `datos` (the
 // settings are written back unchanged when there is none); raises `cambiado` on success.

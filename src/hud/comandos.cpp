@@ -86,7 +86,9 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::
         if (!siempre) return siempre.error();
         auto pantalla = ll.opcional<std::string>("pantalla");
         if (!pantalla) return pantalla.error();
-        auto r = guardar_cambios(*e, *h, *activo, std::move(*juegos), *siempre, std::move(*pantalla));
+        auto en_juego = ll.opcional<bool>("en_juego");
+        if (!en_juego) return en_juego.error();
+        auto r = guardar_cambios(*e, *h, *activo, std::move(*juegos), *siempre, std::move(*pantalla), *en_juego);
         if (r) configuracion::avisar_atajos(*ajustes);
         return escribir_config(r);
     });

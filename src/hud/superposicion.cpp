@@ -225,6 +225,7 @@ std::chrono::milliseconds HiloHud::pasada() {
     if (prueba && principal_oculta(*v_.ventana)) prueba.reset();
 
     const bool siempre = cache_.ajustes && cache_.ajustes->activo && cache_.ajustes->siempre;
+    e.capas.en_juego_pedido.store(cache_.ajustes && cache_.ajustes->en_juego, std::memory_order_release);
     mantener_atajo(prueba || !juegos.empty() || siempre);
 
     const auto delante = mirilla::monitor_del_juego();

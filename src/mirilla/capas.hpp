@@ -5,6 +5,7 @@
 // the window in front belongs to a running game. Each overlay thread makes, paints, replaces and
 // destroys its own windows; no window is touched by two threads.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,13 +45,40 @@ struct Capas {
     };
     std::mutex primer_plano_m;
     PrimerPlano primer_plano;
+
+    // The HUD page's "Dibujar dentro del juego": the overlays go into the game's frames whenever
+    // the game carries the layer or the preload.
+    std::atomic<bool> en_juego_pedido{false};
+    // The last choice of `camino_de`, kept for a second: it costs a few questions to the display.
+    struct Camino {
+        std::optional<std::chrono::steady_clock::time_point> cuando;
+        std::optional<plataforma::VentanaDelante> juego;  // set: drawn inside this game
+    };
+    std::mutex camino_m;
+    Camino camino;
 };
+
+// What decides whether the overlays are drawn inside the game's frames or in windows over it.
+struct Condiciones {
+    bool pedido = false;             // the user's setting
+    bool wayland = false;            // a Wayland session: native games show above every X window
+    bool pantalla_completa = false;  // the game in front fills its monitor
+    std::optional<bool> compositor;  // nothing: cannot be told
+    bool evita_compositor = false;   // the game asks to be left unredirected
+    bool conectado = false;          // the game carries our layer or preload and has the pictures
+};
+// Inside the game when the game can draw them and a window would not be seen (or the user asks);
+// never both.
+bool dentro_del_juego(const Condiciones& c);
+// The game the overlays are drawn inside now, or nothing (windows). Asked again after a second.
+std::optional<plataforma::VentanaDelante> camino_de(Capas& c);
 
 // Raises the counter only when the value changes.
 void fijar_excluir_capturas(Capas& c, bool excluir);
 
 // A hidden overlay window of 1 × 1 pixel at 0,0 titled `clase`, or nothing (no display, no
-// 32-bit visual).
+// 32-bit visual). Its picture is also drawn inside the game's frames when `camino_de` says so,
+// the window then kept hidden.
 std::unique_ptr<plataforma::VentanaCapa> crear_ventana_capa(Capas& c, const std::string& clase);
 
 // Shows `pixeles` (rows from the top, `ancho` values each, premultiplied 0xAARRGGBB) with the

@@ -13,6 +13,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/respuesta_bloqueante.hpp"
+#include "nucleo/tareas.hpp"
 #include "puente/despachador.hpp"
 #include "tvvyr/red.hpp"
 #include "tvvyr/web/qr.hpp"
@@ -173,10 +174,9 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, bool 
 
     d.asincrono("movil_estado", [estado](puente::Llamada&) { return estado(); });
 
-    d.sincrono("movil_encender", [e, estado](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("movil_encender", [e, estado, tienda](puente::Llamada& ll) -> Resultado<Json> {
         auto si = ll.argumento<bool>("si");
         if (!si) return si.error();
-        // The firewall rule is checked on Windows only; the Linux firewall is asked by the TV area.
         auto r = en_bloqueante("movil_encender", [e, on = *si]() -> Resultado<void> {
             if (!on) {
                 parar_servidor(*e);
@@ -185,6 +185,10 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, bool 
             return arrancar_web(*e);
         });
         if (!r) return r.error();
+        // Once serving, the firewall is made to let the home network in (the system may ask the
+        // user); the Store's package is let in by its own declaration.
+        if (*si && !tienda)
+            nucleo::lanzar_bloqueante("movil_cortafuegos", [aberturas = e->aberturas] { tvvyr::comprobar_cortafuegos(aberturas); });
         guardar_campo(*e, [on = *si](Ajustes& a) { a.encendido = on; });
         return estado();
     });

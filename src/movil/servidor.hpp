@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "movil/datos.hpp"
 #include "movil/ordenes.hpp"
@@ -19,6 +20,7 @@
 #include "movil/peticion.hpp"
 #include "movil/vinculo.hpp"
 #include "nucleo/resultado.hpp"
+#include "tvvyr/cortafuegos.hpp"
 
 namespace movil {
 
@@ -46,6 +48,9 @@ struct Servidor {
 struct Estado {
     EstadoVinculo vinculo;
     Opciones opciones;
+    // What the firewall must let in from the home network for phones and TVs, checked at each
+    // switch-on.
+    std::vector<tvvyr::Abertura> aberturas;
 
     std::mutex cerrojo_servidor;
     std::optional<Servidor> servidor;

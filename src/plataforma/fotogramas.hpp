@@ -43,6 +43,9 @@ std::array<std::uint8_t, kLargoDatagramaFotograma> escribir_datagrama_fotograma(
 std::optional<std::filesystem::path> socket_fotogramas();
 // The same for a given runtime folder (the value of XDG_RUNTIME_DIR).
 std::optional<std::filesystem::path> socket_fotogramas_en(const std::optional<std::string>& carpeta);
+// `carpeta` when it is an absolute folder of this user's with mode 0700: where a socket no other
+// user can reach or stand in for may live.
+std::optional<std::filesystem::path> carpeta_privada(const std::optional<std::string>& carpeta);
 
 // Turns each process's presents into the interval since its previous one, in milliseconds.
 class Intervalos {

@@ -128,6 +128,10 @@ void fijar_procesos(std::shared_ptr<Procesos> p);  // nullptr: back to the host'
 // The host's processes; `proc` is where the process list is read from.
 std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc = "/proc");
 
+// Where a program named without a folder would be started from: the first executable file of that
+// name along PATH; a name with a folder, made absolute. None when PATH has no such program.
+std::optional<fs::path> programa_en_path(const fs::path& programa);
+
 // A command line as Windows programs expect it: arguments joined by blanks, an argument with a
 // blank, a tab or a quote (or an empty one) put in quotes with its quotes and the backslashes
 // before them escaped.

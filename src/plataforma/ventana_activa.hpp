@@ -64,6 +64,9 @@ public:
     // of three points 2 px inside r's top-left, bottom-right and top-right corners. False when
     // it cannot be told.
     virtual bool tapada(std::uint32_t /*id*/, const Rectangulo& /*r*/) { return false; }
+    // Whether the window asks the compositor to leave it unredirected (_NET_WM_BYPASS_COMPOSITOR
+    // 1, as full-screen games do): then nothing drawn over it by another window is seen.
+    virtual bool evita_compositor(std::uint32_t /*id*/) { return false; }
 };
 
 std::shared_ptr<ListaVentanas> lista_ventanas();

@@ -21,6 +21,7 @@ nucleo::Resultado<void> IconoGrabado::crear(Config c) {
 bool IconoGrabado::poner_menu(std::string_view, const std::vector<app::bandeja::Entrada>& m) {
     if (!creado) return false;
     creado->menu = m;
+    ++menus;
     return true;
 }
 

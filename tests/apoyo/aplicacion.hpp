@@ -22,6 +22,7 @@ class IconoGrabado final : public app::bandeja::Icono {
 public:
     std::optional<Config> creado;
     std::vector<std::string> tooltips;
+    int menus = 0;  // menus given after the icon was made
     bool fallar = false;
     nucleo::Resultado<void> crear(Config c) override;
     bool poner_menu(std::string_view, const std::vector<app::bandeja::Entrada>& m) override;

@@ -16,14 +16,16 @@ namespace apoyo {
 
 class MockDbus {
 public:
-    // `plantilla`: the template's name ("logind", "power_profiles_daemon"); `nombre`: the bus name
-    // it takes, waited for (real time, bounded) before the constructor returns.
-    MockDbus(const char* plantilla, const char* nombre) : nombre_(nombre) {
+    // `plantilla`: the template's name ("logind", "power_profiles_daemon") or a template file's
+    // path; `nombre`: the bus name it takes, waited for (real time, bounded) before the
+    // constructor returns; `parametros`: the template's parameters as JSON text, when it has any.
+    MockDbus(const char* plantilla, const char* nombre, const std::string& parametros = {}) : nombre_(nombre) {
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(bus_);
         direccion_ = g_test_dbus_get_bus_address(bus_);
         gchar** entorno = g_environ_setenv(g_get_environ(), "DBUS_SESSION_BUS_ADDRESS", direccion_.c_str(), TRUE);
-        const gchar* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--session", "-t", plantilla, nullptr};
+        const gchar* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--session", "-t", plantilla,
+                               parametros.empty() ? nullptr : "-p", parametros.c_str(), nullptr};
         GError* e = nullptr;
         lanzado_ = g_spawn_async(nullptr, const_cast<gchar**>(argv), entorno, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
                                  &pid_, &e);

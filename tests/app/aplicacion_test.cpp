@@ -254,8 +254,19 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"tvvyr_web_codigo", Json::object()},
         {"tvvyr_web_echar", {{"ip", "192.168.1.30"}}},
         {"tvvyr_web_parar", Json::object()},
+        {"tvvyr_web_monitores", Json::object()},
         {"tvvyr_cast_buscar", {{"segundos", 0}}},
         {"tvvyr_archivo_elegir", Json::object()},
+        {"tvvyr_estado", Json::object()},
+        {"tvvyr_aviso_visto", Json::object()},
+        {"tvvyr_guardar", {{"ajustes", Json::object()}}},
+        {"tvvyr_conectada", Json::object()},
+        {"tvvyr_miracast_info", Json::object()},
+        {"tvvyr_buscar", {{"segundos", 1}}},
+        {"tvvyr_conectar", {{"id", "x"}}},
+        {"tvvyr_desconectar", Json::object()},
+        {"tvvyr_panel", {{"que", "cortafuegos"}}},
+        {"tvvyr_red_publica", Json::object()},
         {"imagenes_precargar", Json::object()},
         {"generos_completar", {{"appids", Json::array()}}},
         {"generos_guardados", {{"appids", Json::array({"570"})}}},
@@ -458,6 +469,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"test_borrar_caches", Json::object()},
         {"test_ultimo_envio", Json::object()},
         {"ventana_pantalla_completa", {{"activa", false}}},
+        {"ventana_sala_3d", {{"activa", false}}},
     };
 }
 
@@ -619,6 +631,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "fixvyr_borrar", "fixvyr_votar", "fixvyr_avisar", "fixvyr_apodo",
         // No social script is named in this build: a search finds nothing; tests/comunidad searches a fake.
         "socialvyr_buscar",
+        // Linux has no wireless projection to connect to.
+        "tvvyr_conectar",
         // A stress test lasts a minute at least and the image is asked of a dialog: both are refused
         // by their first check here; EstresPruebaArranque and the Benchvyr page walk run them.
         "estres_pasar", "bench_guardar_imagen",

@@ -94,7 +94,12 @@ TEST_F(HudArranque, los_comandos_responden_lo_declarado_y_el_vigilante_de_temper
     EXPECT_EQ(e["guardados"][0]["nombre"], "Carreras");
     e = ok("hud_renombrar", {{"lista", "guardados"}, {"indice", 0}, {"nombre", "Rally"}});
     EXPECT_EQ(e["guardados"][0]["nombre"], "Rally");
-    ok("hud_guardar", {{"hud", {{"tam", 24}}}, {"activo", true}, {"siempre", true}});
+    // Drawing inside the game is kept, and a save that does not name it leaves it as it was.
+    e = ok("hud_guardar", {{"hud", {{"tam", 24}}}, {"activo", true}, {"siempre", true}, {"enJuego", true}});
+    EXPECT_EQ(e["en_juego"], true);
+    e = ok("hud_guardar", {{"hud", {{"tam", 24}}}, {"activo", true}, {"siempre", true}});
+    EXPECT_EQ(e["en_juego"], true);
+    EXPECT_TRUE(hud::leer_config().en_juego);
     e = ok("hud_borrar", {{"lista", "anteriores"}, {"indice", 0}});
     EXPECT_TRUE(e["anteriores"].empty());
     const Json codigo = ok("hud_exportar", {{"hud", e["hud"]}});

@@ -698,8 +698,22 @@ const Muestra kMuestras[] = {
     {"tvvyr_web_estado", "tvvyr_web_estado", "{}"},
     {"tvvyr_web_echar", "tvvyr_web_echar", R"({"ip":"192.168.1.30"})"},
     {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
+    // The fixture machine's monitors: none.
+    {"tvvyr_web_monitores", "tvvyr_web_monitores", "{}"},
     // The file dialog cancelled: the idle state, nothing started.
     {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
+    // A Linux PC with no Wi-Fi and no firewall running: nothing projected, nobody found, the way
+    // open; the notice seen and the page's choices stored.
+    {"tvvyr_estado", "tvvyr_estado", "{}"},
+    {"tvvyr_aviso_visto", "tvvyr_aviso_visto", "{}"},
+    {"tvvyr_guardar", "tvvyr_guardar",
+     R"({"ajustes":{"tv":null,"a_la_primera":false,"calidad_web":"alta","sonido_web":"tv","monitor_web":""}})"},
+    {"tvvyr_conectada", "tvvyr_conectada", "{}"},
+    {"tvvyr_miracast_info", "tvvyr_miracast_info", "{}"},
+    {"tvvyr_buscar", "tvvyr_buscar", "{}"},
+    {"tvvyr_desconectar", "tvvyr_desconectar", "{}"},
+    {"tvvyr_panel", "tvvyr_panel", R"({"que":"cortafuegos"})"},
+    {"tvvyr_red_publica", "tvvyr_red_publica", "{}"},
     // A game of the fixture library: the answers the game's pages read.
     {"shopvyr_generos", "shopvyr_generos", "{}"},
     // The owned mark of the fixture library's Elden Ring; the store link handed to the recording opener.
@@ -895,6 +909,7 @@ const Muestra kMuestras[] = {
     {"replay_directo_parar", "replay_directo_parar", "{}"},
     {"estres_no_apagar", "estres_no_apagar", "{}"},
     {"ventana_pantalla_completa", "ventana_pantalla_completa", R"({"activa":false})"},
+    {"ventana_sala_3d", "ventana_sala_3d", R"({"activa":false})"},
     {"bienvenida_terminar", "bienvenida_terminar", R"({"conWindows":false,"contribuir":false})"},
     {"replay_directo_parar_ya", "replay_directo_parar_ya", "{}"},
     {"replay_directo_alerta_probar", "replay_directo_alerta_probar", "{}"},
@@ -1122,10 +1137,9 @@ const Rechazo kRechazos[] = {
     {"protonvyr_abrir", R"({"ruta":"/home/jugador/.steam/steam/compatibilitytools.d"})"},
     // Without the social script's address (a build setting left empty) a search finds nothing.
     {"socialvyr_buscar", R"({"texto":"tetris"})"},
-    // The firewall block is another area's, not built yet; the test machine has no /dev/uinput, so
-    // the driver installer says what Linux needs instead.
-    {"tvvyr_red_publica", "{}"},
-    {"tvvyr_panel", R"({"que":"cortafuegos"})"},
+    // Linux has no wireless projection; the test machine has no /dev/uinput, so the driver
+    // installer says what Linux needs instead.
+    {"tvvyr_conectar", R"({"id":"x"})"},
     {"movil_vigem_instalar", "{}"},
 };
 

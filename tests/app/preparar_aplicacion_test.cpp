@@ -18,6 +18,7 @@
 #include "configuracion/configuracion.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/entorno.hpp"
@@ -146,7 +147,9 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
     ASSERT_TRUE(icono->creado);
     EXPECT_EQ(icono->creado->id, "kestrun");
     EXPECT_EQ(icono->creado->tooltip, "Vornelle Kestrun");
-    EXPECT_EQ(icono->creado->menu.size(), 3u);
+    // Open, the TV entry, the separator and quit.
+    ASSERT_EQ(icono->creado->menu.size(), 4u);
+    EXPECT_EQ(icono->creado->menu[1], (app::bandeja::Entrada{"tv", idioma::traducir("Jugar en la TV")}));
 
     // Play time is loaded into the application's state.
     {

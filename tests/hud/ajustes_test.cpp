@@ -148,7 +148,7 @@ TEST_F(AjustesHud, se_escribe_entero_en_orden_y_nulo_y_lista_vacia_siguen_distin
         std::vector<std::string> claves;
         for (auto it = j->begin(); it != j->end(); ++it) claves.push_back(it.key());
         EXPECT_EQ(claves, (std::vector<std::string>{"activo", "hud", "juegos", "siempre", "pantalla", "guardados",
-                                                    "anteriores", "aviso_temp"}));
+                                                    "anteriores", "aviso_temp", "en_juego"}));
         EXPECT_EQ(texto.substr(0, 4), "{\n  ") << "indented by two spaces";
         EXPECT_EQ(texto.back(), '}') << "no line break after the last brace";
     }
@@ -230,3 +230,18 @@ TEST_F(AjustesHud, un_guardado_que_falla_no_cambia_nada) {
 }
 
 }  // namespace
+
+TEST_F(AjustesHud, dibujar_dentro_del_juego_se_guarda_y_un_guardado_que_no_lo_dice_lo_deja) {
+    EXPECT_FALSE(hud::leer_config().en_juego) << "off on a fresh install";
+    auto r = hud::guardar_cambios(estado, con_tam(20), true, std::nullopt, false, std::nullopt, true);
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_TRUE(r->en_juego);
+    EXPECT_TRUE(hud::leer_config().en_juego);
+    // An older page that does not know the setting keeps the user's choice.
+    r = hud::guardar_cambios(estado, con_tam(21), true, std::nullopt, false, std::nullopt);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(hud::leer_config().en_juego);
+    r = hud::guardar_cambios(estado, con_tam(21), true, std::nullopt, false, std::nullopt, false);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(hud::leer_config().en_juego);
+}

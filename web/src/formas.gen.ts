@@ -31,7 +31,7 @@ export type EstadoDirecto = { activo: boolean; desde: number; codificados: numbe
 export type EstadoDisco = { discos: { letra: string; total: number; libre: number; }[]; bibliotecas: { ruta: string; disco: string; juegos: { id: string; carpeta: string; disco: string; medida: Medida | null; workshop: Medida | null; creado: number | null; desinstalar: boolean; }[]; restos: { ruta: string; nombre: string; tipo: string | null; medida: Medida | null; }[]; }[]; midiendo: boolean; };
 export type EstadoFps = { activado: boolean; descargado: boolean; permiso: boolean; falta_reiniciar_sesion: boolean; midiendo: boolean; version: string; permiso_caducado: boolean; };
 export type EstadoGeneral = { bandeja: boolean; bienvenida: boolean; con_windows: boolean; potato_al_iniciar: boolean; potato_plus: boolean; discord: boolean; potato_al_jugar: boolean; cerrar_ventana_al_jugar: boolean; cerrar_chat_al_jugar: boolean; reconectar_chat: boolean; idioma?: string | null; plus_extras: string[]; plus_al_jugar: boolean; actualizar_solo: boolean; };
-export type EstadoHud = { activo: boolean; hud: Hud; juegos: string[] | null; siempre: boolean; pantalla: string; guardados: HudGuardado[]; anteriores: HudGuardado[]; aviso_temp: AvisoTemp; };
+export type EstadoHud = { activo: boolean; hud: Hud; juegos: string[] | null; siempre: boolean; pantalla: string; guardados: HudGuardado[]; anteriores: HudGuardado[]; aviso_temp: AvisoTemp; en_juego: boolean; };
 export type EstadoInforme = { partida: boolean; semanal: boolean; semana: { segundos: number; partidas: number; fps_media: number | null; gpu_temp_max: number | null; cpu_temp_max: number | null; juegos: [string, string, number][]; }; };
 export type EstadoLogin = { disponible: boolean; estado: "fuera" | "esperando" | "dentro"; usuario: string; codigo: string; enlace: string; quedan: number; error: string; };
 export type EstadoMirilla = { activa: boolean; mirilla: Mirilla; juegos: string[] | null; guardadas: MirillaGuardada[]; anteriores: MirillaGuardada[]; };
@@ -104,6 +104,7 @@ export interface ComandosDeclarados {
   fallo_interfaz: { args: { mensaje: string; donde: string; pila: string; }; respuesta: null };
   fallo_pantalla: { args: { pantalla: string; }; respuesta: null };
   ventana_pantalla_completa: { args: { activa: boolean; }; respuesta: null };
+  ventana_sala_3d: { args: { activa: boolean; }; respuesta: null };
   memoria_soltar: { args: Record<string, never>; respuesta: null };
   reiniciar_kestrun: { args: Record<string, never>; respuesta: null };
   abrir_web: { args: { url: string; }; respuesta: null };
@@ -353,7 +354,7 @@ export interface ComandosDeclarados {
   requisitos_niveles: { args: Record<string, never>; respuesta: Record<string, unknown> };
   requisitos_detalle: { args: { id: string; }; respuesta: { nivel: "recomendado" | "minimo" | "no" | "sin_datos"; minimo: Req | null; recomendado: Req | null; } | null };
   hud_estado: { args: Record<string, never>; respuesta: EstadoHud };
-  hud_guardar: { args: { hud: unknown; activo: boolean; juegos?: string[] | null; siempre: boolean; pantalla?: string | null; }; respuesta: EstadoHud };
+  hud_guardar: { args: { hud: unknown; activo: boolean; juegos?: string[] | null; siempre: boolean; pantalla?: string | null; enJuego?: boolean | null; }; respuesta: EstadoHud };
   hud_guardar_nombre: { args: { nombre: string; hud: unknown; }; respuesta: EstadoHud };
   hud_renombrar: { args: { lista: string; indice: number; nombre: string; }; respuesta: EstadoHud };
   hud_borrar: { args: { lista: string; indice: number; }; respuesta: EstadoHud };
@@ -559,7 +560,7 @@ export interface EventosDeclarados {
   socialvyr: null;
 }
 
-export const NUMERO_DECLARADOS = 419;
+export const NUMERO_DECLARADOS = 420;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -594,7 +595,7 @@ export const TIPOS: Record<string, Forma> = {
   EstadoDisco: { c: "objeto", campos: [{ clave: "discos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "letra", forma: { c: "texto" } }, { clave: "total", forma: { c: "entero" } }, { clave: "libre", forma: { c: "entero" } }] }] } }, { clave: "bibliotecas", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "disco", forma: { c: "texto" } }, { clave: "juegos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "disco", forma: { c: "texto" } }, { clave: "medida", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }, { clave: "workshop", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }, { clave: "creado", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "desinstalar", forma: { c: "logico" } }] }] } }, { clave: "restos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tipo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "medida", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }] }] } }] }] } }, { clave: "midiendo", forma: { c: "logico" } }] },
   EstadoFps: { c: "objeto", campos: [{ clave: "activado", forma: { c: "logico" } }, { clave: "descargado", forma: { c: "logico" } }, { clave: "permiso", forma: { c: "logico" } }, { clave: "falta_reiniciar_sesion", forma: { c: "logico" } }, { clave: "midiendo", forma: { c: "logico" } }, { clave: "version", forma: { c: "texto" } }, { clave: "permiso_caducado", forma: { c: "logico" } }] },
   EstadoGeneral: { c: "objeto", campos: [{ clave: "bandeja", forma: { c: "logico" } }, { clave: "bienvenida", forma: { c: "logico" } }, { clave: "con_windows", forma: { c: "logico" } }, { clave: "potato_al_iniciar", forma: { c: "logico" } }, { clave: "potato_plus", forma: { c: "logico" } }, { clave: "discord", forma: { c: "logico" } }, { clave: "potato_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_ventana_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_chat_al_jugar", forma: { c: "logico" } }, { clave: "reconectar_chat", forma: { c: "logico" } }, { clave: "idioma", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "plus_extras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "plus_al_jugar", forma: { c: "logico" } }, { clave: "actualizar_solo", forma: { c: "logico" } }] },
-  EstadoHud: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "hud", forma: { c: "nombre", v: "Hud" } }, { clave: "juegos", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "siempre", forma: { c: "logico" } }, { clave: "pantalla", forma: { c: "texto" } }, { clave: "guardados", forma: { c: "lista", de: [{ c: "nombre", v: "HudGuardado" }] } }, { clave: "anteriores", forma: { c: "lista", de: [{ c: "nombre", v: "HudGuardado" }] } }, { clave: "aviso_temp", forma: { c: "nombre", v: "AvisoTemp" } }] },
+  EstadoHud: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "hud", forma: { c: "nombre", v: "Hud" } }, { clave: "juegos", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "siempre", forma: { c: "logico" } }, { clave: "pantalla", forma: { c: "texto" } }, { clave: "guardados", forma: { c: "lista", de: [{ c: "nombre", v: "HudGuardado" }] } }, { clave: "anteriores", forma: { c: "lista", de: [{ c: "nombre", v: "HudGuardado" }] } }, { clave: "aviso_temp", forma: { c: "nombre", v: "AvisoTemp" } }, { clave: "en_juego", forma: { c: "logico" } }] },
   EstadoInforme: { c: "objeto", campos: [{ clave: "partida", forma: { c: "logico" } }, { clave: "semanal", forma: { c: "logico" } }, { clave: "semana", forma: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "partidas", forma: { c: "entero" } }, { clave: "fps_media", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu_temp_max", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "cpu_temp_max", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "juegos", forma: { c: "lista", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "texto" }, { c: "entero" }] }] } }] } }] },
   EstadoLogin: { c: "objeto", campos: [{ clave: "disponible", forma: { c: "logico" } }, { clave: "estado", forma: { c: "alternativas", de: [{ c: "literal", v: "fuera" }, { c: "literal", v: "esperando" }, { c: "literal", v: "dentro" }] } }, { clave: "usuario", forma: { c: "texto" } }, { clave: "codigo", forma: { c: "texto" } }, { clave: "enlace", forma: { c: "texto" } }, { clave: "quedan", forma: { c: "entero" } }, { clave: "error", forma: { c: "texto" } }] },
   EstadoMirilla: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }, { clave: "mirilla", forma: { c: "nombre", v: "Mirilla" } }, { clave: "juegos", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "guardadas", forma: { c: "lista", de: [{ c: "nombre", v: "MirillaGuardada" }] } }, { clave: "anteriores", forma: { c: "lista", de: [{ c: "nombre", v: "MirillaGuardada" }] } }] },
@@ -682,6 +683,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     respuesta: { c: "nulo" },
   },
   ventana_pantalla_completa: {
+    args: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }] },
+    respuesta: { c: "nulo" },
+  },
+  ventana_sala_3d: {
     args: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }] },
     respuesta: { c: "nulo" },
   },
@@ -1682,7 +1687,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     respuesta: { c: "nombre", v: "EstadoHud" },
   },
   hud_guardar: {
-    args: { c: "objeto", campos: [{ clave: "hud", forma: { c: "json" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "juegos", opcional: true, forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "siempre", forma: { c: "logico" } }, { clave: "pantalla", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
+    args: { c: "objeto", campos: [{ clave: "hud", forma: { c: "json" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "juegos", opcional: true, forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "siempre", forma: { c: "logico" } }, { clave: "pantalla", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "enJuego", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
     respuesta: { c: "nombre", v: "EstadoHud" },
   },
   hud_guardar_nombre: {

@@ -623,6 +623,8 @@ let estadoHud = structuredClone(MUESTRAS.hud_estado) as EstadoHud;
 let movilEjemplo: EstadoMovil = structuredClone(MUESTRAS.movil_estado);
 const conMovil = (cambio: Partial<EstadoMovil>) => structuredClone((movilEjemplo = { ...movilEjemplo, ...cambio }));
 
+const aimvyrEjemplo: { partidas: unknown[]; ajustes: unknown } = { partidas: structuredClone(MUESTRAS.aimvyr_resultados), ajustes: structuredClone(MUESTRAS.aimvyr_ajustes) };
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
   ...manejadoresBench,
@@ -682,6 +684,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,
   ventana_pantalla_completa: nulo,
+  ventana_sala_3d: nulo,
   sistema_info: () =>
     structuredClone(
       escenario("windows") ? MUESTRAS["sistema_info:windows"] : escenario("tiendams") ? MUESTRAS["sistema_info:tiendams"] : MUESTRAS.sistema_info,
@@ -860,16 +863,25 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_lectura: () => structuredClone(MUESTRAS.hud_lectura),
   hud_estado: () => structuredClone(estadoHud),
   hud_guardar: (a) => {
-    const { hud, activo, siempre, juegos, pantalla } = a as {
+    const { hud, activo, siempre, juegos, pantalla, enJuego } = a as {
       hud: Partial<EstadoHud["hud"]>;
       activo: boolean;
       siempre: boolean;
       juegos?: string[] | null;
       pantalla?: string | null;
+      enJuego?: boolean | null;
     };
     // As the native side reads a layout: the keys it lacks take their defaults.
     const leido = { ...structuredClone(MUESTRAS.hud_estado.hud), ...hud } as EstadoHud["hud"];
-    estadoHud = { ...estadoHud, hud: leido, activo, siempre, juegos: juegos ?? null, pantalla: pantalla ?? "" };
+    estadoHud = {
+      ...estadoHud,
+      hud: leido,
+      activo,
+      siempre,
+      juegos: juegos ?? null,
+      pantalla: pantalla ?? "",
+      en_juego: enJuego ?? estadoHud.en_juego,
+    };
     return structuredClone(estadoHud);
   },
   hud_probar: () => null,
@@ -912,6 +924,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   socialvyr_imagenes: () => structuredClone(MUESTRAS.socialvyr_imagenes),
+  tvvyr_red_publica: () => structuredClone(MUESTRAS.tvvyr_red_publica),
+  tvvyr_panel: () => MUESTRAS.tvvyr_panel,
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
@@ -941,6 +955,26 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   metricas_estado: () => structuredClone(metricasEjemplo),
   // Sending is on in the preview (contribuir_estado says so): the hall follows the Aimvyr switch.
   aimvyr_hall: () => ({ ...structuredClone(MUESTRAS.aimvyr_hall), activo: metricasEjemplo.aimvyr !== false }),
+  // The aim trainer keeps its runs and settings for the preview's life.
+  aimvyr_resultados: () => structuredClone(aimvyrEjemplo.partidas),
+  aimvyr_guardar: (a) => {
+    aimvyrEjemplo.partidas.push(structuredClone(a.resultado));
+    return structuredClone(aimvyrEjemplo.partidas);
+  },
+  aimvyr_borrar: (a) => {
+    aimvyrEjemplo.partidas = aimvyrEjemplo.partidas.filter((p) => (p as { fecha?: unknown }).fecha !== a.fecha);
+    return structuredClone(aimvyrEjemplo.partidas);
+  },
+  aimvyr_ajustes: () => structuredClone(aimvyrEjemplo.ajustes),
+  aimvyr_ajustes_guardar: (a) => {
+    aimvyrEjemplo.ajustes = structuredClone(a.ajustes);
+    return null;
+  },
+  aimvyr_compartir: () => structuredClone(MUESTRAS.aimvyr_compartir),
+  aimvyr_ticket: nulo,
+  aimvyr_ranking: () => structuredClone(MUESTRAS.aimvyr_ranking),
+  aimvyr_sensibilidades: () => structuredClone(MUESTRAS.aimvyr_sensibilidades),
+  hud_fps_propios: nulo,
   // A measurement answers the profile with its figures, which the profile then keeps.
   red_medir: () => {
     redMedida = true;

@@ -32,13 +32,19 @@ std::array<std::uint8_t, kLargoDatagramaFotograma> escribir_datagrama_fotograma(
     return d;
 }
 
-std::optional<std::filesystem::path> socket_fotogramas_en(const std::optional<std::string>& carpeta) {
+std::optional<std::filesystem::path> carpeta_privada(const std::optional<std::string>& carpeta) {
     if (!carpeta || carpeta->empty() || carpeta->front() != '/') return std::nullopt;
     struct stat st{};
     if (::stat(carpeta->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & 077) != 0)
         return std::nullopt;
-    return std::filesystem::path(*carpeta) / "vornelle-fotogramas.sock";
+    return std::filesystem::path(*carpeta);
+}
+
+std::optional<std::filesystem::path> socket_fotogramas_en(const std::optional<std::string>& carpeta) {
+    auto c = carpeta_privada(carpeta);
+    if (!c) return std::nullopt;
+    return *c / "vornelle-fotogramas.sock";
 }
 
 std::optional<double> Intervalos::presente(Presente p) {

@@ -1,9 +1,11 @@
 // Loaded into OpenGL games the application starts: each buffer swap sends one datagram to the
-// capture program.
+// capture program, and draws the overlays' pictures into the frame first when the application
+// shows them inside this game (capas_gl.c).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <string.h>
 
+#include "capas_gl.h"
 #include "fotogramas_envio.h"
 
 #define VISIBLE __attribute__((visibility("default")))
@@ -17,6 +19,7 @@ VISIBLE void glXSwapBuffers(void* pantalla, unsigned long dibujable) {
     static intercambio_glx real;
     if (!real) real = (intercambio_glx)dlsym(RTLD_NEXT, "glXSwapBuffers");
     fotogramas_avisar_presente();
+    if (real) capas_gl_antes_de_intercambiar(pantalla, dibujable);
     if (real) real(pantalla, dibujable);
 }
 

@@ -1,6 +1,7 @@
 // The Vulkan layer announced to every Vulkan program of the user, Proton's games too, wherever they
 // start: each vkQueuePresentKHR sends one datagram to the capture program, as the OpenGL preload
-// does for buffer swaps. It changes nothing the game sees.
+// does for buffer swaps, and draws the overlays' pictures over the image when the application
+// shows them inside this game (capas_vk.c). Otherwise it changes nothing the game sees.
 #define VK_NO_PROTOTYPES
 #include <pthread.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <vulkan/vk_layer.h>
 #include <vulkan/vulkan.h>
 
+#include "capas_vk.h"
 #include "fotogramas_envio.h"
 
 #define VISIBLE __attribute__((visibility("default")))
@@ -29,6 +31,11 @@ struct dispositivo {
     PFN_vkGetDeviceProcAddr siguiente;
     PFN_vkDestroyDevice destruir;
     PFN_vkQueuePresentKHR presentar;
+    PFN_vkGetDeviceQueue cola;
+    PFN_vkGetDeviceQueue2 cola2;
+    PFN_vkCreateSwapchainKHR crear_cadena;
+    PFN_vkDestroySwapchainKHR destruir_cadena;
+    struct capas_vk* capas;
     struct dispositivo* sig;
 };
 
@@ -107,6 +114,12 @@ static VKAPI_ATTR VkResult VKAPI_CALL capa_CreateDevice(VkPhysicalDevice fisico,
            !(enlace->sType == VK_STRUCTURE_TYPE_LOADER_DEVICE_CREATE_INFO && enlace->function == VK_LAYER_LINK_INFO))
         enlace = (VkLayerDeviceCreateInfo*)enlace->pNext;
     if (!enlace || !enlace->u.pLayerInfo) return VK_ERROR_INITIALIZATION_FAILED;
+    // The loader's hook that makes objects we create dispatchable (our command buffers).
+    PFN_vkSetDeviceLoaderData cargar = NULL;
+    for (const VkLayerDeviceCreateInfo* l = (const VkLayerDeviceCreateInfo*)info->pNext; l;
+         l = (const VkLayerDeviceCreateInfo*)l->pNext)
+        if (l->sType == VK_STRUCTURE_TYPE_LOADER_DEVICE_CREATE_INFO && l->function == VK_LOADER_DATA_CALLBACK)
+            cargar = l->u.pfnSetDeviceLoaderData;
     PFN_vkGetInstanceProcAddr siguiente_instancia = enlace->u.pLayerInfo->pfnNextGetInstanceProcAddr;
     PFN_vkGetDeviceProcAddr siguiente = enlace->u.pLayerInfo->pfnNextGetDeviceProcAddr;
     // A physical device shares its instance's dispatch table.
@@ -127,6 +140,12 @@ static VKAPI_ATTR VkResult VKAPI_CALL capa_CreateDevice(VkPhysicalDevice fisico,
     nuevo->destruir = (PFN_vkDestroyDevice)siguiente(*dispositivo, "vkDestroyDevice");
     // Nothing when the game did not enable swapchains: then it never presents.
     nuevo->presentar = (PFN_vkQueuePresentKHR)siguiente(*dispositivo, "vkQueuePresentKHR");
+    nuevo->cola = (PFN_vkGetDeviceQueue)siguiente(*dispositivo, "vkGetDeviceQueue");
+    nuevo->cola2 = (PFN_vkGetDeviceQueue2)siguiente(*dispositivo, "vkGetDeviceQueue2");
+    nuevo->crear_cadena = (PFN_vkCreateSwapchainKHR)siguiente(*dispositivo, "vkCreateSwapchainKHR");
+    nuevo->destruir_cadena = (PFN_vkDestroySwapchainKHR)siguiente(*dispositivo, "vkDestroySwapchainKHR");
+    if (nuevo->presentar && nuevo->crear_cadena && nuevo->destruir_cadena && instancia)
+        nuevo->capas = capas_vk_crear(fisico, instancia, siguiente_instancia, *dispositivo, siguiente, cargar);
     pthread_rwlock_wrlock(&cerrojo);
     nuevo->sig = dispositivos;
     dispositivos = nuevo;
@@ -143,6 +162,7 @@ static VKAPI_ATTR void VKAPI_CALL capa_DestroyDevice(VkDevice dispositivo, const
             struct dispositivo* d = *p;
             *p = d->sig;
             destruir = d->destruir;
+            capas_vk_destruir(d->capas);
             free(d);
             break;
         }
@@ -155,10 +175,53 @@ static VKAPI_ATTR VkResult VKAPI_CALL capa_QueuePresentKHR(VkQueue cola, const V
     pthread_rwlock_rdlock(&cerrojo);
     struct dispositivo* d = dispositivo_de(clave(cola));
     PFN_vkQueuePresentKHR presentar = d ? d->presentar : NULL;
+    struct capas_vk* capas = d ? d->capas : NULL;
     pthread_rwlock_unlock(&cerrojo);
     if (!presentar) return VK_ERROR_DEVICE_LOST;
     fotogramas_avisar_presente();
-    return presentar(cola, info);
+    // The device outlives its presents: the game destroys it only once they are done.
+    return capas_vk_presentar(capas, cola, info, presentar);
+}
+
+static struct dispositivo* buscar(void* k) {
+    pthread_rwlock_rdlock(&cerrojo);
+    struct dispositivo* d = dispositivo_de(k);
+    pthread_rwlock_unlock(&cerrojo);
+    return d;
+}
+
+static VKAPI_ATTR void VKAPI_CALL capa_GetDeviceQueue(VkDevice dispositivo, uint32_t familia, uint32_t indice,
+                                                      VkQueue* cola) {
+    struct dispositivo* d = buscar(clave(dispositivo));
+    if (!d || !d->cola) return;
+    d->cola(dispositivo, familia, indice, cola);
+    if (*cola) capas_vk_cola(d->capas, *cola, familia);
+}
+
+static VKAPI_ATTR void VKAPI_CALL capa_GetDeviceQueue2(VkDevice dispositivo, const VkDeviceQueueInfo2* info,
+                                                       VkQueue* cola) {
+    struct dispositivo* d = buscar(clave(dispositivo));
+    if (!d || !d->cola2) return;
+    d->cola2(dispositivo, info, cola);
+    if (*cola) capas_vk_cola(d->capas, *cola, info->queueFamilyIndex);
+}
+
+static VKAPI_ATTR VkResult VKAPI_CALL capa_CreateSwapchainKHR(VkDevice dispositivo, const VkSwapchainCreateInfoKHR* info,
+                                                              const VkAllocationCallbacks* asignador,
+                                                              VkSwapchainKHR* cadena) {
+    struct dispositivo* d = buscar(clave(dispositivo));
+    if (!d || !d->crear_cadena) return VK_ERROR_INITIALIZATION_FAILED;
+    VkResult r = d->crear_cadena(dispositivo, info, asignador, cadena);
+    if (r == VK_SUCCESS) capas_vk_cadena(d->capas, info, *cadena);
+    return r;
+}
+
+static VKAPI_ATTR void VKAPI_CALL capa_DestroySwapchainKHR(VkDevice dispositivo, VkSwapchainKHR cadena,
+                                                           const VkAllocationCallbacks* asignador) {
+    struct dispositivo* d = buscar(clave(dispositivo));
+    if (!d || !d->destruir_cadena) return;
+    if (cadena) capas_vk_sin_cadena(d->capas, cadena);
+    d->destruir_cadena(dispositivo, cadena, asignador);
 }
 
 static VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL capa_GetDeviceProcAddr(VkDevice dispositivo, const char* nombre) {
@@ -169,8 +232,14 @@ static VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL capa_GetDeviceProcAddr(VkDevice 
     struct dispositivo* d = dispositivo_de(clave(dispositivo));
     PFN_vkGetDeviceProcAddr siguiente = d ? d->siguiente : NULL;
     const int presenta = d && d->presentar;
+    const int cola2 = d && d->cola2;
     pthread_rwlock_unlock(&cerrojo);
     if (strcmp(nombre, "vkQueuePresentKHR") == 0) return presenta ? (PFN_vkVoidFunction)capa_QueuePresentKHR : NULL;
+    if (strcmp(nombre, "vkCreateSwapchainKHR") == 0) return presenta ? (PFN_vkVoidFunction)capa_CreateSwapchainKHR : NULL;
+    if (strcmp(nombre, "vkDestroySwapchainKHR") == 0)
+        return presenta ? (PFN_vkVoidFunction)capa_DestroySwapchainKHR : NULL;
+    if (strcmp(nombre, "vkGetDeviceQueue") == 0) return (PFN_vkVoidFunction)capa_GetDeviceQueue;
+    if (strcmp(nombre, "vkGetDeviceQueue2") == 0) return cola2 ? (PFN_vkVoidFunction)capa_GetDeviceQueue2 : NULL;
     return siguiente ? siguiente(dispositivo, nombre) : NULL;
 }
 

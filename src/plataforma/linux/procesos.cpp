@@ -857,6 +857,8 @@ constinit Instancia<Procesos> instancia_procesos([] { return procesos_del_sistem
 
 }  // namespace
 
+std::optional<fs::path> programa_en_path(const fs::path& programa) { return buscar_en_path(programa); }
+
 std::string unir_linea(const std::vector<std::string>& argumentos) {
     std::string out;
     for (std::size_t k = 0; k < argumentos.size(); ++k) {

@@ -45,11 +45,11 @@ public:
         const char* nombres[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE",   "_NET_WM_STATE_FULLSCREEN",
                                  "_NET_WM_PID",        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
                                  "_NET_CLIENT_LIST",   "_NET_WM_NAME",    "UTF8_STRING",
-                                 "_NET_WM_STATE_HIDDEN"};
+                                 "_NET_WM_STATE_HIDDEN", "_NET_WM_BYPASS_COMPOSITOR"};
         xcb_intern_atom_cookie_t galletas[std::size(nombres)];
         for (std::size_t i = 0; i < std::size(nombres); ++i)
             galletas[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(nombres[i])), nombres[i]);
-        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_, &oculta_};
+        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_, &oculta_, &sin_composicion_};
         for (std::size_t i = 0; i < std::size(nombres); ++i) {
             xcb_generic_error_t* e = nullptr;
             auto r = tomar(xcb_intern_atom_reply(c_, galletas[i], &e), e);
@@ -103,6 +103,11 @@ public:
         auto origen = tomar(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, raiz_, 0, 0), &e), e);
         if (geo && origen) v.area = Rectangulo{origen->dst_x, origen->dst_y, geo->width, geo->height};
         return v;
+    }
+
+    bool evita_compositor(xcb_window_t w) {
+        auto v = cardinal(w, sin_composicion_, XCB_ATOM_CARDINAL);
+        return v && *v == 1;
     }
 
     std::optional<std::vector<VentanaSuperior>> ventanas() {
@@ -342,7 +347,8 @@ private:
     xcb_window_t raiz_ = XCB_NONE;
     RectX pantalla_;
     xcb_atom_t activa_ = XCB_NONE, estado_ = XCB_NONE, completa_ = XCB_NONE, pid_ = XCB_NONE, tipo_ = XCB_NONE,
-               escritorio_ = XCB_NONE, clientes_ = XCB_NONE, nombre_ = XCB_NONE, utf8_ = XCB_NONE, oculta_ = XCB_NONE;
+               escritorio_ = XCB_NONE, clientes_ = XCB_NONE, nombre_ = XCB_NONE, utf8_ = XCB_NONE, oculta_ = XCB_NONE,
+               sin_composicion_ = XCB_NONE;
 };
 
 // One connection to the display, kept between questions and made again when it drops.
@@ -409,6 +415,9 @@ public:
     }
     bool tapada(std::uint32_t id, const Rectangulo& r) override {
         return x_.preguntar<bool>([id, &r](Conexion& c) { return c.tapada(id, r); });
+    }
+    bool evita_compositor(std::uint32_t id) override {
+        return x_.preguntar<bool>([id](Conexion& c) { return c.evita_compositor(id); });
     }
 
 private:

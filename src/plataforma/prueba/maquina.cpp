@@ -7,6 +7,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/mando_virtual.hpp"
+#include "plataforma/proyeccion.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace plataforma::prueba {
@@ -219,12 +220,17 @@ void Maquina::montar() {
     fijar_acciones(acciones_);
     fijar_gestor_servicios(gestor_);
     fijar_elevacion(elevacion_);
+    fijar_cortafuegos(cortafuegos_);
+    // The host's projection over the machine's own /sys: no Wi-Fi unless a test makes its switch.
+    fijar_proyeccion(proyeccion_linux(raiz_));
     // The test machine has no writable input device unless a test gives it a bus.
     fijar_bus_mandos(std::make_shared<SinBusMandos>());
 }
 
 Maquina::~Maquina() {
     fijar_bus_mandos(nullptr);
+    fijar_cortafuegos(nullptr);
+    fijar_proyeccion(nullptr);
     fijar_elevacion(nullptr);
     fijar_gestor_servicios(nullptr);
     fijar_acciones(nullptr);

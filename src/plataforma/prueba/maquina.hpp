@@ -28,6 +28,7 @@
 #include "plataforma/prueba/servicios_falsos.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/prueba/acciones_grabadas.hpp"
+#include "plataforma/prueba/cortafuegos_falso.hpp"
 #include "plataforma/prueba/procesos_falsos.hpp"
 #include "plataforma/registro.hpp"
 
@@ -104,6 +105,8 @@ public:
     // the host's service manager or administrator prompt.
     GestorFalso& gestor() { return *gestor_; }
     ElevacionFalsa& elevacion() { return *elevacion_; }
+    // No firewall runs until a test switches one on: nothing reaches the host's system bus.
+    CortafuegosFalso& cortafuegos() { return *cortafuegos_; }
 
 private:
     void montar();
@@ -116,6 +119,7 @@ private:
     std::shared_ptr<AccionesGrabadas> acciones_ = std::make_shared<AccionesGrabadas>();
     std::shared_ptr<GestorFalso> gestor_ = std::make_shared<GestorFalso>();
     std::shared_ptr<ElevacionFalsa> elevacion_ = std::make_shared<ElevacionFalsa>();
+    std::shared_ptr<CortafuegosFalso> cortafuegos_ = std::make_shared<CortafuegosFalso>();
     nucleo::reloj::RelojFalso reloj_;
     std::vector<std::pair<std::string, std::optional<std::string>>> variables_previas_;
 };

@@ -6,7 +6,7 @@ import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Interruptor } from "../../../componentes/Controles";
 import type { AvisoTemp, EstadoFps, EstadoHud, Hud, HudElemento, HudPila } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
-import { esWindows } from "../../../plataforma";
+import { esLinux, esWindows } from "../../../plataforma";
 import { invocar, textoDeError } from "../../../puente";
 import { registrarCambiosHud } from "../../cambiosHud";
 import type { Juego } from "../../contexto";
@@ -37,7 +37,7 @@ import { ACENTO, Deslizador, DialogoCodigo, DialogoGuardados, ElegirJuegos, Fila
 
 type Avisar = (texto: string, color: string) => void;
 
-const INICIAL: EditorHud = { hud: hudPorDefecto(), activo: false, juegos: null, siempre: false, pantalla: "" };
+const INICIAL: EditorHud = { hud: hudPorDefecto(), activo: false, juegos: null, siempre: false, pantalla: "", en_juego: false };
 
 export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: boolean; biblioteca: Juego[]; fondo: string | null; alAvisar: Avisar }) {
   const [guardado, setGuardado] = useState<EstadoHud | null>(null);
@@ -67,7 +67,8 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
 
   const guardar = async (): Promise<boolean> => {
     try {
-      const e = await invocar("hud_guardar", { ...editor });
+      const { en_juego, ...resto } = editor;
+      const e = await invocar("hud_guardar", { ...resto, enJuego: en_juego });
       cargar(e);
       alAvisar(traducir(editor.activo ? "HUD guardado: saldrá al jugar" : "HUD guardado (desactivado)"), VERDE);
       return true;
@@ -173,6 +174,14 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
             <Fila titulo={traducir("Siempre en pantalla")} descripcion={traducir("También en el escritorio y con el juego en ventana, no solo al jugar.")}>
               <Interruptor activo={editor.siempre} color={ACENTO} alCambiar={(siempre) => poner({ siempre })} />
             </Fila>
+            {esLinux && (
+            <Fila
+              titulo={traducir("Dibujar dentro del juego")}
+              descripcion={traducir("El HUD y la mirilla se pintan en la imagen del propio juego, para cuando una ventana encima no se ve (una sesión Wayland o un juego a pantalla completa sin compositor). Solo en los juegos cuyos FPS se miden. Así sí van dentro del juego: algún anti-trampas podría no aceptarlo.")}
+            >
+              <Interruptor activo={editor.en_juego} color={ACENTO} alCambiar={(en_juego) => poner({ en_juego })} />
+            </Fila>
+            )}
             {pantallas.length > 1 && (
               <Fila titulo={traducir("Pantalla:")}>
                 <select className="campo-texto" data-campo="pantalla" value={elegida} onChange={(e) => poner({ pantalla: e.target.value })}>
@@ -244,9 +253,14 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
             </BotonFantasma>
           </div>
           <p className="texto-tenue">
-            {traducir(
-              "Como la mirilla, no se mete dentro del juego: no da problemas con los anti-trampas. Las lecturas solo se hacen mientras se ve (salvo la batería de los aparatos, que el icono de la bandeja mira cada 30 s; jugando sin esa línea en el HUD, cada 5 minutos). No se ve en pantalla completa exclusiva.",
-            )}
+            {/* Drawn inside the game, it does go in, and shows in exclusive full screen too. */}
+            {editor.en_juego
+              ? traducir(
+                  "Las lecturas solo se hacen mientras se ve (salvo la batería de los aparatos, que el icono de la bandeja mira cada 30 s; jugando sin esa línea en el HUD, cada 5 minutos).",
+                )
+              : traducir(
+                  "Como la mirilla, no se mete dentro del juego: no da problemas con los anti-trampas. Las lecturas solo se hacen mientras se ve (salvo la batería de los aparatos, que el icono de la bandeja mira cada 30 s; jugando sin esa línea en el HUD, cada 5 minutos). No se ve en pantalla completa exclusiva.",
+                )}
           </p>
         </div>
       </div>

@@ -54,10 +54,16 @@ describe("a stored layout in the editor", () => {
       ["the games", { juegos: ["steam:1"] }],
       ["the screen", { pantalla: "HDMI-1" }],
       ["always on", { siempre: true }],
+      ["drawn inside the game", { en_juego: true }],
     ];
     for (const [nombre, c] of casos) expect(hudCambiado(g, { ...g, ...c }), nombre).toBe(true);
     expect(hudCambiado(g, { ...g, hud: completarHud(structuredClone(h)) })).toBe(false);
     expect(hudCambiado(null, { ...g, activo: false }), "nothing stored yet").toBe(false);
+  });
+
+  it("takes an answer without the in-game setting as off", () => {
+    expect(editorDeEstado(estado(hudPorDefecto())).en_juego).toBe(false);
+    expect(editorDeEstado({ ...estado(hudPorDefecto()), en_juego: true }).en_juego).toBe(true);
   });
 
   it("never keeps an empty games list", () => {

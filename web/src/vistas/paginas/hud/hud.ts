@@ -90,15 +90,25 @@ export interface EditorHud {
   juegos: string[] | null;
   siempre: boolean;
   pantalla: string;
+  /** Drawn inside the game's own frames wherever the game can. */
+  en_juego: boolean;
 }
 
-export function editorDeEstado(e: { hud: Hud; activo: boolean; juegos: string[] | null; siempre: boolean; pantalla?: string | null }): EditorHud {
+export function editorDeEstado(e: {
+  hud: Hud;
+  activo: boolean;
+  juegos: string[] | null;
+  siempre: boolean;
+  pantalla?: string | null;
+  en_juego?: boolean;
+}): EditorHud {
   return {
     hud: completarHud(e.hud),
     activo: e.activo === true,
     siempre: e.siempre === true,
     juegos: Array.isArray(e.juegos) ? e.juegos : null,
     pantalla: e.pantalla || "",
+    en_juego: e.en_juego === true,
   };
 }
 
@@ -113,6 +123,7 @@ export function hudCambiado(guardado: EditorHud | null, editado: EditorHud): boo
     !hudIguales(guardado.hud, editado.hud) ||
     guardado.activo !== editado.activo ||
     guardado.siempre !== editado.siempre ||
+    guardado.en_juego !== editado.en_juego ||
     juegos ||
     guardado.pantalla !== editado.pantalla
   );
