@@ -156,6 +156,7 @@
 #include "shopvyr/conectar_busqueda.hpp"
 #include "shopvyr/conectar_lootvyr.hpp"
 #include "shopvyr/lootvyr_ficha.hpp"
+#include "shopvyr/deseados.hpp"
 #include "shopvyr/ficha.hpp"
 #include "shopvyr/peticiones.hpp"
 
@@ -604,6 +605,7 @@ void Aplicacion::conectar_areas() {
     shopvyr_ = std::make_shared<shopvyr::Estado>(contexto_.configuracion.version);
     shopvyr::conectar(d, shopvyr_);
     shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
+    shopvyr::conectar_deseados(d, shopvyr_, biblioteca_);
     shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
     lootvyr_ = std::make_shared<lootvyr::EstadoFeed>();
     refresco_lootvyr_ = std::make_shared<lootvyr::Refresco>();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
 
 namespace apoyo {
@@ -57,12 +58,16 @@ public:
         servidor.ruta("GET", "/tagdata/populartags/english", [](const PeticionRecibida&) {
             return RespuestaFalsa{200, {}, R"([{"tagid":1,"name":"Action"}])"};
         });
-        servidor.ruta("GET", "/search/results/", [this](const PeticionRecibida&) {
-            return responder("steam", [](const TiendaFalsa& t) {
+        servidor.ruta("GET", "/search/results/", [this](const PeticionRecibida& p) {
+            auto r = responder("steam", [](const TiendaFalsa& t) {
                 std::string html;
                 for (std::size_t i = 0; i < t.juegos.size(); ++i) html += "<a data-ds-appid=\"" + std::to_string(1000 + i) + "\"></a>";
                 return Json{{"total_count", t.total}, {"results_html", html}};
             });
+            std::lock_guard g(mu_);
+            if (auto it = galletas_.find(valor_consulta(p.consulta, "term")); it != galletas_.end())
+                r.cabeceras.emplace_back("Set-Cookie", it->second);
+            return r;
         });
         servidor.ruta("GET", "/IStoreBrowseService/GetItems/v1/", [this](const PeticionRecibida&) {
             auto t = tienda("steam");
@@ -78,8 +83,8 @@ public:
             }
             return RespuestaFalsa{200, {}, nucleo::json::escribir(Json{{"response", {{"store_items", items}}}})};
         });
-        servidor.ruta("GET", "/v1/catalog", [this](const PeticionRecibida&) {
-            return responder("gog", [](const TiendaFalsa& t) {
+        servidor.ruta("GET", "/v1/catalog", [this](const PeticionRecibida& p) {
+            return responder("gog", texto_gog(p.consulta), [](const TiendaFalsa& t) {
                 Json productos = Json::array();
                 for (const auto& j : t.juegos) {
                     Json p = {{"slug", slug(j.nombre)}, {"title", j.nombre}};
@@ -137,6 +142,16 @@ public:
         std::lock_guard g(mu_);
         tiendas_[clave] = std::move(t);
     }
+    // A Set-Cookie header Steam's search adds to its answer for this text alone.
+    void galleta_steam(const std::string& texto, std::string galleta) {
+        std::lock_guard g(mu_);
+        galletas_[texto] = std::move(galleta);
+    }
+    // What GOG answers a search for this text alone ("" for a search without text).
+    void fijar_gog(const std::string& texto, TiendaFalsa t) {
+        std::lock_guard g(mu_);
+        gog_por_texto_[texto] = std::move(t);
+    }
     TiendaFalsa tienda(const std::string& clave) const {
         std::lock_guard g(mu_);
         return tiendas_.at(clave);
@@ -158,13 +173,28 @@ public:
     }
 
 private:
+    std::map<std::string, TiendaFalsa> gog_por_texto_;
+    std::map<std::string, std::string> galletas_;
+
+    static std::string valor_consulta(const std::string& consulta, const std::string& nombre) {
+        return TiendaSteamFalsa::valor(consulta, nombre);
+    }
+    static std::string texto_gog(const std::string& consulta) {
+        auto v = valor_consulta(consulta, "query");
+        return v.starts_with("like:") ? v.substr(5) : v;
+    }
     template <class F>
     RespuestaFalsa responder(const std::string& clave, F cuerpo) {
+        return responder(clave, std::nullopt, std::move(cuerpo));
+    }
+    template <class F>
+    RespuestaFalsa responder(const std::string& clave, std::optional<std::string> texto, F cuerpo) {
         TiendaFalsa t;
         {
             std::lock_guard g(mu_);
             ++pedidas_[clave];
-            t = tiendas_.at(clave);
+            auto it = texto ? gog_por_texto_.find(*texto) : gog_por_texto_.end();
+            t = it != gog_por_texto_.end() ? it->second : tiendas_.at(clave);
         }
         RespuestaFalsa r{t.estado, {{"Content-Type", "application/json"}}, t.estado == 200 ? nucleo::json::escribir(cuerpo(t)) : "{}"};
         r.demora = t.demora;

@@ -121,6 +121,7 @@
 #include "tvvyr/web/emision.hpp"
 #include "replay/fragmentos_tv.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/tiendas_falsas.hpp"
 #include "apoyo/tablon_fixvyr.hpp"
 #include "apoyo/conexion_cruda.hpp"
 #include "apoyo/script_social.hpp"
@@ -1722,6 +1723,32 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_SOCIAL_YOUTUBE_IMG_URL", y.base());
         // A followed Twitch channel is checked for live by its preview picture: on this fake, none.
         maquina.variable("KESTRUN_SOCIAL_TWITCH_IMG_URL", y.base());
+    }
+    // "tienda": the four stores as loopback fakes. Steam says "more" in the search across stores and
+    // names Brazil as this PC's country in its answer to "hades" (so answers move to reais from
+    // then on); a GOG search for "ha" answers late, after a search for "hades" has
+    // answered, so a walk sees the older answer dropped. The wishlist holds 299 wishes, so one
+    // more fits and the next is refused as full.
+    std::optional<apoyo::TiendasFalsas> tiendas_falsas;
+    if (escenario.count("tienda")) {
+        tiendas_falsas.emplace();
+        auto& t = *tiendas_falsas;
+        for (const auto& [var, valor] : t.variables()) maquina.variable(var, valor);
+        maquina.variable("KESTRUN_PRECIOS_URL", t.servidor.base());
+        t.fijar("steam", {{{"Portal 2", 999}, {"Hades", 2499}, {"Celeste", 0}}, 60});
+        // Spanish by its locale until Steam's answer to "hades" says this PC is in Brazil.
+        maquina.variable("LANG", "es_ES.UTF-8");
+        t.galleta_steam("hades", "steamCountry=BR%7Cabcdef; path=/");
+        t.fijar("gog", {{{"Portal 2", 749, "USD"}, {"Stardew Valley", 1399, "USD"}}, 2});
+        t.fijar("epic", {{{"Alan Wake 2", 4999}}, 1});
+        t.fijar("xbox", {{{"Forza Horizon 5", 5999}}, 1});
+        t.fijar_gog("ha", {{{"Lento Viejo", 100, "USD"}}, 1, 200, std::chrono::milliseconds(2500)});
+        t.fijar_gog("hades", {{{"Hades", 2099, "USD"}}, 1});
+        Json deseos = Json::array();
+        for (int i = 0; i < 299; ++i)
+            deseos.push_back({{"nombre", "Deseo " + std::to_string(i)}, {"tienda", "steam"}, {"ruta", std::to_string(900000 + i)},
+                              {"appid", nullptr}, {"portada", nullptr}, {"anadido", 1}});
+        apoyo::escribir(*nucleo::carpeta_datos() / "shopvyr" / "deseados.json", nucleo::json::escribir(deseos, nucleo::json::Formato::bonito));
     }
     // "remote": the PC's home address is a fake adapter's, 192.168.77.10 behind a gateway, and the
     // phone server's ports a free block, so the walk's test phone reaches the server on loopback.

@@ -719,6 +719,10 @@ const Muestra kMuestras[] = {
     // The owned mark of the fixture library's Elden Ring; the store link handed to the recording opener.
     {"shopvyr_buscar", "shopvyr_buscar", R"({"tienda":"gog","filtros":{"texto":"ring"},"pagina":0})"},
     {"shopvyr_abrir", "shopvyr_abrir", R"({"tienda":"steam","ruta":"1245620","enApp":false})"},
+    // The wishlist before and after a wish: no Steam account on the fixture machine.
+    {"shopvyr_deseados_claves", "shopvyr_deseados_claves", "{}"},
+    {"shopvyr_deseados", "shopvyr_deseados", "{}"},
+    {"shopvyr_desear", "shopvyr_desear", R"({"juegos":[{"nombre":"Dota 2","tienda":"steam","ruta":"570","appid":570,"portada":null}],"si":true})"},
     {"shopvyr_ficha", "shopvyr_ficha", R"({"nombre":"Dota 2","enEpic":false})"},
     // No deals feed on the fixture machine: an empty list, nothing stale, nothing to open or mark.
     {"lootvyr_lista", "lootvyr_lista", "{}"},

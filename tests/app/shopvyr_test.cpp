@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <string>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/requisitos_fijos.hpp"
@@ -213,3 +215,52 @@ TEST(ShopvyrFicha, sin_ninguna_fuente_una_ficha_vacia) {
 }
 
 }  // namespace prueba_shopvyr_app
+
+namespace prueba_shopvyr_deseados_app {
+
+// The wishlist through the real start-up: a wish added and refused, its keys, and the wishlist with
+// prices for the account of the Steam client's login file, whose Steam wishlist adds a game.
+TEST(ShopvyrDeseados, desear_claves_y_la_lista_con_la_de_steam) {
+    prueba::Maquina m;
+    apoyo::TiendasFalsas t;
+    for (const auto& [var, valor] : t.variables()) m.entorno().fijar_variable(var, valor);
+    t.fijar("steam", {{{"Primero"}, {"Segundo"}}, 2});
+    std::string pedida;
+    std::mutex mu;
+    t.servidor.ruta("GET", "/IWishlistService/GetWishlist/v1/", [&](const apoyo::PeticionRecibida& p) {
+        std::lock_guard g(mu);
+        pedida = p.consulta;
+        return apoyo::RespuestaFalsa{200, {}, R"({"response":{"items":[{"appid":"1001","date_added":5}]}})"};
+    });
+    const auto steam = m.ruta("C:\\Steam");
+    m.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
+    apoyo::escribir(steam / "config" / "loginusers.vdf", R"("users" { "76561198000000002" { "MostRecent" "1" } })");
+    apoyo::AplicacionPrueba a;
+
+    auto r = a.despachar("shopvyr_desear", {{"juegos", Json::array({{{"nombre", "Primero"}, {"tienda", "steam"}, {"ruta", "1000"},
+                                                                      {"appid", 1000}, {"portada", nullptr}}})},
+                                            {"si", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    r = a.despachar("shopvyr_desear", {{"juegos", Json::array({{{"nombre", "X"}, {"tienda", "ubisoft"}, {"ruta", "1"}}})}, {"si", true}});
+    ASSERT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "Enlace no permitido");
+    r = a.despachar("shopvyr_deseados_claves", Json::object());
+    ASSERT_TRUE(r.exito);
+    EXPECT_EQ(r.json, R"(["steam:1000"])");
+
+    r = a.despachar("shopvyr_deseados", Json::object());
+    ASSERT_TRUE(r.exito) << r.error;
+    const auto d = *nucleo::json::analizar(r.json);
+    EXPECT_EQ(d["steam"], "bien");
+    EXPECT_EQ(d["fallos"], Json::array());
+    ASSERT_EQ(d["juegos"].size(), 2u);
+    EXPECT_EQ(d["juegos"][0]["nombre"], "Primero");
+    EXPECT_EQ(d["juegos"][0]["deseado_steam"], false);
+    EXPECT_EQ(d["juegos"][1]["nombre"], "Segundo");
+    EXPECT_EQ(d["juegos"][1]["deseado_steam"], true);
+    std::lock_guard g(mu);
+    EXPECT_EQ(pedida, "steamid=76561198000000002");
+}
+
+}  // namespace prueba_shopvyr_deseados_app

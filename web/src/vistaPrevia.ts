@@ -617,6 +617,8 @@ type CanalPrevio = { plataforma: "twitch" | "kick" | "youtube"; id: string; nomb
 // Nothing followed at first, as recorded; what the preview follows is kept in memory.
 let canalesSocial: CanalPrevio[] = [];
 let ajustesSocial = structuredClone(MUESTRAS.socialvyr_juegos.ajustes);
+// The store page's wishlist in the preview: what the page wished, newest first.
+let deseadosEjemplo: { nombre: string; tienda: string; ruta: string; appid: unknown; portada: unknown }[] = [];
 let estadoHud = structuredClone(MUESTRAS.hud_estado) as EstadoHud;
 // The phone remote as recorded: off, no phone paired; its switches change what the native side
 // would change. Pairing answers the state as it is: a code and this PC's address cannot be made up.
@@ -924,6 +926,28 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   socialvyr_imagenes: () => structuredClone(MUESTRAS.socialvyr_imagenes),
+  shopvyr_generos: () => structuredClone(MUESTRAS.shopvyr_generos),
+  shopvyr_buscar: () => structuredClone(MUESTRAS.shopvyr_buscar),
+  shopvyr_abrir: () => null,
+  shopvyr_deseados_claves: () => deseadosEjemplo.map((d) => `${d.tienda}:${d.ruta}`),
+  shopvyr_desear: (a) => {
+    const dados = (Array.isArray(a.juegos) ? a.juegos : []) as typeof deseadosEjemplo;
+    deseadosEjemplo = deseadosEjemplo.filter((d) => !dados.some((x) => x.tienda === d.tienda && x.ruta === d.ruta));
+    if (a.si) deseadosEjemplo = [...dados].reverse().concat(deseadosEjemplo);
+    return null;
+  },
+  // No Steam account in the preview: the wished games bare, without prices.
+  shopvyr_deseados: () => ({
+    juegos: deseadosEjemplo.map((d) => ({
+      tienda: d.tienda, appid: d.appid ?? null, nombre: d.nombre, portada: d.portada ?? null, fondo: null,
+      precios: [{ tienda: d.tienda, ruta: d.ruta, gratis: false, precio: null, precio_antes: null, descuento: 0, centimos: null, divisa: "" }],
+      opinion: null, opinion_pct: null, opinion_nota: 0, opiniones: 0, nota_gog: null, fecha: null, generos: [], descripcion: "",
+      desarrolladores: [], idioma: null, deseado_steam: false, tienes: [], gratis_lootvyr: null,
+    })),
+    steam: "sin_cuenta",
+    fallos: [],
+  }),
+  shopvyr_ficha: () => structuredClone(MUESTRAS.shopvyr_ficha),
   tvvyr_red_publica: () => structuredClone(MUESTRAS.tvvyr_red_publica),
   tvvyr_panel: () => MUESTRAS.tvvyr_panel,
   socialvyr_abrir: () => null,

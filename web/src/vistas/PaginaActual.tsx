@@ -50,8 +50,10 @@ function paginaPerezosa(clave: string) {
                       : clave === "remote"
                       ? () => import("./paginas/remotevyr/PaginaRemotevyr")
                       : clave === "loot"
-                      ? () => import("./paginas/loot/PaginaLootvyr")
-                      : cargarProvisional,
+                        ? () => import("./paginas/loot/PaginaLootvyr")
+                      : clave === "shop"
+                        ? () => import("./paginas/shop/PaginaShopvyr")
+                        : cargarProvisional,
       )),
     );
   return p;
