@@ -157,6 +157,8 @@
 #include "potato/conectar.hpp"
 #include "shopvyr/conectar.hpp"
 #include "shopvyr/conectar_busqueda.hpp"
+#include "shopvyr/conectar_lootvyr.hpp"
+#include "shopvyr/lootvyr_ficha.hpp"
 #include "shopvyr/deseados.hpp"
 #include "shopvyr/ficha.hpp"
 #include "shopvyr/peticiones.hpp"
@@ -620,6 +622,23 @@ void Aplicacion::conectar_areas() {
     shopvyr::conectar_busqueda(d, shopvyr_, biblioteca_);
     shopvyr::conectar_deseados(d, shopvyr_, biblioteca_);
     shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
+    lootvyr_ = std::make_shared<lootvyr::EstadoFeed>();
+    refresco_lootvyr_ = std::make_shared<lootvyr::Refresco>();
+    refresco_lootvyr_->leer_feed = []() -> std::optional<Json> {
+        auto r = supabase::leer_datos_publico("gratis");
+        if (!r || !*r) return std::nullopt;
+        return **r;
+    };
+    refresco_lootvyr_->ficha = [f = fichas_, t = tiendas_](const lootvyr::Oferta& o, const std::filesystem::path& gratis) {
+        lootvyr::Servicios s{*f, *t, {}};
+        return lootvyr::paso_ficha(o, gratis, s);
+    };
+    // The low-resource mode's flags are not a capability yet: the feed's card work always runs.
+    refresco_lootvyr_->potato = [] { return false; };
+    refresco_lootvyr_->avisar = [](const std::string& titulo, const std::string& cuerpo) {
+        (void)plataforma::notificaciones()->mostrar(titulo, cuerpo);
+    };
+    lootvyr::conectar(d, {lootvyr_, refresco_lootvyr_, biblioteca_, equipo_ficha});
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;
@@ -882,6 +901,10 @@ void Aplicacion::registrar_hilos() {
     a["socialvyr"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego,
                                          [s = social_] { socialvyr::pasada_periodica(s); });
+    };
+    a["lootvyr"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego,
+                                         [e = lootvyr_, r = refresco_lootvyr_] { lootvyr::actualizar_lista(*e, *r); });
     };
     a["fallos"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [s = supabase_] { supabase::enviar_fallos(*s); });

@@ -186,6 +186,10 @@ struct Estado;
 namespace bateria {
 struct Estado;
 }
+namespace lootvyr {
+class EstadoFeed;
+struct Refresco;
+}
 namespace shopvyr {
 class Estado;
 }
@@ -435,6 +439,8 @@ private:
     preparar::Apertura apertura_;
     // Potato mode, and its answers to the other areas and to the shell's own parts.
     std::shared_ptr<shopvyr::Estado> shopvyr_;  // the Steam country and the store caches
+    std::shared_ptr<lootvyr::EstadoFeed> lootvyr_;  // one feed refresh at a time
+    std::shared_ptr<lootvyr::Refresco> refresco_lootvyr_;
     std::shared_ptr<potato::Modo> potato_;
     std::shared_ptr<potato::Capacidades> capacidades_potato_;
     std::shared_ptr<adaptadores::PotatoDeLaAplicacion> potato_app_;

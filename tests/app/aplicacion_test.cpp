@@ -241,6 +241,17 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"shopvyr_deseados_claves", Json::object()},
         {"shopvyr_deseados", Json::object()},
         {"shopvyr_ficha", {{"nombre", "Uno"}, {"enEpic", false}}},
+        {"lootvyr_lista", Json::object()},
+        {"lootvyr_lista_vieja", Json::object()},
+        {"lootvyr_actualizar", Json::object()},
+        {"lootvyr_revisar", Json::object()},
+        {"lootvyr_abrir", {{"carpeta", "steam-1"}, {"enApp", false}, {"recordar", false}}},
+        {"lootvyr_detalle", {{"carpeta", "steam-1"}}},
+        {"lootvyr_ajustes", Json::object()},
+        {"lootvyr_cambiar", {{"avisos", true}}},
+        {"lootvyr_marcar", {{"carpeta", "steam-1"}, {"obtenido", true}}},
+        {"lootvyr_nuevos", Json::object()},
+        {"lootvyr_visto", Json::object()},
         {"tvvyr_web_estado", Json::object()},
         {"tvvyr_web_empezar", Json::object()},
         {"tvvyr_web_codigo", Json::object()},
@@ -642,6 +653,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "tvvyr_cast_enviar",
         // The stores are asked of a closed loopback port; tests/app/shopvyr_test.cpp searches fakes.
         "shopvyr_buscar",
+        // The feed is empty on this fresh machine, so no entry can be opened or marked;
+        // tests/app/lootvyr_test.cpp does both on a feed from a fake backend.
+        "lootvyr_abrir", "lootvyr_marcar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

@@ -727,6 +727,16 @@ const Muestra kMuestras[] = {
     {"shopvyr_deseados", "shopvyr_deseados", "{}"},
     {"shopvyr_desear", "shopvyr_desear", R"({"juegos":[{"nombre":"Dota 2","tienda":"steam","ruta":"570","appid":570,"portada":null}],"si":true})"},
     {"shopvyr_ficha", "shopvyr_ficha", R"({"nombre":"Dota 2","enEpic":false})"},
+    // No deals feed on the fixture machine: an empty list, nothing stale, nothing to open or mark.
+    {"lootvyr_lista", "lootvyr_lista", "{}"},
+    {"lootvyr_lista_vieja", "lootvyr_lista_vieja", "{}"},
+    {"lootvyr_nuevos", "lootvyr_nuevos", "{}"},
+    {"lootvyr_visto", "lootvyr_visto", "{}"},
+    {"lootvyr_ajustes", "lootvyr_ajustes", "{}"},
+    {"lootvyr_cambiar", "lootvyr_cambiar", R"({"avisos":false})"},
+    {"lootvyr_detalle", "lootvyr_detalle", R"({"carpeta":"epic-cielo-abierto"})"},
+    {"lootvyr_revisar", "lootvyr_revisar", "{}"},
+    {"lootvyr_actualizar", "lootvyr_actualizar", "{}"},
     {"ficha_juego", "ficha_juego", R"({"id":"steam:1245620"})"},
     {"requisitos_detalle", "requisitos_detalle", R"({"id":"steam:1245620"})"},
     {"fps_estimados", "fps_estimados", R"({"id":"steam:1245620"})"},
@@ -1628,6 +1638,10 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
 // with the reason it cannot be recorded, in a comment beside it. A command with a handler that is
 // neither recorded nor listed fails the test below.
 const std::set<std::string> kSinGrabar = {
+    // The fixture machine has no deals feed, so no entry can be opened or marked there;
+    // tests/app/lootvyr_comandos_test.cpp does both on a feed from a fake backend.
+    "lootvyr_abrir",
+    "lootvyr_marcar",
     // Pairing answers a QR made of a new random code and this machine's own home address.
     "movil_vincular",
     // Each answer carries a fresh random access code and the port that was free on this machine;

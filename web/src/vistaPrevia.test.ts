@@ -47,6 +47,9 @@ afterEach(() => {
 // Where the preview, with no scenario, answers otherwise than the native side's recording, and why.
 // Every other recorded command is answered with its recording.
 const VARIADAS: Record<string, string> = {
+  lootvyr_lista: "a few free games, so the deals page has cards to show",
+  lootvyr_nuevos: "three unseen free games, so the sidebar shows its badge",
+  lootvyr_detalle: "the preview's entries have a card",
   general_estado: "the welcome was seen, so the library shows at once",
   savevyr_estado: "one game keeps fewer copies than the rest",
   contribuir_estado: "sending is on and has sent once",

@@ -59,6 +59,15 @@ import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 import RECHAZOS from "./muestras_rechazos.json";
 import ARGUMENTOS from "./muestras_argumentos.json";
+
+const LOOT_PREVIA = [
+  { carpeta: "epic-cielo-abierto", nombre: "Cielo Abierto", tienda: "epic", tienda_nombre: "Epic Games", fin: 1798761600, fuente: "GamerPower",
+    generos: ["Aventura"], desarrolladores: ["Estudio Norte"], descripcion: "Explora islas flotantes.", nivel: "recomendado" as const,
+    portada: null, fondo: null, en_app: false, obtenido: false, detectado: false, vigilable: true, oculto: false },
+  { carpeta: "gog-torre-gris", nombre: "Torre Gris", tienda: "gog", tienda_nombre: "GOG", fin: null, fuente: "GamerPower",
+    generos: ["Rol"], desarrolladores: [], descripcion: "", nivel: "no" as const,
+    portada: null, fondo: null, en_app: false, obtenido: true, detectado: false, vigilable: true, oculto: false },
+];
 import { manejadoresBench } from "./vistaPreviaBench";
 import { manejadoresReplay, segundosReplayEjemplo } from "./vistaPreviaReplay";
 import { manejadoresDirecto } from "./vistaPreviaDirecto";
@@ -1016,8 +1025,18 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   aviso_remoto: () => MUESTRAS.aviso_remoto,
   hw_estado: () => structuredClone(redMedida ? MUESTRAS.red_medir : MUESTRAS.hw_estado),
   hw_refrescar: nulo,
-  // The deals and rewards part is not built: nothing answers this on the native side yet.
+  // The deals feed: a few entries of a feed as the native side lists them.
   lootvyr_nuevos: () => 3,
+  lootvyr_lista: () => structuredClone(LOOT_PREVIA),
+  lootvyr_lista_vieja: () => null,
+  lootvyr_visto: nulo,
+  lootvyr_revisar: () => [],
+  lootvyr_ajustes: () => ({ avisos: false, abrir_en: "", ocultas: [] }),
+  lootvyr_cambiar: nulo,
+  lootvyr_actualizar: nulo,
+  lootvyr_abrir: () => false,
+  lootvyr_marcar: nulo,
+  lootvyr_detalle: () => ({ minimo: null, recomendado: null, nivel: "sin_datos" }),
   clasificar_ocultos: () => [
     { id: "steam:1070560", nombre: "Steam Linux Runtime", es_juego: false },
     { id: "epic:unreal", nombre: "Unreal Tournament", es_juego: true },

@@ -49,6 +49,8 @@ function paginaPerezosa(clave: string) {
                       ? () => import("./paginas/fixvyr/PaginaFixvyr")
                       : clave === "remote"
                       ? () => import("./paginas/remotevyr/PaginaRemotevyr")
+                      : clave === "loot"
+                        ? () => import("./paginas/loot/PaginaLootvyr")
                       : clave === "shop"
                         ? () => import("./paginas/shop/PaginaShopvyr")
                         : cargarProvisional,
