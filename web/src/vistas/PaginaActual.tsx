@@ -48,6 +48,8 @@ function paginaPerezosa(clave: string) {
                       ? () => import("./paginas/fixvyr/PaginaFixvyr")
                       : clave === "remote"
                       ? () => import("./paginas/remotevyr/PaginaRemotevyr")
+                      : clave === "tv"
+                      ? () => import("./paginas/tvvyr/PaginaTvvyr")
                       : cargarProvisional,
       )),
     );
