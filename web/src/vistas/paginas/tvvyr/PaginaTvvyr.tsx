@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Girador } from "../../../componentes/Girador";
 import type { EquipoCast, EstadoCast, EstadoTvWeb } from "../../../formas.gen";
-import { traducir } from "../../../idioma";
+import { traducir, traducirPlural } from "../../../idioma";
 import { esLinux } from "../../../plataforma";
 import { invocar, textoDeError } from "../../../puente";
 import { Aviso, Boton, COLOR_TV, DejarPasar, Qr } from "./piezas";
@@ -251,7 +251,7 @@ export default function PaginaTvvyr() {
                 {web.otras.length > 0 && <p className="tv-nota">{traducir("Si no carga, prueba con: {otras}", { otras: web.otras.join(" · ") })}</p>}
               </div>
             </div>
-            {linea?.que === "viendo" && <p style={{ color: VERDE }}>{traducir("Se está viendo en {n} pantalla(s).", { n: linea.n })}</p>}
+            {linea?.que === "viendo" && <p style={{ color: VERDE }}>{traducirPlural("{n, plural, one {Se está viendo en # pantalla.} other {Se está viendo en # pantallas.}}", linea.n)}</p>}
             {linea?.que === "lista" && <p>{traducir("Listo: abre la dirección en la TV.")}</p>}
             {linea?.que === "preparando" && (
               <p className="tv-fila">

@@ -85,3 +85,10 @@ export const SONIDOS: readonly [string, string, string][] = [
 export function reiniciaTrasGuardar(clave: string, web: EstadoTvWeb | null): boolean {
   return ["calidad_web", "sonido_web", "monitor_web"].includes(clave) && web !== null && web.activa && !web.archivo;
 }
+
+/** The texts above that the page translates from these tables. */
+export const TEXTOS_TVVYR: readonly string[] = [
+  ...CALIDADES.map(([, t]) => t),
+  ...SONIDOS.flatMap(([, t, d]) => [t, d]),
+  ...["conectando", "cargando", "viendo"].map(textoFase),
+];
