@@ -234,6 +234,7 @@ export default function PaginaTvvyr() {
         {web && activa && (
           <>
             <p className="tv-nota">{traducir("En la TV, con el mando: OK pausa o sigue, las flechas saltan 10 s y arriba pone la pantalla completa. Para un mando completo, usa Remotevyr en el móvil.")}</p>
+            {web.direccion && (
             <div className="tv-caja-direccion">
               <Qr filas={web.qr} />
               <div>
@@ -251,6 +252,7 @@ export default function PaginaTvvyr() {
                 {web.otras.length > 0 && <p className="tv-nota">{traducir("Si no carga, prueba con: {otras}", { otras: web.otras.join(" · ") })}</p>}
               </div>
             </div>
+            )}
             {linea?.que === "viendo" && <p style={{ color: VERDE }}>{traducirPlural("{n, plural, one {Se está viendo en # pantalla.} other {Se está viendo en # pantallas.}}", linea.n)}</p>}
             {linea?.que === "lista" && <p>{traducir("Listo: abre la dirección en la TV.")}</p>}
             {linea?.que === "preparando" && (
