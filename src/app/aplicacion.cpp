@@ -141,6 +141,7 @@
 #include "supabase/supabase.hpp"
 #include "movil/pagina.hpp"
 #include "movil/servidor.hpp"
+#include "replay/captura_tv.hpp"
 #include "tvvyr/cast/comandos.hpp"
 #include "tvvyr/comandos.hpp"
 #include "tvvyr/video/video.hpp"
@@ -275,6 +276,14 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
         if (!adelante) return movil::pausar_medios();
         auto acciones = m->acciones ? m->acciones : movil::sin_acciones();
         return movil::control_medios(*acciones, *adelante);
+    };
+    tv_web_->capturar = [g = estado_grabador_](const tvvyr::web::Opciones& o, std::shared_ptr<tvvyr::web::Compartido> c) {
+        auto a = tvvyr::web::argumentos_reales(*g);
+        a.calidad = o.calidad;
+        a.sonido = o.sonido;
+        a.monitor = o.monitor;
+        a.compartido = std::move(c);
+        tvvyr::web::captura(std::move(a));
     };
     estado_nube_->supabase = supabase_;  // the cloud's fault reports are sent by this client
 

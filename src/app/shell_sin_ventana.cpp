@@ -133,6 +133,7 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
         v.maximizada = !v.maximizada;
         avisar_cambio(nombre);
     } else if (op == "set_fullscreen") v.pantalla_completa = bandera(a, {"value", "activa"});
+    else if (op == "set_room_3d") v.sala_3d = bandera(a, {"value"});
     else if (op == "start_dragging" || op == "start_resize_dragging") {}
     else if (op == "set_position") {
         v.x = entero(a, "x").value_or(0);
@@ -166,6 +167,7 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
     else if (op == "is_maximized") return Json(v.maximizada);
     else if (op == "is_minimized") return Json(v.minimizada);
     else if (op == "is_fullscreen") return Json(v.pantalla_completa);
+    else if (op == "is_room_3d") return Json(v.sala_3d);
     else if (op == "is_visible") return Json(v.visible);
     else if (op == "is_focused") return Json(v.enfocada);
     else if (op == "is_decorated") return Json(v.config.decorada);

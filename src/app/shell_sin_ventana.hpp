@@ -25,6 +25,7 @@ public:
         bool maximizada = false;
         bool enfocada = false;
         bool pantalla_completa = false;
+        bool sala_3d = false;                                  // GPU compositing and pointer lock
         int x = 0;                                             // physical
         int y = 0;
         std::optional<int> esquinas;                           // corner diameter; nothing: square

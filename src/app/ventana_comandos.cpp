@@ -1,5 +1,5 @@
-// The two general commands that act on the calling window: focus for the gamepad mode, and the
-// front end's own full-screen switch.
+// The general commands that act on the calling window: focus for the gamepad mode, the front
+// end's own full-screen switch and the aim trainer's 3D room.
 #include <atomic>
 
 #include "puente/despachador.hpp"
@@ -51,6 +51,16 @@ void registrar_comandos_ventana(puente::Despachador& d, Shell& shell, Marcas& m)
         auto activa = ll.argumento<bool>("activa");
         if (!activa) return activa.error();
         return puente::nulo(pantalla_completa(shell, m, ll.ventana(), *activa));
+    });
+    // The aim trainer's room draws with WebGL, which needs the view composited on the GPU; the
+    // rest of the application paints on the processor. The shell lets the view lock the pointer
+    // only while the room is shown.
+    d.sincrono("ventana_sala_3d", [&shell](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto activa = ll.argumento<bool>("activa");
+        if (!activa) return activa.error();
+        auto r = shell.operar_ventana(ll.ventana(), "set_room_3d", Json{{"value", *activa}});
+        if (!r) return r.error();
+        return Json(nullptr);
     });
 }
 

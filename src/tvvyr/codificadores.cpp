@@ -57,25 +57,42 @@ EleccionCodificador leer_codificador(std::string_view t) {
     return {EleccionCodificador::Tipo::grafica, n};
 }
 
+std::string nombre_codificador(const plataforma::CodificadorVideo& c) { return c.nombre; }
+
+namespace {
+
+std::optional<Codificador> primero(Codec c, const std::vector<plataforma::CodificadorVideo>& lista) {
+    for (const auto& cod : lista)
+        if (codec_de(cod.formato) == c) return Codificador{nombre_codificador(cod), c};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Codificador> codificador_en_grafica(Codec c, const plataforma::GraficaCodificadora& grafica) {
+    return primero(c, grafica.codificadores);
+}
+
+std::optional<Codificador> codificador_software(Codec c, const std::vector<plataforma::CodificadorVideo>& software) {
+    return primero(c, software);
+}
+
 std::vector<Dispositivo> crear_catalogo_codificadores() {
     std::vector<Dispositivo> r;
     auto p = plataforma::codificadores();
-    auto convertir = [](const std::vector<plataforma::CodificadorVideo>& lista) {
-        std::vector<std::pair<std::string, Codec>> v;
-        for (Codec c : {Codec::av1, Codec::hevc, Codec::h264})
-            for (const auto& cod : lista)
-                if (codec_de(cod.formato) == c) {
-                    v.emplace_back(cod.nombre, c);
-                    break;
-                }
-        return v;
-    };
+    constexpr Codec kOrden[] = {Codec::av1, Codec::hevc, Codec::h264};
     for (const auto& g : p->graficas()) {
-        auto lista = convertir(g.codificadores);
+        std::vector<Codificador> lista;
+        for (Codec c : kOrden)
+            if (auto x = codificador_en_grafica(c, g)) lista.push_back(std::move(*x));
         if (lista.empty()) continue;
         r.push_back(Dispositivo{id_grafica(g.id), g.nombre, std::move(lista), g.principal});
     }
-    if (auto lista = convertir(p->software()); !lista.empty()) r.push_back(Dispositivo{"cpu", "", std::move(lista), false});
+    const auto software = p->software();
+    std::vector<Codificador> lista;
+    for (Codec c : kOrden)
+        if (auto x = codificador_software(c, software)) lista.push_back(std::move(*x));
+    if (!lista.empty()) r.push_back(Dispositivo{"cpu", "", std::move(lista), false});
     return r;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/codificadores.hpp"
+
 namespace tvvyr {
 
 enum class Codec : std::uint8_t { av1 = 0, hevc = 1, h264 = 2 };
@@ -27,6 +29,15 @@ struct EleccionCodificador {
     std::uint64_t numero = 0;
 };
 EleccionCodificador leer_codificador(std::string_view texto);
+
+using Codificador = std::pair<std::string, Codec>;  // (encoder name, codec)
+
+// The name an encoder is shown with: its component's.
+std::string nombre_codificador(const plataforma::CodificadorVideo& c);
+// The first hardware encoder of `c` on the device, or nothing.
+std::optional<Codificador> codificador_en_grafica(Codec c, const plataforma::GraficaCodificadora& grafica);
+// The first software encoder of `c`, or nothing.
+std::optional<Codificador> codificador_software(Codec c, const std::vector<plataforma::CodificadorVideo>& software);
 
 // The catalogue, from the platform's encoders: graphics devices with an encoder, then "cpu".
 std::vector<Dispositivo> crear_catalogo_codificadores();

@@ -24,4 +24,13 @@ struct MonitorTv {
 std::vector<MonitorTv> listar_monitores(const std::vector<plataforma::Monitor>& monitores);
 std::vector<MonitorTv> listar_monitores();
 
+// The TV page's names: "Pantalla 1 (1920×1080)", the primary one with ", principal" in the
+// parentheses, in the list's order; each with the monitor's id.
+struct MonitorConNombre {
+    std::string id;
+    std::string nombre;
+    bool operator==(const MonitorConNombre&) const = default;
+};
+std::vector<MonitorConNombre> monitores_con_nombre(const std::vector<MonitorTv>& monitores);
+
 }  // namespace tvvyr

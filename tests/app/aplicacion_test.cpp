@@ -243,6 +243,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"tvvyr_web_codigo", Json::object()},
         {"tvvyr_web_echar", {{"ip", "192.168.1.30"}}},
         {"tvvyr_web_parar", Json::object()},
+        {"tvvyr_web_monitores", Json::object()},
         {"tvvyr_cast_buscar", {{"segundos", 0}}},
         {"tvvyr_archivo_elegir", Json::object()},
         {"tvvyr_estado", Json::object()},
@@ -457,6 +458,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"test_borrar_caches", Json::object()},
         {"test_ultimo_envio", Json::object()},
         {"ventana_pantalla_completa", {{"activa", false}}},
+        {"ventana_sala_3d", {{"activa", false}}},
     };
 }
 

@@ -111,8 +111,12 @@
 
 #include "../biblioteca/pe_iconos.hpp"
 #include "../plataforma/x11_apoyo.hpp"
+#include "apoyo/pulse_privado.hpp"
+#include "apoyo/solo_cpu.hpp"
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
+#include "plataforma/codificadores.hpp"
+#include "tvvyr/ajustes.hpp"
 #include "tvvyr/web/servidor.hpp"
 #include "tvvyr/web/emision.hpp"
 #include "replay/fragmentos_tv.hpp"
@@ -588,6 +592,24 @@ void preparar_hall(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
     m.variable("KESTRUN_FIXVYR_URL", s.url("/tablon/"));
 }
 
+// "aimvyr": the backend of the aim trainer's hall of fame on loopback. Its ranking has two runs of
+// the 30-second grid, one by a player whose nickname is markup, one by a player who shares a
+// configuration; the ticket service fails, so no run of the walk goes to the hall.
+void preparar_aimvyr(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
+    s.ruta("GET", "/rest/v1/publico", [](const apoyo::PeticionRecibida& p) {
+        Json f = {{"actualizado", "a1"}};
+        if (p.consulta.find("datos") != std::string::npos)
+            f["datos"] = Json::parse(R"({"categorias":{"rejilla:30":{"top":[
+                {"apodo":"<img src=x onerror=alert(1)>","clave":1,"fecha":1765000000000,"valor":9100,"precision":91,"ms_diana":480,"config":null,"creador":false},
+                {"apodo":"Ana","clave":2,"fecha":1765100000000,"valor":8400,"precision":88,"ms_diana":510,"creador":true,
+                 "config":{"game":"cs2","sens":1.25,"cm360":41.563,"dpi":800,"vertical":1,"fov":106.3,"crosshair":null,"screen":"43e","hz":144,"fps":240}}],
+                "valores":[9100,8400,5000]}}})");
+        return apoyo::RespuestaFalsa{200, {{"Content-Type", "application/json"}}, nucleo::json::escribir(Json::array({f}))};
+    });
+    s.responder("POST", "/rest/v1/rpc/aimvyr_ticket", 503, R"({"message":"fuera de servicio"})", "application/json");
+    m.variable("KESTRUN_BACKEND_URL", s.url("/rest/v1/"));
+}
+
 // The fixes board: reports of one game kept in memory, changed by the calls as the board would.
 class TablonFalso {
 public:
@@ -674,7 +696,8 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("resumen")) llevar_reloj_al_resumen(m);
     // The TV server on a free block of ports of its own, so parallel runs do not meet on 8765.
-    if (escenario.count("tv") || escenario.count("tvdirecto") || escenario.count("tvpagina")) m.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
+    if (escenario.count("tv") || escenario.count("tvdirecto") || escenario.count("tvpantalla") || escenario.count("tvpagina"))
+        m.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
     // Measuring on Linux: the capture program comes from beside this program, as it does beside
     // the application.
     if (escenario.count("medir")) m.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));
@@ -1639,6 +1662,11 @@ TEST(CanalPruebas, servir) {
         hall.emplace();
         preparar_hall(*hall, maquina);
     }
+    std::optional<apoyo::ServidorHttp> aimvyr;
+    if (escenario.count("aimvyr")) {
+        aimvyr.emplace();
+        preparar_aimvyr(*aimvyr, maquina);
+    }
     // "social": the social script as a loopback fake. Its snapshot, made a minute ago, has live
     // streams of Elden Ring and of a game not installed; Elden Ring's streams by language come from
     // its category id, and a search for "tetris" finds the category with its own streams. One
@@ -1825,6 +1853,43 @@ TEST(CanalPruebas, servir) {
             static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(maquina.reloj().ahora().time_since_epoch()).count()));
     }
 
+    // "tvpantalla": the TV server sends this machine's screen, an X server of its own filled by a
+    // red window of another program, captured and encoded on real time.
+    struct PantallaTv {
+        std::optional<apoyo_x11::Xvfb> x;
+        std::optional<std::string> antes;
+        pid_t ventana = -1;
+        ~PantallaTv() {
+            plataforma::fijar_codificadores(nullptr);
+            if (ventana > 0) {
+                ::kill(ventana, SIGTERM);
+                ::waitpid(ventana, nullptr, 0);
+            }
+            if (!x) return;
+            if (antes) setenv("DISPLAY", antes->c_str(), 1);
+            else unsetenv("DISPLAY");
+        }
+    } pantalla_tv;
+    if (escenario.count("tvpantalla")) {
+        if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xmessage")) return;
+        nucleo::reloj::instalar(nullptr);
+        // The processor's H.264 alone: the capture starts at once, whatever this host offers.
+        plataforma::fijar_codificadores(std::make_shared<apoyo::SoloCpuH264>());
+        if (const char* d = std::getenv("DISPLAY")) pantalla_tv.antes = d;
+        pantalla_tv.x.emplace(std::nullopt, "320x240x24");
+        if (pantalla_tv.x->nombre().empty()) return;
+        setenv("DISPLAY", pantalla_tv.x->nombre().c_str(), 1);
+        monitores->fijar({plataforma::prueba::MonitoresFalsos::monitor(0, 0, 320, 240, 1.0, 0, true)});
+        pantalla_tv.ventana = apoyo::lanzar_programa({"xmessage", "-display", pantalla_tv.x->nombre(), "-geometry", "320x240+0+0",
+                                                      "-bg", "#E02020", "-xrm", "*borderWidth:0", " "});
+        if (pantalla_tv.ventana <= 0) return;
+        // The top quality keeps the monitor's own size: the least picture to encode.
+        tvvyr::Ajustes aj;
+        aj.calidad_web = "muy_alta";
+        aj.sonido_web = "pc";
+        fs::create_directories(*nucleo::carpeta_datos());
+        tvvyr::guardar_ajustes(aj);
+    }
     {
         apoyo::AplicacionPrueba::Config config;
         const auto comparacion = std::make_shared<apoyo::ComparacionFija>();
@@ -1840,6 +1905,8 @@ TEST(CanalPruebas, servir) {
             sitios->publicar(a->contexto().configuracion.version);
         }
         ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+        // The TV walks' stream is the fixture's own (EmisionTvFalsa), not a capture of this screen.
+        if (escenario.count("tv") || escenario.count("tvdirecto")) a->tv_web().capturar = nullptr;
         // The set-up routine opens the main window; its page is the one the browser shows.
         ASSERT_TRUE(a.shell->existe_ventana("main"));
         if (!escenario.count("bienvenida")) {

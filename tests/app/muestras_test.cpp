@@ -698,6 +698,8 @@ const Muestra kMuestras[] = {
     {"tvvyr_web_estado", "tvvyr_web_estado", "{}"},
     {"tvvyr_web_echar", "tvvyr_web_echar", R"({"ip":"192.168.1.30"})"},
     {"tvvyr_web_parar", "tvvyr_web_parar", "{}"},
+    // The fixture machine's monitors: none.
+    {"tvvyr_web_monitores", "tvvyr_web_monitores", "{}"},
     // The file dialog cancelled: the idle state, nothing started.
     {"tvvyr_archivo_elegir", "tvvyr_archivo_elegir", "{}"},
     // A Linux PC with no Wi-Fi and no firewall running: nothing projected, nobody found, the way
@@ -907,6 +909,7 @@ const Muestra kMuestras[] = {
     {"replay_directo_parar", "replay_directo_parar", "{}"},
     {"estres_no_apagar", "estres_no_apagar", "{}"},
     {"ventana_pantalla_completa", "ventana_pantalla_completa", R"({"activa":false})"},
+    {"ventana_sala_3d", "ventana_sala_3d", R"({"activa":false})"},
     {"bienvenida_terminar", "bienvenida_terminar", R"({"conWindows":false,"contribuir":false})"},
     {"replay_directo_parar_ya", "replay_directo_parar_ya", "{}"},
     {"replay_directo_alerta_probar", "replay_directo_alerta_probar", "{}"},

@@ -71,6 +71,8 @@ protected:
         maquina.variable("KESTRUN_TVVYR_PUERTO", std::to_string(base));
         a.emplace();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+        // These tests feed the stream store themselves; the screen's capture has tests of its own.
+        (*a)->tv_web().capturar = nullptr;
     }
     void TearDown() override {
         a.reset();

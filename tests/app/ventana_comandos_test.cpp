@@ -57,6 +57,16 @@ TEST_F(VentanaComandos, argumento_que_falta_o_no_es_booleano_lo_rechaza_el_puent
     EXPECT_NE(e.find("invalid type"), std::string::npos) << e;
 }
 
+TEST_F(VentanaComandos, la_sala_3d_se_enciende_y_se_apaga_en_la_ventana_que_llama) {
+    EXPECT_FALSE(principal().sala_3d);
+    EXPECT_TRUE(llamar("ventana_sala_3d", Json{{"activa", true}}).exito);
+    EXPECT_TRUE(principal().sala_3d);
+    EXPECT_EQ(shell->operar_ventana("main", "is_room_3d", Json::object())->get<bool>(), true);
+    EXPECT_TRUE(llamar("ventana_sala_3d", Json{{"activa", false}}).exito);
+    EXPECT_FALSE(principal().sala_3d);
+    EXPECT_NE(error("ventana_sala_3d", Json{{"activa", 1}}).find("invalid type"), std::string::npos);
+}
+
 TEST_F(VentanaComandos, una_ventana_que_ya_no_existe_da_su_error) {
     app::ShellSinVentana sin_ventana;
     app::ventana::registrar_comandos_ventana(d, sin_ventana, marcas);  // a shell without that window

@@ -135,7 +135,7 @@ TEST(TablaComandos, tiene_cada_nombre_con_su_modo_por_subsistema) {
         int sincronos;
         int asincronos;
     };
-    const Caso casos[] = {{1, 7, 4},   {3, 32, 9},  {5, 13, 4},  {6, 28, 11}, {9, 15, 10}, {10, 8, 7},
+    const Caso casos[] = {{1, 7, 4},   {3, 33, 9},  {5, 13, 4},  {6, 28, 11}, {9, 15, 10}, {10, 8, 7},
                           {11, 6, 0},  {12, 7, 7},  {13, 12, 0}, {14, 1, 8},  {15, 44, 15}, {17, 14, 7},
                           {19, 6, 13}, {21, 13, 14}, {22, 23, 5}, {24, 0, 2}, {25, 6, 19}, {26, 10, 8},
                           {27, 9, 2},  {28, 6, 14}};
@@ -148,8 +148,8 @@ TEST(TablaComandos, tiene_cada_nombre_con_su_modo_por_subsistema) {
         EXPECT_GE(e.nombre.size(), 8u) << e.nombre;
         EXPECT_LE(e.nombre.size(), 30u) << e.nombre;
     }
-    EXPECT_EQ(puente::tabla_comandos().size(), 419u);
-    EXPECT_EQ(sincronos, 260);
+    EXPECT_EQ(puente::tabla_comandos().size(), 420u);
+    EXPECT_EQ(sincronos, 261);
     EXPECT_EQ(contados.size(), std::size(casos));
     for (const auto& c : casos) {
         EXPECT_EQ(contados[c.subsistema].first, c.sincronos) << "subsystem " << c.subsistema;

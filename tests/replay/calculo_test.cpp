@@ -259,6 +259,26 @@ TEST(CatalogoCodificadores, sin_grafica_principal_la_union_de_las_graficas_sin_l
     EXPECT_EQ(tvvyr::codecs_de_codificador(cat, "grafica"), Lista{});
 }
 
+TEST(CatalogoCodificadores, el_primero_de_cada_codec_por_dispositivo_y_sin_ninguno_un_catalogo_vacio) {
+    const plataforma::GraficaCodificadora g{0x300, "Radeon", false, {{"h264", "h264_vaapi"}, {"h264", "h264_otro"}, {"hevc", "hevc_vaapi"}}};
+    using C = std::optional<tvvyr::Codificador>;
+    EXPECT_EQ(tvvyr::codificador_en_grafica(tvvyr::Codec::h264, g), (C{{"h264_vaapi", tvvyr::Codec::h264}}));
+    EXPECT_EQ(tvvyr::codificador_en_grafica(tvvyr::Codec::hevc, g), (C{{"hevc_vaapi", tvvyr::Codec::hevc}}));
+    EXPECT_EQ(tvvyr::codificador_en_grafica(tvvyr::Codec::av1, g), C{});
+    EXPECT_EQ(tvvyr::codificador_software(tvvyr::Codec::av1, {{"av1", "libsvtav1"}, {"h264", "libx264"}}),
+              (C{{"libsvtav1", tvvyr::Codec::av1}}));
+    EXPECT_EQ(tvvyr::codificador_software(tvvyr::Codec::h264, {}), C{});
+    ConCodificadores c;
+    EXPECT_TRUE(tvvyr::crear_catalogo_codificadores().empty());
+    // A card with hardware HEVC and H.264 but no AV1, and the software H.264: two entries.
+    c.falsos->lista_graficas = {g};
+    c.falsos->lista_software = {{"h264", "libx264"}};
+    const auto cat = tvvyr::crear_catalogo_codificadores();
+    ASSERT_EQ(cat.size(), 2u);
+    EXPECT_EQ(cat[0].codificadores, (std::vector<tvvyr::Codificador>{{"hevc_vaapi", tvvyr::Codec::hevc}, {"h264_vaapi", tvvyr::Codec::h264}}));
+    EXPECT_EQ(cat[1].codificadores, (std::vector<tvvyr::Codificador>{{"libx264", tvvyr::Codec::h264}}));
+}
+
 TEST(CatalogoCodificadores, direcciones_pci) {
     EXPECT_EQ(plataforma::numero_pci("0000:03:00.0"), 0x300u);
     EXPECT_EQ(plataforma::numero_pci("0001:0a:1f.7"), (1ull << 16 | 0x0a << 8 | 0x1f << 3 | 7));

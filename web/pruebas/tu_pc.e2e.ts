@@ -156,6 +156,8 @@ describe("the Aimvyr page's hall of fame", () => {
       await pagina.locator("[data-seccion]").first().waitFor({ state: "detached" });
       await pagina.locator('.barra-lateral [data-tour="aim"] button').click();
       await pagina.locator(".pagina-aimvyr").waitFor();
+      // The sharing state shows under the hall of fame.
+      await pagina.locator('[data-pestana-boton="hall"]').click();
       await estado.waitFor();
       return estado.getAttribute("data-comparte");
     };

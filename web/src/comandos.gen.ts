@@ -46,6 +46,7 @@ export const COMANDOS = {
   "puede_suspender": "sincrono",
   "reiniciar_kestrun": "sincrono",
   "ventana_pantalla_completa": "sincrono",
+  "ventana_sala_3d": "sincrono",
   "atajos_cambiar": "asincrono",
   "configuracion_elegir": "asincrono",
   "configuracion_exportar": "asincrono",
@@ -426,7 +427,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 419;
+export const NUMERO_COMANDOS = 420;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);

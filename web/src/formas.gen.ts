@@ -104,6 +104,7 @@ export interface ComandosDeclarados {
   fallo_interfaz: { args: { mensaje: string; donde: string; pila: string; }; respuesta: null };
   fallo_pantalla: { args: { pantalla: string; }; respuesta: null };
   ventana_pantalla_completa: { args: { activa: boolean; }; respuesta: null };
+  ventana_sala_3d: { args: { activa: boolean; }; respuesta: null };
   memoria_soltar: { args: Record<string, never>; respuesta: null };
   reiniciar_kestrun: { args: Record<string, never>; respuesta: null };
   abrir_web: { args: { url: string; }; respuesta: null };
@@ -559,7 +560,7 @@ export interface EventosDeclarados {
   socialvyr: null;
 }
 
-export const NUMERO_DECLARADOS = 419;
+export const NUMERO_DECLARADOS = 420;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -682,6 +683,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     respuesta: { c: "nulo" },
   },
   ventana_pantalla_completa: {
+    args: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }] },
+    respuesta: { c: "nulo" },
+  },
+  ventana_sala_3d: {
     args: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }] },
     respuesta: { c: "nulo" },
   },

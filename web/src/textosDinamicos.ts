@@ -14,6 +14,8 @@ import { FASES, GRUPOS, NOMBRES_SENSORES, PUNTOS_LAB, SERIES, TEXTOS_MEDIDAS } f
 import { TEXTOS_LAB } from "./vistas/paginas/bench/Laboratorio";
 import { TEXTOS_OPCIONES } from "./vistas/paginas/bench/OpcionesEstres";
 import { TEXTOS_HALL } from "./vistas/paginas/aimvyr/hall";
+import { TEXTOS_ENTRENAR } from "./vistas/paginas/aimvyr/PestanaEntrenar";
+import { ALTURAS, FONDOS } from "./vistas/paginas/aimvyr/visibilidad";
 import { TEXTOS_HUD } from "./vistas/paginas/hud/hud";
 import { TEXTOS_ASPECTO, TEXTOS_BATERIAS } from "./vistas/paginas/hud/PestanaHud";
 import { TEXTOS_MIRILLA } from "./vistas/paginas/hud/PestanaMirilla";
@@ -56,6 +58,9 @@ export function textosDinamicos(): string[] {
     ...Object.values(VALORACIONES).map((v) => v.texto),
     ...Object.values(NOMBRES_REGION),
     ...Object.values(TEXTOS_HALL),
+    ...TEXTOS_ENTRENAR,
+    ...FONDOS,
+    ALTURAS[0].etiqueta,
     "Intro",
   ];
   return [...new Set(todos.filter((t) => !MARCAS.test(t)))];

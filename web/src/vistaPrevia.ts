@@ -614,6 +614,8 @@ let estadoHud = structuredClone(MUESTRAS.hud_estado) as EstadoHud;
 let movilEjemplo: EstadoMovil = structuredClone(MUESTRAS.movil_estado);
 const conMovil = (cambio: Partial<EstadoMovil>) => structuredClone((movilEjemplo = { ...movilEjemplo, ...cambio }));
 
+const aimvyrEjemplo: { partidas: unknown[]; ajustes: unknown } = { partidas: structuredClone(MUESTRAS.aimvyr_resultados), ajustes: structuredClone(MUESTRAS.aimvyr_ajustes) };
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
   ...manejadoresBench,
@@ -673,6 +675,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,
   ventana_pantalla_completa: nulo,
+  ventana_sala_3d: nulo,
   sistema_info: () =>
     structuredClone(
       escenario("windows") ? MUESTRAS["sistema_info:windows"] : escenario("tiendams") ? MUESTRAS["sistema_info:tiendams"] : MUESTRAS.sistema_info,
@@ -890,10 +893,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   tvvyr_web_parar: nulo,
   tvvyr_web_echar: () => structuredClone(MUESTRAS.tvvyr_web_echar),
   tvvyr_web_codigo: () => structuredClone(MUESTRAS.tvvyr_estado.ajustes),
-  tvvyr_web_monitores: () => [],
+  tvvyr_web_monitores: () => structuredClone(MUESTRAS.tvvyr_web_monitores),
   tvvyr_archivo_elegir: () => structuredClone(MUESTRAS.tvvyr_archivo_elegir),
-  tvvyr_panel: () => MUESTRAS.tvvyr_panel,
-  tvvyr_red_publica: () => structuredClone(MUESTRAS.tvvyr_red_publica),
   tvvyr_cast_buscar: () => [],
   tvvyr_cast_estado: () => ({ activo: false, equipo: null, fase: "", error: null, cortafuegos: false }),
   tvvyr_cast_enviar: () => ({ activo: false, equipo: null, fase: "", error: null, cortafuegos: false }),
@@ -929,6 +930,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   socialvyr_imagenes: () => structuredClone(MUESTRAS.socialvyr_imagenes),
+  tvvyr_red_publica: () => structuredClone(MUESTRAS.tvvyr_red_publica),
+  tvvyr_panel: () => MUESTRAS.tvvyr_panel,
   socialvyr_abrir: () => null,
   socialvyr_ver: () => null,
   atajos_estado: () => structuredClone(MUESTRAS.atajos_estado),
@@ -958,6 +961,26 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   metricas_estado: () => structuredClone(metricasEjemplo),
   // Sending is on in the preview (contribuir_estado says so): the hall follows the Aimvyr switch.
   aimvyr_hall: () => ({ ...structuredClone(MUESTRAS.aimvyr_hall), activo: metricasEjemplo.aimvyr !== false }),
+  // The aim trainer keeps its runs and settings for the preview's life.
+  aimvyr_resultados: () => structuredClone(aimvyrEjemplo.partidas),
+  aimvyr_guardar: (a) => {
+    aimvyrEjemplo.partidas.push(structuredClone(a.resultado));
+    return structuredClone(aimvyrEjemplo.partidas);
+  },
+  aimvyr_borrar: (a) => {
+    aimvyrEjemplo.partidas = aimvyrEjemplo.partidas.filter((p) => (p as { fecha?: unknown }).fecha !== a.fecha);
+    return structuredClone(aimvyrEjemplo.partidas);
+  },
+  aimvyr_ajustes: () => structuredClone(aimvyrEjemplo.ajustes),
+  aimvyr_ajustes_guardar: (a) => {
+    aimvyrEjemplo.ajustes = structuredClone(a.ajustes);
+    return null;
+  },
+  aimvyr_compartir: () => structuredClone(MUESTRAS.aimvyr_compartir),
+  aimvyr_ticket: nulo,
+  aimvyr_ranking: () => structuredClone(MUESTRAS.aimvyr_ranking),
+  aimvyr_sensibilidades: () => structuredClone(MUESTRAS.aimvyr_sensibilidades),
+  hud_fps_propios: nulo,
   // A measurement answers the profile with its figures, which the profile then keeps.
   red_medir: () => {
     redMedida = true;

@@ -150,6 +150,7 @@ struct VentanaGtk {
     int ancho = 0, alto = 0;  // last size reported, to tell a resize from a move
     GtkWidget* capa = nullptr;  // the overlay the window's views sit in
     bool vista_dormida = false;  // the view was hidden because the window was minimised
+    bool sala_3d = false;  // the aim trainer's room is shown: GPU compositing, pointer lock allowed
     // A view made with crear_vista: the window it is in, and its filters when third-party.
     std::string padre;
     ConfigVista config_vista;
@@ -170,6 +171,11 @@ void poner_idiomas(WebKitWebContext* contexto) {
 class ShellGtk final : public Shell {
 public:
     ShellGtk() {
+        // While the aim trainer's room is shown the view paints on the GPU. The engine's painting
+        // threads share the GL driver with WebGL, which software drivers (Mesa's, on machines
+        // without a GPU driver) do not survive: painting stays on the web process's own thread,
+        // unless the user chose otherwise. The rest of the application paints on the processor.
+        setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", 0);
         contexto_ = contexto_propio();
         poner_idiomas(contexto_);
         webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
@@ -561,6 +567,7 @@ public:
         GdkRGBA fondo{7 / 255.0, 8 / 255.0, 15 / 255.0, 1.0};
         webkit_web_view_set_background_color(v->vista, &fondo);
         g_signal_connect(v->vista, "load-changed", G_CALLBACK(&ShellGtk::al_cargar), v);
+        g_signal_connect(v->vista, "permission-request", G_CALLBACK(&ShellGtk::al_pedir_permiso), v);
         g_signal_connect(v->vista, "decide-policy",
                          G_CALLBACK(v->propia ? &ShellGtk::al_decidir : &ShellGtk::al_decidir_remota), v);
     }
@@ -808,6 +815,20 @@ public:
         } else if (op == "set_fullscreen") {
             if (valor_bool({"value", "activa"})) gtk_window_fullscreen(w);
             else gtk_window_unfullscreen(w);
+        } else if (op == "set_room_3d") {
+            const bool antes = v->sala_3d;
+            v->sala_3d = valor_bool({"value"});
+            if (v->vista && v->propia)
+                webkit_settings_set_hardware_acceleration_policy(
+                    webkit_web_view_get_settings(v->vista),
+                    v->sala_3d ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+            // What the view paints with shows in the log: a support question about the
+            // processor or the GPU after the aim trainer starts here.
+            if (antes != v->sala_3d)
+                nucleo::diag("shell", "{}: pintado {}", v->etiqueta, v->sala_3d ? "en la GPU (sala 3D)" : "en el procesador");
+        } else if (op == "is_room_3d") {
+            return Json(v->vista && webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(v->vista)) !=
+                                        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         } else if (op == "start_dragging" || op == "start_resize_dragging") {
             arrastrar(w, op == "start_dragging", a);
         } else if (op == "is_maximized") return bandera(GDK_WINDOW_STATE_MAXIMIZED);
@@ -956,6 +977,16 @@ private:
 
     // Whether the view shows one of the application's pages now: an application view whose
     // committed document and current address are both the application's.
+    // The pointer is locked only by the application's own page while it shows the aim trainer's
+    // room; any other page asking is refused. Other requests keep the engine's own answer.
+    static gboolean al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest* pedido, gpointer datos) {
+        if (!WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(pedido)) return FALSE;
+        auto* v = static_cast<VentanaGtk*>(datos);
+        if (v->sala_3d && documento_propio(*v)) webkit_permission_request_allow(pedido);
+        else webkit_permission_request_deny(pedido);
+        return TRUE;
+    }
+
     static bool documento_propio(const VentanaGtk& v) {
         if (!v.vista || !v.propia || !Aplicacion::pagina_propia(v.documento)) return false;
         const char* uri = webkit_web_view_get_uri(v.vista);

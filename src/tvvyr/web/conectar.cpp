@@ -5,6 +5,7 @@
 #include "nucleo/respuesta_bloqueante.hpp"
 #include "puente/despachador.hpp"
 #include "tvvyr/ajustes.hpp"
+#include "tvvyr/monitores.hpp"
 #include "tvvyr/web/codigo.hpp"
 #include "tvvyr/web/estado_web.hpp"
 #include "tvvyr/web/servidor.hpp"
@@ -28,6 +29,17 @@ Resultado<Json> en_bloqueante(const char* nombre, std::function<Resultado<Json>(
 
 void conectar(puente::Despachador& d, std::shared_ptr<Estado> e) {
     d.sincrono("tvvyr_web_estado", [e](puente::Llamada&) -> Resultado<Json> { return con_nombres(*e); });
+
+    d.sincrono("tvvyr_web_monitores", [](puente::Llamada&) -> Resultado<Json> {
+        Json r = Json::array();
+        for (const auto& m : monitores_con_nombre(listar_monitores())) {
+            Json x = Json::object();
+            x["id"] = m.id;
+            x["nombre"] = m.nombre;
+            r.push_back(std::move(x));
+        }
+        return r;
+    });
 
     d.asincrono("tvvyr_web_empezar", [e](puente::Llamada& ll) -> Resultado<Json> {
         auto reiniciar = ll.opcional<bool>("reiniciar");

@@ -484,6 +484,19 @@ nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
         ::close(oyente);
         return nucleo::fallo(error.what());
     }
+    if (!o.archivo && e.capturar) {
+        try {
+            s.captura = std::thread([&e, o, c, ctx = nucleo::contexto_compartido()] {
+                nucleo::Ambito ambito(ctx);
+                plataforma::nombrar_hilo("tvvyr-captura");
+                e.capturar(o, c);
+            });
+        } catch (const std::system_error& error) {
+            c->parar.store(true);
+            s.web.join();
+            return nucleo::fallo(error.what());
+        }
+    }
     {
         std::lock_guard g(e.cerrojo_servidor);
         e.servidor = std::move(s);

@@ -112,6 +112,9 @@ struct Estado {
     // Media control on the PC for a TV remote's keys: forward or back (true, false), or play and
     // pause (nothing). Its answer is not shown to anyone.
     std::function<nucleo::Resultado<void>(std::optional<bool>)> medios;
+    // The live capture of a server that sends the screen, run on its own thread until the server
+    // stops; the application sets it (without it a live server serves an empty stream).
+    std::function<void(const Opciones&, std::shared_ptr<Compartido>)> capturar;
 
     ~Estado();
 };

@@ -24,6 +24,7 @@ const paginasPerezosas = new Map<
     alAvisar?: (texto: string, color: string) => void;
     abrir?: JuegoFix | null;
     alUsado?: () => void;
+    alIr?: (pagina: string) => void;
   }>
 >();
 function paginaPerezosa(clave: string) {
@@ -85,6 +86,7 @@ export function PaginaActual({
   alRecargar,
   fixAbrir = null,
   alFixUsado,
+  alIr,
 }: {
   efectiva: string;
   titulo: string;
@@ -100,6 +102,8 @@ export function PaginaActual({
   /** A game the fixes page opens at once (from a game card), until it says it took it. */
   fixAbrir?: JuegoFix | null;
   alFixUsado?: () => void;
+  /** Opens another page of the main window (the HUD page and the aim trainer hand crosshairs over). */
+  alIr?: (pagina: string) => void;
 }) {
   const juegosPartidas = useMemo(
     () => (juegos === null ? null : juegos.map((j) => ({ ...j, jugando: jugando.includes(j.id) }))),
@@ -137,9 +141,10 @@ export function PaginaActual({
             clave={efectiva}
             titulo={titulo}
             error={efectiva === "bench" ? errorVuelta : null}
-            juegos={efectiva === "hud" ? (juegos ?? undefined) : undefined}
+            juegos={efectiva === "hud" || efectiva === "aim" ? (juegos ?? undefined) : undefined}
             alAvisar={alAvisar}
             {...(efectiva === "fix" ? { abrir: fixAbrir, alUsado: alFixUsado } : {})}
+            {...(efectiva === "hud" || efectiva === "aim" ? { alIr } : {})}
           />
         </Suspense>
       )}

@@ -352,6 +352,7 @@ export function VistaPrincipal() {
               alRecargar={() => void cargarJuegos()}
               fixAbrir={fixAbrir}
               alFixUsado={() => setFixAbrir(null)}
+              alIr={irA}
             />
           </main>
         </div>

@@ -1,61 +1,162 @@
-// The Aimvyr page: the aim trainer itself is not in this version yet; meanwhile the page says what
-// will be done with its results (the hall of fame, the configuration shared with them and the
-// community nickname), as the sharing status tells.
-import { useEffect, useState } from "react";
-import { Encabezado } from "../../../componentes/Controles";
-import type { HallAimvyr } from "../../../formas.gen";
+// The Aimvyr page: the room and its settings, the crosshair visibility test and the hall of fame.
+// It keeps its own settings (local storage and the native side), the history of runs and the
+// hall state; the room's GPU compositing is switched on while the page is shown.
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { HallAimvyr, Mirilla } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
-import { invocar, textoDeError } from "../../../puente";
-import { textosHall } from "./hall";
+import { invocar } from "../../../puente";
+import type { Juego } from "../../contexto";
+import { tomarMirilla } from "../../entregaMirilla";
+import { CLAVE_ALMACEN, esRun, unirAjustes, type AjustesAim, type Run } from "./aimvyr";
+import { PestanaEntrenar } from "./PestanaEntrenar";
+import { PestanaHall } from "./PestanaHall";
+import { ProbarMirilla } from "./ProbarMirilla";
 import "./PaginaAimvyr.css";
 
-const COLOR = "#b06bff";
+export const COLOR_AIM = "#b06bff";
 
-export default function PaginaAimvyr(_: { clave: string; titulo: string }) {
+function leerLocal(): AjustesAim {
+  try {
+    const t = localStorage.getItem(CLAVE_ALMACEN);
+    return unirAjustes(t ? JSON.parse(t) : {});
+  } catch {
+    return unirAjustes({});
+  }
+}
+
+export type SensPc = { juego: string; sens: number; sens_v?: number; fecha: number };
+export type Pestana = "entrenar" | "mirilla" | "hall";
+
+export default function PaginaAimvyr({
+  juegos = [],
+  alIr,
+}: {
+  clave: string;
+  titulo: string;
+  juegos?: Juego[];
+  alIr?: (pagina: string) => void;
+}) {
+  const [pestana, setPestana] = useState<Pestana>("entrenar");
+  const [ajustes, setAjustesEstado] = useState<AjustesAim>(leerLocal);
+  const [historia, setHistoria] = useState<Run[]>([]);
   const [hall, setHall] = useState<HallAimvyr | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const [mirillaUso, setMirillaUso] = useState<Mirilla | null>(null);
+  const [guardadas, setGuardadas] = useState<{ nombre: string; mirilla: Mirilla }[]>([]);
+  const [sensPc, setSensPc] = useState<SensPc[]>([]);
+  const [sala, setSala] = useState<boolean | null>(null);
+  const [editada, setEditada] = useState<Mirilla | null>(() => tomarMirilla("aim"));
+  const pendiente = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const ultimo = useRef(ajustes);
+
+  const enviar = useCallback((a: AjustesAim) => {
+    invocar("aimvyr_ajustes_guardar", { ajustes: a }).catch(() => {});
+  }, []);
+
+  /** Each change goes to local storage at once and to the native side (the volume a bit later). */
+  const cambiar = useCallback(
+    (f: (a: AjustesAim) => AjustesAim, tarde = false) => {
+      const a = f(ultimo.current);
+      ultimo.current = a;
+      setAjustesEstado(a);
+      try {
+        localStorage.setItem(CLAVE_ALMACEN, JSON.stringify(a));
+      } catch {
+        /* storage full or off */
+      }
+      if (pendiente.current) clearTimeout(pendiente.current);
+      pendiente.current = null;
+      if (tarde) pendiente.current = setTimeout(() => ((pendiente.current = null), enviar(ultimo.current)), 400);
+      else enviar(a);
+    },
+    [enviar],
+  );
+
   useEffect(() => {
     let vivo = true;
-    // Only the latest read is shown, however the answers come back.
-    let ultima = 0;
-    const leer = () => {
-      const n = ++ultima;
-      invocar("aimvyr_hall").then(
-        (h) => {
-          if (!vivo || n !== ultima) return;
-          setHall(h);
-          setError(null);
-        },
-        (e) => vivo && n === ultima && setError(textoDeError(e)),
-      );
-    };
-    leer();
-    // The switches that decide it live in Options.
-    window.addEventListener("opciones-cerradas", leer);
+    invocar("aimvyr_resultados").then((l) => vivo && setHistoria(l.filter(esRun)), () => {});
+    invocar("aimvyr_hall").then((h) => vivo && setHall(h), () => {});
+    invocar("aimvyr_ajustes").then(
+      (a) => {
+        if (!vivo) return;
+        if (a && typeof a === "object" && !Array.isArray(a) && Object.keys(a).length) {
+          const unidos = unirAjustes(a);
+          ultimo.current = unidos;
+          setAjustesEstado(unidos);
+          try {
+            localStorage.setItem(CLAVE_ALMACEN, JSON.stringify(unidos));
+          } catch {
+            /* storage off */
+          }
+        } else enviar(ultimo.current);
+      },
+      () => {},
+    );
+    invocar("mirilla_estado").then(
+      (e) => {
+        if (!vivo) return;
+        setMirillaUso(e.mirilla);
+        setGuardadas([...e.guardadas, ...e.anteriores].map((g) => ({ nombre: g.nombre, mirilla: g.mirilla })));
+      },
+      () => {},
+    );
+    invocar("aimvyr_sensibilidades").then((s) => vivo && setSensPc(s), () => {});
+    const leerHall = () => invocar("aimvyr_hall").then((h) => vivo && setHall(h), () => {});
+    window.addEventListener("opciones-cerradas", leerHall);
+    // The room needs the view composited on the GPU; the rest of the application does not.
+    invocar("ventana_sala_3d", { activa: true }).then(
+      () => vivo && setSala(true),
+      () => vivo && setSala(true),
+    );
     return () => {
       vivo = false;
-      window.removeEventListener("opciones-cerradas", leer);
+      window.removeEventListener("opciones-cerradas", leerHall);
+      if (pendiente.current) {
+        clearTimeout(pendiente.current);
+        enviar(ultimo.current);
+      }
+      invocar("ventana_sala_3d", { activa: false }).catch(() => {});
     };
-  }, []);
-  const textos = hall ? textosHall(hall) : null;
+  }, [enviar]);
+
+  const pestanas: [Pestana, string][] = [
+    ["entrenar", traducir("Entrenar")],
+    ["mirilla", traducir("Probar la mirilla")],
+    ["hall", "Hall of Fame"],
+  ];
   return (
-    <div className="pagina-aimvyr" data-pagina="aim">
-      <p className="pagina-aimvyr-aviso">
-        {traducir("El entrenador de puntería todavía no está en esta versión: cuando llegue, aquí entrenarás y verás tus marcas. Mientras, esto es lo que se hará con tus resultados.")}
-      </p>
-      <section className="pagina-aimvyr-bloque" data-prueba="estado-hall">
-        <Encabezado titulo={traducir("Salón de la fama")} color={COLOR} />
-        {textos ? (
-          <>
-            <p data-comparte={hall?.activo ? "si" : "no"}>{traducir(textos.comparte)}</p>
-            {textos.apodo && <p className="texto-tenue">{traducir(textos.apodo, { apodo: hall?.apodo.trim() ?? "" })}</p>}
-          </>
-        ) : error ? (
-          <p className="texto-aviso">{error}</p>
-        ) : (
-          <p className="texto-tenue">{traducir("Leyendo…")}</p>
-        )}
-      </section>
+    <div className="pagina-aimvyr" data-pagina="aim" style={{ ["--acento" as string]: COLOR_AIM }}>
+      <div className="aim-pestanas" role="tablist">
+        {pestanas.map(([p, nombre]) => (
+          <button
+            key={p}
+            type="button"
+            role="tab"
+            aria-selected={pestana === p}
+            data-pestana-boton={p}
+            className={`aim-pestana-boton${pestana === p ? " aim-pestana-activa" : ""}`}
+            onClick={() => setPestana(p)}
+          >
+            {nombre}
+          </button>
+        ))}
+      </div>
+      {sala !== null && (
+        <PestanaEntrenar
+          visible={pestana === "entrenar"}
+          ajustes={ajustes}
+          cambiar={cambiar}
+          historia={historia}
+          setHistoria={setHistoria}
+          hall={hall}
+          setHall={setHall}
+          mirillaUso={mirillaUso}
+          sensPc={sensPc}
+          biblioteca={juegos}
+          alEditarMirilla={alIr ? () => alIr("hud") : undefined}
+        />
+      )}
+      {pestana === "mirilla" && <ProbarMirilla editada={editada} enUso={mirillaUso} guardadas={guardadas} alOlvidarEditada={() => setEditada(null)} />}
+      {pestana === "hall" && <PestanaHall ajustes={ajustes} cambiar={cambiar} historia={historia} hall={hall} setHall={setHall} alEditarMirilla={alIr ? () => alIr("hud") : undefined} />}
     </div>
   );
 }

@@ -6,6 +6,7 @@ import { imagenes } from "./fondo";
 import { traducir } from "../../../idioma";
 import type { Juego } from "../../contexto";
 import { olvidarCambiosHud } from "../../cambiosHud";
+import { entregarMirilla, tomarMirilla } from "../../entregaMirilla";
 import { PestanaHud } from "./PestanaHud";
 import { PestanaMirilla } from "./PestanaMirilla";
 import { ACENTO } from "./Piezas";
@@ -14,13 +15,16 @@ import "./PaginaHud.css";
 export default function PaginaHud({
   juegos = [],
   alAvisar = () => {},
+  alIr,
 }: {
   clave: string;
   titulo: string;
   juegos?: Juego[];
   alAvisar?: (texto: string, color: string) => void;
+  alIr?: (pagina: string) => void;
 }) {
-  const [pestana, setPestana] = useState<"hud" | "mirilla">("hud");
+  const [entregada] = useState(() => tomarMirilla("hud"));
+  const [pestana, setPestana] = useState<"hud" | "mirilla">(entregada ? "mirilla" : "hud");
   useEffect(() => () => olvidarCambiosHud(), []);
   const fondo = imagenes(juegos);
   return (
@@ -38,7 +42,21 @@ export default function PaginaHud({
         ))}
       </div>
       <PestanaHud visible={pestana === "hud"} biblioteca={juegos} fondo={fondo} alAvisar={alAvisar} />
-      <PestanaMirilla visible={pestana === "mirilla"} biblioteca={juegos} fondo={fondo} alAvisar={alAvisar} />
+      <PestanaMirilla
+        visible={pestana === "mirilla"}
+        biblioteca={juegos}
+        fondo={fondo}
+        alAvisar={alAvisar}
+        entregada={entregada}
+        alProbarEnAimvyr={
+          alIr
+            ? (m) => {
+                entregarMirilla("aim", m);
+                alIr("aim");
+              }
+            : undefined
+        }
+      />
     </div>
   );
 }

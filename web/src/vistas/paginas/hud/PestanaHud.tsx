@@ -253,9 +253,14 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
             </BotonFantasma>
           </div>
           <p className="texto-tenue">
-            {traducir(
-              "Como la mirilla, no se mete dentro del juego: no da problemas con los anti-trampas. Las lecturas solo se hacen mientras se ve (salvo la batería de los aparatos, que el icono de la bandeja mira cada 30 s; jugando sin esa línea en el HUD, cada 5 minutos). No se ve en pantalla completa exclusiva.",
-            )}
+            {/* Drawn inside the game, it does go in, and shows in exclusive full screen too. */}
+            {editor.en_juego
+              ? traducir(
+                  "Las lecturas solo se hacen mientras se ve (salvo la batería de los aparatos, que el icono de la bandeja mira cada 30 s; jugando sin esa línea en el HUD, cada 5 minutos).",
+                )
+              : traducir(
+                  "Como la mirilla, no se mete dentro del juego: no da problemas con los anti-trampas. Las lecturas solo se hacen mientras se ve (salvo la batería de los aparatos, que el icono de la bandeja mira cada 30 s; jugando sin esa línea en el HUD, cada 5 minutos). No se ve en pantalla completa exclusiva.",
+                )}
           </p>
         </div>
       </div>

@@ -43,11 +43,16 @@ export function PestanaMirilla({
   biblioteca,
   fondo,
   alAvisar,
+  entregada = null,
+  alProbarEnAimvyr,
 }: {
   visible: boolean;
   biblioteca: Juego[];
   fondo: string | null;
   alAvisar: Avisar;
+  /** A crosshair the aim trainer handed over: it goes into the editor once the stored one loaded. */
+  entregada?: Mirilla | null;
+  alProbarEnAimvyr?: (m: Mirilla) => void;
 }) {
   const [estado, setEstado] = useState<EstadoMirilla | null>(null);
   const [editada, setEditada] = useState<Mirilla>({ ...MIRILLA_POR_DEFECTO });
@@ -58,9 +63,11 @@ export function PestanaMirilla({
   const [grosorCs2, setGrosorCs2] = useState<number | null>(null);
   const [dialogo, setDialogo] = useState<"guardadas" | "anteriores" | "importar" | "juegos" | null>(null);
 
+  const primera = useRef(entregada);
   const cargarEstado = (e: EstadoMirilla) => {
     setEstado(e);
-    setEditada(e.mirilla);
+    setEditada(primera.current ? { ...MIRILLA_POR_DEFECTO, ...primera.current } : e.mirilla);
+    primera.current = null;
     setActiva(e.activa);
     setJuegos(e.juegos);
   };
@@ -322,6 +329,11 @@ export function PestanaMirilla({
             <BotonNeon color={ACENTO} data-accion="guardar-mirilla" disabled={!cambiada} onClick={() => void guardar()}>
               {traducir("Guardar y aplicar")}
             </BotonNeon>
+            {alProbarEnAimvyr && (
+              <BotonFantasma data-accion="probar-en-aimvyr" onClick={() => alProbarEnAimvyr(editada)}>
+                {traducir("Probar en Aimvyr")}
+              </BotonFantasma>
+            )}
             <BotonFantasma data-accion="mis-mirillas" onClick={() => setDialogo("guardadas")}>
               {traducir("Mis mirillas ({n})", { n: estado?.guardadas.length ?? 0 })}
             </BotonFantasma>
