@@ -47,6 +47,7 @@ afterEach(() => {
 // Where the preview, with no scenario, answers otherwise than the native side's recording, and why.
 // Every other recorded command is answered with its recording.
 const VARIADAS: Record<string, string> = {
+  tvvyr_guardar: "the settings sent are the ones kept, so a choice on the TV page shows as made",
   general_estado: "the welcome was seen, so the library shows at once",
   savevyr_estado: "one game keeps fewer copies than the rest",
   contribuir_estado: "sending is on and has sent once",
