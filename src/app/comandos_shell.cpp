@@ -103,7 +103,7 @@ Json info_sistema(const std::string& sistema, bool tienda_ms) {
         Donde donde;
         bool en_tienda;  // the store build offers it too
     };
-    // The TV is made for Windows (the phone remote serves phones on this host too); the emulators are found and run on this
+    // The TV's browser stream and Chromecast serve this host too (only its wireless projection is Windows'); the emulators are found and run on this
     // host too (its own builds of them). The compatibility-tool
     // manager is in no build yet: its entry would lead to a page with nothing behind it. The store
     // build leaves out the community fixes and the emulators.
@@ -113,7 +113,7 @@ Json info_sistema(const std::string& sistema, bool tienda_ms) {
         {"fix", Donde::siempre, false},     {"replay", Donde::siempre, true},
         {"bench", Donde::siempre, true},    {"aim", Donde::siempre, true},
         {"disk", Donde::siempre, true},     {"emu", Donde::siempre, false},
-        {"tv", Donde::windows, true},       {"remote", Donde::siempre, true},
+        {"tv", Donde::siempre, true},       {"remote", Donde::siempre, true},
         {"proton", Donde::ninguno, true}, {"playvyr", Donde::siempre, true},
     };
     const bool windows = sistema == "windows";

@@ -697,7 +697,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("resumen")) llevar_reloj_al_resumen(m);
     // The TV server on a free block of ports of its own, so parallel runs do not meet on 8765.
-    if (escenario.count("tv") || escenario.count("tvdirecto") || escenario.count("tvpantalla"))
+    if (escenario.count("tv") || escenario.count("tvdirecto") || escenario.count("tvpantalla") || escenario.count("tvpagina"))
         m.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
     // Measuring on Linux: the capture program comes from beside this program, as it does beside
     // the application.
@@ -1757,6 +1757,12 @@ TEST(CanalPruebas, servir) {
         plataforma::fijar_adaptadores(std::make_shared<AdaptadoresFijos>(
             std::vector{AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 77, 10), true)}));
         maquina.variable("KESTRUN_REMOTEVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
+    }
+    // "tvpagina": the TV page's walk reads the address it shows, a fake adapter's home address.
+    if (escenario.count("tvpagina")) {
+        using plataforma::prueba::AdaptadoresFijos;
+        plataforma::fijar_adaptadores(std::make_shared<AdaptadoresFijos>(
+            std::vector{AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 77, 10), true)}));
     }
     // The phone's record button records the desktop: a small private X server of its own.
     std::optional<apoyo_x11::Xvfb> pantalla_remote;

@@ -258,8 +258,8 @@ TEST_F(ComandosShell, sistema_info_dice_el_sistema_y_las_areas_que_ofrece) {
         std::vector<std::string> areas;
     };
     const Caso casos[] = {
-        {"linux", false, {"savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "emu", "remote", "playvyr"}},
-        {"linux", true, {"savevyr", "loot", "shop", "social", "replay", "bench", "aim", "disk", "remote", "playvyr"}},
+        {"linux", false, {"savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "emu", "tv", "remote", "playvyr"}},
+        {"linux", true, {"savevyr", "loot", "shop", "social", "replay", "bench", "aim", "disk", "tv", "remote", "playvyr"}},
         {"windows", false,
          {"savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "emu", "tv", "remote", "playvyr"}},
         {"windows", true, {"savevyr", "loot", "shop", "social", "replay", "bench", "aim", "disk", "tv", "remote", "playvyr"}},

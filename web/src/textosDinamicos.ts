@@ -19,12 +19,14 @@ import { ALTURAS, FONDOS } from "./vistas/paginas/aimvyr/visibilidad";
 import { TEXTOS_HUD } from "./vistas/paginas/hud/hud";
 import { TEXTOS_ASPECTO, TEXTOS_BATERIAS } from "./vistas/paginas/hud/PestanaHud";
 import { TEXTOS_MIRILLA } from "./vistas/paginas/hud/PestanaMirilla";
+import { TEXTOS_TVVYR } from "./vistas/paginas/tvvyr/tvvyr";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
 export function textosDinamicos(): string[] {
   const todos = [
     ...TEXTOS_HUD,
+    ...TEXTOS_TVVYR,
     ...TEXTOS_BATERIAS,
     ...TEXTOS_ASPECTO,
     ...TEXTOS_MIRILLA,

@@ -50,6 +50,7 @@ const VARIADAS: Record<string, string> = {
   lootvyr_lista: "a few free games, so the deals page has cards to show",
   lootvyr_nuevos: "three unseen free games, so the sidebar shows its badge",
   lootvyr_detalle: "the preview's entries have a card",
+  tvvyr_guardar: "the settings sent are the ones kept, so a choice on the TV page shows as made",
   general_estado: "the welcome was seen, so the library shows at once",
   savevyr_estado: "one game keeps fewer copies than the rest",
   contribuir_estado: "sending is on and has sent once",

@@ -895,6 +895,21 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_importar: () => structuredClone(MUESTRAS.hud_importar),
   // The families depend on the host's fonts: a few of a Linux desktop's.
   hud_fuentes: () => ["Cantarell", "DejaVu Sans", "DejaVu Sans Mono", "Liberation Sans", "Noto Sans", "Noto Sans Mono"],
+  // The TV as recorded: the browser stream stopped; starting it answers the state as it is, since
+  // this PC's address and a code cannot be made up. The cast answers nothing found and nothing sent.
+  tvvyr_estado: () => structuredClone(MUESTRAS.tvvyr_estado),
+  tvvyr_guardar: (a) => structuredClone(a.ajustes ?? MUESTRAS.tvvyr_guardar),
+  tvvyr_web_estado: () => structuredClone(MUESTRAS.tvvyr_web_estado),
+  tvvyr_web_empezar: () => structuredClone(MUESTRAS.tvvyr_web_estado),
+  tvvyr_web_parar: nulo,
+  tvvyr_web_echar: () => structuredClone(MUESTRAS.tvvyr_web_echar),
+  tvvyr_web_codigo: () => structuredClone(MUESTRAS.tvvyr_estado.ajustes),
+  tvvyr_web_monitores: () => structuredClone(MUESTRAS.tvvyr_web_monitores),
+  tvvyr_archivo_elegir: () => structuredClone(MUESTRAS.tvvyr_archivo_elegir),
+  tvvyr_cast_buscar: () => [],
+  tvvyr_cast_estado: () => ({ activo: false, equipo: null, fase: "", error: null, cortafuegos: false }),
+  tvvyr_cast_enviar: () => ({ activo: false, equipo: null, fase: "", error: null, cortafuegos: false }),
+  tvvyr_cast_parar: nulo,
   movil_estado: () => structuredClone(movilEjemplo),
   movil_encender: (a) => conMovil({ encendido: a.si === true }),
   movil_raton: (a) => conMovil({ raton: a.si === true }),

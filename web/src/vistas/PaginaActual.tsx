@@ -53,6 +53,8 @@ function paginaPerezosa(clave: string) {
                         ? () => import("./paginas/loot/PaginaLootvyr")
                       : clave === "shop"
                         ? () => import("./paginas/shop/PaginaShopvyr")
+                      : clave === "tv"
+                        ? () => import("./paginas/tvvyr/PaginaTvvyr")
                         : cargarProvisional,
       )),
     );
