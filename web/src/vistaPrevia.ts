@@ -1249,7 +1249,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   bienvenida_terminar: nulo,
   test_bd_publica: () => structuredClone(MUESTRAS["test_bd_publica:actualizacion"]),
-  test_enviar_ahora: () => "nada nuevo",
+  test_enviar_ahora: () => MUESTRAS.test_enviar_ahora,
   test_ultimo_envio: nulo,
   test_bienvenida: nulo,
   test_borrar_caches: () => MUESTRAS.test_borrar_caches,
