@@ -160,7 +160,7 @@ TEST_F(LabPasarArranque, capacidades_del_laboratorio) {
     EXPECT_EQ(proveedor("juego_abierto_lab"), "biblioteca");
     EXPECT_EQ(proveedor("potato_lab"), "potato");
     EXPECT_EQ(proveedor("permiso_envio"), "app");
-    EXPECT_EQ(proveedor("envio_contribuciones"), "sin construir");
+    EXPECT_EQ(proveedor("envio_contribuciones"), "contribuir");
 }
 
 TEST_F(LabPasarArranque, el_procesador_y_la_memoria_de_esta_maquina) {

@@ -230,10 +230,10 @@ TEST_F(DosAplicaciones, cada_una_habla_su_idioma) {
     EXPECT_EQ(como(*a, [] { return idioma::codigo_actual(); }), "de");
     EXPECT_EQ(como(*b, [] { return idioma::codigo_actual(); }), "fr");
     // A refusal written deep in the dispatcher comes back in each one's own language.
-    auto a_dice = a->llamar("tvvyr_cast_estado");
-    auto b_dice = b->llamar("tvvyr_cast_estado");
-    EXPECT_EQ(a_dice.error.rfind("„tvvyr_cast_estado“ ist noch nicht verfügbar", 0), 0u) << a_dice.error;
-    EXPECT_EQ(b_dice.error.rfind("« tvvyr_cast_estado » n'est pas encore disponible", 0), 0u) << b_dice.error;
+    auto a_dice = a->llamar("tvvyr_atajo");
+    auto b_dice = b->llamar("tvvyr_atajo");
+    EXPECT_EQ(a_dice.error.rfind("„tvvyr_atajo“ ist noch nicht verfügbar", 0), 0u) << a_dice.error;
+    EXPECT_EQ(b_dice.error.rfind("« tvvyr_atajo » n'est pas encore disponible", 0), 0u) << b_dice.error;
     // A third application's running state still starts in the source language.
     nucleo::Ambito otra_aplicacion(nucleo::Contexto::crear(datos_a));
     EXPECT_EQ(idioma::codigo_actual(), "es");

@@ -381,8 +381,9 @@ protected:
                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     }
     // The game's top-level window, known by its size (vkcube names none).
+    // A software-drawn game on a loaded machine takes long to map its window: bounded by tries.
     std::string ventana(const std::string& pantalla, const std::string& tamano) {
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 1800; ++i) {
             std::istringstream l(ejecutar("DISPLAY=" + pantalla + " xwininfo -root -children 2>/dev/null"));
             for (std::string linea; std::getline(l, linea);)
                 if (linea.find(" " + tamano + "+") != std::string::npos) {
@@ -415,7 +416,8 @@ protected:
         ASSERT_TRUE(imagen);
         capas->atender();
         const auto v = ventana(pantalla, tamano);
-        ASSERT_FALSE(v.empty()) << nombre << " never showed its window";
+        ASSERT_FALSE(v.empty()) << nombre << " never showed its window (still running: " << std::boolalpha
+                                << (::waitpid(juego.pid, nullptr, WNOHANG) == 0) << ")";
         for (int i = 0; i < 600 && !capas->conectado(static_cast<std::uint32_t>(juego.pid)); ++i) {
             capas->atender();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
