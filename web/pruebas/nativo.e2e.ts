@@ -28,9 +28,9 @@ describe("the page against the real native side", () => {
     const pagina = await navegador.abrir(e2e.servidor.url + "?bienvenida", undefined, { width: 1400, height: 860 });
     const tarjeta = pagina.locator(".bienvenida");
     await tarjeta.getByText("He detectado que Linux está en", { exact: false }).waitFor();
-    // No compatibility-tool manager in this build: its entry is not offered.
+    // No compatibility-tool manager in this build: its entry is not offered; the TV's is.
     expect(await pagina.locator('.barra-lateral [data-tour="proton"]').count()).toBe(0);
-    expect(await pagina.locator('.barra-lateral [data-tour="tv"]').count()).toBe(0);
+    expect(await pagina.locator('.barra-lateral [data-tour="tv"]').count()).toBe(1);
     expect(await pagina.evaluate(() => document.documentElement.classList.contains("linux"))).toBe(true);
   });
 

@@ -130,7 +130,7 @@ describe("the sidebar", () => {
     const vyrs = await barra.locator(".grupo-menu").first().locator("[data-tour]").evaluateAll((l) => l.map((e) => e.getAttribute("data-tour")));
     expect(vyrs.slice(0, 3)).toEqual(["bench", "aim", "loot"]);
     expect(vyrs).not.toContain("proton");
-    expect(vyrs).not.toContain("tv");
+    expect(vyrs).toContain("tv");
 
     await olvidarLlamadas(pagina);
     await barra.locator('[data-tour="bench"] button').first().click();
