@@ -50,6 +50,10 @@ std::optional<std::filesystem::path> ruta_metricas() { return nucleo::ruta_datos
 Metricas leer_metricas() {
     auto ruta = ruta_metricas();
     if (!ruta) return Metricas{};
+    // Several senders read the switches at once: one that finds the file damaged sets it aside
+    // and writes the all-off file while the others wait, so none meets it missing between the two
+    // (which would read as never set, sharing by default) or sets aside the all-off file in turn.
+    std::lock_guard bloqueo(nucleo::cerrojo_archivo(*ruta));
     // The common reader retries a failed read three times 150 ms apart and ends the retries with
     // "absent" when the file went meanwhile.
     auto bytes = nucleo::leer_bytes(*ruta);
@@ -69,11 +73,8 @@ Metricas leer_metricas() {
     } else {
         nucleo::anotar_danado(*ruta);
     }
-    {
-        std::lock_guard bloqueo(nucleo::cerrojo_archivo(*ruta));
-        // Only logged when it fails: the switches read as off all the same.
-        (void)nucleo::guardar_registro(*ruta, kTodasApagadas);
-    }
+    // Only logged when it fails: the switches read as off all the same.
+    (void)nucleo::guardar_registro(*ruta, kTodasApagadas);
     return kTodasApagadas;
 }
 

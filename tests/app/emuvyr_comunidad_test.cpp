@@ -118,13 +118,21 @@ TEST_F(ComunidadEmuvyr, la_pasada_del_catalogo_manda_solo_los_juegos_exactos) {
     ASSERT_TRUE(a->llamar("contribuir_cambiar", {{"activado", true}}).exito);
 
     // The pass waits a random while after the start; the clock is moved until it has sent,
-    // a bounded number of times.
-    for (int i = 0; i < 20 && contribuciones.cuantas() == 0; ++i) {
+    // a bounded number of times. The same hours may wake the contributions' own pass, which
+    // sends to the same server: only the catalogue's envelopes are counted.
+    auto del_catalogo = [&] {
+        std::vector<Json> r;
+        for (const auto& p : contribuciones.peticiones())
+            if (auto j = nucleo::json::analizar(p.cuerpo); j && j->is_object() && j->value("catalog", false)) r.push_back(*j);
+        return r;
+    };
+    for (int i = 0; i < 20 && del_catalogo().empty(); ++i) {
         m.reloj().avanzar(std::chrono::hours(2));
-        contribuciones.esperar_peticiones(1, std::chrono::milliseconds(500));
+        contribuciones.esperar_peticiones(contribuciones.cuantas() + 1, std::chrono::milliseconds(500));
     }
-    ASSERT_EQ(contribuciones.cuantas(), 1u);
-    const Json sobre = *nucleo::json::analizar(contribuciones.peticiones().at(0).cuerpo);
+    const auto enviados = del_catalogo();
+    ASSERT_EQ(enviados.size(), 1u);
+    const Json sobre = enviados.at(0);
     EXPECT_EQ(sobre["format"], "vornelle.contribution");
     EXPECT_EQ(sobre["catalog"], true);
     EXPECT_EQ(nucleo::json::escribir(sobre["games"]),

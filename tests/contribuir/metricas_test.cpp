@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -79,6 +82,22 @@ TEST_F(Consentimiento, un_archivo_danado_se_aparta_y_no_se_comparte_nada_hasta_e
 
     ASSERT_TRUE(contribuir::guardar_metricas(Metricas{}));
     EXPECT_EQ(contribuir::leer_metricas(), Metricas{});
+}
+
+// Senders read the switches at once: while one sets a damaged file aside and writes the all-off
+// one, no other may meet the file missing (never chosen: shares everything) or set aside the
+// all-off file in place of the user's bytes.
+TEST_F(Consentimiento, leido_a_la_vez_un_archivo_danado_no_comparte_nada_en_ninguna_lectura) {
+    for (int vuelta = 0; vuelta < 20; ++vuelta) {
+        apoyo::escribir(archivo, "{\"aimvyr\": tru");
+        std::vector<Metricas> leidas(8);
+        std::vector<std::thread> hilos;
+        for (auto& l : leidas) hilos.emplace_back([&l] { l = contribuir::leer_metricas(); });
+        for (auto& h : hilos) h.join();
+        for (const auto& l : leidas) EXPECT_EQ(l, contribuir::kTodasApagadas) << "round " << vuelta;
+        EXPECT_EQ(apoyo::leer(apartado), "{\"aimvyr\": tru") << "round " << vuelta;
+        EXPECT_EQ(apoyo::leer(archivo), kTodasApagadasTexto);
+    }
 }
 
 TEST_F(Consentimiento, un_archivo_que_no_se_puede_leer_no_comparte_nada_y_se_deja_en_su_sitio) {
