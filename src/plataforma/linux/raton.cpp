@@ -53,16 +53,10 @@ private:
     nucleo::Resultado<void> con_pantalla(F&& f) {
         // A connection per order, as the keyboard does: an Xlib connection is not shared between
         // the phone's connection threads.
-        bool con_xtest = false;
-        auto d = xlib::abrir(pantalla_.empty() ? nullptr : pantalla_.c_str(), [&](Display* x) {
-            int evento = 0, error = 0, mayor = 0, menor = 0;
-            con_xtest = XTestQueryExtension(x, &evento, &error, &mayor, &menor);
-            return true;
-        });
-        if (!d) return nucleo::fallo("no puedo abrir la pantalla X");
-        if (!con_xtest) return nucleo::fallo("la pantalla X no tiene XTest");
-        f(d.get());
-        XSync(d.get(), False);
+        auto d = xlib::abrir_con_xtest(pantalla_);
+        if (!d) return d.error();
+        f(d->get());
+        XSync(d->get(), False);
         return nucleo::hecho();
     }
 

@@ -159,17 +159,7 @@ private:
 
     // A connection per batch: presses are rare, and an Xlib connection is not shared between
     // threads here.
-    nucleo::Resultado<xlib::Pantalla> abrir() const {
-        bool con_xtest = false;
-        auto d = xlib::abrir(pantalla_.empty() ? nullptr : pantalla_.c_str(), [&](Display* x) {
-            int evento = 0, error = 0, mayor = 0, menor = 0;
-            con_xtest = XTestQueryExtension(x, &evento, &error, &mayor, &menor);
-            return true;
-        });
-        if (!d) return nucleo::fallo("no puedo abrir la pantalla X");
-        if (!con_xtest) return nucleo::fallo("la pantalla X no tiene XTest");
-        return d;
-    }
+    nucleo::Resultado<xlib::Pantalla> abrir() const { return xlib::abrir_con_xtest(pantalla_); }
 };
 
 constinit Instancia<Teclado> instancia_teclado([] { return teclado_x11(); });

@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include "nucleo/resultado.hpp"
 
 #include "plataforma/linux/xcb.hpp"
 
@@ -53,5 +56,8 @@ Pantalla abrir(const char* nombre, F&& preparar) {
 inline Pantalla abrir(const char* nombre) {
     return abrir(nombre, [](Display*) { return true; });
 }
+
+// A connection for fake input (XTest) to `nombre` (empty: the one DISPLAY names), or why not.
+nucleo::Resultado<Pantalla> abrir_con_xtest(const std::string& nombre);
 
 }  // namespace plataforma::xlib
