@@ -3,6 +3,8 @@
 // (prueba_tls::autoridad()): answers by method and path what the test put there (404 otherwise),
 // reads each request's body by its Content-Length and keeps every request. One request per
 // connection. Programs that use it compile tests/replay_directo/tls_prueba.cpp.
+#include <csignal>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -34,7 +36,11 @@ public:
         std::string cuerpo;
     };
 
-    ServidorHttps() : servidor_(certificado().first, certificado().second, [this](SSL* s) { atender(s); }) {}
+    // OpenSSL writes to the socket with write(): a client that hung up (one that stops reading an
+    // answer past its bound) must not end the test program.
+    ServidorHttps() : servidor_(certificado().first, certificado().second, [this](SSL* s) { atender(s); }) {
+        ::signal(SIGPIPE, SIG_IGN);
+    }
 
     void poner(const std::string& metodo, const std::string& camino, Respuesta r) {
         std::lock_guard g(mu_);

@@ -85,7 +85,9 @@ TEST_F(ContribuirApp, el_estado_del_salon_y_el_ticket_siguen_el_envio_y_el_inter
     EXPECT_EQ(tickets(), 1u) << "no ticket is asked for without the user's consent";
 
     // A damaged consent file shares nothing, and the switches page says so.
-    apoyo::escribir(datos / "metricas.json", "{\"aimvyr\": tru");
+    // Written whole at once: the application's own threads read the switches meanwhile, and a
+    // half-written file would be a different damage than this one.
+    ASSERT_TRUE(nucleo::escribir_atomico(datos / "metricas.json", "{\"aimvyr\": tru"));
     EXPECT_EQ(valor("metricas_estado"),
               R"({"rutas":false,"hardware":false,"pantallas":false,"perifericos":false,"red":false,"pais":false,"partidas":false,"bench":false,"aimvyr":false})");
     EXPECT_EQ(apoyo::leer(datos / "metricas.json.dañado"), "{\"aimvyr\": tru");
