@@ -73,7 +73,7 @@ Banco& banco() {
 
 void BM_pasada_completa(benchmark::State& estado) {
     auto& b = banco();
-    std::size_t bytes = 0;
+    std::size_t bytes = 0, lugares = 0;
     for (auto _ : estado) {
         estado.PauseTiming();
         b.olvidar();
@@ -83,9 +83,16 @@ void BM_pasada_completa(benchmark::State& estado) {
             estado.SkipWithError(("pass: " + r).c_str());
             break;
         }
-        bytes = b.ultimo_sobre().size();
+        const auto texto = b.ultimo_sobre();
+        bytes = texto.size();
+        lugares = 0;
+        const Json sobre = *nucleo::json::analizar(texto);
+        for (const auto& g : sobre.at("games"))
+            if (g.contains("save_paths")) lugares += g.at("save_paths").size();
     }
     estado.counters["sobre_bytes"] = static_cast<double>(bytes);
+    // The size limit may have halved the lists: how many of the 300 places went.
+    estado.counters["lugares"] = static_cast<double>(lugares);
 }
 BENCHMARK(BM_pasada_completa)->Unit(benchmark::kMillisecond)->Iterations(5);
 
