@@ -16,6 +16,8 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "fichas/requisitos.hpp"
+#include "nucleo/datos.hpp"
 #include "shopvyr/lootvyr.hpp"
 
 namespace {
@@ -153,6 +155,35 @@ TEST_F(LootvyrComandos, abrir_detalle_y_enlaces_no_permitidos) {
     EXPECT_TRUE(d["minimo"].is_object());
     EXPECT_TRUE(d["recomendado"].is_null());
     EXPECT_TRUE(d["nivel"].is_string());
+    EXPECT_TRUE(d.contains("estimacion"));
+}
+
+// How the game runs here: this PC's saved profile against the card's requirements gives the
+// verdict and the frame-rate estimate, as the game-data pages draw them.
+TEST_F(LootvyrComandos, el_detalle_estima_como_corre_en_este_pc) {
+    apoyo::escribir(*nucleo::ruta_datos("hw.json"),
+                    R"({"cpu_modelo": "AMD Ryzen 7 5800X", "gpu_modelo": "NVIDIA GeForce RTX 3060", "ram_gb": 16,)"
+                    R"( "gpu_vram_gb": 12, "pantalla": "1920x1080", "pantalla_hz": 60})");
+    oferta("gp:web", "Web", "GOG", "https://gog.example/web");
+    llamar("lootvyr_actualizar");
+    lootvyr::Ficha f;
+    f.oferta.id = "gp:web";
+    f.oferta.nombre = "Web";
+    f.minimo = requisitos::leer_requisitos_html("Memory: 8 GB<br>Graphics: NVIDIA GeForce GTX 1050<br>Processor: Intel Core i5-4460");
+    f.recomendado = requisitos::leer_requisitos_html("Memory: 16 GB<br>Graphics: NVIDIA GeForce GTX 1660<br>Processor: Intel Core i7-8700");
+    ASSERT_TRUE(f.minimo && f.recomendado);
+    ASSERT_TRUE(lootvyr::escribir_ficha(gratis() / "gog-web", f));
+    const auto d = llamar("lootvyr_detalle", {{"carpeta", "gog-web"}});
+    EXPECT_EQ(d["nivel"], "recomendado");
+    ASSERT_TRUE(d["estimacion"].is_object()) << d.dump();
+    EXPECT_EQ(d["estimacion"]["fuente"], "requisitos");
+    EXPECT_GT(d["estimacion"]["fps"].get<int>(), 0);
+
+    // A card without requirements has no estimate to offer either.
+    f.minimo.reset();
+    f.recomendado.reset();
+    ASSERT_TRUE(lootvyr::escribir_ficha(gratis() / "gog-web", f));
+    EXPECT_TRUE(llamar("lootvyr_detalle", {{"carpeta", "gog-web"}})["estimacion"].is_null());
 }
 
 }  // namespace
