@@ -73,18 +73,16 @@ export function PanelEstimacion({ e }: { e: EstimacionFps }) {
       : e.fuente === "comunidad"
         ? traducir("Según los equipos de la comunidad")
         : traducir("Según los requisitos del juego");
+  const calidad = traducir(NOMBRE_CALIDAD[e.calidad] ?? e.calidad);
   const limita = e.limita === "gpu" ? traducir("Limita la gráfica") : e.limita === "cpu" ? traducir("Limita el procesador") : null;
   return (
     <section className="ficha-estimacion" data-fuente={e.fuente}>
       <h3>{traducir("FPS esperados")}</h3>
       <p className="ficha-estimacion-cifra">
-        {traducir("{fps} FPS ({min}–{max}) en {calidad}, {resolucion}", {
-          fps: e.fps,
-          min: e.fpsMin,
-          max: e.fpsMax,
-          calidad: traducir(NOMBRE_CALIDAD[e.calidad] ?? e.calidad),
-          resolucion: e.resolucion,
-        })}
+        {/* A PC whose screen is not known yet has no resolution to name. */}
+        {e.resolucion
+          ? traducir("{fps} FPS ({min}–{max}) en {calidad}, {resolucion}", { fps: e.fps, min: e.fpsMin, max: e.fpsMax, calidad, resolucion: e.resolucion })
+          : traducir("{fps} FPS ({min}–{max}) en {calidad}", { fps: e.fps, min: e.fpsMin, max: e.fpsMax, calidad })}
       </p>
       <p className="texto-tenue">
         {fuente}
