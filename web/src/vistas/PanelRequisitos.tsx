@@ -22,13 +22,15 @@ export function PanelRequisitos({ detalle }: { detalle: DetalleRequisitos }) {
     { titulo: "Mínimos", req: detalle.minimo },
     { titulo: "Recomendados", req: detalle.recomendado },
   ].filter((c) => c.req !== null);
+  // Without a verdict the requirements may still be known: then it is this PC that is not.
+  const explicacion = detalle.nivel === "sin_datos" && columnas.length > 0 ? "Aún no se puede estimar cómo irá en tu PC" : n.explicacion;
   return (
     <section className="ficha-requisitos" data-nivel={detalle.nivel}>
       <h3>{traducir("Corre en mi PC")}</h3>
       <span className="nivel-requisitos" data-nivel={detalle.nivel} style={{ ["--nivel" as string]: n.color }}>
         {traducir(n.etiqueta)}
       </span>
-      <p className="texto-tenue">{traducir(n.explicacion)}</p>
+      <p className="texto-tenue">{traducir(explicacion)}</p>
       {columnas.length > 0 && (
         <table className="tabla-requisitos">
           <thead>
