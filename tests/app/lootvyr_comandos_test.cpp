@@ -8,6 +8,8 @@
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/dbusmock.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
@@ -120,6 +122,27 @@ TEST_F(LootvyrComandos, el_feed_la_lista_los_avisos_y_las_marcas) {
     backend.prefijo("GET", "/rest/v1/publico", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{500, {}, "x"}; });
     llamar("lootvyr_actualizar");
     EXPECT_EQ(apoyo::leer(gratis() / "lista.json"), antes);
+}
+
+// As the desktop receives it: the notice of a new entry reaches the session bus's notification
+// server, from the application, titled "Lootvyr"; the first refresh and a refresh with nothing new
+// send none.
+TEST_F(LootvyrComandos, una_oferta_nueva_llega_al_servidor_de_notificaciones) {
+    constexpr const char* kAvisos = "/org/freedesktop/Notifications";
+    apoyo::MockDbus servidor("notification_daemon", "org.freedesktop.Notifications");
+    ASSERT_TRUE(servidor.listo());
+    plataforma::fijar_notificaciones(plataforma::notificaciones_dbus(servidor.direccion()));
+    llamar("lootvyr_cambiar", {{"avisos", true}});
+    oferta("gp:uno", "Uno", "GOG", "https://gog.example/uno");
+    llamar("lootvyr_actualizar");
+    llamar("lootvyr_actualizar");
+    EXPECT_EQ(servidor.textos(kAvisos, "Notify"), std::vector<std::vector<std::string>>{});
+
+    oferta("gp:dos", "Dos", "itch.io", "https://itch.example/dos");
+    llamar("lootvyr_actualizar");
+    const std::vector<std::string> esperado = {"Vornelle Kestrun", "", "Lootvyr", "Gratis para quedártelo: Dos (itch.io)"};
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return !servidor.textos(kAvisos, "Notify").empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(servidor.textos(kAvisos, "Notify"), std::vector<std::vector<std::string>>{esperado});
 }
 
 TEST_F(LootvyrComandos, abrir_detalle_y_enlaces_no_permitidos) {
