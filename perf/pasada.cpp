@@ -96,15 +96,22 @@ void BM_pasada_completa(benchmark::State& estado) {
 }
 BENCHMARK(BM_pasada_completa)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The envelope the pass sent, made into its text again: the serialisation alone.
-void BM_solo_serializar_el_sobre(benchmark::State& estado) {
+// The text of the envelope one pass sends; empty when the pass sent none.
+std::string sobre_de_una_pasada() {
     auto& b = banco();
     b.olvidar();
-    if (contribuir::enviar_contribuciones(b.fijo.vecinos, b.fijo.juegos, true) != "enviado") {
+    if (contribuir::enviar_contribuciones(b.fijo.vecinos, b.fijo.juegos, true) != "enviado") return {};
+    return b.ultimo_sobre();
+}
+
+// The envelope the pass sent, made into its text again: the serialisation alone.
+void BM_solo_serializar_el_sobre(benchmark::State& estado) {
+    const std::string enviado = sobre_de_una_pasada();
+    if (enviado.empty()) {
         estado.SkipWithError("pass");
         return;
     }
-    const Json sobre = *nucleo::json::analizar(b.ultimo_sobre());
+    const Json sobre = *nucleo::json::analizar(enviado);
     std::size_t bytes = 0;
     for (auto _ : estado) {
         auto texto = nucleo::json::escribir(sobre);
@@ -118,12 +125,11 @@ BENCHMARK(BM_solo_serializar_el_sobre)->Unit(benchmark::kMillisecond);
 // That text posted to the same loopback fake over https, one connection each, as the pass posts it.
 void BM_solo_enviar_el_sobre(benchmark::State& estado) {
     auto& b = banco();
-    b.olvidar();
-    if (contribuir::enviar_contribuciones(b.fijo.vecinos, b.fijo.juegos, true) != "enviado") {
+    const std::string texto = sobre_de_una_pasada();
+    if (texto.empty()) {
         estado.SkipWithError("pass");
         return;
     }
-    const std::string texto = b.ultimo_sobre();
     for (auto _ : estado) {
         nucleo::http::Peticion p;
         p.metodo = "POST";
