@@ -187,6 +187,16 @@ public:
         EXPECT_TRUE(r->activo);
         EXPECT_EQ(r->fase, "conectando");
     }
+    // Any cast stopped, and a fresh receiver in place for the next case.
+    void de_nuevo() {
+        en_pc([this] {
+            tvvyr::parar_servidor(*web);
+            return 0;
+        });
+        tv->cerrar_conexion();
+        tv.reset();
+        tv = apoyo::en_espacio(casa.tv, [this] { return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, kTv); }).get();
+    }
     // Waits (bounded) until the cast's state passes `prueba`.
     template <class P>
     cast::Estado esperar_estado(P prueba) {
@@ -383,9 +393,7 @@ TEST_F(SesionCast, los_finales_con_error) {
         EXPECT_FALSE(tw::estado(*web).activa) << "the cast had started the TV server";
         // No STOP goes to a receiver that ended the cast.
         for (auto& m : tv->esperar(0)) EXPECT_NE(m.carga.value("type", ""), "STOP");
-        tv->cerrar_conexion();
-        tv.reset();
-        tv = apoyo::en_espacio(casa.tv, [this] { return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, kTv); }).get();
+        de_nuevo();
     }
 }
 
@@ -492,13 +500,7 @@ TEST_F(SesionCast, treinta_s_sin_que_la_tv_pida_nada_culpan_al_cortafuegos) {
             EXPECT_TRUE(e.activo);
             EXPECT_FALSE(e.cortafuegos);
         }
-        en_pc([this] {
-            tvvyr::parar_servidor(*web);
-            return 0;
-        });
-        tv->cerrar_conexion();
-        tv.reset();
-        tv = apoyo::en_espacio(casa.tv, [this] { return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, kTv); }).get();
+        de_nuevo();
     }
 }
 
@@ -552,24 +554,12 @@ TEST_F(SesionCast, el_av1_que_falla_se_retira_para_ese_equipo) {
         EXPECT_TRUE(std::string(otra["media"]["contentUrl"]).ends_with("/lista.m3u8?cast=1")) << otra.dump();
         // Not counted: three more counted failures are needed before the end; one does not end it.
         EXPECT_TRUE(cast::estado().activo);
-        en_pc([this] {
-            tvvyr::parar_servidor(*web);
-            return 0;
-        });
-        tv->cerrar_conexion();
-        tv.reset();
-        tv = apoyo::en_espacio(casa.tv, [this] { return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, kTv); }).get();
+        de_nuevo();
 
         // The same device again: no AV1 this time.
         lanzado();
         EXPECT_FALSE(cast::av1_para_cast.load());
-        en_pc([this] {
-            tvvyr::parar_servidor(*web);
-            return 0;
-        });
-        tv->cerrar_conexion();
-        tv.reset();
-        tv = apoyo::en_espacio(casa.tv, [this] { return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, kTv); }).get();
+        de_nuevo();
     }
 }
 
