@@ -42,6 +42,8 @@
 // /prueba/tv_reiniciar restarts the stream under a new number, /prueba/tv_video records a clip the
 // recorder's way and makes it the next file dialog's answer, /prueba/tv_dialogos answers the file
 // dialogs shown.
+// With "tvpagina" the TV server captures a small X server of its own (as with "tvpantalla") from a
+// fake home adapter, 192.168.77.10, and /prueba/tv_video and /prueba/tv_dialogos answer as above.
 // With "gpu" the GPU children are this build's program on Mesa's software card, which its switch
 // accepts.
 // With "apagado" the power actions go to logind's mock on a private bus; its fixture steps: POST
@@ -1881,7 +1883,8 @@ TEST(CanalPruebas, servir) {
     }
 
     // "tvpantalla": the TV server sends this machine's screen, an X server of its own filled by a
-    // red window of another program, captured and encoded on real time.
+    // red window of another program, captured and encoded on real time. "tvpagina" too: without a
+    // screen the live capture ends the stream with its error before the page can show its code.
     struct PantallaTv {
         std::optional<apoyo_x11::Xvfb> x;
         std::optional<std::string> antes;
@@ -1897,7 +1900,7 @@ TEST(CanalPruebas, servir) {
             else unsetenv("DISPLAY");
         }
     } pantalla_tv;
-    if (escenario.count("tvpantalla")) {
+    if (escenario.count("tvpantalla") || escenario.count("tvpagina")) {
         if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xmessage")) return;
         nucleo::reloj::instalar(nullptr);
         // The processor's H.264 alone: the capture starts at once, whatever this host offers.
@@ -2068,7 +2071,7 @@ TEST(CanalPruebas, servir) {
                 }
                 return Json(true);
             });
-        } else if (escenario.count("tvdirecto")) {
+        } else if (escenario.count("tvdirecto") || escenario.count("tvpagina")) {
             EmisionTvFalsa emision(*a, maquina);
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que == "tv_video") {
