@@ -5,7 +5,8 @@
 // projection refused in Linux's words, sends a recording through the file button and watches it
 // on the TV, then starts the browser stream, reads the address and the code from the page and the
 // QR code back with zbar, lets a second browser in as the TV, kicks it from the viewers' list,
-// changes the code and stops. Runs in the "nativo" project.
+// changes the code and stops. On the "tvcast" machine it finds a Chromecast in a network namespace
+// of the test's, sends to it, sees it playing and stops. Runs in the "nativo" project.
 import { execFileSync } from "node:child_process";
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
@@ -96,6 +97,35 @@ describe("the TVvyr page", () => {
     await expect.poll(async () => (await codigo.textContent())!.trim(), { timeout: ESPERA_LARGA }).not.toBe(elCodigo);
     await pagina.getByRole("button", { name: "Parar" }).first().click();
     await pagina.getByRole("button", { name: "Empezar" }).waitFor({ timeout: ESPERA_LARGA });
+    await pagina.close();
+  });
+
+  // The "tvcast" machine: the application in the PC's side of two network namespaces, a Chromecast
+  // on the TV's side (the fake receiver, published as "Sala" by avahi-daemon).
+  itNativo("finds the Chromecast, sends to it, shows it playing and stops", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?tvcast", undefined, { width: 1400, height: 1000 });
+    await pagina.locator(".barra-lateral").waitFor({ timeout: ESPERA_LARGA });
+    await pagina.locator('.barra-lateral [data-tour="tv"] button').first().click();
+    await pagina.locator(".dialogo-fondo").getByRole("button", { name: "Entendido" }).click({ timeout: ESPERA_LARGA });
+
+    await pagina.getByRole("button", { name: "Buscar", exact: true }).click();
+    const sala = pagina.getByRole("radio", { name: /Sala/ });
+    await sala.waitFor({ timeout: ESPERA_LARGA });
+    expect(await sala.textContent()).toContain("Chromecast");
+    // The only device found is chosen already.
+    expect(await sala.getAttribute("aria-checked")).toBe("true");
+    await pagina.getByRole("button", { name: "Enviar", exact: true }).click();
+    await pagina.getByText("Conectando con el Chromecast…").waitFor({ timeout: ESPERA_LARGA });
+    await paso(pagina, "cast_ver");
+    await pagina.getByText("Se está viendo en la TV.").waitFor({ timeout: ESPERA_LARGA });
+    const seccion = pagina.locator("section", { hasText: "Enviar por Chromecast" });
+    await seccion.screenshot({ path: captura("tvvyr-cast") });
+
+    // The Chromecast section's own stop (the browser stream's is the first "Parar").
+    await seccion.getByRole("button", { name: "Parar" }).click();
+    await pagina.getByRole("button", { name: "Buscar otra vez" }).waitFor({ timeout: ESPERA_LARGA });
+    await expect.poll(() => paso<string[]>(pagina, "cast_recibidos"), { timeout: ESPERA_LARGA }).toContain("STOP");
     await pagina.close();
   });
 });
