@@ -16,6 +16,8 @@ vi.setConfig({ testTimeout: 90_000 });
 
 const e2e = prepararArchivo();
 const itNativo = it.runIf(NATIVO);
+// Network namespaces are made by root only, as the native cast tests skip elsewhere.
+const itConEspacios = it.runIf(NATIVO && process.getuid?.() === 0);
 
 async function paso<T>(pagina: Page, nombre: string): Promise<T> {
   const r = await e2e.lado(pagina).pedir(`/prueba/${nombre}`, {});
@@ -102,7 +104,7 @@ describe("the TVvyr page", () => {
 
   // The "tvcast" machine: the application in the PC's side of two network namespaces, a Chromecast
   // on the TV's side (the fake receiver, published as "Sala" by avahi-daemon).
-  itNativo("finds the Chromecast, sends to it, shows it playing and stops", async () => {
+  itConEspacios("finds the Chromecast, sends to it, shows it playing and stops", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?tvcast", undefined, { width: 1400, height: 1000 });
     await pagina.locator(".barra-lateral").waitFor({ timeout: ESPERA_LARGA });

@@ -18,10 +18,10 @@ const PARADA = {
   hevc: false, av1: false, archivo: null,
 };
 
-async function abrir(avisoVisto: string) {
+async function abrir(avisoVisto: string, web: Partial<typeof PARADA> = {}) {
   puente = instalarPuenteFalso({
-    tvvyr_estado: () => ({ ajustes: { aviso_version: avisoVisto, cast: null }, conectada: false, version: "26.12.1" }),
-    tvvyr_web_estado: () => structuredClone(PARADA),
+    tvvyr_estado: () => ({ ajustes: { aviso_version: avisoVisto, cast: null, codigo_web: "" }, conectada: false, version: "26.12.1" }),
+    tvvyr_web_estado: () => ({ ...structuredClone(PARADA), ...web }),
     tvvyr_cast_estado: () => ({ activo: false, equipo: null, fase: "", error: null, cortafuegos: false }),
     tvvyr_web_monitores: () => [],
   });
@@ -70,5 +70,13 @@ describe("the TV page's being-tested notice", () => {
     const nota = [...document.querySelectorAll(".tv-aviso")].find((a) => a.textContent?.includes("avísame"))!;
     await pulsar(boton("Avisar de un fallo", nota));
     expect(tipoElegido()).toBe("Algo va mal");
+  });
+});
+
+describe("the TV page's settings", () => {
+  it("show the code the first start made, which the settings read before it had none", async () => {
+    await abrir("26.12.1", { activa: true, codigo: "482913", direccion: "http://192.168.1.5:8765", enlace: "http://192.168.1.5:8765/482913" });
+    const ajuste = [...document.querySelectorAll(".tv-ajuste")].find((a) => a.textContent?.includes("Código del navegador de la TV"))!;
+    expect(ajuste.querySelector(".tv-codigo")?.textContent).toBe("482913");
   });
 });

@@ -115,6 +115,12 @@ export default function PaginaTvvyr() {
     invocar("tvvyr_web_monitores").then(setMonitores, () => {});
   }, [leerWeb]);
 
+  // The first start makes and stores the code: the settings' copy shows it from then on.
+  const codigoWeb = web?.codigo ?? "";
+  useEffect(() => {
+    if (codigoWeb) setAjustes((a) => (a && !a.codigo_web ? { ...a, codigo_web: codigoWeb } : a));
+  }, [codigoWeb]);
+
   const activa = web?.activa === true;
   useEffect(() => {
     if (!activa) return;
