@@ -43,15 +43,16 @@ type Ajustes = Record<string, unknown> & {
 type Comentario = "problema" | "sugerencia";
 
 // Asks for a report or an idea with the application's own suggestions dialog.
-function BotonesComentario({ abrir }: { abrir: (tipo: Comentario) => void }) {
+function BotonesComentario({ abrir, clase = "", children }: { abrir: (tipo: Comentario) => void; clase?: string; children?: ReactNode }) {
   return (
-    <div className="tv-fila tv-botones">
+    <div className={`tv-fila tv-botones ${clase}`.trim()}>
       <Boton color={AMBAR} onClick={() => abrir("problema")}>
         {traducir("Avisar de un fallo")}
       </Boton>
       <Boton color={AMBAR} onClick={() => abrir("sugerencia")}>
         {traducir("Proponer una mejora")}
       </Boton>
+      {children}
     </div>
   );
 }
@@ -235,17 +236,11 @@ export default function PaginaTvvyr() {
       {avisoVersion && (
         <Dialogo titulo={traducir("TVvyr está en pruebas")} icono="⚠" color={AMBAR} alCerrar={() => cerrarAviso()}>
           <p>{traducir("Esta parte todavía se está probando y puede fallar con algunas TV. Si ves algún problema, avísame y lo arreglo. Y si se te ocurre una mejora para ver o jugar en la TV, cuéntamela.")}</p>
-          <div className="tv-fila tv-botones tv-botones-dialogo">
-            <Boton color={AMBAR} onClick={() => cerrarAviso("problema")}>
-              {traducir("Avisar de un fallo")}
-            </Boton>
-            <Boton color={AMBAR} onClick={() => cerrarAviso("sugerencia")}>
-              {traducir("Proponer una mejora")}
-            </Boton>
+          <BotonesComentario abrir={cerrarAviso} clase="tv-botones-dialogo">
             <Boton color={AMBAR} lleno onClick={() => cerrarAviso()}>
               {traducir("Entendido")}
             </Boton>
-          </div>
+          </BotonesComentario>
         </Dialogo>
       )}
       {comentario && <DialogoSugerencias tipo={comentario} alCerrar={() => setComentario(null)} />}
