@@ -484,10 +484,13 @@ TEST_F(SesionCast, treinta_s_sin_que_la_tv_pida_nada_culpan_al_cortafuegos) {
         maquina.reloj().avanzar(15000ms);
         sincronizar();
         EXPECT_TRUE(cast::estado().activo) << "30 s exactly: not yet";
-        // Meanwhile the 20 s without progress reloaded, which is not an end.
+        // Meanwhile the 20 s without progress reloaded, which is not an end (a turn later).
+        sincronizar();
         esperar_cargas(2);
         EXPECT_TRUE(cast::estado().activo);
         maquina.reloj().avanzar(1ms);
+        // A PING wakes the loop at once rather than at its next read time-out.
+        tv->enviar("receiver-0", cast::kEspacioLatido, {{"type", "PING"}});
         if (!pide) {
             const auto e = esperar_fin();
             EXPECT_EQ(e.fase, "acabado");
