@@ -418,15 +418,15 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
     } al_final{g, p.grabador, *enc, tv, directos};
     // The recording's conversion and encoding run on a stage of their own, with scalers of their
     // own, so the next frame's copy overlaps them: at 1080p the three one after the other take
-    // most of a 60 fps interval on a busy machine. Frames may wait there, as many as fit in 64 MB
-    // (six at 1080p), so a stretch where the encoder is slower, as in its first half second,
+    // most of a 60 fps interval on a busy machine. Frames may wait there, as many as fit in 128 MB
+    // (seven at 1080p), so a stretch where the encoder is slower, as in its first half second,
     // costs no frame; a picture is made only when that many are waiting. The copy writes a
     // picture no waiting frame reads. The stage is gone, its last frame done, before the encoder
     // closes.
     const auto pantalla_inicial = monitor_de_clave(monitor);
     const std::size_t bytes_cuadro = std::size_t(std::max<std::int32_t>(pantalla_inicial.ancho, 1)) *
                                      std::size_t(std::max<std::int32_t>(pantalla_inicial.alto, 1)) * 4;
-    std::vector<std::vector<std::uint8_t>> cuadros(std::clamp<std::size_t>((std::size_t{64} << 20) / bytes_cuadro, 2, 8));
+    std::vector<std::vector<std::uint8_t>> cuadros(std::clamp<std::size_t>((std::size_t{128} << 20) / bytes_cuadro, 2, 8));
     std::size_t actual = 0;                            // the one shown now
     std::deque<std::pair<std::uint64_t, std::size_t>> en_etapa;  // each frame handed over, and its picture
     std::uint64_t entregados = 0;
@@ -553,6 +553,17 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
     const std::int64_t duracion = 10'000'000 / p.fps;
     const int bandas = bandas_conversion(p.ancho, p.alto);
     const auto copia_en_bandas = bandas > 1 ? std::make_unique<Cuadrilla>(bandas - 1) : nullptr;
+    // The scalers are made while the first frame is copied, not after it: making them takes
+    // about two intervals at 1080p.
+    if (pantalla_inicial.ancho > 0 && pantalla_inicial.alto > 0) {
+        ++entregados;
+        etapa.entregar([&pool_etapa, negro = std::vector<std::uint8_t>(bytes_cuadro), w = std::uint32_t(pantalla_inicial.ancho),
+                        h = std::uint32_t(pantalla_inicial.alto), ancho = p.ancho, alto = p.alto, bandas]() -> nucleo::Resultado<void> {
+            const video::FuenteBgra f{negro.data(), int(w * 4), w, h, escena::kFormatoBgra};
+            (void)copia_escalada(pool_etapa, f, ancho, alto, bandas);
+            return nucleo::hecho();
+        });
+    }
     Pool pool;
     Escenario escenario;
     // The preview picture: the time of the last one, and off for the run after a failure.
