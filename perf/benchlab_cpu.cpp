@@ -3,8 +3,8 @@
 // measurement (one thread pinned to the first placement group as the single-thread test does,
 // every thread unpinned as the all-thread test does); the peers are `7zz b` (total rating) and
 // `sysbench cpu` (events per second) on one thread and on all. The runs alternate, three rounds,
-// so a neighbour's load falls on both sides alike. Goal: each workload's scaling at least 0.7x of
-// 7-Zip's. Run it under the set it should measure:
+// so a neighbour's load falls on both sides alike. Goal: each workload's scaling 0.7x to 1.3x of
+// 7-Zip's, the bounds perf_bench holds it to. Run it under the set it should measure:
 //
 //   taskset -c 10-13 build/perf/perf_benchlab_cpu            (about three minutes)
 #include <algorithm>
@@ -98,7 +98,7 @@ int main() {
     fmt::print("  {:<12} {:5.2f}x\n", "sysbench cpu", sb.factor().value_or(0));
     for (std::size_t k = 0; k < kCargas.size(); ++k) {
         const auto f = nuestras[k].factor().value_or(0);
-        if (de_7zz) fmt::print("  {:<12} {:5.2f}x   {:.2f}x of 7-Zip's (goal >= 0.7x)\n", kCargas[k].nombre, f, f / *de_7zz);
+        if (de_7zz) fmt::print("  {:<12} {:5.2f}x   {:.2f}x of 7-Zip's (goal 0.7x to 1.3x)\n", kCargas[k].nombre, f, f / *de_7zz);
         else fmt::print("  {:<12} {:5.2f}x   (7zz did not run)\n", kCargas[k].nombre, f);
     }
     return 0;

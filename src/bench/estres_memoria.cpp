@@ -58,17 +58,29 @@ template <class Contar>
 
 void guardar_palabra(std::uint64_t* p, std::uint64_t v) { _mm_stream_si64(reinterpret_cast<long long*>(p), static_cast<long long>(v)); }
 
+// Words desde[0, n) streamed to p, whole 64-byte lines at a time from the first line boundary on:
+// one word per store kept the writes at a third of the reads' speed.
+[[gnu::always_inline]] inline void guardar_tramo(std::uint64_t* p, const std::uint64_t* desde, std::size_t n) {
+    std::size_t k = 0;
+    for (; k < n && (reinterpret_cast<std::uintptr_t>(p + k) & 63) != 0; ++k) guardar_palabra(p + k, desde[k]);
+    for (; k + 8 <= n; k += 8) {
+        for (std::size_t j = 0; j < 8; j += 2)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + k + j), _mm_loadu_si128(reinterpret_cast<const __m128i*>(desde + k + j)));
+    }
+    for (; k < n; ++k) guardar_palabra(p + k, desde[k]);
+}
+
 // Writes f(i) into every word. Inlined into each caller, so that the value rule is built for the
 // caller's vector level: the values are made in vectors into a few KiB that stay in the cache.
 template <class F>
 [[gnu::always_inline]] inline bool escribir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, F f) {
-    return escribir_bloques(m, parar, [&](std::size_t b, std::size_t fin) {
+    return escribir_bloques(m, parar, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
         constexpr std::size_t kTanda = 512;
         alignas(64) std::uint64_t tanda[kTanda];
         for (std::size_t i = b; i < fin; i += kTanda) {
             const std::size_t n = std::min(kTanda, fin - i);
             for (std::size_t k = 0; k < n; ++k) tanda[k] = f(i + k);
-            for (std::size_t k = 0; k < n; ++k) guardar_palabra(m.data() + i + k, tanda[k]);
+            guardar_tramo(m.data() + i, tanda, n);
         }
     });
 }
@@ -76,7 +88,7 @@ template <class F>
 // Reads every word back against f(i).
 template <class F>
 [[gnu::always_inline]] inline bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, F f) {
-    return verificar_bloques(m, parar, c, [&](std::size_t b, std::size_t fin) {
+    return verificar_bloques(m, parar, c, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
         std::uint64_t mal = 0;
         for (std::size_t i = b; i < fin; ++i) mal += m[i] != f(i);
         return mal;
@@ -278,16 +290,19 @@ bool turno(std::span<std::uint64_t> mem, const std::vector<std::string>& patrone
         auto primera = mem.subspan(0, h), segunda = mem.subspan(h, h);
         if (!escribir_azar(primera, parar, s)) return false;
         const bool copiada = escribir_bloques(segunda, parar, [&](std::size_t b, std::size_t fin) {
-            for (std::size_t i = b; i < fin; ++i) guardar_palabra(segunda.data() + i, primera[i]);
+            guardar_tramo(segunda.data() + b, primera.data() + b, fin - b);
         });
         return copiada && verificar_azar(segunda, parar, c, s) && verificar_azar(primera, parar, c, s);
     }
     if (p == "saltos") {
-        const std::uint64_t d = zancada(w);
+        // e = i * d modulo w, stepped: a 128-bit division per word made this pass the slowest.
+        const std::uint64_t d = zancada(w) % w;
+        std::uint64_t e = 0;
         for (std::uint64_t i = 0; i < w; ++i) {
             if (i % kPalabrasBloque == 0 && parado(parar)) return false;
-            const auto e = static_cast<std::uint64_t>(static_cast<unsigned __int128>(i) * d % w);
             mem[e] = mezclar(s ^ e);
+            e += d;
+            if (e >= w) e -= w;
         }
         return verificar_dispersos(mem, parar, c, s);
     }
