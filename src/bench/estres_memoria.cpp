@@ -296,13 +296,20 @@ bool turno(std::span<std::uint64_t> mem, const std::vector<std::string>& patrone
     }
     if (p == "saltos") {
         // e = i * d modulo w, stepped: a 128-bit division per word made this pass the slowest.
+        // Every write lands on a line of its own, so the line a few writes ahead is asked for
+        // meanwhile: one miss at a time kept the bus mostly idle.
         const std::uint64_t d = zancada(w) % w;
-        std::uint64_t e = 0;
+        constexpr std::uint64_t kAdelanto = 16;
+        const std::uint64_t salto = static_cast<std::uint64_t>(static_cast<unsigned __int128>(kAdelanto) * d % w);
+        std::uint64_t e = 0, delante = salto;
         for (std::uint64_t i = 0; i < w; ++i) {
             if (i % kPalabrasBloque == 0 && parado(parar)) return false;
+            __builtin_prefetch(mem.data() + delante, 1);
             mem[e] = mezclar(s ^ e);
             e += d;
             if (e >= w) e -= w;
+            delante += d;
+            if (delante >= w) delante -= w;
         }
         return verificar_dispersos(mem, parar, c, s);
     }
