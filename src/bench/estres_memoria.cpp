@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <new>
+#include <limits>
 #include <numeric>
 #include <optional>
-#include <stdexcept>
 
 #include "bench/comun.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/variantes.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/paginas.hpp"
 #include "plataforma/procesador.hpp"
 
 namespace bench::estres {
@@ -227,18 +227,21 @@ bool martillear(std::span<std::uint64_t> m, std::uint64_t s, const std::atomic<b
 
 // The memory this worker may take now: the request halved while it fails or exceeds what is
 // available less the margin, giving up when a failed size was below 32 MiB.
-std::optional<std::vector<std::uint64_t>> reservar(std::uint64_t palabras) {
+std::optional<plataforma::paginas::Region> reservar(std::uint64_t palabras) {
     // Linux grants more than it has and kills the process when the zero fill touches it, so the
     // request is first held to what is available now.
     std::optional<std::uint64_t> cabe;
     if (auto libre = plataforma::equipo()->memoria_libre())
         cabe = *libre > kMargenMib * kMib ? (*libre - kMargenMib * kMib) / 8 : 0;
     while (palabras > 0) {
-        if (!cabe || palabras <= *cabe) {
-            try {
-                return std::vector<std::uint64_t>(palabras, 0);  // the zero fill puts it all in use
-            } catch (const std::bad_alloc&) {
-            } catch (const std::length_error&) {
+        if ((!cabe || palabras <= *cabe) && palabras <= std::numeric_limits<std::size_t>::max() / 8) {
+            // On large pages where the system gives them: on small ones every sweep spends part of
+            // its time walking the page tables.
+            plataforma::paginas::Region r(static_cast<std::size_t>(palabras) * 8);
+            if (!r.palabras().empty()) {
+                const auto p = r.palabras();
+                std::fill(p.begin(), p.end(), 0);  // the zero fill puts it all in use
+                return r;
             }
         }
         if (palabras < kMinimoPalabras) return std::nullopt;
@@ -332,8 +335,9 @@ void hilo_memoria(ContadoresMemoria& contadores, const std::atomic<bool>& parar,
                   std::uint64_t palabras, std::size_t indice) {
     auto memoria = reservar(palabras);
     if (!memoria) return;
-    contadores.mib.fetch_add(memoria->size() / kPalabrasBloque, std::memory_order_relaxed);
-    for (std::uint64_t m = 0; !parado(parar); ++m) turno(*memoria, patrones, m, indice, parar, contadores);
+    const auto palabras_hilo = memoria->palabras();
+    contadores.mib.fetch_add(palabras_hilo.size() / kPalabrasBloque, std::memory_order_relaxed);
+    for (std::uint64_t m = 0; !parado(parar); ++m) turno(palabras_hilo, patrones, m, indice, parar, contadores);
 }
 
 void memoria(const AjustesMemoria& ajustes, const std::atomic<bool>& parar, ContadoresMemoria& contadores) {
