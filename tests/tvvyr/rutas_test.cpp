@@ -525,6 +525,7 @@ TEST_F(RutasDelCodigo, una_grabacion_se_prepara_en_una_copia_privada) {
     EXPECT_NE(copia, clip);
     EXPECT_TRUE(tw::es_copia(copia));
     EXPECT_EQ(copia.filename(), "video.mp4");
+    EXPECT_EQ(r->archivo, "clip.MKV") << "the state names the recording, not its copy";
     struct stat st{};
     ASSERT_EQ(::lstat(copia.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
