@@ -333,7 +333,7 @@ export default function PaginaTvvyr() {
                     </li>
                   ))}
                 </ul>
-                <p className="tv-nota">{traducir("Una pantalla echada no vuelve a entrar hasta que vuelvas a empezar. Si no quieres que vuelva a entrar con el código de antes, cámbialo en los ajustes.")}</p>
+                <p className="tv-nota">{traducir("Una pantalla echada no vuelve a entrar mientras Kestrun siga abierto. Si no quieres que vuelva a entrar después con el código de antes, cámbialo en los ajustes.")}</p>
               </>
             )}
             {web.puerto_cambiado && <p style={{ color: AMBAR }}>{traducir("El puerto 8765 estaba ocupado y la dirección lleva el {p}: la que tengas guardada en la TV ya no vale. Guarda la de arriba.", { p: web.puerto })}</p>}
