@@ -400,7 +400,7 @@ export interface ComandosDeclarados {
   red_parar: { args: Record<string, never>; respuesta: null };
   sensores_avanzados_quitar: { args: Record<string, never>; respuesta: EstadoSensores };
   bench_apodo: { args: Record<string, never>; respuesta: string };
-  bench_apodo_cambiar: { args: { apodo: string; }; respuesta: string };
+  bench_apodo_cambiar: { args: { apodo: string; }; respuesta: { apodo: string; pendiente: boolean; } };
   bench_cancelar: { args: Record<string, never>; respuesta: null };
   bench_comunidad: { args: Record<string, never>; respuesta: { ve: boolean; hay: boolean; version_cpu: number | null; version_gpu: number | null; filas: unknown[]; lab: unknown[]; version_lab: number | null; } };
   bench_duracion: { args: Record<string, never>; respuesta: [number, number] };
@@ -1872,7 +1872,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   bench_apodo_cambiar: {
     args: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }] },
-    respuesta: { c: "texto" },
+    respuesta: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }, { clave: "pendiente", forma: { c: "logico" } }] },
   },
   bench_cancelar: {
     args: { c: "objeto", campos: [] },
