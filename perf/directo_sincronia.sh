@@ -96,7 +96,7 @@ const servidor = 'rtmp://127.0.0.1:$puerto/app';
 const fin = {visible: '$tmp/fin_visible', oculta: '$tmp/fin_oculta'};
 FIN
 cat >>"$tmp/guion.js" <<'FIN'
-const destino = async (k) => ((await k.invocar('replay_directo_estado')).destinos || []).find(d => d.plataforma === 'otro');
+const destino = async (k) => ((await k.invocar('replay_directo_estado')).destinos || []).find(d => d.id === 'otro');
 const emitir = (clave) => ({nombre: 'empezar_' + clave, hacer: async (k) => {
   await k.invocar('replay_directo_guardar', {plataforma: 'otro', servidor, clave, mbps: 6, resolucion: '720', fps: 30});
   await k.clic('[data-empezar]');
@@ -186,8 +186,9 @@ desfases() {
     -map '[v]' -map '[a]' -f null - 2>/dev/null
   awk '/pts_time/ {split($3,x,":"); t=x[2]} /YAVG/ {split($1,y,"="); s=(y[2]>125); if (s && !arriba) print t; arriba=s}' "$d/v.txt" >"$d/destellos"
   awk '/pts_time/ {split($3,x,":"); t=x[2]} /RMS_level/ {split($1,y,"="); s=(y[2]!="-inf" && y[2]>-40); if (s && !arriba) print t; arriba=s}' "$d/a.txt" >"$d/pitidos"
-  awk 'NR==FNR {p[n++]=$1; next} {m=1e9; for (i=0;i<n;i++) {x=p[i]-$1; if ((x<0?-x:x) < (m<0?-m:m)) m=x}
-    if ((m<0?-m:m) < 0.5) printf "%.0f\n", m*1000}' "$d/pitidos" "$d/destellos"
+  # With a second argument, each pair as "offset flash beep" (seconds in the stream).
+  awk -v todo="${2:-}" 'NR==FNR {p[n++]=$1; next} {m=1e9; for (i=0;i<n;i++) {x=p[i]-$1; if ((x<0?-x:x) < (m<0?-m:m)) m=x}
+    if ((m<0?-m:m) < 0.5) { if (todo) printf "%.0f %.3f %.3f\n", m*1000, $1, $1+m; else printf "%.0f\n", m*1000 } }' "$d/pitidos" "$d/destellos"
 }
 # "median min max over-45 count"
 resumir() { sort -g | awk '{v[n++]=$1; if ($1>45||$1<-45) f++} END {if (!n) {print "- - - - 0"; exit}
@@ -201,12 +202,21 @@ for clave in visible oculta ffmpeg; do
   read -r mediana minimo maximo fuera n < <(desfases "$f" | resumir)
   perdidas="-"
   if [ "$clave" != ffmpeg ]; then
-    perdidas=$(jq -r --arg c "$clave" 'select(.paso=="guion" and .nombre==("parar_"+$c)) | .resultado.resumen' "$tmp/pasos.jsonl" \
+    perdidas=$(jq -rR --arg c "$clave" 'fromjson? | select(.paso=="guion" and .nombre==("parar_"+$c)) | .resultado.resumen' "$tmp/pasos.jsonl" \
       | grep -oE 'Lost frames: [0-9]+' | grep -oE '[0-9]+' | head -1 || true)
   fi
   case $clave in visible) nombre="program, window shown" ;; oculta) nombre="program, minimised" ;; *) nombre="ffmpeg -re" ;; esac
   printf '%-22s %9s %6s %6s %8s %22s %9s %s\n' "$nombre" "$recibidos" "$debidos" "$huecos" "$errores" "$mediana/$minimo/$maximo" "$fuera of $n" "$perdidas"
 done
+# KESTRUN_DESFASES=1: every flash over ±45 ms, with where its flash and its beep fall against the
+# second's grid of the stream's other flashes and beeps (their median phase): the side that moved
+# is the one off its grid.
 if [ -n "${KESTRUN_DESFASES:-}" ]; then
-  for clave in visible oculta ffmpeg; do echo "$clave: $(desfases "$tmp/grabado/$clave.flv" | tr '\n' ' ')"; done
+  for clave in visible oculta ffmpeg; do
+    desfases "$tmp/grabado/$clave.flv" todo >"$tmp/pares"
+    mf=$(awk '{print $2-int($2)}' "$tmp/pares" | sort -g | awk '{v[n++]=$1} END {print v[int((n-1)/2)]}')
+    mb=$(awk '{print $3-int($3)}' "$tmp/pares" | sort -g | awk '{v[n++]=$1} END {print v[int((n-1)/2)]}')
+    awk -v c="$clave" -v mf="$mf" -v mb="$mb" '$1>45 || $1< -45 {
+      printf "%s: %+d ms at %.3f s: flash %+.0f ms off its grid, beep %+.0f ms off its grid\n", c, $1, $2, ($2-int($2)-mf)*1000, ($3-int($3)-mb)*1000 }' "$tmp/pares"
+  done
 fi
