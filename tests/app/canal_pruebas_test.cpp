@@ -164,6 +164,7 @@
 #include "contribuir/ajustes.hpp"
 #include "fichas/estado.hpp"
 #include "fichas/requisitos.hpp"
+#include "shopvyr/lootvyr.hpp"
 #include "fps/bateria.hpp"
 #include "fps/estadisticas.hpp"
 #include "fps/permiso.hpp"
@@ -591,6 +592,54 @@ void preparar_hall(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
     s.responder("POST", "/tablon/rpc/fix_apodo", 200, "null", "application/json");
     m.variable("KESTRUN_BACKEND_URL", s.url("/rest/v1/"));
     m.variable("KESTRUN_FIXVYR_URL", s.url("/tablon/"));
+}
+
+// "lootvyr": the backend's public row of free games on loopback, with four games of three stores:
+// Cielo Abierto (Epic, its card already complete with requirements this PC exceeds, a description
+// and genres), Torre Gris (GOG, ending within a day), Faro Lejano (GOG, no end) and Bosque Hondo
+// (itch.io). Every store a card would ask answers nothing from the same fake. The feed is fetched
+// once before the page connects, as the first periodic refresh would, so the sidebar counts four
+// unseen games.
+void preparar_lootvyr(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
+    const auto ahora = std::chrono::system_clock::to_time_t(m.reloj().ahora());
+    auto fecha = [](std::time_t t) {
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char b[32];
+        std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        return std::string(b);
+    };
+    auto oferta = [](const char* id, const char* nombre, const char* tienda, const char* enlace, std::optional<std::string> fin) {
+        Json o = {{"id", id}, {"nombre", nombre}, {"tienda", tienda}, {"enlace", enlace}, {"fuente", "GamerPower"}};
+        o["fin"] = fin ? Json(*fin) : Json(nullptr);
+        return o;
+    };
+    const Json ofertas = Json::array({
+        oferta("epic:cielo-abierto", "Cielo Abierto", "Epic Games", "https://tienda.example/cielo-abierto", fecha(ahora + 5 * 86400)),
+        oferta("gp:torre-gris", "Torre Gris", "GOG", "https://gog.example/torre-gris", fecha(ahora + 20 * 3600)),
+        oferta("gp:faro-lejano", "Faro Lejano", "GOG", "https://gog.example/faro-lejano", std::nullopt),
+        oferta("gp:bosque-hondo", "Bosque Hondo", "itch.io", "https://itch.example/bosque-hondo", fecha(ahora + 10 * 86400)),
+    });
+    const Json fila = {{"datos", {{"ofertas", ofertas}, {"actualizado", fecha(ahora)}}}};
+    s.prefijo("GET", "/rest/v1/publico", [fila](const apoyo::PeticionRecibida& p) {
+        if (p.consulta.find("clave=eq.gratis") == std::string::npos) return apoyo::RespuestaFalsa{200, {}, "[]"};
+        return apoyo::RespuestaFalsa{200, {{"Content-Type", "application/json"}}, Json::array({fila}).dump()};
+    });
+    m.variable("KESTRUN_BACKEND_URL", s.url("/rest/v1/"));
+    m.variable("KESTRUN_BACKEND_CLAVE", "clave_publica_de_prueba");
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL", "KESTRUN_TIENDA_EPIC_URL",
+                          "KESTRUN_GRAPHQL_EPIC_URL", "KESTRUN_ACTIVOS_STEAM_URL"})
+        m.variable(v, s.url("/nada"));
+    lootvyr::Ficha f;
+    f.oferta = ofertas[0].get<lootvyr::Oferta>();
+    f.descripcion = "Un mundo abierto sobre las nubes.";
+    f.generos = {"Aventura", "Acción"};
+    f.desarrolladores = {"Estudio Norte"};
+    f.minimo = requisitos::leer_requisitos_html("Memory: 8 GB<br>Graphics: NVIDIA GeForce GTX 1050<br>Processor: Intel Core i5-4460");
+    f.recomendado = requisitos::leer_requisitos_html("Memory: 16 GB<br>Graphics: NVIDIA GeForce GTX 1660<br>Processor: Intel Core i7-8700");
+    f.completa = true;
+    if (!lootvyr::escribir_ficha(*lootvyr::carpeta_gratis() / lootvyr::carpeta_oferta(f.oferta), f))
+        ADD_FAILURE() << "the deals card could not be written";
 }
 
 // "aimvyr": the backend of the aim trainer's hall of fame on loopback. Its ranking has two runs of
@@ -1663,6 +1712,11 @@ TEST(CanalPruebas, servir) {
         hall.emplace();
         preparar_hall(*hall, maquina);
     }
+    std::optional<apoyo::ServidorHttp> feed_gratis;
+    if (escenario.count("lootvyr")) {
+        feed_gratis.emplace();
+        preparar_lootvyr(*feed_gratis, maquina);
+    }
     std::optional<apoyo::ServidorHttp> aimvyr;
     if (escenario.count("aimvyr")) {
         aimvyr.emplace();
@@ -1924,6 +1978,7 @@ TEST(CanalPruebas, servir) {
             config.equipo = std::make_shared<apoyo::EquipoFijo>();
             config.comparacion = comparacion;
         }
+        if (feed_gratis) config.equipo = std::make_shared<apoyo::EquipoFijo>();
         apoyo::AplicacionPrueba a(std::move(config));
         ASSERT_TRUE(a.aplicacion);
         comparacion->fichas = &a->fichas();
@@ -1983,6 +2038,10 @@ TEST(CanalPruebas, servir) {
             ASSERT_NE(r.json, "null");
         }
         if (drive) subir_copia_de_sobremesa(*drive, a, maquina, escenario.count("nubenueva") > 0);
+        if (feed_gratis) {
+            auto r = a.llamar("lootvyr_actualizar", Json::object());
+            ASSERT_TRUE(r.exito) << r.error;
+        }
         // A machine that could not be made is not served: the walk fails on the missing channel.
         if (::testing::Test::HasFatalFailure()) return;
         // "perfilfalla": while the page is served the disk takes no file past 16 bytes, as a quota

@@ -1051,7 +1051,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   lootvyr_actualizar: nulo,
   lootvyr_abrir: () => false,
   lootvyr_marcar: nulo,
-  lootvyr_detalle: () => ({ minimo: null, recomendado: null, nivel: "sin_datos" }),
+  lootvyr_detalle: () => ({ minimo: null, recomendado: null, nivel: "sin_datos", estimacion: null }),
   clasificar_ocultos: () => [
     { id: "steam:1070560", nombre: "Steam Linux Runtime", es_juego: false },
     { id: "epic:unreal", nombre: "Unreal Tournament", es_juego: true },
