@@ -3,8 +3,9 @@
 # on a virtual 1280×720 screen with a window manager, a private PulseAudio) streams the desktop at
 # 720p30 to nginx's RTMP module for `segundos` seconds with its window visible, then again with it
 # minimised, while ffplay shows a flash with a beep every second in the screen's top-left corner;
-# then `ffmpeg -re` publishes that same flash and beep source to the same server. For each received
-# stream it prints:
+# then `ffmpeg -re` publishes that same flash and beep source to the same server. While the program
+# streams, ffmpeg also records the same corner of the screen and the same sound (x11grab and
+# pulse) as an observer. For each received stream and each observer's file it prints:
 #   - frames received of frames due on the 30 fps grid, and the grid's gaps;
 #   - the lines `ffmpeg -v error -i received -f null -` prints (goal: 0);
 #   - the beep minus the flash (goal: every one within ±45 ms): median, min, max, how many over;
@@ -152,14 +153,20 @@ env APPDATA="$casa/appdata" LOCALAPPDATA="$casa/local" HOME="$casa/home" USERPRO
 principal=$!
 hijos+=($principal)
 
-# Each stream lasts `segundos` from the first bytes the server records of it.
+# Each stream lasts `segundos` from the first bytes the server records of it. Meanwhile ffmpeg
+# records the same corner of the same screen and the same sound, as an observer beside the
+# program: a flash out of step in both was out of step on the screen, not in the program.
 for clave in visible oculta; do
   while ! [ -s "$tmp/grabado/$clave.flv" ]; do
     kill -0 "$principal" 2>/dev/null || { echo "el programa acabó antes de emitir ($clave):" >&2; tail -5 "$tmp/pasos.jsonl" >&2; exit 1; }
     sleep 0.2
   done
+  ffmpeg -v error -f x11grab -draw_mouse 0 -framerate 30 -video_size 320x240 -i "$DISPLAY+0,0" -f pulse -i nulo.monitor \
+    -t "$segundos" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ar 48000 -ac 2 -y "$tmp/observado_$clave.mkv" </dev/null &
+  observador=$!
   sleep "$segundos"
   touch "$tmp/fin_$clave"
+  wait "$observador" || true
 done
 wait "$principal" || { echo "el programa acabó con error:" >&2; tail -5 "$tmp/pasos.jsonl" >&2; exit 1; }
 
@@ -195,25 +202,31 @@ resumir() { sort -g | awk '{v[n++]=$1; if ($1>45||$1<-45) f++} END {if (!n) {pri
   printf "%d %d %d %d %d\n", v[int((n-1)/2)], v[0], v[n-1], f+0, n}'; }
 
 printf '%-22s %9s %6s %6s %8s %22s %9s %s\n' "stream" "received" "due" "gaps" "ff_err" "A/V ms med/min/max" ">45ms" "lost (summary)"
-for clave in visible oculta ffmpeg; do
+for clave in visible observado_visible oculta observado_oculta ffmpeg; do
   f="$tmp/grabado/$clave.flv"
+  [ "${clave#observado_}" != "$clave" ] && f="$tmp/$clave.mkv"
   read -r recibidos debidos huecos < <(cuadros "$f")
   errores=$(errores_ffmpeg "$f")
   read -r mediana minimo maximo fuera n < <(desfases "$f" | resumir)
   perdidas="-"
-  if [ "$clave" != ffmpeg ]; then
+  if [ "$clave" = visible ] || [ "$clave" = oculta ]; then
     perdidas=$(jq -rR --arg c "$clave" 'fromjson? | select(.paso=="guion" and .nombre==("parar_"+$c)) | .resultado.resumen' "$tmp/pasos.jsonl" \
       | grep -oE 'Lost frames: [0-9]+' | grep -oE '[0-9]+' | head -1 || true)
   fi
-  case $clave in visible) nombre="program, window shown" ;; oculta) nombre="program, minimised" ;; *) nombre="ffmpeg -re" ;; esac
+  case $clave in
+    visible) nombre="program, window shown" ;; oculta) nombre="program, minimised" ;;
+    observado_visible) nombre="  ffmpeg x11grab beside" ;; observado_oculta) nombre="  ffmpeg x11grab beside" ;; *) nombre="ffmpeg -re" ;;
+  esac
   printf '%-22s %9s %6s %6s %8s %22s %9s %s\n' "$nombre" "$recibidos" "$debidos" "$huecos" "$errores" "$mediana/$minimo/$maximo" "$fuera of $n" "$perdidas"
 done
 # KESTRUN_DESFASES=1: every flash over ±45 ms, with where its flash and its beep fall against the
 # second's grid of the stream's other flashes and beeps (their median phase): the side that moved
 # is the one off its grid.
 if [ -n "${KESTRUN_DESFASES:-}" ]; then
-  for clave in visible oculta ffmpeg; do
-    desfases "$tmp/grabado/$clave.flv" todo >"$tmp/pares"
+  for clave in visible oculta ffmpeg observado_visible observado_oculta; do
+    f="$tmp/grabado/$clave.flv"
+    [ "${clave#observado_}" != "$clave" ] && f="$tmp/$clave.mkv"
+    desfases "$f" todo >"$tmp/pares"
     mf=$(awk '{print $2-int($2)}' "$tmp/pares" | sort -g | awk '{v[n++]=$1} END {print v[int((n-1)/2)]}')
     mb=$(awk '{print $3-int($3)}' "$tmp/pares" | sort -g | awk '{v[n++]=$1} END {print v[int((n-1)/2)]}')
     awk -v c="$clave" -v mf="$mf" -v mb="$mb" '$1>45 || $1< -45 {
