@@ -206,7 +206,8 @@ describe("the streaming page", () => {
         const empezado = Date.now();
         await pagina.locator("[data-empezar]").click();
         const frase = "Otro servidor no acepta la clave de emisión (el servidor ha cerrado la conexión). Cópiala otra vez de su panel.";
-        await expect.poll(async () => (await pagina.locator("[data-pagina=directo]").textContent()) ?? "", { timeout: 60_000 }).toContain(frase);
+        // The sentence names the platform: the line does not name it twice.
+        await expect.poll(() => pagina.locator('[data-error-destino="otro"]').textContent().catch(() => null), { timeout: 60_000 }).toBe(frase);
         // Refused once, not retried for seconds as a dropped connection would be.
         expect(Date.now() - empezado).toBeLessThan(10_000);
         await expect.poll(async () => ((await lado.invocar("replay_directo_estado")) as { activo: boolean }).activo, { timeout: 30_000 }).toBe(false);
