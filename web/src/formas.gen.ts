@@ -304,6 +304,7 @@ export interface ComandosDeclarados {
   replay_directo_guardar: { args: { plataforma: string; servidor: string; clave?: string | null; mbps: number; formato?: string | null; resolucion?: string | null; fps?: number | null; }; respuesta: DirectoPreparado };
   replay_directo_imagen: { args: Record<string, never>; respuesta: string | null };
   replay_directo_medir_subida: { args: Record<string, never>; respuesta: number };
+  replay_directo_miniatura: { args: { ruta: string; }; respuesta: string | null };
   replay_directo_obs: { args: Record<string, never>; respuesta: { archivo: string; nombre: string; escenas: number; }[] };
   replay_directo_obs_importar: { args: { archivo: string; }; respuesta: { vista: DirectoPreparado; escenas: number; fuentes: number; fallos: unknown[]; avisos: unknown[]; } };
   replay_directo_parar: { args: { plataforma?: string | null; }; respuesta: null };
@@ -560,7 +561,7 @@ export interface EventosDeclarados {
   socialvyr: null;
 }
 
-export const NUMERO_DECLARADOS = 420;
+export const NUMERO_DECLARADOS = 421;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -1485,6 +1486,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   replay_directo_medir_subida: {
     args: { c: "objeto", campos: [] },
     respuesta: { c: "real" },
+  },
+  replay_directo_miniatura: {
+    args: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
   },
   replay_directo_obs: {
     args: { c: "objeto", campos: [] },
