@@ -17,6 +17,10 @@
 // keeps reachable, so the leak check still sees them without the record.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
+// fontconfig keeps the configuration main loads for the life of the process (as the suppressions
+// file says for every program), so a test program run by hand reports no leak of its own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 // The shard a process runs (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is its own: once the test
