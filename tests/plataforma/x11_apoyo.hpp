@@ -34,6 +34,10 @@ public:
         const std::string programa = con_randr ? "Xtigervnc" : "Xvfb";
         std::vector<std::string> args = {programa};
         if (numero) args.push_back(":" + std::to_string(*numero));
+        // An X server resets when its last client leaves, and drops the clients that connected
+        // meanwhile: a test's short-lived probe (xwininfo, xdotool) leaving just as the program
+        // under test connects would cut the program's connection.
+        args.emplace_back("-noreset");
         if (con_randr) {
             const std::string t = tamano;
             const auto x2 = t.rfind('x');
