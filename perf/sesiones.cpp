@@ -110,6 +110,7 @@ public:
     void volver_normal(int) override {}
     void avisar_jugando(const std::vector<std::string>&) override {}
     void cerrar_temporal() override {}
+    void entrar_temporal(bool) override {}
     void volver_tras_juego() override {}
     bool extra_activo(const std::string&) override { return true; }
     bool por_bench() override { return false; }

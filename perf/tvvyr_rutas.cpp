@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "apoyo/conexion_cruda.hpp"
+#include "apoyo/emision_tv.hpp"
+#include "apoyo/nginx.hpp"
 #include "apoyo/temporal.hpp"
 #include "replay/fragmentos_tv.hpp"
 #include "tvvyr/web/emision.hpp"
@@ -63,36 +65,7 @@ double cpu_de(pid_t pid) {
     return total;
 }
 
-struct Nginx {
-    pid_t pid = -1;
-    std::uint16_t puerto = 0;
-    Nginx(const apoyo::CarpetaTemporal& tmp, const std::string& raiz, std::uint16_t p) : puerto(p) {
-        std::ofstream(tmp / "nginx.conf") << fmt::format(
-            "{2}worker_processes 1; daemon off; pid {0}/nginx.pid; error_log {0}/error.log;\n"
-            "events {{ worker_connections 64; }}\n"
-            "http {{ access_log off; sendfile on; types {{ application/vnd.apple.mpegurl m3u8; video/mp4 mp4 m4s; }}\n"
-            "  server {{ listen 127.0.0.1:{1}; root {3}; }} }}\n",
-            tmp.ruta().string(), puerto, ::geteuid() == 0 ? "user root; " : "", raiz);
-        pid = ::fork();
-        if (pid == 0) {
-            ::execlp("nginx", "nginx", "-p", tmp.ruta().c_str(), "-c", (tmp / "nginx.conf").c_str(), nullptr);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 500; ++i) {
-            if (apoyo::Conexion(puerto).conectada()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        parar();
-    }
-    void parar() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-    ~Nginx() { parar(); }
-};
+using perf::Nginx;
 
 // Eight curl children, each its own 128 MiB range; false when one failed.
 bool leer_rangos(const std::string& url) {
@@ -158,40 +131,16 @@ void BM_rangos_nginx(benchmark::State& estado) {
 }
 BENCHMARK(BM_rangos_nginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-constexpr const char* kFuente = "-f lavfi -i testsrc2=size=1280x720:rate=30 -t 12 -c:v libx264 -pix_fmt yuv420p -g 60 -keyint_min 60 -sc_threshold 0";
-
 bool primer_cuadro(const std::string& url) {
     return std::system(fmt::format("ffmpeg -v error -i {} -frames:v 1 -f null - >/dev/null 2>&1", url).c_str()) == 0;
 }
 
 void BM_hls_primer_cuadro_tv(benchmark::State& estado) {
     apoyo::CarpetaTemporal tmp;
-    const auto ruta = tmp / "f.mp4";
-    if (std::system(fmt::format("ffmpeg -v error {} -video_track_timescale 10000000 -movflags frag_keyframe+empty_moov+default_base_moof "
-                                "-f mp4 -y {}",
-                                kFuente, ruta.string())
-                        .c_str()) != 0)
-        return estado.SkipWithError("ffmpeg failed");
-    const auto texto = apoyo::leer(ruta);
-    const std::vector<std::uint8_t> b(texto.begin(), texto.end());
-    const auto cajas = tvvyr::web::leer_cajas(b, 0, b.size());
     tvvyr::web::Estado e;
     e.primer_puerto = apoyo::puertos_libres(tvvyr::web::kPuertos);
     if (!tvvyr::web::empezar(e, {"123456", "alta", "tv", "", std::nullopt}).ok()) return estado.SkipWithError("no server");
-    {
-        std::lock_guard g(e.cerrojo_servidor);
-        auto& c = *e.servidor->compartido;
-        {
-            std::lock_guard l(c.emision.cerrojo);
-            c.emision.inicio = std::make_shared<const std::vector<std::uint8_t>>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(cajas[1].fin));
-            c.emision.codecs = "avc1.64001F";
-        }
-        for (std::size_t i = 2; i + 1 < cajas.size(); i += 2)
-            replay::fmp4::publicar_trozo(c.emision, tvvyr::web::kFragmentos,
-                                         std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(cajas[i].datos - 8),
-                                                                   b.begin() + static_cast<std::ptrdiff_t>(cajas[i + 1].fin)),
-                                         true);
-    }
+    if (!perf::publicar_en_tv(e, tmp)) return estado.SkipWithError("ffmpeg failed");
     const auto url = fmt::format("http://127.0.0.1:{}/123456/lista.m3u8", *tvvyr::web::puerto(e));
     for (auto _ : estado)
         if (!primer_cuadro(url)) return estado.SkipWithError("ffmpeg could not read the playlist");
@@ -201,11 +150,7 @@ BENCHMARK(BM_hls_primer_cuadro_tv)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_hls_primer_cuadro_nginx(benchmark::State& estado) {
     apoyo::CarpetaTemporal tmp;
-    std::filesystem::create_directories(tmp / "hls");
-    if (std::system(fmt::format("ffmpeg -v error {} -f hls -hls_time 2 -hls_list_size 0 -hls_segment_type fmp4 -y {}", kFuente,
-                                (tmp / "hls" / "lista.m3u8").string())
-                        .c_str()) != 0)
-        return estado.SkipWithError("ffmpeg failed");
+    if (!perf::hls_de_ffmpeg(tmp / "hls")) return estado.SkipWithError("ffmpeg failed");
     Nginx n(tmp, (tmp / "hls").string(), apoyo::puertos_libres(1));
     if (n.pid < 0) return estado.SkipWithError("nginx did not start");
     const auto url = fmt::format("http://127.0.0.1:{}/lista.m3u8", n.puerto);

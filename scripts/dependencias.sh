@@ -50,6 +50,9 @@ paquetes=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
+  # a tray for Xvfb, to look at the tray icon's menu in the real program: the indicator library
+  # falls back to an XEmbed icon where no StatusNotifier host runs, and trayer embeds it
+  trayer
   # an X server whose screen changes size through RandR (Xvfb's cannot), for the recording tests
   tigervnc-standalone-server
   # the updater and rules database tests make their keys and signatures with the real signing tool

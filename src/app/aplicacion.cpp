@@ -638,7 +638,7 @@ void Aplicacion::conectar_areas() {
     refresco_lootvyr_->avisar = [](const std::string& titulo, const std::string& cuerpo) {
         (void)plataforma::notificaciones()->mostrar(titulo, cuerpo);
     };
-    lootvyr::conectar(d, {lootvyr_, refresco_lootvyr_, biblioteca_, equipo_ficha});
+    lootvyr::conectar(d, {lootvyr_, refresco_lootvyr_, biblioteca_, equipo_ficha, tablas_bd_});
     movil::registrar_comandos(d, movil_, tienda_ms());
 
     savevyr::observar::VecinosJuegos v_desc;

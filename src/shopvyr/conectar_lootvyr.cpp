@@ -5,6 +5,7 @@
 #include <string>
 
 #include "biblioteca/biblioteca.hpp"
+#include "comunidad/estimacion.hpp"
 #include "fichas/imagenes.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -185,6 +186,9 @@ void conectar(puente::Despachador& d, Vecinos v) {
         r["minimo"] = f->minimo ? Json(*f->minimo) : Json(nullptr);
         r["recomendado"] = f->recomendado ? Json(*f->recomendado) : Json(nullptr);
         r["nivel"] = v.equipo ? veredicto_requisitos(*v.equipo, f->minimo, f->recomendado) : std::string("sin_datos");
+        auto e = v.equipo ? estimacion_por_nombre(*v.equipo, v.tablas.get(), f->oferta.nombre, f->minimo, f->recomendado)
+                          : std::nullopt;
+        r["estimacion"] = e ? comunidad::escribir_estimacion_fps(*e) : Json(nullptr);
         return r;
     });
     d.sincrono("lootvyr_ajustes", [](puente::Llamada&) -> Resultado<Json> {

@@ -13,6 +13,9 @@ class Despachador;
 namespace requisitos {
 class Equipo;
 }
+namespace savevyr::bd_vornelle {
+struct Tablas;
+}
 
 namespace lootvyr {
 
@@ -21,6 +24,7 @@ struct Vecinos {
     std::shared_ptr<Refresco> refresco;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<requisitos::Equipo> equipo;
+    std::shared_ptr<savevyr::bd_vornelle::Tablas> tablas;  // the rules database in memory; may be null
 };
 
 // The page's list: every entry of the feed joined with its card, marks and what this PC knows.

@@ -115,6 +115,15 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e) {
         return r;
     });
 
+    // The wireless display's one-click toggle: off when it is on, else on to the everyday TV (or
+    // the connect panel for the user to finish).
+    d.asincrono("tvvyr_atajo", [e](puente::Llamada&) -> Resultado<Json> {
+        auto r = en_bloqueante<std::string>("tvvyr_atajo", []() { return alternar_tv(); });
+        e->bandeja->refrescar();
+        if (!r) return r.error();
+        return Json(*r);
+    });
+
     d.asincrono("tvvyr_panel", [e](puente::Llamada& ll) -> Resultado<Json> {
         auto que = ll.argumento<std::string>("que");
         if (!que) return que.error();

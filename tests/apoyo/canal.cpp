@@ -1,5 +1,9 @@
 #include "apoyo/canal.hpp"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "apoyo/servidor_http.hpp"
@@ -53,7 +58,7 @@ std::optional<fs::path> ruta_en_maquina(const fs::path& raiz, const std::string&
 }  // namespace
 
 void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, const PasoFixture& paso,
-                  std::set<std::string> retenidos) {
+                  std::set<std::string> retenidos, int espacio_red) {
     std::mutex m;
     std::condition_variable cv;
     std::deque<std::shared_ptr<PedidoCanal>> pedidos;
@@ -97,7 +102,18 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
 
     // The page sends its calls at once, as to the shell: one waiting for its answer must not hold
     // the next (a link waits for its cancellation).
+    // The listening socket belongs to the namespace it is made in, whatever thread serves it.
+    int propio = -1;
+    if (espacio_red >= 0) {
+        propio = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (propio < 0 || ::setns(espacio_red, CLONE_NEWNET) != 0) throw std::runtime_error("setns");
+    }
     ServidorHttp servidor(8);
+    if (propio >= 0) {
+        const bool vuelto = ::setns(propio, CLONE_NEWNET) == 0;
+        ::close(propio);
+        if (!vuelto) throw std::runtime_error("setns");
+    }
     servidor.prefijo("*", "/", [&](const PeticionRecibida& p) -> RespuestaFalsa {
         if (p.metodo == "OPTIONS") return RespuestaFalsa{204, cors, ""};
         if (p.cabecera("x-kestrun-token") != token) return json(403, "token");

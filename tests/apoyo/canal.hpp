@@ -32,8 +32,9 @@ namespace apoyo {
 using PasoFixture = std::function<nucleo::Resultado<Json>(const std::string& que, const Json& cuerpo)>;
 
 // Calls of the commands in `retenidos` wait, unanswered, until POST /soltar: a native side slow to
-// answer them.
+// answer them. With `espacio_red` (an open descriptor of a network namespace) the channel listens
+// in that namespace while the calling thread, and the application, stay in their own.
 void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, const PasoFixture& paso = {},
-                  std::set<std::string> retenidos = {});
+                  std::set<std::string> retenidos = {}, int espacio_red = -1);
 
 }  // namespace apoyo

@@ -271,6 +271,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"tvvyr_buscar", {{"segundos", 1}}},
         {"tvvyr_conectar", {{"id", "x"}}},
         {"tvvyr_desconectar", Json::object()},
+        {"tvvyr_atajo", Json::object()},
         {"tvvyr_panel", {{"que", "cortafuegos"}}},
         {"tvvyr_red_publica", Json::object()},
         {"imagenes_precargar", Json::object()},
@@ -638,8 +639,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "fixvyr_borrar", "fixvyr_votar", "fixvyr_avisar", "fixvyr_apodo",
         // No social script is named in this build: a search finds nothing; tests/comunidad searches a fake.
         "socialvyr_buscar",
-        // Linux has no wireless projection to connect to.
-        "tvvyr_conectar",
+        // Linux has no wireless projection to connect to, nor a panel to finish connecting in.
+        "tvvyr_conectar", "tvvyr_atajo",
         // A stress test lasts a minute at least and the image is asked of a dialog: both are refused
         // by their first check here; EstresPruebaArranque and the Benchvyr page walk run them.
         "estres_pasar", "bench_guardar_imagen",

@@ -42,6 +42,14 @@
 // /prueba/tv_reiniciar restarts the stream under a new number, /prueba/tv_video records a clip the
 // recorder's way and makes it the next file dialog's answer, /prueba/tv_dialogos answers the file
 // dialogs shown.
+// With "tvcast" the whole machine lives in the PC's side of two network namespaces the test makes,
+// at 192.168.77.1, with the TV server capturing a small X server of its own; on the TV's side a
+// Chromecast: the fake receiver at 192.168.77.2:8009 and avahi-daemon publishing it as "Sala".
+// Only the channel to the walk listens in the host's namespace, on loopback. POST /prueba/cast_ver
+// plays the receiver's part of a cast that reaches playing, /prueba/cast_recibidos answers the
+// types of the messages the PC sent it.
+// With "tvpagina" the TV server captures a small X server of its own (as with "tvpantalla") from a
+// fake home adapter, 192.168.77.10, and /prueba/tv_video and /prueba/tv_dialogos answer as above.
 // With "gpu" the GPU children are this build's program on Mesa's software card, which its switch
 // accepts.
 // With "apagado" the power actions go to logind's mock on a private bus; its fixture steps: POST
@@ -85,6 +93,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -121,6 +130,10 @@
 #include "tvvyr/web/emision.hpp"
 #include "replay/fragmentos_tv.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/avahi_en_espacio.hpp"
+#include "apoyo/espacios_red.hpp"
+#include "tvvyr/receptor_falso.hpp"
+#include "tvvyr/cast/sesion.hpp"
 #include "apoyo/tiendas_falsas.hpp"
 #include "apoyo/tablon_fixvyr.hpp"
 #include "apoyo/conexion_cruda.hpp"
@@ -164,6 +177,7 @@
 #include "contribuir/ajustes.hpp"
 #include "fichas/estado.hpp"
 #include "fichas/requisitos.hpp"
+#include "shopvyr/lootvyr.hpp"
 #include "fps/bateria.hpp"
 #include "fps/estadisticas.hpp"
 #include "fps/permiso.hpp"
@@ -593,6 +607,54 @@ void preparar_hall(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
     m.variable("KESTRUN_FIXVYR_URL", s.url("/tablon/"));
 }
 
+// "lootvyr": the backend's public row of free games on loopback, with four games of three stores:
+// Cielo Abierto (Epic, its card already complete with requirements this PC exceeds, a description
+// and genres), Torre Gris (GOG, ending within a day), Faro Lejano (GOG, no end) and Bosque Hondo
+// (itch.io). Every store a card would ask answers nothing from the same fake. The feed is fetched
+// once before the page connects, as the first periodic refresh would, so the sidebar counts four
+// unseen games.
+void preparar_lootvyr(apoyo::ServidorHttp& s, plataforma::prueba::Maquina& m) {
+    const auto ahora = std::chrono::system_clock::to_time_t(m.reloj().ahora());
+    auto fecha = [](std::time_t t) {
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char b[32];
+        std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        return std::string(b);
+    };
+    auto oferta = [](const char* id, const char* nombre, const char* tienda, const char* enlace, std::optional<std::string> fin) {
+        Json o = {{"id", id}, {"nombre", nombre}, {"tienda", tienda}, {"enlace", enlace}, {"fuente", "GamerPower"}};
+        o["fin"] = fin ? Json(*fin) : Json(nullptr);
+        return o;
+    };
+    const Json ofertas = Json::array({
+        oferta("epic:cielo-abierto", "Cielo Abierto", "Epic Games", "https://tienda.example/cielo-abierto", fecha(ahora + 5 * 86400)),
+        oferta("gp:torre-gris", "Torre Gris", "GOG", "https://gog.example/torre-gris", fecha(ahora + 20 * 3600)),
+        oferta("gp:faro-lejano", "Faro Lejano", "GOG", "https://gog.example/faro-lejano", std::nullopt),
+        oferta("gp:bosque-hondo", "Bosque Hondo", "itch.io", "https://itch.example/bosque-hondo", fecha(ahora + 10 * 86400)),
+    });
+    const Json fila = {{"datos", {{"ofertas", ofertas}, {"actualizado", fecha(ahora)}}}};
+    s.prefijo("GET", "/rest/v1/publico", [fila](const apoyo::PeticionRecibida& p) {
+        if (p.consulta.find("clave=eq.gratis") == std::string::npos) return apoyo::RespuestaFalsa{200, {}, "[]"};
+        return apoyo::RespuestaFalsa{200, {{"Content-Type", "application/json"}}, Json::array({fila}).dump()};
+    });
+    m.variable("KESTRUN_BACKEND_URL", s.url("/rest/v1/"));
+    m.variable("KESTRUN_BACKEND_CLAVE", "clave_publica_de_prueba");
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL", "KESTRUN_TIENDA_EPIC_URL",
+                          "KESTRUN_GRAPHQL_EPIC_URL", "KESTRUN_ACTIVOS_STEAM_URL"})
+        m.variable(v, s.url("/nada"));
+    lootvyr::Ficha f;
+    f.oferta = ofertas[0].get<lootvyr::Oferta>();
+    f.descripcion = "Un mundo abierto sobre las nubes.";
+    f.generos = {"Aventura", "Acción"};
+    f.desarrolladores = {"Estudio Norte"};
+    f.minimo = requisitos::leer_requisitos_html("Memory: 8 GB<br>Graphics: NVIDIA GeForce GTX 1050<br>Processor: Intel Core i5-4460");
+    f.recomendado = requisitos::leer_requisitos_html("Memory: 16 GB<br>Graphics: NVIDIA GeForce GTX 1660<br>Processor: Intel Core i7-8700");
+    f.completa = true;
+    if (!lootvyr::escribir_ficha(*lootvyr::carpeta_gratis() / lootvyr::carpeta_oferta(f.oferta), f))
+        ADD_FAILURE() << "the deals card could not be written";
+}
+
 // "aimvyr": the backend of the aim trainer's hall of fame on loopback. Its ranking has two runs of
 // the 30-second grid, one by a player whose nickname is markup, one by a player who shares a
 // configuration; the ticket service fails, so no run of the walk goes to the hall.
@@ -697,7 +759,8 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("resumen")) llevar_reloj_al_resumen(m);
     // The TV server on a free block of ports of its own, so parallel runs do not meet on 8765.
-    if (escenario.count("tv") || escenario.count("tvdirecto") || escenario.count("tvpantalla") || escenario.count("tvpagina"))
+    if (escenario.count("tv") || escenario.count("tvdirecto") || escenario.count("tvpantalla") || escenario.count("tvpagina") ||
+        escenario.count("tvcast"))
         m.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
     // Measuring on Linux: the capture program comes from beside this program, as it does beside
     // the application.
@@ -1629,11 +1692,96 @@ nucleo::Resultado<Json> paso_apagado(app::Aplicacion& a, plataforma::prueba::Maq
     return nucleo::fallo("unknown fixture step");
 }
 
+// ---- "tvcast": a Chromecast in a namespace of the test's -----------------------------------------
+
+struct CastEnCasa {
+    std::optional<apoyo::CasaConTv> casa;
+    std::optional<apoyo::CarpetaTemporal> carpeta;
+    std::unique_ptr<prueba_cast::Receptor> receptor;
+    std::optional<apoyo::AvahiEnEspacio> avahi;
+    int anfitrion = -1;  // the host's namespace, where the walk's channel listens
+
+    ~CastEnCasa() {
+        plataforma::fijar_adaptadores(nullptr);
+        if (anfitrion >= 0) {
+            // The namespaces go before this thread would be left in one that no longer exists.
+            (void)::setns(anfitrion, CLONE_NEWNET);
+            ::close(anfitrion);
+        }
+    }
+
+    // Called first, before the machine makes any thread: every thread the application starts is
+    // born on the PC's side, so its sockets (the search's multicast among them) stay there.
+    void montar() {
+        using plataforma::prueba::AdaptadoresFijos;
+        casa.emplace("wc");
+        ASSERT_TRUE(casa->posible()) << "the cast walk needs network namespaces (root and ip netns)";
+        ASSERT_TRUE(casa->lista());
+        ASSERT_TRUE(apoyo::orden_ip("-n " + casa->pc + " link set lo up"));
+        carpeta.emplace();
+        ASSERT_EQ(prueba_cast::certificado(carpeta->ruta(), "sala").size(), 64u);
+        receptor = apoyo::en_espacio(casa->tv, [this] {
+                       return std::make_unique<prueba_cast::Receptor>(carpeta->ruta(), "sala", 8009, AdaptadoresFijos::ipv4(192, 168, 77, 2));
+                   }).get();
+        avahi.emplace(*casa, carpeta->ruta());
+        ASSERT_EQ(avahi->fallo(), "");
+        const auto propio = espacio_de("/proc/thread-self/ns/net");
+        anfitrion = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(anfitrion, 0);
+        ASSERT_TRUE(apoyo::entrar_en_espacio(casa->pc));
+        for (const auto& t : fs::directory_iterator("/proc/self/task"))
+            ASSERT_NE(espacio_de(t.path() / "ns" / "net"), propio) << "thread " << t.path().filename() << " would search the host's network";
+        plataforma::fijar_adaptadores(std::make_shared<AdaptadoresFijos>(
+            std::vector{AdaptadoresFijos::adaptador("veth", AdaptadoresFijos::ipv4(192, 168, 77, 1), true)}));
+    }
+
+    static std::string espacio_de(const fs::path& enlace) {
+        std::error_code ec;
+        return fs::read_symlink(enlace, ec).string();
+    }
+
+    // Waits (bounded) for a message of this type from the PC.
+    bool llega(const std::string& tipo) {
+        for (std::size_t n = 1; n < 64; ++n) {
+            const auto vistos = receptor->esperar(n);
+            for (const auto& m : vistos)
+                if (m.carga.is_object() && m.carga.value("type", "") == tipo) return true;
+            if (vistos.size() < n) return false;
+        }
+        return false;
+    }
+
+    // The receiver's part of a cast that plays: its player opened once the PC asked for it, then
+    // playing once the PC loaded the stream.
+    nucleo::Resultado<Json> ver() {
+        if (!llega("LAUNCH")) return nucleo::fallo("the PC asked for no player");
+        receptor->enviar("receiver-0", tvvyr::cast::kEspacioReceptor,
+                         {{"type", "RECEIVER_STATUS"},
+                          {"requestId", 1},
+                          {"status", {{"applications", Json::array({{{"appId", tvvyr::cast::kAppReproductor}, {"transportId", "web-7"}, {"sessionId", "ses-1"}}})}}}});
+        if (!llega("LOAD")) return nucleo::fallo("the PC loaded nothing");
+        receptor->enviar("web-7", tvvyr::cast::kEspacioMedios,
+                         {{"type", "MEDIA_STATUS"}, {"status", Json::array({{{"mediaSessionId", 1}, {"playerState", "PLAYING"}, {"currentTime", 0.5}}})}});
+        return Json(true);
+    }
+
+    Json recibidos() {
+        Json r = Json::array();
+        for (const auto& m : receptor->esperar(0)) r.push_back(m.carga.is_object() ? m.carga.value("type", "") : "");
+        return r;
+    }
+};
+
 TEST(CanalPruebas, servir) {
     const char* activo = std::getenv("KESTRUN_CANAL_PRUEBAS");
     if (!activo || std::string(activo) != "1") GTEST_SKIP() << "only for the front end's browser tests";
 
     const auto escenario = palabras_escenario();
+    CastEnCasa cast_en_casa;
+    if (escenario.count("tvcast")) {
+        cast_en_casa.montar();
+        if (::testing::Test::HasFatalFailure()) return;
+    }
     plataforma::prueba::Maquina maquina;
     auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
     monitores->fijar({plataforma::prueba::MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
@@ -1662,6 +1810,11 @@ TEST(CanalPruebas, servir) {
     if (escenario.count("hall")) {
         hall.emplace();
         preparar_hall(*hall, maquina);
+    }
+    std::optional<apoyo::ServidorHttp> feed_gratis;
+    if (escenario.count("lootvyr")) {
+        feed_gratis.emplace();
+        preparar_lootvyr(*feed_gratis, maquina);
     }
     std::optional<apoyo::ServidorHttp> aimvyr;
     if (escenario.count("aimvyr")) {
@@ -1881,7 +2034,8 @@ TEST(CanalPruebas, servir) {
     }
 
     // "tvpantalla": the TV server sends this machine's screen, an X server of its own filled by a
-    // red window of another program, captured and encoded on real time.
+    // red window of another program, captured and encoded on real time. "tvpagina" too: without a
+    // screen the live capture ends the stream with its error before the page can show its code.
     struct PantallaTv {
         std::optional<apoyo_x11::Xvfb> x;
         std::optional<std::string> antes;
@@ -1897,7 +2051,7 @@ TEST(CanalPruebas, servir) {
             else unsetenv("DISPLAY");
         }
     } pantalla_tv;
-    if (escenario.count("tvpantalla")) {
+    if (escenario.count("tvpantalla") || escenario.count("tvpagina") || escenario.count("tvcast")) {
         if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xmessage")) return;
         nucleo::reloj::instalar(nullptr);
         // The processor's H.264 alone: the capture starts at once, whatever this host offers.
@@ -1924,6 +2078,7 @@ TEST(CanalPruebas, servir) {
             config.equipo = std::make_shared<apoyo::EquipoFijo>();
             config.comparacion = comparacion;
         }
+        if (feed_gratis) config.equipo = std::make_shared<apoyo::EquipoFijo>();
         apoyo::AplicacionPrueba a(std::move(config));
         ASSERT_TRUE(a.aplicacion);
         comparacion->fichas = &a->fichas();
@@ -1983,6 +2138,10 @@ TEST(CanalPruebas, servir) {
             ASSERT_NE(r.json, "null");
         }
         if (drive) subir_copia_de_sobremesa(*drive, a, maquina, escenario.count("nubenueva") > 0);
+        if (feed_gratis) {
+            auto r = a.llamar("lootvyr_actualizar", Json::object());
+            ASSERT_TRUE(r.exito) << r.error;
+        }
         // A machine that could not be made is not served: the walk fails on the missing channel.
         if (::testing::Test::HasFatalFailure()) return;
         // "perfilfalla": while the page is served the disk takes no file past 16 bytes, as a quota
@@ -2068,7 +2227,16 @@ TEST(CanalPruebas, servir) {
                 }
                 return Json(true);
             });
-        } else if (escenario.count("tvdirecto")) {
+        } else if (escenario.count("tvcast")) {
+            apoyo::servir_canal(
+                a, maquina,
+                [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                    if (que == "cast_ver") return cast_en_casa.ver();
+                    if (que == "cast_recibidos") return cast_en_casa.recibidos();
+                    return nucleo::fallo("unknown fixture step");
+                },
+                {}, cast_en_casa.anfitrion);
+        } else if (escenario.count("tvdirecto") || escenario.count("tvpagina")) {
             EmisionTvFalsa emision(*a, maquina);
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que == "tv_video") {

@@ -229,11 +229,14 @@ TEST_F(DosAplicaciones, cada_una_habla_su_idioma) {
     ASSERT_TRUE(b->llamar("idioma_cambiar", {{"idioma", "fr"}}).exito);
     EXPECT_EQ(como(*a, [] { return idioma::codigo_actual(); }), "de");
     EXPECT_EQ(como(*b, [] { return idioma::codigo_actual(); }), "fr");
-    // A refusal written deep in the dispatcher comes back in each one's own language.
-    auto a_dice = a->llamar("tvvyr_atajo");
-    auto b_dice = b->llamar("tvvyr_atajo");
-    EXPECT_EQ(a_dice.error.rfind("„tvvyr_atajo“ ist noch nicht verfügbar", 0), 0u) << a_dice.error;
-    EXPECT_EQ(b_dice.error.rfind("« tvvyr_atajo » n'est pas encore disponible", 0), 0u) << b_dice.error;
+    // A refusal written deep in the dispatcher comes back in each one's own language: both are
+    // closing, so neither runs the command.
+    (*a)->despachador().cerrar();
+    (*b)->despachador().cerrar();
+    auto a_dice = a->llamar("version_app");
+    auto b_dice = b->llamar("version_app");
+    EXPECT_EQ(a_dice.error, "„version_app“ konnte nicht abgeschlossen werden: Die Anwendung wird beendet.");
+    EXPECT_EQ(b_dice.error, "Impossible de terminer « version_app » : l'application est en train de se fermer.");
     // A third application's running state still starts in the source language.
     nucleo::Ambito otra_aplicacion(nucleo::Contexto::crear(datos_a));
     EXPECT_EQ(idioma::codigo_actual(), "es");

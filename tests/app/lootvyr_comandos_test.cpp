@@ -8,6 +8,8 @@
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/dbusmock.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
@@ -16,6 +18,8 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "fichas/requisitos.hpp"
+#include "nucleo/datos.hpp"
 #include "shopvyr/lootvyr.hpp"
 
 namespace {
@@ -120,6 +124,27 @@ TEST_F(LootvyrComandos, el_feed_la_lista_los_avisos_y_las_marcas) {
     EXPECT_EQ(apoyo::leer(gratis() / "lista.json"), antes);
 }
 
+// As the desktop receives it: the notice of a new entry reaches the session bus's notification
+// server, from the application, titled "Lootvyr"; the first refresh and a refresh with nothing new
+// send none.
+TEST_F(LootvyrComandos, una_oferta_nueva_llega_al_servidor_de_notificaciones) {
+    constexpr const char* kAvisos = "/org/freedesktop/Notifications";
+    apoyo::MockDbus servidor("notification_daemon", "org.freedesktop.Notifications");
+    ASSERT_TRUE(servidor.listo());
+    plataforma::fijar_notificaciones(plataforma::notificaciones_dbus(servidor.direccion()));
+    llamar("lootvyr_cambiar", {{"avisos", true}});
+    oferta("gp:uno", "Uno", "GOG", "https://gog.example/uno");
+    llamar("lootvyr_actualizar");
+    llamar("lootvyr_actualizar");
+    EXPECT_EQ(servidor.textos(kAvisos, "Notify"), std::vector<std::vector<std::string>>{});
+
+    oferta("gp:dos", "Dos", "itch.io", "https://itch.example/dos");
+    llamar("lootvyr_actualizar");
+    const std::vector<std::string> esperado = {"Vornelle Kestrun", "", "Lootvyr", "Gratis para quedártelo: Dos (itch.io)"};
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return !servidor.textos(kAvisos, "Notify").empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(servidor.textos(kAvisos, "Notify"), std::vector<std::vector<std::string>>{esperado});
+}
+
 TEST_F(LootvyrComandos, abrir_detalle_y_enlaces_no_permitidos) {
     oferta("gp:web", "Web", "GOG", "https://gog.example/web?x=1");
     oferta("gp:mala", "Mala", "GOG", "http://gog.example/mala");
@@ -153,6 +178,35 @@ TEST_F(LootvyrComandos, abrir_detalle_y_enlaces_no_permitidos) {
     EXPECT_TRUE(d["minimo"].is_object());
     EXPECT_TRUE(d["recomendado"].is_null());
     EXPECT_TRUE(d["nivel"].is_string());
+    EXPECT_TRUE(d.contains("estimacion"));
+}
+
+// How the game runs here: this PC's saved profile against the card's requirements gives the
+// verdict and the frame-rate estimate, as the game-data pages draw them.
+TEST_F(LootvyrComandos, el_detalle_estima_como_corre_en_este_pc) {
+    apoyo::escribir(*nucleo::ruta_datos("hw.json"),
+                    R"({"cpu_modelo": "AMD Ryzen 7 5800X", "gpu_modelo": "NVIDIA GeForce RTX 3060", "ram_gb": 16,)"
+                    R"( "gpu_vram_gb": 12, "pantalla": "1920x1080", "pantalla_hz": 60})");
+    oferta("gp:web", "Web", "GOG", "https://gog.example/web");
+    llamar("lootvyr_actualizar");
+    lootvyr::Ficha f;
+    f.oferta.id = "gp:web";
+    f.oferta.nombre = "Web";
+    f.minimo = requisitos::leer_requisitos_html("Memory: 8 GB<br>Graphics: NVIDIA GeForce GTX 1050<br>Processor: Intel Core i5-4460");
+    f.recomendado = requisitos::leer_requisitos_html("Memory: 16 GB<br>Graphics: NVIDIA GeForce GTX 1660<br>Processor: Intel Core i7-8700");
+    ASSERT_TRUE(f.minimo && f.recomendado);
+    ASSERT_TRUE(lootvyr::escribir_ficha(gratis() / "gog-web", f));
+    const auto d = llamar("lootvyr_detalle", {{"carpeta", "gog-web"}});
+    EXPECT_EQ(d["nivel"], "recomendado");
+    ASSERT_TRUE(d["estimacion"].is_object()) << d.dump();
+    EXPECT_EQ(d["estimacion"]["fuente"], "requisitos");
+    EXPECT_GT(d["estimacion"]["fps"].get<int>(), 0);
+
+    // A card without requirements has no estimate to offer either.
+    f.minimo.reset();
+    f.recomendado.reset();
+    ASSERT_TRUE(lootvyr::escribir_ficha(gratis() / "gog-web", f));
+    EXPECT_TRUE(llamar("lootvyr_detalle", {{"carpeta", "gog-web"}})["estimacion"].is_null());
 }
 
 }  // namespace

@@ -1158,6 +1158,7 @@ const Rechazo kRechazos[] = {
     // Linux has no wireless projection; the test machine has no /dev/uinput, so the driver
     // installer says what Linux needs instead.
     {"tvvyr_conectar", R"({"id":"x"})"},
+    {"tvvyr_atajo", "{}"},
     {"movil_vigem_instalar", "{}"},
 };
 

@@ -230,6 +230,26 @@ TEST_F(TvProyeccionArranque, conectada_rehace_el_menu_de_la_bandeja_solo_si_camb
     EXPECT_EQ(texto_tv(), idioma::traducir("Jugar en la TV"));
 }
 
+TEST_F(TvProyeccionArranque, el_atajo_alterna_la_tv_y_rehace_el_menu_de_la_bandeja) {
+    // Linux: nothing projects, and there is no connect panel to finish in.
+    int menus = a->icono->menus;
+    EXPECT_EQ(a->error("tvvyr_atajo"), idioma::traducir("La proyección inalámbrica no está disponible en Linux"));
+    a->shell->procesar_pendientes();
+    EXPECT_EQ(a->icono->menus, menus + 1) << "rebuilt whether it worked or not";
+
+    auto p = std::make_shared<ProyeccionActiva>();
+    plataforma::fijar_proyeccion(p);
+    p->activa = true;
+    EXPECT_EQ(llamar("tvvyr_conectada"), true);
+    EXPECT_EQ(texto_tv(), idioma::traducir("Desconectar la TV"));
+    EXPECT_EQ(llamar("tvvyr_atajo"), "desconectada");
+    EXPECT_FALSE(p->activa.load());
+    EXPECT_EQ(texto_tv(), idioma::traducir("Jugar en la TV"));
+    // No everyday TV is saved: the connect panel is opened for the user to choose one.
+    EXPECT_EQ(llamar("tvvyr_atajo"), "panel");
+    EXPECT_FALSE(fs::exists(archivo)) << "toggling writes no settings";
+}
+
 TEST_F(TvProyeccionArranque, el_cortafuegos_deja_pasar_a_la_tv_y_al_movil_de_casa) {
     EXPECT_EQ(llamar("tvvyr_red_publica").dump(), R"({"publica":false,"abierta":false})");
     // No firewall runs: nothing filters, so the page is told the way is open.

@@ -436,7 +436,7 @@ TEST_F(TvWebArranque, un_video_grabado_llega_a_la_tv_por_el_dialogo) {
     a->shell->respuestas_dialogo.push_back(std::optional<std::string>(clip.string()));
     Json e = llamar("tvvyr_archivo_elegir");
     ASSERT_EQ(e["activa"], true) << e.dump();
-    EXPECT_EQ(e["archivo"], "video.mp4");
+    EXPECT_EQ(e["archivo"], "Partida.mkv") << "named as the user chose it, not as its copy";
     fs::path copia;
     {
         std::lock_guard l((*a)->tv_web().cerrojo_servidor);

@@ -15,6 +15,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/codificadores.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "receptor_falso.hpp"
@@ -186,6 +187,16 @@ public:
         EXPECT_TRUE(r->activo);
         EXPECT_EQ(r->fase, "conectando");
     }
+    // Any cast stopped, and a fresh receiver in place for the next case.
+    void de_nuevo() {
+        en_pc([this] {
+            tvvyr::parar_servidor(*web);
+            return 0;
+        });
+        tv->cerrar_conexion();
+        tv.reset();
+        tv = apoyo::en_espacio(casa.tv, [this] { return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, kTv); }).get();
+    }
     // Waits (bounded) until the cast's state passes `prueba`.
     template <class P>
     cast::Estado esperar_estado(P prueba) {
@@ -224,30 +235,26 @@ public:
         EXPECT_EQ(cargas.size(), 1u);
         return cargas.empty() ? Json() : cargas[0].carga;
     }
-    // Every message the receiver sent so far has been handled by the session: the PONG of a
-    // second PING comes from a later loop turn than the first's.
-    void sincronizar() {
-        for (int vuelta = 0; vuelta < 2; ++vuelta) {
-            auto pongs = [this] {
-                std::size_t n = 0;
-                for (auto& m : tv->esperar(0))
-                    if (m.carga.is_object() && m.carga.value("type", "") == "PONG") ++n;
-                return n;
-            };
-            const auto antes = pongs();
-            tv->enviar("receiver-0", cast::kEspacioLatido, {{"type", "PING"}});
-            for (int i = 0; i < 3 && pongs() == antes; ++i) tv->esperar(tv->esperar(0).size() + 1);
-        }
-    }
-    std::size_t cuantas_cargas() {
+    static std::size_t contar(const std::vector<tvvyr::cast::Mensaje>& recibidos, const char* tipo) {
         std::size_t n = 0;
-        for (auto& m : tv->esperar(0))
-            if (m.carga.is_object() && m.carga.value("type", "") == "LOAD") ++n;
+        for (auto& m : recibidos)
+            if (m.carga.is_object() && m.carga.value("type", "") == tipo) ++n;
         return n;
     }
+    // Every message the receiver sent so far has been handled by the session, and a whole loop
+    // turn has run on the clock as it now stands: the PONG of a second PING comes from a later
+    // turn than the first's.
+    void sincronizar() {
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            const auto antes = contar(tv->esperar(0), "PONG");
+            tv->enviar("receiver-0", cast::kEspacioLatido, {{"type", "PING"}});
+            tv->esperar_que([&](const auto& r) { return contar(r, "PONG") > antes; });
+        }
+    }
+    std::size_t cuantas_cargas() { return contar(tv->esperar(0), "LOAD"); }
     // Waits (bounded) until the receiver has `n` LOADs; the last one.
     Json esperar_cargas(std::size_t n) {
-        for (int i = 0; i < 50 && cuantas_cargas() < n; ++i) tv->esperar(tv->esperar(0).size() + 1);
+        tv->esperar_que([&](const auto& r) { return contar(r, "LOAD") >= n; });
         Json ultima;
         std::size_t k = 0;
         for (auto& m : tv->esperar(0))
@@ -386,9 +393,7 @@ TEST_F(SesionCast, los_finales_con_error) {
         EXPECT_FALSE(tw::estado(*web).activa) << "the cast had started the TV server";
         // No STOP goes to a receiver that ended the cast.
         for (auto& m : tv->esperar(0)) EXPECT_NE(m.carga.value("type", ""), "STOP");
-        tv->cerrar_conexion();
-        tv.reset();
-        tv = apoyo::en_espacio(casa.tv, [this] { return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, kTv); }).get();
+        de_nuevo();
     }
 }
 
@@ -460,6 +465,142 @@ TEST_F(SesionCast, la_cuarta_carga_fallida_acaba_y_sin_visita_de_la_tv_culpa_al_
     EXPECT_EQ(e.fase, "acabado");
     EXPECT_EQ(e.error, cast::aviso_cortafuegos());
     EXPECT_TRUE(e.cortafuegos);
+}
+
+// The TV must fetch something of the stream within 30 s of the first LOAD, or the firewall is
+// blamed; a TV that fetched is never blamed on that deadline.
+TEST_F(SesionCast, treinta_s_sin_que_la_tv_pida_nada_culpan_al_cortafuegos) {
+    for (const bool pide : {false, true}) {
+        SCOPED_TRACE(pide ? "the TV fetched" : "the TV never fetched");
+        lanzado();
+        if (pide) {
+            // A segment that is not there yet: answered at once, and the viewer marked.
+            const auto url = fmt::format("http://192.168.77.1:{}/123456/hls/0/inicio.mp4?cast=1", *tw::puerto(*web));
+            EXPECT_EQ(std::system(fmt::format("ip netns exec {} curl -s -o /dev/null --max-time 5 '{}'", casa.tv, url).c_str()), 0);
+        }
+        // The receiver's PINGs keep the channel alive while the clock runs.
+        maquina.reloj().avanzar(15000ms);
+        sincronizar();
+        maquina.reloj().avanzar(15000ms);
+        sincronizar();
+        EXPECT_TRUE(cast::estado().activo) << "30 s exactly: not yet";
+        // Meanwhile the 20 s without progress reloaded, which is not an end (a turn later).
+        sincronizar();
+        esperar_cargas(2);
+        EXPECT_TRUE(cast::estado().activo);
+        maquina.reloj().avanzar(1ms);
+        // A PING wakes the loop at once rather than at its next read time-out.
+        tv->enviar("receiver-0", cast::kEspacioLatido, {{"type", "PING"}});
+        if (!pide) {
+            const auto e = esperar_fin();
+            EXPECT_EQ(e.fase, "acabado");
+            EXPECT_EQ(e.error, cast::aviso_cortafuegos());
+            EXPECT_TRUE(e.cortafuegos);
+            EXPECT_FALSE(tw::estado(*web).activa);
+        } else {
+            sincronizar();
+            const auto e = cast::estado();
+            EXPECT_TRUE(e.activo);
+            EXPECT_FALSE(e.cortafuegos);
+        }
+        de_nuevo();
+    }
+}
+
+// A graphics card that encodes AV1, as the catalogue sees it.
+class ConAv1 final : public plataforma::Codificadores {
+public:
+    std::vector<plataforma::GraficaCodificadora> graficas() override {
+        return {{0x300, "Tarjeta", true, {{"av1", "av1_vaapi"}, {"h264", "h264_vaapi"}}}};
+    }
+    std::vector<plataforma::CodificadorVideo> software() override { return {{"h264", "libx264"}}; }
+};
+
+// A device that should play AV1 is offered it; when the first try fails before any progress the
+// device never gets AV1 again this run, and the reload comes 1 s later without counting.
+TEST_F(SesionCast, el_av1_que_falla_se_retira_para_ese_equipo) {
+    plataforma::fijar_codificadores(std::make_shared<ConAv1>());
+    struct Fuera {
+        ~Fuera() { plataforma::fijar_codificadores(nullptr); }
+    } fuera;
+    struct Caso {
+        const char* nombre;
+        std::function<void(SesionCast&)> falla;
+    } casos[] = {
+        {"IDLE ERROR", [](SesionCast& t) { t.medios({{"mediaSessionId", 1}, {"playerState", "IDLE"}, {"idleReason", "ERROR"}}); }},
+        {"LOAD_FAILED", [](SesionCast& t) { t.tv->enviar("web-7", cast::kEspacioMedios, {{"type", "LOAD_FAILED"}, {"requestId", 2}}); }},
+    };
+    static int vez = 0;
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // A catalogue of this card's, and a device this process never withdrew AV1 from.
+        contexto = nucleo::Contexto::crear(*nucleo::carpeta_datos());
+        equipo.id = fmt::format("streamer-{}", ++vez);
+        equipo.modelo = "Google TV Streamer";
+        lanzado();
+        EXPECT_TRUE(cast::av1_para_cast.load());
+        {
+            std::lock_guard ranura(web->cerrojo_servidor);
+            std::lock_guard l(web->servidor->compartido->emision.cerrojo);
+            web->servidor->compartido->emision.codecs = "av01.0.08M.08";
+        }
+        c.falla(*this);
+        sincronizar();
+        EXPECT_FALSE(cast::av1_para_cast.load());
+        EXPECT_EQ(cuantas_cargas(), 1u);
+        maquina.reloj().avanzar(999ms);
+        sincronizar();
+        EXPECT_EQ(cuantas_cargas(), 1u);
+        maquina.reloj().avanzar(1ms);
+        const auto otra = esperar_cargas(2);
+        // Still the playlist: the progressive form is for a receiver that cannot read it.
+        EXPECT_TRUE(std::string(otra["media"]["contentUrl"]).ends_with("/lista.m3u8?cast=1")) << otra.dump();
+        // Not counted: three more counted failures are needed before the end; one does not end it.
+        EXPECT_TRUE(cast::estado().activo);
+        de_nuevo();
+
+        // The same device again: no AV1 this time.
+        lanzado();
+        EXPECT_FALSE(cast::av1_para_cast.load());
+        de_nuevo();
+    }
+}
+
+// A recorded video plays to its end: FINISHED ends the cast with no error and no STOP, and the TV
+// server it started stops with it. The video is loaded whole, never polled or reloaded.
+TEST_F(SesionCast, un_video_que_acaba_termina_el_cast_sin_error) {
+    const auto video = carpeta / "partida.webm";
+    std::ofstream(video) << "webm";
+    auto r = en_pc([&] { return cast::empezar(web, equipo, {"123456", "alta", "tv", "", video}); });
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    tv->esperar(2);
+    estado_receptor();
+    auto cargas = de_tipo(4, "LOAD");
+    ASSERT_EQ(cargas.size(), 1u);
+    const auto& medio = cargas[0].carga["media"];
+    EXPECT_EQ(medio["contentUrl"], fmt::format("http://192.168.77.1:{}/123456/archivo?cast=1", *tw::puerto(*web)));
+    EXPECT_EQ(medio["contentType"], "video/webm");
+    EXPECT_EQ(medio["streamType"], "BUFFERED");
+    medios({{"mediaSessionId", 1}, {"playerState", "PLAYING"}, {"currentTime", 1.0}});
+    EXPECT_EQ(esperar_estado([](const cast::Estado& e) { return e.fase == "viendo"; }).fase, "viendo");
+    // A paused video falls behind the clock: no reload for that, nor a status poll.
+    maquina.reloj().avanzar(12500ms);
+    sincronizar();
+    maquina.reloj().avanzar(12500ms);
+    medios({{"mediaSessionId", 1}, {"playerState", "PLAYING"}, {"currentTime", 1.0}});
+    sincronizar();
+    EXPECT_EQ(cuantas_cargas(), 1u);
+    medios({{"mediaSessionId", 1}, {"playerState", "IDLE"}, {"idleReason", "FINISHED"}});
+    const auto e = esperar_fin();
+    EXPECT_EQ(e.fase, "acabado");
+    EXPECT_EQ(e.error, std::nullopt);
+    EXPECT_FALSE(e.cortafuegos);
+    EXPECT_FALSE(tw::estado(*web).activa);
+    for (auto& m : tv->esperar(0)) {
+        EXPECT_NE(m.carga.value("type", ""), "STOP");
+        EXPECT_NE(m.carga.value("type", ""), "GET_STATUS");
+    }
+    EXPECT_TRUE(std::filesystem::exists(video)) << "the user's own video is never removed";
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ public:
         return recibidos_;
     }
 
+    // Waits (bounded) until what came from the PC passes `prueba`; a copy of it.
+    template <class P>
+    std::vector<tvvyr::cast::Mensaje> esperar_que(P prueba) {
+        std::unique_lock g(m_);
+        cv_.wait_for(g, std::chrono::seconds(20), [&] { return prueba(recibidos_); });
+        return recibidos_;
+    }
+
 private:
     void servir() {
         while (!fin_) {

@@ -25,6 +25,7 @@
 #include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/fragmentos_tv.hpp"
+#include "tvvyr/cast/sesion.hpp"
 #include "tvvyr/video/video.hpp"
 #include "tvvyr/web/copia.hpp"
 #include "tvvyr/web/emision.hpp"
@@ -405,6 +406,41 @@ TEST_F(RutasDelCodigo, la_lista_espera_y_da_503_a_los_20_s) {
     EXPECT_LE(reloj->dormido() - antes, 20400ms);
 }
 
+// A cast to a receiver that plays AV1: its playlist waits for the AV1 stream and marks the peer so
+// that the capture switches; other players still get H.264.
+TEST_F(RutasDelCodigo, un_cast_que_quiere_av1_espera_la_lista_en_av1) {
+    if (!hay("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    nucleo::reloj::RelojFalso reloj;
+    empezar();
+    publicar(6, false);
+    tvvyr::cast::av1_para_cast = true;
+    struct Fuera {
+        ~Fuera() { tvvyr::cast::av1_para_cast = false; }
+    } fuera;
+    auto r = get("lista.m3u8");
+    ASSERT_EQ(estado_de(r), "HTTP/1.1 200 OK") << "without the cast mark the flag is not this player's";
+    EXPECT_NE(cuerpo_de(*r).find("CODECS=\"" + corte().codecs + "\""), std::string::npos) << *r;
+
+    const auto antes = reloj->dormido();
+    r = get("lista.m3u8?cast=1");
+    EXPECT_EQ(estado_de(r), "HTTP/1.1 503 Service Unavailable") << "the H.264 stream is not the cast's";
+    EXPECT_GE(reloj->dormido() - antes, 20000ms);
+    {
+        auto av1 = c().soporta_av1.bloquear();
+        auto it = av1->find("127.0.0.1");
+        ASSERT_NE(it, av1->end());
+        EXPECT_TRUE(it->second);
+    }
+    {
+        std::lock_guard l(c().emision.cerrojo);
+        c().emision.codecs = "av01.0.08M.08";
+    }
+    c().av1_activo = true;
+    r = get("lista.m3u8?cast=1");
+    ASSERT_EQ(estado_de(r), "HTTP/1.1 200 OK");
+    EXPECT_NE(cuerpo_de(*r).find("CODECS=\"av01.0.08M.08\""), std::string::npos) << *r;
+}
+
 // What a Chromecast and ffmpeg read: the master playlist, the media playlist, its init and
 // segments, decoded with rising timestamps.
 TEST_F(RutasDelCodigo, ffprobe_y_ffmpeg_leen_el_hls) {
@@ -525,6 +561,7 @@ TEST_F(RutasDelCodigo, una_grabacion_se_prepara_en_una_copia_privada) {
     EXPECT_NE(copia, clip);
     EXPECT_TRUE(tw::es_copia(copia));
     EXPECT_EQ(copia.filename(), "video.mp4");
+    EXPECT_EQ(r->archivo, "clip.MKV") << "the state names the recording, not its copy";
     struct stat st{};
     ASSERT_EQ(::lstat(copia.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -83,7 +83,10 @@ describe("how the games fare on this PC", () => {
     await bloque.waitFor();
     expect(await bloque.locator("h3").textContent()).toBe("FPS esperados");
     expect(await bloque.locator("th").allTextContents()).toEqual(["Bajo", "Medio", "Alto", "Ultra"]);
-    expect(await bloque.locator(".ficha-estimacion-cifra").textContent()).toMatch(/^\d+ FPS \(\d+–\d+\) en (Bajo|Medio|Alto|Ultra), /);
+    // The resolution is named only when this PC's screen is known (the native fixture's is not).
+    expect(await bloque.locator(".ficha-estimacion-cifra").textContent()).toMatch(
+      NATIVO ? /^\d+ FPS \(\d+–\d+\) en (Bajo|Medio|Alto|Ultra)$/ : /^\d+ FPS \(\d+–\d+\) en (Bajo|Medio|Alto|Ultra), \d+x\d+$/,
+    );
     const fps = await bloque.locator("td").allTextContents();
     // Lower quality never gives fewer frames.
     expect(fps.map(Number)).toEqual([...fps.map(Number)].sort((a, b) => b - a));

@@ -102,7 +102,7 @@ describe("the TV player pages", () => {
     await paso(pagina, "tv_video");
     const estado = (await lado.invocar("tvvyr_archivo_elegir")) as EstadoTv;
     expect(estado.activa).toBe(true);
-    expect(estado.archivo).toMatch(/video\.mp4$/);
+    expect(estado.archivo).toBe("Partida.mkv");
     const dialogos = await paso<{ titulo: string; filtro: string; extensiones: string[] }[]>(pagina, "tv_dialogos");
     expect(dialogos).toEqual([
       { titulo: "Elige el vídeo que quieres ver en la TV", filtro: "Vídeo", extensiones: ["mp4", "m4v", "webm", "mov", "mkv"] },

@@ -475,7 +475,7 @@ export interface ComandosDeclarados {
   lootvyr_actualizar: { args: Record<string, never>; respuesta: null };
   lootvyr_revisar: { args: Record<string, never>; respuesta: string[] };
   lootvyr_abrir: { args: { carpeta: string; enApp: boolean; recordar: boolean; }; respuesta: boolean | null };
-  lootvyr_detalle: { args: { carpeta: string; }; respuesta: { minimo: Req | null; recomendado: Req | null; nivel: "recomendado" | "minimo" | "no" | "sin_datos"; } | null };
+  lootvyr_detalle: { args: { carpeta: string; }; respuesta: { minimo: Req | null; recomendado: Req | null; nivel: "recomendado" | "minimo" | "no" | "sin_datos"; estimacion: Estimacion | null; } | null };
   lootvyr_ajustes: { args: Record<string, never>; respuesta: { avisos: boolean; abrir_en: string; ocultas: string[]; } };
   lootvyr_cambiar: { args: { avisos?: boolean | null; abrirEn?: string | null; ocultas?: string[] | null; juego?: string | null; oculto?: boolean | null; }; respuesta: null };
   lootvyr_marcar: { args: { carpeta: string; obtenido: boolean; }; respuesta: null };
@@ -2172,7 +2172,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   lootvyr_detalle: {
     args: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "minimo", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "recomendado", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "nivel", forma: { c: "alternativas", de: [{ c: "literal", v: "recomendado" }, { c: "literal", v: "minimo" }, { c: "literal", v: "no" }, { c: "literal", v: "sin_datos" }] } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "minimo", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "recomendado", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "nivel", forma: { c: "alternativas", de: [{ c: "literal", v: "recomendado" }, { c: "literal", v: "minimo" }, { c: "literal", v: "no" }, { c: "literal", v: "sin_datos" }] } }, { clave: "estimacion", forma: { c: "alternativas", de: [{ c: "nombre", v: "Estimacion" }, { c: "nulo" }] } }] }, { c: "nulo" }] },
   },
   lootvyr_ajustes: {
     args: { c: "objeto", campos: [] },

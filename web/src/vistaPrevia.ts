@@ -481,6 +481,8 @@ const cajaEjemplo: { dia: unknown; memoria: unknown } = { dia: MUESTRAS.caja_dia
 const autoEstadosEjemplo: Record<string, { cada: number; maximo: number }> = {};
 // The network test's figures, once measured; the disk page's measurement, once made.
 let redMedida = false;
+// The TV page's "being tested" notice, closed for the sample's version once seen.
+let avisoTvVisto = false;
 let discoMedido = false;
 
 // The plug watch's and the usage data's settings as the page changes them.
@@ -897,7 +899,15 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   hud_fuentes: () => ["Cantarell", "DejaVu Sans", "DejaVu Sans Mono", "Liberation Sans", "Noto Sans", "Noto Sans Mono"],
   // The TV as recorded: the browser stream stopped; starting it answers the state as it is, since
   // this PC's address and a code cannot be made up. The cast answers nothing found and nothing sent.
-  tvvyr_estado: () => structuredClone(MUESTRAS.tvvyr_estado),
+  tvvyr_estado: () => {
+    const r = structuredClone(MUESTRAS.tvvyr_estado);
+    if (avisoTvVisto) r.ajustes.aviso_version = r.version;
+    return r;
+  },
+  tvvyr_aviso_visto: () => {
+    avisoTvVisto = true;
+    return null;
+  },
   tvvyr_guardar: (a) => structuredClone(a.ajustes ?? MUESTRAS.tvvyr_guardar),
   tvvyr_web_estado: () => structuredClone(MUESTRAS.tvvyr_web_estado),
   tvvyr_web_empezar: () => structuredClone(MUESTRAS.tvvyr_web_estado),
@@ -1051,7 +1061,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   lootvyr_actualizar: nulo,
   lootvyr_abrir: () => false,
   lootvyr_marcar: nulo,
-  lootvyr_detalle: () => ({ minimo: null, recomendado: null, nivel: "sin_datos" }),
+  lootvyr_detalle: () => ({ minimo: null, recomendado: null, nivel: "sin_datos", estimacion: null }),
   clasificar_ocultos: () => [
     { id: "steam:1070560", nombre: "Steam Linux Runtime", es_juego: false },
     { id: "epic:unreal", nombre: "Unreal Tournament", es_juego: true },

@@ -80,7 +80,8 @@ Resultado<web::EstadoWeb> preparar_video(web::Estado& e, const std::filesystem::
         if (!bien) return no_se_pudo(idioma::traducir("no se puede leer"));
     }
     o.archivo = servir;
-    auto r = web::empezar(e, o);
+    // A rewritten recording is served from a copy: the page names the file the user chose.
+    auto r = web::empezar(e, o, ruta.filename().string());
     if (!r && web::es_copia(servir)) web::borrar_copia(servir);
     return r;
 }

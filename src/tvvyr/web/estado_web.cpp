@@ -85,7 +85,7 @@ EstadoWeb estado(Estado& e) {
     d.puerto = s.puerto;
     d.puerto_cambiado = s.puerto != kPrimerPuerto;
     d.sonido = s.opciones.sonido != "pc";
-    if (c.archivo) d.archivo = c.archivo->filename().string();
+    if (c.archivo) d.archivo = c.nombre_archivo.empty() ? c.archivo->filename().string() : c.nombre_archivo;
     d.lista = c.emision.inicio || c.en_espera.load() || c.archivo;
     d.error = c.emision.error;
     if (!d.error && c.cerrada_por_codigos.load())

@@ -526,7 +526,8 @@ std::string textos_tv() {
     t["nopuede"] = idioma::traducir("Esta TV no puede con este vídeo. Baja la calidad en Kestrun, en TVvyr.");
     t["cambiado"] = idioma::traducir("El código ha cambiado. Escribe el nuevo que sale en Kestrun, en TVvyr.");
     t["echada"] = idioma::traducir(
-        "Se ha cortado esta pantalla desde Kestrun. Para verla otra vez, vuelve a empezar en Kestrun, en TVvyr.");
+        "Se ha cortado esta pantalla desde Kestrun. Para verla otra vez, hay que cerrar Kestrun en el PC y volver a "
+        "abrirlo.");
     std::string s = t.dump();
     // The object goes inside a script element: "</" would end it.
     for (std::size_t i = 0; (i = s.find("</", i)) != std::string::npos; i += 3) s.replace(i, 2, "<\\/");

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "nucleo/json.hpp"
+#include "tvvyr/cast/sesion.hpp"
 
 namespace tvvyr::web {
 namespace {
@@ -250,8 +251,8 @@ std::string texto_numero(double v, int decimales) { return fmt::format("{:.{}f}"
 void servir_hls(Peticion& p, const std::vector<std::string_view>& s, bool cast) {
     marcar_espectador(p.c, p.ip);
     if (cast) guardar_cast(p.c, p.ip);
-    // Casting in AV1 is the cast's choice; without a cast in this build it is always H.264.
-    const bool av1 = false;
+    // AV1 only for the receiver of a cast that asks for it; every other player gets H.264.
+    const bool av1 = cast && tvvyr::cast::av1_para_cast.load();
     const char* prefijo = av1 ? "av01" : "avc1";
     const std::uint32_t numero = p.c.numero.load();
     if (s[1] == "hls") {

@@ -438,7 +438,7 @@ std::uint32_t nuevo_numero(Estado& e) {
     return (*e.numero)++;
 }
 
-nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
+nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o, const std::string& nombre_archivo) {
     std::lock_guard arranque(e.cerrojo_arranque);
     bool hay = false, mantener = false;
     {
@@ -470,6 +470,7 @@ nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o) {
     const std::uint16_t elegido = escucha->puerto;
     auto c = std::make_shared<Compartido>();
     c->archivo = o.archivo;
+    c->nombre_archivo = nombre_archivo;
     *c->echadas.bloquear() = e.echadas;
     c->numero.store(nuevo_numero(e));
     c->estado = &e;

@@ -51,6 +51,7 @@ struct Opciones {
 // What the server's threads, the capture and the commands share while one server runs.
 struct Compartido {
     std::optional<std::filesystem::path> archivo;
+    std::string nombre_archivo;  // the name the user knows it by, when what is served is a copy
     EstadoDirecto emision;
     nucleo::Cerrojo<std::map<std::string, Instante>> espectadores;
     std::mutex cerrojo_intentos;
@@ -120,8 +121,9 @@ struct Estado {
 };
 
 // Starts the server, or keeps the running one when its options are the same and its stream has
-// not ended; the error is a sentence for the user.
-nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o);
+// not ended; the error is a sentence for the user. `nombre_archivo` names a file served from a
+// copy as the user chose it.
+nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o, const std::string& nombre_archivo = {});
 void parar(Estado& e);
 std::optional<std::uint16_t> puerto(Estado& e);
 // The stream number of a new server or a capture restart: never the same twice in a run.

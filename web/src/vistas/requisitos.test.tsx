@@ -105,6 +105,15 @@ describe("the game panel's requirements", () => {
     expect(celdas()[3]).toEqual(["Memoria", "—", "8 GB"]);
   });
 
+  it.each([
+    ["known requirements and an unknown PC", { nivel: "sin_datos", minimo: REQ, recomendado: null }, "Aún no se puede estimar cómo irá en tu PC"],
+    ["no requirements", { nivel: "sin_datos", minimo: null, recomendado: null }, "No se conocen los requisitos de este juego"],
+  ])("without a verdict, says what is missing: %s", async (_, detalle, texto) => {
+    await abrir(() => detalle);
+    await esperar(() => expect(bloque()).not.toBeNull());
+    expect(bloque()!.querySelector(".texto-tenue")!.textContent).toBe(texto);
+  });
+
   it("keeps the newest answer when an older one arrives late", async () => {
     const lentas: ((v: unknown) => void)[] = [];
     await abrir(() => new Promise((listo) => lentas.push(listo)));

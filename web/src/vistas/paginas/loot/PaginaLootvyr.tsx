@@ -8,6 +8,9 @@ import { Casilla, Interruptor } from "../../../componentes/Controles";
 import { idiomaActual, localeFormato, traducir } from "../../../idioma";
 import { rutaImagen } from "../../../imagenes";
 import { escuchar, invocar, textoDeError } from "../../../puente";
+import { leerEstimacion } from "../../comunidad";
+import { PanelEstimacion, PanelRequisitos } from "../../PanelRequisitos";
+import { leerDetalle } from "../../requisitos";
 import {
   COLOR_AVISO,
   COLOR_OBTENIDO,
@@ -332,6 +335,11 @@ function PanelDetalle({ f, ajustes, vigilada, alCerrar, alMarcar, alOcultar, alA
     setDetalle(undefined);
     invocar("lootvyr_detalle", { carpeta: f.carpeta }).then(setDetalle, () => setDetalle(null));
   }, [f.carpeta]);
+  const requisitos = useMemo(() => {
+    const d = leerDetalle(detalle);
+    return d && (d.minimo || d.recomendado) ? d : null;
+  }, [detalle]);
+  const estimacion = useMemo(() => (detalle ? leerEstimacion(detalle.estimacion) : null), [detalle]);
   const tiendaCorta = f.tienda_nombre.replace(/ Games$/, "");
   const dias = diasQuedan(f.fin, Date.now());
   const obtener = () => {
@@ -391,9 +399,10 @@ function PanelDetalle({ f, ajustes, vigilada, alCerrar, alMarcar, alOcultar, alA
           </div>
         )}
         {detalle !== undefined && (
-          detalle && (detalle.minimo || detalle.recomendado) ? (
+          requisitos || estimacion ? (
             <div className="loot-requisitos">
-              {detalle.nivel !== "sin_datos" && <p><i style={{ background: COLOR_NIVEL[detalle.nivel] }} /> {traducir("En tu PC")}: {traducir(TEXTO_NIVEL[detalle.nivel])}</p>}
+              {requisitos && <PanelRequisitos detalle={requisitos} />}
+              {estimacion && <PanelEstimacion e={estimacion} />}
             </div>
           ) : <p className="loot-nota">{traducir("No se conocen los requisitos de este juego")}</p>
         )}

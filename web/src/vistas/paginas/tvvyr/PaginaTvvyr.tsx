@@ -1,11 +1,13 @@
 // TVvyr: the PC's picture on the television, through the TV's browser or a Chromecast. Everything
 // goes through the tvvyr_ commands; the page keeps itself current by polling.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { Dialogo } from "../../../componentes/Dialogo";
 import { Girador } from "../../../componentes/Girador";
 import type { EquipoCast, EstadoCast, EstadoTvWeb } from "../../../formas.gen";
 import { traducir, traducirPlural } from "../../../idioma";
 import { esLinux } from "../../../plataforma";
 import { invocar, textoDeError } from "../../../puente";
+import { DialogoSugerencias } from "../../BarraTitulo";
 import { Aviso, Boton, COLOR_TV, DejarPasar, Qr } from "./piezas";
 import {
   AMBAR,
@@ -35,7 +37,25 @@ type Ajustes = Record<string, unknown> & {
   monitor_web?: string;
   codigo_web?: string;
   cast?: EquipoCast | null;
+  aviso_version?: string;
 };
+
+type Comentario = "problema" | "sugerencia";
+
+// Asks for a report or an idea with the application's own suggestions dialog.
+function BotonesComentario({ abrir, clase = "", children }: { abrir: (tipo: Comentario) => void; clase?: string; children?: ReactNode }) {
+  return (
+    <div className={`tv-fila tv-botones ${clase}`.trim()}>
+      <Boton color={AMBAR} onClick={() => abrir("problema")}>
+        {traducir("Avisar de un fallo")}
+      </Boton>
+      <Boton color={AMBAR} onClick={() => abrir("sugerencia")}>
+        {traducir("Proponer una mejora")}
+      </Boton>
+      {children}
+    </div>
+  );
+}
 
 function Seccion({ titulo, texto, nota, notaColor, boton, children }: { titulo: string; texto: string; nota?: string; notaColor?: string; boton?: ReactNode; children?: ReactNode }) {
   return (
@@ -78,17 +98,29 @@ export default function PaginaTvvyr() {
   const [castOcupado, setCastOcupado] = useState(false);
   const [monitores, setMonitores] = useState<{ id: string; nombre: string }[]>([]);
   const [cambiandoCodigo, setCambiandoCodigo] = useState(false);
+  const [avisoVersion, setAvisoVersion] = useState(false);
+  const [comentario, setComentario] = useState<Comentario | null>(null);
   const fallo = useCallback((e: unknown) => setError(textoDeError(e)), []);
 
   const leerWeb = useCallback(() => {
     invocar("tvvyr_web_estado").then(setWeb, () => {});
   }, []);
   useEffect(() => {
-    invocar("tvvyr_estado").then((r) => setAjustes(r.ajustes as Ajustes), () => {});
+    invocar("tvvyr_estado").then((r) => {
+      setAjustes(r.ajustes as Ajustes);
+      // The notice comes once per version: until this one's has been closed.
+      if ((r.ajustes as Ajustes).aviso_version !== r.version) setAvisoVersion(true);
+    }, () => {});
     leerWeb();
     invocar("tvvyr_cast_estado").then(setCast, () => {});
     invocar("tvvyr_web_monitores").then(setMonitores, () => {});
   }, [leerWeb]);
+
+  // The first start makes and stores the code: the settings' copy shows it from then on.
+  const codigoWeb = web?.codigo ?? "";
+  useEffect(() => {
+    if (codigoWeb) setAjustes((a) => (a && !a.codigo_web ? { ...a, codigo_web: codigoWeb } : a));
+  }, [codigoWeb]);
 
   const activa = web?.activa === true;
   useEffect(() => {
@@ -184,6 +216,13 @@ export default function PaginaTvvyr() {
       .finally(() => setCastOcupado(false));
   };
 
+  // However the notice is closed, this version's notice is not shown again.
+  const cerrarAviso = (luego: Comentario | null = null) => {
+    setAvisoVersion(false);
+    invocar("tvvyr_aviso_visto").catch(() => {});
+    if (luego) setComentario(luego);
+  };
+
   const lista = espectadores(web);
   const linea = web && activa && !web.error ? lineaWeb(web) : null;
   const conexion = web ? lineaConexion(web) : null;
@@ -194,7 +233,26 @@ export default function PaginaTvvyr() {
 
   return (
     <div className="tv-pagina">
-      <Aviso icono="⚠">{traducir("TVvyr está en pruebas. Si ves algún problema o se te ocurre una mejora, avísame.")}</Aviso>
+      {avisoVersion && (
+        <Dialogo titulo={traducir("TVvyr está en pruebas")} icono="⚠" color={AMBAR} alCerrar={() => cerrarAviso()}>
+          <p>{traducir("Esta parte todavía se está probando y puede fallar con algunas TV. Si ves algún problema, avísame y lo arreglo. Y si se te ocurre una mejora para ver o jugar en la TV, cuéntamela.")}</p>
+          <BotonesComentario abrir={cerrarAviso} clase="tv-botones-dialogo">
+            <Boton color={AMBAR} lleno onClick={() => cerrarAviso()}>
+              {traducir("Entendido")}
+            </Boton>
+          </BotonesComentario>
+        </Dialogo>
+      )}
+      {comentario && <DialogoSugerencias tipo={comentario} alCerrar={() => setComentario(null)} />}
+      <Aviso icono="⚠">
+        {traducir("TVvyr está en pruebas. Si ves algún problema o se te ocurre una mejora, avísame.")}
+        <BotonesComentario abrir={setComentario} />
+      </Aviso>
+      <Aviso icono="🎮" color={VERDE}>
+        {esLinux
+          ? traducir("Para jugar, lo de menos retraso ahora es «Mandar al navegador de la TV» (menos de 0,15 s), si tu TV tiene navegador. El Chromecast va unos segundos por detrás: mejor solo para ver.")
+          : traducir("Para jugar, lo de menos retraso ahora es «Mandar al navegador de la TV» (menos de 0,15 s), si tu TV tiene navegador. Miracast («Jugar en la TV») también sirve. El Chromecast va unos segundos por detrás: mejor solo para ver.")}
+      </Aviso>
       {error && (
         <p className="tv-error" role="alert" style={{ color: ROJO }}>
           {error}
@@ -275,7 +333,7 @@ export default function PaginaTvvyr() {
                     </li>
                   ))}
                 </ul>
-                <p className="tv-nota">{traducir("Una pantalla echada no vuelve a entrar hasta que vuelvas a empezar. Si no quieres que vuelva a entrar con el código de antes, cámbialo en los ajustes.")}</p>
+                <p className="tv-nota">{traducir("Una pantalla echada no vuelve a entrar mientras Kestrun siga abierto. Si no quieres que vuelva a entrar después con el código de antes, cámbialo en los ajustes.")}</p>
               </>
             )}
             {web.puerto_cambiado && <p style={{ color: AMBAR }}>{traducir("El puerto 8765 estaba ocupado y la dirección lleva el {p}: la que tengas guardada en la TV ya no vale. Guarda la de arriba.", { p: web.puerto })}</p>}
