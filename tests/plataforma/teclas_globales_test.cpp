@@ -19,7 +19,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,12 +185,7 @@ TEST(TeclasX11, soltar_los_modificadores_antes_que_la_tecla_no_convierte_la_sigu
 // listener, without anyone registering them anew.
 TEST(TeclasX11, tras_reiniciarse_el_servidor_los_atajos_se_toman_de_nuevo) {
     if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
-    // A display far above the ones other servers take first, so none of the tests running beside
-    // this one takes it while it is free.
-    std::mt19937 azar{std::random_device{}()};
-    std::unique_ptr<Xvfb> primero;
-    for (int i = 0; i < 20 && (!primero || primero->nombre().empty()); ++i)
-        primero = std::make_unique<Xvfb>(std::uniform_int_distribution<int>(1000, 30000)(azar));
+    auto primero = apoyo_x11::xvfb_de_numero_alto();
     ASSERT_FALSE(primero->nombre().empty()) << "Xvfb did not start";
     const int numero = primero->numero();
     const std::string nombre = primero->nombre();
@@ -240,10 +234,7 @@ TEST(TeclasX11, tras_reiniciarse_el_servidor_los_atajos_se_toman_de_nuevo) {
 // next one connects again rather than answering from the broken connection for good.
 TEST(TeclasX11, registrar_tras_un_corte_abre_otra_conexion) {
     if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
-    std::mt19937 azar{std::random_device{}()};
-    std::unique_ptr<Xvfb> primero;
-    for (int i = 0; i < 20 && (!primero || primero->nombre().empty()); ++i)
-        primero = std::make_unique<Xvfb>(std::uniform_int_distribution<int>(1000, 30000)(azar));
+    auto primero = apoyo_x11::xvfb_de_numero_alto();
     ASSERT_FALSE(primero->nombre().empty()) << "Xvfb did not start";
     const int numero = primero->numero();
     const std::string nombre = primero->nombre();
