@@ -6,7 +6,8 @@
 // frames kept of the frames due (from the first kept frame to the last for ours, the rate times
 // `-t` for ffmpeg, so neither counts its start-up), processor milliseconds
 // per frame kept, processor seconds per wall second, and the gaps of more than 0.1 s between kept
-// frames; for ours also where the time went (the recorder's own counters).
+// frames; for ours also where the time went and where the frames were lost (the recorder's own
+// counters: deadlines skipped while late, frames given up while the encoder was busy).
 // Run under an X server of 1920×1080: xvfb-run -a -s '-screen 0 1920x1080x24' perf_captura
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -108,7 +109,7 @@ void BM_captura_propia(benchmark::State& s) {
     Pintor pintor;
     if (!pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
     double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0, huecos = 0;
-    double copia = 0, conversion = 0, codificador = 0;
+    double copia = 0, conversion = 0, codificador = 0, saltados = 0, ocupados = 0;
     replay::Grabador grabador;
     for (auto _ : s) {
         replay::ArranqueCaptura a;
@@ -142,6 +143,8 @@ void BM_captura_propia(benchmark::State& s) {
         copia = double(k.us_copia.load()) / 1000.0 / n;
         conversion = double(k.us_conversion.load()) / 1000.0 / n;
         codificador = double(k.us_codificador.load()) / 1000.0 / n;
+        saltados = double(k.saltados.load());
+        ocupados = double(k.ocupados.load());
     }
     s.SetLabel(fmt::format("{}p{}", kAlto, fps));
     s.counters["guardados"] = cuadros;
@@ -153,6 +156,8 @@ void BM_captura_propia(benchmark::State& s) {
     s.counters["ms_copia"] = copia;
     s.counters["ms_conversion"] = conversion;
     s.counters["ms_codificador"] = codificador;
+    s.counters["saltados"] = saltados;
+    s.counters["ocupados"] = ocupados;
 }
 
 void BM_captura_ffmpeg(benchmark::State& s) {

@@ -102,6 +102,88 @@ void Cuadrilla::repartir(int n, const std::function<void(int)>& trabajo) {
     trabajo_ = nullptr;
 }
 
+Etapa::Etapa(int capacidad)
+    : capacidad_(std::size_t(std::max(capacidad, 1))),
+      hilo_("replayvyr-codifica", [this](std::stop_token parada) { trabajar(parada); }) {}
+
+Etapa::~Etapa() {
+    esperar();
+    hilo_.parar();
+}
+
+bool Etapa::libre() const {
+    std::lock_guard l(m_);
+    return pendientes_ == 0;
+}
+
+std::uint64_t Etapa::hechos() const {
+    std::lock_guard l(m_);
+    return hechos_;
+}
+
+bool Etapa::esperar_hueco(std::chrono::microseconds limite) {
+    std::unique_lock l(m_);
+    return hecho_.wait_for(l, limite, [&] { return pendientes_ < capacidad_; });
+}
+
+void Etapa::esperar() {
+    std::unique_lock l(m_);
+    hecho_.wait(l, [&] { return pendientes_ == 0; });
+}
+
+void Etapa::terminar(std::optional<std::string> error) {
+    if (error && !fallo_) fallo_ = std::move(error);
+    --pendientes_;
+    ++hechos_;
+    hecho_.notify_all();
+}
+
+namespace {
+// A job that throws would leave its caller waiting for ever: it fails instead.
+std::optional<std::string> correr(const std::function<nucleo::Resultado<void>()>& t) {
+    try {
+        if (auto r = t(); !r) return r.mensaje();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+void Etapa::trabajar(std::stop_token parada) {
+    std::unique_lock l(m_);
+    for (;;) {
+        if (!hay_trabajo_.wait(l, parada, [&] { return !cola_.empty(); })) return;
+        auto t = std::move(cola_.front());
+        cola_.pop_front();
+        l.unlock();
+        auto error = correr(t);
+        t = nullptr;  // what the job holds goes before it counts as done
+        l.lock();
+        terminar(std::move(error));
+    }
+}
+
+void Etapa::entregar(std::function<nucleo::Resultado<void>()> trabajo) {
+    std::unique_lock l(m_);
+    hecho_.wait(l, [&] { return pendientes_ < capacidad_; });
+    ++pendientes_;
+    if (!hilo_.en_marcha()) {
+        l.unlock();
+        auto error = correr(trabajo);
+        l.lock();
+        return terminar(std::move(error));
+    }
+    cola_.push_back(std::move(trabajo));
+    hay_trabajo_.notify_one();
+}
+
+std::optional<std::string> Etapa::fallo() {
+    std::unique_lock l(m_);
+    hecho_.wait(l, [&] { return pendientes_ == 0; });
+    return std::exchange(fallo_, std::nullopt);
+}
+
 int bandas_conversion(std::uint32_t ancho, std::uint32_t alto) {
     // Below this a whole picture converts in a couple of milliseconds: threads would cost more.
     if (std::uint64_t{ancho} * alto < 1280u * 720u) return 1;

@@ -3,12 +3,16 @@
 // ring of eight frames used in turn, so a frame handed to an encoder is written again only
 // eight frames later. This host encodes from memory; the scaler is libswscale's.
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +62,40 @@ private:
     int n_ = 0, siguiente_ = 0, hechas_ = 0;
     std::uint64_t ronda_ = 0;
     std::vector<nucleo::Hilo> hilos_;
+};
+
+// One worker that runs its caller's jobs in order, behind it: the recorder copies the next frame
+// while the ones before are converted and encoded. Up to `capacidad` jobs wait or run at once, so
+// a job that takes longer now and then does not hold the caller up. A worker that could not start
+// leaves the jobs to the caller, which then runs each as it hands it over.
+class Etapa {
+public:
+    explicit Etapa(int capacidad);
+    ~Etapa();  // after every job handed over is done
+    Etapa(const Etapa&) = delete;
+    Etapa& operator=(const Etapa&) = delete;
+    bool libre() const;              // no job waits or runs
+    std::uint64_t hechos() const;    // jobs done since the start, in the order handed over
+    // Waits until another job can be handed over: at most `limite`. True when it can.
+    bool esperar_hueco(std::chrono::microseconds limite);
+    void esperar();                  // until every job handed over is done
+    // Waits for room, then hands the job over; its failure is kept for `fallo`.
+    void entregar(std::function<nucleo::Resultado<void>()> trabajo);
+    // The first failure of a job since the last call, once every job handed over is done.
+    std::optional<std::string> fallo();
+
+private:
+    void trabajar(std::stop_token parada);
+    void terminar(std::optional<std::string> error);  // holds m_
+    const std::size_t capacidad_;
+    mutable std::mutex m_;
+    std::condition_variable_any hay_trabajo_;
+    std::condition_variable hecho_;
+    std::deque<std::function<nucleo::Resultado<void>()>> cola_;
+    std::size_t pendientes_ = 0;  // waiting or running
+    std::uint64_t hechos_ = 0;
+    std::optional<std::string> fallo_;
+    nucleo::Hilo hilo_;
 };
 
 struct EntradaSuperficies {

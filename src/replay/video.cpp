@@ -1,6 +1,7 @@
 #include "replay/video.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 #include <tuple>
 #include <system_error>
@@ -415,6 +416,26 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             if (grabador) g.monitor_reclamado = 0;
         }
     } al_final{g, p.grabador, *enc, tv, directos};
+    // The recording's conversion and encoding run on a stage of their own, with scalers of their
+    // own, so the next frame's copy overlaps them: at 1080p the three one after the other take
+    // most of a 60 fps interval on a busy machine. Frames may wait there, as many as fit in 128 MB
+    // (seven at 1080p), so a stretch where the encoder is slower, as in its first half second,
+    // costs no frame; a picture is made only when that many are waiting. The copy writes a
+    // picture no waiting frame reads. The stage is gone, its last frame done, before the encoder
+    // closes.
+    const auto pantalla_inicial = monitor_de_clave(monitor);
+    const std::size_t bytes_cuadro = std::size_t(std::max<std::int32_t>(pantalla_inicial.ancho, 1)) *
+                                     std::size_t(std::max<std::int32_t>(pantalla_inicial.alto, 1)) * 4;
+    std::vector<std::vector<std::uint8_t>> cuadros(std::clamp<std::size_t>((std::size_t{128} << 20) / bytes_cuadro, 2, 8));
+    std::size_t actual = 0;                            // the one shown now
+    std::deque<std::pair<std::uint64_t, std::size_t>> en_etapa;  // each frame handed over, and its picture
+    std::uint64_t entregados = 0;
+    Pool pool_etapa;
+    Etapa etapa(int(cuadros.size()) - 1);
+    auto olvidar_hechos = [&] {
+        const std::uint64_t hechos = etapa.hechos();
+        while (!en_etapa.empty() && en_etapa.front().first < hechos) en_etapa.pop_front();
+    };
     // The live outputs' source size: the monitor as the run found it.
     const auto area = monitor_de_clave(monitor);
     const std::uint32_t fuente_ancho = area.ancho > 0 ? std::uint32_t(area.ancho) : p.ancho;
@@ -479,6 +500,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             cambio_roto = true;
             return;
         }
+        etapa.esperar();
         editor::cerrar_codificador(*enc);
         *enc = std::move(*nuevo);
         codec_grabacion = q.codec;
@@ -531,14 +553,24 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
     const std::int64_t duracion = 10'000'000 / p.fps;
     const int bandas = bandas_conversion(p.ancho, p.alto);
     const auto copia_en_bandas = bandas > 1 ? std::make_unique<Cuadrilla>(bandas - 1) : nullptr;
+    // The scalers are made while the first frame is copied, not after it: making them takes
+    // about two intervals at 1080p.
+    if (pantalla_inicial.ancho > 0 && pantalla_inicial.alto > 0) {
+        ++entregados;
+        etapa.entregar([&pool_etapa, negro = std::vector<std::uint8_t>(bytes_cuadro), w = std::uint32_t(pantalla_inicial.ancho),
+                        h = std::uint32_t(pantalla_inicial.alto), ancho = p.ancho, alto = p.alto, bandas]() -> nucleo::Resultado<void> {
+            const video::FuenteBgra f{negro.data(), int(w * 4), w, h, escena::kFormatoBgra};
+            (void)copia_escalada(pool_etapa, f, ancho, alto, bandas);
+            return nucleo::hecho();
+        });
+    }
     Pool pool;
     Escenario escenario;
     // The preview picture: the time of the last one, and off for the run after a failure.
     std::int64_t ultima_previa = 0;
     bool previa_rota = false;
     std::optional<DestinoLienzo> destino_previa;
-    plataforma::ImagenPantalla limpia, forma;  // the copy's last picture, and the shape of `cuadro`
-    std::vector<std::uint8_t> cuadro;           // that picture with the pointer
+    plataforma::ImagenPantalla limpia, forma;  // the copy's last picture, and the shape of the picture shown now
     std::int64_t revisado = tiempo_mf();
     std::uint32_t fps_bucle = p.fps;
     bool imagen_nueva = false, puntero_nuevo = false;
@@ -546,12 +578,14 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
     // told so once, rather than leaving a recording that stutters without a word.
     struct Tramo {
         std::int64_t desde = 0;
-        std::uint64_t debidos = 0, saltados = 0;
-    } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load()};
+        std::uint64_t debidos = 0, saltados = 0, ocupados = 0;
+    } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load(), c.contadores.ocupados.load()};
     bool perdidas_avisadas = false;
     std::optional<std::int64_t> copia_perdida_desde;  // when the screen copy was lost, until it is made again
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
+        if (etapa.libre())
+            if (auto f = etapa.fallo()) return con_error(*f);
         if (p.grabador) tv.atender(g, monitor);
         if (p.grabador) {
             const auto pedidas = directo::calidades_pedidas(g);
@@ -592,14 +626,15 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                 if (copia_perdida_desde && tiempo_mf() - *copia_perdida_desde >= 10'000'000)
                     return con_error("se perdió el acceso a la pantalla");
                 nucleo::reloj::dormir(std::chrono::milliseconds(100));
-                if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
+                if (etapa.libre())
+                    if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
                 continue;
             }
             dup = std::move(*d);
             copia_perdida_desde.reset();
             limpia = {};  // it was the released copy's memory
         }
-        if (p.tv) seguir_bitrate_tv(*enc, p.bitrate, g.bitrate_tv.load());
+        if (p.tv && etapa.libre()) seguir_bitrate_tv(*enc, p.bitrate, g.bitrate_tv.load());
         const std::int64_t antes = tiempo_mf() - c.inicio;
         const int espera = static_cast<int>(std::clamp<std::int64_t>((prog.plazo - antes) / 10'000, 0, 20));
         const auto adq = dup->adquirir(espera);
@@ -613,7 +648,9 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             imagen_nueva |= adq.imagen;
             puntero_nuevo |= adq.puntero;
         }
-        if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
+        // While the stage holds the encoder it drains it itself, after each frame.
+        if (etapa.libre())
+            if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
         const std::int64_t ahora = tiempo_mf() - c.inicio;
         if (ahora < prog.plazo) continue;
         // Copied once per deadline at most, however often the screen changed since the last one.
@@ -625,6 +662,17 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             if (!limpia.datos) return con_error("se perdió el acceso a la pantalla");
         }
         if (dup && (imagen_nueva || puntero_nuevo) && limpia.datos) {
+            olvidar_hechos();
+            const auto leido = [&](std::size_t i) {
+                return std::any_of(en_etapa.begin(), en_etapa.end(), [&](const auto& e) { return e.second == i; });
+            };
+            if (leido(actual))
+                for (std::size_t i = 0; i < cuadros.size(); ++i)
+                    if (!leido(i)) {
+                        actual = i;
+                        break;
+                    }
+            auto& cuadro = cuadros[actual];
             forma = {nullptr, static_cast<int>(limpia.ancho) * 4, limpia.ancho, limpia.alto};
             cuadro.resize(std::size_t(forma.paso) * limpia.alto);
             // A 1080p picture is 8 MB: copied in bands side by side, as it is converted.
@@ -641,29 +689,48 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             escena::preparar_fotograma(dup->puntero(), cuadro.data(), forma.paso, forma.ancho, forma.alto,
                                        escena::kFormatoBgrx);
         }
+        const std::int64_t t_copiado = tiempo_mf();
+        const auto& cuadro = cuadros[actual];
         imagen_nueva = puntero_nuevo = false;
         const bool debido = toca_cuadro(prog, fps_bucle, p.fps);
         if (debido) c.contadores.debidos.fetch_add(1, std::memory_order_relaxed);
         if (!cuadro.empty()) {
             const video::FuenteBgra fuente{cuadro.data(), forma.paso, forma.ancho, forma.alto, escena::kFormatoBgra};
             if (alimentar_grabacion(origen_almacen) && debido) {
-                const std::int64_t t_conversion = tiempo_mf();
-                c.contadores.us_copia.fetch_add((t_conversion - t_copia) / 10, std::memory_order_relaxed);
-                auto nv = copia_escalada(pool, fuente, p.ancho, p.alto, bandas);
-                if (!nv) return con_error(nv.mensaje());
-                const std::int64_t t_codificador = tiempo_mf();
-                c.contadores.us_conversion.fetch_add((t_codificador - t_conversion) / 10, std::memory_order_relaxed);
-                nv->tiempo = prog.plazo;
-                nv->duracion = duracion;
-                if (p.tv) nv->forzar_clave = g.pedir_clave_tv.exchange(false);
-                if (c.pedir_clave->exchange(false)) nv->forzar_clave = true;
-                if (!p.tv && (!ultima_clave || nv->tiempo - *ultima_clave >= 10'000'000)) nv->forzar_clave = true;
-                if (nv->forzar_clave) ultima_clave = nv->tiempo;
-                const std::uint64_t rechazados = enc->rechazados;
-                if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return con_error(r.mensaje());
-                if (enc->rechazados != rechazados) c.contadores.rechazados.fetch_add(1, std::memory_order_relaxed);
-                else c.contadores.codificados.fetch_add(1, std::memory_order_relaxed);
-                c.contadores.us_codificador.fetch_add((tiempo_mf() - t_codificador) / 10, std::memory_order_relaxed);
+                c.contadores.us_copia.fetch_add((t_copiado - t_copia) / 10, std::memory_order_relaxed);
+                // The stage takes this frame once it has room, until the next frame is due; after
+                // that the frame is given up, so a machine that cannot keep the rate loses single
+                // frames spread evenly and the loop never falls behind its deadlines, which would
+                // lose them in runs.
+                const std::int64_t resto = prog.plazo + duracion - (tiempo_mf() - c.inicio);
+                if (!etapa.esperar_hueco(std::chrono::microseconds(std::max<std::int64_t>(resto, 0) / 10))) {
+                    c.contadores.ocupados.fetch_add(1, std::memory_order_relaxed);
+                } else {
+                    bool clave = false;
+                    if (p.tv) clave = g.pedir_clave_tv.exchange(false);
+                    if (c.pedir_clave->exchange(false)) clave = true;
+                    if (!p.tv && (!ultima_clave || prog.plazo - *ultima_clave >= 10'000'000)) clave = true;
+                    if (clave) ultima_clave = prog.plazo;
+                    olvidar_hechos();
+                    en_etapa.emplace_back(entregados++, actual);
+                    etapa.entregar([&c, &enc, &pool_etapa, fuente, ancho = p.ancho, alto = p.alto, bandas,
+                                    tiempo = prog.plazo, duracion, clave]() -> nucleo::Resultado<void> {
+                        const std::int64_t t_conversion = tiempo_mf();
+                        auto nv = copia_escalada(pool_etapa, fuente, ancho, alto, bandas);
+                        if (!nv) return nv.error();
+                        const std::int64_t t_codificador = tiempo_mf();
+                        c.contadores.us_conversion.fetch_add((t_codificador - t_conversion) / 10, std::memory_order_relaxed);
+                        nv->tiempo = tiempo;
+                        nv->duracion = duracion;
+                        nv->forzar_clave = clave;
+                        const std::uint64_t rechazados = enc->rechazados;
+                        if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return r;
+                        if (enc->rechazados != rechazados) c.contadores.rechazados.fetch_add(1, std::memory_order_relaxed);
+                        else c.contadores.codificados.fetch_add(1, std::memory_order_relaxed);
+                        c.contadores.us_codificador.fetch_add((tiempo_mf() - t_codificador) / 10, std::memory_order_relaxed);
+                        return nucleo::hecho();
+                    });
+                }
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
             // Each live encoder shows its scene, drawn at its size; a scene that is the bare
@@ -748,14 +815,16 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         }
         if (p.grabador && !perdidas_avisadas && tiempo_mf() - tramo.desde >= 50'000'000) {
             const std::uint64_t debidos = c.contadores.debidos.load(), saltados = c.contadores.saltados.load();
-            const std::uint64_t perdidos = saltados - tramo.saltados, total = debidos - tramo.debidos + perdidos;
+            const std::uint64_t ocupados = c.contadores.ocupados.load();
+            const std::uint64_t perdidos = saltados - tramo.saltados + ocupados - tramo.ocupados;
+            const std::uint64_t total = debidos - tramo.debidos + saltados - tramo.saltados;
             if (total > 0 && perdidos * 20 > total) {
                 perdidas_avisadas = true;
                 anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, p.fps));
                 poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
                                                 {{"fps", std::to_string(p.fps)}}));
             }
-            tramo = {tiempo_mf(), debidos, saltados};
+            tramo = {tiempo_mf(), debidos, saltados, ocupados};
         }
         const std::uint64_t antes_del_salto = prog.contador;
         if (avanzar_plazo(prog, tiempo_mf() - c.inicio)) {
@@ -765,6 +834,8 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         }
     }
     // The pictures the encoder still holds were captured in time: they reach the store too.
+    etapa.esperar();
+    if (auto f = etapa.fallo()) return con_error(*f);
     if (enc->motor && enc->motor->fin_de_flujo() >= 0) (void)codificador::atender_eventos(*enc, *c.almacen, c.salida);
     return Fin{};
 }
@@ -781,9 +852,10 @@ void rendirse(CeldasVideo& c, const std::string& error) {
 std::string resumen_contadores(const ContadoresVideo& k) {
     const std::uint64_t hechos = std::max<std::uint64_t>(k.codificados.load() + k.rechazados.load(), 1);
     const auto ms = [&](const std::atomic<std::int64_t>& us) { return double(us.load()) / 1000.0 / double(hechos); };
-    return fmt::format("vídeo: {} de {} cuadros grabados ({} saltados por retraso, {} rechazados por el codificador); "
-                       "por cuadro: copia {:.2f} ms, conversión {:.2f} ms, codificador {:.2f} ms",
-                       k.codificados.load(), k.debidos.load() + k.saltados.load(), k.saltados.load(), k.rechazados.load(),
+    return fmt::format("vídeo: {} de {} cuadros grabados ({} saltados por retraso, {} dejados con el codificador ocupado, "
+                       "{} rechazados por el codificador); por cuadro: copia {:.2f} ms, conversión {:.2f} ms, codificador {:.2f} ms",
+                       k.codificados.load(), k.debidos.load() + k.saltados.load(), k.saltados.load(), k.ocupados.load(),
+                       k.rechazados.load(),
                        ms(k.us_copia), ms(k.us_conversion), ms(k.us_codificador));
 }
 

@@ -65,6 +65,7 @@ struct ContadoresVideo {
     std::atomic<std::uint64_t> codificados{0}; // frames the recording encoder took
     std::atomic<std::uint64_t> saltados{0};    // deadlines passed while the loop was late
     std::atomic<std::uint64_t> rechazados{0};  // frames the encoder's full queue turned away
+    std::atomic<std::uint64_t> ocupados{0};    // due frames given up while the encoder was still on the one before
     std::atomic<std::int64_t> us_copia{0};       // the screen copied and the pointer drawn
     std::atomic<std::int64_t> us_conversion{0};  // scaled and converted for the encoder
     std::atomic<std::int64_t> us_codificador{0}; // handed to the encoder, its output drained

@@ -87,6 +87,11 @@
 // faults, no board nickname yet); its fixture steps answer the bodies the board got, by procedure
 // (POST /prueba/tablon), and take the board off the network or bring it back (POST
 // /prueba/tablon_caer {si}).
+// With "contribuciones" the contributions' descriptor and script are an https fake on loopback
+// (the test's own authority), sending is on and a community nickname is waiting to go; its fixture
+// steps answer the envelopes the script got, as sent (POST /prueba/sobres), a data-folder file as
+// it is on disk (POST /prueba/archivo {nombre}) and what the shell was asked to open or show
+// (POST /prueba/acciones).
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -157,6 +162,7 @@
 #include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/servidor_https.hpp"
 #include "apoyo/sitios_actualizacion.hpp"
 #include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/steam_proton.hpp"
@@ -194,6 +200,7 @@
 #include "plataforma/hijos.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
 #include "apoyo/conexion_cruda.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
@@ -1930,6 +1937,19 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_FIXVYR_URL", tablon->url());
         maquina.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
     }
+    std::optional<plataforma::prueba::AutoridadDePrueba> autoridad_contribuciones;
+    std::optional<apoyo::ServidorHttps> contribuciones;
+    if (escenario.count("contribuciones")) {
+        autoridad_contribuciones.emplace(prueba_tls::autoridad().pem);
+        contribuciones.emplace();
+        auto& web = *contribuciones;
+        maquina.variable("KESTRUN_CONTRIBUCIONES_HOSTS", "localhost");
+        maquina.variable("KESTRUN_CONTRIBUCIONES_SITIO", web.url("/contribuciones/servidor.json"));
+        web.poner("GET", "/contribuciones/servidor.json",
+                  {200, R"({"url":")" + web.url("/exec") + R"(","hardware":true,"partidas":true,"bench":true})"});
+        web.poner("POST", "/exec", {200, R"({"ok":true})"});
+        contribuir::cambiar_ajustes_comunidad([](contribuir::Ajustes& c) { c.apodo = "Zorro"; });
+    }
     std::optional<apoyo::TablonFixvyr> tablon_fixvyr;
     if (escenario.count("fixvyr")) {
         tablon_fixvyr.emplace();
@@ -2115,6 +2135,7 @@ TEST(CanalPruebas, servir) {
         }
         if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
         if (tienda_steam) guardar_generos_del_resumen(a, maquina);
+        if (contribuciones) ASSERT_TRUE(supabase::poner_contribuir(a->supabase(), true).ok());
         if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
         if (escenario.count("jugando")) jugar_elden_ring(a, maquina);
         if (escenario.count("emuestados")) guardar_estado_mario(a, maquina);
@@ -2191,6 +2212,23 @@ TEST(CanalPruebas, servir) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que != "archivos_emuvyr") return nucleo::fallo("unknown fixture step");
                 return archivos_emuvyr(maquina);
+            });
+        } else if (contribuciones) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
+                if (que == "archivo") return archivo_de_datos(cuerpo);
+                if (que == "acciones") {
+                    Json r = Json::array();
+                    for (const auto& p : maquina.acciones().pedidas()) r.push_back({{"accion", p.accion}, {"objetivo", p.objetivo}});
+                    return r;
+                }
+                if (que != "sobres") return nucleo::fallo("unknown fixture step");
+                Json r = Json::array();
+                for (const auto& p : contribuciones->peticiones()) {
+                    if (p.metodo != "POST" || p.camino != "/exec") continue;
+                    auto sobre = nucleo::json::analizar(p.cuerpo);
+                    r.push_back(sobre ? *sobre : Json(p.cuerpo));
+                }
+                return r;
             });
         } else if (tablon_fixvyr) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {

@@ -17,6 +17,7 @@
 #include "apoyo/temporal.hpp"
 #include "apoyo/twitch_falso.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/captura_pantalla.hpp"
 #include "plataforma/prueba/autoridad_de_prueba.hpp"

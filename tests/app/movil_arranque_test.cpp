@@ -34,6 +34,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class MovilArranque : public ::testing::Test {
 protected:

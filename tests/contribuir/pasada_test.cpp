@@ -7,11 +7,14 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <algorithm>
 #include <future>
 #include <mutex>
 
 #include "apoyo/servidor_https.hpp"
+#include "contribuir/bench.hpp"
 #include "contribuir/capacidades.hpp"
+#include "contribuir/hardware.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
@@ -74,6 +77,49 @@ public:
     }
 };
 
+// This PC's profile as the hardware area would give it; `cpu` changes the machine.
+class PerfilFijo final : public contribuir::PerfilHardware {
+public:
+    std::string cpu = "AMD Ryzen 7 7800X3D";
+    std::uint64_t red_fecha = 0;
+    std::optional<Json> perfil() override {
+        Json p = {{"fecha", 1750000000}, {"cpu_marca", "AMD"}, {"cpu_modelo", cpu}, {"ram_gb", 32}, {"red_tipo", "ethernet"}};
+        if (red_fecha != 0) {
+            p["red_bajada_mbps"] = 930.5;
+            p["red_subida_mbps"] = 40.25;
+            p["red_ping_ms"] = 8.5;
+            p["red_fecha"] = red_fecha;
+        }
+        return p;
+    }
+};
+
+// The user's marks: `registros` are those with the store's id, `claves` every unsent one.
+class MarcasFijas final : public contribuir::Clasificaciones {
+public:
+    contribuir::MarcasPorEnviar pendientes;
+    std::vector<std::string> marcadas;
+    contribuir::MarcasPorEnviar marcas_por_enviar() override {
+        contribuir::MarcasPorEnviar r;
+        for (std::size_t i = 0; i < pendientes.claves.size(); ++i)
+            if (std::find(marcadas.begin(), marcadas.end(), pendientes.claves[i]) == marcadas.end()) r.claves.push_back(pendientes.claves[i]);
+        if (!r.claves.empty()) r.registros = pendientes.registros;
+        return r;
+    }
+    void marcar_enviadas(const std::vector<std::string>& claves) override { marcadas.insert(marcadas.end(), claves.begin(), claves.end()); }
+    void olvidar_enviadas() override { marcadas.clear(); }
+};
+
+// No stored benchmark runs: only the nickname can be pending.
+class SinBench final : public contribuir::ResultadosBench {
+public:
+    std::vector<contribuir::ResultadoBench> resultados(std::string_view) override { return {}; }
+    void fijar_no_mejora(const std::map<std::uint64_t, bool>&) override {}
+    std::vector<contribuir::LabBench> labs(std::string_view) override { return {}; }
+    void fijar_no_mejora_labs(const std::map<std::uint64_t, bool>&) override {}
+    void marcar_enviados(const std::vector<std::uint64_t>&, const std::vector<std::uint64_t>&) override {}
+};
+
 class Pasada : public ::testing::Test {
 protected:
     prueba::Maquina maquina;
@@ -118,6 +164,12 @@ protected:
         return r;
     }
     std::size_t posts() { return sobres().size(); }
+    void descriptor(bool hardware, bool partidas, bool bench) {
+        auto b = [](bool x) { return x ? "true" : "false"; };
+        web.poner("GET", "/servidor.json",
+                  R{200, R"({"url":")" + web.url("/exec") + R"(","hardware":)" + b(hardware) + R"(,"partidas":)" + b(partidas) +
+                             R"(,"bench":)" + b(bench) + "}"});
+    }
 };
 
 }  // namespace
@@ -283,4 +335,128 @@ TEST_F(Pasada, sin_descriptor_el_servidor_no_esta_disponible) {
     EXPECT_EQ(pasar(true), "servidor no disponible");
     EXPECT_EQ(supabase::ajustes(*envio).motivo_error, "servidor no disponible");
     EXPECT_EQ(posts(), 0u);
+}
+
+// The hardware record goes when it was never sent, when the last one is over 30 days old, or on a
+// forced pass when the machine changed; the network record only beside it, and only when measured
+// after the last one sent. A session rides along so every case sends an envelope.
+TEST_F(Pasada, cuando_van_el_equipo_y_la_red) {
+    auto perfil = std::make_shared<PerfilFijo>();
+    v.perfil = perfil;
+    const auto huella_de = [&] {
+        Json p = *perfil->perfil();
+        contribuir::reducir_hw(p, contribuir::Metricas{});
+        return contribuir::huella_registro(contribuir::hw_comparable(contribuir::separar_hw(std::move(p)).registro));
+    };
+    perfil->red_fecha = 1'700'000'000;
+    const auto igual = huella_de();
+    struct Caso {
+        const char* nombre;
+        std::int64_t hace_envio;  // seconds since the last hardware record (-1: never)
+        bool cambiado;
+        std::uint64_t red_enviada;
+        bool forzar;
+        bool equipo, red;
+    };
+    constexpr std::uint64_t kDia = 86'400;
+    const Caso casos[] = {
+        {"nunca enviado", -1, false, 0, false, true, true},
+        {"cambiado al día, sin forzar", kDia, true, 0, false, false, false},
+        {"cambiado al día, forzada", kDia, true, 0, true, true, true},
+        {"igual al día, forzada", kDia, false, 0, true, false, false},
+        {"igual a los 30 días justos", 30 * kDia, false, 0, false, false, false},
+        {"igual pasados 30 días", 30 * kDia + 1, false, 0, false, true, true},
+        {"red igual a la enviada", -1, false, 1'700'000'000, false, true, false},
+        {"red posterior a la enviada", -1, false, 1'699'999'999, false, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        web.olvidar();
+        sesiones->lista.clear();
+        anadir(1);
+        const auto t = ahora();
+        perfil->cpu = c.cambiado ? "AMD Ryzen 9 9950X3D" : "AMD Ryzen 7 7800X3D";
+        estado([&](supabase::Ajustes& a) {
+            a.ultimo_intento = 0;
+            a.hw_enviado = c.hace_envio < 0 ? 0 : t - static_cast<std::uint64_t>(c.hace_envio);
+            a.hw_huella = c.hace_envio < 0 ? "" : igual;
+            a.red_enviada = c.red_enviada;
+        });
+        ASSERT_EQ(pasar(c.forzar), "enviado");
+        const auto s = sobres().at(0);
+        EXPECT_EQ(s["hardware"].is_object(), c.equipo);
+        EXPECT_EQ(s["network"].is_object(), c.red);
+        const auto a = supabase::ajustes(*envio);
+        if (c.equipo) {
+            EXPECT_EQ(s["hardware"]["cpu_modelo"], perfil->cpu);
+            EXPECT_EQ(s["hardware"]["fingerprint"], a.hw_huella);
+            EXPECT_FALSE(s["hardware"].contains("red_fecha"));
+            EXPECT_EQ(a.hw_enviado, t);
+        }
+        if (c.red) {
+            EXPECT_EQ(s["network"]["measured_at"], "2023-11-14T22:13:20Z");
+            EXPECT_EQ(s["network"]["down_mbps"], 930.5);
+        }
+        EXPECT_EQ(a.red_enviada, c.red ? 1'700'000'000u : c.red_enviada);
+    }
+}
+
+// What the server's descriptor turns off stays home, unsent and unmarked, for a server that takes it.
+TEST_F(Pasada, lo_que_el_descriptor_no_acepta_se_queda_sin_marcar) {
+    auto perfil = std::make_shared<PerfilFijo>();
+    v.perfil = perfil;
+    v.bench = std::make_shared<SinBench>();
+    ASSERT_TRUE(nucleo::escribir_atomico(*contribuir::ruta_ajustes_comunidad(), R"({"apodo":"Zorro"})"));
+    anadir(2);
+
+    descriptor(false, false, false);
+    EXPECT_EQ(pasar(true), "nada nuevo");
+    EXPECT_EQ(posts(), 0u);
+    EXPECT_EQ(contribuir::apodo_pendiente(), "Zorro");
+
+    descriptor(true, false, false);
+    ASSERT_EQ(pasar(true), "enviado");
+    auto s = sobres().at(0);
+    EXPECT_TRUE(s["hardware"].is_object());
+    EXPECT_TRUE(s["sessions"].empty());
+    EXPECT_FALSE(s.contains("bench_nickname"));
+    EXPECT_EQ(sesiones->enviadas(), 0u);
+    EXPECT_EQ(contribuir::apodo_pendiente(), "Zorro");
+
+    web.olvidar();
+    descriptor(true, true, true);
+    ASSERT_EQ(pasar(true), "enviado");
+    s = sobres().at(0);
+    EXPECT_TRUE(s["hardware"].is_null()) << "sent a moment ago and unchanged";
+    EXPECT_EQ(s["sessions"].size(), 2u);
+    EXPECT_EQ(s["bench_nickname"], "Zorro");
+    EXPECT_EQ(sesiones->enviadas(), 2u);
+    EXPECT_EQ(contribuir::apodo_pendiente(), std::nullopt);
+    web.olvidar();
+    EXPECT_EQ(pasar(true), "nada nuevo");
+}
+
+// Marks the store cannot name make no record: with nothing else new they are still marked sent,
+// so they are not looked at again; a mark with a record goes and is marked only once sent.
+TEST_F(Pasada, las_marcas_sin_id_de_tienda_se_dan_por_enviadas) {
+    auto marcas = std::make_shared<MarcasFijas>();
+    v.marcas = marcas;
+    marcas->pendientes.claves = {"manual:Juego suelto"};
+    EXPECT_EQ(pasar(true), "nada nuevo");
+    EXPECT_EQ(posts(), 0u);
+    EXPECT_EQ(marcas->marcadas, std::vector<std::string>{"manual:Juego suelto"});
+
+    marcas->pendientes.claves = {"steam:620"};
+    marcas->pendientes.registros = {Json{{"juego", "Portal 2"}, {"launcher", "steam"}, {"id_tienda", "620"}, {"estado", "marcado_no_juego"}}};
+    web.poner("POST", "/exec", R{500, "no"});
+    EXPECT_EQ(pasar(true), "error");
+    EXPECT_EQ(marcas->marcadas.size(), 1u) << "a failed send marks nothing";
+    web.olvidar();
+    web.poner("POST", "/exec", R{200, R"({"ok":true})"});
+    ASSERT_EQ(pasar(true), "enviado");
+    const auto s = sobres().at(0);
+    ASSERT_EQ(s["games"].size(), 1u);
+    EXPECT_EQ(s["games"][0]["store_id"], "620");
+    EXPECT_EQ(s["games"][0]["reports"], Json::array({"marked_not_game"}));
+    EXPECT_EQ(marcas->marcadas.back(), "steam:620");
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -109,6 +112,81 @@ TEST(Superficies, la_cuadrilla_corre_cada_banda_una_vez_por_ronda) {
     int hechas = 0;
     sola.repartir(5, [&](int) { ++hechas; });
     EXPECT_EQ(hechas, 5);
+}
+
+// A gate a job waits on until the test opens it: the stage's order and room are seen without
+// timing anything.
+struct Puerta {
+    std::mutex m;
+    std::condition_variable cv;
+    bool abierta = false;
+    void abrir() {
+        std::lock_guard l(m);
+        abierta = true;
+        cv.notify_all();
+    }
+    void pasar() {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return abierta; });
+    }
+};
+
+TEST(Etapa, corre_los_trabajos_en_orden_y_no_toma_mas_de_los_que_caben) {
+    rv::Etapa etapa(2);
+    Puerta puerta;
+    std::vector<int> orden;  // written by the stage only, read once it is free
+    etapa.entregar([&]() -> nucleo::Resultado<void> {
+        puerta.pasar();
+        orden.push_back(1);
+        return nucleo::hecho();
+    });
+    EXPECT_FALSE(etapa.libre());
+    ASSERT_TRUE(etapa.esperar_hueco(std::chrono::microseconds(0)));
+    etapa.entregar([&]() -> nucleo::Resultado<void> {
+        orden.push_back(2);
+        return nucleo::hecho();
+    });
+    // Two wait or run: a third is turned away until one is done.
+    EXPECT_FALSE(etapa.esperar_hueco(std::chrono::microseconds(0)));
+    EXPECT_EQ(etapa.hechos(), 0u);
+    puerta.abrir();
+    etapa.esperar();
+    EXPECT_TRUE(etapa.libre());
+    EXPECT_EQ(etapa.hechos(), 2u);
+    EXPECT_EQ(orden, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(etapa.esperar_hueco(std::chrono::microseconds(0)));
+    EXPECT_FALSE(etapa.fallo());
+}
+
+TEST(Etapa, guarda_el_primer_fallo_y_un_trabajo_que_lanza_no_la_deja_colgada) {
+    rv::Etapa etapa(3);
+    int despues = 0;
+    etapa.entregar([]() -> nucleo::Resultado<void> { return nucleo::fallo("primero"); });
+    etapa.entregar([]() -> nucleo::Resultado<void> { throw std::runtime_error("lanzado"); });
+    etapa.entregar([&]() -> nucleo::Resultado<void> {
+        ++despues;
+        return nucleo::hecho();
+    });
+    // The failure is read once every job handed over is done, and only once.
+    EXPECT_EQ(etapa.fallo().value_or(""), "primero");
+    EXPECT_EQ(despues, 1);
+    EXPECT_EQ(etapa.hechos(), 3u);
+    EXPECT_FALSE(etapa.fallo());
+    etapa.entregar([]() -> nucleo::Resultado<void> { throw std::runtime_error("lanzado"); });
+    EXPECT_EQ(etapa.fallo().value_or(""), "lanzado");
+}
+
+TEST(Etapa, al_acabar_termina_lo_que_se_le_entrego) {
+    std::atomic<int> hechos{0};
+    {
+        rv::Etapa etapa(4);
+        for (int i = 0; i < 4; ++i)
+            etapa.entregar([&]() -> nucleo::Resultado<void> {
+                ++hechos;
+                return nucleo::hecho();
+            });
+    }
+    EXPECT_EQ(hechos.load(), 4);
 }
 
 TEST(Superficies, nueve_cuadros_seguidos_usan_las_ocho_superficies_y_vuelven_a_la_primera) {

@@ -90,6 +90,7 @@ export function Opciones({
     ocultos,
     setOcultos,
     contribucion,
+    setContribucion,
     general,
     setGeneral,
     leerGeneral,

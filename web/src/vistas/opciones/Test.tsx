@@ -33,6 +33,8 @@ export function SeccionTest(p: PropsSeccion) {
       al: async () => {
         const r = await invocar("test_enviar_ahora");
         const estado = objeto<Contribucion>(await invocar("contribuir_estado").catch(() => null));
+        // "Privacidad y datos" shows when the last envelope went: this one, from now on.
+        if (estado) p.setContribucion(estado);
         return textoEnvio(r, estado);
       },
     },
@@ -92,7 +94,6 @@ export function SeccionTest(p: PropsSeccion) {
       },
     },
   ];
-  void p;
   return (
     <Bloque titulo={traducir("Herramientas de prueba")} color="#b06bff">
       <div className="rejilla-dos">

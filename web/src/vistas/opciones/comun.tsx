@@ -133,6 +133,7 @@ export interface PropsSeccion {
   ocultos: Oculto[] | null;
   setOcultos: (o: Oculto[]) => void;
   contribucion: Contribucion | null;
+  setContribucion: (c: Contribucion | null) => void;
   general: General | null;
   setGeneral: (g: General) => void;
   leerGeneral: () => Promise<unknown>;
