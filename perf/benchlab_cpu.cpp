@@ -1,82 +1,105 @@
-// The lab's processor tests on this machine beside Debian's own processor benchmarks, in one run:
-// the single-thread and all-thread "cpu.comprimir" and "cpu.resumenes" points turned back into
-// runs per second, then `7zz b` (compression and decompression ratings) and `sysbench cpu`
-// (events per second) on one thread and on all. Reported, no goal: the lab's references belong to
-// other machines.
+// The lab's processor workloads beside Debian's own processor benchmarks, in one run: how each
+// scales from one thread to every thread of the process's set. The lab's side is its own
+// measurement (one thread pinned to the first placement group as the single-thread test does,
+// every thread unpinned as the all-thread test does); the peers are `7zz b` (total rating) and
+// `sysbench cpu` (events per second) on one thread and on all. The runs alternate, three rounds,
+// so a neighbour's load falls on both sides alike. Goal: each workload's scaling 0.7x to 1.3x of
+// 7-Zip's, the bounds perf_bench holds it to. Run it under the set it should measure:
 //
-//   build/perf/perf_benchlab_cpu
-#include <cstdio>
+//   taskset -c 10-13 build/perf/perf_benchlab_cpu            (about three minutes)
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include <fmt/core.h>
 
+#include "apoyo/herramientas.hpp"
 #include "bench/estado.hpp"
 #include "bench/lab/fases.hpp"
 #include "plataforma/hilo.hpp"
 
 namespace {
 
-// The command's output, empty when it could not run.
-std::string salida(const std::string& orden) {
-    std::string r;
-    if (FILE* f = ::popen(orden.c_str(), "r")) {
-        char bufer[4096];
-        while (std::fgets(bufer, sizeof bufer, f)) r += bufer;
-        ::pclose(f);
-    }
-    return r;
+using perf::numero;
+using perf::salida;
+
+struct Carga {
+    std::uint8_t codigo;
+    const char* nombre;
+};
+constexpr std::array<Carga, 3> kCargas = {{{0, "comprimir"}, {1, "resumenes"}, {2, "fisica"}}};
+
+std::optional<double> siete(std::size_t hilos) {
+    return numero(salida(fmt::format("7zz b -mmt{}", hilos)), R"(Tot:\s+\d+\s+\d+\s+(\d+))");
 }
 
-// The lines that start with one of the prefixes.
-std::string lineas(const std::string& texto, std::initializer_list<std::string_view> prefijos) {
-    std::string r;
-    std::size_t desde = 0;
-    while (desde < texto.size()) {
-        const auto fin = std::min(texto.find('\n', desde), texto.size());
-        std::string_view linea(texto.data() + desde, fin - desde);
-        const auto inicio = linea.find_first_not_of(' ');
-        if (inicio != std::string_view::npos)
-            for (auto p : prefijos)
-                if (linea.substr(inicio).starts_with(p)) r += fmt::format("    {}\n", linea.substr(inicio));
-        desde = fin + 1;
-    }
-    return r.empty() ? "    (not available)\n" : r;
+std::optional<double> sysbench(std::size_t hilos) {
+    return numero(salida(fmt::format("sysbench cpu --threads={} --time=5 run", hilos)),
+                  R"(events per second:\s+([0-9.]+))");
 }
+
+double mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Escala {
+    std::vector<double> uno, todos;
+    void sumar(std::optional<double> a, std::optional<double> b) {
+        if (a && b && *a > 0 && *b > 0) {
+            uno.push_back(*a);
+            todos.push_back(*b);
+        }
+    }
+    std::optional<double> factor() const {
+        if (uno.empty()) return std::nullopt;
+        return mediana(todos) / mediana(uno);
+    }
+};
 
 }  // namespace
 
 int main() {
     auto estado = std::make_shared<bench::Estado>();
-    bench::lab::Contexto c;
-    c.estado = estado;
-    c.muestreo = std::make_shared<bench::lab::Muestreo>();
-    c.nucleos = bench::lab::nucleos_fisicos();
-    c.dominios = bench::lab::dominios_l3();
-    c.grupos = bench::lab::grupos_de_trabajo(c.dominios, c.nucleos);
-    c.entorno.hilos = static_cast<unsigned>(plataforma::hilo::procesadores_permitidos());
-    c.opciones.repeticiones = 1;
-    c.pesos = {1, 0, 0, 0, 1};
-    c.avisar = [](const std::string&, double) {};
-    fmt::print("lab processor tests, one repetition on {} threads ...\n", c.entorno.hilos);
-    bench::lab::fase_cpu(c, *bench::lab::medidor_real(estado));
+    auto medidor = bench::lab::medidor_real(estado);
+    const auto nucleos = bench::lab::nucleos_fisicos();
+    const auto grupos = bench::lab::grupos_de_trabajo(bench::lab::dominios_l3(), nucleos);
+    const std::size_t hilos = plataforma::hilo::procesadores_permitidos();
+    const bench::lab::Sitio primero = grupos.empty() ? std::nullopt : grupos.front();
+    fmt::print("{} threads in the process's set, {} physical cores\n", hilos, nucleos.size());
 
-    for (std::uint8_t codigo : {0, 1}) {
-        const char* nombre = codigo == 0 ? "comprimir" : "resumenes";
-        for (const char* sufijo : {"1", "n"}) {
-            const auto [hay, puntos] = bench::lab::buscar_dato(c.lab.datos, fmt::format("cpu.{}.{}", nombre, sufijo));
-            if (!hay) continue;
-            fmt::print("  cpu.{}.{}: {:8.1f} pts = {:10.1f} runs/s\n", nombre, sufijo, puntos,
-                       puntos * bench::lab::referencia_carga(codigo) / 1000);
+    std::array<Escala, kCargas.size()> nuestras;
+    Escala z7, sb;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        for (std::size_t k = 0; k < kCargas.size(); ++k) {
+            const double a = medidor->medir_codigo(kCargas[k].codigo, 1, 2.0, primero).tasa;
+            const double b = medidor->medir_codigo(kCargas[k].codigo, hilos, 2.0, std::nullopt).tasa;
+            nuestras[k].sumar(a, b);
+            fmt::print("  round {} {:<10} 1 thread {:9.1f} runs/s, {} threads {:9.1f} runs/s\n", ronda + 1,
+                       kCargas[k].nombre, a, hilos, b);
         }
+        const auto s1 = siete(1), sn = siete(hilos);
+        z7.sumar(s1, sn);
+        const auto b1 = sysbench(1), bn = sysbench(hilos);
+        sb.sumar(b1, bn);
+        fmt::print("  round {} 7zz b      1 thread {:9.0f} MIPS,   {} threads {:9.0f} MIPS\n", ronda + 1, s1.value_or(0),
+                   hilos, sn.value_or(0));
+        fmt::print("  round {} sysbench   1 thread {:9.1f} ev/s,   {} threads {:9.1f} ev/s\n", ronda + 1, b1.value_or(0),
+                   hilos, bn.value_or(0));
     }
-    const auto hilos = c.entorno.hilos;
-    fmt::print("7zz b -mmt1 (MIPS):\n{}", lineas(salida("7zz b -mmt1 2>/dev/null"), {"Avr:", "Tot:"}));
-    fmt::print("7zz b -mmt{} (MIPS):\n{}", hilos, lineas(salida(fmt::format("7zz b -mmt{} 2>/dev/null", hilos)), {"Avr:", "Tot:"}));
-    for (std::uint64_t h : {std::uint64_t{1}, hilos})
-        fmt::print("sysbench cpu, {} threads:\n{}", h,
-                   lineas(salida(fmt::format("sysbench cpu --threads={} --time=5 run 2>/dev/null", h)),
-                          {"events per second:"}));
+
+    fmt::print("\nscaling from 1 to {} threads (medians of 3 rounds):\n", hilos);
+    const auto de_7zz = z7.factor();
+    fmt::print("  {:<12} {:5.2f}x\n", "7zz b", de_7zz.value_or(0));
+    fmt::print("  {:<12} {:5.2f}x\n", "sysbench cpu", sb.factor().value_or(0));
+    for (std::size_t k = 0; k < kCargas.size(); ++k) {
+        const auto f = nuestras[k].factor().value_or(0);
+        if (de_7zz) fmt::print("  {:<12} {:5.2f}x   {:.2f}x of 7-Zip's (goal 0.7x to 1.3x)\n", kCargas[k].nombre, f, f / *de_7zz);
+        else fmt::print("  {:<12} {:5.2f}x   (7zz did not run)\n", kCargas[k].nombre, f);
+    }
     return 0;
 }

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <new>
+#include <limits>
 #include <numeric>
 #include <optional>
-#include <stdexcept>
 
 #include "bench/comun.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/variantes.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/paginas.hpp"
 #include "plataforma/procesador.hpp"
 
 namespace bench::estres {
@@ -58,17 +58,29 @@ template <class Contar>
 
 void guardar_palabra(std::uint64_t* p, std::uint64_t v) { _mm_stream_si64(reinterpret_cast<long long*>(p), static_cast<long long>(v)); }
 
+// Words desde[0, n) streamed to p, whole 64-byte lines at a time from the first line boundary on:
+// one word per store kept the writes at a third of the reads' speed.
+[[gnu::always_inline]] inline void guardar_tramo(std::uint64_t* p, const std::uint64_t* desde, std::size_t n) {
+    std::size_t k = 0;
+    for (; k < n && (reinterpret_cast<std::uintptr_t>(p + k) & 63) != 0; ++k) guardar_palabra(p + k, desde[k]);
+    for (; k + 8 <= n; k += 8) {
+        for (std::size_t j = 0; j < 8; j += 2)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + k + j), _mm_loadu_si128(reinterpret_cast<const __m128i*>(desde + k + j)));
+    }
+    for (; k < n; ++k) guardar_palabra(p + k, desde[k]);
+}
+
 // Writes f(i) into every word. Inlined into each caller, so that the value rule is built for the
 // caller's vector level: the values are made in vectors into a few KiB that stay in the cache.
 template <class F>
 [[gnu::always_inline]] inline bool escribir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, F f) {
-    return escribir_bloques(m, parar, [&](std::size_t b, std::size_t fin) {
+    return escribir_bloques(m, parar, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
         constexpr std::size_t kTanda = 512;
         alignas(64) std::uint64_t tanda[kTanda];
         for (std::size_t i = b; i < fin; i += kTanda) {
             const std::size_t n = std::min(kTanda, fin - i);
             for (std::size_t k = 0; k < n; ++k) tanda[k] = f(i + k);
-            for (std::size_t k = 0; k < n; ++k) guardar_palabra(m.data() + i + k, tanda[k]);
+            guardar_tramo(m.data() + i, tanda, n);
         }
     });
 }
@@ -76,7 +88,7 @@ template <class F>
 // Reads every word back against f(i).
 template <class F>
 [[gnu::always_inline]] inline bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, F f) {
-    return verificar_bloques(m, parar, c, [&](std::size_t b, std::size_t fin) {
+    return verificar_bloques(m, parar, c, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
         std::uint64_t mal = 0;
         for (std::size_t i = b; i < fin; ++i) mal += m[i] != f(i);
         return mal;
@@ -215,18 +227,21 @@ bool martillear(std::span<std::uint64_t> m, std::uint64_t s, const std::atomic<b
 
 // The memory this worker may take now: the request halved while it fails or exceeds what is
 // available less the margin, giving up when a failed size was below 32 MiB.
-std::optional<std::vector<std::uint64_t>> reservar(std::uint64_t palabras) {
+std::optional<plataforma::paginas::Region> reservar(std::uint64_t palabras) {
     // Linux grants more than it has and kills the process when the zero fill touches it, so the
     // request is first held to what is available now.
     std::optional<std::uint64_t> cabe;
     if (auto libre = plataforma::equipo()->memoria_libre())
         cabe = *libre > kMargenMib * kMib ? (*libre - kMargenMib * kMib) / 8 : 0;
     while (palabras > 0) {
-        if (!cabe || palabras <= *cabe) {
-            try {
-                return std::vector<std::uint64_t>(palabras, 0);  // the zero fill puts it all in use
-            } catch (const std::bad_alloc&) {
-            } catch (const std::length_error&) {
+        if ((!cabe || palabras <= *cabe) && palabras <= std::numeric_limits<std::size_t>::max() / 8) {
+            // On large pages where the system gives them: on small ones every sweep spends part of
+            // its time walking the page tables.
+            plataforma::paginas::Region r(static_cast<std::size_t>(palabras) * 8);
+            if (!r.palabras().empty()) {
+                const auto p = r.palabras();
+                std::fill(p.begin(), p.end(), 0);  // the zero fill puts it all in use
+                return r;
             }
         }
         if (palabras < kMinimoPalabras) return std::nullopt;
@@ -278,16 +293,26 @@ bool turno(std::span<std::uint64_t> mem, const std::vector<std::string>& patrone
         auto primera = mem.subspan(0, h), segunda = mem.subspan(h, h);
         if (!escribir_azar(primera, parar, s)) return false;
         const bool copiada = escribir_bloques(segunda, parar, [&](std::size_t b, std::size_t fin) {
-            for (std::size_t i = b; i < fin; ++i) guardar_palabra(segunda.data() + i, primera[i]);
+            guardar_tramo(segunda.data() + b, primera.data() + b, fin - b);
         });
         return copiada && verificar_azar(segunda, parar, c, s) && verificar_azar(primera, parar, c, s);
     }
     if (p == "saltos") {
-        const std::uint64_t d = zancada(w);
+        // e = i * d modulo w, stepped: a 128-bit division per word made this pass the slowest.
+        // Every write lands on a line of its own, so the line a few writes ahead is asked for
+        // meanwhile: one miss at a time kept the bus mostly idle.
+        const std::uint64_t d = zancada(w) % w;
+        constexpr std::uint64_t kAdelanto = 16;
+        const std::uint64_t salto = static_cast<std::uint64_t>(static_cast<unsigned __int128>(kAdelanto) * d % w);
+        std::uint64_t e = 0, delante = salto;
         for (std::uint64_t i = 0; i < w; ++i) {
             if (i % kPalabrasBloque == 0 && parado(parar)) return false;
-            const auto e = static_cast<std::uint64_t>(static_cast<unsigned __int128>(i) * d % w);
+            __builtin_prefetch(mem.data() + delante, 1);
             mem[e] = mezclar(s ^ e);
+            e += d;
+            if (e >= w) e -= w;
+            delante += d;
+            if (delante >= w) delante -= w;
         }
         return verificar_dispersos(mem, parar, c, s);
     }
@@ -310,8 +335,9 @@ void hilo_memoria(ContadoresMemoria& contadores, const std::atomic<bool>& parar,
                   std::uint64_t palabras, std::size_t indice) {
     auto memoria = reservar(palabras);
     if (!memoria) return;
-    contadores.mib.fetch_add(memoria->size() / kPalabrasBloque, std::memory_order_relaxed);
-    for (std::uint64_t m = 0; !parado(parar); ++m) turno(*memoria, patrones, m, indice, parar, contadores);
+    const auto palabras_hilo = memoria->palabras();
+    contadores.mib.fetch_add(palabras_hilo.size() / kPalabrasBloque, std::memory_order_relaxed);
+    for (std::uint64_t m = 0; !parado(parar); ++m) turno(palabras_hilo, patrones, m, indice, parar, contadores);
 }
 
 void memoria(const AjustesMemoria& ajustes, const std::atomic<bool>& parar, ContadoresMemoria& contadores) {

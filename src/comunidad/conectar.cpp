@@ -25,8 +25,10 @@ std::string ApodoDeLaComunidad::leer() { return contribuir::leer_ajustes_comunid
 
 std::string ApodoDeLaComunidad::limpiar(std::string_view texto) { return limpiar_apodo(texto); }
 
-nucleo::Resultado<std::string> ApodoDeLaComunidad::registrar(std::string_view apodo) {
-    return poner_apodo(*envio_, apodo);
+nucleo::Resultado<bench::comunidad::Registro> ApodoDeLaComunidad::registrar(std::string_view apodo) {
+    auto r = registrar_apodo(*envio_, apodo);
+    if (!r) return r.error();
+    return bench::comunidad::Registro{std::move(r->apodo), r->pendiente};
 }
 
 std::string ApodoDeLaComunidad::guardar(std::string_view apodo) { return guardar_apodo_comunidad(apodo); }

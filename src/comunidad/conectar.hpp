@@ -27,7 +27,7 @@ public:
     explicit ApodoDeLaComunidad(std::shared_ptr<supabase::Estado> envio) : DeArea("comunidad"), envio_(std::move(envio)) {}
     std::string leer() override;
     std::string limpiar(std::string_view texto) override;
-    nucleo::Resultado<std::string> registrar(std::string_view apodo) override;
+    nucleo::Resultado<bench::comunidad::Registro> registrar(std::string_view apodo) override;
     std::string guardar(std::string_view apodo) override;
 
 private:

@@ -128,6 +128,12 @@ std::string limpiar_apodo(std::string_view texto) {
 }
 
 nucleo::Resultado<std::string> poner_apodo(supabase::Estado& envio, std::string_view texto) {
+    auto r = registrar_apodo(envio, texto);
+    if (!r) return r.error();
+    return std::move(r->apodo);
+}
+
+nucleo::Resultado<ApodoPuesto> registrar_apodo(supabase::Estado& envio, std::string_view texto) {
     auto apodo = limpiar_apodo(texto);
     if (nucleo::utf8::caracteres(apodo) < 2) return nucleo::fallo(idioma::traducir("El apodo debe tener entre 2 y 20 letras"));
     Json cuerpo = Json::object();
@@ -142,7 +148,7 @@ nucleo::Resultado<std::string> poner_apodo(supabase::Estado& envio, std::string_
             p.subir = apodo;
             guardar_pendiente(*carpeta, p);
         }
-        return apodo;
+        return ApodoPuesto{std::move(apodo), true};
     }
     if (carpeta) {
         auto p = leer_pendiente(*carpeta);
@@ -157,8 +163,8 @@ nucleo::Resultado<std::string> poner_apodo(supabase::Estado& envio, std::string_
         if (cambio) guardar_pendiente(*carpeta, p);
     }
     const auto& j = std::get<Json>(r);
-    if (j.is_string()) return j.get<std::string>();
-    return apodo;
+    if (j.is_string()) return ApodoPuesto{j.get<std::string>()};
+    return ApodoPuesto{std::move(apodo)};
 }
 
 std::string guardar_apodo_comunidad(std::string_view texto) {

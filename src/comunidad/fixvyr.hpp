@@ -56,6 +56,12 @@ std::string limpiar_apodo(std::string_view texto);
 // reach (kept as pending), or the user sentence of a refusal. The call carries `envio`'s
 // installation identifier.
 nucleo::Resultado<std::string> poner_apodo(supabase::Estado& envio, std::string_view apodo);
+// The same, saying whether the board was out of reach and the nickname waits to be sent.
+struct ApodoPuesto {
+    std::string apodo;
+    bool pendiente = false;
+};
+nucleo::Resultado<ApodoPuesto> registrar_apodo(supabase::Estado& envio, std::string_view apodo);
 
 // Stores the cleaned nickname as the community nickname and answers it.
 std::string guardar_apodo_comunidad(std::string_view apodo);

@@ -9,6 +9,7 @@
 #include "replay/directo_preparado.hpp"
 #include "replay/escena_guardar.hpp"
 #include "replay/estado.hpp"
+#include "replay/imagen_escena.hpp"
 #include "replay/obs.hpp"
 
 namespace replay {
@@ -73,6 +74,13 @@ void conectar_directo(puente::Despachador& d, std::shared_ptr<Grabador> g, std::
         auto ruta = escena::elegir_imagen(*dialogo);
         if (!ruta) return ruta.error();
         return *ruta ? Json(**ruta) : Json(nullptr);
+    });
+
+    d.asincrono("replay_directo_miniatura", [](Llamada& ll) -> Resultado<Json> {
+        auto ruta = ll.argumento<std::string>("ruta");
+        if (!ruta) return ruta.error();
+        const auto url = escena::miniatura(*ruta);
+        return url ? Json(*url) : Json(nullptr);
     });
 
     d.sincrono("replay_directo_obs", [](Llamada&) -> Resultado<Json> {

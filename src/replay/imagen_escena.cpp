@@ -118,7 +118,9 @@ std::optional<ImagenEscena> imagen_de_bytes(std::string_view bytes) {
     return premultiplicar(*p);
 }
 
-std::optional<ImagenEscena> cargar_imagen(const std::filesystem::path& ruta) {
+namespace {
+
+std::optional<std::string> leer_acotado(const std::filesystem::path& ruta) {
     std::error_code ec;
     const auto tam = std::filesystem::file_size(ruta, ec);
     if (ec || tam > kBytesImagen) return std::nullopt;
@@ -129,7 +131,28 @@ std::optional<ImagenEscena> cargar_imagen(const std::filesystem::path& ruta) {
     f.read(b.data(), static_cast<std::streamsize>(b.size()));
     if (f.bad()) return std::nullopt;
     b.resize(static_cast<std::size_t>(f.gcount()));
-    return imagen_de_bytes(b);
+    return b;
+}
+
+}  // namespace
+
+std::optional<ImagenEscena> cargar_imagen(const std::filesystem::path& ruta) {
+    const auto b = leer_acotado(ruta);
+    if (!b) return std::nullopt;
+    return imagen_de_bytes(*b);
+}
+
+std::optional<std::string> miniatura(const std::filesystem::path& ruta) {
+    const auto b = leer_acotado(ruta);
+    if (!b) return std::nullopt;
+    // The same pictures the stream takes: a GIF or AVIF the web view could show is not one of them.
+    const auto declarado = imagenes::tamano_declarado(*b);
+    if (!declarado || declarado->ancho > kLadoImagen || declarado->alto > kLadoImagen) return std::nullopt;
+    const auto reducida = imagenes::reducir_imagen_ajena(*b, kLadoMiniatura, kLadoMiniatura);
+    if (!reducida) return std::nullopt;
+    const auto tipo = imagenes::tipo_imagen(*reducida);
+    if (!tipo) return std::nullopt;
+    return imagenes::url_datos(*tipo, *reducida);
 }
 
 }  // namespace replay::escena

@@ -35,4 +35,12 @@ std::optional<ImagenEscena> imagen_de_bytes(std::string_view bytes);
 // than kBytesImagen bytes.
 std::optional<ImagenEscena> cargar_imagen(const std::filesystem::path& ruta);
 
+// The scene editor draws a chosen picture at most this large on a side.
+inline constexpr std::uint32_t kLadoMiniatura = 640;
+
+// The file's picture for the scene editor, as a data URL of a PNG (when it has alpha) or JPEG
+// within kLadoMiniatura on a side; nothing for a file the stream would not draw either (unreadable,
+// over kBytesImagen, not a PNG, JPEG or WebP, too large or damaged).
+std::optional<std::string> miniatura(const std::filesystem::path& ruta);
+
 }  // namespace replay::escena

@@ -1,4 +1,5 @@
 // The test programs' entry point.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,6 +80,11 @@ class HijosDelPrograma : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Tests point the program at their own X server or sound server through the environment.
+    // Pango loads fontconfig's configuration once per process on a thread of its own, which reads
+    // the environment while a test may be changing it; loaded here, before any thread, it is
+    // never loaded again.
+    FcInit();
     plataforma::conectar_nucleo();
     testing::InitGoogleTest(&argc, argv);
     auto& oyentes = testing::UnitTest::GetInstance()->listeners();

@@ -410,6 +410,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_directo_escenas", {{"escenas", Json::object()}}},
         {"replay_directo_general", {{"general", Json::object()}}},
         {"replay_directo_imagen", Json::object()},
+        {"replay_directo_miniatura", {{"ruta", "logo.png"}}},
         {"replay_directo_obs", Json::object()},
         {"replay_directo_obs_importar", {{"archivo", "escenas.json"}}},
         {"replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1/app"}, {"clave", "k"}, {"mbps", 6.0}}},

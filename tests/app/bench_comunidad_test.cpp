@@ -105,7 +105,7 @@ TEST_F(BenchComunidad, sin_base_ni_servidor) {
 TEST_F(BenchComunidad, apodo_se_cambia_y_se_lee) {
     EXPECT_EQ(ok("bench_apodo"), "") << "no settings file";
     tablon.responder("POST", "/rest/v1/rpc/fix_apodo", 200, "null");
-    EXPECT_EQ(ok("bench_apodo_cambiar", {{"apodo", "  Red   Fox!! "}}), "Red Fox");
+    EXPECT_EQ(ok("bench_apodo_cambiar", {{"apodo", "  Red   Fox!! "}}), (Json{{"apodo", "Red Fox"}, {"pendiente", false}}));
     EXPECT_EQ(ok("bench_apodo"), "Red Fox");
     ASSERT_EQ(tablon.cuantas(), 1u);
     EXPECT_EQ((*json::analizar(tablon.peticiones()[0].cuerpo))["p_apodo"], "Red Fox");
@@ -114,7 +114,7 @@ TEST_F(BenchComunidad, apodo_se_cambia_y_se_lee) {
     EXPECT_FALSE(corto.exito);
     EXPECT_EQ(corto.error, "El apodo debe tener entre 2 y 20 letras");
     EXPECT_EQ(ok("bench_apodo"), "Red Fox") << "a refusal stores nothing";
-    EXPECT_EQ(ok("bench_apodo_cambiar", {{"apodo", "?!"}}), "");
+    EXPECT_EQ(ok("bench_apodo_cambiar", {{"apodo", "?!"}})["apodo"], "");
     EXPECT_EQ(ok("bench_apodo"), "");
     EXPECT_EQ(tablon.cuantas(), 1u) << "clearing asks nothing of the board";
     for (const Json& malo : {Json::object(), Json{{"apodo", 5}}, Json{{"apodo", nullptr}}})
@@ -123,7 +123,7 @@ TEST_F(BenchComunidad, apodo_se_cambia_y_se_lee) {
 
 TEST_F(BenchComunidad, apodo_sin_tablon_queda_pendiente) {
     maquina.variable("KESTRUN_FIXVYR_URL", "http://127.0.0.1:1/rest/v1/");
-    EXPECT_EQ(ok("bench_apodo_cambiar", {{"apodo", "Zoë Łukasz"}}), "Zoë Łukasz");
+    EXPECT_EQ(ok("bench_apodo_cambiar", {{"apodo", "Zoë Łukasz"}}), (Json{{"apodo", "Zoë Łukasz"}, {"pendiente", true}}));
     EXPECT_EQ(ok("bench_apodo"), "Zoë Łukasz");
     EXPECT_NE(apoyo::leer(datos / "fixvyr_apodo.json").find("Zoë Łukasz"), std::string::npos);
 }

@@ -996,6 +996,8 @@ const Muestra kMuestras[] = {
     {"replay_extensiones", "replay_extensiones", "{}", Situacion::normal, elegira_carpeta_de_clips},
     {"replay_elegir_carpeta", "replay_elegir_carpeta", "{}", Situacion::normal, elegira_una_imagen},
     {"replay_directo_imagen", "replay_directo_imagen", "{}"},
+    {"replay_directo_miniatura", "replay_directo_miniatura",
+     R"({"ruta":"/home/jugador/C/Users/jugador/AppData/Roaming/com.vornelle.kestrun/replayvyr_escenas/1750000000350-0.png"})"},
     {"replay_directo_escenas", "replay_directo_escenas",
      R"({"escenas":{"version":2,"propias":[{"id":"juego","conjunto":"","base":"","nombre":"Game","vertical":false,)"
      R"("fondo":"#0d0b1a","fondo_imagen":"","elementos":[{"tipo":"pantalla","on":true,"x":0.0,"y":0.0,"ancho":1.0,)"

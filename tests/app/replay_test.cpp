@@ -14,6 +14,7 @@ extern "C" {
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/imagenes.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -502,6 +503,9 @@ TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_e
     ASSERT_TRUE(copia.is_string());
     EXPECT_EQ(fs::path(copia.get<std::string>()).parent_path(), datos / "replayvyr_escenas");
     EXPECT_EQ(apoyo::leer(copia.get<std::string>()), logo);
+    // The scene editor draws the copy it was given.
+    EXPECT_EQ(ok("replay_directo_miniatura", {{"ruta", copia}}), Json(imagenes::url_datos("image/png", logo)));
+    EXPECT_EQ(ok("replay_directo_miniatura", {{"ruta", (fotos / "falsa.png").string()}}), Json(nullptr));
     EXPECT_EQ(a->shell->dialogos.back().titulo, "Elige una imagen");
     EXPECT_EQ(a->shell->dialogos.back().extensiones, (std::vector<std::string>{"png", "jpg", "jpeg"}));
     a->shell->respuestas_dialogo.push_back(std::optional<std::string>());

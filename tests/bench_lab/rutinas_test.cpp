@@ -206,6 +206,21 @@ TEST(Rutinas, latencia_cancelada_da_0) {
     EXPECT_EQ(en_otro_hilo([&] { return latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}); }), 0.0);
 }
 
+// Pinning the caller would leave the rest of the run on one core: the memory tests' threads and a
+// tool run beside the lab inherit the caller's set.
+TEST(Rutinas, la_latencia_entre_nucleos_deja_al_llamador_donde_estaba) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "needs two processors";
+    bench::Estado b;
+    b.cancelar();
+    const auto despues = en_otro_hilo([&] {
+        const auto antes = procesadores_permitidos();
+        latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2});
+        return procesadores_permitidos() == antes;
+    });
+    ASSERT_TRUE(despues);
+    EXPECT_TRUE(*despues);
+}
+
 // The fault a latency measurement with this partner ends with ("no fault" when it returns), or
 // nothing when it hangs.
 std::optional<std::string> fallo_de_latencia(const bench::Estado& b, const Rebote& rebote) {

@@ -40,7 +40,8 @@ TEST_F(ApodoBench, se_limpia_se_registra_y_se_guarda) {
     for (const auto& c : casos) {
         auto r = bench::comunidad::cambiar_apodo(apodo, c.entrada);
         ASSERT_TRUE(r) << c.entrada << ": " << r.mensaje();
-        EXPECT_EQ(*r, c.guardado) << c.entrada;
+        EXPECT_EQ(r->apodo, c.guardado) << c.entrada;
+        EXPECT_FALSE(r->pendiente) << c.entrada;
         EXPECT_EQ(contribuir::leer_ajustes_comunidad().apodo, c.guardado) << c.entrada;
         EXPECT_EQ(enviados().back(), c.guardado) << c.entrada;
     }
@@ -49,7 +50,7 @@ TEST_F(ApodoBench, se_limpia_se_registra_y_se_guarda) {
 TEST_F(ApodoBench, la_forma_del_tablon_es_la_que_se_guarda) {
     apoyo::escribir(datos() / "bench_ajustes.json", R"({"apodo":"Viejo","enviado":"Viejo"})");
     servidor.responder("POST", "/rest/v1/rpc/fix_apodo", 200, R"("red fox")");
-    EXPECT_EQ(*bench::comunidad::cambiar_apodo(apodo, "Red Fox"), "red fox");
+    EXPECT_EQ(bench::comunidad::cambiar_apodo(apodo, "Red Fox")->apodo, "red fox");
     EXPECT_EQ(apoyo::leer(datos() / "bench_ajustes.json"), "{\n  \"apodo\": \"red fox\",\n  \"enviado\": \"Viejo\"\n}")
         << "enviado stays as it was";
 }
@@ -58,7 +59,8 @@ TEST_F(ApodoBench, solo_simbolos_lo_borra_sin_llamar) {
     apoyo::escribir(datos() / "bench_ajustes.json", R"({"apodo":"Viejo","enviado":null})");
     auto r = bench::comunidad::cambiar_apodo(apodo, " !!¿?  ");
     ASSERT_TRUE(r);
-    EXPECT_EQ(*r, "");
+    EXPECT_EQ(r->apodo, "");
+    EXPECT_FALSE(r->pendiente);
     EXPECT_EQ(servidor.cuantas(), 0u);
     EXPECT_EQ(contribuir::leer_ajustes_comunidad().apodo, "");
 }
@@ -76,7 +78,8 @@ TEST_F(ApodoBench, sin_tablon_queda_pendiente_y_se_guarda) {
     m.variable("KESTRUN_FIXVYR_URL", "http://127.0.0.1:1/rest/v1/");
     auto r = bench::comunidad::cambiar_apodo(apodo, "  Red   Fox!! ");
     ASSERT_TRUE(r) << r.mensaje();
-    EXPECT_EQ(*r, "Red Fox");
+    EXPECT_EQ(r->apodo, "Red Fox");
+    EXPECT_TRUE(r->pendiente) << "the page says it will be sent";
     EXPECT_EQ(fixvyr::leer_pendiente(datos()).subir, "Red Fox");
     EXPECT_EQ(apodo.leer(), "Red Fox");
 }

@@ -6,6 +6,7 @@
 #include "apoyo/grabador.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
+#include "nucleo/base64.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/escena.hpp"
 #include "replay/escena_guardar.hpp"
@@ -77,6 +78,48 @@ TEST(CargarImagen, archivos_reales_de_cada_clase) {
     }
     EXPECT_FALSE(es::cargar_imagen(t / "no_existe.png"));
     EXPECT_FALSE(es::cargar_imagen(t.ruta()));
+}
+
+// The editor's picture is the one the stream draws: the same files refused, a transparent one
+// kept transparent (PNG), a photo as JPEG, and a large one within the editor's 640 on its side.
+TEST(MiniaturaEditor, la_misma_foto_que_dibuja_el_directo_en_pequeno) {
+    apoyo::CarpetaTemporal t;
+    struct Caso {
+        const char* nombre;
+        std::string bytes;
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> tamano;  // nothing: no picture
+        const char* tipo = "";
+    };
+    const Caso casos[] = {
+        {"logo.png", ai::png(40, 20, true), std::pair(40u, 20u), "image/png"},
+        {"ancha.png", ai::png_rgba(4000, 100, ai::liso(4000, 100, 0x10E03080)), std::pair(640u, 16u), "image/png"},
+        {"foto.jpg", ai::jpeg(1280, 1280, 90, true), std::pair(640u, 640u), "image/jpeg"},
+        {"cortada.png", ai::png(64, 64, true, true).substr(0, 2000), std::nullopt},
+        {"cabecera_enorme.png", ai::png_que_dice(20000, 10), std::nullopt},
+        {"gif.gif", "GIF89a" + std::string(100, '\0'), std::nullopt},
+        {"texto.png", std::string(300, 'x'), std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const fs::path ruta = t / c.nombre;
+        apoyo::escribir(ruta, c.bytes);
+        const auto url = es::miniatura(ruta);
+        ASSERT_EQ(url.has_value(), c.tamano.has_value());
+        EXPECT_EQ(url.has_value(), es::cargar_imagen(ruta).has_value());
+        if (!url) continue;
+        const std::string cabeza = std::string("data:") + c.tipo + ";base64,";
+        ASSERT_TRUE(url->starts_with(cabeza)) << url->substr(0, 40);
+        const auto bytes = nucleo::decodificar_base64(std::string_view(*url).substr(cabeza.size()));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(ai::medidas(*bytes), c.tamano);
+    }
+    EXPECT_FALSE(es::miniatura(t / "no_existe.png"));
+    EXPECT_FALSE(es::miniatura(t.ruta()));
+    // One byte over the stream's bound is refused before anything is read.
+    const fs::path grande = t / "grande.png";
+    apoyo::escribir(grande, ai::png(8, 8, false));
+    fs::resize_file(grande, es::kBytesImagen + 1);
+    EXPECT_FALSE(es::miniatura(grande));
 }
 
 TEST(CargarImagen, un_lado_de_2048_no_se_toca_y_al_reducir_no_se_cuela_el_color_transparente) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
 #include "nucleo/contexto.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -16,12 +19,14 @@
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "replay/estado.hpp"
 #include "rtmp_falso.hpp"
+#include "replay_directo/pares_reales.hpp"
 
 namespace {
 
 using namespace replay::directo;
 using plataforma::prueba::Notificacion;
 using std::chrono::seconds;
+namespace fs = std::filesystem;
 
 std::shared_ptr<const std::vector<std::uint8_t>> compartidos(std::vector<std::uint8_t> d) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(d));
@@ -115,6 +120,37 @@ TEST(Publicar, un_servidor_que_cuelga_al_publicar_rechaza_la_clave_sin_reintenta
     EXPECT_EQ(d.maquina.reloj().dormido(), seconds(0));
     EXPECT_EQ(d.estado().error,
               "Twitch no acepta la clave de emisión (el servidor ha cerrado la conexión). Cópiala otra vez de su panel.");
+}
+
+// nginx's own publish check, as a server that checks keys answers a wrong one: it hangs up after
+// "publish" without a status.
+TEST(Publicar, nginx_que_niega_la_publicacion_rechaza_la_clave_sin_reintentar) {
+    if (!fs::exists("/usr/lib/nginx/modules/ngx_rtmp_module.so")) GTEST_SKIP() << "libnginx-mod-rtmp no está instalado";
+    apoyo::CarpetaTemporal t;
+    const auto puerto = pares::puerto_libre();
+    std::ofstream(t / "nginx.conf") << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\ndaemon off;\nmaster_process off;\npid "
+                                    << (t / "nginx.pid").string() << ";\nerror_log " << (t / "error.log").string()
+                                    << " info;\nevents {}\nrtmp {\n  server {\n    listen 127.0.0.1:" << puerto
+                                    << ";\n    application app {\n      live on;\n      deny publish all;\n    }\n  }\n}\n";
+    pares::Hijo nginx({"nginx", "-p", t.ruta().string(), "-c", (t / "nginx.conf").string()}, t / "salida");
+    ASSERT_TRUE(pares::esperar_escucha(puerto));
+    Directo d;
+    d.entrada.destino = DestinoRtmp{"rtmp://rtmp.test/app", "rtmp.test", "app", puerto, false};
+    d.empezar();
+    std::atomic<bool> basta{false};
+    // Frames waiting, as from a running capture: the refusal must not be taken for a stream cut.
+    std::thread feeder(apoyo::en_este_contexto([&] { alimentar(d, "avc1", basta); }));
+    ASSERT_TRUE(d.esperar_fin());
+    basta = true;
+    feeder.join();
+    EXPECT_EQ(d.maquina.reloj().dormido(), seconds(0));
+    EXPECT_EQ(d.estado().error,
+              "Twitch no acepta la clave de emisión (el servidor ha cerrado la conexión). Cópiala otra vez de su panel.");
+    EXPECT_EQ(d.estado().desde, 0);
+    const std::string registro = apoyo::leer(t / "error.log");
+    std::size_t conexiones = 0;
+    for (auto i = registro.find("client connected"); i != std::string::npos; i = registro.find("client connected", i + 1)) ++conexiones;
+    EXPECT_EQ(conexiones, 1u) << registro;
 }
 
 TEST(Publicar, un_connect_con_error_se_reintenta) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -417,6 +420,53 @@ TEST(DirectoReal, dos_receptores_dos_calidades_y_la_grabacion) {
 }  // namespace
 
 namespace {
+
+// The health line's lost frames are what the viewers miss: frames the capture never gave (three
+// in a row, then one) are counted as the gaps nginx's recording has on the stream's grid.
+TEST(DirectoReal, las_perdidas_del_resumen_son_los_huecos_que_recibe_el_servidor) {
+    Sesion s;
+    apoyo::CarpetaTemporal tmp;
+    const auto paquetes = pares::paquetes_flv(pares::flv_de_prueba(tmp.ruta(), 2));
+    const auto puerto = pares::puerto_libre();
+    auto nginx = pares::nginx_rtmp(tmp.ruta() / "nginx", puerto);
+    ASSERT_TRUE(guardar_destino("otro", "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app", "huecos", 2, "h264", "720", 30));
+    ASSERT_TRUE(empezar(s.g, {"otro"}));
+    const auto calidades = calidades_pedidas(s.g);
+    ASSERT_EQ(calidades.size(), 1u);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.g.directo_desde->load() > 0; }));
+    const std::set<int> faltan = {10, 11, 12, 40};
+    int cuadro = 0;
+    std::size_t dados = 0;
+    for (const auto& p : paquetes) {
+        if (std::holds_alternative<Sonido>(p)) {
+            repartir(s.g, std::nullopt, p);
+            continue;
+        }
+        if (std::holds_alternative<Video>(p) && faltan.count(cuadro++)) continue;
+        if (std::holds_alternative<Video>(p)) ++dados;
+        repartir(s.g, calidades[0], p);
+    }
+    const auto salidas = s.salidas();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return salidas[0]->estadisticas->enviadas.load() >= dados; }));
+    parar(s.g, std::nullopt, false);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.g.resumen_directo.bloquear()->has_value(); }));
+    const auto resumen = *s.g.resumen_directo.bloquear();
+    ASSERT_EQ(resumen->destinos.size(), 1u);
+    nginx.reset();  // nginx closes its recording
+
+    std::vector<std::int64_t> recibidos;
+    for (const auto& p : pares::paquetes_flv(tmp.ruta() / "nginx" / "grabado" / "huecos.flv"))
+        if (const auto* v = std::get_if<Video>(&p)) recibidos.push_back(v->tiempo / 10'000);
+    ASSERT_GE(recibidos.size(), 2u);
+    std::uint64_t huecos = 0;
+    for (std::size_t i = 1; i < recibidos.size(); ++i) {
+        const auto ticks = std::llround(static_cast<double>(recibidos[i] - recibidos[i - 1]) * 30 / 1000);
+        if (ticks > 1) huecos += static_cast<std::uint64_t>(ticks - 1);
+    }
+    EXPECT_EQ(huecos, faltan.size());
+    const auto perdidas = resumen->destinos[0].perdidas;
+    EXPECT_LE(std::max(perdidas, huecos) - std::min(perdidas, huecos), 1u) << perdidas << " perdidas, " << huecos << " huecos";
+}
 
 // With a 5 s delay, a stop right after the stream went in still hands ffmpeg the held part.
 TEST(DirectoReal, con_retraso_el_receptor_recibe_lo_retenido_tras_parar) {

@@ -33,7 +33,7 @@ describe("the benchmark community against the real native side", () => {
 
   it("changes the nickname and reads it back", async () => {
     expect(await invocar<string>("bench_apodo")).toBe("");
-    expect(await invocar<string>("bench_apodo_cambiar", { apodo: "  Red   Fox!! " })).toBe("Red Fox");
+    expect(await invocar("bench_apodo_cambiar", { apodo: "  Red   Fox!! " })).toEqual({ apodo: "Red Fox", pendiente: false });
     expect(await invocar<string>("bench_apodo")).toBe("Red Fox");
   });
 });

@@ -2,10 +2,10 @@
 // a server and key saved (the key never kept by the page), platforms chosen, the scene editor and
 // the chat settings. Against the native side every change is read back from the native side.
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createServer } from "node:net";
+import { connect, createServer } from "node:net";
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
@@ -34,6 +34,15 @@ const puertoLibre = () =>
       const p = (s.address() as { port: number }).port;
       s.close(() => listo(p));
     });
+  });
+
+/** Whether something accepts connections on the loopback port. */
+const escucha = (puerto: number) =>
+  new Promise<boolean>((listo) => {
+    const s = connect(puerto, "127.0.0.1", () => {
+      s.destroy();
+      listo(true);
+    }).on("error", () => listo(false));
   });
 
 /** Runs `f` with the native side capturing a virtual screen of its own. */
@@ -115,6 +124,103 @@ describe("the streaming page", () => {
       expect(a.elegidas).toEqual(["otro"]);
       expect(a.destinos.find((d) => d.id === "otro")).toMatchObject({ servidor: "rtmp://127.0.0.1:19350/app", tiene_clave: true });
       expect(JSON.stringify(a)).not.toContain("clave_del_directo");
+    }
+  });
+
+  it("keeps what was typed in the server field and the quality row, with nothing moving under the pointer", async () => {
+    const pagina = await abrirDirectos();
+    await pagina.locator('[data-pestana-directo="ajustes"]').click();
+    await pagina.locator('[data-sub-directo="conexiones"]').click();
+    await pagina.locator('[data-elegir-plataforma="otro"]').click();
+    const servidor = pagina.locator('[data-campo="servidor"]');
+    await servidor.fill("");
+    // Typed key by key, as a user types: nothing is saved half-typed.
+    await servidor.pressSequentially("rtmps://127.0.0.1:1935/app");
+    const guardados = async () => (await llamadas(pagina, "replay_directo_guardar")).filter((a) => a.plataforma === "otro").map((a) => a.servidor);
+    expect((await guardados()).filter((s) => s !== "" && s !== "rtmps://127.0.0.1:1935/app")).toEqual([]);
+    // The user moves on to the quality settings: leaving the field saves it whole.
+    await pagina.locator('[data-sub-directo="calidad"]').click();
+    await expect.poll(async () => (await guardados()).at(-1)).toBe("rtmps://127.0.0.1:1935/app");
+
+    const fila = pagina.locator('[data-calidad-plataforma="otro"]');
+    const mbps = fila.locator('[data-campo="mbps"]');
+    const lista = fila.locator('select[aria-label="Resolución"]');
+    const volver = fila.locator("[data-volver-mbps]");
+    await lista.scrollIntoViewIfNeeded();
+    const sitio = async () => JSON.stringify([await lista.boundingBox(), await volver.boundingBox(), await mbps.boundingBox()]);
+    const antes = await sitio();
+    await mbps.click();
+    await mbps.press("Control+a");
+    for (const tecla of ["7", ",", "5"]) {
+      await mbps.press(tecla);
+      expect(await sitio()).toBe(antes);
+    }
+    // The next click lands on the resolution list it was aimed at: the save as the field is left
+    // moves nothing, and "Volver a" shows in the place kept for it.
+    await lista.click();
+    await pagina.keyboard.press("Escape");
+    await expect.poll(() => volver.isVisible()).toBe(true);
+    expect(await sitio()).toBe(antes);
+    await lista.selectOption("720");
+    await expect.poll(async () => (await llamadas(pagina, "replay_directo_guardar")).at(-1)).toMatchObject({ plataforma: "otro", mbps: 7.5, resolucion: "720" });
+    expect(await mbps.inputValue()).toBe("7,5");
+    if (!NATIVO) return;
+
+    // What the native side keeps is what the page shows again after a reload.
+    const a = (await e2e.lado(pagina).invocar("replay_directo_ajustes")) as { destinos: { id: string; servidor: string; mbps: number; resolucion: string }[] };
+    expect(a.destinos.find((d) => d.id === "otro")).toMatchObject({ servidor: "rtmps://127.0.0.1:1935/app", mbps: 7.5, resolucion: "720" });
+    await pagina.reload();
+    await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
+    await pagina.locator('[data-pestana="directos"]').click();
+    await pagina.getByRole("button", { name: "Entendido" }).click();
+    await pagina.locator('[data-pestana-directo="ajustes"]').click();
+    await pagina.locator('[data-sub-directo="calidad"]').click();
+    await expect.poll(() => mbps.inputValue()).toBe("7,5");
+    expect(await lista.inputValue()).toBe("720");
+    await pagina.locator('[data-sub-directo="conexiones"]').click();
+    await pagina.locator('[data-elegir-plataforma="otro"]').click();
+    await expect.poll(() => servidor.inputValue()).toBe("rtmps://127.0.0.1:1935/app");
+  });
+
+  it.runIf(NATIVO)("a stream key the server refuses gives its sentence at once, with no summary and no recording", async () => {
+    // nginx refusing every publish, as a server checking the key does: it hangs up after "publish".
+    const puerto = await puertoLibre();
+    const carpeta = mkdtempSync(join(tmpdir(), "kestrun-rechazo-"));
+    writeFileSync(
+      join(carpeta, "nginx.conf"),
+      `load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\ndaemon off;\nmaster_process off;\npid ${carpeta}/nginx.pid;\n` +
+        `error_log ${carpeta}/error.log info;\nevents {}\nrtmp {\n  server {\n    listen 127.0.0.1:${puerto};\n` +
+        `    application app {\n      live on;\n      deny publish all;\n    }\n  }\n}\n`,
+    );
+    const nginx = spawn("nginx", ["-p", carpeta, "-c", join(carpeta, "nginx.conf")], { stdio: "ignore" });
+    try {
+      await expect.poll(() => escucha(puerto), { timeout: 30_000 }).toBe(true);
+      await conPantalla(async () => {
+        const pagina = await abrirDirectos();
+        const lado = e2e.lado(pagina);
+        await pagina.locator('[data-pestana-directo="ajustes"]').click();
+        await pagina.locator('[data-sub-directo="general"]').click();
+        await pagina.locator('.directo-fila:has(.directo-fila-titulo:text-is("Grabar el directo")) [role="switch"]').click();
+        await expect.poll(async () => ((await lado.invocar("replay_directo_ajustes")) as { general: { grabar_directo: boolean } }).general.grabar_directo).toBe(true);
+        await elegirOtroServidor(pagina, puerto);
+        const empezado = Date.now();
+        await pagina.locator("[data-empezar]").click();
+        const frase = "Otro servidor no acepta la clave de emisión (el servidor ha cerrado la conexión). Cópiala otra vez de su panel.";
+        // The sentence names the platform: the line does not name it twice.
+        await expect.poll(() => pagina.locator('[data-error-destino="otro"]').textContent().catch(() => null), { timeout: 60_000 }).toBe(frase);
+        // Refused once, not retried for seconds as a dropped connection would be.
+        expect(Date.now() - empezado).toBeLessThan(10_000);
+        await expect.poll(async () => ((await lado.invocar("replay_directo_estado")) as { activo: boolean }).activo, { timeout: 30_000 }).toBe(false);
+        expect(await pagina.locator("[data-resumen]").count()).toBe(0);
+        await pagina.screenshot({ path: captura("directo-clave-rechazada"), fullPage: true });
+        // The stream never went on air: its recording folder holds no file.
+        const ajustes = (await lado.invocar("replay_estado")) as { carpeta: string };
+        const grabaciones = join(ajustes.carpeta, "Directos", "Grabaciones");
+        expect(existsSync(grabaciones) ? readdirSync(grabaciones) : []).toEqual([]);
+      });
+    } finally {
+      nginx.kill();
+      rmSync(carpeta, { recursive: true, force: true });
     }
   });
 

@@ -245,6 +245,7 @@ export const COMANDOS = {
   "replay_directo_kick_entrar": "asincrono",
   "replay_directo_kick_salir": "asincrono",
   "replay_directo_medir_subida": "asincrono",
+  "replay_directo_miniatura": "asincrono",
   "replay_directo_obs_importar": "asincrono",
   "replay_directo_twitch_entrar": "asincrono",
   "replay_directo_twitch_salir": "asincrono",
@@ -427,7 +428,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 420;
+export const NUMERO_COMANDOS = 421;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);

@@ -304,6 +304,7 @@ export interface ComandosDeclarados {
   replay_directo_guardar: { args: { plataforma: string; servidor: string; clave?: string | null; mbps: number; formato?: string | null; resolucion?: string | null; fps?: number | null; }; respuesta: DirectoPreparado };
   replay_directo_imagen: { args: Record<string, never>; respuesta: string | null };
   replay_directo_medir_subida: { args: Record<string, never>; respuesta: number };
+  replay_directo_miniatura: { args: { ruta: string; }; respuesta: string | null };
   replay_directo_obs: { args: Record<string, never>; respuesta: { archivo: string; nombre: string; escenas: number; }[] };
   replay_directo_obs_importar: { args: { archivo: string; }; respuesta: { vista: DirectoPreparado; escenas: number; fuentes: number; fallos: unknown[]; avisos: unknown[]; } };
   replay_directo_parar: { args: { plataforma?: string | null; }; respuesta: null };
@@ -400,7 +401,7 @@ export interface ComandosDeclarados {
   red_parar: { args: Record<string, never>; respuesta: null };
   sensores_avanzados_quitar: { args: Record<string, never>; respuesta: EstadoSensores };
   bench_apodo: { args: Record<string, never>; respuesta: string };
-  bench_apodo_cambiar: { args: { apodo: string; }; respuesta: string };
+  bench_apodo_cambiar: { args: { apodo: string; }; respuesta: { apodo: string; pendiente: boolean; } };
   bench_cancelar: { args: Record<string, never>; respuesta: null };
   bench_comunidad: { args: Record<string, never>; respuesta: { ve: boolean; hay: boolean; version_cpu: number | null; version_gpu: number | null; filas: unknown[]; lab: unknown[]; version_lab: number | null; } };
   bench_duracion: { args: Record<string, never>; respuesta: [number, number] };
@@ -560,7 +561,7 @@ export interface EventosDeclarados {
   socialvyr: null;
 }
 
-export const NUMERO_DECLARADOS = 420;
+export const NUMERO_DECLARADOS = 421;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -1486,6 +1487,10 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     args: { c: "objeto", campos: [] },
     respuesta: { c: "real" },
   },
+  replay_directo_miniatura: {
+    args: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
+  },
   replay_directo_obs: {
     args: { c: "objeto", campos: [] },
     respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "archivo", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "escenas", forma: { c: "entero" } }] }] },
@@ -1872,7 +1877,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   bench_apodo_cambiar: {
     args: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }] },
-    respuesta: { c: "texto" },
+    respuesta: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }, { clave: "pendiente", forma: { c: "logico" } }] },
   },
   bench_cancelar: {
     args: { c: "objeto", campos: [] },

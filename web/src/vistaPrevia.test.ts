@@ -215,7 +215,7 @@ describe("preview actions the native side refuses or rewrites", () => {
   ])("keep the nickname %j as %j", async (dado, guardado) => {
     vi.resetModules();
     const { manejadoresEjemplo } = await import("./vistaPrevia");
-    expect(await manejadoresEjemplo.bench_apodo_cambiar({ apodo: dado })).toBe(guardado);
+    expect(await manejadoresEjemplo.bench_apodo_cambiar({ apodo: dado })).toEqual({ apodo: guardado, pendiente: false });
     expect(await manejadoresEjemplo.bench_apodo({})).toBe(guardado);
   });
 

@@ -139,7 +139,7 @@ export const manejadoresBench: Record<string, Manejador> = {
     const apodo = limpiarApodo(String(a.apodo ?? ""));
     if (apodo !== "" && [...apodo].length < 2) throw traducir("El apodo debe tener entre 2 y 20 letras");
     apodoEjemplo = apodo;
-    return apodo;
+    return { apodo, pendiente: false };
   },
   bench_comunidad: () => structuredClone(MUESTRAS.bench_comunidad),
   // Saved where the recorded dialog chose, under the name the page gave.

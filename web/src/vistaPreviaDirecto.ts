@@ -142,6 +142,8 @@ export const manejadoresDirecto: Record<string, Manejador> = {
   replay_directo_chat: () => ({ ...structuredClone(grabadas.replay_directo_chat), chat: structuredClone(actual().escenas.chat) }),
   // The picture the native side's dialog was answered with, copied among the scenes' pictures.
   replay_directo_imagen: () => grabadas.replay_directo_imagen,
+  // That copy's picture; any other file is one the native side would not have drawn either.
+  replay_directo_miniatura: (a) => (a.ruta === grabadas.replay_directo_imagen ? grabadas.replay_directo_miniatura : null),
   replay_directo_obs: () => structuredClone(grabadas.replay_directo_obs),
   // The preview lists no OBS collection; an import asked for all the same brings the native side's
   // recorded one, and its scenes join the set.

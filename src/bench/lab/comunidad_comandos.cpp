@@ -6,14 +6,16 @@
 
 namespace bench::comunidad {
 
-nucleo::Resultado<std::string> cambiar_apodo(Apodo& apodo, std::string_view texto) {
+void to_json(Json& j, const Registro& r) { j = Json{{"apodo", r.apodo}, {"pendiente", r.pendiente}}; }
+
+nucleo::Resultado<Registro> cambiar_apodo(Apodo& apodo, std::string_view texto) {
     const std::string limpio = apodo.limpiar(texto);
     // Nothing left clears the nickname; the board keeps no empty name, so it is not told.
-    if (limpio.empty()) return apodo.guardar("");
+    if (limpio.empty()) return Registro{apodo.guardar("")};
     // A packaged installation would store without asking the board; this build never is one.
     auto registrado = apodo.registrar(limpio);
     if (!registrado) return registrado.error();
-    return apodo.guardar(*registrado);
+    return Registro{apodo.guardar(registrado->apodo), registrado->pendiente};
 }
 
 void conectar_comunidad(puente::Despachador& d, puente::Conexiones& c, VecinosComunidad v) {
@@ -34,9 +36,9 @@ void conectar_comunidad(puente::Despachador& d, puente::Conexiones& c, VecinosCo
     d.asincrono("bench_apodo_cambiar", [apodo = v.apodo](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto texto = ll.argumento<std::string>("apodo");
         if (!texto) return texto.error();
-        auto r = nucleo::lanzar_con_respuesta<std::string>(
+        auto r = nucleo::lanzar_con_respuesta<Registro>(
                      "bench_apodo_cambiar",
-                     [apodo, t = *texto]() -> nucleo::Resultado<std::string> { return cambiar_apodo(*apodo, t); },
+                     [apodo, t = *texto]() -> nucleo::Resultado<Registro> { return cambiar_apodo(*apodo, t); },
                      idioma::traducir("La tarea se interrumpió"))
                      .get();
         if (!r) return r.error();

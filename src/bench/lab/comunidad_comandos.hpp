@@ -7,11 +7,19 @@
 #include <string_view>
 
 #include "bench/lab/hall.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 
 namespace bench::comunidad {
+
+// A nickname as stored, and whether the board was out of reach so that it waits to be sent.
+struct Registro {
+    std::string apodo;
+    bool pendiente = false;
+};
+void to_json(Json& j, const Registro& r);
 
 class Apodo {
 public:
@@ -22,13 +30,13 @@ public:
     virtual std::string limpiar(std::string_view texto) = 0;
     // Registers it with the board: the board's form, the cleaned one when the board is out of
     // reach (kept to send later), or the refusal's sentence.
-    virtual nucleo::Resultado<std::string> registrar(std::string_view apodo) = 0;
+    virtual nucleo::Resultado<Registro> registrar(std::string_view apodo) = 0;
     // Stores it as the community nickname (cleaned again) and answers what was stored.
     virtual std::string guardar(std::string_view apodo) = 0;
 };
 
 // `bench_apodo_cambiar`: clean, register unless empty, store; a refusal stores nothing.
-nucleo::Resultado<std::string> cambiar_apodo(Apodo& apodo, std::string_view texto);
+nucleo::Resultado<Registro> cambiar_apodo(Apodo& apodo, std::string_view texto);
 
 struct VecinosComunidad {
     std::shared_ptr<CopiaDelHall> hall;

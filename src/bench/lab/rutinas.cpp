@@ -202,15 +202,19 @@ double latencia_entre_nucleos(const Estado& b, const Afinidad& a, const Afinidad
                 if (!en_barrera) barrera.arrive_and_drop();
             }
         });
-        try {
-            fijar_primer_logico(a.grupo, a.mascara);
-            barrera.arrive_and_wait();
-            if (!caido.load()) r = medir_latencia(b, contador, caido);
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        // On every way out: the partner spins until it sees this, and the join below waits for it.
-        fin.store(true);
+        // The measuring side has a thread of its own too: pinning the caller would leave it, and
+        // every thread it starts later, on one core (the memory tests, a peer run beside the lab).
+        std::jthread medidor([&] {
+            try {
+                fijar_primer_logico(a.grupo, a.mascara);
+                barrera.arrive_and_wait();
+                if (!caido.load()) r = medir_latencia(b, contador, caido);
+            } catch (...) {
+                fallo = std::current_exception();
+            }
+            // On every way out: the partner spins until it sees this, and the joins below wait for it.
+            fin.store(true);
+        });
     }
     if (fallo_otro) std::rethrow_exception(fallo_otro);
     if (fallo) std::rethrow_exception(fallo);

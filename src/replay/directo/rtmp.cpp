@@ -477,7 +477,13 @@ std::optional<FalloRtmp> esperar_publicacion(ConexionRtmp& c) {
         if (!v) continue;
         const auto code = codigo_estado(*v);
         if (!code) continue;
-        if (code->find("Publish.Start") != std::string::npos) return std::nullopt;
+        if (code->find("Publish.Start") != std::string::npos) {
+            // nginx says the publish started before its access check runs, and a refused key
+            // then gets the connection closed at once: one read's wait tells the two apart
+            // before anything counts as on the air (and a refusal as a cut, retried forever).
+            if (auto r = recibir(c, 16 * 1024); !r) return FalloRtmp{r.mensaje(), r.mensaje() == cerrada()};
+            return std::nullopt;
+        }
         for (const char* no : {"BadName", "Failed", "Rejected", "Denied"})
             if (code->find(no) != std::string::npos) return FalloRtmp{ocultar_clave(*code, c.clave), true};
     }

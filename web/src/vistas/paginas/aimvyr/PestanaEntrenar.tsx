@@ -292,7 +292,7 @@ export function PestanaEntrenar({
     const empezado = empezarModos();
     try {
       const puesto = await invocar("bench_apodo_cambiar", { apodo: texto.trim().slice(0, 20) });
-      if (hall) setHall({ ...hall, apodo: puesto, elegido: true });
+      if (hall) setHall({ ...hall, apodo: puesto.apodo, elegido: true });
     } catch {
       if (hall) setHall({ ...hall, apodo: texto.trim(), elegido: true });
     }

@@ -203,7 +203,7 @@ export function PestanaHall({
                 value={apodo}
                 data-campo="apodo-hall"
                 onChange={(e) => setApodo(e.target.value)}
-                onBlur={() => void invocar("bench_apodo_cambiar", { apodo: apodo.trim().slice(0, 20) }).then((a) => setHall({ ...hall, apodo: a, elegido: true }), () => {})}
+                onBlur={() => void invocar("bench_apodo_cambiar", { apodo: apodo.trim().slice(0, 20) }).then((a) => setHall({ ...hall, apodo: a.apodo, elegido: true }), () => {})}
               />
             </div>
             <p className="texto-tenue" data-comparte="si">

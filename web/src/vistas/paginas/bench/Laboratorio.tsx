@@ -193,6 +193,8 @@ function Comunidad() {
   const [apodo, setApodo] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [errorApodo, setErrorApodo] = useState<string | null>(null);
+  // Offline the nickname is kept and sent once the board can be reached.
+  const [apodoPendiente, setApodoPendiente] = useState(false);
   useEffect(() => {
     invocar("bench_apodo").then(setApodo, (e) => setErrorApodo(textoDeError(e)));
   }, []);
@@ -229,15 +231,24 @@ function Comunidad() {
               invocar("bench_apodo_cambiar", { apodo: e.target.value }).then(
                 (a) => {
                   setErrorApodo(null);
-                  setApodo(a);
+                  setApodoPendiente(a.pendiente);
+                  setApodo(a.apodo);
                 },
-                (err) => setErrorApodo(textoDeError(err)),
+                (err) => {
+                  setApodoPendiente(false);
+                  setErrorApodo(textoDeError(err));
+                },
               );
             }}
           />
         </label>
       )}
       {errorApodo && <p style={{ color: AMARILLO }} data-prueba="error-apodo">{errorApodo}</p>}
+      {apodoPendiente && !errorApodo && (
+        <p className="texto-tenue" data-prueba="apodo-pendiente">
+          {traducir("No hay conexión: tu apodo se ha guardado y se enviará en cuanto se pueda.")}
+        </p>
+      )}
       {error && <p style={{ color: AMARILLO }} data-prueba="error-comunidad">{error}</p>}
       {hall &&
         (filas.length === 0 ? (

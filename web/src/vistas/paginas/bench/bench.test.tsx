@@ -521,6 +521,35 @@ describe("the community on the page", () => {
   });
 });
 
+describe("the nickname on the page", () => {
+  it("says an offline change will be sent later, and says nothing once the board took it", async () => {
+    let pendiente = true;
+    const llamadas = await abrir({
+      bench_apodo: () => "Ana",
+      bench_comunidad: () => ({ ve: true, hay: false, version_cpu: null, version_gpu: null, filas: [], lab: [] }),
+      bench_apodo_cambiar: (a) => ({ apodo: String(a.apodo).trim(), pendiente }),
+    });
+    await pulsar(boton("Ver el salón de la fama"));
+    const cambiar = async (texto: string) => {
+      const campo = await esperar(() => document.querySelector<HTMLInputElement>(".bench-apodo")!);
+      await escribir(campo, texto);
+      await act(async () => {
+        campo.dispatchEvent(new FocusEvent("focusout", { bubbles: true }));
+      });
+      await asentar();
+    };
+    const aviso = () => document.querySelector('[data-prueba="apodo-pendiente"]');
+    await cambiar("Red Fox");
+    await esperar(() => expect(aviso()?.textContent).toContain("se enviará en cuanto se pueda"));
+    expect(llamadas("bench_apodo_cambiar")).toEqual([{ apodo: "Red Fox" }]);
+    expect(document.querySelector<HTMLInputElement>(".bench-apodo")!.value).toBe("Red Fox");
+    pendiente = false;
+    await cambiar("Blue Fox");
+    await esperar(() => expect(llamadas("bench_apodo_cambiar")).toHaveLength(2));
+    expect(aviso()).toBeNull();
+  });
+});
+
 describe("the stress test on the page", () => {
   async function abrirEstres(respuestas: Parameters<typeof instalarPuenteFalso>[0] = {}) {
     const llamadas = await abrir(respuestas);

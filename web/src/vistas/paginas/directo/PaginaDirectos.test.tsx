@@ -262,6 +262,41 @@ describe("the scene editor", () => {
     expect(c.querySelector("[data-importar-obs]")).toBeNull();
   });
 
+  it("draws the chosen pictures, not an icon, placed as the stream places them", async () => {
+    const p = grabado();
+    const escena = p.escenas.propias[0];
+    const foto = "data:image/png;base64,iVBORw0KGgo=";
+    const fondo = "data:image/jpeg;base64,/9j/4AAQ";
+    escena.fondo_imagen = "/datos/fondo.jpg";
+    const base = { ...escena.elementos[0], x: 0, y: 0, ancho: 0.2, alto: 0.2, recorte: [0, 0, 0, 0] };
+    escena.elementos = [
+      { ...base, tipo: "imagen", imagen: "/datos/logo.png" },
+      { ...base, tipo: "imagen", imagen: "/datos/rota.png", x: 0.5 },
+      { ...base, tipo: "imagen", imagen: "/datos/logo.png", y: 0.5 },
+    ];
+    const miniaturas: Record<string, string | null> = { "/datos/logo.png": foto, "/datos/fondo.jpg": fondo, "/datos/rota.png": null };
+    const c = await abrir({ replay_directo_miniatura: (a) => miniaturas[String(a.ruta)] }, p);
+    await esperar(() => expect(c.querySelector('[data-caja="0"] img')).not.toBeNull());
+    // Each file is read once, however many boxes show it.
+    expect(llamadas("replay_directo_miniatura").map((a) => a.ruta).sort()).toEqual(["/datos/fondo.jpg", "/datos/logo.png", "/datos/rota.png"]);
+    expect(c.querySelector<HTMLElement>("[data-lienzo]")!.style.background).toContain(fondo);
+    // A picture the stream cannot draw keeps its icon.
+    expect(c.querySelector('[data-caja="1"] img')).toBeNull();
+    expect(c.querySelector('[data-caja="1"] .boceto-icono')).not.toBeNull();
+
+    // A 200×100 picture in a box of 3.2 by 1.8 (a fifth of 16:9): full width, centred upright.
+    const img = c.querySelector<HTMLImageElement>('[data-caja="0"] img')!;
+    expect(img.getAttribute("src")).toBe(foto);
+    Object.defineProperty(img, "naturalWidth", { value: 200 });
+    Object.defineProperty(img, "naturalHeight", { value: 100 });
+    await act(async () => img.dispatchEvent(new Event("load")));
+    const forma = c.querySelector<HTMLElement>('[data-caja="0"] [data-foto]')!;
+    expect(forma.style.width).toBe("100%");
+    expect(parseFloat(forma.style.top)).toBeCloseTo((100 * 0.1) / 1.8, 6);
+    expect(parseFloat(forma.style.height)).toBeCloseTo((100 * 1.6) / 1.8, 6);
+    expect(forma.querySelector("img")!.getAttribute("src")).toBe(foto);
+  });
+
   it("stores the pause card's countdown limited to 120 minutes", async () => {
     const c = await abrir();
     await pulsar(c.querySelector('[data-escena="vuelvo"]'));

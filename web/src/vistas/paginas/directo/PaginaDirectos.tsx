@@ -462,8 +462,9 @@ function TarjetaDirecto(
       {estado?.destinos
         .filter((x) => !x.activo && x.error)
         .map((x) => (
-          <div key={x.id} className="texto-error">
-            {x.nombre}: {x.error}
+          <div key={x.id} className="texto-error" data-error-destino={x.id}>
+            {/* A sentence that names the platform itself is not named twice. */}
+            {x.error?.startsWith(x.nombre) ? x.error : `${x.nombre}: ${x.error}`}
           </div>
         ))}
 

@@ -7,6 +7,7 @@ import {
   colocar,
   combinaciones,
   elegirConjunto,
+  encajeImagen,
   escenaVista,
   estirarCaja,
   mbpsDeCampoDirecto,
@@ -217,6 +218,26 @@ describe("boxes on the canvas", () => {
   ])("quick placement $donde", ({ donde, desde, esperado }) => {
     const r = colocar(desde, donde);
     for (const k of ["x", "y", "ancho", "alto"] as const) expect(r[k]).toBeCloseTo(esperado[k], 9);
+  });
+
+  // As the stream draws a picture: whole after its crop and centred; `foto` is the whole picture's
+  // place in the shown part, so a crop puts the cut part outside it.
+  it.each([
+    { caso: "wide in a square", w: 200, h: 100, caja: [100, 100], recorte: [0, 0, 0, 0], forma: [0, 0.25, 1, 0.5], foto: [0, 0, 1, 1] },
+    { caso: "tall in a wide box", w: 100, h: 400, caja: [160, 90], recorte: [0, 0, 0, 0], forma: [0.4296875, 0, 0.140625, 1], foto: [0, 0, 1, 1] },
+    { caso: "left half cut away", w: 200, h: 100, caja: [100, 100], recorte: [0.5, 0, 0, 0], forma: [0, 0, 1, 1], foto: [-1, 0, 2, 1] },
+    { caso: "a quarter off every side", w: 100, h: 100, caja: [50, 100], recorte: [0.25, 0.25, 0.25, 0.25], forma: [0, 0.25, 1, 0.5], foto: [-0.5, -0.5, 2, 2] },
+  ])("a picture $caso", ({ w, h, caja, recorte, forma, foto }) => {
+    const r = encajeImagen(w, h, caja[0], caja[1], recorte)!;
+    const k = ["x", "y", "ancho", "alto"] as const;
+    k.forEach((c, i) => expect(r.forma[c]).toBeCloseTo(forma[i], 9));
+    k.forEach((c, i) => expect(r.foto[c]).toBeCloseTo(foto[i], 9));
+  });
+
+  it("draws nothing when the crop leaves nothing or the box has no size", () => {
+    expect(encajeImagen(100, 100, 50, 50, [0.5, 0, 0.5, 0])).toBeNull();
+    expect(encajeImagen(100, 100, 0, 50, [0, 0, 0, 0])).toBeNull();
+    expect(encajeImagen(0, 100, 50, 50, [0, 0, 0, 0])).toBeNull();
   });
 });
 

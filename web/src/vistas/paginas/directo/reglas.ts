@@ -351,6 +351,33 @@ export const ETIQUETA_TIPO: Record<TipoElemento, string> = {
   vuelvo: "Ahora vuelvo",
 };
 
+export interface Tramo {
+  x: number;
+  y: number;
+  ancho: number;
+  alto: number;
+}
+
+/**
+ * Where a w×h picture lands in a box of anchoPx×altoPx, as the stream draws it: after its crop
+ * (left, top, right, bottom fractions cut away) the picture is whole and centred. `forma` is the
+ * part that shows, in fractions of the box; `foto` is the whole picture's place, in fractions of
+ * `forma`. Nothing when the crop leaves nothing.
+ */
+export function encajeImagen(w: number, h: number, anchoPx: number, altoPx: number, recorte: readonly number[]): { forma: Tramo; foto: Tramo } | null {
+  const [iz = 0, ar = 0, de = 0, ab = 0] = recorte;
+  const a = (1 - iz - de) * w;
+  const c = (1 - ar - ab) * h;
+  if (!(a > 0) || !(c > 0) || !(anchoPx > 0) || !(altoPx > 0)) return null;
+  const escala = Math.min(anchoPx / a, altoPx / c);
+  const fw = a * escala;
+  const fh = c * escala;
+  return {
+    forma: { x: (anchoPx - fw) / 2 / anchoPx, y: (altoPx - fh) / 2 / altoPx, ancho: fw / anchoPx, alto: fh / altoPx },
+    foto: { x: (-iz * w * escala) / fw, y: (-ar * h * escala) / fh, ancho: (w * escala) / fw, alto: (h * escala) / fh },
+  };
+}
+
 export const ICONO_TIPO: Record<TipoElemento, string> = {
   pantalla: "▭",
   camara: "◉",
