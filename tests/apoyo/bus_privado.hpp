@@ -1,7 +1,12 @@
 #pragma once
-// What a test's fake D-Bus service does on a private bus: connect to it, take its well-known name
-// there, and serve from a thread of its own.
+// A private bus of a test's own, and what a test's fake D-Bus service does on it: connect to it,
+// take its well-known name there, and serve from a thread of its own.
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,7 +15,47 @@
 #include <string>
 #include <thread>
 
+#include "apoyo/hijo.hpp"
+
 namespace apoyo {
+
+// A session bus of the test's own; its address comes back on the daemon's standard output. Not
+// GLib's test bus: that one forks a copy of the whole test program to watch it, and the copy ends
+// through exit(), where the leak checker, finding none of the program's threads in it, reports
+// what those threads keep as leaked. The daemon ends with the thread that started it instead.
+class BusPrivado {
+public:
+    BusPrivado() {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        const pid_t padre = ::getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != padre) _exit(1);
+            dup2(p[1], STDOUT_FILENO);
+            int nulo = open("/dev/null", O_WRONLY);
+            dup2(nulo, STDERR_FILENO);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--print-address", "--nofork",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(p[1]);
+        pollfd pf{p[0], POLLIN, 0};
+        char c = 0;
+        // A loaded machine may take long to start it; the bound only ends a daemon that never does.
+        while (::poll(&pf, 1, 60000) > 0 && read(p[0], &c, 1) == 1 && c != '\n') direccion_ += c;
+        close(p[0]);
+    }
+    ~BusPrivado() { apoyo::terminar_hijo(pid_); }
+    BusPrivado(const BusPrivado&) = delete;
+    BusPrivado& operator=(const BusPrivado&) = delete;
+    const std::string& direccion() const { return direccion_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string direccion_;
+};
 
 inline GDBusConnection* conectar_bus(const std::string& direccion, GError** error) {
     return g_dbus_connection_new_for_address_sync(

@@ -20,9 +20,11 @@ public:
     // path; `nombre`: the bus name it takes, waited for (real time, bounded) before the
     // constructor returns; `parametros`: the template's parameters as JSON text, when it has any.
     MockDbus(const char* plantilla, const char* nombre, const std::string& parametros = {}) : nombre_(nombre) {
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
-        direccion_ = g_test_dbus_get_bus_address(bus_);
+        direccion_ = bus_.direccion();
+        if (direccion_.empty()) {
+            ADD_FAILURE() << "dbus-daemon did not start";
+            return;
+        }
         gchar** entorno = g_environ_setenv(g_get_environ(), "DBUS_SESSION_BUS_ADDRESS", direccion_.c_str(), TRUE);
         const gchar* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--session", "-t", plantilla,
                                parametros.empty() ? nullptr : "-p", parametros.c_str(), nullptr};
@@ -47,8 +49,6 @@ public:
             ::waitpid(pid_, &estado, 0);
             g_spawn_close_pid(pid_);
         }
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
     }
     MockDbus(const MockDbus&) = delete;
     MockDbus& operator=(const MockDbus&) = delete;
@@ -131,7 +131,7 @@ private:
     }
 
     const char* nombre_;
-    GTestDBus* bus_ = nullptr;
+    BusPrivado bus_;
     std::string direccion_;
     GPid pid_{};
     bool lanzado_ = false;

@@ -24,39 +24,6 @@
 
 namespace apoyo {
 
-// A session bus of the test's own; its address comes back on the daemon's standard output.
-class BusPrivado {
-public:
-    BusPrivado() {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(p[1], STDOUT_FILENO);
-            int nulo = open("/dev/null", O_WRONLY);
-            dup2(nulo, STDERR_FILENO);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--print-address", "--nofork",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(p[1]);
-        pollfd pf{p[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&pf, 1, 10000) > 0 && read(p[0], &c, 1) == 1 && c != '\n') direccion_ += c;
-        close(p[0]);
-    }
-    ~BusPrivado() {
-        apoyo::terminar_hijo(pid_);
-    }
-    BusPrivado(const BusPrivado&) = delete;
-    BusPrivado& operator=(const BusPrivado&) = delete;
-    const std::string& direccion() const { return direccion_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string direccion_;
-};
-
 struct Recibida {
     std::string aplicacion, titulo, cuerpo;
     std::uint32_t reemplaza = 0;

@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 class MirillaArranque : public ::testing::Test {
 protected:
     plataforma::prueba::Maquina m;
+    // A private X server outlives the application: a shortcut keeper that finds its server gone
+    // connects again, and must not find another test's server under the same display number.
+    std::optional<apoyo_x11::Xvfb> servidor;
     std::optional<apoyo::AplicacionPrueba> a;
     std::string idioma_antes = idioma::codigo_actual();
 
@@ -109,7 +112,7 @@ TEST_F(MirillaArranque, los_rechazos_de_un_codigo_en_la_lengua_de_la_pagina) {
 // let go for other programs when nothing wants it.
 TEST_F(MirillaArranque, el_atajo_en_un_servidor_x_real) {
     if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xdotool")) GTEST_SKIP() << "no Xvfb/xdotool";
-    apoyo_x11::Xvfb x;
+    auto& x = servidor.emplace();
     ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
     const std::string pulsar = "DISPLAY=" + x.nombre() + " xdotool key ctrl+alt+x";
     plataforma::fijar_teclas_globales(plataforma::teclas_x11(x.nombre()));

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -105,6 +106,15 @@ TEST(Calculo, numeros_y_nulos_de_las_lineas) {
     EXPECT_EQ(calculo::numero(0.0004, 3), "0.000");
     EXPECT_EQ(calculo::numero_o_null(std::nullopt, 2), "null");
     EXPECT_EQ(calculo::numero_o_null(1.5, 1), "1.5");
+    // A rate keeps three significant digits below 1: a software card under load measures a few
+    // thousandths of a TFLOPS, which two decimals would report as nothing.
+    const struct {
+        double x;
+        int decimales;
+        const char* texto;
+    } medidas[] = {{36.812, 2, "36.81"}, {0.0041234, 2, "0.00412"}, {0.5, 2, "0.500"}, {0.0004, 3, "0.000400"},
+                   {0, 2, "0.00"}, {1e-20, 2, "0.000000000000"}, {std::nan(""), 1, "0.0"}};
+    for (const auto& m : medidas) EXPECT_EQ(calculo::medida(m.x, m.decimales), m.texto) << m.x;
     EXPECT_EQ(calculo::entero_o_null(std::nullopt), "null");
     EXPECT_EQ(calculo::entero_o_null(8192), "8192");
     EXPECT_EQ(calculo::pares_curva({}), "[]");

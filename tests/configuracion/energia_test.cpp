@@ -53,9 +53,7 @@ public:
     std::optional<std::string> rechazo;  // an order answered with this D-Bus error
 
     LogindFalso() {
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
-        direccion_ = g_test_dbus_get_bus_address(bus_);
+        direccion_ = bus_.direccion();
         bucle_.emplace(direccion_, "org.freedesktop.login1", kXml, [this](GDBusConnection* c, GDBusNodeInfo* info) {
             GDBusInterfaceVTable tabla{&LogindFalso::al_llamar, nullptr, nullptr, {}};
             g_dbus_connection_register_object(c, "/org/freedesktop/login1", info->interfaces[0], &tabla, this, nullptr,
@@ -64,8 +62,6 @@ public:
     }
     ~LogindFalso() {
         bucle_.reset();
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
     }
     const std::string& direccion() const { return direccion_; }
     std::vector<std::string> ordenes() {
@@ -100,7 +96,7 @@ private:
         g_dbus_method_invocation_return_value(inv, nullptr);
     }
 
-    GTestDBus* bus_ = nullptr;
+    apoyo::BusPrivado bus_;
     std::string direccion_;
     std::mutex m_;
     std::vector<std::string> ordenes_;

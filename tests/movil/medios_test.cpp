@@ -90,16 +90,14 @@ TEST_F(Reproductor, la_lectura_dice_que_suena_por_donde_va_y_cuanto_dura) {
 }
 
 TEST(Medios, sin_reproductores_nada_lo_toma) {
-    GTestDBus* b = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(b);
-    auto m = plataforma::medios_mpris(g_test_dbus_get_bus_address(b));
+    apoyo::BusPrivado b;
+    ASSERT_FALSE(b.direccion().empty()) << "dbus-daemon did not start";
+    auto m = plataforma::medios_mpris(b.direccion());
     EXPECT_FALSE(tomado(m->alternar()));
     EXPECT_FALSE(tomado(m->saltar(10s)));
     auto r = m->leer();
     EXPECT_TRUE(r && !*r);
     m.reset();
-    g_test_dbus_down(b);
-    g_object_unref(b);
 }
 
 // A player that never answers ends the call at its limit; nobody took the order.

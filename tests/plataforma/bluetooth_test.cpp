@@ -22,9 +22,7 @@ using plataforma::DispositivoBluetooth;
 class BluezFalso {
 public:
     explicit BluezFalso(std::string objetos, bool tomar_nombre = true) : objetos_(std::move(objetos)) {
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
-        direccion_ = g_test_dbus_get_bus_address(bus_);
+        direccion_ = bus_.direccion();
         bucle_.emplace(direccion_, tomar_nombre ? "org.bluez" : nullptr, kXml, [this](GDBusConnection* c, GDBusNodeInfo* info) {
             GDBusInterfaceVTable tabla{&BluezFalso::al_llamar, nullptr, nullptr, {}};
             g_dbus_connection_register_object(c, "/", info->interfaces[0], &tabla, this, nullptr, nullptr);
@@ -32,8 +30,6 @@ public:
     }
     ~BluezFalso() {
         bucle_.reset();
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
     }
     const std::string& direccion() const { return direccion_; }
     int llamadas() {
@@ -58,7 +54,7 @@ private:
     }
 
     std::string objetos_;
-    GTestDBus* bus_ = nullptr;
+    apoyo::BusPrivado bus_;
     std::string direccion_;
     std::mutex m_;
     int llamadas_ = 0;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -177,6 +178,77 @@ TEST(TeclasX11, soltar_los_modificadores_antes_que_la_tecla_no_convierte_la_sigu
         ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() >= static_cast<std::size_t>(i); })) << "press " << i;
     }
     EXPECT_EQ(p.ids(), (std::vector<int>{5, 5}));
+}
+
+// X drops a client's grabs with its connection: a server that restarts (a user's session, a
+// display that went away for a moment) must find the shortcuts taken again, heard by the same
+// listener, without anyone registering them anew.
+TEST(TeclasX11, tras_reiniciarse_el_servidor_los_atajos_se_toman_de_nuevo) {
+    if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    auto primero = apoyo_x11::xvfb_de_numero_alto();
+    ASSERT_FALSE(primero->nombre().empty()) << "Xvfb did not start";
+    const int numero = primero->numero();
+    const std::string nombre = primero->nombre();
+
+    auto t = teclas_x11(nombre);
+    ASSERT_EQ(t->registrar(3, 3, 'K').toma, Toma::aceptado);
+    ASSERT_EQ(t->registrar(4, 3, 'J').toma, Toma::aceptado);
+    Pulsaciones p;
+    std::stop_source parada;
+    auto fin = std::async(std::launch::async, [&] { return bool(t->escuchar(parada.get_token(), std::ref(p))); });
+    struct Parar {
+        std::stop_source& s;
+        ~Parar() { s.request_stop(); }
+    } parar{parada};
+    {
+        Teclado teclado(nombre);
+        ASSERT_TRUE(teclado.listo());
+        teclado.combinacion(XK_k);
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() == 1; }));
+    }
+
+    primero.reset();
+    Xvfb segundo(numero);
+    ASSERT_EQ(segundo.nombre(), nombre) << "the same display again";
+    Teclado teclado(nombre);
+    ASSERT_TRUE(teclado.listo());
+    // Presses made before the keys are taken again reach nobody: press until one is heard.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        teclado.combinacion(XK_j);
+        return p.ids().size() >= 2;
+    })) << "the listener never took the keys again on the new server";
+    EXPECT_EQ(p.ids()[1], 4);
+    auto otro = teclas_x11(nombre);
+    EXPECT_EQ(otro->registrar(1, 3, 'K').toma, Toma::rechazado) << "Ctrl+Alt+K is ours again";
+    // Let go on the new connection, the key is free for others.
+    t->soltar(3);
+    EXPECT_EQ(otro->registrar(1, 3, 'K').toma, Toma::aceptado);
+    otro->soltar(1);
+
+    parada.request_stop();
+    ASSERT_EQ(fin.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(fin.get());
+}
+
+// A registration made while the server is away says there is no display; once it is back, the
+// next one connects again rather than answering from the broken connection for good.
+TEST(TeclasX11, registrar_tras_un_corte_abre_otra_conexion) {
+    if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    auto primero = apoyo_x11::xvfb_de_numero_alto();
+    ASSERT_FALSE(primero->nombre().empty()) << "Xvfb did not start";
+    const int numero = primero->numero();
+    const std::string nombre = primero->nombre();
+    auto t = teclas_x11(nombre);
+    ASSERT_EQ(t->registrar(3, 3, 'K').toma, Toma::aceptado);
+    primero.reset();
+    EXPECT_EQ(t->registrar(4, 3, 'J').toma, Toma::sin_pantalla) << "the server is gone";
+
+    Xvfb segundo(numero);
+    ASSERT_EQ(segundo.nombre(), nombre);
+    EXPECT_EQ(t->registrar(4, 3, 'J').toma, Toma::aceptado);
+    auto otro = teclas_x11(nombre);
+    EXPECT_EQ(otro->registrar(1, 3, 'J').toma, Toma::rechazado);
+    EXPECT_EQ(otro->registrar(2, 3, 'K').toma, Toma::rechazado) << "the key kept from before is taken again too";
 }
 
 TEST(TeclasX11, la_escucha_duerme_y_una_parada_la_termina_enseguida) {

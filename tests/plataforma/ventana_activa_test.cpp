@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,12 +177,7 @@ TEST(VentanaActivaX11, responde_el_pid_solo_de_una_ventana_activa_a_pantalla_com
 
 TEST(VentanaActivaX11, vuelve_a_conectar_cuando_el_servidor_se_reinicia) {
     if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
-    // A display far above the ones other servers take first (the lowest free one, or 99 and up
-    // for xvfb-run), so none of the tests running beside this one takes it while it is free.
-    std::mt19937 azar{std::random_device{}()};
-    std::unique_ptr<apoyo_x11::Xvfb> primero;
-    for (int i = 0; i < 20 && (!primero || primero->nombre().empty()); ++i)
-        primero = std::make_unique<apoyo_x11::Xvfb>(std::uniform_int_distribution<int>(1000, 30000)(azar));
+    auto primero = apoyo_x11::xvfb_de_numero_alto();
     ASSERT_FALSE(primero->nombre().empty()) << "Xvfb did not start";
     const int numero = primero->numero();
     const std::string nombre = primero->nombre();

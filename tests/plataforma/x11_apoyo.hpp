@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ public:
         const std::string programa = con_randr ? "Xtigervnc" : "Xvfb";
         std::vector<std::string> args = {programa};
         if (numero) args.push_back(":" + std::to_string(*numero));
+        // An X server resets when its last client leaves, and drops the clients that connected
+        // meanwhile: a test's short-lived probe (xwininfo, xdotool) leaving just as the program
+        // under test connects would cut the program's connection.
+        args.emplace_back("-noreset");
         if (con_randr) {
             const std::string t = tamano;
             const auto x2 = t.rfind('x');
@@ -87,6 +93,17 @@ private:
     int numero_ = -1;
     std::string nombre_;
 };
+
+// A server on a display far above the ones other servers take first (the lowest free one, or 99
+// and up for xvfb-run), so that none of the tests running beside one that stops and starts it
+// again on the same number takes it while it is free. Empty name when none started.
+inline std::unique_ptr<Xvfb> xvfb_de_numero_alto() {
+    std::mt19937 azar{std::random_device{}()};
+    std::unique_ptr<Xvfb> x;
+    for (int i = 0; i < 20 && (!x || x->nombre().empty()); ++i)
+        x = std::make_unique<Xvfb>(std::uniform_int_distribution<int>(1000, 30000)(azar));
+    return x;
+}
 
 // A window manager on a test's server: minimising, restoring and activating windows is its work.
 class Openbox {

@@ -184,14 +184,14 @@ TEST_F(Firewalld, una_interfaz_sin_zona_va_a_la_zona_por_defecto_y_un_rechazo_se
 }
 
 TEST_F(Firewalld, sin_firewalld_en_el_bus_todo_pasa) {
-    GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus);
-    plataforma::fijar_cortafuegos(plataforma::cortafuegos_firewalld(g_test_dbus_get_bus_address(bus)));
-    EXPECT_TRUE(tvvyr::abrir_cortafuegos(kAberturas, false).ok());
-    EXPECT_EQ(*tvvyr::panel("cortafuegos", kAberturas), true);
-    plataforma::fijar_cortafuegos(nullptr);
-    g_test_dbus_down(bus);
-    g_object_unref(bus);
+    {
+        apoyo::BusPrivado bus;
+        ASSERT_FALSE(bus.direccion().empty()) << "dbus-daemon did not start";
+        plataforma::fijar_cortafuegos(plataforma::cortafuegos_firewalld(bus.direccion()));
+        EXPECT_TRUE(tvvyr::abrir_cortafuegos(kAberturas, false).ok());
+        EXPECT_EQ(*tvvyr::panel("cortafuegos", kAberturas), true);
+        plataforma::fijar_cortafuegos(nullptr);
+    }
     // No bus at all: nothing filters either.
     plataforma::fijar_cortafuegos(plataforma::cortafuegos_firewalld("unix:path=/no/existe/bus"));
     EXPECT_TRUE(tvvyr::abrir_cortafuegos(kAberturas, false).ok());

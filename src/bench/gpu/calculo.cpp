@@ -160,6 +160,12 @@ std::string numero(double x, int decimales) {
     return fmt::format("{:.{}f}", x, decimales);
 }
 
+std::string medida(double x, int decimales) {
+    if (std::isfinite(x) && x > 0 && x < 1)
+        decimales = std::clamp(2 - static_cast<int>(std::floor(std::log10(x))), decimales, 12);
+    return numero(x, decimales);
+}
+
 std::string numero_o_null(std::optional<double> x, int decimales) {
     return x && std::isfinite(*x) ? numero(*x, decimales) : "null";
 }
@@ -188,7 +194,7 @@ std::string linea_calculo(const Medidas& m) {
     return fmt::format(
         "{{\"calculo\":{{\"lectura\":{},\"escritura\":{},\"copia\":{},\"errores_vram\":{},\"tflops\":{},"
         "\"subida\":{},\"bajada\":{},\"visible_mb\":{},\"vram_mb\":{},\"bloque_mb\":{},\"curva\":{}}}}}",
-        numero(m.lectura, 2), numero(m.escritura, 2), numero(m.copia, 2), m.errores_vram, numero(m.tflops, 3),
+        numero(m.lectura, 2), numero(m.escritura, 2), numero(m.copia, 2), m.errores_vram, medida(m.tflops, 3),
         numero_o_null(m.subida, 2), numero_o_null(m.bajada, 2), entero_o_null(m.visible_mb), entero_o_null(m.vram_mb),
         m.bloque_mb, pares_curva(m.curva));
 }

@@ -63,6 +63,9 @@ std::uint64_t sumar_contadores(const std::vector<std::uint8_t>& bytes);
 // `x` with exactly `decimales` digits after the point.
 std::string numero(double x, int decimales);
 std::string numero_o_null(std::optional<double> x, int decimales);
+// A rate with at least `decimales` digits after the point, and more below 1 so that three
+// significant digits remain: a slow card's 0.004 TFLOPS is not reported as none at all.
+std::string medida(double x, int decimales);
 std::string entero_o_null(std::optional<std::uint64_t> x);
 // [[KiB, ns], ...], the latency in its shortest form (412.3, or 412 when whole).
 std::string pares_curva(const std::vector<std::pair<std::uint64_t, double>>& curva);

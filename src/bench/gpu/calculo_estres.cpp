@@ -101,7 +101,7 @@ nucleo::Resultado<void> memoria(Gpu& gpu, const Tamanos& dados, const Memorias& 
         errores += sumar_contadores(lectura->leer());
         if (marcha.toca_informe())
             imprimir_linea(fmt::format("{{\"estres\":{{\"seg\":{},\"errores\":{},\"gb\":{},\"gbs\":{}}}}}", marcha.seg(),
-                                       errores, numero(gb, 2), numero(gb * 2 * 1.073741824 / std::max(pasada, 1e-6), 1)));
+                                       errores, numero(gb, 2), medida(gb * 2 * 1.073741824 / std::max(pasada, 1e-6), 1)));
     }
 }
 
@@ -134,7 +134,7 @@ nucleo::Resultado<void> aritmetica(Gpu& gpu, const std::vector<std::string>& arg
         }
         if (marcha.toca_informe())
             imprimir_linea(fmt::format("{{\"estres\":{{\"seg\":{},\"errores\":{},\"tflops\":{}}}}}", marcha.seg(), errores,
-                                       numero(flops / std::max(pasada, 1e-9) / 1e12, 2)));
+                                       medida(flops / std::max(pasada, 1e-9) / 1e12, 2)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -16,6 +17,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/descriptor.hpp"
+#include "nucleo/diag.hpp"
 #include "plataforma/instancia.hpp"
 #include "plataforma/linux/xcb.hpp"
 #include "plataforma/linux/teclas_vk.hpp"
@@ -44,6 +46,7 @@ std::uint16_t mods_x(std::uint32_t mods) {
 }
 
 struct Agarre {
+    std::uint32_t sym = 0;  // the key as the keyboard names it: a new server may map it elsewhere
     xcb_keycode_t codigo = 0;
     std::uint16_t mods = 0;
     bool abajo = false;  // pressed and not yet released: further presses are repeats
@@ -55,6 +58,7 @@ public:
         : pantalla_(std::move(pantalla)), despertador_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~TeclasX11() override {
         if (c_) xcb_disconnect(c_);
+        for (xcb_connection_t* c : retiradas_) xcb_disconnect(c);
         if (despertador_ >= 0) ::close(despertador_);
     }
 
@@ -67,33 +71,23 @@ public:
     }
 
     RespuestaToma registrar_sin_cerrojo(int id, std::uint32_t mods, std::uint32_t tecla) {
-        if (auto fallo = conectar()) return {Toma::sin_pantalla, *fallo};
-        soltar_sin_cerrojo(id);
         auto sym = linux_vk::keysym_de(tecla);
-        if (!sym || mods >= 16)
-            return {Toma::rechazado, fmt::format("atajo no admitido (mods {}, tecla {})", mods, tecla)};
-        auto codigo = codigo_de(*sym);
-        if (!codigo) return {Toma::rechazado, fmt::format("el teclado no tiene la tecla {}", tecla)};
-        const std::uint16_t m = mods_x(mods);
-        std::vector<std::uint16_t> hechos;
-        std::optional<std::string> fallo;
-        for (std::uint16_t extra : kIgnorados) {
-            auto cookie = xcb_grab_key_checked(c_, 1, raiz_, m | extra, *codigo, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-            if (xcb_generic_error_t* e = xcb_request_check(c_, cookie)) {
-                fallo = e->error_code == kBadAccess ? "otro programa tiene ese atajo"
-                                                    : fmt::format("error X {}", e->error_code);
-                std::free(e);
-                break;
-            }
-            hechos.push_back(extra);
+        const bool admitido = sym && mods < 16;
+        // A connection is found broken only when it is used: the first request after a server
+        // went away fails, and is made once more on a new connection.
+        for (int intento = 0;; ++intento) {
+            if (auto fallo = conectar()) return {Toma::sin_pantalla, *fallo};
+            soltar_sin_cerrojo(id);
+            if (!admitido) return {Toma::rechazado, fmt::format("atajo no admitido (mods {}, tecla {})", mods, tecla)};
+            auto codigo = codigo_de(*sym);
+            std::optional<std::string> fallo;
+            if (!codigo) fallo = fmt::format("el teclado no tiene la tecla {}", tecla);
+            else fallo = agarrar(*codigo, mods_x(mods));
+            if (fallo && xcb_connection_has_error(c_) && intento == 0) continue;
+            if (fallo) return {Toma::rechazado, *fallo};
+            agarres_[id] = Agarre{*sym, *codigo, mods_x(mods), false};
+            return {Toma::aceptado, {}};
         }
-        if (fallo || xcb_connection_has_error(c_)) {
-            for (std::uint16_t extra : hechos) xcb_ungrab_key(c_, *codigo, raiz_, m | extra);
-            xcb_flush(c_);
-            return {Toma::rechazado, fallo.value_or("la conexión con la pantalla se cortó")};
-        }
-        agarres_[id] = Agarre{*codigo, m, false};
-        return {Toma::aceptado, {}};
     }
 
     void soltar(int id) override {
@@ -103,22 +97,42 @@ public:
 
     nucleo::Resultado<void> escuchar(std::stop_token parada, const std::function<void(int)>& pulsado) override {
         xcb_connection_t* c = nullptr;
+        std::uint64_t generacion = 0;
         {
             std::lock_guard g(m_);
             if (auto fallo = conectar()) return nucleo::fallo(*fallo);
             c = c_;
+            generacion = generacion_;
+            ++oyentes_;
         }
+        struct Salida {
+            TeclasX11& t;
+            ~Salida() {
+                std::lock_guard g(t.m_);
+                --t.oyentes_;
+                t.liberar_retiradas();
+            }
+        } salida{*this};
         // The stop has its own descriptor: a second listener on this object (two application
         // objects in one process) drains the shared one and would leave this one asleep.
         const nucleo::Descriptor aviso(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (despertador_ < 0 || !aviso.valido()) return nucleo::fallo("no puedo crear el aviso de parada");
         const int aviso_parada = aviso.get();
-        const int fd = xcb_get_file_descriptor(c);
         std::stop_callback al_parar(parada, [aviso_parada] {
             const std::uint64_t uno = 1;
             [[maybe_unused]] auto escrito = ::write(aviso_parada, &uno, sizeof uno);
         });
         while (!parada.stop_requested()) {
+            {
+                // Another thread may have found the connection cut and opened a new one.
+                std::lock_guard g(m_);
+                if (generacion != generacion_ && c_) {
+                    c = c_;
+                    generacion = generacion_;
+                    liberar_retiradas(1);
+                }
+            }
+            const int fd = xcb_get_file_descriptor(c);
             // Another thread's reply wait may already have queued events: drain before waiting.
             xcb_generic_event_t* ev = xcb_poll_for_event(c);
             while (ev) {
@@ -134,7 +148,12 @@ public:
                 if (id) pulsado(*id);
                 ev = siguiente;
             }
-            if (xcb_connection_has_error(c)) return nucleo::fallo("la conexión con la pantalla se cortó");
+            if (xcb_connection_has_error(c)) {
+                // The server restarted, or the connection broke: the shortcuts are taken again on
+                // a new one as soon as the display answers, rather than lost until the next start.
+                if (!volver_a_conectar(c, generacion, parada, aviso_parada)) break;
+                continue;
+            }
             // Asleep until the display sends something, a stop is asked, or a request made on
             // another thread may have queued events that the socket will not announce again.
             std::array<pollfd, 3> p{pollfd{fd, POLLIN, 0}, pollfd{despertador_, POLLIN, 0}, pollfd{aviso_parada, POLLIN, 0}};
@@ -149,11 +168,44 @@ public:
     }
 
 private:
-    // Nothing when connected; otherwise why not.
+    // After the listener's connection broke: true once a new one is in `c`, false on a stop. The
+    // display is asked again every second meanwhile, and at once when a registration wakes it.
+    bool volver_a_conectar(xcb_connection_t*& c, std::uint64_t& generacion, std::stop_token& parada, int aviso_parada) {
+        bool avisado = false;
+        while (!parada.stop_requested()) {
+            {
+                std::lock_guard g(m_);
+                if (generacion == generacion_) {
+                    if (auto fallo = conectar(); fallo && !avisado) {
+                        nucleo::diag("atajos", "la pantalla X no contesta, vuelvo a probar: {}", *fallo);
+                        avisado = true;
+                    }
+                }
+                if (generacion != generacion_ && c_) {
+                    c = c_;
+                    generacion = generacion_;
+                    liberar_retiradas(1);
+                    return true;
+                }
+            }
+            std::array<pollfd, 2> p{pollfd{despertador_, POLLIN, 0}, pollfd{aviso_parada, POLLIN, 0}};
+            if (::poll(p.data(), p.size(), 1000) < 0 && errno != EINTR) return false;
+            if (p[0].revents & POLLIN) {
+                std::uint64_t n = 0;
+                [[maybe_unused]] auto leido = ::read(despertador_, &n, sizeof n);
+            }
+        }
+        return false;
+    }
+
+    // Nothing when connected; otherwise why not. A connection that broke is put aside and a new
+    // one opened, with every shortcut still kept taken again on it: X drops a client's grabs with
+    // the client, and a user whose server restarted would otherwise be left without shortcuts.
     std::optional<std::string> conectar() {
         if (c_) {
-            if (xcb_connection_has_error(c_)) return "la conexión con la pantalla se cortó";
-            return std::nullopt;
+            if (!xcb_connection_has_error(c_)) return std::nullopt;
+            retirar(c_);
+            c_ = nullptr;
         }
         const char* nombre = pantalla_.empty() ? nullptr : pantalla_.c_str();
         if (!nombre && !std::getenv("DISPLAY")) return "no hay pantalla X (DISPLAY vacío)";
@@ -171,7 +223,58 @@ private:
         }
         raiz_ = it.data->root;
         c_ = c;
+        ++generacion_;
+        for (auto a = agarres_.begin(); a != agarres_.end();) {
+            auto codigo = codigo_de(a->second.sym);
+            std::optional<std::string> fallo = codigo ? agarrar(*codigo, a->second.mods)
+                                                      : std::optional<std::string>("el teclado no tiene esa tecla");
+            if (fallo) {
+                nucleo::diag("atajos", "el atajo {} no se pudo tomar de nuevo: {}", a->first, *fallo);
+                a = agarres_.erase(a);
+                continue;
+            }
+            a->second.codigo = *codigo;
+            a->second.abajo = false;
+            ++a;
+        }
+        despertar();
         return std::nullopt;
+    }
+
+    // Grabs the key under every combination of the ignored modifiers, or none of them; why not.
+    std::optional<std::string> agarrar(xcb_keycode_t codigo, std::uint16_t m) {
+        std::vector<std::uint16_t> hechos;
+        std::optional<std::string> fallo;
+        for (std::uint16_t extra : kIgnorados) {
+            auto cookie = xcb_grab_key_checked(c_, 1, raiz_, m | extra, codigo, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* e = xcb_request_check(c_, cookie)) {
+                fallo = e->error_code == kBadAccess ? "otro programa tiene ese atajo"
+                                                    : fmt::format("error X {}", e->error_code);
+                std::free(e);
+                break;
+            }
+            hechos.push_back(extra);
+        }
+        if (fallo || xcb_connection_has_error(c_)) {
+            for (std::uint16_t extra : hechos) xcb_ungrab_key(c_, codigo, raiz_, m | extra);
+            xcb_flush(c_);
+            return fallo.value_or("la conexión con la pantalla se cortó");
+        }
+        return std::nullopt;
+    }
+
+    // A broken connection whose socket may still be open: the server keeps a client's grabs while
+    // it is, so it is shut down at once. A listener may still hold it: freed once none does.
+    void retirar(xcb_connection_t* c) {
+        ::shutdown(xcb_get_file_descriptor(c), SHUT_RDWR);
+        retiradas_.push_back(c);
+        liberar_retiradas();
+    }
+    // `propios`: the listeners that are asking, and hold none of them any more.
+    void liberar_retiradas(int propios = 0) {
+        if (oyentes_ > propios) return;
+        for (xcb_connection_t* c : retiradas_) xcb_disconnect(c);
+        retiradas_.clear();
     }
 
     std::optional<xcb_keycode_t> codigo_de(std::uint32_t sym) {
@@ -203,11 +306,17 @@ private:
     void soltar_sin_cerrojo(int id) {
         auto it = agarres_.find(id);
         if (it == agarres_.end()) return;
-        if (c_) {
-            for (std::uint16_t extra : kIgnorados) xcb_ungrab_key(c_, it->second.codigo, raiz_, it->second.mods | extra);
-            xcb_flush(c_);
-        }
+        const Agarre a = it->second;
         agarres_.erase(it);
+        if (!c_) return;
+        if (xcb_connection_has_error(c_)) {
+            // Ungrabbing on a broken connection does nothing: the server lets go of its grabs
+            // when it is closed, and the others are taken again on a new one.
+            conectar();
+            return;
+        }
+        for (std::uint16_t extra : kIgnorados) xcb_ungrab_key(c_, a.codigo, raiz_, a.mods | extra);
+        xcb_flush(c_);
     }
 
     // Without detectable auto-repeat, X sends every repeat as a release and a press with the same
@@ -252,6 +361,9 @@ private:
     xcb_window_t raiz_ = 0;
     std::map<int, Agarre> agarres_;
     int despertador_ = -1;  // eventfd: wakes the listener
+    std::uint64_t generacion_ = 0;  // counts the connections opened: a listener moves to a new one
+    int oyentes_ = 0;
+    std::vector<xcb_connection_t*> retiradas_;
 };
 
 constinit Instancia<TeclasGlobales> instancia_teclas([] { return teclas_x11(); });
