@@ -404,7 +404,8 @@ void Aplicacion::conectar_areas() {
                          hud::Vecinos{configuracion_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), en_vivo_,
                                       std::make_shared<adaptadores::PrincipalParaHud>(*this), baterias_,
                                       std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_), juego_para_hud_});
-    mirilla_ = mirilla::conectar(d, c, std::make_shared<adaptadores::JuegoParaMirilla>(*this));
+    mirilla_ = mirilla::conectar(d, c, std::make_shared<adaptadores::JuegoParaMirilla>(*this),
+                                 [ajustes = configuracion_] { configuracion::avisar_atajos(*ajustes); });
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,

@@ -72,23 +72,31 @@ void probar(Estado& e, std::optional<Mirilla> m) {
     e.cambiada.store(true, std::memory_order_release);
 }
 
-void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e) {
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::function<void()> uso_cambiado) {
+    const auto avisar = [uso_cambiado] {
+        if (uso_cambiado) uso_cambiado();
+    };
     using puente::Llamada;
     using R = nucleo::Resultado<Json>;
     d.sincrono("mirilla_estado", [](Llamada&) -> R { return escribir_config(leer_config()); });
-    d.sincrono("mirilla_guardar", [e](Llamada& ll) -> R {
+    d.sincrono("mirilla_guardar", [e, avisar](Llamada& ll) -> R {
         auto m = ll.argumento<Mirilla>("mirilla");
         if (!m) return m.error();
         auto activa = ll.argumento<bool>("activa");
         if (!activa) return activa.error();
         auto juegos = ll.opcional<std::vector<std::string>>("juegos");
         if (!juegos) return juegos.error();
-        return escribir_config(guardar_cambios(*e, *m, *activa, std::move(*juegos)));
+        auto r = guardar_cambios(*e, *m, *activa, std::move(*juegos));
+        if (r) avisar();
+        return escribir_config(r);
     });
-    d.sincrono("mirilla_probar", [e](Llamada& ll) -> R {
+    d.sincrono("mirilla_probar", [e, avisar](Llamada& ll) -> R {
         auto m = ll.opcional<Mirilla>("mirilla");
         if (!m) return m.error();
         probar(*e, std::move(*m));
+        // The keeper asks whether the preview still wants the shortcut; the overlay thread may
+        // not see a change of its own (a preview while the main window is hidden shows nothing).
+        avisar();
         return Json(nullptr);
     });
     d.sincrono("mirilla_guardar_nombre", [](Llamada& ll) -> R {

@@ -2,6 +2,7 @@
 // The crosshair's commands: its settings, the preview, the crosshairs saved by name and replaced,
 // share codes and Counter-Strike 2's own crosshair.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ nucleo::Resultado<Ajustes> borrar(std::string_view lista, std::uint64_t indice);
 nucleo::Resultado<Ajustes> renombrar(std::string_view lista, std::uint64_t indice, std::string_view nombre);
 void probar(Estado& e, std::optional<Mirilla> m);
 
-void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e);
+// `uso_cambiado` wakes the shortcut's keeper when a preview or the settings change whether the
+// crosshair's shortcut is wanted.
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::function<void()> uso_cambiado = {});
 
 }  // namespace mirilla

@@ -8,13 +8,14 @@
 
 namespace mirilla {
 
-std::shared_ptr<Area> conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> entorno) {
+std::shared_ptr<Area> conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> entorno,
+                               std::function<void()> uso_cambiado) {
     if (!entorno) throw std::logic_error("the crosshair receives no surroundings");
     c.anotar("mirilla", "entorno", entorno);
     auto a = std::make_shared<Area>();
     a->estado = std::make_shared<Estado>();
     a->entorno = std::move(entorno);
-    registrar_comandos(d, a->estado);
+    registrar_comandos(d, a->estado, std::move(uso_cambiado));
     return a;
 }
 

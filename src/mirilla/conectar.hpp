@@ -22,7 +22,9 @@ struct Area {
 };
 
 // Registers the `mirilla_*` commands and notes what the area receives (required).
-std::shared_ptr<Area> conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> entorno);
+// `uso_cambiado` wakes its shortcut's keeper.
+std::shared_ptr<Area> conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> entorno,
+                               std::function<void()> uso_cambiado);
 
 // The crosshair overlay of this application, until `parada`; `capas` is what the overlays share,
 // `uso_cambiado` wakes its shortcut's keeper.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,10 +32,12 @@ protected:
     plataforma::prueba::Maquina m;
     std::shared_ptr<mirilla::Estado> estado = std::make_shared<mirilla::Estado>();
     std::string idioma_antes = idioma::codigo_actual();
+    // Times the shortcut's keeper was woken.
+    std::atomic<int> avisos{0};
 
     void SetUp() override {
         fs::create_directories(*nucleo::carpeta_datos());
-        mirilla::registrar_comandos(d, estado);
+        mirilla::registrar_comandos(d, estado, [this] { ++avisos; });
         estado->cambiada = false;
         idioma::poner_idioma("es");
     }
@@ -64,6 +67,7 @@ TEST_F(ComandosMirilla, estado_y_guardar_responden_el_registro_escrito) {
     EXPECT_EQ(e["juegos"], nullptr) << "absent: every game";
     EXPECT_EQ(e["mirilla"]["grosor"], 4);
     EXPECT_TRUE(estado->cambiada.load());
+    EXPECT_EQ(avisos.load(), 1) << "switching the crosshair on or off changes whether its shortcut is wanted";
     EXPECT_EQ(ok("mirilla_estado"), e);
     const Json con_juegos = ok("mirilla_guardar", {{"mirilla", con_grosor(4)}, {"activa", false}, {"juegos", {"a", "b"}}});
     EXPECT_EQ(con_juegos["juegos"], Json({"a", "b"}));
@@ -148,6 +152,7 @@ TEST_F(ComandosMirilla, un_fallo_al_escribir_llega_traducido) {
     EXPECT_NE(en, "no se pudo guardar");
     EXPECT_FALSE(en.empty());
     EXPECT_FALSE(estado->cambiada.load()) << "a failed save raises nothing";
+    EXPECT_EQ(avisos.load(), 0) << "nor wakes the shortcut's keeper";
     EXPECT_FALSE(fs::exists(*mirilla::ruta_config())) << "no half-written file";
 }
 
@@ -156,8 +161,12 @@ TEST_F(ComandosMirilla, probar_pone_y_quita_la_vista_previa) {
     ASSERT_TRUE(estado->prueba.bloquear()->has_value());
     EXPECT_EQ((*estado->prueba.bloquear())->grosor, 9u);
     EXPECT_TRUE(estado->cambiada.exchange(false));
+    EXPECT_EQ(avisos.load(), 1) << "the keeper takes the shortcut for the preview";
     ok("mirilla_probar", {{"mirilla", nullptr}});
     EXPECT_FALSE(estado->prueba.bloquear()->has_value());
+    // The overlay's thread may see no change of its own (the main window hidden, no game): the
+    // keeper is woken to let the shortcut go all the same.
+    EXPECT_EQ(avisos.load(), 2);
     ok("mirilla_probar", {{"mirilla", con_grosor(9)}});
     ok("mirilla_probar");
     EXPECT_FALSE(estado->prueba.bloquear()->has_value()) << "absent is none too";
