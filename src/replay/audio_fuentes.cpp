@@ -73,6 +73,32 @@ void anadir_muestras(std::vector<LineaSonido>& lineas, std::uint32_t pid, std::i
     anadir_a_linea(*it, tiempo, bloque);
 }
 
+std::int64_t RelojBloques::tiempo(std::uint32_t cuadros, std::optional<std::int64_t> retraso, std::int64_t leido,
+                                  std::int64_t inicio) {
+    const std::int64_t medido = (retraso ? leido - *retraso : leido) - inicio;
+    const std::int64_t d = siguiente_ ? medido - *siguiente_ : 0;
+    if (!siguiente_ || std::llabs(d) > kSalto) {
+        siguiente_ = medido;
+        lado_ = 0;
+    } else if (std::llabs(d) <= kTolerancia) {
+        lado_ = 0;
+    } else if (const int lado = d > 0 ? 1 : -1; lado != lado_) {
+        lado_ = lado;
+        lado_desde_ = leido;
+        mas_cerca_ = d;
+    } else {
+        if (std::llabs(d) < std::llabs(mas_cerca_)) mas_cerca_ = d;
+        // By the measure closest to the stream: what is left beyond it may still be jitter.
+        if (leido - lado_desde_ >= kFirme) {
+            *siguiente_ += mas_cerca_;
+            lado_ = 0;
+        }
+    }
+    const std::int64_t t = *siguiente_;
+    *siguiente_ += static_cast<std::int64_t>(cuadros) * kTicksSegundo / kFrecuencia;
+    return t;
+}
+
 void FundidoMicro::aplicar(std::span<float> bloque, bool silenciado) {
     const float objetivo = silenciado ? 0.0f : 1.0f;
     if (!silenciado && ganancia == 1.0f) return;
@@ -154,24 +180,6 @@ std::vector<float> a_flotantes(const plataforma::BloqueSonido& b) {
     return f;
 }
 
-// Where each block of one stream starts on the capture's timeline. The server's timing (the moment
-// the block's first frame was captured, or else the moment it was read) jitters with the size of
-// the bursts the server delivers; a stream is continuous, so a block within that jitter of where
-// the previous one ended is placed right there, and only a real jump moves the stream.
-class RelojBloques {
-public:
-    std::int64_t tiempo(const plataforma::BloqueSonido& b, std::int64_t leido, std::int64_t inicio) {
-        const std::int64_t medido = (b.retraso ? leido - *b.retraso : leido) - inicio;
-        const std::int64_t t = siguiente_ && std::llabs(medido - *siguiente_) <= kDeriva ? *siguiente_ : medido;
-        siguiente_ = t + static_cast<std::int64_t>(b.cuadros) * kTicksSegundo / kFrecuencia;
-        return t;
-    }
-
-private:
-    static constexpr std::int64_t kDeriva = 10'000'000;  // 1 s
-    std::optional<std::int64_t> siguiente_;
-};
-
 class Destino {
 public:
     // A microphone opened while muted starts silent, without a fade.
@@ -214,7 +222,7 @@ nucleo::Resultado<void> capturar_micro(const PeticionFuente& p, plataforma::Soni
         const std::int64_t leido = tiempo_mf();
         for (const auto& b : *bloques) {
             auto f = a_flotantes(b);
-            destino.escribir(0, reloj.tiempo(b, leido, p.inicio), f);
+            destino.escribir(0, reloj.tiempo(b.cuadros, b.retraso, leido, p.inicio), f);
         }
     }
     return {};
@@ -283,7 +291,7 @@ nucleo::Resultado<void> capturar_proceso(const PeticionFuente& p, plataforma::So
             const std::int64_t leido = tiempo_mf();
             for (const auto& b : *bloques) {
                 auto f = a_flotantes(b);
-                destino.escribir(it->second.pid, it->second.reloj.tiempo(b, leido, p.inicio), f);
+                destino.escribir(it->second.pid, it->second.reloj.tiempo(b.cuadros, b.retraso, leido, p.inicio), f);
             }
             ++it;
         }

@@ -56,6 +56,29 @@ void anadir_a_linea(LineaSonido& l, std::int64_t tiempo, std::span<const float> 
 void anadir_muestras(std::vector<LineaSonido>& lineas, std::uint32_t pid, std::int64_t tiempo,
                      std::span<const float> bloque);
 
+// Where each block of one stream starts on the capture's timeline. The server's timing (the moment
+// the block's first frame was captured, or else the moment it was read) jitters with the size of
+// the bursts the server delivers; a stream is continuous, so a block within that jitter of where
+// the previous one ended is placed right there. A stream whose timing stays on one side of that
+// for half a second has really moved (the first reads' latency was wrong, or the player lost
+// time), and the stream moves with it: kept on its first reads' estimate, a whole stream's sound
+// would stay as far off its picture as that estimate was, from start to end.
+class RelojBloques {
+public:
+    // `leido`: when the block was read, on tiempo_mf's clock; `retraso`: the server's 100 ns from
+    // the block's first frame to that read, if it gave one.
+    std::int64_t tiempo(std::uint32_t cuadros, std::optional<std::int64_t> retraso, std::int64_t leido, std::int64_t inicio);
+
+private:
+    static constexpr std::int64_t kSalto = 10'000'000;     // 1 s: beyond it, the stream starts again there
+    static constexpr std::int64_t kTolerancia = 200'000;  // 20 ms of the server's jitter
+    static constexpr std::int64_t kFirme = 5'000'000;     // 500 ms on one side moves the stream
+    std::optional<std::int64_t> siguiente_;
+    int lado_ = 0;                // the side the measures have kept to, 0 within the jitter
+    std::int64_t lado_desde_ = 0;  // the read since which they have
+    std::int64_t mas_cerca_ = 0;   // the measure of that side closest to the stream
+};
+
 // The microphone's mute gain: while the mute flag is set it fades to 0 over 480 frames (10 ms),
 // and back to 1 when it clears; at rest at 1 the block is untouched.
 struct FundidoMicro {

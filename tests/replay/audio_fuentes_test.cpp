@@ -2,7 +2,10 @@
 // the processes that own sound sessions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <numeric>
+#include <optional>
 
 #include "replay/audio_fuentes.hpp"
 
@@ -67,6 +70,55 @@ TEST(FuentesAudio, colocar_un_bloque_respecto_al_final_de_la_linea) {
         }
         if (!reinicio) EXPECT_EQ(l.muestras[0], -1.0f) << "the line's own sound stays";
     }
+}
+
+// A stream read every 10 ms in blocks of 480 frames, scripted by the true start of each block and
+// the error in the latency the server reports for it (positive: it says the block is older than it
+// is). Where the clock places each block, against the truth.
+TEST(FuentesAudio, un_flujo_sigue_su_cuenta_y_solo_se_mueve_si_el_servidor_se_queda_de_un_lado) {
+    struct Caso {
+        const char* que;
+        std::function<std::int64_t(int)> verdad_ms;  // true start of block i
+        std::function<std::int64_t(int)> error_ms;   // error of its reported latency
+        int firme_desde;  // from this block on, every block lands within 20 ms of its truth
+        bool continuo;    // every block right where the one before ended
+    };
+    const auto seguido = [](int i) { return std::int64_t{i} * 10; };
+    const Caso casos[] = {
+        {"the server's jitter: the stream keeps its own count", seguido,
+         [](int i) { return std::int64_t{i % 3 == 0 ? 8 : i % 3 == 1 ? -8 : 0}; }, 0, true},
+        {"a burst read late now and then is not a move", seguido,
+         [](int i) { return std::int64_t{i % 30 == 29 ? -60 : 0}; }, 0, true},
+        // What a freshly connected monitor stream reported with the window shown: the first reads
+        // said 240 ms more than the truth, down to it within 0.6 s. Kept on the first estimate, the
+        // whole stream's sound went out 240 ms before its picture.
+        {"a start whose latency was over-reported moves to the truth", seguido,
+         [](int i) { return i < 60 ? 240 - std::int64_t{i} * 4 : std::int64_t{0}; }, 110, false},
+        {"a start placed late moves back", seguido, [](int i) { return i < 20 ? std::int64_t{-100} : std::int64_t{0}; }, 75,
+         false},
+        {"the player lost 150 ms: the sound after it keeps its time",
+         [](int i) { return std::int64_t{i} * 10 + (i >= 100 ? 150 : 0); }, [](int) { return std::int64_t{0}; }, 155, false},
+        {"more than a second off starts the stream again there",
+         [](int i) { return std::int64_t{i} * 10 + (i >= 100 ? 3'000 : 0); }, [](int) { return std::int64_t{0}; }, 0, false},
+    };
+    const std::int64_t inicio = ms(5'000);  // the capture's start on the clock
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        au::RelojBloques reloj;
+        std::optional<std::int64_t> anterior;
+        for (int i = 0; i < 400; ++i) {
+            const std::int64_t verdad = ms(c.verdad_ms(i));
+            const std::int64_t leido = inicio + verdad + ms(10);
+            const std::int64_t t = reloj.tiempo(480, ms(10 + c.error_ms(i)), leido, inicio);
+            if (i >= c.firme_desde) ASSERT_LE(std::llabs(t - verdad), ms(20)) << "block " << i << " at " << t / 10'000 << " ms";
+            if (c.continuo && anterior) ASSERT_EQ(t, *anterior + ms(10)) << "block " << i;
+            anterior = t;
+        }
+    }
+    // A server that gives no timing: the read's moment places the block.
+    au::RelojBloques sin_tiempos;
+    EXPECT_EQ(sin_tiempos.tiempo(480, std::nullopt, inicio + ms(70), inicio), ms(70));
+    EXPECT_EQ(sin_tiempos.tiempo(480, std::nullopt, inicio + ms(75), inicio), ms(80));
 }
 
 TEST(FuentesAudio, una_linea_vacia_empieza_en_el_bloque_y_guarda_como_mucho_diez_segundos) {
