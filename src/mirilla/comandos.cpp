@@ -1,6 +1,7 @@
 #include "mirilla/comandos.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "mirilla/codigo.hpp"
 #include "mirilla/cs2.hpp"
@@ -73,9 +74,8 @@ void probar(Estado& e, std::optional<Mirilla> m) {
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::function<void()> uso_cambiado) {
-    const auto avisar = [uso_cambiado] {
-        if (uso_cambiado) uso_cambiado();
-    };
+    if (!uso_cambiado) throw std::logic_error("the crosshair's commands need its shortcut's keeper");
+    const auto avisar = std::move(uso_cambiado);
     using puente::Llamada;
     using R = nucleo::Resultado<Json>;
     d.sincrono("mirilla_estado", [](Llamada&) -> R { return escribir_config(leer_config()); });

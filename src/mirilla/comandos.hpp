@@ -36,6 +36,6 @@ void probar(Estado& e, std::optional<Mirilla> m);
 
 // `uso_cambiado` wakes the shortcut's keeper when a preview or the settings change whether the
 // crosshair's shortcut is wanted.
-void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::function<void()> uso_cambiado = {});
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::function<void()> uso_cambiado);
 
 }  // namespace mirilla
