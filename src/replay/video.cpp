@@ -581,7 +581,14 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         std::uint64_t debidos = 0, saltados = 0, ocupados = 0;
     } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load(), c.contadores.ocupados.load()};
     bool perdidas_avisadas = false;
-    std::optional<std::int64_t> copia_perdida_desde;  // when the screen copy was lost, until it is made again
+    std::optional<std::int64_t> copia_perdida_desde;  // when the screen copy was lost, until a new one gives a picture
+    // A screen-size change ends the copy, not the run: the encoder and its file go on, the next
+    // pass copies the screen again and the scaler follows its new size.
+    const auto soltar_copia = [&] {
+        anotar("vídeo: se perdió el acceso a la pantalla; se copia de nuevo");
+        dup.reset();
+        if (!copia_perdida_desde) copia_perdida_desde = tiempo_mf();
+    };
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (etapa.libre())
@@ -618,20 +625,20 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             }
         }
         if (!dup) {
+            // After a size change the screen can be copied again at once; a screen that gives no
+            // picture for long, whether no copy can be made or none it makes can copy, is gone
+            // (the display server ended), and the run ends so its file is finished while the
+            // program still can.
+            if (copia_perdida_desde && tiempo_mf() - *copia_perdida_desde >= 10'000'000)
+                return con_error("se perdió el acceso a la pantalla");
             auto d = captura->duplicar(monitor_de_clave(monitor));
             if (!d) {
-                // After a size change the screen can be copied again at once; a screen that stays
-                // out of reach is gone (the display server ended), and the run ends so its file is
-                // finished while the program still can.
-                if (copia_perdida_desde && tiempo_mf() - *copia_perdida_desde >= 10'000'000)
-                    return con_error("se perdió el acceso a la pantalla");
                 nucleo::reloj::dormir(std::chrono::milliseconds(100));
                 if (etapa.libre())
                     if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
                 continue;
             }
             dup = std::move(*d);
-            copia_perdida_desde.reset();
             limpia = {};  // it was the released copy's memory
         }
         if (p.tv && etapa.libre()) seguir_bitrate_tv(*enc, p.bitrate, g.bitrate_tv.load());
@@ -639,11 +646,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         const int espera = static_cast<int>(std::clamp<std::int64_t>((prog.plazo - antes) / 10'000, 0, 20));
         const auto adq = dup->adquirir(espera);
         if (adq.perdido) {
-            // A screen-size change ends the copy, not the run: the encoder and its file go on,
-            // the next pass copies the screen again and the scaler follows its new size.
-            anotar("vídeo: se perdió el acceso a la pantalla; se copia de nuevo");
-            dup.reset();
-            copia_perdida_desde = tiempo_mf();
+            soltar_copia();
         } else {
             imagen_nueva |= adq.imagen;
             puntero_nuevo |= adq.puntero;
@@ -659,7 +662,11 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         const std::int64_t t_copia = tiempo_mf();
         if (dup && imagen_nueva) {
             limpia = dup->imagen();
-            if (!limpia.datos) return con_error("se perdió el acceso a la pantalla");
+            // The screen can shrink between the look for news and this copy, which then asks for
+            // an area the screen no longer has: the copy is lost as the size change's own notice
+            // would have told, one pass later.
+            if (limpia.datos) copia_perdida_desde.reset();
+            else soltar_copia();
         }
         if (dup && (imagen_nueva || puntero_nuevo) && limpia.datos) {
             olvidar_hechos();

@@ -599,7 +599,9 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
     EXPECT_EQ(apoyo::grabador().monitor_reclamado.load(), 0u);
 }
 
-// The host's copies, with a switch that makes the live one report its access lost.
+// The host's copies, with switches that make the live one lose its access: told by its next look
+// (`cortar`), or found by its next picture, which it has told is new and then cannot copy
+// (`vaciar`, as when the screen shrinks between the two).
 class CapturaCortable final : public plataforma::CapturaPantalla {
 public:
     class Dup final : public plataforma::DuplicadoPantalla {
@@ -608,14 +610,22 @@ public:
         plataforma::Rectangulo area() const override { return d_->area(); }
         plataforma::Adquisicion adquirir(int ms) override {
             if (c_.cortar.exchange(false)) return {false, false, true};
+            if (c_.vaciar.load()) {
+                vacia_ = true;
+                return {true, false, false};
+            }
             return d_->adquirir(ms);
         }
-        plataforma::ImagenPantalla imagen() override { return d_->imagen(); }
+        plataforma::ImagenPantalla imagen() override {
+            if (vacia_ && c_.vaciar.exchange(false)) return {};
+            return d_->imagen();
+        }
         const plataforma::PunteroPantalla& puntero() const override { return d_->puntero(); }
 
     private:
         std::unique_ptr<plataforma::DuplicadoPantalla> d_;
         CapturaCortable& c_;
+        bool vacia_ = false;
     };
     nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo& m) override {
         auto d = plataforma::captura_pantalla_x11()->duplicar(m);
@@ -623,39 +633,42 @@ public:
         ++hechas;
         return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Dup>(std::move(*d), *this));
     }
-    std::atomic<bool> cortar{false};
+    std::atomic<bool> cortar{false}, vaciar{false};
     std::atomic<int> hechas{0};
 };
 
 TEST_F(PantallaDoble, perder_el_acceso_copia_de_nuevo_sin_cortar_la_captura) {
     pintar(320, 0, 320, 240, 0x2020E0);
-    auto cortable = std::make_shared<CapturaCortable>();
-    plataforma::fijar_captura_pantalla(cortable);
-    auto h = replay::arrancar_grabador(apoyo::grabador(), arranque(), fijo(monitor("DER")));
-    ASSERT_TRUE(h.ok()) << h.mensaje();
-    auto c = (*h)->celdas;
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }));
-    const std::size_t antes = c->almacen->cerrojo.bloquear()->muestras.size();
-    cortable->cortar = true;
-    // A new copy, and the frames go on into the same store from the same encoder: nothing of
-    // what was kept goes, no new epoch, no error.
-    ASSERT_TRUE(apoyo::esperar_hasta([&] {
-        return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= antes + 10;
-    }));
-    {
-        auto g = c->almacen->cerrojo.bloquear();
-        EXPECT_EQ(g->epoca, 0u);
-        EXPECT_EQ(g->descartadas, 0u);
-        for (std::size_t i = 1; i < g->muestras.size(); ++i) {
-            EXPECT_EQ(g->muestras[i].epoca, 0u);
-            // Only the frames the new copy took to make are missing (four intervals catch up).
-            EXPECT_LE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 2) << i;
+    for (const bool al_copiar : {false, true}) {
+        SCOPED_TRACE(al_copiar ? "lost at the picture" : "lost at the look");
+        auto cortable = std::make_shared<CapturaCortable>();
+        plataforma::fijar_captura_pantalla(cortable);
+        auto h = replay::arrancar_grabador(apoyo::grabador(), arranque(), fijo(monitor("DER")));
+        ASSERT_TRUE(h.ok()) << h.mensaje();
+        auto c = (*h)->celdas;
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }));
+        const std::size_t antes = c->almacen->cerrojo.bloquear()->muestras.size();
+        (al_copiar ? cortable->vaciar : cortable->cortar) = true;
+        // A new copy, and the frames go on into the same store from the same encoder: nothing of
+        // what was kept goes, no new epoch (which would start a second recording file), no error.
+        ASSERT_TRUE(apoyo::esperar_hasta([&] {
+            return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= antes + 10;
+        }));
+        {
+            auto g = c->almacen->cerrojo.bloquear();
+            EXPECT_EQ(g->epoca, 0u);
+            EXPECT_EQ(g->descartadas, 0u);
+            for (std::size_t i = 1; i < g->muestras.size(); ++i) {
+                EXPECT_EQ(g->muestras[i].epoca, 0u);
+                // Only the frames the new copy took to make are missing (four intervals catch up).
+                EXPECT_LE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 2) << i;
+            }
         }
+        EXPECT_FALSE(c->estado.bloquear()->ultimo_error.has_value());
+        EXPECT_FALSE(c->error_final.bloquear()->has_value());
+        h->reset();
+        plataforma::fijar_captura_pantalla(nullptr);
     }
-    EXPECT_FALSE(c->estado.bloquear()->ultimo_error.has_value());
-    EXPECT_FALSE(c->error_final.bloquear()->has_value());
-    h->reset();
-    plataforma::fijar_captura_pantalla(nullptr);
 }
 
 // The screen of a server that resizes through RandR, as a desktop does when the player changes
@@ -743,6 +756,34 @@ TEST(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_se
     }
 }
 
+// The screen shrinks after the copy looked for news and before it copies the picture: the copy
+// asks for an area the screen no longer has. It gets no picture (not a stale or torn one) and its
+// next look says the copy is lost, so a new one is made at the new size.
+TEST(CapturaRandr, una_copia_pedida_justo_tras_encoger_la_pantalla_no_trae_imagen_y_queda_perdida) {
+    for (const char* p : {"Xtigervnc", "xrandr"})
+        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+    apoyo_x11::Xvfb x(std::nullopt, "800x600x24", true);
+    ASSERT_FALSE(x.nombre().empty());
+    std::optional<std::string> antes;
+    if (const char* d = std::getenv("DISPLAY")) antes = d;
+    setenv("DISPLAY", x.nombre().c_str(), 1);
+    auto d = plataforma::captura_pantalla_x11()->duplicar({0, 0, 800, 600});
+    ASSERT_TRUE(d.ok()) << d.mensaje();
+    ASSERT_TRUE((*d)->adquirir(0).imagen);
+    ASSERT_EQ(std::system("xrandr -s 640x480 >/dev/null 2>&1"), 0);
+    EXPECT_EQ((*d)->imagen().datos, nullptr);
+    EXPECT_TRUE((*d)->adquirir(0).perdido);
+    auto otra = plataforma::captura_pantalla_x11()->duplicar({0, 0, 800, 600});
+    ASSERT_TRUE(otra.ok()) << otra.mensaje();
+    EXPECT_EQ((*otra)->area(), (plataforma::Rectangulo{0, 0, 640, 480}));
+    ASSERT_TRUE((*otra)->adquirir(0).imagen);
+    EXPECT_NE((*otra)->imagen().datos, nullptr);
+    d->reset();
+    otra->reset();
+    if (antes) setenv("DISPLAY", antes->c_str(), 1);
+    else unsetenv("DISPLAY");
+}
+
 // A screen that can never be copied.
 class SinPantalla final : public plataforma::CapturaPantalla {
 public:
@@ -769,6 +810,52 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     EXPECT_EQ(sin->intentos.load(), 7);
     EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
     EXPECT_EQ(c->estado.bloquear()->ultimo_error, "sin pantalla");
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
+// A screen whose copies are always made and never copy a picture: each tells its first picture
+// and then fails to copy it. Its waits move the fake clock, as a real copy's waits take time.
+class PantallaSinImagen final : public plataforma::CapturaPantalla {
+public:
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
+        ++hechas;
+        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Copia>());
+    }
+    std::atomic<int> hechas{0};
+
+private:
+    class Copia final : public plataforma::DuplicadoPantalla {
+    public:
+        plataforma::Rectangulo area() const override { return {0, 0, 320, 240}; }
+        plataforma::Adquisicion adquirir(int espera_ms) override {
+            if (std::exchange(primera_, false)) return {true, false, false};
+            nucleo::reloj::dormir(std::chrono::milliseconds(std::max(espera_ms, 1)));
+            return {};
+        }
+        plataforma::ImagenPantalla imagen() override { return {}; }
+        const plataforma::PunteroPantalla& puntero() const override { return puntero_; }
+
+    private:
+        bool primera_ = true;
+        plataforma::PunteroPantalla puntero_;
+    };
+};
+
+// Copying again is bounded: a screen that gives no picture for ten seconds, though every copy of
+// it opens, is as gone as one that cannot be opened, and the runs end with the error.
+TEST(CapturaHilo, copias_que_nunca_traen_imagen_acaban_con_el_error_final) {
+    idioma::poner_idioma("es");
+    nucleo::reloj::RelojFalso reloj;
+    auto sin = std::make_shared<PantallaSinImagen>();
+    plataforma::fijar_captura_pantalla(sin);
+    auto h = replay::arrancar_grabador(apoyo::grabador(), arranque(), fijo({0, 0, 320, 240}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
+    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (se perdió el acceso a la pantalla)");
+    // Each run made many copies before it gave up: a lost picture is copied again first.
+    EXPECT_GT(sin->hechas.load(), 12);
     h->reset();
     plataforma::fijar_captura_pantalla(nullptr);
 }

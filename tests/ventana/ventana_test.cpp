@@ -578,6 +578,22 @@ std::vector<fs::path> grabaciones_en(const fs::path& carpeta) {
     return r;
 }
 
+// The last lines of the recorder's log under `carpeta`: what a failed recording test shows.
+std::string final_del_registro(const fs::path& carpeta, std::size_t lineas = 40) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(carpeta, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename() != "replayvyr_registro.log") continue;
+        std::ifstream f(it->path());
+        std::vector<std::string> v;
+        for (std::string l; std::getline(f, l);) v.push_back(l);
+        std::string r = "\n--- " + it->path().string() + " ---\n";
+        for (std::size_t i = v.size() > lineas ? v.size() - lineas : 0; i < v.size(); ++i) r += v[i] + "\n";
+        return r;
+    }
+    return "\n(no recorder log)";
+}
+
 // Waits (looking five times a second, for at most 90 s) until `listo` holds.
 template <class F>
 bool esperar_a(F&& listo) {
@@ -735,9 +751,9 @@ TEST(Ventana, una_grabacion_sigue_en_el_mismo_archivo_cuando_la_pantalla_cambia_
         });
     };
     ASSERT_EQ(orden("xrandr -s 1280x800"), 0);
-    ASSERT_TRUE(crece()) << "the recording stopped growing after the first size change";
+    ASSERT_TRUE(crece()) << "the recording stopped growing after the first size change" << final_del_registro(tmp.ruta());
     ASSERT_EQ(orden("xrandr -s 1600x1000"), 0);
-    ASSERT_TRUE(crece()) << "the recording stopped growing after the second size change";
+    ASSERT_TRUE(crece()) << "the recording stopped growing after the second size change" << final_del_registro(tmp.ruta());
     // Quitting ends the recording as stopping it does.
     ASSERT_EQ(kill(*hijo_kestrun(en_marcha.pid()), SIGTERM), 0);
     EXPECT_EQ(en_marcha.terminar(), 0);
@@ -759,7 +775,7 @@ TEST(Ventana, una_grabacion_sigue_en_el_mismo_archivo_cuando_la_pantalla_cambia_
     }
     // A loaded machine drops frames of its own (half of them, beside the whole test suite), so the
     // bound is for a stall across the size change, not for the rate.
-    EXPECT_LT(hueco, 2.0) << "largest gap between frames";
+    EXPECT_LT(hueco, 2.0) << "largest gap between frames" << final_del_registro(tmp.ruta());
 }
 
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
