@@ -578,8 +578,14 @@ std::vector<fs::path> grabaciones_en(const fs::path& carpeta) {
     return r;
 }
 
-// The last lines of the recorder's log under `carpeta`: what a failed recording test shows.
+// The recordings under `carpeta` and the last lines of the recorder's log there: what a failed
+// recording test shows.
 std::string final_del_registro(const fs::path& carpeta, std::size_t lineas = 40) {
+    std::string archivos = "\nrecordings:";
+    for (const auto& g : grabaciones_en(carpeta)) {
+        std::error_code e;
+        archivos += fmt::format(" {} ({} bytes)", g.filename().string(), fs::file_size(g, e));
+    }
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(carpeta, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
@@ -587,11 +593,11 @@ std::string final_del_registro(const fs::path& carpeta, std::size_t lineas = 40)
         std::ifstream f(it->path());
         std::vector<std::string> v;
         for (std::string l; std::getline(f, l);) v.push_back(l);
-        std::string r = "\n--- " + it->path().string() + " ---\n";
+        std::string r = archivos + "\n--- " + it->path().string() + " ---\n";
         for (std::size_t i = v.size() > lineas ? v.size() - lineas : 0; i < v.size(); ++i) r += v[i] + "\n";
         return r;
     }
-    return "\n(no recorder log)";
+    return archivos + "\n(no recorder log)";
 }
 
 // Waits (looking five times a second, for at most 90 s) until `listo` holds.
@@ -707,6 +713,49 @@ TEST(Ventana, un_reproductor_solo_en_otra_salida_se_oye_en_la_grabacion) {
     EXPECT_GT(std::atof(volumen.c_str() + at + 12), -20.0) << "the game track is silent: " << volumen;
 }
 
+// A small window in the screen's corner that changes colour fifty times a second, on its own
+// connection to `pantalla` (":N"), as a game's picture changes: the copy always has a new picture
+// to take, a size change included, where a still desktop has almost none.
+class EsquinaQueCambia {
+public:
+    explicit EsquinaQueCambia(const std::string& pantalla) : c_(xcb_connect(pantalla.c_str(), nullptr)) {
+        if (xcb_connection_has_error(c_)) return;
+        const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        v_ = xcb_generate_id(c_);
+        const std::uint32_t valores[] = {s->black_pixel, 1};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, v_, s->root, 0, 0, kLado, kLado, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          s->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, valores);
+        xcb_map_window(c_, v_);
+        gc_ = xcb_generate_id(c_);
+        xcb_create_gc(c_, gc_, v_, 0, nullptr);
+        hilo_ = std::thread([this] {
+            for (std::uint32_t k = 0; !parar_; ++k) {
+                const std::uint32_t color = (k * 0x3F1F7u) & 0xFFFFFFu;
+                xcb_change_gc(c_, gc_, XCB_GC_FOREGROUND, &color);
+                const xcb_rectangle_t r{0, 0, kLado, kLado};
+                xcb_poly_fill_rectangle(c_, v_, gc_, 1, &r);
+                std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+                if (xcb_connection_has_error(c_)) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~EsquinaQueCambia() {
+        parar_ = true;
+        if (hilo_.joinable()) hilo_.join();
+        xcb_disconnect(c_);
+    }
+    bool lista() const { return hilo_.joinable(); }
+
+private:
+    static constexpr std::uint16_t kLado = 96;
+    xcb_connection_t* c_;
+    xcb_window_t v_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    std::atomic<bool> parar_{false};
+    std::thread hilo_;
+};
+
 // The screen changes size twice during a recording (a server that resizes, as a desktop does when
 // the player changes resolution): the capture copies the screen again at each new size and the
 // recording goes on in the same file, the smaller desktop scaled to the recording's size, with no
@@ -740,6 +789,9 @@ TEST(Ventana, una_grabacion_sigue_en_el_mismo_archivo_cuando_la_pantalla_cambia_
     ASSERT_TRUE(esperar_paso(en_marcha, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 
     ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta()));
+    // Something moves on the screen while its size changes, as a game would.
+    EsquinaQueCambia esquina(x.substr(8));
+    ASSERT_TRUE(esquina.lista());
     // The file grows on after each change: the capture went on.
     const auto crece = [&] {
         const auto g = grabaciones_en(tmp.ruta());
