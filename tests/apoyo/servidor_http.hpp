@@ -74,8 +74,9 @@ public:
 
     std::vector<PeticionRecibida> peticiones() const;
     std::size_t cuantas() const;
-    // Waits (bounded) until at least `n` requests have arrived.
-    bool esperar_peticiones(std::size_t n, std::chrono::milliseconds limite = std::chrono::seconds{10}) const;
+    // Waits (bounded) until at least `n` requests have arrived. The bound only matters when they
+    // never come: a loaded machine takes more than ten seconds for a few exchanges.
+    bool esperar_peticiones(std::size_t n, std::chrono::milliseconds limite = std::chrono::seconds{30}) const;
     void olvidar_peticiones();
 
     // The biggest request body accepted (16 MiB by default); a bigger one gets 413.

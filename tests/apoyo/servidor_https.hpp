@@ -61,7 +61,8 @@ public:
         std::lock_guard g(mu_);
         peticiones_.clear();
     }
-    bool esperar_peticiones(std::size_t n, std::chrono::milliseconds limite = std::chrono::seconds(10)) const {
+    // Bounded as the plain server's is.
+    bool esperar_peticiones(std::size_t n, std::chrono::milliseconds limite = std::chrono::seconds(30)) const {
         std::unique_lock g(mu_);
         return cv_.wait_for(g, limite, [&] { return peticiones_.size() >= n; });
     }

@@ -239,7 +239,17 @@ TEST_F(PrefijosArranque, un_exe_anadido_a_mano_dentro_de_su_prefijo_wine) {
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !apoyo::leer(anotado).empty(); }, 30s));
     const auto pid = static_cast<plataforma::Pid>(std::stoul(apoyo::leer(anotado)));
     pids.push_back(pid);
-    const std::string entorno = apoyo::leer(fs::path("/proc") / std::to_string(pid) / "environ");
+    // Read once the script has become the sleep: during an exec the kernel shows an empty
+    // environment for a moment, which is not the game's.
+    const fs::path proc = fs::path("/proc") / std::to_string(pid);
+    std::string entorno;
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            entorno = apoyo::leer(proc / "environ");
+            return !entorno.empty() && apoyo::leer(proc / "comm") == "sleep\n";
+        },
+        30s))
+        << "the started process never became the sleep";
     EXPECT_NE(entorno.find(std::string("WINEPREFIX=") + pfx.string() + '\0'), std::string::npos);
     EXPECT_EQ(entorno.find("STEAM_COMPAT_DATA_PATH="), std::string::npos);
 }

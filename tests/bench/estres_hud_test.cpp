@@ -4,7 +4,9 @@
 // the window is searched for, and a stand-in that cannot make the window.
 #include "bench/estres_hud.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <mutex>
 #include <thread>
@@ -279,8 +281,15 @@ TEST(HudEstresX11, la_ventana_real_de_un_hijo) {
         ~Terminar() { (void)p->terminar(pid, std::chrono::seconds(5)); }
     } terminar{procesos, *pid};
     std::optional<std::uint32_t> id;
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return (id = eh::buscar_ventana(*pid)).has_value(); }, 20s))
-        << "the child's window was not listed";
+    // A loaded machine starts xev and lets openbox manage its window late.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return (id = eh::buscar_ventana(*pid)).has_value(); }, 60s))
+        << "the child's window was not listed; the child " << (::kill(static_cast<pid_t>(*pid), 0) == 0 ? "runs" : "is gone")
+        << ", listed: " << [&] {
+               std::string r;
+               if (auto l = plataforma::lista_ventanas()->ventanas())
+                   for (const auto& v : *l) r += fmt::format("{}(pid {}{}) ", v.id, v.pid, v.visible ? "" : ", hidden");
+               return r;
+           }();
     EXPECT_FALSE(eh::buscar_ventana(*pid + 100000));
     // The window manager frames and places a new window after it is listed: a first drawing before
     // that would be measured from a corner the window then leaves on its own.

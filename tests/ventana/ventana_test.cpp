@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -540,7 +541,9 @@ TEST(Ventana, una_senal_fatal_deja_su_informe_y_el_siguiente_arranque_lo_encola)
     const std::map<std::string, std::string> sanitizador = {
         {"ASAN_OPTIONS", "log_path=" + (m.tmp / "sanitizador").string()}};
     ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m, sanitizador));
-    ASSERT_EQ(kill(m.kestrun, SIGSEGV), 0);
+    // To the main thread: a signal sent to the process may land on a thread that is just ending,
+    // whose stack holds none of the program's frames to report.
+    ASSERT_EQ(::syscall(SYS_tgkill, m.kestrun, m.kestrun, SIGSEGV), 0);
     const auto codigo = m.p->terminar();
     ASSERT_TRUE(codigo) << "the program did not end";
     EXPECT_NE(*codigo, 0);
