@@ -22,6 +22,7 @@
 #include "contribuir/sesiones.hpp"
 #include "contribuir/sobre.hpp"
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/reloj.hpp"
 #include "supabase/supabase.hpp"
@@ -294,7 +295,10 @@ bool resultado_se_anota(const std::string& r) {
 
 void lanzar_envio(std::shared_ptr<const Vecinos> v, std::vector<biblioteca::Juego> juegos, bool forzar) {
     if (!v) return;
-    std::thread([v = std::move(v), juegos = std::move(juegos), forzar] {
+    // In the caller's context: the damaged-file notes and data folder of the application that
+    // asked, not of whichever one the process started with.
+    std::thread([v = std::move(v), juegos = std::move(juegos), forzar, contexto = nucleo::contexto_compartido()] {
+        nucleo::Ambito ambito(contexto);
         const auto r = enviar_contribuciones(*v, juegos, forzar);
         if (resultado_se_anota(r)) std::cerr << "[contribuir] " << r << '\n';
     }).detach();

@@ -254,6 +254,33 @@ TEST(Rutinas, si_el_lado_que_mide_falla_el_otro_acaba) {
               "partner");
 }
 
+// A partner that is slow to answer (preempted by other programs, every exchange a time slice):
+// the window still ends the measurement, which reports the slow exchanges it saw.
+TEST(Rutinas, un_companero_lento_no_alarga_la_medida_mas_alla_de_su_ventana) {
+    bench::Estado b;
+    std::atomic<int> contestadas{0};
+    const auto ns = en_otro_hilo([&] {
+        return latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}, [&](std::atomic<std::uint64_t>& contador, const std::atomic<bool>& fin) {
+            for (std::uint64_t visto = 0; !fin.load();) {
+                const auto v = contador.load();
+                if (v % 2 == 0 || v == visto) {
+                    _mm_pause();
+                    continue;
+                }
+                visto = v;
+                std::this_thread::sleep_for(2ms);
+                contador.store(v + 1);
+                ++contestadas;
+            }
+        });
+    });
+    ASSERT_TRUE(ns);
+    // A whole batch would be thousands of exchanges, seconds of them.
+    EXPECT_LT(contestadas.load(), 100);
+    EXPECT_GT(contestadas.load(), 0);
+    EXPECT_GT(*ns, 1e6 * 0.5) << "half of a round trip of at least 2 ms";
+}
+
 TEST(Rutinas, avance_de_fase) {
     std::vector<std::pair<std::string, double>> avisos;
     const auto avance = avance_fase("lab_gpu", 0.6, 0.2, [&](const std::string& f, double a) { avisos.emplace_back(f, a); });

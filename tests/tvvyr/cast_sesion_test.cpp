@@ -259,7 +259,7 @@ public:
         std::size_t k = 0;
         for (auto& m : tv->esperar(0))
             if (m.carga.is_object() && m.carga.value("type", "") == "LOAD" && ++k <= n) ultima = m.carga;
-        EXPECT_EQ(cuantas_cargas(), n);
+        EXPECT_EQ(cuantas_cargas(), n) << tv->diario();
         return ultima;
     }
     void publicar(std::size_t n) {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "nucleo/reloj.hpp"
 #include "tvvyr/cast/mensaje.hpp"
 
 namespace prueba_cast {
@@ -113,6 +114,19 @@ public:
         return recibidos_;
     }
 
+    // What came from the PC, one message a line with its type and when it came by the program's
+    // clock, in ms after the first: for a failure's message.
+    std::string diario() {
+        std::lock_guard g(m_);
+        std::string r;
+        for (std::size_t i = 0; i < recibidos_.size(); ++i) {
+            const auto& c = recibidos_[i].carga;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(llegadas_[i] - llegadas_.front()).count();
+            r += std::to_string(ms) + " ms " + (c.is_object() ? c.value("type", std::string("?")) : std::string("?")) + "\n";
+        }
+        return r;
+    }
+
 private:
     void servir() {
         while (!fin_) {
@@ -147,7 +161,11 @@ private:
                 std::vector<tvvyr::cast::Mensaje> m;
                 tramas.extraer(m);
                 std::lock_guard g(m_);
-                for (auto& x : m) recibidos_.push_back(std::move(x));
+                const auto ahora = nucleo::reloj::monotono();
+                for (auto& x : m) {
+                    recibidos_.push_back(std::move(x));
+                    llegadas_.push_back(ahora);
+                }
                 cv_.notify_all();
             } else if (SSL_get_error(ssl, n) != SSL_ERROR_WANT_READ) {
                 break;
@@ -165,6 +183,7 @@ private:
     std::condition_variable cv_;
     std::deque<std::vector<std::uint8_t>> salida_;
     std::vector<tvvyr::cast::Mensaje> recibidos_;
+    std::vector<nucleo::reloj::Mono::time_point> llegadas_;
     std::thread hilo_;
 };
 

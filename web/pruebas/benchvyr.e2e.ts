@@ -31,7 +31,13 @@ async function carpetaDatos(pagina: Page): Promise<string> {
 async function avanzarHasta(pagina: Page, hecho: () => Promise<boolean>): Promise<void> {
   const tope = Date.now() + ESPERA_LARGA;
   while (!(await hecho())) {
-    if (Date.now() > tope) throw new Error("the native side never got there");
+    if (Date.now() > tope) {
+      // Where the run stood: the page's progress and the last phases the native side announced.
+      const progreso = await pagina.locator('[data-prueba="progreso-lab"]').allTextContents();
+      const eventos = (await e2e.lado(pagina).pedir("/eventos?desde=0")).cuerpo as [number, string, unknown][];
+      const ultimos = eventos.filter(([, n]) => n === "bench_progreso").slice(-5).map(([, , c]) => JSON.stringify(c));
+      throw new Error(`the native side never got there; progress: ${JSON.stringify(progreso)}; last: ${ultimos.join(" ")}`);
+    }
     await paso(pagina, "reloj", { ms: 500 });
     await pagina.waitForTimeout(100);
   }

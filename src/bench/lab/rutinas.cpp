@@ -31,8 +31,8 @@ constexpr auto kSinRespuesta = std::chrono::seconds(1);
 // looks cost nothing next to an exchange.
 constexpr std::uint32_t kVueltasEntreMiradas = 4096;
 
-// The measuring side of the latency test, pinned and past the barrier: the best batch, 0 when no
-// batch completed.
+// The measuring side of the latency test, pinned and past the barrier: the best whole batch, else
+// the part of one the window held, 0 when no exchange was done.
 double medir_latencia(const Estado& b, std::atomic<std::uint64_t>& contador, const std::atomic<bool>& caido) {
     using Reloj = std::chrono::steady_clock;
     const auto limite = Reloj::now() + kVentanaLatencia;
@@ -40,9 +40,13 @@ double medir_latencia(const Estado& b, std::atomic<std::uint64_t>& contador, con
     std::uint64_t impar = 1;
     while (Reloj::now() < limite && !b.parar.load(std::memory_order_relaxed)) {
         const auto inicio = Reloj::now();
-        for (int i = 0; i < kIntercambios; ++i, impar += 2) {
-            contador.store(impar, std::memory_order_release);
+        int hechos = 0;
+        for (; hechos < kIntercambios; ++hechos, impar += 2) {
+            // The window bounds a batch too: with the partner preempted each exchange costs a
+            // time slice, and whole batches of them made a loaded machine's lab last many minutes.
             const auto desde = Reloj::now();
+            if (desde >= limite) break;
+            contador.store(impar, std::memory_order_release);
             for (std::uint32_t vueltas = 1; contador.load(std::memory_order_acquire) != impar + 1; ++vueltas) {
                 _mm_pause();
                 if (vueltas % kVueltasEntreMiradas != 0) continue;
@@ -51,7 +55,10 @@ double medir_latencia(const Estado& b, std::atomic<std::uint64_t>& contador, con
                 if (Reloj::now() - desde > kSinRespuesta) throw std::runtime_error("el otro núcleo no contesta");
             }
         }
-        const double ns = std::chrono::duration<double, std::nano>(Reloj::now() - inicio).count() / kIntercambios * 0.5;
+        // A batch cut short counts only when no whole one was done: the figure of a busy machine,
+        // not none.
+        if (hechos == 0 || (hechos < kIntercambios && mejor)) break;
+        const double ns = std::chrono::duration<double, std::nano>(Reloj::now() - inicio).count() / hechos * 0.5;
         if (!mejor || ns < *mejor) mejor = ns;
     }
     return mejor.value_or(0);

@@ -129,20 +129,25 @@ public:
         auto c = Canal::abrir(equipo_);
         if (!c) return Fin{c.mensaje()};
         canal_ = std::move(*c);
+        // Every deadline counts from an instant read before what starts it can be seen: read after
+        // it, the instant is late by however long this thread was held up meanwhile (and by any
+        // step a test gave its clock as soon as the receiver had the message).
+        canal_->empezar_latido();
+        lanzado_ = ahora();
         if (auto r = canal_->enviar_mensaje(kReceptor, kEspacioConexion, tipo("CONNECT")); !r) return Fin{r.mensaje()};
         Json lanzar = tipo("LAUNCH");
         lanzar["appId"] = kAppReproductor;
         lanzar["requestId"] = 1;
         if (auto r = canal_->enviar_mensaje(kReceptor, kEspacioReceptor, lanzar); !r) return Fin{r.mensaje()};
-        canal_->empezar_latido();
-        lanzado_ = ahora();
         if (parar_.load()) return detener();
         for (;;) {
             if (auto f = paso()) return *f;
             auto r = canal_->turno();
             if (!r) return Fin{r.mensaje()};
+            // One instant for the turn's messages, read before any of them is acted on.
+            const auto t = ahora();
             for (auto& m : *r)
-                if (auto f = atender(m)) return *f;
+                if (auto f = atender(m, t)) return *f;
             if (parar_.load()) return detener();
         }
     }
@@ -183,7 +188,7 @@ private:
         if (recarga_ && transporte_ && t >= *recarga_) {
             auto dir = direccion_video(web_, ip_, lista_);
             if (!dir) return error(kDejado);
-            if (auto f = cargar(*dir)) return f;
+            if (auto f = cargar(*dir, t)) return f;
             recarga_.reset();
             gracia_ = t + 10s;
         }
@@ -210,13 +215,14 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Fin> cargar(const std::string& dir) {
+    // `t`: an instant read before the LOAD goes out, from which its 20 s without progress count.
+    std::optional<Fin> cargar(const std::string& dir, Instante t) {
         const auto j = mensaje_carga(dir, tipo_contenido(web_), *sesion_, ++peticion_);
         if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioMedios, j); !r) return Fin{r.mensaje()};
         ultima_load_ = peticion_;
         poner_fase(estado_, "cargando");
         avance_ = {};
-        ultima_carga_ = ahora();
+        ultima_carga_ = t;
         return std::nullopt;
     }
 
@@ -230,37 +236,37 @@ private:
     Fin sin_remedio() { return alcanzado_ ? error("El Chromecast no puede reproducir el vídeo.") : cortafuegos(); }
 
     // A failure that counts towards giving up; the reload follows after `espera`.
-    std::optional<Fin> fallo(std::chrono::milliseconds espera, bool de_reposo) {
+    std::optional<Fin> fallo(Instante t, std::chrono::milliseconds espera, bool de_reposo) {
         if (++fallos_ > 3) return sin_remedio();
         if (de_reposo) {
             poner_fase(estado_, "cargando");
             cargado_ = false;
             viendo_desde_.reset();
         }
-        recarga_ = ahora() + espera;
+        recarga_ = t + espera;
         return std::nullopt;
     }
 
-    std::optional<Fin> atender(const Mensaje& m) {
+    std::optional<Fin> atender(const Mensaje& m, Instante cuando) {
         const std::string t = texto_de(m.carga, "type");
         if (t.empty()) return std::nullopt;
         // The channel answers the receiver's PINGs itself.
         if (m.espacio == kEspacioConexion && t == "CLOSE" && transporte_ && m.origen == *transporte_) return error(kCerrado);
         if (m.espacio == kEspacioReceptor && t == "LAUNCH_ERROR") return error(kSinReproductor);
-        if (m.espacio == kEspacioReceptor && t == "RECEIVER_STATUS") return estado_receptor(m.carga);
+        if (m.espacio == kEspacioReceptor && t == "RECEIVER_STATUS") return estado_receptor(m.carga, cuando);
         if (m.espacio != kEspacioMedios) return std::nullopt;
-        if (t == "MEDIA_STATUS") return estado_medios(m.carga);
-        if (t == "LOAD_FAILED" || t == "LOAD_CANCELLED") return fallo_de_carga(t);
+        if (t == "MEDIA_STATUS") return estado_medios(m.carga, cuando);
+        if (t == "LOAD_FAILED" || t == "LOAD_CANCELLED") return fallo_de_carga(t, cuando);
         if (t == "INVALID_REQUEST") {
             auto it = m.carga.find("requestId");
             if (it != m.carga.end() && it->is_number_integer() && it->get<std::int64_t>() == static_cast<std::int64_t>(ultima_load_) &&
                 ultima_load_ != 0)
-                return fallo_de_carga(t);
+                return fallo_de_carga(t, cuando);
         }
         return std::nullopt;
     }
 
-    std::optional<Fin> estado_receptor(const Json& carga) {
+    std::optional<Fin> estado_receptor(const Json& carga, Instante t) {
         const Json* app = nullptr;
         if (carga.contains("status") && carga["status"].is_object() && carga["status"].contains("applications") &&
             carga["status"]["applications"].is_array())
@@ -282,18 +288,17 @@ private:
         transporte_ = (*app)["transportId"].get<std::string>();
         sesion_ = sesion;
         if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioConexion, tipo("CONNECT")); !r) return Fin{r.mensaje()};
-        if (auto f = cargar(inicial_)) return f;
+        if (auto f = cargar(inicial_, t)) return f;
         primera_carga_ = ultima_carga_;
         return std::nullopt;
     }
 
-    std::optional<Fin> estado_medios(const Json& carga) {
+    std::optional<Fin> estado_medios(const Json& carga, Instante t) {
         if (!carga.contains("status") || !carga["status"].is_array() || carga["status"].empty()) return std::nullopt;
         const Json& s = carga["status"][0];
         if (!s.is_object()) return std::nullopt;
         const std::string jugador = texto_de(s, "playerState");
-        if (jugador == "IDLE") return reposo(texto_de(s, "idleReason"));
-        const auto t = ahora();
+        if (jugador == "IDLE") return reposo(texto_de(s, "idleReason"), t);
         if (jugador == "PLAYING") {
             poner_fase(estado_, "viendo");
             if (!viendo_desde_) viendo_desde_ = t;
@@ -320,40 +325,40 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Fin> reposo(const std::string& r) {
+    std::optional<Fin> reposo(const std::string& r, Instante t) {
         if (recarga_) return std::nullopt;
-        if (r == "INTERRUPTED" && gracia_ && ahora() < *gracia_) return std::nullopt;
+        if (r == "INTERRUPTED" && gracia_ && t < *gracia_) return std::nullopt;
         if (av1_ && r.size() == 5) {
             if (r == "ERROR" && !avance_.referencia_instante) {
                 retirar_av1();
                 poner_fase(estado_, "cargando");
                 cargado_ = false;
-                recarga_ = ahora() + 1s;
+                recarga_ = t + 1s;
                 return std::nullopt;
             }
-            return fallo(2s, true);
+            return fallo(t, 2s, true);
         }
         if (!cargado_ && r.empty()) return std::nullopt;
         if (r == "FINISHED" && archivo_) return Fin{};
         if (r == "INTERRUPTED" || r == "CANCELLED") return error(kCerrado);
-        return fallo(2s, true);
+        return fallo(t, 2s, true);
     }
 
-    std::optional<Fin> fallo_de_carga(const std::string& t) {
+    std::optional<Fin> fallo_de_carga(const std::string& que, Instante t) {
         const bool sin_avance = !avance_.referencia_instante;
-        if (t == "LOAD_FAILED" && av1_ && sin_avance) {
+        if (que == "LOAD_FAILED" && av1_ && sin_avance) {
             retirar_av1();
-            recarga_ = ahora() + 1s;
+            recarga_ = t + 1s;
             return std::nullopt;
         }
         if (!archivo_ && lista_ && sin_avance) {
-            if (t == "LOAD_FAILED") {
+            if (que == "LOAD_FAILED") {
                 lista_ = false;
-                recarga_ = ahora();
+                recarga_ = t;
                 return std::nullopt;
             }
         }
-        return fallo(2s, false);
+        return fallo(t, 2s, false);
     }
 
     Fin detener() {
