@@ -673,14 +673,29 @@ TEST_F(PantallaDoble, perder_el_acceso_copia_de_nuevo_sin_cortar_la_captura) {
 
 // The screen of a server that resizes through RandR, as a desktop does when the player changes
 // resolution, recorded into a real file.
-TEST(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_se_escala_a_su_tamano) {
-    for (const char* p : {"Xtigervnc", "xrandr", "ffprobe", "ffmpeg"})
-        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
-    apoyo_x11::Xvfb x(std::nullopt, "800x600x24", true);
-    ASSERT_FALSE(x.nombre().empty());
-    std::optional<std::string> antes;
-    if (const char* d = std::getenv("DISPLAY")) antes = d;
-    setenv("DISPLAY", x.nombre().c_str(), 1);
+// An 800x600 server that resizes through RandR, as DISPLAY while the test runs.
+class CapturaRandr : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* p : {"Xtigervnc", "xrandr", "ffprobe", "ffmpeg"})
+            if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+        x_ = std::make_unique<apoyo_x11::Xvfb>(std::nullopt, "800x600x24", true);
+        ASSERT_FALSE(x_->nombre().empty());
+        if (const char* d = std::getenv("DISPLAY")) antes_ = d;
+        setenv("DISPLAY", x_->nombre().c_str(), 1);
+    }
+    void TearDown() override {
+        if (!x_) return;
+        if (antes_) setenv("DISPLAY", antes_->c_str(), 1);
+        else unsetenv("DISPLAY");
+    }
+
+private:
+    std::unique_ptr<apoyo_x11::Xvfb> x_;
+    std::optional<std::string> antes_;
+};
+
+TEST_F(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_se_escala_a_su_tamano) {
     xcb_connection_t* cx = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(cx));
     const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(cx)).data->root;
@@ -730,8 +745,6 @@ TEST(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_se
     }
     h->reset();
     xcb_disconnect(cx);
-    if (antes) setenv("DISPLAY", antes->c_str(), 1);
-    else unsetenv("DISPLAY");
 
     // One file: the capture went on in the same run and the same encoder, not in a second file.
     EXPECT_FALSE(fs::exists(tmp / "grabacion (2).mkv"));
@@ -759,14 +772,7 @@ TEST(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_se
 // The screen shrinks after the copy looked for news and before it copies the picture: the copy
 // asks for an area the screen no longer has. It gets no picture (not a stale or torn one) and its
 // next look says the copy is lost, so a new one is made at the new size.
-TEST(CapturaRandr, una_copia_pedida_justo_tras_encoger_la_pantalla_no_trae_imagen_y_queda_perdida) {
-    for (const char* p : {"Xtigervnc", "xrandr"})
-        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
-    apoyo_x11::Xvfb x(std::nullopt, "800x600x24", true);
-    ASSERT_FALSE(x.nombre().empty());
-    std::optional<std::string> antes;
-    if (const char* d = std::getenv("DISPLAY")) antes = d;
-    setenv("DISPLAY", x.nombre().c_str(), 1);
+TEST_F(CapturaRandr, una_copia_pedida_justo_tras_encoger_la_pantalla_no_trae_imagen_y_queda_perdida) {
     auto d = plataforma::captura_pantalla_x11()->duplicar({0, 0, 800, 600});
     ASSERT_TRUE(d.ok()) << d.mensaje();
     ASSERT_TRUE((*d)->adquirir(0).imagen);
@@ -778,10 +784,6 @@ TEST(CapturaRandr, una_copia_pedida_justo_tras_encoger_la_pantalla_no_trae_image
     EXPECT_EQ((*otra)->area(), (plataforma::Rectangulo{0, 0, 640, 480}));
     ASSERT_TRUE((*otra)->adquirir(0).imagen);
     EXPECT_NE((*otra)->imagen().datos, nullptr);
-    d->reset();
-    otra->reset();
-    if (antes) setenv("DISPLAY", antes->c_str(), 1);
-    else unsetenv("DISPLAY");
 }
 
 // A screen that can never be copied.
