@@ -766,7 +766,17 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
             puente::Shell& shell = *shell_;
             const auto m = monitor_del_chat(plataforma::monitores()->lista(), grabador_->monitor_reclamado.load());
             replay::ajustes::Chat caja;
-            if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) caja = (*e)->chat;
+            bool querida = false;
+            if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) {
+                caja = (*e)->chat;
+                querida = (*e)->chat_en_pantalla;
+            }
+            // Scenes as they stand now, not as they were when this was asked for: a change that
+            // turned the window off meanwhile must not see it made again.
+            if (!querida) {
+                if (shell.existe_ventana(kVentanaDirecto)) (void)shell.operar_ventana(kVentanaDirecto, "close", Json::object());
+                return nucleo::hecho();
+            }
             plataforma::Monitor monitor;
             if (m) monitor = *m;
             else monitor.area = {0, 0, 1920, 1080};
