@@ -595,13 +595,14 @@ TEST_F(GrabacionDelControl, una_carpeta_que_no_se_puede_crear_rechaza_la_grabaci
 TEST_F(GrabacionDelControl, dos_grabaciones_en_el_mismo_segundo_no_se_pisan) {
     ajustes(true);
     control().orden(replay::orden::Juegos{{"a"}});
-    // A recording already made in this very second. The control thread's clock can stand a few
-    // seconds apart from this thread's reading, by steps the threads decide, so one is made for
-    // each second around it: whichever second the new recording lands in already has its file.
+    // A recording already made in this very second. The control thread's clock can stand seconds
+    // apart from this thread's reading, by steps the threads decide (on a loaded machine more
+    // than five), so one is made for each second of the minutes around it: whichever second the
+    // new recording lands in already has its file.
     const fs::path carpeta = replay::carpeta_grabaciones(replay::leer_ajustes()) / "Juego A" / "Grabaciones";
     fs::create_directories(carpeta);
     std::vector<fs::path> hechas;
-    for (int s = -5; s <= 5; ++s) {
+    for (int s = -60; s <= 120; ++s) {
         const auto t = nucleo::reloj::ahora() + std::chrono::seconds(s);
         hechas.push_back(carpeta / ("Juego A " + nucleo::reloj::hora_local(t, "%Y-%m-%d %H-%M-%S") + ".mkv"));
         std::ofstream f(hechas.back(), std::ios::binary);
