@@ -32,20 +32,23 @@ constexpr auto kSinRespuesta = std::chrono::seconds(1);
 constexpr std::uint32_t kVueltasEntreMiradas = 4096;
 
 // The measuring side of the latency test, pinned and past the barrier: the best whole batch, else
-// the part of one the window held, 0 when no exchange was done.
+// the part of one the window held, 0 only when cancelled or the partner fell.
 double medir_latencia(const Estado& b, std::atomic<std::uint64_t>& contador, const std::atomic<bool>& caido) {
     using Reloj = std::chrono::steady_clock;
     const auto limite = Reloj::now() + kVentanaLatencia;
     std::optional<double> mejor;
     std::uint64_t impar = 1;
-    while (Reloj::now() < limite && !b.parar.load(std::memory_order_relaxed)) {
+    if (b.parar.load(std::memory_order_relaxed)) return 0;
+    // At least one exchange is always made: on a loaded machine this thread may get its core back
+    // only after the whole window has gone, and a pair measured as 0 reads as no pair at all.
+    do {
         const auto inicio = Reloj::now();
         int hechos = 0;
         for (; hechos < kIntercambios; ++hechos, impar += 2) {
             // The window bounds a batch too: with the partner preempted each exchange costs a
             // time slice, and whole batches of them made a loaded machine's lab last many minutes.
             const auto desde = Reloj::now();
-            if (desde >= limite) break;
+            if (desde >= limite && (hechos > 0 || mejor)) break;
             contador.store(impar, std::memory_order_release);
             for (std::uint32_t vueltas = 1; contador.load(std::memory_order_acquire) != impar + 1; ++vueltas) {
                 _mm_pause();
@@ -60,7 +63,7 @@ double medir_latencia(const Estado& b, std::atomic<std::uint64_t>& contador, con
         if (hechos == 0 || (hechos < kIntercambios && mejor)) break;
         const double ns = std::chrono::duration<double, std::nano>(Reloj::now() - inicio).count() / hechos * 0.5;
         if (!mejor || ns < *mejor) mejor = ns;
-    }
+    } while (Reloj::now() < limite && !b.parar.load(std::memory_order_relaxed));
     return mejor.value_or(0);
 }
 
