@@ -15,7 +15,20 @@ namespace lootvyr {
 
 bool EstadoFeed::empezar() { return !corriendo_.exchange(true); }
 
-void EstadoFeed::terminar() { corriendo_.store(false); }
+void EstadoFeed::terminar() {
+    {
+        std::lock_guard l(m_);
+        corriendo_.store(false);
+    }
+    fin_.notify_all();
+}
+
+// Waiting for another refresh is waiting for its work, not for a moment: the clock's sleeps would
+// move a test's fake time by as much as the other refresh happened to take.
+bool EstadoFeed::esperar_fin(std::chrono::milliseconds limite) {
+    std::unique_lock l(m_);
+    return fin_.wait_for(l, limite, [&] { return !corriendo_.load(); });
+}
 
 void EstadoFeed::anotar_inicio() {
     std::lock_guard l(m_);
@@ -173,7 +186,7 @@ void actualizar_lista(EstadoFeed& estado, const Refresco& r) {
 }
 
 void tarea_actualizar(EstadoFeed& estado, const Refresco& r) {
-    for (int i = 0; i < 600 && estado.corriendo(); ++i) nucleo::reloj::dormir(std::chrono::milliseconds(500));
+    estado.esperar_fin(std::chrono::seconds(300));
     actualizar_lista(estado, r);
 }
 

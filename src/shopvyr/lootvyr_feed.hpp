@@ -4,6 +4,7 @@
 // obtained the entries already in this machine's library.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,8 @@ public:
     bool empezar();  // false when one already runs
     void terminar();
     bool corriendo() const { return corriendo_.load(); }
+    // Until no refresh runs or `limite` of real time has passed; true when none runs.
+    bool esperar_fin(std::chrono::milliseconds limite);
     void anotar_inicio();
     // No refresh runs and none began in the last 15 minutes.
     bool toca_refrescar();
@@ -46,6 +49,7 @@ public:
 private:
     std::atomic<bool> corriendo_{false};
     std::mutex m_;
+    std::condition_variable fin_;
     std::optional<std::chrono::steady_clock::time_point> inicio_;
 };
 

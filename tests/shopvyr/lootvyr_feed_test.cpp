@@ -3,6 +3,7 @@
 // respects a user's "not obtained".
 #include "shopvyr/lootvyr_feed.hpp"
 
+#include <atomic>
 #include <ctime>
 #include <future>
 #include <latch>
@@ -145,6 +146,33 @@ TEST_F(Refresco, dos_a_la_vez_hacen_una) {
     EXPECT_FALSE(estado.toca_refrescar());
     m.reloj().avanzar(std::chrono::seconds(1));
     EXPECT_TRUE(estado.toca_refrescar());
+}
+
+// A refresh asked for while another runs waits for that one's work and then fetches again; the
+// wait moves no clock, so a test's fake time does not depend on how long the other one took.
+TEST_F(Refresco, la_pedida_durante_otra_la_espera_y_luego_pide_la_suya) {
+    publicar(Json::array({entrada("steam:1", "Uno")}));
+    std::latch dentro(1), seguir(1);
+    std::atomic<int> pedidas{0};
+    r.leer_feed = [&]() -> std::optional<Json> {
+        if (++pedidas == 1) {
+            dentro.count_down();
+            seguir.wait();
+        }
+        return feed;
+    };
+    const auto antes = m.reloj().ahora();
+    auto primera = std::async(std::launch::async, [&] { lootvyr::actualizar_lista(estado, r); });
+    dentro.wait();
+    auto pedida = std::async(std::launch::async, [&] { lootvyr::tarea_actualizar(estado, r); });
+    EXPECT_EQ(pedida.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "did not wait for the running one";
+    EXPECT_EQ(pedidas.load(), 1);
+    seguir.count_down();
+    primera.get();
+    pedida.get();
+    EXPECT_EQ(pedidas.load(), 2);
+    EXPECT_EQ(m.reloj().ahora(), antes);
+    EXPECT_EQ(m.reloj().dormido(), std::chrono::milliseconds(0));
 }
 
 TEST_F(Refresco, el_modo_ligero_no_completa_fichas_ni_anota_el_inicio) {
