@@ -27,6 +27,7 @@
 #include "movil/servidor.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/codificadores.hpp"
@@ -171,6 +172,11 @@ protected:
         fs::create_directories(carpeta);
         fs::copy_file(cliente, carpeta / "juego");
         fs::permissions(carpeta / "juego", fs::perms::owner_all);
+        // The window stays open while the game runs: the tests ask the pages' commands meanwhile.
+        // Left to its default, it closes when the game starts after the program, and whether the
+        // watcher's first look at the library came before the game did is the scheduler's choice.
+        fs::create_directories(*nucleo::carpeta_datos());
+        apoyo::escribir(*nucleo::carpeta_datos() / "general.json", R"({"bienvenida":true,"cerrar_ventana_al_jugar":false})");
 
         a = std::make_unique<apoyo::AplicacionPrueba>();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
