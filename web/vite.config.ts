@@ -25,6 +25,12 @@ function hojasAlFinal(): Plugin {
 // How many walk files against the native side run at once (KESTRUN_NATIVO_A_LA_VEZ, default one).
 const nativoALaVez = Math.max(1, Number(process.env.KESTRUN_NATIVO_A_LA_VEZ) || 1);
 
+// How long a walk's poll waits for what it expects. A poll stands for a user looking at the page
+// until something shows: what shows waits on a browser and a native side that share the cores with
+// every other test program of a full pass, where a second (the default) is often not enough. A
+// failing poll only takes this long to say so.
+const POLL_PASEOS = 20_000;
+
 export default defineConfig({
   plugins: [react(), hojasAlFinal()],
   // Served from the executable's asset table at the page's root.
@@ -73,6 +79,7 @@ export default defineConfig({
             "pruebas/contribuir.e2e.ts"],
           testTimeout: 300_000,
           hookTimeout: 300_000,
+          expect: { poll: { timeout: POLL_PASEOS } },
           fileParallelism: false,
         },
       },
@@ -129,6 +136,7 @@ export default defineConfig({
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,
           hookTimeout: 600_000,
+          expect: { poll: { timeout: POLL_PASEOS } },
           // Each file starts its own native side on its own fixture machine, so files can run side
           // by side; how many is the caller's choice (scripts/pruebas.sh, by the cores it has).
           fileParallelism: nativoALaVez > 1,
