@@ -183,11 +183,18 @@ TEST(Publicar, un_unpublish_en_directo_es_un_corte_y_vuelve_a_conectar) {
 }
 
 TEST(Publicar, salir_del_registro_durante_la_espera_termina_sin_frase) {
-    Directo d(con([](auto& g) { g.s0 = 6; }));
+    // The output leaves the registry while its first attempt is being refused, so the wait that
+    // follows finds it gone. Taken out from this thread instead, it could come after every retry:
+    // the waits between them are the fake clock's and pass at once.
+    Directo* yo = nullptr;
+    Directo d(con([&yo](auto& g) {
+        g.s0 = 6;
+        g.antes_de_contestar = [&yo] { quitar_salida(yo->g_, "twitch", 1); };
+    }));
+    yo = &d;
     d.empezar();
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return d.servidor.conexiones() >= 1; }));
-    quitar_salida(d.g_, "twitch", 1);
     ASSERT_TRUE(d.esperar_fin());
+    EXPECT_EQ(d.servidor.conexiones(), 1u);
     EXPECT_TRUE(d.avisos->mostradas().empty());
     EXPECT_EQ(d.estado().error, "");
 }

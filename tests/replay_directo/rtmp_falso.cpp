@@ -110,6 +110,7 @@ void ServidorRtmpFalso::atender(int fd) {
     std::vector<std::uint8_t> c0c1(1537);
     if (!leer_exacto(fd, c0c1.data(), c0c1.size(), parar_)) return;
     if (g.cerrar_sin_saludo) return;
+    if (g.antes_de_contestar) g.antes_de_contestar();
     std::vector<std::uint8_t> s(1 + 1536 * 2);
     s[0] = g.s0;
     for (std::size_t i = 0; i < 1536; ++i) s[1 + i] = static_cast<std::uint8_t>(i * 13 + 5);

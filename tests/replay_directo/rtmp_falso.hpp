@@ -4,6 +4,7 @@
 // received after the handshake, and the raw bytes, per connection.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ struct Guion {
     std::optional<std::size_t> cortar_tras_medios;  // closes after this many media messages
     bool cerrar_sin_saludo = false;
     bool colgar_al_publicar = false;  // closes on the publish without a word, as a wrong key gets
+    std::function<void()> antes_de_contestar;  // run on each connection before the handshake's answer
 };
 
 struct Sesion {
