@@ -140,26 +140,25 @@ bool sigue(Estado& e, Plaza plaza) {
     return plaza->probada || nucleo::reloj::monotono() - plaza->abierta < kVidaSinProbar;
 }
 
-// The routes that need a credential.
 // An address blocked for guessing keeps its paired phones: their proven requests are served, and
 // only what does not prove itself gets the block's answer (without counting or waiting more).
-const Autorizado* autorizar(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peticion& p, std::string_view metodo,
-                            std::string_view objetivo, std::variant<Autorizado, Rechazo>& firma) {
+std::optional<Autorizado> autorizar(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peticion& p,
+                                    std::string_view metodo, std::string_view objetivo) {
     const bool cerrada = bloqueado(e.vinculo, ip);
-    firma = comprobar_firma(e.vinculo, p.cabeza, metodo, objetivo, p.cuerpo);
+    auto firma = comprobar_firma(e.vinculo, p.cabeza, metodo, objetivo, p.cuerpo);
     if (auto* rechazo = std::get_if<Rechazo>(&firma)) {
         auto r = cerrada ? respuesta_demasiados() : respuesta_no_autorizado(e.vinculo, ip, *rechazo);
         responder_json(fd, r.estado, r.cuerpo);
-        return nullptr;
+        return std::nullopt;
     }
     probar(e, plaza);
-    return &std::get<Autorizado>(firma);
+    return std::get<Autorizado>(std::move(firma));
 }
 
+// The routes that need a credential.
 void ruta_firmada(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peticion& p, std::string_view metodo,
                   std::string_view objetivo, std::string_view camino) {
-    std::variant<Autorizado, Rechazo> firma = Rechazo::sin_cabecera;
-    const Autorizado* autorizado = autorizar(e, fd, ip, plaza, p, metodo, objetivo, firma);
+    const auto autorizado = autorizar(e, fd, ip, plaza, p, metodo, objetivo);
     if (!autorizado) return;
     const auto& a = *autorizado;
     {
@@ -196,8 +195,7 @@ void ruta_pagina(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peti
     std::string pagina = pagina_telefono(e.opciones.tienda);
     std::string extra = fmt::format("Content-Security-Policy: {}\r\n", kPoliticaTelefono);
     if (tvvyr::web::cabecera(p.cabeza, "x-vornelle")) {
-        std::variant<Autorizado, Rechazo> firma = Rechazo::sin_cabecera;
-        const Autorizado* autorizado = autorizar(e, fd, ip, plaza, p, "GET", objetivo, firma);
+        const auto autorizado = autorizar(e, fd, ip, plaza, p, "GET", objetivo);
         if (!autorizado) return;
         const auto& a = *autorizado;
         extra += "X-Vornelle-Pagina: " + marca_pagina(a.llave, a.nonce, pagina) + "\r\n";
