@@ -901,7 +901,7 @@ void Aplicacion::registrar_hilos() {
     };
     a["lootvyr"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego,
-                                         [e = lootvyr_, r = refresco_lootvyr_] { lootvyr::actualizar_lista(*e, *r); });
+                                         [e = lootvyr_, r = refresco_lootvyr_] { (void)lootvyr::actualizar_lista(*e, *r); });
     };
     a["fallos"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [s = supabase_] { supabase::enviar_fallos(*s); });
