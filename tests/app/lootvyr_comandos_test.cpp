@@ -144,7 +144,7 @@ TEST_F(LootvyrComandos, un_refresco_fallido_se_dice_y_conserva_la_lista_con_su_f
         SCOPED_TRACE(c.nombre);
         backend.prefijo("GET", "/rest/v1/publico", [&c](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{c.estado, {}, c.cuerpo}; });
         EXPECT_EQ(error("lootvyr_actualizar", Json::object()),
-                  "The list of free games could not be renewed. You are still seeing the last one that came in.");
+                  "The list of free games couldn't be refreshed. You're still seeing the last one that came in.");
         EXPECT_EQ(apoyo::leer(gratis() / "lista.json"), antes);
         ASSERT_EQ(llamar("lootvyr_lista").size(), 1u);
         const auto vieja = llamar("lootvyr_lista_vieja");
