@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 #include <cstdlib>
 
 #include "apoyo/aplicacion.hpp"
@@ -146,7 +147,7 @@ TEST_F(EmuladoresEmuvyr, estado_con_cartuchos_un_iso_y_un_rom_comprimido) {
     const Json e = ok("emuvyr_estado", {{"buscar", true}});
     std::vector<std::string> claves;
     for (const auto& [k, _] : e.items()) claves.push_back(k);
-    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador", "perdidas"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador", "juegos_sin_emulador", "perdidas"}));
     EXPECT_EQ(e["perdidas"], Json::array({perdida}));
     // One folder: its listing order is the file system's.
     ASSERT_EQ(e["instalados"].size(), 2u);
@@ -170,6 +171,10 @@ TEST_F(EmuladoresEmuvyr, estado_con_cartuchos_un_iso_y_un_rom_comprimido) {
     EXPECT_EQ(consola(e, "gc_wii")["juegos"], 1);
     EXPECT_EQ(consola(e, "megadrive")["juegos"], 1);
     EXPECT_EQ(e["sin_emulador"], 2);  // the disc and the Mega Drive game
+    // Both are listed too, by path and console, for the page to show beside the playable ones.
+    std::set<std::pair<std::string, std::string>> sin;
+    for (const auto& s : e["juegos_sin_emulador"]) sin.emplace(fs::path(s["ruta"].get<std::string>()).filename().string(), s["consola"]);
+    EXPECT_EQ(sin, (std::set<std::pair<std::string, std::string>>{{"Disco.iso", "gc_wii"}, {"Sonic.zip", "megadrive"}}));
     ASSERT_EQ(e["conocidos"].size(), 11u);
     EXPECT_EQ(e["conocidos"][0]["consolas"].size(), 15u);
     EXPECT_EQ(e["conocidos"][10]["web"], Json(nullptr));
