@@ -116,6 +116,7 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
   const nombreConsola = new Map(estado.consolas.map((c) => [c.id, c.nombre]));
   const nombreEmulador = new Map(estado.conocidos.map((c) => [c.id, c.nombre]));
   const porConsola = contarPorConsola(emulados);
+  for (const s of estado.juegos_sin_emulador ?? []) porConsola.set(s.consola, (porConsola.get(s.consola) ?? 0) + 1);
   const conJuegos = estado.consolas.filter((c) => c.juegos > 0);
   const visibles = filtro === null ? emulados : emulados.filter((j) => consolaDe(j.id) === filtro);
   const sinEmulador = (estado.juegos_sin_emulador ?? []).filter((s) => filtro === null || s.consola === filtro);
