@@ -392,7 +392,7 @@ Recogida trozos_desde(Compartido& c, int cola, std::uint64_t n, milliseconds esp
             if (i < q.trozos.size()) {
                 const auto& t = q.trozos[static_cast<std::size_t>(i)];
                 const bool viejo = n + 1 < q.secuencia;  // not the newest
-                const auto edad = ahora() - t.publicado;
+                const auto edad = viejo ? ahora() - t.publicado : Instante::duration::zero();
                 if (viejo && edad > edad_maxima) {
                     if (contar_tardes) c.tardes.fetch_add(1);
                     r.tipo = Recogida::ido;
