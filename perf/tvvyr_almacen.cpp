@@ -3,9 +3,12 @@
 // Two readers: one that waits on the store's counter and takes one piece at a time under the
 // lock, and the TV's fragment route itself (trozos_desde), which waits on the store's signal under
 // the lock and takes every piece that is there. Goal: within 1.5 times the floor (the store also
-// trims by age and counts key pieces under its lock).
+// trims by age and counts key pieces under its lock). The counter reader has a floor of its own,
+// the same reader over a bare queue: the gap between the two floors is that reader's, not the
+// store's.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -118,9 +121,54 @@ void BM_suelo_mutex_y_cola(benchmark::State& estado) {
     estado.SetItemsProcessed(estado.iterations() * kTrozos);
 }
 
+// The counter reader's own floor: the same reader over a bare mutex, deque and atomic counter, so
+// what the counter protocol costs by itself is told apart from what the store adds.
+void BM_suelo_contador(benchmark::State& estado) {
+    for (auto _ : estado) {
+        std::mutex m;
+        struct Pieza {
+            std::uint64_t n;
+            std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        };
+        std::deque<Pieza> cola;
+        std::atomic<std::uint32_t> contador{0};
+        std::size_t leidos = 0;
+        std::thread lector([&] {
+            std::uint64_t siguiente = 0;
+            while (siguiente < kTrozos) {
+                const auto visto = contador.load();
+                std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+                {
+                    std::lock_guard l(m);
+                    if (!cola.empty() && siguiente - cola.front().n < cola.size()) bytes = cola[siguiente - cola.front().n].bytes;
+                }
+                if (bytes) {
+                    leidos += bytes->size();
+                    ++siguiente;
+                } else {
+                    contador.wait(visto);
+                }
+            }
+        });
+        for (int i = 0; i < kTrozos; ++i) {
+            auto b = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(kBytes, 1));
+            {
+                std::lock_guard l(m);
+                cola.push_back({static_cast<std::uint64_t>(i), std::move(b)});
+            }
+            contador.fetch_add(1);
+            contador.notify_all();
+        }
+        lector.join();
+        benchmark::DoNotOptimize(leidos);
+    }
+    estado.SetItemsProcessed(estado.iterations() * kTrozos);
+}
+
 BENCHMARK(BM_almacen_tv)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_almacen_tv_ruta)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_suelo_mutex_y_cola)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_suelo_contador)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
