@@ -83,7 +83,8 @@ EstadoWeb estado(Estado& e) {
     d.codigo = s.opciones.codigo;
     d.calidad = s.opciones.calidad;
     d.puerto = s.puerto;
-    d.puerto_cambiado = s.puerto != kPrimerPuerto;
+    // Against the port asked for: with the ports moved, their first one being free is no change.
+    d.puerto_cambiado = s.puerto != e.primer_puerto;
     d.sonido = s.opciones.sonido != "pc";
     if (c.archivo) d.archivo = c.nombre_archivo.empty() ? c.archivo->filename().string() : c.nombre_archivo;
     d.lista = c.emision.inicio || c.en_espera.load() || c.archivo;
