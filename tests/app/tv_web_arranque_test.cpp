@@ -338,18 +338,17 @@ TEST_F(TvWebArranque, los_espectadores_son_los_de_los_ultimos_cinco_segundos) {
 TEST_F(TvWebArranque, la_conexion_33_se_cierra_al_momento) {
     empezar();
     // Four TVs served under the code, each within its share of eight.
+    for (int d = 1; d <= 4; ++d)
+        ASSERT_EQ(estado_de(pedir("/" + codigo + "/info", fmt::format("127.0.0.{}", d).c_str())), "HTTP/1.1 200 OK");
+    // Those connections' slots are given back once the server has seen them close.
+    auto& c = *(*a)->tv_web().servidor->compartido;
+    for (int i = 0; i < 500 && c.conexiones.load() != 0; ++i) std::this_thread::sleep_for(10ms);
     std::vector<std::unique_ptr<apoyo::Conexion>> abiertas;
-    for (int d = 1; d <= 4; ++d) {
-        const auto desde = fmt::format("127.0.0.{}", d);
-        ASSERT_EQ(estado_de(pedir("/" + codigo + "/info", desde.c_str())), "HTTP/1.1 200 OK");
-        // That connection's slot is given back once the server has seen it close.
-        auto& c = *(*a)->tv_web().servidor->compartido;
-        for (int i = 0; i < 500 && c.conexiones.load() != 0; ++i) std::this_thread::sleep_for(10ms);
+    for (int d = 1; d <= 4; ++d)
         for (std::uint32_t i = 0; i < tvvyr::web::kConexionesPorDireccion; ++i) {
-            abiertas.push_back(std::make_unique<apoyo::Conexion>(base, desde.c_str()));
+            abiertas.push_back(std::make_unique<apoyo::Conexion>(base, fmt::format("127.0.0.{}", d).c_str()));
             ASSERT_TRUE(abiertas.back()->conectada());
         }
-    }
     // Each of them is served once asked; the server has counted all 32 by then.
     abiertas.back()->enviar(fmt::format("GET /{}/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", codigo));
     ASSERT_TRUE(abiertas.back()->respuesta());

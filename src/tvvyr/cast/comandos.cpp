@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include "nucleo/respuesta_bloqueante.hpp"
+#include "nucleo/texto.hpp"
 #include "puente/despachador.hpp"
 #include "tvvyr/ajustes.hpp"
 #include "tvvyr/cast/descubrir.hpp"
@@ -62,8 +63,11 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<web::Estado> web
                 std::lock_guard g(cerrojo_ajustes());
                 auto a = leer_ajustes();
                 o = web::opciones_desde_ajustes(a);
-                // The record as it came is the one cast to: a device chosen again from a search
-                // comes without the pinned certificate, which lifts the old pin.
+                // The certificate pin is this side's own, never the page's: the page keeps the
+                // record of the cast state, which has no pin, and sending that must not lift it,
+                // or whatever took the device's id next would get the code in the LOAD.
+                const bool mismo = a.cast && nucleo::texto::iguales_sin_mayusculas_ascii(a.cast->id, equipo.id);
+                equipo.huella = mismo ? a.cast->huella : std::string();
                 if (a.cast != equipo) {
                     a.cast = equipo;
                     guardar_ajustes(a);
