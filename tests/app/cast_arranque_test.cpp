@@ -203,5 +203,40 @@ TEST(CastArranque, el_registro_de_la_pagina_no_quita_la_huella) {
     plataforma::fijar_adaptadores(nullptr);
 }
 
+// A Chromecast at an address cut off from the TV server would get 403 for every piece it fetches:
+// the cast is refused with the reason, and the receiver is sent nothing.
+TEST(CastArranque, a_una_direccion_cortada_no_se_manda) {
+    std::signal(SIGPIPE, SIG_IGN);
+    prueba::Maquina maquina;
+    apoyo::CasaConTv casa{"cz"};
+    if (!casa.posible()) GTEST_SKIP() << "no network namespaces here";
+    ASSERT_TRUE(casa.lista());
+    apoyo::CarpetaTemporal carpeta;
+    ASSERT_EQ(prueba_cast::certificado(carpeta.ruta(), "a").size(), 64u);
+    auto tv = apoyo::en_espacio(casa.tv, [&] {
+                  return std::make_unique<prueba_cast::Receptor>(carpeta.ruta(), "a", 8009, AdaptadoresFijos::ipv4(192, 168, 77, 2));
+              }).get();
+    auto red = std::make_shared<AdaptadoresFijos>(std::vector{AdaptadoresFijos::adaptador("veth", AdaptadoresFijos::ipv4(192, 168, 77, 1), true)});
+    plataforma::fijar_adaptadores(red);
+    maquina.variable("KESTRUN_TVVYR_PUERTO", std::to_string(apoyo::puertos_libres(5)));
+
+    apoyo::en_espacio(casa.pc, [&] {
+        apoyo::AplicacionPrueba a;
+        ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+        ASSERT_TRUE(a.llamar("tvvyr_web_empezar").exito);
+        ASSERT_TRUE(a.llamar("tvvyr_web_echar", {{"ip", "192.168.77.2"}}).exito);
+        const Json sala = {{"id", "sala-id"}, {"nombre", "Sala"}, {"modelo", "Chromecast"}, {"ip", "192.168.77.2"}, {"puerto", 8009}};
+        EXPECT_EQ(a.error("tvvyr_cast_enviar", {{"equipo", sala}, {"reciente", true}}),
+                  idioma::traducir("Se ha cortado «{n}» desde Kestrun y no puede traer el vídeo. Para mandarle algo otra vez, hay que "
+                                   "cerrar Kestrun en el PC y volver a abrirlo.",
+                                   {{"n", "Sala"}}));
+        EXPECT_EQ((*nucleo::json::analizar(a.llamar("tvvyr_cast_estado").json))["activo"], false);
+        EXPECT_EQ((*nucleo::json::analizar(a.llamar("tvvyr_web_estado").json))["activa"], true) << "the TV server the user started stays";
+        (void)a.llamar("tvvyr_cast_parar");
+    }).get();
+    EXPECT_TRUE(tv->esperar(0).empty()) << tv->diario();
+    plataforma::fijar_adaptadores(nullptr);
+}
+
 }  // namespace
 }  // namespace prueba_cast_arranque

@@ -203,14 +203,14 @@ struct Conexion {
         if (c->parar.load()) return false;
         // A head that does not end within the bound is refused whole: what it holds past the bound
         // was never read, so answering it would answer another request than the one sent.
-        const auto fin = buf.find("\r\n\r\n");
-        if (fin == std::string::npos || fin + 4 > kMaximoCabeza) {
+        const auto partida = partir_cabeza(buf);
+        if (!partida) {
             escribir(respuesta("431 Request Header Fields Too Large", "text/plain", "", false));
             terminar_de_leer();
             return false;
         }
-        siguiente = buf.substr(fin + 4);
-        buf.resize(fin + 4);
+        siguiente = std::string(partida->resto);
+        buf.resize(partida->cabeza.size());
         const Cabeza k = leer_cabeza(buf);
         const bool head = k.metodo == "HEAD";
         if (k.metodo == "OPTIONS") {
@@ -440,6 +440,12 @@ Cabeza leer_cabeza(std::string_view bytes) {
     // No body is read, so after one the connection's next bytes are not a request head.
     k.mantener = linea.ends_with("HTTP/1.1") && !(conexion && igual_sin_mayusculas(*conexion, "close")) && !k.cuerpo;
     return k;
+}
+
+std::optional<Partida> partir_cabeza(std::string_view bytes) {
+    const auto fin = bytes.substr(0, kMaximoCabeza).find("\r\n\r\n");
+    if (fin == std::string_view::npos) return std::nullopt;
+    return Partida{bytes.substr(0, fin + 4), bytes.substr(fin + 4)};
 }
 
 std::string solo_cifras(std::string_view s) {

@@ -162,6 +162,14 @@ struct Cabeza {
     bool cuerpo = false;  // a length or a transfer coding: what follows the head is not a request
 };
 Cabeza leer_cabeza(std::string_view bytes);
+// The head at the start of a connection's bytes, blank line included, and what came after it
+// (the next request, when the peer sent several at once); nothing when no head ends within
+// kMaximoCabeza bytes.
+struct Partida {
+    std::string_view cabeza;
+    std::string_view resto;
+};
+std::optional<Partida> partir_cabeza(std::string_view bytes);
 
 enum class Ruta {
     pagina,        // the form page at /
