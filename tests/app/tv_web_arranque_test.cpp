@@ -268,7 +268,8 @@ TEST_F(TvWebArranque, diez_codigos_malos_por_direccion_y_treinta_en_total) {
     // Thirty in all: every TV is refused, the right code too, and the page says why.
     EXPECT_EQ(estado_de(pedir("/" + codigo + "/info", "127.0.0.5")), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(llamar("tvvyr_web_estado")["error"],
-              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie. Para y vuelve a empezar."));
+              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie durante 10 minutos, y después pide un "
+                                 "código nuevo. Para no esperar, para y vuelve a empezar."));
 
     // Starting again (a new code) lets TVs in again.
     llamar("tvvyr_web_codigo");

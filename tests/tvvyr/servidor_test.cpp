@@ -425,7 +425,8 @@ TEST_F(ServidorTv, el_cierre_por_codigos_acaba_con_un_codigo_nuevo) {
         for (int i = 0; i < 10; ++i) ASSERT_EQ(pedir(fmt::format("127.0.2.{}", d), "/654321/info"), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(pedir("127.0.0.9", "/123456/info"), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(tw::estado(e).error,
-              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie. Para y vuelve a empezar."));
+              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie durante 10 minutos, y después pide un "
+                                 "código nuevo. Para no esperar, para y vuelve a empezar."));
     maquina.reloj().avanzar(tw::kCierrePorCodigos - 5s);
     EXPECT_EQ(pedir("127.0.0.9", "/123456/info"), "HTTP/1.1 403 Forbidden") << "still closed before its time";
     EXPECT_EQ(tw::estado(e).codigo, "123456");

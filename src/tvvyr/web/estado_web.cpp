@@ -90,7 +90,8 @@ EstadoWeb estado(Estado& e) {
     d.lista = c.emision.inicio || c.en_espera.load() || c.archivo;
     d.error = c.emision.error;
     if (!d.error && c.cerrada_por_codigos.load())
-        d.error = idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie. Para y vuelve a empezar.");
+        d.error = idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie durante 10 minutos, y después pide un "
+                                 "código nuevo. Para no esperar, para y vuelve a empezar.");
     if (!d.error && ips.empty()) d.error = idioma::traducir("El PC no está conectado a la red de casa (ni por cable ni por wifi).");
     d.codificador = c.emision.codificador;
     d.mbps = static_cast<float>(c.bitrate.load()) / 1'000'000.0f;
