@@ -9,6 +9,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/pasadas.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "nucleo/datos.hpp"
@@ -98,6 +99,69 @@ TEST_F(SesionesSueltos, un_juego_suelto_que_es_un_script_cuenta_sus_horas) {
     ASSERT_TRUE(h.is_object()) << a->despachar("horas_jugadas").json;
     EXPECT_EQ(h["sesiones"], 1);
     EXPECT_GE(h["segundos"].get<std::uint64_t>(), 70u);
+}
+
+biblioteca::Juego juego_steam(const fs::path& carpeta) {
+    biblioteca::Juego j;
+    j.id = "steam:620";
+    j.tienda = biblioteca::Tienda::steam;
+    j.id_tienda = "620";
+    j.nombre = "Portal 2";
+    j.carpeta = carpeta.string();
+    j.instalado = true;
+    return j;
+}
+
+// Shorter than a minute counts nothing, as designed, and the player hears it once: on the desktop
+// when the window is not there to be seen (as it is not while the game runs), else from the page.
+TEST_F(SesionesSueltos, una_sesion_corta_no_cuenta_y_se_dice_una_vez_en_el_escritorio) {
+    const fs::path carpeta = m.raiz() / "steamapps" / "common" / "Portal 2";
+    fs::create_directories(carpeta);
+    fs::copy_file("/bin/sleep", carpeta / "portal2_linux");
+    arrancar(juego_steam(carpeta));
+    plataforma::Orden o;
+    o.programa = carpeta / "portal2_linux";
+    o.argumentos = {"600"};
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        jugar(o, 30);
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return !avisos->mostradas().empty(); }, 10s));
+        EXPECT_EQ(horas("steam:620").value("sesiones", 0), 0) << "a session under a minute leaves no time";
+        // Told on the desktop, so the page does not say it again.
+        EXPECT_EQ(a->despachar("sesion_corta").json, "null");
+    }
+    const std::vector<plataforma::prueba::Notificacion> esperadas = {
+        {"Kestrun", "Portal 2 se cerró antes de un minuto, y las sesiones de menos de un minuto no se cuentan"}};
+    EXPECT_EQ(avisos->mostradas(), esperadas);
+}
+
+TEST_F(SesionesSueltos, una_sesion_corta_con_la_ventana_a_la_vista_la_dice_la_pagina_una_vez) {
+    const fs::path carpeta = m.raiz() / "steamapps" / "common" / "Portal 2";
+    fs::create_directories(carpeta);
+    fs::copy_file("/bin/sleep", carpeta / "portal2_linux");
+    arrancar(juego_steam(carpeta));
+    // The window stays open for the game.
+    (*a)->sesiones().potato_por_juego = false;
+    if (!a->shell->existe_ventana(app::ventana::kPrincipal)) {
+        auto creada = app::ventana::crear_ventana_principal(**a);
+        ASSERT_TRUE(creada.ok()) << creada.mensaje();
+    }
+    app::ventana::mostrar_principal(**a);
+    a->shell->procesar_pendientes();
+    plataforma::Orden o;
+    o.programa = carpeta / "portal2_linux";
+    o.argumentos = {"600"};
+    jugar(o, 30);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        a->shell->procesar_pendientes();
+        return a->despachar("sesion_corta").json != "null";
+    }, 10s));
+    EXPECT_EQ(a->despachar("sesion_corta").json, "null") << "taken once";
+    jugar(o, 30);
+    a->shell->procesar_pendientes();
+    EXPECT_EQ(a->despachar("sesion_corta").json, "null") << "said once, not after every short session";
+    EXPECT_TRUE(avisos->mostradas().empty());
+    EXPECT_EQ(horas("steam:620").value("segundos", 0), 0);
 }
 
 }  // namespace prueba_sesiones_sueltos
