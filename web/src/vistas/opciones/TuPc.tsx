@@ -106,7 +106,7 @@ function Componentes() {
           <dt>{traducir("Procesador")}</dt>
           <dd>{nombreComponente(hw.cpu_marca, hw.cpu_modelo) || "—"}</dd>
           <dt>{traducir("Gráfica")}</dt>
-          <dd>{textoGrafica(hw.gpu_marca, hw.gpu_modelo)}</dd>
+          <dd>{textoGrafica(hw.gpu_marca, hw.gpu_modelo, hw.gpu_sin_controlador)}</dd>
           {hw.monitores.length > 0 && (
             <>
               <dt>{traducir("Pantallas")}</dt>

@@ -67,5 +67,6 @@ describe("graphics card row", () => {
       ["", "", "El sistema no da el nombre de ninguna tarjeta gráfica: pasa en máquinas virtuales y cuando falta su controlador."],
     ];
     for (const [marca, modelo, esperado] of casos) expect(textoGrafica(marca, modelo), `${marca}|${modelo}`).toBe(esperado);
+    expect(textoGrafica("", "", "NVIDIA")).toBe("Una tarjeta NVIDIA sin su controlador: instálalo para que el sistema la nombre.");
   });
 });

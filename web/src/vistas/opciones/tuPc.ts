@@ -122,9 +122,9 @@ export function nombreComponente(marca: string, modelo: string): string {
 }
 
 /** What the graphics card row shows: its name, or why there is none. */
-export function textoGrafica(marca: string, modelo: string): string {
-  return (
-    nombreComponente(marca, modelo) ||
-    traducir("El sistema no da el nombre de ninguna tarjeta gráfica: pasa en máquinas virtuales y cuando falta su controlador.")
-  );
+export function textoGrafica(marca: string, modelo: string, sinControlador = ""): string {
+  const nombre = nombreComponente(marca, modelo);
+  if (nombre) return nombre;
+  if (sinControlador) return traducir("Una tarjeta {marca} sin su controlador: instálalo para que el sistema la nombre.", { marca: sinControlador });
+  return traducir("El sistema no da el nombre de ninguna tarjeta gráfica: pasa en máquinas virtuales y cuando falta su controlador.");
 }
