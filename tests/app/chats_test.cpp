@@ -282,7 +282,7 @@ TEST_F(Chats, acoplado_sin_zona_coloca_a_244_pero_no_muestra_nada) {
     EXPECT_FALSE(vista("chat-discord").visible);
 
     ASSERT_TRUE(a->llamar("chat_cerrar_panel").exito);
-    EXPECT_FALSE(vista("chats-barra").visible);
+    EXPECT_FALSE(a->shell->vista("chats-barra")) << "left with the page";
     EXPECT_EQ(oidos.de("chat_panel").back(), Json({{"abierto", false}}));
 }
 
@@ -305,7 +305,7 @@ TEST_F(Chats, dejar_la_pagina_acoplada_descarga_los_servicios_y_volver_a_ella_lo
     ASSERT_TRUE(a->llamar("chat_cerrar_panel").exito);
     EXPECT_FALSE(a->shell->vista("chat-discord"));
     EXPECT_FALSE(a->shell->vista("chat-steam"));
-    EXPECT_FALSE(vista("chats-barra").visible);
+    EXPECT_FALSE(a->shell->vista("chats-barra"));
     EXPECT_EQ(oidos.de("chat_panel").back(), Json({{"abierto", false}}));
     EXPECT_EQ(oidos.de("chat_cargados").back(), Json::array({"discord", "steam"}));
     EXPECT_EQ(valor(a->llamar("chat_estado"))["cargados"], Json::array({"discord", "steam"}));
@@ -314,6 +314,7 @@ TEST_F(Chats, dejar_la_pagina_acoplada_descarga_los_servicios_y_volver_a_ella_lo
     // one in use when the page was left is the one shown.
     oidos.eventos.clear();
     ASSERT_TRUE(a->llamar("abrir_chats", Json{{"servicio", nullptr}}).exito);
+    EXPECT_TRUE(vista("chats-barra").visible);
     EXPECT_TRUE(vista("chat-steam").visible);
     EXPECT_FALSE(vista("chat-discord").visible);
     EXPECT_EQ(oidos.de("chat_activo").back(), Json("steam"));

@@ -382,6 +382,9 @@ void Chats::dejar_pagina_aqui() {
         for (const auto& s : cargados) (void)shell.operar_vista(kPrefijo + s, "close", Json::object());
     }
     cerrar_panel_aqui();
+    // The tab bar is a view of its own too, with a web process of its own: it comes back with them.
+    const auto vistas = shell.vistas();
+    if (std::find(vistas.begin(), vistas.end(), kBarra) != vistas.end()) (void)shell.operar_vista(kBarra, "close", Json::object());
     // Still theirs to the user: the sidebar keeps counting them, and the page brings them back.
     if (!cargados.empty()) emitir_cargados(abiertos());
 }
