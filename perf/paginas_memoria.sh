@@ -143,7 +143,6 @@ cuenta_web() { arbol "$pid" | grep -c ' WebKitWebProces' || true; }
 echo "programa: $programa"
 echo "carga: $(uptime)"
 printf "%6s %12s %12s %5s\n" ronda web_MiB programa_MiB webs
-primera="" ultima=""
 for r in $(seq 1 "$rondas"); do
   for _ in $(seq 1 6000); do
     kill -0 "$pid" 2>/dev/null || { echo "el programa terminó" >&2; tail -5 "$tmp/salida.txt" >&2; exit 1; }
@@ -155,9 +154,13 @@ for r in $(seq 1 "$rondas"); do
   web=$(primera_web)
   w=$(anonima "$web")
   printf "%6s %12s %12s %5s\n" "$r" "$(kib_a_mib "$w")" "$(kib_a_mib "$(anonima "$pid")")" "$(cuenta_web)"
-  [ -n "$primera" ] || primera=$w
-  ultima=$w
+  echo "$w" >>"$tmp/medidas"
   touch "$tmp/sigue-$r"
 done
-awk -v a="$primera" -v b="$ultima" 'BEGIN { printf "primera ronda %.1f MiB, última %.1f MiB: %+.1f %%\n", a / 1024, b / 1024, (b - a) * 100 / a }'
+# One reading moves with the collector's moment by several MiB either way: the last ten rounds'
+# median says where the process has settled, their largest how far it strays.
+sort -n <(tail -10 "$tmp/medidas") >"$tmp/ultimas"
+awk -v a="$(head -1 "$tmp/medidas")" -v n="$(wc -l <"$tmp/ultimas")" 'NR == int((n + 1) / 2) { m = $1 } { x = $1 } END {
+  printf "primera ronda %.1f MiB; últimas %d: mediana %.1f MiB (%+.1f %%), máxima %.1f MiB (%+.1f %%)\n",
+    a / 1024, n, m / 1024, (m - a) * 100 / a, x / 1024, (x - a) * 100 / a }' "$tmp/ultimas"
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
