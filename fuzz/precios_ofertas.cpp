@@ -1,6 +1,6 @@
 // One game's answer from the price-comparison service: any JSON gives its deals outside the three
 // stores the page shows itself, each with a valid deal id, a price and a name, and writes back.
-// fuzz-enlaza: kestrun_shopvyr
+// fuzz-enlaza: kestrun_shopvyr_ficha
 #include <map>
 
 #include "nucleo/json.hpp"
