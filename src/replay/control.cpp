@@ -566,6 +566,14 @@ void Control::empezar_si_toca() {
         return;
     }
     {
+        const auto& celdas = activa_->captura->celdas;
+        r->contadores = std::shared_ptr<const ContadoresVideo>(celdas, &celdas->contadores);
+        const auto k = contar_cuadros(celdas->contadores);
+        r->total_antes = k.total;
+        r->perdidos_antes = k.perdidos;
+        r->fps = std::max<std::uint32_t>(ajustes_.fps, 1);
+    }
+    {
         auto s = g_.grabacion_actual.bloquear();
         if (!s.envenenado()) *s = r->progreso;
     }

@@ -38,6 +38,21 @@ namespace escena {
 struct ListaCamaras;
 }
 
+// Frames a capture could not keep at its rate: over its last five seconds while it runs, over
+// the whole of a recording when it is saved. The user is told, with what would help.
+struct PerdidaCuadros {
+    std::uint32_t fps = 0;  // the rate asked for
+    std::uint64_t perdidos = 0;
+    std::uint64_t total = 0;
+    std::string grafica;    // a card of this PC that encodes, when the processor was told to
+};
+
+// More than one frame in twenty is a loss the eye sees as stutter.
+inline bool perdida_visible(std::uint64_t perdidos, std::uint64_t total) { return total > 0 && perdidos * 20 > total; }
+// The sentence for the user in the current language: what is being lost (`terminada`: what a
+// saved recording lost) and what would help.
+std::string frase_perdida(const PerdidaCuadros& p, bool terminada);
+
 struct EstadoCaptura {
     std::string juego;        // library id of the target; empty for the desktop
     std::string nombre;       // its display name
@@ -47,6 +62,8 @@ struct EstadoCaptura {
     std::uint64_t desde = 0;  // UTC seconds
     double mb = 0;            // filled by the copy
     std::uint32_t segundos = 0;
+    // Set by the video thread after a stretch that lost frames, cleared after one that lost none.
+    std::optional<PerdidaCuadros> perdida;
 };
 
 struct EstadoGrabacion {

@@ -14,6 +14,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "replay/marcas.hpp"
 #include "replay/registro.hpp"
+#include "replay/video.hpp"
 #include "replay/vigia.hpp"
 
 namespace replay {
@@ -480,11 +481,21 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
             lleno = pr->disco_lleno;
         }
     }
+    std::optional<PerdidaCuadros> perdida;
+    if (r.contadores) {
+        const auto k = contar_cuadros(*r.contadores);
+        PerdidaCuadros p{r.fps, k.perdidos - std::min(k.perdidos, r.perdidos_antes), k.total - std::min(k.total, r.total_antes), {}};
+        if (perdida_visible(p.perdidos, p.total)) perdida = std::move(p);
+    }
     {
         auto s = g.grabacion_actual.bloquear();
         if (!s.envenenado()) s->reset();
     }
-    escribir_en_estado(g, [](EstadoGrabador& e) { e.grabacion.reset(); });
+    escribir_en_estado(g, [&](EstadoGrabador& e) {
+        e.grabacion.reset();
+        if (perdida && e.grabando && e.grabando->perdida) perdida->grafica = e.grabando->perdida->grafica;
+    });
+    const std::string lo_perdido = perdida ? " " + frase_perdida(*perdida, true) : std::string();
     if (resultado && lleno) {
         const std::string tiempo = formato_tiempo(*resultado);
         const std::string linea = "grabación: disco lleno, se guardan " + tiempo;
@@ -493,12 +504,14 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
         // Known before it is announced, as a clip is.
         escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
         notificar(idioma::traducir("Grabación cortada: {juego} ({tiempo}). El disco se llenó y el resto no se pudo guardar.",
-                                   {{"juego", r.nombre}, {"tiempo", tiempo}}));
+                                   {{"juego", r.nombre}, {"tiempo", tiempo}}) + lo_perdido);
         poner_aviso(g, idioma::traducir("Grabación cortada: el disco está lleno ({tiempo})", {{"tiempo", tiempo}}));
     } else if (resultado) {
         const std::string tiempo = formato_tiempo(*resultado);
         std::string cuerpo = idioma::traducir("Grabación guardada: {juego} ({tiempo})", {{"juego", r.nombre}, {"tiempo", tiempo}});
         if (sin_disco) cuerpo += ". " + idioma::traducir("Se ha parado porque se acababa el disco.");
+        else if (perdida) cuerpo += '.';
+        cuerpo += lo_perdido;
         escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
         notificar(cuerpo);
         poner_aviso(g, idioma::traducir("Grabación guardada ({tiempo})", {{"tiempo", tiempo}}));

@@ -96,10 +96,17 @@ struct PedidoGrabacion {
 // The writer's body: the seconds recorded, or the sentence the user sees.
 nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_token parada);
 
+struct ContadoresVideo;
+
 // A running recording as the control thread keeps it.
 struct GrabacionEnMarcha {
     fs::path ruta;
     std::string nombre;
+    // The capture's frame counters and their values when the recording began: what it lost is
+    // said when it is saved. No counters, nothing said.
+    std::shared_ptr<const ContadoresVideo> contadores;
+    std::uint64_t total_antes = 0, perdidos_antes = 0;
+    std::uint32_t fps = 0;
     std::shared_ptr<std::atomic<bool>> parar;
     std::shared_ptr<std::atomic<bool>> pausa;
     std::shared_ptr<nucleo::Cerrojo<ProgresoGrabacion>> progreso;

@@ -18,6 +18,7 @@
 #include "replay/superficies.hpp"
 #include "replay/calculo.hpp"
 #include "replay/decodificador.hpp"
+#include "replay/eleccion_codificador.hpp"
 #include "replay/vigia.hpp"
 #include "replay/escena_video.hpp"
 #include "replay/previa.hpp"
@@ -112,6 +113,12 @@ nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(Grabador& 
         return nucleo::fallo(e.what());
     }
     return h;
+}
+
+CuentaCuadros contar_cuadros(const ContadoresVideo& k) {
+    // A late loop's passed deadlines are not among the due ones; a frame the busy encoder gave up is.
+    const std::uint64_t saltados = k.saltados.load();
+    return {k.debidos.load() + saltados, saltados + k.ocupados.load()};
 }
 
 }  // namespace replay
@@ -252,6 +259,17 @@ namespace {
 void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
+}
+
+// The page states the loss of the last stretch, and stops once a stretch keeps its frames.
+void publicar_perdida(Grabador& g, std::optional<PerdidaCuadros> perdida) {
+    bool cambio = false;
+    escribir_en_estado(g, [&](EstadoGrabador& e) {
+        if (!e.grabando || (!e.grabando->perdida && !perdida)) return;
+        e.grabando->perdida = std::move(perdida);
+        cambio = true;
+    });
+    if (cambio) avisar_interfaz();
 }
 
 // The recorder's status names the encoder that feeds the store now.
@@ -581,6 +599,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         std::uint64_t debidos = 0, saltados = 0, ocupados = 0;
     } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load(), c.contadores.ocupados.load()};
     bool perdidas_avisadas = false;
+    std::optional<std::string> grafica_que_codifica;  // looked up once, at the first loss
     std::optional<std::int64_t> copia_perdida_desde;  // when the screen copy was lost, until a new one gives a picture
     // A screen-size change ends the copy, not the run: the encoder and its file go on, the next
     // pass copies the screen again and the scaler follows its new size.
@@ -820,17 +839,29 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                 }
             }
         }
-        if (p.grabador && !perdidas_avisadas && tiempo_mf() - tramo.desde >= 50'000'000) {
+        if (p.grabador && tiempo_mf() - tramo.desde >= 50'000'000) {
             const std::uint64_t debidos = c.contadores.debidos.load(), saltados = c.contadores.saltados.load();
             const std::uint64_t ocupados = c.contadores.ocupados.load();
             const std::uint64_t perdidos = saltados - tramo.saltados + ocupados - tramo.ocupados;
             const std::uint64_t total = debidos - tramo.debidos + saltados - tramo.saltados;
-            if (total > 0 && perdidos * 20 > total) {
-                perdidas_avisadas = true;
-                anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, p.fps));
-                poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
-                                                {{"fps", std::to_string(p.fps)}}));
+            std::optional<PerdidaCuadros> perdida;
+            if (perdida_visible(perdidos, total)) {
+                if (!grafica_que_codifica) {
+                    // Only a user who told the processor to compress has a card to turn to: the
+                    // automatic choice already takes one that encodes.
+                    grafica_que_codifica.emplace();
+                    if (p.tipo_codificador == 2)
+                        if (const auto cartas = editor::adaptadores(); !cartas.empty()) *grafica_que_codifica = cartas.front().second;
+                }
+                perdida = PerdidaCuadros{p.fps, perdidos, total, *grafica_que_codifica};
+                if (!perdidas_avisadas) {
+                    perdidas_avisadas = true;
+                    anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, p.fps));
+                    poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
+                                                    {{"fps", std::to_string(p.fps)}}));
+                }
             }
+            publicar_perdida(g, std::move(perdida));
             tramo = {tiempo_mf(), debidos, saltados, ocupados};
         }
         const std::uint64_t antes_del_salto = prog.contador;

@@ -71,6 +71,12 @@ struct ContadoresVideo {
     std::atomic<std::int64_t> us_codificador{0}; // handed to the encoder, its output drained
 };
 
+// The frames due at the capture's own rate so far, and of those the ones it could not keep.
+struct CuentaCuadros {
+    std::uint64_t total = 0, perdidos = 0;
+};
+CuentaCuadros contar_cuadros(const ContadoresVideo& k);
+
 struct CeldasVideo {
     std::atomic<bool> parar{false};
     std::atomic<std::uint64_t> monitor{0};  // the target monitor; the owner may change it

@@ -884,6 +884,80 @@ TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
 }
 
 
+// A screen with a new picture at every look, each look taking `espera` of the fake clock: slower
+// than the capture's rate, so the capture falls behind and loses frames as a busy machine does.
+class PantallaLenta final : public plataforma::CapturaPantalla {
+public:
+    explicit PantallaLenta(int ms) : espera_ms(ms) {}
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
+        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Copia>(espera_ms));
+    }
+    const std::atomic<int> espera_ms;
+
+private:
+    class Copia final : public plataforma::DuplicadoPantalla {
+    public:
+        explicit Copia(const std::atomic<int>& espera) : espera_(espera), pixeles_(64 * 48 * 4, 0x80) {}
+        plataforma::Rectangulo area() const override { return {0, 0, 64, 48}; }
+        plataforma::Adquisicion adquirir(int) override {
+            nucleo::reloj::dormir(std::chrono::milliseconds(espera_.load()));
+            return {true, false, false};
+        }
+        plataforma::ImagenPantalla imagen() override { return {pixeles_.data(), 64 * 4, 64, 48}; }
+        const plataforma::PunteroPantalla& puntero() const override { return puntero_; }
+
+    private:
+        const std::atomic<int>& espera_;
+        std::vector<std::uint8_t> pixeles_;
+        plataforma::PunteroPantalla puntero_;
+    };
+};
+
+// Where the capture cannot keep its rate, the page's status says so in the user's language, with
+// what would help; the log alone is no place for it.
+TEST(CapturaHilo, los_cuadros_perdidos_llegan_al_estado_de_la_pagina_en_el_idioma_del_usuario) {
+    nucleo::reloj::RelojFalso reloj;
+    auto lenta = std::make_shared<PantallaLenta>(50);
+    plataforma::fijar_captura_pantalla(lenta);
+    auto& g = apoyo::grabador();
+    replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.grabando.emplace(); });
+    auto a = arranque();
+    a.peticion.ancho = 64;
+    a.peticion.alto = 48;
+    auto h = replay::arrancar_grabador(g, a, fijo({0, 0, 64, 48}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    const auto perdida = [&] { return replay::copiar_estado(g).grabando->perdida; };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return perdida().has_value(); }));
+    const auto p = *perdida();
+    EXPECT_EQ(p.fps, 30u);
+    // A look of 50 ms at 30 fps leaves one deadline in three behind at least (the encoder, on real
+    // time, may leave more).
+    EXPECT_GT(p.perdidos * 4, p.total) << p.perdidos << " of " << p.total;
+    EXPECT_LE(p.perdidos, p.total);
+    EXPECT_TRUE(p.grafica.empty()) << "the automatic choice has no other card to name";
+
+    const auto texto = [&](const char* codigo) {
+        idioma::poner_idioma(codigo);
+        Json o = Json::object();
+        replay::escribir_estado(o, replay::copiar_estado(g));
+        return o["grabando"]["perdida"];
+    };
+    const auto cifras = std::to_string(p.perdidos) + " de " + std::to_string(p.total);
+    const Json es = texto("es");
+    ASSERT_TRUE(es.is_string()) << es.dump();
+    EXPECT_TRUE(es.get<std::string>().starts_with("Este PC no llega a 30 imágenes por segundo: se han perdido " + cifras + " en 5 s."))
+        << es;
+    EXPECT_TRUE(es.get<std::string>().ends_with("Ayudaría bajar las imágenes por segundo o la resolución.")) << es;
+    const Json en = texto("en");
+    ASSERT_TRUE(en.is_string()) << en.dump();
+    EXPECT_TRUE(en.get<std::string>().starts_with("This PC can't keep up with 30 frames per second: ")) << en;
+    EXPECT_TRUE(en.get<std::string>().ends_with("A lower frame rate or resolution would help.")) << en;
+    idioma::poner_idioma("es");
+
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
 // Counts the copies made, so a test can tell a served TV capture from one with its own copy.
 class CapturaContada final : public plataforma::CapturaPantalla {
 public:

@@ -59,6 +59,8 @@ export interface Captura {
   pistas: string[];
   formato: string;
   mb?: number | null;
+  // The native side's sentence, already in the user's language, while frames are being lost.
+  perdida?: string | null;
 }
 
 export interface Grabacion {
