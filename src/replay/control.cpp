@@ -231,6 +231,8 @@ std::uint32_t Control::segundos_de(const std::string& objetivo) const {
 bool Control::orden(OrdenGrabador o) {
     if (auto* j = std::get_if<orden::Juegos>(&o)) {
         juegos_ = std::move(j->juegos);
+        // The on-screen chat goes over a game: it comes and goes with the first and last one.
+        if (g_.juego_abierto.exchange(!juegos_.empty()) == juegos_.empty()) sincronizar_conexiones(g_);
         std::erase_if(parados_, [&](const std::string& p) { return !contiene(juegos_, p); });
         // A recorded game that closed ends its recording.
         if (objetivo_grabacion_ && !objetivo_grabacion_->empty() && !contiene(juegos_, *objetivo_grabacion_))

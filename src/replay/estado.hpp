@@ -247,6 +247,9 @@ struct Grabador {
     // Run after a scene set is put in use or a live output ends: starts the chat and alert
     // connections that became wanted. Set by the live area at start-up.
     nucleo::Cerrojo<std::function<void()>> sincronizar_conexiones;
+    // A game runs (the control thread's list of running games is not empty): the chat shown on
+    // the user's screen is wanted over it, never over the program's own window.
+    std::atomic<bool> juego_abierto{false};
     std::atomic<bool> captura_pedida{false};
     // The running capture copies the desktop, not a game: its sound has no "rest of the PC" of
     // its own (the size estimate counts its tracks from this).
