@@ -342,7 +342,7 @@ void Control::parar_captura_activa() {
     if (!activa_) return;
     // The recording's writer reads this capture's store: it ends first.
     if (grabacion_) {
-        grabacion_terminada(g_, std::move(*grabacion_));
+        grabacion_terminada(g_, std::move(*grabacion_), activa_->captura ? activa_->captura.get() : nullptr);
         grabacion_.reset();
         objetivo_grabacion_.reset();
     }
@@ -510,7 +510,12 @@ void Control::grabar() {
 
 void Control::parar_grabacion() {
     if (grabacion_) {
-        grabacion_terminada(g_, std::move(*grabacion_));
+        // A capture made only for the recording ends with it (unless a stream or a viewer keeps
+        // it); a buffer's goes on, and its encoder hands over the frames it still holds as the
+        // next ones come.
+        const bool con_ella = activa_ && activa_->sin_buffer && activa_->captura && !g_.directo_activo.load() &&
+                              !g_.captura_pedida.load();
+        grabacion_terminada(g_, std::move(*grabacion_), con_ella ? activa_->captura.get() : nullptr);
         grabacion_.reset();
     }
     objetivo_grabacion_.reset();
@@ -558,6 +563,7 @@ void Control::empezar_si_toca() {
     p.almacen = activa_->captura->celdas->almacen;
     p.tipos_audio = activa_->captura->tipos_audio;
     p.pedir_clave = activa_->captura->celdas->pedir_clave;
+    p.entregado_hasta = activa_->captura->celdas->entregado_hasta;
     p.mkv = mkv;
     auto r = empezar_grabacion(g_, std::move(p), activa_->nombre);
     if (!r) {

@@ -362,16 +362,21 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
         describir();
         if (parando && !plazo_sonido) plazo_sonido = nucleo::reloj::monotono() + kEsperaSonido;
         // Without a picture yet, the cut waits for the first ones: what the capture had at the
-        // stop is kept rather than nothing.
-        if (parando && !corte && !linea.tramos.empty()) corte = linea.fin_video;
+        // stop is kept rather than nothing. Pictures captured before the stop may still be inside
+        // the encoder (its look-ahead holds a fraction of a second): the cut is past them, and the
+        // stop waits for them below.
+        if (parando && !corte && !linea.tramos.empty())
+            corte = std::max(linea.fin_video, p.entregado_hasta ? p.entregado_hasta->load() : std::int64_t{-1});
         // Samples in hand still wait for their first key frame or their encoder's description (a
         // capture that just restarted gives them a moment later): a stop waits for those too.
         const bool esperan = !linea.pausada && (linea.tramos.empty() || !descripcion) &&
                              (!linea.pendientes.empty() || !linea.audio_espera.empty());
-        ultimo = parando && ((sonido_al_dia(linea) && !esperan) || nucleo::reloj::monotono() >= *plazo_sonido || error);
+        const bool en_el_codificador = corte && !linea.pausada && linea.fin_video < *corte;
+        ultimo = parando && ((sonido_al_dia(linea) && !esperan && !en_el_codificador) ||
+                             nucleo::reloj::monotono() >= *plazo_sonido || error);
         if (!error && descripcion) {
-            // The pictures still inside the encoder never reach this file: its sound ends with
-            // the last picture it has, so every track lasts as long as the video.
+            // Pictures the encoder did not give up in time never reach this file: its sound
+            // ends with the last picture it has, so every track lasts as long as the video.
             if (ultimo) cortar_sonido_al_video(linea);
             auto grupo = ultimo ? std::exchange(linea.pendientes, {}) : partir_pendientes(linea);
             if (auto r = escribir_grupo(f, std::move(grupo), descripcion, p); !r) fallo_de(r);
@@ -464,9 +469,10 @@ nucleo::Resultado<GrabacionEnMarcha> empezar_grabacion(Grabador& g, PedidoGrabac
     return r;
 }
 
-void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
+void grabacion_terminada(Grabador& g, GrabacionEnMarcha r, CapturaEnMarcha* con_ella) {
     auto notificar = [](const std::string& texto) { (void)plataforma::notificaciones()->mostrar("Replayvyr", texto); };
     r.parar->store(true);
+    if (con_ella) parar_captura(*con_ella);
     r.hilo.parar();
     nucleo::Resultado<double> resultado = nucleo::fallo("fallo");
     {

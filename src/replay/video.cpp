@@ -756,6 +756,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                         c.contadores.us_codificador.fetch_add((tiempo_mf() - t_codificador) / 10, std::memory_order_relaxed);
                         return nucleo::hecho();
                     });
+                    c.entregado_hasta->store(prog.plazo + duracion);
                 }
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;

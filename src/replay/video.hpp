@@ -92,6 +92,9 @@ struct CeldasVideo {
     // frame, so the file does not wait for the next one of its interval.
     std::shared_ptr<std::atomic<bool>> pedir_clave = std::make_shared<std::atomic<bool>>(false);
     ContadoresVideo contadores;
+    // Where the last frame handed to the recording's encoder ends, on the store's clock (-1 none
+    // yet): a recording that stops waits for the frames the encoder still holds up to there.
+    std::shared_ptr<std::atomic<std::int64_t>> entregado_hasta = std::make_shared<std::atomic<std::int64_t>>(-1);
 };
 
 // A TV capture's request in the hand-over slot: the recorder's capture of the same monitor runs

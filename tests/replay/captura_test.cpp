@@ -18,6 +18,7 @@ extern "C" {
 #include "nucleo/reloj.hpp"
 #include "plataforma/captura_pantalla.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/captura.hpp"
 #include "replay/decodificador.hpp"
@@ -767,6 +768,47 @@ TEST_F(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_
         const auto* p = reinterpret_cast<const std::uint8_t*>(ultimo.data()) + (std::size_t(py) * 800 + std::size_t(px)) * 3;
         EXPECT_TRUE(cerca({p[0], p[1], p[2]}, 0xE02020, 40)) << px << "," << py << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
     }
+}
+
+// A recording whose capture ends with it keeps every frame captured up to the stop, those the
+// encoder's look-ahead still held included: the file holds as many frames as the encoder took.
+TEST_F(PantallaDoble, una_grabacion_que_para_guarda_los_cuadros_que_el_codificador_aun_tenia) {
+    if (!apoyo_x11::hay_programa("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+    idioma::poner_idioma("es");
+    pintar(0, 0, 320, 240, 0x20E020);
+    apoyo::CarpetaTemporal tmp;
+    auto notas = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(notas);
+    replay::Grabador g;
+    auto h = replay::arrancar_grabador(g, arranque(), fijo(monitor("IZQ")));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    {
+        auto al = c->almacen->cerrojo.bloquear();
+        ASSERT_TRUE(al->muestras.empty()) << "the recording starts with the capture's first frame";
+        al->captura.emplace();
+    }
+    replay::PedidoGrabacion pedido;
+    pedido.ruta = tmp / "grabacion.mkv";
+    pedido.almacen = c->almacen;
+    pedido.tipos_audio = (*h)->tipos_audio;
+    pedido.pedir_clave = c->pedir_clave;
+    pedido.entregado_hasta = c->entregado_hasta;
+    auto r = replay::empezar_grabacion(g, std::move(pedido), "Escritorio");
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    // A second of frames, the least that shows the encoder's delay at the end.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->contadores.codificados.load() >= 30; }));
+    replay::grabacion_terminada(g, std::move(*r), h->get());
+    const auto tomados = c->contadores.codificados.load();
+    h->reset();
+    plataforma::fijar_notificaciones(nullptr);
+    ASSERT_FALSE(notas->mostradas().empty());
+    EXPECT_TRUE(notas->mostradas().back().cuerpo.starts_with("Grabación guardada")) << notas->mostradas().back().cuerpo;
+
+    const std::string q = "'" + (tmp / "grabacion.mkv").string() + "'";
+    const std::string paquetes =
+        prueba_replay::salida_de("ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + q);
+    EXPECT_EQ(std::strtoull(paquetes.c_str(), nullptr, 10), tomados) << paquetes;
 }
 
 // The screen shrinks after the copy looked for news and before it copies the picture: the copy

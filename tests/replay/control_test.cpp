@@ -15,6 +15,8 @@
 #include "replay/control.hpp"
 #include "replay/estado.hpp"
 #include "replay/almacen.hpp"
+#include "replay/calculo.hpp"
+#include "replay/captura.hpp"
 #include "replay/carpeta.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "apoyo/grabador.hpp"
@@ -508,6 +510,36 @@ TEST_F(GrabacionDelControl, grabar_el_juego_del_buffer_pausar_dos_veces_y_parar_
     control().orden(replay::orden::Parar{});
     EXPECT_EQ(cuerpos().size(), 4u);
     EXPECT_EQ(control().objetivo_capturado(), "a");
+}
+
+// The size estimate counts the sound tracks the recording it describes will hold: the desktop's
+// has no track of its own for the rest of the PC, a game's has, whether or not a capture runs yet.
+TEST_F(GrabacionDelControl, la_estimacion_cuenta_las_pistas_que_tendra_la_grabacion) {
+    {
+        replay::Ajustes a;  // every sound source on, each on its own track
+        a.activo = false;
+        ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
+    }
+    const auto estimadas = [&] { return replay::calcular(replay::leer_ajustes(), 60, replay::captura_del_escritorio(*g_)).pistas; };
+    const struct {
+        std::vector<std::string> juegos;
+        std::size_t pistas;
+    } casos[] = {{{}, 3u}, {{"a"}, 4u}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pistas);
+        control().orden(replay::orden::Juegos{c.juegos});
+        const auto antes = estimadas();
+        control().orden(replay::orden::Grabar{});
+        ASSERT_TRUE(control().ruta_grabacion());
+        ASSERT_FALSE(capturas_->pedidas.empty());
+        const auto& a = capturas_->pedidas.back();
+        const auto pistas = replay::nombres_pistas(a.fuentes, a.mezclar).size();
+        EXPECT_EQ(pistas, c.pistas);
+        EXPECT_EQ(antes, pistas) << "the estimate before the recording";
+        EXPECT_EQ(estimadas(), pistas) << "the estimate while it records";
+        control().orden(replay::orden::Grabar{});
+        EXPECT_FALSE(control().ruta_grabacion());
+    }
 }
 
 TEST_F(GrabacionDelControl, los_juegos_que_siempre_se_graban_y_los_que_el_usuario_paro) {
