@@ -139,7 +139,6 @@ void escribir_estado(Json& o, const EstadoGrabador& e) {
         g["codificador"] = c.codificador;
         g["formato"] = c.formato;
         g["mb"] = real_o_nulo(c.mb);
-        g["perdida"] = c.perdida ? Json(frase_perdida(*c.perdida, false)) : Json(nullptr);
         o["grabando"] = std::move(g);
     } else {
         o["grabando"] = nullptr;
@@ -156,6 +155,7 @@ void escribir_estado(Json& o, const EstadoGrabador& e) {
     } else {
         o["grabacion"] = nullptr;
     }
+    o["perdida"] = e.perdida ? Json(frase_perdida(*e.perdida, false)) : Json(nullptr);
     o["error"] = e.error;
     o["tecla_ocupada"] = e.tecla_ocupada;
     o["tecla_grabar_ocupada"] = e.tecla_grabar_ocupada;

@@ -62,8 +62,6 @@ struct EstadoCaptura {
     std::uint64_t desde = 0;  // UTC seconds
     double mb = 0;            // filled by the copy
     std::uint32_t segundos = 0;
-    // Set by the video thread after a stretch that lost frames, cleared after one that lost none.
-    std::optional<PerdidaCuadros> perdida;
 };
 
 struct EstadoGrabacion {
@@ -78,6 +76,9 @@ struct EstadoGrabador {
     std::vector<std::string> teclas_escena_ocupadas;
     std::optional<EstadoCaptura> grabando;
     std::optional<EstadoGrabacion> grabacion;
+    // The recorder's capture (a buffer's, a recording's or both): set by its video thread after a
+    // stretch that lost frames, cleared after one that lost none and when the capture ends.
+    std::optional<PerdidaCuadros> perdida;
     std::optional<std::string> error;
     std::optional<std::string> ultimo_clip;
     bool tecla_ocupada = false;

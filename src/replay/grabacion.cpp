@@ -499,7 +499,7 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r, CapturaEnMarcha* con_
     }
     escribir_en_estado(g, [&](EstadoGrabador& e) {
         e.grabacion.reset();
-        if (perdida && e.grabando && e.grabando->perdida) perdida->grafica = e.grabando->perdida->grafica;
+        if (perdida && e.perdida) perdida->grafica = e.perdida->grafica;
     });
     const std::string lo_perdido = perdida ? " " + frase_perdida(*perdida, true) : std::string();
     if (resultado && lleno) {

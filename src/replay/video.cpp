@@ -265,8 +265,8 @@ void anotar(const std::string& linea) {
 void publicar_perdida(Grabador& g, std::optional<PerdidaCuadros> perdida) {
     bool cambio = false;
     escribir_en_estado(g, [&](EstadoGrabador& e) {
-        if (!e.grabando || (!e.grabando->perdida && !perdida)) return;
-        e.grabando->perdida = std::move(perdida);
+        if (!e.perdida && !perdida) return;
+        e.perdida = std::move(perdida);
         cambio = true;
     });
     if (cambio) avisar_interfaz();
@@ -901,11 +901,15 @@ std::string resumen_contadores(const ContadoresVideo& k) {
 void hilo_video(Grabador& g, PeticionCaptura p, std::shared_ptr<CeldasVideo> c) {
     // Where the frames went, once per capture: the first thing to read when a recording stutters.
     struct AlAcabar {
+        Grabador& g;
         const CeldasVideo& c;
+        bool grabador;
         ~AlAcabar() {
             if (c.contadores.debidos.load() > 0) anotar(resumen_contadores(c.contadores));
+            // What a stopped capture lost is no longer happening.
+            if (grabador) publicar_perdida(g, std::nullopt);
         }
-    } al_acabar{*c};
+    } al_acabar{g, *c, p.grabador};
     Reintentos r{p.codec, p.bitrate, 0};
     for (;;) {
         p.codec = r.codec;

@@ -962,13 +962,12 @@ TEST(CapturaHilo, los_cuadros_perdidos_llegan_al_estado_de_la_pagina_en_el_idiom
     auto lenta = std::make_shared<PantallaLenta>(50);
     plataforma::fijar_captura_pantalla(lenta);
     auto& g = apoyo::grabador();
-    replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.grabando.emplace(); });
     auto a = arranque();
     a.peticion.ancho = 64;
     a.peticion.alto = 48;
     auto h = replay::arrancar_grabador(g, a, fijo({0, 0, 64, 48}));
     ASSERT_TRUE(h.ok()) << h.mensaje();
-    const auto perdida = [&] { return replay::copiar_estado(g).grabando->perdida; };
+    const auto perdida = [&] { return replay::copiar_estado(g).perdida; };
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return perdida().has_value(); }));
     const auto p = *perdida();
     EXPECT_EQ(p.fps, 30u);
@@ -982,7 +981,7 @@ TEST(CapturaHilo, los_cuadros_perdidos_llegan_al_estado_de_la_pagina_en_el_idiom
         idioma::poner_idioma(codigo);
         Json o = Json::object();
         replay::escribir_estado(o, replay::copiar_estado(g));
-        return o["grabando"]["perdida"];
+        return o["perdida"];
     };
     const auto cifras = std::to_string(p.perdidos) + " de " + std::to_string(p.total);
     const Json es = texto("es");
@@ -996,7 +995,9 @@ TEST(CapturaHilo, los_cuadros_perdidos_llegan_al_estado_de_la_pagina_en_el_idiom
     EXPECT_TRUE(en.get<std::string>().ends_with("A lower frame rate or resolution would help.")) << en;
     idioma::poner_idioma("es");
 
+    // A capture that ended loses nothing any more.
     h->reset();
+    EXPECT_FALSE(perdida());
     plataforma::fijar_captura_pantalla(nullptr);
 }
 

@@ -778,8 +778,7 @@ TEST(GrabacionTerminada, lo_que_se_perdio_al_grabar_se_dice_al_guardar) {
         celdas->contadores.ocupados += c.ocupados;
         replay::escribir_en_estado(g, [&](replay::EstadoGrabador& e) {
             e.grabacion.emplace();
-            e.grabando.emplace();
-            if (!c.grafica.empty()) e.grabando->perdida = replay::PerdidaCuadros{60, 10, 100, c.grafica};
+            if (!c.grafica.empty()) e.perdida = replay::PerdidaCuadros{60, 10, 100, c.grafica};
         });
         replay::grabacion_terminada(g, std::move(r));
         ASSERT_FALSE(notas->mostradas().empty());

@@ -47,9 +47,9 @@ export function TarjetaGrabar({ estado, teclaGrabar, teclaPausa, accion }: { est
           <p>
             <span data-dato="tiempo">{textoReloj(g.segundos ?? 0)}</span> · <span>{textoMb(g.mb)}</span>
           </p>
-          {estado.grabando?.perdida && (
+          {estado.perdida && (
             <p className="texto-error" data-dato="perdida">
-              {estado.grabando.perdida}
+              {estado.perdida}
             </p>
           )}
           <BotonFantasma data-accion="pausar" onClick={() => void accion(invocar("replay_pausar"), 1200)}>
@@ -97,9 +97,9 @@ export function TarjetaLoUltimo({
               {traducir("Sonido")}: {c.pistas.join(", ")}
             </p>
           )}
-          {c.perdida && !estado.grabacion && (
+          {estado.perdida && !estado.grabacion && (
             <p className="texto-error" data-dato="perdida">
-              {c.perdida}
+              {estado.perdida}
             </p>
           )}
           <BotonNeon color={ACENTO} data-accion="clip-ya" onClick={() => void accion(invocar("replay_clip_ya"), 800)}>
