@@ -76,8 +76,8 @@ struct EstadoGrabador {
     std::vector<std::string> teclas_escena_ocupadas;
     std::optional<EstadoCaptura> grabando;
     std::optional<EstadoGrabacion> grabacion;
-    // The recorder's capture (a buffer's, a recording's or both): set by its video thread after a
-    // stretch that lost frames, cleared after one that lost none and when the capture ends.
+    // The recorder's capture (a buffer's, a recording's or both): set by its video thread after
+    // each stretch that lost frames, cleared when the capture ends.
     std::optional<PerdidaCuadros> perdida;
     std::optional<std::string> error;
     std::optional<std::string> ultimo_clip;

@@ -261,7 +261,7 @@ void anotar(const std::string& linea) {
     nucleo::diag("replayvyr", "{}", linea);
 }
 
-// The page states the loss of the last stretch, and stops once a stretch keeps its frames.
+// The page states the loss of the last stretch that lost frames; nothing once the capture ends.
 void publicar_perdida(Grabador& g, std::optional<PerdidaCuadros> perdida) {
     bool cambio = false;
     escribir_en_estado(g, [&](EstadoGrabador& e) {
@@ -631,7 +631,10 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         const std::uint32_t fps_tv = tv.enc && tv.pedido ? tv.pedido->peticion.fps : 0;
         std::uint32_t fps_directo = 0;
         for (const auto& d : directos) fps_directo = std::max(fps_directo, d.fps);
-        if (const std::uint32_t f = std::max({p.fps, fps_tv, fps_directo}); f != fps_bucle) {
+        // The recording's own rate counts while its encoder is fed: a capture that only serves a
+        // 30 fps stream copies and converts 30 pictures a second, not the recorder's 60.
+        const bool solo_otros = (fps_tv > 0 || fps_directo > 0) && !alimentar_grabacion(origen_almacen);
+        if (const std::uint32_t f = std::max({solo_otros ? 0u : p.fps, fps_tv, fps_directo}); f != fps_bucle) {
             fps_bucle = f;
             cambiar_fps(prog, f);
         }
@@ -845,6 +848,8 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             const std::uint64_t ocupados = c.contadores.ocupados.load();
             const std::uint64_t perdidos = saltados - tramo.saltados + ocupados - tramo.ocupados;
             const std::uint64_t total = debidos - tramo.debidos + saltados - tramo.saltados;
+            // The counters keep the loop's rate when it runs below the recording's.
+            const std::uint32_t fps = std::min(p.fps, fps_bucle);
             std::optional<PerdidaCuadros> perdida;
             if (perdida_visible(perdidos, total)) {
                 if (!grafica_que_codifica) {
@@ -854,15 +859,17 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                     if (p.tipo_codificador == 2)
                         if (const auto cartas = editor::adaptadores(); !cartas.empty()) *grafica_que_codifica = cartas.front().second;
                 }
-                perdida = PerdidaCuadros{p.fps, perdidos, total, *grafica_que_codifica};
+                perdida = PerdidaCuadros{fps, perdidos, total, *grafica_que_codifica};
                 if (!perdidas_avisadas) {
                     perdidas_avisadas = true;
-                    anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, p.fps));
+                    anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, fps));
                     poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
-                                                    {{"fps", std::to_string(p.fps)}}));
+                                                    {{"fps", std::to_string(fps)}}));
                 }
             }
-            publicar_perdida(g, std::move(perdida));
+            // Kept until a later stretch's loss replaces it or the capture ends: a statement that
+            // came and went with each stretch would move the page under the user's pointer.
+            if (perdida) publicar_perdida(g, std::move(perdida));
             tramo = {tiempo_mf(), debidos, saltados, ocupados};
         }
         const std::uint64_t antes_del_salto = prog.contador;

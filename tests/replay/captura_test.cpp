@@ -1334,5 +1334,70 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
     g.clips_en_directo = false;
 }
 
+// A screen with a new picture at every look (each look a millisecond of the fake clock) that
+// notes when each picture is copied.
+class PantallaAnotada final : public plataforma::CapturaPantalla {
+public:
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
+        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Copia>(copias));
+    }
+    // The fake clock's times (ms) of the pictures copied.
+    nucleo::Cerrojo<std::vector<std::int64_t>> copias;
+
+private:
+    class Copia final : public plataforma::DuplicadoPantalla {
+    public:
+        explicit Copia(nucleo::Cerrojo<std::vector<std::int64_t>>& c) : copias_(c), pixeles_(64 * 48 * 4, 0x60) {}
+        plataforma::Rectangulo area() const override { return {0, 0, 64, 48}; }
+        plataforma::Adquisicion adquirir(int) override {
+            nucleo::reloj::dormir(std::chrono::milliseconds(1));
+            return {true, false, false};
+        }
+        plataforma::ImagenPantalla imagen() override {
+            copias_.bloquear()->push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              nucleo::reloj::monotono().time_since_epoch())
+                                              .count());
+            return {pixeles_.data(), 64 * 4, 64, 48};
+        }
+        const plataforma::PunteroPantalla& puntero() const override { return puntero_; }
+
+    private:
+        nucleo::Cerrojo<std::vector<std::int64_t>>& copias_;
+        std::vector<std::uint8_t> pixeles_;
+        plataforma::PunteroPantalla puntero_;
+    };
+};
+
+// A capture that only serves a 15 fps stream (nothing recorded, no clips of the stream) copies
+// the screen at the stream's rate, not at the recorder's own 30: the grab and the conversion
+// are not done twice as often as anything uses them.
+TEST(CapturaHilo, una_captura_solo_para_un_directo_copia_al_ritmo_del_directo) {
+    nucleo::reloj::RelojFalso reloj;
+    auto pantalla = std::make_shared<PantallaAnotada>();
+    plataforma::fijar_captura_pantalla(pantalla);
+    auto& g = apoyo::grabador();
+    g.clips_en_directo = false;
+    di::anadir_salida(g, salida("twitch", 1, calidad("nativa", 400'000, 15)));
+    auto a = arranque();  // the recorder at 30 fps
+    a.peticion.ancho = 64;
+    a.peticion.alto = 48;
+    auto h = replay::arrancar_grabador(g, a, fijo({0, 0, 64, 48}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    const auto copias = [&] { return *pantalla->copias.bloquear(); };
+    // Four seconds of the fake clock past the first copy; the rate is read over the last two.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        const auto c = copias();
+        return !c.empty() && c.back() - c.front() >= 4000;
+    }));
+    h->reset();
+    g.salidas_directo.bloquear()->clear();
+    plataforma::fijar_captura_pantalla(nullptr);
+    const auto c = copias();
+    const std::int64_t desde = c.front() + 2000, hasta = desde + 2000;
+    const auto en_tramo = std::count_if(c.begin(), c.end(), [&](std::int64_t t) { return t >= desde && t < hasta; });
+    EXPECT_GE(en_tramo, 28) << "15 a second";
+    EXPECT_LE(en_tramo, 32) << "15 a second, not the recorder's 30";
+}
+
 }  // namespace
 }  // namespace prueba_captura
