@@ -797,6 +797,16 @@ TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
     escenas["version"] = 2;
     escenas["chat"]["en_pantalla"] = true;
     ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
+    // No game runs: the chat would only cover the program's own window, and none is made.
+    a->shell->procesar_pendientes();
+    EXPECT_FALSE(a->shell->ventana("replay-chat").has_value());
+    // A game starts: the recorder's control thread (not running in this headless application;
+    // the real program's walk goes through it) marks it and synchronises the connections.
+    const auto juego = [&](bool abierto) {
+        (*a)->grabador().juego_abierto = abierto;
+        replay::sincronizar_conexiones((*a)->grabador());
+    };
+    juego(true);
     escenas["chat"]["x"] = 0.5;  // a second change while the first window is on its way
     ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
     auto hecha = [&] {
@@ -817,6 +827,15 @@ TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
         a->shell->procesar_pendientes();
         return a->shell->ventana("replay-chat")->x == 1920 + 320;
     }));
+
+    // The game ends: the window goes; the next game brings it back.
+    juego(false);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        a->shell->procesar_pendientes();
+        return !a->shell->ventana("replay-chat").has_value();
+    }));
+    juego(true);
+    ASSERT_TRUE(apoyo::esperar_hasta(hecha));
 
     escenas["chat"]["en_pantalla"] = false;
     ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);

@@ -836,7 +836,7 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
             bool querida = false;
             if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) {
                 caja = (*e)->chat;
-                querida = (*e)->chat_en_pantalla;
+                querida = (*e)->chat_en_pantalla && grabador_->juego_abierto.load();
             }
             // Scenes as they stand now, not as they were when this was asked for: a change that
             // turned the window off meanwhile must not see it made again.
@@ -869,7 +869,8 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
 
 void Chats::sincronizar_ventana_directo() {
     bool querida = false;
-    if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) querida = (*e)->chat_en_pantalla;
+    if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e)
+        querida = (*e)->chat_en_pantalla && grabador_->juego_abierto.load();
     if (!querida) {
         std::weak_ptr<bool> vivo = e_->vivo;
         shell_->en_hilo_principal([this, vivo] {
