@@ -818,14 +818,18 @@ public:
         } else if (op == "set_room_3d") {
             const bool antes = v->sala_3d;
             v->sala_3d = valor_bool({"value"});
-            if (v->vista && v->propia)
-                webkit_settings_set_hardware_acceleration_policy(
-                    webkit_web_view_get_settings(v->vista),
-                    v->sala_3d ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+            // Only ever from the processor to on-demand compositing: switching a live view back to
+            // the processor leaves the engine showing the last picture the GPU composited until
+            // the window is resized, while the page goes on changing behind it. On demand, the
+            // engine stops compositing by itself once the page holds no 3D canvas.
+            if (v->vista && v->propia && v->sala_3d)
+                webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(v->vista),
+                                                                 WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
             // What the view paints with shows in the log: a support question about the
             // processor or the GPU after the aim trainer starts here.
             if (antes != v->sala_3d)
-                nucleo::diag("shell", "{}: pintado {}", v->etiqueta, v->sala_3d ? "en la GPU (sala 3D)" : "en el procesador");
+                nucleo::diag("shell", "{}: {}", v->etiqueta,
+                             v->sala_3d ? "pintado en la GPU (sala 3D)" : "sala 3D cerrada (la GPU compone solo si la página lo pide)");
         } else if (op == "is_room_3d") {
             return Json(v->vista && webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(v->vista)) !=
                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
