@@ -7,6 +7,7 @@ import { Interruptor } from "../../../componentes/Controles";
 import type { AvisoTemp, EstadoFps, EstadoHud, Hud, HudElemento, HudPila } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
 import { esLinux, esWindows } from "../../../plataforma";
+import { copiarTexto } from "../../../portapapeles";
 import { invocar, textoDeError } from "../../../puente";
 import { registrarCambiosHud } from "../../cambiosHud";
 import type { Juego } from "../../contexto";
@@ -118,14 +119,13 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
     setProbando(!probando);
   };
 
-  const exportar = () =>
-    invocar("hud_exportar", { hud: editor.hud }).then(
-      async (c) => {
-        await navigator.clipboard?.writeText(c).catch(() => {});
-        alAvisar(traducir("Código copiado: pégalo donde quieras"), VERDE);
-      },
-      (e) => alAvisar(textoDeError(e), ROJO),
+  const exportar = () => {
+    const codigo = invocar("hud_exportar", { hud: editor.hud });
+    return copiarTexto(codigo).then(
+      () => alAvisar(traducir("Código copiado: pégalo donde quieras"), VERDE),
+      () => codigo.then(() => alAvisar(traducir("No se pudo copiar al portapapeles"), ROJO), (e) => alAvisar(textoDeError(e), ROJO)),
     );
+  };
   const importar = (codigo: string) =>
     invocar("hud_importar", { codigo }).then(
       (h) => {
@@ -143,7 +143,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
     invocar("bateria_registro").then(
       async (t) => {
         if (t.trim() === "") return alAvisar(traducir("Todavía no hay nada apuntado: espera unos segundos y vuelve a pulsar"), AMARILLO);
-        await navigator.clipboard?.writeText(t).catch(() => {});
+        await copiarTexto(t).catch(() => alAvisar(traducir("No se pudo copiar al portapapeles"), ROJO));
         setInforme(textoInformeBaterias(traducir("Registro de las baterías del HUD:"), t));
       },
       (e) => alAvisar(textoDeError(e), ROJO),
