@@ -2154,3 +2154,43 @@ TEST(Ventana, tras_una_partida_de_aimvyr_la_ventana_vuelve_como_estaba_y_se_repi
 }
 
 }  // namespace
+
+namespace {
+
+// A window the engine may not composite on the GPU (WEBKIT_DISABLE_COMPOSITING_MODE, as a PC that
+// draws in software): the aim trainer says the room cannot open here and offers no run, where
+// a run would freeze the window and go on unseen.
+TEST(Ventana, sin_composicion_la_sala_de_aimvyr_no_se_ofrece) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    ASSERT_EQ(entorno["WEBKIT_DISABLE_COMPOSITING_MODE"], "1");
+    apoyo::escribir(tmp.ruta() / "appdata" / "com.vornelle.kestrun" / "general.json", R"({"bienvenida":true})");
+    const fs::path guion = tmp.ruta() / "sin_composicion.js";
+    apoyo::escribir(guion, R"JS(
+window.__pasos = [{nombre: 'sala', hacer: async (k) => {
+  await k.ir('aim');
+  await k.hasta(() => k.el('.aim-sin-webgl') || k.el('[data-accion="empezar"]'), 60000, 'the room or its notice');
+  const aviso = k.el('.aim-sin-webgl');
+  return {aviso: aviso ? aviso.innerText : null, empezar: !!k.el('[data-accion="empezar"]')};
+}}];
+)JS");
+    entorno["KESTRUN_PRUEBA_GUION"] = guion.string();
+
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+    auto sala = esperar_paso(p, "guion", limite, vistos);
+    ASSERT_TRUE(sala) << nucleo::json::escribir(Json(vistos));
+    const Json& r = (*sala)["resultado"];
+    EXPECT_EQ(r["empezar"], false) << r;
+    // In the language the machine's locale picks: the sentence is there, and it names the room.
+    ASSERT_TRUE(r["aviso"].is_string()) << r;
+    EXPECT_NE(r["aviso"].get<std::string>().find("WebGL2"), std::string::npos) << r;
+}
+
+}  // namespace

@@ -732,6 +732,13 @@ public:
         return TRUE;
     }
 
+    // The engine leaves compositing off for good when this is set to anything but "0" (even
+    // empty), whatever a view's policy asks.
+    static bool composicion_posible() {
+        const char* e = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+        return !e || std::string_view(e) == "0";
+    }
+
     // Position through the margins of an overlay child aligned to the top left, size as its request.
     static void colocar_vista(VentanaGtk* v) {
         GtkWidget* wv = GTK_WIDGET(v->vista);
@@ -817,6 +824,11 @@ public:
             else gtk_window_unfullscreen(w);
         } else if (op == "set_room_3d") {
             const bool antes = v->sala_3d;
+            // A view the engine may not composite on the GPU (a PC drawing in software, or the
+            // engine told so) reads every WebGL frame back through the processor: the room then
+            // freezes the window while its run goes on unseen. It is refused, so the page says so.
+            if (valor_bool({"value"}) && !composicion_posible())
+                return nucleo::fallo("Esta vista no se compone en la GPU: la sala 3D no puede dibujarse aquí");
             v->sala_3d = valor_bool({"value"});
             // Only ever from the processor to on-demand compositing: switching a live view back to
             // the processor leaves the engine showing the last picture the GPU composited until
