@@ -1,5 +1,6 @@
 #pragma once
 // The processor and memory of this machine, as the benchmark pages ask about them.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,5 +56,8 @@ void fijar_equipo(std::shared_ptr<Equipo> e);  // nullptr: back to the host's
 
 // The host's: /proc and /sys under `raiz` (a fixture root in tests).
 std::shared_ptr<Equipo> equipo_linux(fs::path raiz = "/");
+// The physical cores of the whole machine, whatever processor set this process runs under
+// (nucleos_fisicos keeps to that set, for the benchmarks); 0 when unknown.
+std::size_t nucleos_de_la_maquina_linux(fs::path raiz = "/");
 
 }  // namespace plataforma

@@ -129,6 +129,18 @@ public:
     std::vector<NucleoFisico> nucleos_fisicos() override {
         auto c = usables();
         if (!c) return {};
+        return nucleos_de(*c);
+    }
+
+    // The machine's own, as every online processor makes them.
+    std::size_t nucleos_de_la_maquina() {
+        auto c = cpus();
+        return c ? nucleos_de(*c).size() : 0;
+    }
+
+private:
+    std::vector<NucleoFisico> nucleos_de(const std::set<std::uint32_t>& procesadores) {
+        const auto* c = &procesadores;
         const fs::path base = raiz_ / "sys/devices/system/cpu";
         // Hybrid Intel parts list their efficiency cores apart; other hybrid designs give each
         // core a relative capacity.
@@ -181,6 +193,7 @@ public:
         return r;
     }
 
+public:
     std::vector<CacheL3> caches_l3() override {
         auto c = usables();
         if (!c) return {};
@@ -298,6 +311,8 @@ constinit Instancia<Equipo> instancia_equipo([] { return equipo_linux(); });
 }  // namespace
 
 std::shared_ptr<Equipo> equipo_linux(fs::path raiz) { return std::make_shared<EquipoLinux>(std::move(raiz)); }
+
+std::size_t nucleos_de_la_maquina_linux(fs::path raiz) { return EquipoLinux(std::move(raiz)).nucleos_de_la_maquina(); }
 
 std::shared_ptr<Equipo> equipo() { return instancia_equipo.obtener(); }
 

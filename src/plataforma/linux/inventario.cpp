@@ -359,7 +359,8 @@ private:
         auto equipo = equipo_linux(raiz_);
         return Json{{"nombre", info.nombre},
                     {"marca", info.marca},
-                    {"nucleos", equipo->nucleos_fisicos().size()},
+                    // The machine's, not the processor set this process happens to run under.
+                    {"nucleos", nucleos_de_la_maquina_linux(raiz_)},
                     {"hilos", equipo->hilos_logicos()}};
     }
 
