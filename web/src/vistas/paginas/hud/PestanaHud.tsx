@@ -15,9 +15,9 @@ import { DialogoSugerencias } from "../../BarraTitulo";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
 import { Conector as TarjetaConector } from "../../opciones/TuPc";
 import {
-  LETRAS_PRINCIPALES,
+  letrasPrincipales,
   masLetras,
-  PLANTILLAS,
+  plantillasDelEquipo,
   SECCIONES,
   TIPOS_APARATO,
   colocacion,
@@ -627,6 +627,8 @@ function Chips<T extends string | number | boolean>({ opciones, valor, alElegir,
 
 function PanelAspecto({ hud, fuentes, alCambiar }: { hud: Hud; fuentes: string[]; alCambiar: (c: Partial<Hud>) => void }) {
   const letras = masLetras(fuentes);
+  const principales = letrasPrincipales(fuentes);
+  const plantillas = plantillasDelEquipo(fuentes);
   return (
     <>
       <Panel titulo={traducir("Aspecto")} prueba="aspecto">
@@ -654,7 +656,7 @@ function PanelAspecto({ hud, fuentes, alCambiar }: { hud: Hud; fuentes: string[]
           <Deslizador nombre="tam" valor={hud.tam} min={8} max={48} sufijo="px" alCambiar={(tam) => alCambiar({ tam })} />
         </Fila>
         <Fila titulo={traducir("Letra")}>
-          <Chips campo="fuente" opciones={LETRAS_PRINCIPALES.map((f) => [f, f] as const)} valor={hud.fuente} alElegir={(fuente) => alCambiar({ fuente })} />
+          <Chips campo="fuente" opciones={principales.map((f) => [f, f] as const)} valor={hud.fuente} alElegir={(fuente) => alCambiar({ fuente })} />
         </Fila>
         <Fila titulo={traducir("Negrita")}>
           <Interruptor activo={hud.negrita} color={ACENTO} alCambiar={(negrita) => alCambiar({ negrita })} />
@@ -683,7 +685,7 @@ function PanelAspecto({ hud, fuentes, alCambiar }: { hud: Hud; fuentes: string[]
       <Panel titulo={traducir("Estilos")} prueba="estilos">
         <Fila titulo={traducir("Plantillas")}>
           <div className="fila-chips" data-campo="plantillas">
-            {PLANTILLAS.map((p) => {
+            {plantillas.map((p) => {
               const on = plantillaElegida(p, hud);
               return (
                 <button key={p.nombre} type="button" className={`chip${on ? " chip-activo" : ""}`} style={{ ["--acento" as string]: ACENTO }} aria-pressed={on} onClick={() => alCambiar(p.valores)}>

@@ -291,11 +291,68 @@ export const MAS_LETRAS = [
   "Courier New",
 ];
 
-/** The further faces: the usual ones first, then every other family this machine has. */
-export function masLetras(instaladas: readonly string[]): string[] {
-  const vistas = new Set([...LETRAS_PRINCIPALES, ...MAS_LETRAS]);
-  return [...MAS_LETRAS, ...instaladas.filter((f) => !vistas.has(f) && (vistas.add(f), true))];
+/**
+ * Faces of the same look a PC without the Windows fonts usually has (Debian's own packages first):
+ * a name the machine lacks is offered as the first of these it has.
+ */
+const PARECIDAS: Record<string, readonly string[]> = {
+  "Segoe UI": ["Noto Sans", "Cantarell", "DejaVu Sans", "Liberation Sans", "Nimbus Sans"],
+  "Segoe UI Semibold": ["Noto Sans SemiBold", "Noto Sans Medium", "Cantarell", "DejaVu Sans"],
+  "Segoe UI Black": ["Noto Sans Black", "Noto Sans ExtraBold", "DejaVu Sans"],
+  Bahnschrift: ["DejaVu Sans Condensed", "Noto Sans Condensed", "Liberation Sans Narrow", "Nimbus Sans Narrow"],
+  Consolas: ["DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono", "Nimbus Mono PS"],
+  Arial: ["Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"],
+  Verdana: ["DejaVu Sans", "Noto Sans"],
+  Tahoma: ["DejaVu Sans", "Noto Sans"],
+  "Trebuchet MS": ["Ubuntu", "Noto Sans", "DejaVu Sans"],
+  Calibri: ["Carlito", "Noto Sans"],
+  Cambria: ["Caladea", "DejaVu Serif", "Noto Serif"],
+  Georgia: ["Gelasio", "DejaVu Serif", "Noto Serif", "Nimbus Roman"],
+  Impact: ["Anton", "Oswald"],
+  "Franklin Gothic Medium": ["Nimbus Sans Narrow", "Liberation Sans Narrow", "DejaVu Sans Condensed", "Noto Sans"],
+  "Lucida Console": ["DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Nimbus Mono PS"],
+  "Courier New": ["Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"],
+};
+
+/**
+ * The face a named one is on this machine: itself when installed, else the first look-alike it has;
+ * nothing when it has neither. With no list of the machine's fonts the name stands as it is.
+ */
+export function letraDelEquipo(nombre: string, instaladas: readonly string[]): string | null {
+  if (!instaladas.length) return nombre;
+  const hay = new Map(instaladas.map((f) => [f.toLowerCase(), f]));
+  for (const f of [nombre, ...(PARECIDAS[nombre] ?? [])]) {
+    const propia = hay.get(f.toLowerCase());
+    if (propia) return propia;
+  }
+  return null;
 }
+
+function letrasDe(nombres: readonly string[], instaladas: readonly string[], vistas: Set<string>): string[] {
+  const r: string[] = [];
+  for (const n of nombres) {
+    const f = letraDelEquipo(n, instaladas);
+    if (f && !vistas.has(f)) r.push((vistas.add(f), f));
+  }
+  return r;
+}
+
+/** The faces of the font buttons, as this machine has them. */
+export const letrasPrincipales = (instaladas: readonly string[]): string[] => letrasDe(LETRAS_PRINCIPALES, instaladas, new Set());
+
+/** The further faces: the usual ones as this machine has them, then every other family it has. */
+export function masLetras(instaladas: readonly string[]): string[] {
+  const vistas = new Set(letrasPrincipales(instaladas));
+  return [...letrasDe(MAS_LETRAS, instaladas, vistas), ...instaladas.filter((f) => !vistas.has(f) && (vistas.add(f), true))];
+}
+
+/** The presets with their face as this machine has it (the name kept when it has no like face). */
+export const plantillasDelEquipo = (instaladas: readonly string[]): Plantilla[] =>
+  PLANTILLAS.map((p) => {
+    const fuente = p.valores.fuente;
+    const propia = fuente ? letraDelEquipo(fuente, instaladas) : null;
+    return propia && propia !== fuente ? { ...p, valores: { ...p.valores, fuente: propia } } : p;
+  });
 
 export const MUESTRAS = ["#2ee6a0", "#1de9d0", "#3d9bff", "#b06bff", "#ff5fb8", "#ff3b3b", "#ff9000", "#ffd23f", "#ffffff", "#00ff00"];
 
