@@ -1,6 +1,6 @@
 // The HUD tab: what shows over games and where, its lines, look and styles, the batteries, the
 // temperature warning, a live preview, and the layouts saved by name or replaced by later saves.
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { AMARILLO, ROJO, VERDE } from "../../../avisos";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Interruptor } from "../../../componentes/Controles";
@@ -21,6 +21,8 @@ import {
   SECCIONES,
   TIPOS_APARATO,
   colocacion,
+  escalaVista as escalaDeVista,
+  origenVista,
   completarHud,
   editorDeEstado,
   esHw,
@@ -50,6 +52,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
   const [dialogo, setDialogo] = useState<"guardados" | "anteriores" | "importar" | null>(null);
   const [informe, setInforme] = useState<string | null>(null);
   const [fuentes, setFuentes] = useState<string[]>([]);
+  const [escalaVista, setEscalaVista] = useState(1);
 
   const cargar = (e: EstadoHud) => {
     setGuardado(e);
@@ -229,9 +232,13 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
         <div className="hud-derecha">
           <h3 className="hud-panel-titulo">{traducir("Vista previa (datos de ahora)")}</h3>
           <div className="hud-fondo-vista" style={fondoVista(fondo)} data-prueba="vista-hud">
-            <VistaHud hud={hud} lectura={lectura} />
+            <VistaHud hud={hud} lectura={lectura} alEscalar={setEscalaVista} />
           </div>
-          <p className="texto-tenue">{traducir("A tamaño real; la pantalla de verdad es más grande, así que la esquina queda más lejos.")}</p>
+          <p className="texto-tenue">
+            {escalaVista < 1
+              ? traducir("Reducido para que quepa aquí: en la pantalla se verá a su tamaño.")
+              : traducir("A tamaño real; la pantalla de verdad es más grande, así que la esquina queda más lejos.")}
+          </p>
           <div className="hud-botones">
             <BotonFantasma data-accion="probar-hud" aria-pressed={probando} onClick={probar}>
               {probando ? traducir("Quitar de la pantalla") : traducir("Probar en pantalla")}
@@ -723,13 +730,28 @@ function hexAlfa(color: string, alfa: number): string {
 }
 
 /** The HUD's box drawn by the page, from the edited layout and the last reading. */
-export function VistaHud({ hud, lectura }: { hud: Hud; lectura: LecturaHud | null }) {
+export function VistaHud({ hud, lectura, alEscalar }: { hud: Hud; lectura: LecturaHud | null; alEscalar?: (escala: number) => void }) {
   const filas = filasVistaPrevia(hud, lectura, new Date(), traducir);
   const margen = Math.round(hud.tam * 0.55);
   const conEtiqueta = filas.some((f) => f.etiqueta);
+  const ref = useRef<HTMLDivElement>(null);
+  const [escala, setEscala] = useState(1);
+  // Measured after each change: a big layout is shrunk into the preview instead of cut at its edges.
+  useLayoutEffect(() => {
+    const c = ref.current;
+    const area = c?.parentElement;
+    if (!c || !area) return;
+    const e = escalaDeVista(hud, { ancho: c.offsetWidth, alto: c.offsetHeight }, { ancho: area.clientWidth, alto: area.clientHeight });
+    if (e !== escala) {
+      setEscala(e);
+      alEscalar?.(e);
+    }
+  });
+  const sitio = colocacion(hud);
   const caja: CSSProperties = {
     position: "absolute",
-    ...colocacion(hud),
+    ...sitio,
+    ...(escala < 1 ? { transform: `${sitio.transform ?? ""} scale(${escala})`.trim(), transformOrigin: origenVista(hud) } : {}),
     padding: margen,
     borderRadius: hud.radio >= 0 ? hud.radio : Math.max(3, hud.tam * 0.45),
     background: hud.fondo > 0 ? hexAlfa(hud.color_fondo, hud.fondo / 100) : "none",
@@ -745,7 +767,7 @@ export function VistaHud({ hud, lectura }: { hud: Hud; lectura: LecturaHud | nul
       : { display: "grid", gridTemplateColumns: conEtiqueta ? "auto auto" : "auto", columnGap: margen, rowGap: hud.tam * 0.15 }),
   };
   return (
-    <div style={caja} className="hud-caja" data-prueba="caja-hud">
+    <div ref={ref} style={caja} className="hud-caja" data-prueba="caja-hud" data-escala={escala}>
       {filas.map((f, i) =>
         hud.horizontal ? (
           <span key={i} data-fila={f.id} style={{ display: "flex", gap: margen }}>

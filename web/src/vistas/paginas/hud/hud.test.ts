@@ -11,6 +11,8 @@ import {
   hudPorDefecto,
   juegosElegidos,
   masLetras,
+  escalaVista,
+  origenVista,
   letrasPrincipales,
   plantillasDelEquipo,
   plantillaElegida,
@@ -177,6 +179,27 @@ describe("fonts", () => {
     expect(letrasPrincipales([])).toEqual(["Segoe UI", "Bahnschrift", "Consolas", "Arial"]);
     expect(plantillasDelEquipo([])).toEqual(PLANTILLAS);
     expect(masLetras([])).toContain("Lucida Console");
+  });
+});
+
+describe("the preview's scale", () => {
+  const hud = (posicion: string, margen_x = 12, margen_y = 12) => ({ ...hudPorDefecto(), posicion, margen_x, margen_y }) as Hud;
+  const AREA = { ancho: 380, alto: 230 };
+  it.each([
+    // At size 24 the layout with the recorder's line is wider than the preview: shrunk, not cut.
+    { caso: "wider than the area, at the left", hud: hud("arriba_izq"), caja: { ancho: 552, alto: 200 }, escala: 0.666 },
+    { caso: "wider than the area, at the right", hud: hud("arriba_der"), caja: { ancho: 552, alto: 200 }, escala: 0.666 },
+    { caso: "centred has no side margin to keep", hud: hud("abajo_centro"), caja: { ancho: 760, alto: 100 }, escala: 0.5 },
+    { caso: "taller than the area", hud: hud("abajo_izq", 12, 30), caja: { ancho: 200, alto: 400 }, escala: 0.5 },
+    { caso: "fits as it is", hud: hud("arriba_izq"), caja: { ancho: 200, alto: 150 }, escala: 1 },
+    { caso: "not laid out yet", hud: hud("arriba_izq"), caja: { ancho: 0, alto: 0 }, escala: 1 },
+    { caso: "a margin wider than the area", hud: hud("arriba_izq", 400), caja: { ancho: 200, alto: 100 }, escala: 0.1 },
+  ])("$caso", ({ hud, caja, escala }) => expect(escalaVista(hud, caja, AREA)).toBe(escala));
+
+  it("keeps the corner the layout is anchored to", () => {
+    expect(origenVista(hud("arriba_der"))).toBe("right top");
+    expect(origenVista(hud("abajo_centro"))).toBe("center bottom");
+    expect(origenVista(hud("abajo_izq"))).toBe("left bottom");
   });
 });
 

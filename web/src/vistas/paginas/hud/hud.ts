@@ -523,6 +523,26 @@ export function colocacion(hud: Hud): Record<string, string | number> {
   return s;
 }
 
+/**
+ * How much the preview shrinks a layout so all of it fits its area (1 when it fits): the box keeps
+ * its corner and margins, and a layout wider or taller than the area is scaled, not cut. Nothing
+ * measured yet (no layout) is left as it is.
+ */
+export function escalaVista(hud: Hud, caja: { ancho: number; alto: number }, area: { ancho: number; alto: number }): number {
+  if (caja.ancho <= 0 || caja.alto <= 0 || area.ancho <= 0 || area.alto <= 0) return 1;
+  const centro = !/_(izq|der)$/.test(hud.posicion);
+  const libreX = area.ancho - (centro ? 0 : hud.margen_x);
+  const libreY = area.alto - hud.margen_y;
+  const f = Math.min(1, libreX / caja.ancho, libreY / caja.alto);
+  return Math.max(0.1, Math.floor(f * 1000) / 1000);
+}
+
+/** The corner a scaled preview keeps still: the one its layout is anchored to. */
+export function origenVista(hud: Hud): string {
+  const [v, h] = (/^(arriba|abajo)_(izq|der|centro)$/.test(hud.posicion) ? hud.posicion : "arriba_izq").split("_");
+  return `${h === "izq" ? "left" : h === "der" ? "right" : "center"} ${v === "arriba" ? "top" : "bottom"}`;
+}
+
 export const TEXTOS_HUD = [
   ...Object.values(SECCIONES).flatMap((s) => [s.titulo, ...s.claves.map((c) => c.nombre)]),
   ...PLANTILLAS.map((p) => p.nombre),
