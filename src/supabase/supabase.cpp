@@ -33,6 +33,8 @@ constexpr auto kTotal = std::chrono::minutes(2);
 constexpr int kRedirecciones = 5;
 // An insert's answer is a status and at most an error text: nothing larger is read.
 constexpr std::size_t kMaxRespuestaInsercion = 8u << 20;
+// A public row (the free-games feed, the remote settings) is a few hundred kilobytes at most.
+constexpr std::size_t kMaxRespuestaPublica = 8u << 20;
 
 std::string variable_o(const char* nombre, const char* compilada) {
     if (auto v = plataforma::entorno()->variable(nombre); v && !v->empty()) return *v;
@@ -116,6 +118,7 @@ Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_
     p.tiempo_conexion = kConexion;
     p.tiempo_total = kTotal;
     p.redirecciones = kRedirecciones;
+    p.tamano_maximo = kMaxRespuestaPublica;
     auto r = http::enviar(p);
     if (!r) return nucleo::fallo("red: " + r.mensaje());
     if (r->estado >= 400) return nucleo::fallo(fmt::format("respuesta {}", r->estado));
