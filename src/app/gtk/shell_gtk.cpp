@@ -823,28 +823,27 @@ public:
             if (valor_bool({"value", "activa"})) gtk_window_fullscreen(w);
             else gtk_window_unfullscreen(w);
         } else if (op == "set_room_3d") {
-            const bool antes = v->sala_3d;
             // A view the engine may not composite on the GPU (a PC drawing in software, or the
             // engine told so) reads every WebGL frame back through the processor: the room then
             // freezes the window while its run goes on unseen. It is refused, so the page says so.
             if (valor_bool({"value"}) && !composicion_posible())
                 return nucleo::fallo("Esta vista no se compone en la GPU: la sala 3D no puede dibujarse aquí");
             v->sala_3d = valor_bool({"value"});
-            // Only ever from the processor to on-demand compositing: switching a live view back to
-            // the processor leaves the engine showing the last picture the GPU composited until
-            // the window is resized, while the page goes on changing behind it. On demand, the
-            // engine stops compositing by itself once the page holds no 3D canvas.
-            if (v->vista && v->propia && v->sala_3d)
-                webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(v->vista),
-                                                                 WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
-            // What the view paints with shows in the log: a support question about the
-            // processor or the GPU after the aim trainer starts here.
-            if (antes != v->sala_3d)
-                nucleo::diag("shell", "{}: {}", v->etiqueta,
-                             v->sala_3d ? "pintado en la GPU (sala 3D)" : "sala 3D cerrada (la GPU compone solo si la página lo pide)");
+            // Painting on the GPU stays once the room asked for it: each switch of the policy
+            // makes the engine's compositor anew and the web process never gives back what the
+            // last one held, so a switch back at every visit to the room grew it for good; and a
+            // switch back left the window showing the room's last picture until it was resized.
+            // On demand, the engine stops compositing by itself once no page needs it.
+            WebKitSettings* ajustes = v->vista ? webkit_web_view_get_settings(v->vista) : nullptr;
+            if (ajustes && v->propia && v->sala_3d &&
+                webkit_settings_get_hardware_acceleration_policy(ajustes) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {
+                webkit_settings_set_hardware_acceleration_policy(ajustes, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
+                // What the view paints with shows in the log: a support question about the
+                // processor or the GPU after the aim trainer starts here.
+                nucleo::diag("shell", "{}: pintado en la GPU (sala 3D)", v->etiqueta);
+            }
         } else if (op == "is_room_3d") {
-            return Json(v->vista && webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(v->vista)) !=
-                                        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+            return Json(v->vista && v->sala_3d);
         } else if (op == "start_dragging" || op == "start_resize_dragging") {
             arrastrar(w, op == "start_dragging", a);
         } else if (op == "is_maximized") return bandera(GDK_WINDOW_STATE_MAXIMIZED);
