@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
 #include "replay/directo/alertas_vivo.hpp"
@@ -112,7 +113,7 @@ Json estado_directo(Grabador& g) {
     j["escenas_rotas"] = video::nombres_de_escenas(g, video::escenas_fallidas(g));
     Json chats = Json::array();
     for (const auto& c : chat::estados_chat(g))
-        chats.push_back({{"plataforma", c.plataforma}, {"canal", c.canal}, {"conectado", c.conectado}, {"error", texto_o_nulo(c.error)}});
+        chats.push_back({{"plataforma", c.plataforma}, {"canal", c.canal}, {"conectado", c.conectado}, {"error", c.error ? Json(idioma::motivo(*c.error)) : Json(nullptr)}});
     j["chat"] = std::move(chats);
     Json alertas = Json::array();
     for (const auto& a : alertas::estados_alertas(g))

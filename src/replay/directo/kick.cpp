@@ -91,18 +91,19 @@ void contestar(tcp::socket& c, std::string_view texto) {
 
 bool vigente(Sesion& s, std::uint64_t n) { return s.intento.load() == n; }
 
-void acabar_intento(Sesion& s, std::uint64_t n, const std::string& texto) {
+void acabar_intento(Sesion& s, std::uint64_t n, nucleo::Fallo texto) {
     if (!vigente(s, n)) return;
     {
         std::lock_guard g(s.m_pendiente);
         s.enlace.reset();
     }
-    poner_texto_sesion(s, texto);
+    poner_texto_sesion(s, std::move(texto));
     avisar_cambio();
 }
 
-// The code exchanged, the account saved and the stream key fetched: the attempt's outcome.
-std::string terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codigo, const std::string& verificador) {
+// The code exchanged, the account saved and the stream key fetched: the attempt's outcome, an
+// empty sentence when it went well.
+nucleo::Fallo terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codigo, const std::string& verificador) {
     const auto c = configuracion();
     Json cuerpo = Json::object();
     cuerpo["code"] = codigo;
@@ -111,24 +112,24 @@ std::string terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codi
     p.cabeceras.emplace_back("Content-Type", "application/json");
     p.cuerpo = nucleo::json::escribir(cuerpo);
     auto r = leer_respuesta(nucleo::http::enviar(p));
-    if (!r) return r.mensaje();
+    if (!r) return r.error();
     auto par = tokens_de_respuesta(r->estado, *r->cuerpo);
-    if (!par) return idioma::traducir(kSinAcceso);
+    if (!par) return nucleo::fallo_traducible(kSinAcceso, {});
 
     Guardado g;
-    if (auto pr = proteger_tokens(g, *par); !pr) return pr.mensaje();
+    if (auto pr = proteger_tokens(g, *par); !pr) return pr.error();
     {
         // A sign-out or another attempt since the browser came back wins: this one saves nothing.
         std::lock_guard cierre(s.refresco);
         if (!vigente(s, n)) return {};
-        if (auto w = guardar_cuenta(g); !w) return w.mensaje();
+        if (auto w = guardar_cuenta(g); !w) return w.error();
     }
     {
         std::lock_guard gu(s.m_clave);
         s.ultima_clave = nucleo::reloj::monotono();
     }
     auto k = pedir_clave_emision(s);
-    return k ? std::string() : k.mensaje();
+    return k ? nucleo::Fallo{} : k.error();
 }
 
 void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<Escucha>& e, const std::string& verificador,
@@ -165,7 +166,7 @@ void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<
             cerrar(e->v6);
             if (visitas.pendientes() == 0) return;
         } else if (nucleo::reloj::monotono() >= caduca) {
-            acabar_intento(s, n, idioma::traducir(kSeAcabo));
+            acabar_intento(s, n, nucleo::fallo_traducible(kSeAcabo, {}));
             return;
         }
         // A failing listener is as good as a closed one: the attempt runs out at its deadline.
@@ -179,7 +180,7 @@ void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<
     visitas.cerrar();
     if (!vigente(s, n)) return;
     if (fin->visita == Visita::rechazada) {
-        acabar_intento(s, n, idioma::traducir(kRechazado));
+        acabar_intento(s, n, nucleo::fallo_traducible(kRechazado, {}));
         return;
     }
     acabar_intento(s, n, terminar_entrada(s, n, fin->codigo, verificador));
@@ -456,8 +457,9 @@ EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
     {
+        // Said in the language of this reading, so a switch of language redraws it.
         std::lock_guard g(s.m_texto);
-        e.error = s.texto;
+        if (!s.texto.mensaje.empty()) e.error = idioma::motivo(s.texto);
     }
     {
         std::lock_guard g(s.m_pendiente);
@@ -551,7 +553,7 @@ Resultado<void> abrir_enlace(Sesion& s) {
     return plataforma::acciones()->abrir(*enlace);
 }
 
-void poner_texto_sesion(Sesion& s, std::string texto) {
+void poner_texto_sesion(Sesion& s, nucleo::Fallo texto) {
     std::lock_guard g(s.m_texto);
     s.texto = std::move(texto);
 }
@@ -572,7 +574,7 @@ EstadoLogin estado_con_clave(Sesion& s) {
     if (e.estado != "dentro" || !e.disponible || !toca_pedir(s.m_clave, s.ultima_clave)) return e;
     lanzar_hilo(s, "replayvyr-kick-clave", [&s](std::stop_token) {
         auto r = pedir_clave_emision(s);
-        poner_texto_sesion(s, r ? std::string() : r.mensaje());
+        poner_texto_sesion(s, r ? nucleo::Fallo{} : r.error());
         avisar_cambio();
     });
     return e;
