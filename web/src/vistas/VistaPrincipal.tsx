@@ -51,7 +51,7 @@ function esJuego(v: unknown): v is Juego {
 
 
 export function VistaPrincipal() {
-  const { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes } = usarAjustesVentana();
+  const { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes, vueltaIdioma } = usarAjustesVentana();
   const [pantalla, setPantalla] = useState("biblioteca");
   const [tienda, setTienda] = useState<string | null>(null);
   const [juegos, setJuegos] = useState<Juego[] | null>(() => primeraListaLlegada()?.filter(esJuego) ?? null);
@@ -339,6 +339,7 @@ export function VistaPrincipal() {
             <DialogoPreguntas oculta={bienvenida || tour} />
             {efectiva === "chat" && <ChatAcoplado />}
             <PaginaActual
+              key={vueltaIdioma}
               efectiva={efectiva}
               titulo={titulo}
               juegos={juegos}
