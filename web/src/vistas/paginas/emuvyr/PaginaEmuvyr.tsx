@@ -3,6 +3,7 @@
 // and the controller set-up.
 import { useCallback, useEffect, useMemo, useReducer, useRef } from "react";
 import { AMARILLO, ROJO } from "../../../avisos";
+import { anotarAvisado, CLAVE_AVISO_EMUVYR, yaAvisado } from "../../../avisoUnaVez";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Chip } from "../../../componentes/Chip";
 import { Dialogo } from "../../../componentes/Dialogo";
@@ -43,9 +44,20 @@ export interface PropsPaginaEmuvyr {
   alAvisar: (texto: string, color: string) => void;
 }
 
+/** A file's name without its folder or extension, as a game's name until one is known. */
+function nombreDeArchivo(ruta: string): string {
+  const nombre = ruta.split(/[\\/]/).pop() ?? ruta;
+  const punto = nombre.lastIndexOf(".");
+  return punto > 0 ? nombre.slice(0, punto) : nombre;
+}
+
 export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alAvisar }: PropsPaginaEmuvyr) {
-  const [s, cambiar] = useReducer(reducir, INICIAL);
+  const [s, cambiar] = useReducer(reducir, INICIAL, (i) => ({ ...i, aviso: !yaAvisado(CLAVE_AVISO_EMUVYR) }));
   const { estado, buscando, filtro, comunidad, dialogo, aviso, comentarios } = s;
+  // However the testing notice is closed, it is not shown on the next visit.
+  useEffect(() => {
+    if (!aviso) anotarAvisado(CLAVE_AVISO_EMUVYR);
+  }, [aviso]);
   const emulados = useMemo(() => juegosEmulados(juegos), [juegos]);
   const hayEmulados = emulados.length > 0;
 
@@ -109,8 +121,10 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
   const nombreConsola = new Map(estado.consolas.map((c) => [c.id, c.nombre]));
   const nombreEmulador = new Map(estado.conocidos.map((c) => [c.id, c.nombre]));
   const porConsola = contarPorConsola(emulados);
+  for (const s of estado.juegos_sin_emulador ?? []) porConsola.set(s.consola, (porConsola.get(s.consola) ?? 0) + 1);
   const conJuegos = estado.consolas.filter((c) => c.juegos > 0);
   const visibles = filtro === null ? emulados : emulados.filter((j) => consolaDe(j.id) === filtro);
+  const sinEmulador = (estado.juegos_sin_emulador ?? []).filter((s) => filtro === null || s.consola === filtro);
   const otros = descargables(estado);
   const consolasDe = (ids: string[]) => ids.map((c) => nombreConsola.get(c) ?? c).join(", ");
 
@@ -175,9 +189,9 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
         </p>
       )}
 
-      {hayEmulados && (
+      {(hayEmulados || sinEmulador.length > 0) && (
         <section className="emu-tarjeta" data-tarjeta="juegos">
-          <h3>{traducir("Tus juegos ({n})", { n: emulados.length })}</h3>
+          <h3>{traducir("Tus juegos ({n})", { n: emulados.length + (estado.juegos_sin_emulador ?? []).length })}</h3>
           <div className="emu-chips">
             <Chip activo={filtro === null} color={ACENTO} onClick={() => cambiar({ filtro: null })}>
               {traducir("Todas")}
@@ -232,6 +246,23 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
                     <BotonNeon color={ACENTO} onClick={() => alJugar(j.id)}>
                       {traducir("Jugar")}
                     </BotonNeon>
+                  </div>
+                </li>
+              );
+            })}
+            {sinEmulador.map((s) => {
+              const nombre = nombreDeArchivo(s.ruta);
+              return (
+                <li key={s.ruta} className="emu-juego emu-sin-emulador" data-sin-emulador={s.ruta}>
+                  <span className="emu-portada" aria-hidden="true">
+                    <span>{iniciales(nombre)}</span>
+                  </span>
+                  <span className="emu-juego-nombre" title={s.ruta}>
+                    {nombre}
+                  </span>
+                  <span className="texto-tenue emu-juego-linea">{nombreConsola.get(s.consola) ?? s.consola}</span>
+                  <div className="emu-juego-acciones">
+                    <span style={{ color: AMARILLO }}>{traducir("Sin emulador instalado")}</span>
                   </div>
                 </li>
               );

@@ -35,6 +35,8 @@ export interface EstadoEmuvyr {
   consolas: Consola[];
   conocidos: Conocido[];
   sin_emulador: number;
+  /** The games counted in `sin_emulador`, listed without a Play. */
+  juegos_sin_emulador?: { ruta: string; consola: string }[];
   /** Folders of `carpetas` that are not there now: moved or renamed. */
   perdidas?: string[];
 }
@@ -164,7 +166,7 @@ export interface EstadoPagina {
   comunidad: Record<string, unknown> | null;
   /** The game whose community dialog is open. */
   dialogo: string | null;
-  /** The testing notice, shown on every visit. */
+  /** The testing notice, shown until it is first closed. */
   aviso: boolean;
   comentarios: "problema" | "sugerencia" | null;
 }
