@@ -114,6 +114,10 @@ TEST_F(IdiomaPaginas, el_estado_del_chat_se_dice_en_el_idioma_de_cada_lectura) {
     cambiar("de");
     EXPECT_EQ(error_chat(), c.traducir(motivo, "de"));
     EXPECT_NE(error_chat(), c.traducir(motivo, "en"));
+    // The window over the game says the same, in the same language.
+    const Json conexiones = ok("replay_directo_chat")["conexiones"];
+    ASSERT_EQ(conexiones.size(), 1u) << conexiones;
+    EXPECT_EQ(conexiones[0]["error"], c.traducir(motivo, "de"));
     cambiar("ja");
     EXPECT_EQ(error_chat(), c.traducir(motivo, "ja"));
 
