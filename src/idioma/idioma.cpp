@@ -118,6 +118,10 @@ std::string motivo(std::string_view razon) { return traducir(razon); }
 std::string motivo(const nucleo::Fallo& f) {
     if (f.plantilla.empty()) return traducir(f.mensaje);
     std::vector<nucleo::texto::Valor> valores(f.valores.begin(), f.valores.end());
+    std::vector<std::string> dichos;
+    dichos.reserve(f.motivos.size());
+    for (const auto& m : f.motivos) dichos.push_back(motivo(m));
+    for (std::size_t i = 0; i < f.motivos.size(); ++i) valores.emplace_back(f.motivos[i].hueco, dichos[i]);
     return nucleo::texto::rellenar(traducir(f.plantilla), valores);
 }
 

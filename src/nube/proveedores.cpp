@@ -54,7 +54,7 @@ std::string sin_barra_final(std::string s) {
 nucleo::Fallo frase(const char* plantilla, std::vector<std::pair<std::string, std::string>> valores) {
     std::string texto = idioma::traducir(plantilla);
     for (const auto& [clave, valor] : valores) texto = idioma::rellenar(texto, {{clave, valor}});
-    return nucleo::Fallo{std::move(texto), {}, {}};
+    return nucleo::Fallo{std::move(texto), {}, {}, {}, {}};
 }
 
 bool entero_no_negativo(const Json& v) {

@@ -15,13 +15,22 @@ struct Fallo {
     // dispatcher) can say it in the user's language. Empty for a sentence already final.
     std::string plantilla;
     std::vector<std::pair<std::string, std::string>> valores;
+    // Values that are themselves sentences of ours (a reason that came up from below): said in
+    // the language of the template they fill whenever it is said, not the one of their making.
+    // Each names in `hueco` the placeholder it fills.
+    std::vector<Fallo> motivos;
+    std::string hueco;
+    bool operator==(const Fallo&) const = default;
 };
 
-inline Fallo fallo(std::string mensaje) { return Fallo{std::move(mensaje), {}, {}}; }
+inline Fallo fallo(std::string mensaje) { return Fallo{std::move(mensaje), {}, {}, {}, {}}; }
 
 // A failure whose sentence is `plantilla` with its {name} placeholders filled; the template is a
 // key of the translation tables and travels with the Spanish sentence.
 Fallo fallo_traducible(std::string plantilla, std::vector<std::pair<std::string, std::string>> valores);
+// The same, with placeholders filled by reasons that keep their own template.
+Fallo fallo_traducible(std::string plantilla, std::vector<std::pair<std::string, std::string>> valores,
+                       std::vector<std::pair<std::string, Fallo>> motivos);
 
 template <class T>
 class [[nodiscard]] Resultado {

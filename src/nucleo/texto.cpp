@@ -202,4 +202,19 @@ Fallo fallo_traducible(std::string plantilla, std::vector<std::pair<std::string,
     return f;
 }
 
+Fallo fallo_traducible(std::string plantilla, std::vector<std::pair<std::string, std::string>> valores,
+                       std::vector<std::pair<std::string, Fallo>> motivos) {
+    std::vector<texto::Valor> vistas(valores.begin(), valores.end());
+    for (const auto& [nombre, m] : motivos) vistas.emplace_back(nombre, m.mensaje);
+    Fallo f;
+    f.mensaje = texto::rellenar(plantilla, vistas);
+    f.plantilla = std::move(plantilla);
+    f.valores = std::move(valores);
+    for (auto& [nombre, m] : motivos) {
+        m.hueco = std::move(nombre);
+        f.motivos.push_back(std::move(m));
+    }
+    return f;
+}
+
 }  // namespace nucleo

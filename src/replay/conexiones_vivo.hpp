@@ -12,6 +12,7 @@
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace replay::chat {
 
@@ -27,8 +28,10 @@ struct MensajeChat {
 struct EstadoChat {
     std::string plataforma;
     std::string canal;
-    std::optional<std::string> error;  // what ended the last attempt
-    bool conectado = false;            // the platform confirmed the join
+    // What ended the last attempt, with its template: the page hears it in the language of the
+    // moment it asks, so a switch of language redraws it.
+    std::optional<nucleo::Fallo> error;
+    bool conectado = false;  // the platform confirmed the join
     bool operator==(const EstadoChat&) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nucleo/reloj.hpp"
+#include "nucleo/resultado.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace replay::kick {
@@ -21,7 +22,7 @@ struct Sesion {
     std::optional<std::string> enlace;
     nucleo::reloj::Mono::time_point caduca{};
     std::mutex m_texto;
-    std::string texto;
+    nucleo::Fallo texto;  // kept with its template: said in the language of each reading
     std::mutex m_clave;
     std::optional<nucleo::reloj::Mono::time_point> ultima_clave;
     // Held for a whole refresh, and by whatever else writes or deletes the account, so that a
@@ -48,7 +49,7 @@ struct Sesion {
     std::mutex m_pendiente;
     std::optional<Pendiente> pendiente;
     std::mutex m_error;
-    std::string error;
+    nucleo::Fallo error;  // kept with its template: said in the language of each reading
     std::mutex m_sesion;
     std::optional<nucleo::reloj::Mono::time_point> ultima_sesion;
     // Held for a whole refresh, and by whatever else writes or deletes the account, so that a

@@ -14,6 +14,7 @@
 #include "movil/servidor.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/sin_traducir.hpp"
 #include "app/preparar.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -565,8 +566,12 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     for (const auto& [nombre, argumentos] : args) {
         SCOPED_TRACE(nombre);
         (*a)->biblioteca().reemplazar({uno});
+        // On an English page (a row may have switched the language), no refusal shows a Spanish
+        // source text.
+        idioma::poner_idioma("en");
         auto r = a->llamar(nombre, argumentos);
         if (!r.exito && puente::formas::declaradas().comando(nombre)) sin_exito[nombre] = r.error;
+        EXPECT_EQ(apoyo::fuentes_sin_traducir(r.error), std::vector<std::string>{}) << r.error;
         const auto* e = puente::buscar_comando(nombre);
         ASSERT_NE(e, nullptr);
         const std::string sin_construir = puente::Despachador::texto_sin_construir(*e);

@@ -108,6 +108,14 @@ TEST(CastArranque, enviar_seguir_y_parar_con_la_entrada_de_la_bandeja) {
         e = esperar_estado([](const Json& j) { return j["activo"] == false; });
         EXPECT_EQ(e["fase"], "acabado");
         EXPECT_EQ(e["error"], t("El Chromecast no ha abierto el reproductor."));
+        // Read after the user switches language, the sentence is said in the new one.
+        const std::string idioma_antes = idioma::codigo_actual();
+        for (const char* codigo : {"en", "de"}) {
+            json("idioma_cambiar", {{"idioma", codigo}});
+            EXPECT_EQ(json("tvvyr_cast_estado")["error"], idioma::catalogo().traducir("El Chromecast no ha abierto el reproductor.", codigo))
+                << codigo;
+        }
+        json("idioma_cambiar", {{"idioma", idioma_antes}});
         EXPECT_EQ(json("tvvyr_web_estado")["activa"], false) << "and the TV server it started stopped with it";
         EXPECT_EQ(menu(), enviar);
 

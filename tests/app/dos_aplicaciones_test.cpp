@@ -622,7 +622,7 @@ TEST_F(DosAplicaciones, los_inicios_de_sesion_de_kick_y_twitch_son_de_cada_una) 
         kick.enlace = "https://id.kick.com/oauth/authorize?state=de-a";
         kick.caduca = nucleo::reloj::monotono() + 5min;
     });
-    como(*b, [&] { replay::twitch::poner_error((*a)->grabador().sesion_twitch, "solo de A"); });
+    como(*b, [&] { replay::twitch::poner_error((*a)->grabador().sesion_twitch, nucleo::fallo("solo de A")); });
     auto estado = [](apoyo::AplicacionPrueba& x, const std::string& plataforma) {
         auto r = x.llamar("replay_directo_" + plataforma);
         EXPECT_TRUE(r.exito) << r.error;

@@ -230,6 +230,33 @@ TEST_F(KickArranque, solo_el_navegador_de_este_intento_lo_termina_por_cualquiera
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return ok("replay_directo_kick")["estado"] == "dentro"; }, 20s));
 }
 
+// The exchange service refuses the connection: the card says so in the language chosen, its
+// reason from below included, and says it again in the next one after a switch.
+TEST_F(KickArranque, el_intercambio_rechazado_se_lee_en_el_idioma_de_cada_momento) {
+    maquina.entorno().fijar_variable("KESTRUN_KICK_INTERCAMBIO", "http://127.0.0.1:" + std::to_string(apoyo::puerto_libre()));
+    ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", "en"}}).exito);
+    ok("replay_directo_kick_entrar");
+    const std::string estado = apoyo::KickFalso::parametro(maquina.acciones().pedidas().back().objetivo, "state");
+    const auto pagina = apoyo::visitar(puerto, "/kick?code=codigo-1&state=" + estado);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return ok("replay_directo_kick")["error"] != ""; }, 20s));
+
+    const auto dicho = [](const char* codigo) {
+        const auto& c = idioma::catalogo();
+        return idioma::rellenar(c.traducir("No se pudo conectar con Kick: {e}", codigo),
+                                {{"e", c.traducir("No hay conexión con el servidor", codigo)}});
+    };
+    EXPECT_NE(pagina.find(dicho("en")), std::string::npos) << "the browser hears it in the same words: " << pagina;
+    const Json fuera = ok("replay_directo_kick");
+    EXPECT_EQ(fuera["estado"], "fuera");
+    EXPECT_EQ(fuera["error"], dicho("en"));
+    EXPECT_EQ(fuera["error"].get<std::string>().find("conexión"), std::string::npos) << fuera;
+
+    ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", "de"}}).exito);
+    const std::string aleman = ok("replay_directo_kick")["error"];
+    EXPECT_EQ(aleman, dicho("de"));
+    EXPECT_EQ(aleman.find(idioma::catalogo().traducir("No hay conexión con el servidor", "en")), std::string::npos) << aleman;
+}
+
 TEST_F(KickArranque, cancelar_deja_de_esperar_y_el_enlace_ya_no_se_abre) {
     ok("replay_directo_kick_entrar");
     const Json e = ok("replay_directo_kick_cancelar");

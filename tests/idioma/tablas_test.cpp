@@ -252,6 +252,26 @@ TEST(TablasDelPrograma, un_motivo_llega_en_el_idioma_del_usuario) {
     idioma::poner_idioma("es");
 }
 
+// A reason inside a sentence of ours keeps its own template: both are said in the language of each
+// reading, so a sentence read again after a switch has nothing left of the language before.
+TEST(TablasDelPrograma, un_motivo_dentro_de_una_frase_se_dice_en_el_idioma_de_cada_lectura) {
+    const auto dentro = nucleo::fallo_traducible("No hay conexión con el servidor", {});
+    const auto f = nucleo::fallo_traducible("No se pudo conectar con Kick: {e}", {}, {{"e", dentro}});
+    EXPECT_EQ(f.mensaje, "No se pudo conectar con Kick: No hay conexión con el servidor") << "the log keeps the source language";
+    const auto& c = idioma::catalogo();
+    for (const char* codigo : {"en", "de", "ja"}) {
+        idioma::poner_idioma(codigo);
+        EXPECT_EQ(idioma::motivo(f), idioma::rellenar(c.traducir("No se pudo conectar con Kick: {e}", codigo),
+                                                      {{"e", c.traducir("No hay conexión con el servidor", codigo)}}))
+            << codigo;
+    }
+    // A server's own words inside a sentence of ours are shown as they came.
+    const auto ajeno = nucleo::fallo_traducible("No se pudo conectar con Kick: {e}", {}, {{"e", nucleo::fallo("Connection refused")}});
+    idioma::poner_idioma("en");
+    EXPECT_EQ(idioma::motivo(ajeno), idioma::rellenar(c.traducir("No se pudo conectar con Kick: {e}", "en"), {{"e", "Connection refused"}}));
+    idioma::poner_idioma("es");
+}
+
 // ---- the build step that embeds the tables ------------------------------------------------------
 
 int generar(const fs::path& carpeta, const std::string& presentes, const fs::path& salida, const fs::path& registro) {

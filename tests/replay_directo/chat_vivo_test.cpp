@@ -353,7 +353,7 @@ TEST_F(ConexionesChat, twitch_lee_contesta_el_ping_y_tras_un_corte_espera_y_vuel
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return textos().size() >= 2 && estado("twitch") && estado("twitch")->error; }, 20s));
     EXPECT_EQ(textos(), (std::vector<std::string>{"Ana Maria: hola 1", "pepe: baila"}));
     EXPECT_EQ(ch::mensajes_chat(apoyo::grabador()).bloquear()->front().color, "#FF0000");
-    EXPECT_EQ(estado("twitch")->error, "Se ha cortado");
+    EXPECT_EQ(estado("twitch")->error->mensaje, "Se ha cortado");
     EXPECT_FALSE(estado("twitch")->conectado);
     {
         std::lock_guard g(m);
@@ -400,13 +400,13 @@ TEST_F(ConexionesChat, una_linea_sin_fin_corta_y_seis_minutos_de_silencio_tambie
     poner(escenas_chat(false, false, "ana", "", true));
     ch::sincronizar_chats(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("twitch") && estado("twitch")->error; }, 20s));
-    EXPECT_EQ(estado("twitch")->error, "Se ha cortado");
+    EXPECT_EQ(estado("twitch")->error->mensaje, "Se ha cortado");
     ASSERT_TRUE(maquina.reloj().aguardar_esperas(1, 20s));
     maquina.reloj().avanzar(2s);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("twitch") && estado("twitch")->conectado; }, 20s));
     maquina.reloj().avanzar(361s);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("twitch") && estado("twitch")->error; }, 20s));
-    EXPECT_EQ(estado("twitch")->error, "Se ha cortado");
+    EXPECT_EQ(estado("twitch")->error->mensaje, "Se ha cortado");
     // The attempt lasted over 30 s: the next wait is 2 s again, not 4.
     ASSERT_TRUE(maquina.reloj().aguardar_esperas(1, 20s));
     maquina.reloj().avanzar(2s);
@@ -422,7 +422,7 @@ TEST_F(ConexionesChat, kick_sin_canal_espera_2_4_8_y_volver_a_probar_corta_la_es
     ch::sincronizar_chats(apoyo::grabador());
     const auto intentos = [&] { return web.peticiones().size(); };
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("kick") && estado("kick")->error; }, 20s));
-    EXPECT_EQ(estado("kick")->error, "Kick no encuentra el canal «nadie».");
+    EXPECT_EQ(estado("kick")->error->mensaje, "Kick no encuentra el canal «nadie».");
     const auto primera = web.peticiones().front();
     EXPECT_EQ(primera.cabecera("user-agent"), "Mozilla/5.0 (Windows NT 10.0; Win64; x64) VornelleKestrun");
     EXPECT_EQ(primera.cabecera("accept"), "application/json");
@@ -519,7 +519,7 @@ TEST_F(ConexionesChat, un_mensaje_de_kick_de_mas_de_64_kib_corta_la_conexion) {
     poner(escenas_chat(false, false, "", "luna", true));
     ch::sincronizar_chats(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado("kick") && estado("kick")->error; }, 20s));
-    EXPECT_EQ(estado("kick")->error, "Se ha cortado");
+    EXPECT_EQ(estado("kick")->error->mensaje, "Se ha cortado");
     EXPECT_TRUE(textos().empty()) << "nothing of the oversized message is kept";
     apagar();
 }

@@ -3,7 +3,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { TEMAS } from "./ajustes";
-import { formasPlural, opcionesIdioma, regiones } from "./idioma";
+import { cargarIdioma, formasPlural, opcionesIdioma, ponerIdioma, regiones, traducir } from "./idioma";
 import { manejadoresEjemplo } from "./vistaPrevia";
 import { textosDinamicos } from "./textosDinamicos";
 
@@ -78,6 +78,35 @@ describe("translation tables", () => {
         expect(plural.variable, `${codigo}: ${clave}`).toBe(formasPlural(clave)?.variable);
         for (const c of categorias) expect(plural.formas[c], `${codigo} ${c}: ${clave}`).toBeDefined();
       }
+    }
+  });
+
+  it("say every text in the language switched to, with nothing left of the one before", async () => {
+    const codigos = ["es", ...Object.keys(tablas), "es"];
+    await Promise.all(codigos.map((c) => cargarIdioma(c)));
+    try {
+      for (let i = 1; i < codigos.length; i++) {
+        ponerIdioma(codigos[i]);
+        const tabla = tablas[codigos[i]];
+        const antes = tablas[codigos[i - 1]];
+        const quedan = Object.keys(tablas.en).filter((clave) => traducir(clave) !== (tabla ? tabla[clave] : clave));
+        expect(quedan, `${codigos[i - 1]} → ${codigos[i]}${antes ? "" : " (from the source)"}`).toEqual([]);
+      }
+    } finally {
+      ponerIdioma("es");
+    }
+  });
+
+  it("never hand a sentence on in its Spanish source where the language has other words", () => {
+    // The languages that share no sentence with Spanish; and the texts that are not Spanish to begin with.
+    const lejanas = ["en", "de", "ja", "zh-CN", "ru", "pl", "ar"];
+    const noEspanolas = new Set(["LibreHardwareMonitor: Options → Remote Web Server → Run."]);
+    const palabras = (t: string) => t.replace(/\{\w+\}/g, " ").split(/\s+/).filter((p) => /\p{L}/u.test(p)).length;
+    for (const codigo of lejanas.filter((c) => tablas[c])) {
+      const sinTraducir = Object.entries(tablas[codigo])
+        .filter(([clave, valor]) => valor === clave && palabras(clave) >= 3 && !noEspanolas.has(clave))
+        .map(([clave]) => clave);
+      expect(sinTraducir, codigo).toEqual([]);
     }
   });
 

@@ -40,7 +40,10 @@ constexpr const char* kAgenteKick = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) V
 
 thread_local std::stop_token parada_actual;
 
-std::string texto_cortado() { return idioma::traducir("Se ha cortado"); }
+// Kept with its template, as the chat's status is said again in whatever language is chosen later.
+nucleo::Fallo texto_cortado() { return nucleo::fallo_traducible("Se ha cortado", {}); }
+// A text from outside (the system's, the server's own words): shown as given.
+nucleo::Fallo ajeno(std::string texto) { return nucleo::fallo(std::move(texto)); }
 
 std::string_view texto_de_bytes(const std::vector<std::uint8_t>& b) {
     return {reinterpret_cast<const char*>(b.data()), b.size()};
@@ -60,25 +63,25 @@ std::string origen_kick() { return kick::sin_barra_final(kick::variable_o("KESTR
 // ---- one attempt --------------------------------------------------------------------------------
 
 struct FinIntento {
-    std::optional<std::string> error;
+    std::optional<nucleo::Fallo> error;
 };
 
 FinIntento intento_twitch(Grabador& g, const std::string& canal, const std::function<bool()>& sigue) {
     const auto destino = host_y_puerto(direccion_irc(), 6697);
     if (!destino) return {texto_cortado()};
     auto c = conectar_tls(destino->first, destino->second);
-    if (!c) return {c.mensaje()};
+    if (!c) return {c.error()};
     static thread_local std::mt19937 azar{std::random_device{}()};
     const auto nick = "justinfan" + std::to_string(azar() % 80000 + 10000);
     const std::string inicio = std::string("CAP REQ :twitch.tv/tags\r\nPASS ") + kPasswordAnonima + "\r\nNICK " + nick +
                                "\r\nJOIN #" + canal + "\r\n";
-    if (auto e = (*c)->escribir(bytes_de(inicio))) return {*e};
+    if (auto e = (*c)->escribir(bytes_de(inicio))) return {ajeno(*e)};
     std::string buffer;
     auto ultimo = nucleo::reloj::monotono();
     std::array<std::uint8_t, kBloqueChat> trozo{};
     while (sigue()) {
         const auto l = (*c)->leer(trozo);
-        if (l.error && !es_espera(*l.error)) return {l.error->texto};
+        if (l.error && !es_espera(*l.error)) return {ajeno(l.error->texto)};
         if (!l.error && l.bytes == 0) return {texto_cortado()};
         const auto ahora = nucleo::reloj::monotono();
         if (!l.error) {
@@ -96,14 +99,14 @@ FinIntento intento_twitch(Grabador& g, const std::string& canal, const std::func
             switch (leida.tipo) {
                 case TipoLinea::ping: {
                     const std::string pong = "PONG" + leida.resto + "\r\n";
-                    if (auto e = (*c)->escribir(bytes_de(pong))) return {*e};
+                    if (auto e = (*c)->escribir(bytes_de(pong))) return {ajeno(*e)};
                     break;
                 }
                 case TipoLinea::unido:
                     poner_estado_chat(g, "twitch", canal, true, std::nullopt);
                     break;
                 case TipoLinea::rechazo:
-                    return {linea};
+                    return {ajeno(linea)};
                 case TipoLinea::mensaje:
                     leida.mensaje.instante = nucleo::reloj::monotono();
                     guardar_mensaje(g, std::move(leida.mensaje));
@@ -119,15 +122,15 @@ FinIntento intento_twitch(Grabador& g, const std::string& canal, const std::func
 }
 
 FinIntento intento_kick(Grabador& g, const std::string& canal, const std::function<bool()>& sigue) {
-    const auto no_encontrado = [&] { return idioma::traducir("Kick no encuentra el canal «{canal}».", {{"canal", canal}}); };
+    const auto no_encontrado = [&] { return nucleo::fallo_traducible("Kick no encuentra el canal «{canal}».", {{"canal", canal}}); };
     auto p = kick::peticion("GET", web_kick() + "/api/v2/channels/" + nucleo::http::codificar(canal) + "/chatroom");
     p.cabeceras.emplace_back("User-Agent", kAgenteKick);
     auto r = nucleo::http::enviar(p);
-    if (!r) return {r.mensaje()};
+    if (!r) return {r.error()};
     if (r->estado == 404) return {no_encontrado()};
-    if (r->estado < 200 || r->estado >= 300) return {"HTTP " + std::to_string(r->estado)};
+    if (r->estado < 200 || r->estado >= 300) return {ajeno("HTTP " + std::to_string(r->estado))};
     auto cuerpo = nucleo::json::analizar(r->cuerpo);
-    if (!cuerpo) return {cuerpo.mensaje()};
+    if (!cuerpo) return {cuerpo.error()};
     const auto sala = sala_de_respuesta(*cuerpo);
     if (!sala) return {no_encontrado()};
 
@@ -135,27 +138,27 @@ FinIntento intento_kick(Grabador& g, const std::string& canal, const std::functi
     if (!pusher) return {texto_cortado()};
     const std::string ruta = "/app/" + clave_pusher() + "?protocol=7&client=js&version=8.4.0&flash=false";
     auto w = abrir_websocket_en(pusher->first, pusher->second, ruta, sigue, "Origin: " + origen_kick() + "\r\n");
-    if (!w) return {w.mensaje()};
+    if (!w) return {w.error()};
     const std::string suscribir =
         R"({"event":"pusher:subscribe","data":{"auth":"","channel":"chatrooms.)" + std::to_string(*sala) + R"(.v2"}})";
-    if (auto e = escribir_trama(*w->conexion, 0x1, bytes_de(suscribir))) return {*e};
+    if (auto e = escribir_trama(*w->conexion, 0x1, bytes_de(suscribir))) return {ajeno(*e)};
     auto ultimo = nucleo::reloj::monotono();
     std::array<std::uint8_t, kBloqueChat> trozo{};
     while (sigue()) {
         const auto l = w->conexion->leer(trozo);
-        if (l.error && !es_espera(*l.error)) return {l.error->texto};
+        if (l.error && !es_espera(*l.error)) return {ajeno(l.error->texto)};
         if (!l.error && l.bytes == 0) return {texto_cortado()};
         if (!l.error) {
             w->pendiente.insert(w->pendiente.end(), trozo.begin(), trozo.begin() + static_cast<std::ptrdiff_t>(l.bytes));
             ultimo = nucleo::reloj::monotono();
         }
         if (nucleo::reloj::monotono() - ultimo > kPingKick) {
-            if (auto e = escribir_trama(*w->conexion, 0x1, bytes_de(R"({"event":"pusher:ping","data":{}})"))) return {*e};
+            if (auto e = escribir_trama(*w->conexion, 0x1, bytes_de(R"({"event":"pusher:ping","data":{}})"))) return {ajeno(*e)};
             ultimo = nucleo::reloj::monotono();
         }
         for (;;) {
             auto t = leer_trama(w->pendiente);
-            if (!t) return {t.mensaje()};
+            if (!t) return {t.error()};
             if (!*t) {
                 // A message can be no longer than the bound, with room for its frame head.
                 if (w->pendiente.size() > kTopeMensaje + 14) return {texto_cortado()};
@@ -166,7 +169,7 @@ FinIntento intento_kick(Grabador& g, const std::string& canal, const std::functi
             if (trama.datos.size() > kTopeMensaje) return {texto_cortado()};
             if (trama.opcode == 0x8) return {texto_cortado()};
             if (trama.opcode == 0x9) {
-                if (auto e = escribir_trama(*w->conexion, 0xA, trama.datos)) return {*e};
+                if (auto e = escribir_trama(*w->conexion, 0xA, trama.datos)) return {ajeno(*e)};
                 continue;
             }
             if (trama.opcode != 0x1) continue;
@@ -176,10 +179,10 @@ FinIntento intento_kick(Grabador& g, const std::string& canal, const std::functi
                     poner_estado_chat(g, "kick", canal, true, std::nullopt);
                     break;
                 case TipoEventoKick::error:
-                    return {ev.error};
+                    return {ajeno(ev.error)};
                 case TipoEventoKick::ping:
                     if (auto e = escribir_trama(*w->conexion, 0x1, bytes_de(R"({"event":"pusher:pong","data":{}})")))
-                        return {*e};
+                        return {ajeno(*e)};
                     break;
                 case TipoEventoKick::mensaje:
                     ev.mensaje.instante = nucleo::reloj::monotono();
@@ -202,11 +205,12 @@ void conexion_chat(Grabador& g, const std::string& plataforma, const std::string
         const auto fin = plataforma == "twitch" ? intento_twitch(g, canal, sigue) : intento_kick(g, canal, sigue);
         if (!sigue()) return;
         if (nucleo::reloj::monotono() - inicio > kAttemptLargo) espera = kPrimeraEspera;
-        const std::string error = fin.error.value_or(texto_cortado());
-        const std::string linea = "chat de " + plataforma + ": " + error;
+        auto error = fin.error.value_or(texto_cortado());
+        // The log keeps the source language; the page says it in the language of each reading.
+        const std::string linea = "chat de " + plataforma + ": " + error.mensaje;
         nucleo::diag("replayvyr", "{}", linea);
         registrar(linea);
-        poner_estado_chat(g, plataforma, canal, false, error);
+        poner_estado_chat(g, plataforma, canal, false, std::move(error));
         const auto generacion = directo::reintento(g);
         const auto hasta = nucleo::reloj::monotono() + espera;
         espera = siguiente_espera(espera);
@@ -432,7 +436,7 @@ std::vector<EstadoChat> estados_chat(Grabador& g) {
 }
 
 void poner_estado_chat(Grabador& g, const std::string& plataforma, const std::string& canal, bool conectado,
-                       std::optional<std::string> error) {
+                       std::optional<nucleo::Fallo> error) {
     auto e = g.chat_vivo.estados.bloquear();
     if (e.envenenado()) return;
     for (auto& x : *e)

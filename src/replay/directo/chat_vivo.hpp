@@ -80,7 +80,7 @@ std::optional<std::uint64_t> sala_de_respuesta(const Json& cuerpo);
 std::vector<EstadoChat> estados_chat(Grabador& g);
 // Sets `conectado` and `error` of the first entry of that pair; nothing without one.
 void poner_estado_chat(Grabador& g, const std::string& plataforma, const std::string& canal, bool conectado,
-                       std::optional<std::string> error);
+                       std::optional<nucleo::Fallo> error);
 
 // ---- when each connection runs ------------------------------------------------------------------
 

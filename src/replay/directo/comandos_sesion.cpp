@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
 #include "replay/directo/alertas_vivo.hpp"
@@ -25,6 +26,8 @@ using puente::Llamada;
 constexpr std::int64_t kAtascoMs = 2000;
 
 Json texto_o_nulo(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
+// A connection's reason in the language of this reading: the page asks again after a switch.
+Json dicho(const std::optional<nucleo::Fallo>& f) { return f ? Json(idioma::motivo(*f)) : Json(nullptr); }
 
 std::shared_ptr<EstadisticasSalida> estadisticas_de(Grabador& g, const std::string& plataforma, std::uint64_t id) {
     auto s = g.salidas_directo.bloquear();
@@ -112,7 +115,7 @@ Json estado_directo(Grabador& g) {
     j["escenas_rotas"] = video::nombres_de_escenas(g, video::escenas_fallidas(g));
     Json chats = Json::array();
     for (const auto& c : chat::estados_chat(g))
-        chats.push_back({{"plataforma", c.plataforma}, {"canal", c.canal}, {"conectado", c.conectado}, {"error", texto_o_nulo(c.error)}});
+        chats.push_back({{"plataforma", c.plataforma}, {"canal", c.canal}, {"conectado", c.conectado}, {"error", dicho(c.error)}});
     j["chat"] = std::move(chats);
     Json alertas = Json::array();
     for (const auto& a : alertas::estados_alertas(g))
@@ -154,7 +157,7 @@ Json chat_directo(Grabador& g) {
     // The window over the game has no other page to tell it why no message comes.
     Json conexiones = Json::array();
     for (const auto& e : chat::estados_chat(g))
-        conexiones.push_back({{"plataforma", e.plataforma}, {"canal", e.canal}, {"conectado", e.conectado}, {"error", e.error}});
+        conexiones.push_back({{"plataforma", e.plataforma}, {"canal", e.canal}, {"conectado", e.conectado}, {"error", dicho(e.error)}});
     j["conexiones"] = std::move(conexiones);
     return j;
 }

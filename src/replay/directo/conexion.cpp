@@ -197,7 +197,7 @@ nucleo::Resultado<std::unique_ptr<Conexion>> abrir_conexion(const std::string& h
                                                              const OpcionesConexion& opciones) {
     const auto resolucion = plataforma::red::nombres()->buscar(host, puerto);
     if (!resolucion.error.empty()) return nucleo::fallo(resolucion.error);
-    if (resolucion.direcciones.empty()) return nucleo::fallo(idioma::traducir("no se encuentra el servidor"));
+    if (resolucion.direcciones.empty()) return nucleo::fallo_traducible("no se encuentra el servidor", {});
     const auto& punto = resolucion.direcciones.front();
 
     auto e = std::make_unique<Conexion::Estado>();
@@ -213,7 +213,7 @@ nucleo::Resultado<std::unique_ptr<Conexion>> abrir_conexion(const std::string& h
         e->ctx = std::move(*ctx);
         // A certificate names its server: an address given by number can never match it.
         if (!nombre_dns_valido(host))
-            return nucleo::fallo(idioma::traducir("con rtmps:// la dirección tiene que llevar el nombre del servidor, el de su certificado, no una IP"));
+            return nucleo::fallo_traducible("con rtmps:// la dirección tiene que llevar el nombre del servidor, el de su certificado, no una IP", {});
         e->ssl.reset(SSL_new(e->ctx.get()));
         if (!e->ssl) return nucleo::fallo(texto_ssl(0));
         if (SSL_set_tlsext_host_name(e->ssl.get(), host.c_str()) != 1 || SSL_set1_host(e->ssl.get(), host.c_str()) != 1 ||

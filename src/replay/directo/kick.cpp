@@ -91,19 +91,21 @@ void contestar(tcp::socket& c, std::string_view texto) {
 
 bool vigente(Sesion& s, std::uint64_t n) { return s.intento.load() == n; }
 
-void acabar_intento(Sesion& s, std::uint64_t n, const std::string& texto) {
+void acabar_intento(Sesion& s, std::uint64_t n, nucleo::Fallo texto) {
     if (!vigente(s, n)) return;
     {
         std::lock_guard g(s.m_pendiente);
         s.enlace.reset();
     }
-    poner_texto_sesion(s, texto);
+    poner_texto_sesion(s, std::move(texto));
     avisar_cambio();
 }
 
 struct Salida {
     bool dentro = false;  // the account was saved
-    std::string texto;    // the sentence the application shows, empty when all went well
+    // The sentence the application shows, with its template (said in the language of each
+    // reading); empty when all went well.
+    nucleo::Fallo texto;
 };
 
 // The code exchanged, the account saved and the stream key fetched: the attempt's outcome.
@@ -116,24 +118,24 @@ Salida terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codigo, c
     p.cabeceras.emplace_back("Content-Type", "application/json");
     p.cuerpo = nucleo::json::escribir(cuerpo);
     auto r = leer_respuesta(nucleo::http::enviar(p));
-    if (!r) return {false, r.mensaje()};
+    if (!r) return {false, r.error()};
     auto par = tokens_de_respuesta(r->estado, *r->cuerpo);
-    if (!par) return {false, idioma::traducir(kSinAcceso)};
+    if (!par) return {false, nucleo::fallo_traducible(kSinAcceso, {})};
 
     Guardado g;
-    if (auto pr = proteger_tokens(g, *par); !pr) return {false, pr.mensaje()};
+    if (auto pr = proteger_tokens(g, *par); !pr) return {false, pr.error()};
     {
         // A sign-out or another attempt since the browser came back wins: this one saves nothing.
         std::lock_guard cierre(s.refresco);
         if (!vigente(s, n)) return {};
-        if (auto w = guardar_cuenta(g); !w) return {false, w.mensaje()};
+        if (auto w = guardar_cuenta(g); !w) return {false, w.error()};
     }
     {
         std::lock_guard gu(s.m_clave);
         s.ultima_clave = nucleo::reloj::monotono();
     }
     auto k = pedir_clave_emision(s);
-    return {true, k ? std::string() : k.mensaje()};
+    return {true, k ? nucleo::Fallo{} : k.error()};
 }
 
 void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<Escucha>& e, const std::string& verificador,
@@ -180,7 +182,7 @@ void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<
             cerrar(e->v6);
             if (visitas.pendientes() == 0) return;
         } else if (nucleo::reloj::monotono() >= caduca) {
-            acabar_intento(s, n, idioma::traducir(kSeAcabo));
+            acabar_intento(s, n, nucleo::fallo_traducible(kSeAcabo, {}));
             return;
         }
         // A failing listener is as good as a closed one: the attempt runs out at its deadline.
@@ -194,12 +196,12 @@ void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<
     visitas.cerrar();
     if (!vigente(s, n)) return;
     if (fin->visita == Visita::rechazada) {
-        acabar_intento(s, n, idioma::traducir(kRechazado));
+        acabar_intento(s, n, nucleo::fallo_traducible(kRechazado, {}));
         return;
     }
     const auto salida = terminar_entrada(s, n, fin->codigo, verificador);
     acabar_intento(s, n, salida.texto);
-    respuesta.pagina = pagina(salida.dentro, salida.texto);
+    respuesta.pagina = pagina(salida.dentro, salida.texto.mensaje.empty() ? std::string() : idioma::motivo(salida.texto));
 }
 
 // Listens on both loopbacks on the port, since the redirect's "localhost" may reach either; a
@@ -474,8 +476,9 @@ EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
     {
+        // Said in the language of this reading, so a switch of language redraws it.
         std::lock_guard g(s.m_texto);
-        e.error = s.texto;
+        if (!s.texto.mensaje.empty()) e.error = idioma::motivo(s.texto);
     }
     {
         std::lock_guard g(s.m_pendiente);
@@ -569,7 +572,7 @@ Resultado<void> abrir_enlace(Sesion& s) {
     return plataforma::acciones()->abrir(*enlace);
 }
 
-void poner_texto_sesion(Sesion& s, std::string texto) {
+void poner_texto_sesion(Sesion& s, nucleo::Fallo texto) {
     std::lock_guard g(s.m_texto);
     s.texto = std::move(texto);
 }
@@ -590,7 +593,7 @@ EstadoLogin estado_con_clave(Sesion& s) {
     if (e.estado != "dentro" || !e.disponible || !toca_pedir(s.m_clave, s.ultima_clave)) return e;
     lanzar_hilo(s, "replayvyr-kick-clave", [&s](std::stop_token) {
         auto r = pedir_clave_emision(s);
-        poner_texto_sesion(s, r ? std::string() : r.mensaje());
+        poner_texto_sesion(s, r ? nucleo::Fallo{} : r.error());
         avisar_cambio();
     });
     return e;

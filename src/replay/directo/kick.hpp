@@ -122,7 +122,8 @@ Resultado<EstadoLogin> entrar(Sesion& s);
 EstadoLogin salir(Sesion& s);
 EstadoLogin cancelar(Sesion& s);
 Resultado<void> abrir_enlace(Sesion& s);
-void poner_texto_sesion(Sesion& s, std::string texto);
+// The attempt's outcome as the card shows it; an empty sentence clears it.
+void poner_texto_sesion(Sesion& s, nucleo::Fallo texto);
 void avisar_cambio();
 
 // ---- Kick's API ---------------------------------------------------------------------------------

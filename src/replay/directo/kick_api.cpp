@@ -38,7 +38,7 @@ Resultado<Contestacion> pedir_canal(const std::string& access) {
 Resultado<Contestacion> leer_respuesta(const Resultado<nucleo::http::Respuesta>& r) { return contestacion(r, kSinConexion); }
 
 Resultado<Contestacion> contestacion(const Resultado<nucleo::http::Respuesta>& r, const char* sin_conexion) {
-    if (!r) return nucleo::fallo_traducible(sin_conexion, {{"e", r.mensaje()}});
+    if (!r) return nucleo::fallo_traducible(sin_conexion, {}, {{"e", r.error()}});
     auto cuerpo = nucleo::json::analizar(r->cuerpo);
     return Contestacion{r->estado, std::make_shared<const Json>(cuerpo ? std::move(*cuerpo) : Json(nullptr))};
 }

@@ -46,7 +46,7 @@ void lanzar(Sesion& s, std::string nombre, std::function<void(std::stop_token)> 
     kick::lanzar_en(s.m_hilos, s.hilos, std::move(nombre), std::move(cuerpo));
 }
 
-void acabar_login(Sesion& s, std::uint64_t n, std::string texto) {
+void acabar_login(Sesion& s, std::uint64_t n, nucleo::Fallo texto) {
     if (!vigente(s, n)) return;
     {
         std::lock_guard g(s.m_pendiente);
@@ -57,30 +57,30 @@ void acabar_login(Sesion& s, std::uint64_t n, std::string texto) {
 }
 
 // The tokens checked against /validate, the account saved and the stream key fetched: the
-// sign-in's outcome.
-std::string completar_login(Sesion& s, std::uint64_t n, const Tokens& par) {
+// sign-in's outcome, an empty sentence when it went well.
+nucleo::Fallo completar_login(Sesion& s, std::uint64_t n, const Tokens& par) {
     auto p = kick::peticion("GET", configuracion().oauth + "/validate");
     p.cabeceras.emplace_back("Authorization", "OAuth " + par.access);
     auto r = respuesta_twitch(nucleo::http::enviar(p));
-    if (!r) return r.mensaje();
+    if (!r) return r.error();
     const Json& j = *r->cuerpo;
     const auto id = r->estado == 200 ? texto_de(j, "user_id") : std::string();
-    if (id.empty()) return idioma::traducir(kSinAcceso);
+    if (id.empty()) return nucleo::fallo_traducible(kSinAcceso, {});
 
     Guardado g{texto_de(j, "login"), id, {}};
-    if (auto pr = proteger_tokens(g, par); !pr) return pr.mensaje();
+    if (auto pr = proteger_tokens(g, par); !pr) return pr.error();
     {
         // A sign-out or another start since the poll began wins: this one saves nothing.
         std::lock_guard cierre(s.refresco);
         if (!vigente(s, n)) return {};
-        if (auto w = guardar_cuenta(g); !w) return w.mensaje();
+        if (auto w = guardar_cuenta(g); !w) return w.error();
     }
     {
         std::lock_guard gu(s.m_sesion);
         s.ultima_sesion = nucleo::reloj::monotono();
     }
     auto k = pedir_clave_emision(s);
-    return k ? std::string() : k.mensaje();
+    return k ? nucleo::Fallo{} : k.error();
 }
 
 void esperar_login(std::stop_token parada, Sesion& s, std::string dispositivo, std::uint64_t intervalo, Mono::time_point caduca,
@@ -93,7 +93,7 @@ void esperar_login(std::stop_token parada, Sesion& s, std::string dispositivo, s
             if (!vigente(s, n)) return;
         }
         if (nucleo::reloj::monotono() >= caduca) {
-            acabar_login(s, n, idioma::traducir(kCodigoCaducado));
+            acabar_login(s, n, nucleo::fallo_traducible(kCodigoCaducado, {}));
             return;
         }
         auto r = enviar_formulario(c.oauth + "/token", {{"client_id", c.cliente},
@@ -114,13 +114,13 @@ void esperar_login(std::stop_token parada, Sesion& s, std::string dispositivo, s
                 acabar_login(s, n, completar_login(s, n, l.tokens));
                 return;
             case Sondeo::sin_acceso:
-                acabar_login(s, n, idioma::traducir(kSinAcceso));
+                acabar_login(s, n, nucleo::fallo_traducible(kSinAcceso, {}));
                 return;
             case Sondeo::rechazado:
-                acabar_login(s, n, idioma::traducir(kRechazado));
+                acabar_login(s, n, nucleo::fallo_traducible(kRechazado, {}));
                 return;
             case Sondeo::no_vale:
-                acabar_login(s, n, idioma::traducir(kNoVale));
+                acabar_login(s, n, nucleo::fallo_traducible(kNoVale, {}));
                 return;
         }
     }
@@ -228,8 +228,9 @@ EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
     {
+        // Said in the language of this reading, so a switch of language redraws it.
         std::lock_guard g(s.m_error);
-        e.error = s.error;
+        if (!s.error.mensaje.empty()) e.error = idioma::motivo(s.error);
     }
     {
         std::lock_guard g(s.m_pendiente);
@@ -320,7 +321,7 @@ Resultado<void> abrir_enlace(Sesion& s) {
     return plataforma::acciones()->abrir(*enlace);
 }
 
-void poner_error(Sesion& s, std::string texto) {
+void poner_error(Sesion& s, nucleo::Fallo texto) {
     std::lock_guard g(s.m_error);
     s.error = std::move(texto);
 }
@@ -334,7 +335,7 @@ EstadoLogin estado_con_sesion(Sesion& s) {
     if (e.estado != "dentro" || !e.disponible || !kick::toca_pedir(s.m_sesion, s.ultima_sesion)) return e;
     lanzar(s, "replayvyr-twitch-sesion", [&s](std::stop_token) {
         auto r = pedir_clave_emision(s);
-        poner_error(s, r ? std::string() : r.mensaje());
+        poner_error(s, r ? nucleo::Fallo{} : r.error());
         avisar();
     });
     return e;

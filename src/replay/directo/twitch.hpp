@@ -115,7 +115,7 @@ EstadoLogin cerrar_sesion(Sesion& s);
 EstadoLogin cancelar(Sesion& s);
 Resultado<void> abrir_enlace(Sesion& s);
 Resultado<void> pedir_clave_emision(Sesion& s);
-void poner_error(Sesion& s, std::string texto);
+void poner_error(Sesion& s, nucleo::Fallo texto);
 void avisar();
 
 // The sign-in state; signed in, it also starts the session fetch of the stream key unless one

@@ -3,7 +3,6 @@
 #include <limits>
 #include <utility>
 
-#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "replay/directo/kick_interno.hpp"
@@ -180,21 +179,21 @@ constexpr const char* kMensajeRechazado = "Twitch no ha dejado enviar ese mensaj
 nucleo::Resultado<void> escribir_chat_twitch(Grabador& g, const std::string& texto) {
     const auto cuenta = twitch::leer_cuenta();
     auto par = twitch::leer_tokens(cuenta.tokens);
-    if (cuenta.id.empty() || !par) return nucleo::fallo(idioma::traducir(kVolverATwitch));
+    if (cuenta.id.empty() || !par) return nucleo::fallo_traducible(kVolverATwitch, {});
     const Json cuerpo{{"broadcaster_id", cuenta.id}, {"sender_id", cuenta.id}, {"message", texto}};
     auto r = twitch::pedir_twitch("POST", "/chat/messages", par->access, &cuerpo);
     if (r && r->estado == 401) {
         auto nuevo = twitch::renovar_twitch(g.sesion_twitch, *par);
-        if (!nuevo) return nucleo::fallo(idioma::traducir(kVolverATwitch));
+        if (!nuevo) return nucleo::fallo_traducible(kVolverATwitch, {});
         r = twitch::pedir_twitch("POST", "/chat/messages", nuevo->access, &cuerpo);
     }
     if (!r) return r.error();
-    if (r->estado == 401 || r->estado == 403) return nucleo::fallo(idioma::traducir(kVolverATwitch));
+    if (r->estado == 401 || r->estado == 403) return nucleo::fallo_traducible(kVolverATwitch, {});
     if (r->estado == 200) {
         const Json* x = twitch::primero(*r->cuerpo);
         if (x && x->contains("is_sent") && (*x)["is_sent"].is_boolean() && (*x)["is_sent"].get<bool>()) return nucleo::hecho();
     }
-    return nucleo::fallo(idioma::traducir(kMensajeRechazado));
+    return nucleo::fallo_traducible(kMensajeRechazado, {});
 }
 
 }  // namespace replay::directo

@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "idioma/idioma.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/texto.hpp"
@@ -35,8 +34,9 @@ constexpr timeval kEsperaApertura{6, 0};
 constexpr timeval kEsperaLectura{0, 400'000};
 constexpr std::size_t kLectura = 16384;
 
-std::string no_conecta() { return idioma::traducir("No se puede conectar con el Chromecast. ¿Está encendido y en la misma red?"); }
-std::string perdida() { return idioma::traducir("Se ha perdido la conexión con el Chromecast."); }
+// Kept with their template: a session's end is said again in whatever language is chosen later.
+nucleo::Fallo no_conecta() { return nucleo::fallo_traducible("No se puede conectar con el Chromecast. ¿Está encendido y en la misma red?", {}); }
+nucleo::Fallo perdida() { return nucleo::fallo_traducible("Se ha perdido la conexión con el Chromecast.", {}); }
 
 std::string error_tls() {
     char texto[256] = "TLS";
@@ -84,13 +84,13 @@ nucleo::Resultado<std::unique_ptr<Canal>> Canal::abrir(const Equipo& equipo) {
     sockaddr_in destino{};
     destino.sin_family = AF_INET;
     destino.sin_port = htons(equipo.puerto == 0 ? kPuertoCast : equipo.puerto);
-    if (::inet_pton(AF_INET, equipo.ip.c_str(), &destino.sin_addr) != 1) return nucleo::fallo(no_conecta());
+    if (::inet_pton(AF_INET, equipo.ip.c_str(), &destino.sin_addr) != 1) return no_conecta();
 
     auto tls = std::make_unique<Tls>();
     tls->fd = nucleo::Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!tls->fd.valido()) return nucleo::fallo(std::strerror(errno));
     const int fd = tls->fd.get();
-    if (!conectar_tcp(fd, destino)) return nucleo::fallo(no_conecta());
+    if (!conectar_tcp(fd, destino)) return no_conecta();
     if (!poner_espera(fd, kEsperaApertura) ||
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kEsperaApertura, sizeof kEsperaApertura) != 0)
         return nucleo::fallo(std::strerror(errno));
@@ -114,7 +114,7 @@ nucleo::Resultado<std::unique_ptr<Canal>> Canal::abrir(const Equipo& equipo) {
     }
     if (hecho != 1) {
         ERR_clear_error();
-        return nucleo::fallo(no_conecta());
+        return no_conecta();
     }
     if (!poner_espera(fd, kEsperaLectura)) return nucleo::fallo(std::strerror(errno));
 
@@ -129,10 +129,10 @@ nucleo::Resultado<std::unique_ptr<Canal>> Canal::abrir(const Equipo& equipo) {
     // The LOAD carries the TV server's address with its access code: a device that no longer
     // shows the certificate it showed before may be another machine that took its address.
     if (!equipo.huella.empty() && !nucleo::texto::iguales_sin_mayusculas_ascii(equipo.huella, huella))
-        return nucleo::fallo(idioma::traducir(
+        return nucleo::fallo_traducible(
             "«{n}» no se identifica como la última vez, así que no se le envía nada: podría ser otro aparato en su lugar. "
             "Si lo has restablecido o cambiado, vuelve a elegirlo en la lista.",
-            {{"n", equipo.nombre}}));
+            {{"n", equipo.nombre}});
     return std::unique_ptr<Canal>(new Canal(std::move(tls), std::move(huella)));
 }
 
@@ -142,7 +142,7 @@ nucleo::Resultado<void> Canal::enviar_mensaje(std::string_view destino, std::str
     SinSigpipe s;
     if (SSL_write_ex(tls_->ssl.get(), t.data(), t.size(), &escrito) != 1 || escrito != t.size()) {
         ERR_clear_error();
-        return nucleo::fallo(perdida());
+        return perdida();
     }
     return nucleo::hecho();
 }
@@ -160,10 +160,10 @@ nucleo::Resultado<std::vector<Mensaje>> Canal::recibir() {
         const bool espera = e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ||
                             (e == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
         ERR_clear_error();
-        if (!espera) return nucleo::fallo(perdida());
+        if (!espera) return perdida();
     }
     // A length past the cap leaves the stream in mid-frame for good: nothing after it can be read.
-    if (!tramas_.extraer(mensajes)) return nucleo::fallo(perdida());
+    if (!tramas_.extraer(mensajes)) return perdida();
     return mensajes;
 }
 
@@ -181,17 +181,17 @@ nucleo::Resultado<std::vector<Mensaje>> Canal::turno() {
         if (m.espacio == kEspacioLatido && m.carga.is_object() && m.carga.value("type", Json()) == "PING") {
             Json pong = Json::object();
             pong["type"] = "PONG";
-            if (auto e = enviar_mensaje(m.origen, kEspacioLatido, pong); !e) return nucleo::fallo(e.mensaje());
+            if (auto e = enviar_mensaje(m.origen, kEspacioLatido, pong); !e) return e.error();
         }
     }
     if (latiendo_) {
         if (ahora - ultimo_ping_ > 5s) {
             Json ping = Json::object();
             ping["type"] = "PING";
-            if (auto e = enviar_mensaje(kReceptor, kEspacioLatido, ping); !e) return nucleo::fallo(e.mensaje());
+            if (auto e = enviar_mensaje(kReceptor, kEspacioLatido, ping); !e) return e.error();
             ultimo_ping_ = ahora;
         }
-        if (ahora - ultimo_mensaje_ > 20s) return nucleo::fallo(perdida());
+        if (ahora - ultimo_mensaje_ > 20s) return perdida();
     }
     return r;
 }

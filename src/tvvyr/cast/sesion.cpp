@@ -32,6 +32,8 @@ namespace {
 
 const char* const kCerrado = "La TV ha cerrado el vídeo.";
 const char* const kSinReproductor = "El Chromecast no ha abierto el reproductor.";
+const char* const kCortafuegos =
+    "La TV no llega a este PC. Seguramente lo bloquea el cortafuegos del PC: deja pasar a Kestrun y envía otra vez.";
 const char* const kDejado = "Se ha dejado de mandar la pantalla.";
 
 nucleo::Cerrojo<std::vector<std::string>>& sin_av1() {
@@ -41,7 +43,9 @@ nucleo::Cerrojo<std::vector<std::string>>& sin_av1() {
 
 struct Compartida {
     std::mutex cerrojo;
-    Estado estado;
+    Estado estado;  // its `error` is filled at each reading, from `error`
+    // Kept with its template, so the page hears it in the language chosen when it asks.
+    std::optional<nucleo::Fallo> error;
 };
 
 struct Sesion {
@@ -110,7 +114,7 @@ bool ha_llegado(web::Estado& web, const std::string& ip, Instante desde) {
 
 // Why a session ended: an error sentence, or none for an end the user asked for.
 struct Fin {
-    std::optional<std::string> error;
+    std::optional<nucleo::Fallo> error;
 };
 
 class Bucle {
@@ -127,23 +131,23 @@ public:
         av1_para_cast = av1_;
         ultimo_status_ = ahora();
         auto c = Canal::abrir(equipo_);
-        if (!c) return Fin{c.mensaje()};
+        if (!c) return Fin{c.error()};
         canal_ = std::move(*c);
         // Every deadline counts from an instant read before what starts it can be seen: read after
         // it, the instant is late by however long this thread was held up meanwhile (and by any
         // step a test gave its clock as soon as the receiver had the message).
         canal_->empezar_latido();
         lanzado_ = ahora();
-        if (auto r = canal_->enviar_mensaje(kReceptor, kEspacioConexion, tipo("CONNECT")); !r) return Fin{r.mensaje()};
+        if (auto r = canal_->enviar_mensaje(kReceptor, kEspacioConexion, tipo("CONNECT")); !r) return Fin{r.error()};
         Json lanzar = tipo("LAUNCH");
         lanzar["appId"] = kAppReproductor;
         lanzar["requestId"] = 1;
-        if (auto r = canal_->enviar_mensaje(kReceptor, kEspacioReceptor, lanzar); !r) return Fin{r.mensaje()};
+        if (auto r = canal_->enviar_mensaje(kReceptor, kEspacioReceptor, lanzar); !r) return Fin{r.error()};
         if (parar_.load()) return detener();
         for (;;) {
             if (auto f = paso()) return *f;
             auto r = canal_->turno();
-            if (!r) return Fin{r.mensaje()};
+            if (!r) return Fin{r.error()};
             // One instant for the turn's messages, read before any of them is acted on.
             const auto t = ahora();
             for (auto& m : *r)
@@ -157,7 +161,7 @@ public:
 
 private:
     static Instante ahora() { return nucleo::reloj::monotono(); }
-    static Fin error(const char* texto) { return Fin{idioma::traducir(texto)}; }
+    static Fin error(const char* texto) { return Fin{nucleo::fallo_traducible(texto, {})}; }
 
     bool vetado() {
         auto l = sin_av1().bloquear();
@@ -196,7 +200,7 @@ private:
             if (primera_carga_ && t - ultimo_status_ >= 2s) {
                 Json j = tipo("GET_STATUS");
                 j["requestId"] = ++peticion_;
-                if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioMedios, j); !r) return Fin{r.mensaje()};
+                if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioMedios, j); !r) return Fin{r.error()};
                 ultimo_status_ = t;
             }
             if (!avance_.referencia_instante && ultima_carga_ && t - *ultima_carga_ > 20s) {
@@ -218,7 +222,7 @@ private:
     // `t`: an instant read before the LOAD goes out, from which its 20 s without progress count.
     std::optional<Fin> cargar(const std::string& dir, Instante t) {
         const auto j = mensaje_carga(dir, tipo_contenido(web_), *sesion_, ++peticion_);
-        if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioMedios, j); !r) return Fin{r.mensaje()};
+        if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioMedios, j); !r) return Fin{r.error()};
         ultima_load_ = peticion_;
         poner_fase(estado_, "cargando");
         avance_ = {};
@@ -231,7 +235,7 @@ private:
             std::lock_guard g(estado_.cerrojo);
             estado_.estado.cortafuegos = true;
         }
-        return Fin{aviso_cortafuegos()};
+        return error(kCortafuegos);
     }
     Fin sin_remedio() { return alcanzado_ ? error("El Chromecast no puede reproducir el vídeo.") : cortafuegos(); }
 
@@ -287,7 +291,7 @@ private:
         }
         transporte_ = (*app)["transportId"].get<std::string>();
         sesion_ = sesion;
-        if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioConexion, tipo("CONNECT")); !r) return Fin{r.mensaje()};
+        if (auto r = canal_->enviar_mensaje(*transporte_, kEspacioConexion, tipo("CONNECT")); !r) return Fin{r.error()};
         if (auto f = cargar(inicial_, t)) return f;
         primera_carga_ = ultima_carga_;
         return std::nullopt;
@@ -404,7 +408,7 @@ void hilo(std::shared_ptr<web::Estado> web, Equipo equipo, std::uint32_t ip, std
         std::lock_guard g(estado->cerrojo);
         estado->estado.activo = false;
         estado->estado.fase = "acabado";
-        if (fin.error) estado->estado.error = *fin.error;
+        if (fin.error) estado->error = *fin.error;
     }
     avisar_cambio();
 }
@@ -533,9 +537,7 @@ void quitar_av1(web::Estado& web, const std::string& id) {
     av1_para_cast = false;
 }
 
-std::string aviso_cortafuegos() {
-    return idioma::traducir("La TV no llega a este PC. Seguramente lo bloquea el cortafuegos del PC: deja pasar a Kestrun y envía otra vez.");
-}
+std::string aviso_cortafuegos() { return idioma::traducir(kCortafuegos); }
 
 Estado estado() {
     std::shared_ptr<Compartida> c;
@@ -545,7 +547,9 @@ Estado estado() {
     }
     if (!c) return {};
     std::lock_guard g(c->cerrojo);
-    return c->estado;
+    Estado e = c->estado;
+    if (c->error) e.error = idioma::motivo(*c->error);
+    return e;
 }
 
 namespace {

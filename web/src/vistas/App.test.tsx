@@ -2,10 +2,11 @@ import { act } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { esperar, idiomasNavegador, instalarPuenteFalso, pintar } from "../../pruebas/apoyo";
+import { esperar, idiomasNavegador, instalarPuenteFalso, pintar, pulsar } from "../../pruebas/apoyo";
 import { CLAVE_AJUSTES } from "../ajustes";
 import { idiomaActual, ponerIdioma } from "../idioma";
 import { vistaEfectiva } from "../plataforma";
+import { manejadoresEjemplo } from "../vistaPrevia";
 import { App } from "./App";
 import { esperarPrimeraLista, pedirPrimeraLista } from "./primeraLista";
 
@@ -90,6 +91,37 @@ describe("the main view", () => {
     } finally {
       await act(async () => raiz.unmount());
       contenedor.remove();
+      puente.quitar();
+    }
+  });
+
+  it("reads the open page's native texts again once the native side speaks the language switched to", async () => {
+    idiomasNavegador(["en-US"]);
+    // The native side says a stored error in the language it was last told, as it does.
+    let idioma = "";
+    const dicho: Record<string, string> = { en: "The Chromecast didn't open the player.", de: "Der Chromecast hat den Player nicht geöffnet." };
+    const puente = instalarPuenteFalso({
+      ...manejadoresEjemplo,
+      idioma_cambiar: (a) => {
+        idioma = String(a.idioma);
+        return null;
+      },
+      tvvyr_cast_estado: () => ({ activo: false, equipo: null, fase: "acabado", error: dicho[idioma] ?? idioma, cortafuegos: false }),
+    });
+    const { contenedor, cerrar } = await pintar(<App vista="principal" />);
+    const boton = (texto: string) =>
+      [...document.querySelectorAll("button")].find((b) => (b.textContent ?? "").replace(/^[^\p{L}]+/u, "").startsWith(texto));
+    try {
+      await pulsar(document.querySelector('[data-tour="tv"] button'));
+      await esperar(() => expect(contenedor.textContent).toContain(dicho.en));
+      await pulsar(document.querySelector('[data-tour="opciones"] button'));
+      await pulsar(await esperar(() => boton("Deutsch") ?? Promise.reject(new Error("no Deutsch yet"))));
+      await esperar(() => expect(contenedor.textContent).toContain(dicho.de));
+      expect(contenedor.textContent).not.toContain(dicho.en);
+      const orden = puente.llamadas.map((l) => (l.cmd === "idioma_cambiar" ? `idioma:${l.args.idioma}` : l.cmd));
+      expect(orden.lastIndexOf("tvvyr_cast_estado")).toBeGreaterThan(orden.lastIndexOf("idioma:de"));
+    } finally {
+      await cerrar();
       puente.quitar();
     }
   });

@@ -51,7 +51,7 @@ function esJuego(v: unknown): v is Juego {
 
 
 export function VistaPrincipal() {
-  const { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes } = usarAjustesVentana();
+  const { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes, vueltaIdioma } = usarAjustesVentana();
   const [pantalla, setPantalla] = useState("biblioteca");
   const [tienda, setTienda] = useState<string | null>(null);
   const [primera] = useState(primeraListaLlegada);
@@ -341,6 +341,7 @@ export function VistaPrincipal() {
             <DialogoPreguntas oculta={bienvenida || tour} />
             {efectiva === "chat" && <ChatAcoplado />}
             <PaginaActual
+              key={vueltaIdioma}
               efectiva={efectiva}
               titulo={titulo}
               juegos={juegos}

@@ -15,9 +15,20 @@ export function usarAjustesVentana() {
   // The main window resolves its language on every paint; a change reaches the native side.
   const codigo = resolverIdioma(ajustes.idioma);
   ponerIdioma(codigo, ajustes.idioma);
+  // Moves once the native side speaks the language the user switched to: the page is drawn anew
+  // and reads again what the native side said (its errors and states) in that language.
+  const [vueltaIdioma, setVueltaIdioma] = useState(0);
+  const anterior = useRef<string | null>(null);
   useEffect(() => {
     let vivo = true;
-    invocar("idioma_cambiar", { idioma: codigo }).catch(() => {});
+    const cambio = anterior.current !== null && anterior.current !== codigo;
+    anterior.current = codigo;
+    invocar("idioma_cambiar", { idioma: codigo }).then(
+      () => {
+        if (vivo && cambio) setVueltaIdioma((n) => n + 1);
+      },
+      () => {},
+    );
     void cargarIdioma(codigo).then((nueva) => {
       if (nueva && vivo) repintar();
     });
@@ -42,5 +53,5 @@ export function usarAjustesVentana() {
     void guardarAjustes(nuevos);
   }, []);
 
-  return { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes };
+  return { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes, vueltaIdioma };
 }
