@@ -227,9 +227,10 @@ vuelta_potato() {
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
     "$programa" --potato >"$tmp/salida.txt" 2>/dev/null &
   pid=$!
-  sleep "$asiento"
+  # Measured at the age the full window is measured at rest: a pass that every start makes (the
+  # settings' first one, 20 s in) falls outside both windows alike.
+  sleep $((asiento + ventana + reposo))
   if kill -0 "$pid" 2>/dev/null; then
-    sleep "$reposo"
     mem=$(memoria "$pid")
     quieto=$(medir_actividad "$pid" "$ventana_reposo" "$tmp/hilos_reposo")
     echo "potato - - - - $mem $quieto" | tee -a "$resultados"
@@ -284,8 +285,8 @@ awk '
       for (k = 6; k <= 9; k++) {
         delete a
         for (i = 1; i <= np; i++) a[i] = pv[k, i]
-        q[k] = mediana(a, np)
-        printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], q[k], p[k], (p[k] > 0 ? q[k] / p[k] : 0)
+        pq[k] = mediana(a, np)
+        printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], pq[k], p[k], (p[k] > 0 ? pq[k] / p[k] : 0)
       }
     }
     printf "\ngoals:\n"
@@ -297,7 +298,7 @@ awk '
     printf "  rest cpu <= 1.25x:              %s\n", (p[8] <= 1.25 * m[8]) ? "yes" : "NO"
     printf "  rest wake-ups <= 1.25x:         %s\n", (p[9] <= 1.25 * m[9]) ? "yes" : "NO"
     if (np) {
-      printf "  potato rest cpu < full window:  %s\n", (q[8] < p[8]) ? "yes" : "NO"
-      printf "  potato rest wake-ups < window:  %s\n", (q[9] < p[9]) ? "yes" : "NO"
+      printf "  potato rest cpu < full window:  %s\n", (pq[8] < p[8]) ? "yes" : "NO"
+      printf "  potato rest wake-ups < window:  %s\n", (pq[9] < p[9]) ? "yes" : "NO"
     }
   }' "$resultados"
