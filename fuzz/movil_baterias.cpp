@@ -1,5 +1,6 @@
-// The battery report in the target of a phone's gamepad request: levels only from 0 to 100, a
-// charging flag only beside a level, and the first parameter of a name is the one read.
+// The battery report in the target of a phone's gamepad request: levels only from 0 to 100 with no
+// zero in front, a charging flag only beside a level, and the first parameter of a name is the
+// one read.
 // fuzz-enlaza: kestrun_nucleo
 // fuzz-compila: src/movil/consulta.cpp
 #include <string>
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     } else if (i.movil) {
         auto v = movil::parametro(texto.substr(q + 1), "m");
         FUZZ_EXIGIR(v && !v->empty() && v->size() <= 4);  // "+100" at most
+        std::string_view digitos = v->starts_with('+') ? v->substr(1) : *v;
+        FUZZ_EXIGIR(digitos.size() == 1 || digitos.front() != '0');
     }
     return 0;
 }

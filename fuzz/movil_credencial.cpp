@@ -1,5 +1,5 @@
-// The credential header of a phone's request: four dot-separated parts or nothing, and the parts
-// put back together give the header again.
+// The credential header of a phone's request: four dot-separated parts or nothing, the parts put
+// back together give the header again, and the timestamp has no zero in front.
 // fuzz-enlaza: kestrun_nucleo kestrun_tvvyr
 // fuzz-compila: src/movil/peticion.cpp
 #include <string>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     std::string_view ts = c->ts_texto;
     if (ts.starts_with("+")) ts.remove_prefix(1);
     FUZZ_EXIGIR(!ts.empty() && ts.size() <= 20);
+    FUZZ_EXIGIR(ts.size() == 1 || ts.front() != '0');
     FUZZ_EXIGIR(std::to_string(c->ts).size() <= ts.size());
     return 0;
 }

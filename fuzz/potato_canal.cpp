@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "objetivo.hpp"
 #include "potato_ui/canal.hpp"

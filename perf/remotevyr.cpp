@@ -43,7 +43,7 @@ void BM_estado_sellado(benchmark::State& estado) {
     if (!movil::arrancar_web(e)) return estado.SkipWithError("no port");
     std::string codigo = movil::nuevo_codigo(e.vinculo, false);
     std::string pide = fmt::format(R"({{"prueba":"{}"}})", movil::prueba_de(codigo));
-    if (movil::vincular(e.vinculo, "127.0.0.1", "", pide).estado != "200 OK") return estado.SkipWithError("no pairing");
+    if (movil::vincular(e.vinculo, "127.0.0.1", pide).estado != "200 OK") return estado.SkipWithError("no pairing");
     const std::string llave = movil::llave_de(codigo), id = movil::id_de(codigo);
     std::uint64_t n = 0;
     for (auto _ : estado) {

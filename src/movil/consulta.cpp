@@ -24,6 +24,7 @@ std::optional<Nivel> leer_nivel(std::string_view consulta, std::string_view nive
     std::string_view s = *v;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    if (s.size() > 1 && s.front() == '0') return std::nullopt;
     unsigned n = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     if (ec != std::errc{} || p != s.data() + s.size() || n > 100) return std::nullopt;

@@ -314,6 +314,20 @@ Resultado<void> lanzar_juego(Estado& e, const std::string& id) {
     return std::move(*buzon->respuesta);
 }
 
+std::string razon_para_el_movil(const nucleo::Fallo& f) {
+    // Enough of a sender's value to recognise it; the rest of the sentence is the PC's own.
+    constexpr std::size_t kMaximoValor = 80;
+    nucleo::Fallo limpio;
+    limpiar_texto(limpio.mensaje, f.mensaje, f.mensaje.size());
+    limpio.plantilla = f.plantilla;
+    for (const auto& [nombre, valor] : f.valores) {
+        std::string v;
+        limpiar_texto(v, valor, kMaximoValor);
+        limpio.valores.emplace_back(nombre, std::move(v));
+    }
+    return idioma::motivo(limpio);
+}
+
 Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app) {
     const std::string& n = o.orden;
     if (n.size() < 4 || n.size() > 15) return fallo(kNoExiste);

@@ -196,6 +196,9 @@ nucleo::Resultado<void> permitir_raton(Estado& e, bool app);
 
 // Runs one order on the request's thread; nothing or the sentence the phone shows.
 nucleo::Resultado<void> ejecutar_orden(Estado& e, Orden o, bool app);
+// An order's failure as the phone shows it: in the PC's language, and what the sender put in it
+// (a game's id, a scene's name) without control characters.
+std::string razon_para_el_movil(const nucleo::Fallo& f);
 
 // The preview the phone switched on goes off again 15 s after its last request, and with the server.
 void vigilar_previa(Estado& e);

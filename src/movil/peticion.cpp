@@ -51,6 +51,8 @@ std::optional<Credencial> leer_credencial(std::string_view v) {
     std::string_view ts = partes[1];
     if (!ts.empty() && ts.front() == '+') ts.remove_prefix(1);
     if (ts.empty() || !std::all_of(ts.begin(), ts.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    // The phone writes the instant as a plain number: zeros in front are no instant it sent.
+    if (ts.size() > 1 && ts.front() == '0') return std::nullopt;
     std::uint64_t valor = 0;
     auto [fin, ec] = std::from_chars(ts.data(), ts.data() + ts.size(), valor);
     if (ec != std::errc{} || fin != ts.data() + ts.size()) return std::nullopt;

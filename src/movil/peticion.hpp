@@ -21,7 +21,8 @@ enum class Corte { falta, cabeza_larga, cuerpo_largo, troceado };
 // One complete request at the start of `datos`, or why there is none yet (falta) or never will be.
 std::variant<Peticion, Corte> leer_peticion(std::string_view datos);
 
-// "id.ts.nonce.mark": exactly four parts, ts an unsigned decimal with an optional "+".
+// "id.ts.nonce.mark": exactly four parts, ts an unsigned decimal with an optional "+" and no
+// leading zero.
 struct Credencial {
     std::string_view id;
     std::string_view ts_texto;  // as sent: the mark covers it so

@@ -69,32 +69,98 @@ std::string texto_direccion(const sockaddr_in& a) {
     return t;
 }
 
-struct Contador {
+using Plaza = std::list<Estado::Conexion>::iterator;
+
+// A connection's slot, given back when its thread ends; the socket is closed only once the slot
+// is gone from the table, so the listener never shuts down a number the system gave to another.
+struct Ocupada {
     Estado& e;
-    std::string ip;
-    ~Contador() {
-        // Told under the lock: the stop that waits for the last connection may end the state as
-        // soon as it sees the count at zero.
-        std::lock_guard g(e.cerrojo_conexiones);
-        if (auto it = e.conexiones.find(ip); it != e.conexiones.end() && --it->second == 0) e.conexiones.erase(it);
-        e.conexiones_total.fetch_sub(1);
-        e.sin_conexiones.notify_all();
+    Plaza plaza;
+    ~Ocupada() {
+        const int fd = plaza->fd;
+        {
+            // Told under the lock: the stop that waits for the last connection may end the state
+            // as soon as it sees the count at zero.
+            std::lock_guard g(e.cerrojo_conexiones);
+            e.conexiones.erase(plaza);
+            e.conexiones_total.fetch_sub(1);
+            e.sin_conexiones.notify_all();
+        }
+        ::close(fd);
     }
 };
 
-// The routes that need a credential.
-void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std::string_view metodo,
-                  std::string_view objetivo, std::string_view camino) {
-    if (bloqueado(e.vinculo, ip)) {
-        auto r = respuesta_demasiados();
-        return responder_json(fd, r.estado, r.cuerpo);
+// A slot for a new connection from `ip`, among those of connections not yet proven. When they are
+// all taken, the address holding the most gives up its oldest, as long as it holds more than
+// `ip`: many connections from a few neighbours cannot keep a phone from getting one in to prove
+// itself.
+std::optional<Plaza> admitir(Estado& e, const std::string& ip, int fd) {
+    std::lock_guard g(e.cerrojo_conexiones);
+    if (e.conexiones.size() >= kConexionesVivas) return std::nullopt;
+    std::map<std::string_view, std::size_t> por_direccion;
+    std::size_t total = 0;
+    for (const auto& c : e.conexiones)
+        if (!c.echada && !c.probada) ++total, ++por_direccion[c.ip];
+    const std::size_t propias = por_direccion.contains(ip) ? por_direccion[ip] : 0;
+    if (propias >= kConexionesPorDireccion) return std::nullopt;
+    if (total >= kConexionesEnTotal) {
+        std::size_t mayor = 0;
+        for (const auto& [_, n] : por_direccion) mayor = std::max(mayor, n);
+        if (mayor <= propias) return std::nullopt;
+        for (auto& c : e.conexiones) {
+            if (c.echada || c.probada || por_direccion[c.ip] != mayor) continue;
+            c.echada = true;
+            // Wakes its thread from a read or a blocked write at once; the socket stays open until
+            // that thread gives the slot back.
+            ::shutdown(c.fd, SHUT_RDWR);
+            break;
+        }
     }
+    e.conexiones.push_back(Estado::Conexion{ip, fd, nucleo::reloj::monotono(), false, false});
+    e.conexiones_total.fetch_add(1);
+    return std::prev(e.conexiones.end());
+}
+
+// A connection that carried a paired phone's credential moves to the proven slots, which only
+// paired phones can take and which live as long as the phone keeps them busy.
+void probar(Estado& e, Plaza plaza) {
+    std::lock_guard g(e.cerrojo_conexiones);
+    if (plaza->probada || plaza->echada) return;
+    std::size_t total = 0, propias = 0;
+    for (const auto& c : e.conexiones)
+        if (c.probada && !c.echada) ++total, propias += c.ip == plaza->ip;
+    if (total < kProbadasEnTotal && propias < kProbadasPorDireccion) plaza->probada = true;
+}
+
+// False once the connection was put out, or once an unproven one has lived its whole life: an idle
+// deadline alone would let a peer that asks something every few seconds keep its slot for ever.
+bool sigue(Estado& e, Plaza plaza) {
+    std::lock_guard g(e.cerrojo_conexiones);
+    if (plaza->echada) return false;
+    return plaza->probada || nucleo::reloj::monotono() - plaza->abierta < kVidaSinProbar;
+}
+
+// An address blocked for guessing keeps its paired phones: their proven requests are served, and
+// only what does not prove itself gets the block's answer (without counting or waiting more).
+std::optional<Autorizado> autorizar(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peticion& p,
+                                    std::string_view metodo, std::string_view objetivo) {
+    const bool cerrada = bloqueado(e.vinculo, ip);
     auto firma = comprobar_firma(e.vinculo, p.cabeza, metodo, objetivo, p.cuerpo);
     if (auto* rechazo = std::get_if<Rechazo>(&firma)) {
-        auto r = respuesta_no_autorizado(e.vinculo, ip, *rechazo);
-        return responder_json(fd, r.estado, r.cuerpo);
+        auto r = cerrada ? respuesta_demasiados() : respuesta_no_autorizado(e.vinculo, ip, *rechazo);
+        responder_json(fd, r.estado, r.cuerpo);
+        return std::nullopt;
     }
-    const auto& a = std::get<Autorizado>(firma);
+    probar(e, plaza);
+    return std::get<Autorizado>(std::move(firma));
+}
+
+// The routes that need a credential.
+void ruta_firmada(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peticion& p, std::string_view metodo,
+                  std::string_view objetivo, std::string_view camino) {
+    const auto autorizado = autorizar(e, fd, ip, plaza, p, metodo, objetivo);
+    if (!autorizado) return;
+    const auto& a = *autorizado;
     {
         std::lock_guard g(e.cerrojo_vistos);
         e.vistos[a.id] = nucleo::reloj::ahora();
@@ -117,7 +183,7 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
         auto r = ejecutar_orden(e, leer_orden(cuerpo), a.app);
         if (r) return responder_sellado(fd, "200 OK", a, "{}");
         Json error = Json::object();
-        error["error"] = r.mensaje();
+        error["error"] = razon_para_el_movil(r.error());
         return responder_sellado(fd, "400 Bad Request", a, nucleo::json::escribir(error));
     }
     responder_sellado(fd, "200 OK", a, nucleo::json::escribir(estado_del_pc(e, a.app)));  // /api/estado
@@ -125,26 +191,19 @@ void ruta_firmada(Estado& e, int fd, std::string_view ip, const Peticion& p, std
 
 // The phone page; asked with a credential (the companion app) it carries the page mark, so the app
 // knows it came from this PC before it runs it.
-void ruta_pagina(Estado& e, int fd, std::string_view ip, const Peticion& p, std::string_view objetivo) {
+void ruta_pagina(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peticion& p, std::string_view objetivo) {
     std::string pagina = pagina_telefono(e.opciones.tienda);
     std::string extra = fmt::format("Content-Security-Policy: {}\r\n", kPoliticaTelefono);
     if (tvvyr::web::cabecera(p.cabeza, "x-vornelle")) {
-        if (bloqueado(e.vinculo, ip)) {
-            auto r = respuesta_demasiados();
-            return responder_json(fd, r.estado, r.cuerpo);
-        }
-        auto firma = comprobar_firma(e.vinculo, p.cabeza, "GET", objetivo, p.cuerpo);
-        if (auto* rechazo = std::get_if<Rechazo>(&firma)) {
-            auto r = respuesta_no_autorizado(e.vinculo, ip, *rechazo);
-            return responder_json(fd, r.estado, r.cuerpo);
-        }
-        const auto& a = std::get<Autorizado>(firma);
+        const auto autorizado = autorizar(e, fd, ip, plaza, p, "GET", objetivo);
+        if (!autorizado) return;
+        const auto& a = *autorizado;
         extra += "X-Vornelle-Pagina: " + marca_pagina(a.llave, a.nonce, pagina) + "\r\n";
     }
     responder(fd, "200 OK", "text/html; charset=utf-8", extra, pagina);
 }
 
-void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std::atomic<bool>>& parar) {
+void atender(Estado& e, int fd, const std::string& ip, Plaza plaza, const std::shared_ptr<std::atomic<bool>>& parar) {
     int banderas = ::fcntl(fd, F_GETFL);
     if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
     timeval envio{10, 0};
@@ -153,14 +212,25 @@ void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
 
     escritura_fallida = false;
+    // What the peer sent past the request being answered: the next requests of a pipeline, taken
+    // in order.
     std::string datos;
     char trozo[1024];
     while (!escritura_fallida) {
-        datos.clear();
         auto limite = Reloj::now() + e.opciones.limite_peticion;
         Peticion p;
         while (true) {
-            if (parar->load()) return;
+            if (parar->load() || !sigue(e, plaza)) return;
+            if (!datos.empty()) {
+                auto leida = leer_peticion(datos);
+                if (auto* corte = std::get_if<Corte>(&leida)) {
+                    if (*corte != Corte::falta) return;
+                } else {
+                    p = std::move(std::get<Peticion>(leida));
+                    datos.erase(0, p.cabeza.size() + 2 + p.cuerpo.size());
+                    break;
+                }
+            }
             auto queda = std::chrono::ceil<std::chrono::milliseconds>(limite - Reloj::now());
             if (queda <= 0ms) return;
             // Short slices: a stop is noticed within one of them, not at the request's deadline.
@@ -173,13 +243,6 @@ void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
             datos.append(trozo, static_cast<std::size_t>(n));
-            auto leida = leer_peticion(datos);
-            if (auto* corte = std::get_if<Corte>(&leida)) {
-                if (*corte == Corte::falta) continue;
-                return;
-            }
-            p = std::move(std::get<Peticion>(leida));
-            break;
         }
         if (parar->load()) return;
 
@@ -205,14 +268,14 @@ void atender(Estado& e, int fd, const std::string& ip, const std::shared_ptr<std
         if (get && camino == "/api/hora") {
             responder_json(fd, "200 OK", fmt::format(R"({{"ms":{}}})", ahora_ms()));
         } else if (post && camino == "/api/vincular") {
-            auto r = vincular(e.vinculo, ip, p.cabeza, p.cuerpo);
+            auto r = vincular(e.vinculo, ip, p.cuerpo);
             responder_json(fd, r.estado, r.cuerpo);
         } else if ((get && (camino == "/api/estado" || camino == "/api/previa" || camino == "/api/juegos" ||
                             camino == "/api/chat" || camino == "/api/mando")) ||
                    (post && camino == "/api/orden")) {
-            ruta_firmada(e, fd, ip, p, metodo, objetivo, camino);
+            ruta_firmada(e, fd, ip, plaza, p, metodo, objetivo, camino);
         } else if (get && camino == "/") {
-            ruta_pagina(e, fd, ip, p, objetivo);
+            ruta_pagina(e, fd, ip, plaza, p, objetivo);
         } else {
             // The companion app's package is not part of this build: "/Remotevyr.apk" is not found.
             responder(fd, "404 Not Found", "text/plain", {}, "");
@@ -245,28 +308,20 @@ void escuchar(Estado& e, int oyente, std::shared_ptr<std::atomic<bool>> parar, s
             continue;
         }
         std::string ip = texto_direccion(par);
-        {
-            std::lock_guard g(e.cerrojo_conexiones);
-            auto& n = e.conexiones[ip];
-            if (n >= kConexionesPorDireccion || e.conexiones_total.load() >= kConexionesEnTotal) {
-                if (n == 0) e.conexiones.erase(ip);
-                ::close(fd);
-                continue;
-            }
-            ++n;
-            e.conexiones_total.fetch_add(1);
+        auto plaza = admitir(e, ip, fd);
+        if (!plaza) {
+            ::close(fd);
+            continue;
         }
         try {
-            std::thread([&e, fd, ip, parar, contexto] {
+            std::thread([&e, fd, ip, plaza = *plaza, parar, contexto] {
                 nucleo::Ambito ambito(contexto);
                 plataforma::nombrar_hilo("remotevyr");
-                Contador contador{e, ip};
-                atender(e, fd, ip, parar);
-                ::close(fd);
+                Ocupada ocupada{e, plaza};
+                atender(e, fd, ip, plaza, parar);
             }).detach();
         } catch (const std::system_error&) {
-            ::close(fd);
-            Contador deshacer{e, ip};
+            Ocupada deshacer{e, *plaza};
         }
     }
     ::close(oyente);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,17 @@ namespace movil {
 
 inline constexpr std::uint16_t kPrimerPuerto = 8770;
 inline constexpr int kPuertos = 5;
+// Connections that have not yet carried a paired phone's credential: anyone on the home network
+// can open them, so they have their own slots, apart from the proven ones, and a total life.
 inline constexpr std::size_t kConexionesPorDireccion = 6;
 inline constexpr std::size_t kConexionesEnTotal = 16;
+inline constexpr std::chrono::seconds kVidaSinProbar{10};
+// Connections that carried a paired phone's credential: only a paired phone can take these.
+inline constexpr std::size_t kProbadasPorDireccion = 8;
+inline constexpr std::size_t kProbadasEnTotal = 16;
+// Connections put out of their slot that have not ended yet also count against this, so a peer
+// that makes others be put out cannot grow the threads without bound.
+inline constexpr std::size_t kConexionesVivas = 48;
 
 struct Opciones {
     std::uint16_t primer_puerto = kPrimerPuerto;
@@ -55,9 +65,18 @@ struct Estado {
     std::mutex cerrojo_servidor;
     std::optional<Servidor> servidor;
 
+    // One per open connection, in the order they were accepted.
+    struct Conexion {
+        std::string ip;
+        int fd = -1;
+        nucleo::reloj::Mono::time_point abierta{};
+        bool probada = false;
+        // Put out of its slot for a newcomer: it no longer counts and ends at once.
+        bool echada = false;
+    };
     std::mutex cerrojo_conexiones;
     std::condition_variable sin_conexiones;
-    std::map<std::string, std::size_t> conexiones;
+    std::list<Conexion> conexiones;
     std::atomic<std::size_t> conexiones_total{0};
 
     std::mutex cerrojo_vistos;

@@ -35,14 +35,6 @@ std::string campo_texto(const Json& j, const char* clave) {
 }
 
 
-bool es_json(std::string_view cabeza) {
-    auto tipo = tvvyr::web::cabecera(cabeza, "content-type");
-    if (!tipo) return false;
-    std::string t(nucleo::texto::recortar(*tipo));
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return t.starts_with("application/json");
-}
-
 // The phone's key for a credential: from the cache, or unprotected once per load of the settings.
 std::optional<Clave> clave_de(EstadoVinculo& e, const std::string& id) {
     Ajustes a = leer_ajustes(e.ajustes);
@@ -154,7 +146,7 @@ Respuesta respuesta_no_autorizado(EstadoVinculo& e, std::string_view ip, Rechazo
     return {"401 Unauthorized", R"({"error":""})"};
 }
 
-Respuesta vincular(EstadoVinculo& e, std::string_view ip, std::string_view cabeza, std::string_view cuerpo) {
+Respuesta vincular(EstadoVinculo& e, std::string_view ip, std::string_view cuerpo) {
     if (bloqueado(e, ip)) return respuesta_demasiados();
     std::string prueba, anterior, nombre_pedido;
     if (auto j = nucleo::json::analizar(cuerpo); j && j->is_object()) {
@@ -162,8 +154,9 @@ Respuesta vincular(EstadoVinculo& e, std::string_view ip, std::string_view cabez
         anterior = campo_texto(*j, "anterior");
         nombre_pedido = campo_texto(*j, "nombre");
     }
+    // Every wrong proof counts, whatever type it claims: a guesser gains nothing by leaving it out.
     auto fallar = [&] {
-        if (es_json(cabeza)) anotar_fallo(e, ip);
+        anotar_fallo(e, ip);
         return Respuesta{"401 Unauthorized", json_error(idioma::traducir(kQrNoVale))};
     };
 

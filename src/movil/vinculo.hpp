@@ -83,8 +83,8 @@ void descartar_codigo(EstadoVinculo& e);
 
 std::string limpiar_nombre(std::string_view nombre);
 
-// POST "/api/vincular".
-Respuesta vincular(EstadoVinculo& e, std::string_view ip, std::string_view cabeza, std::string_view cuerpo);
+// POST "/api/vincular"; the body is read as JSON whatever type the request names.
+Respuesta vincular(EstadoVinculo& e, std::string_view ip, std::string_view cuerpo);
 
 std::variant<Autorizado, Rechazo> comprobar_firma(EstadoVinculo& e, std::string_view cabeza, std::string_view metodo,
                                                   std::string_view objetivo, std::string_view cuerpo);

@@ -339,3 +339,57 @@ TEST_F(MovilArranque, el_mando_del_movil_llega_al_bus_y_vibra) {
     a.reset();
     plataforma::fijar_bus_mandos(nullptr);
 }
+
+// Neighbours holding every connection they can, each asking the time every few seconds, cannot
+// keep the paired phone out: a phone's connection gets in, proves itself and is answered while
+// the abuse goes on, and the neighbours' connections end with their life.
+TEST_F(MovilArranque, los_vecinos_no_dejan_fuera_al_movil_vinculado) {
+    ASSERT_NE(base, 0);
+    arrancar(R"({"encendido":true})");
+    auto& e = (*a)->movil();
+    const char* vecindario[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    std::vector<std::unique_ptr<apoyo::Conexion>> vecinos;
+    for (int i = 0; i < 18; ++i) vecinos.push_back(std::make_unique<apoyo::Conexion>(base, vecindario[i / 6]));
+    const std::string hora = "GET /api/hora HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    auto abusar = [&] {
+        int contestadas = 0;
+        for (auto& v : vecinos) {
+            v->enviar(hora);
+            contestadas += v->respuesta(300ms).has_value();
+        }
+        return contestadas;
+    };
+    abusar();  // by its end every connection was taken in or turned away
+    EXPECT_EQ(abusar(), 16);
+
+    apoyo::TelefonoPrueba movil(base, movil::nuevo_codigo(e.vinculo, false), "127.0.0.9");
+    ASSERT_TRUE(movil.vinculado());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(movil.pedir("GET", "/api/estado").first, "200 OK");
+        abusar();
+    }
+    // A second phone, from an address of its own, opens its connection in the middle of it all.
+    apoyo::TelefonoPrueba otro(base, movil::nuevo_codigo(e.vinculo, true), "127.0.0.8");
+    ASSERT_TRUE(otro.vinculado());
+    EXPECT_EQ(otro.pedir("GET", "/api/juegos").first, "200 OK");
+
+    maquina.reloj().avanzar(movil::kVidaSinProbar);
+    for (auto& v : vecinos) EXPECT_TRUE(v->cerrada());
+    EXPECT_EQ(movil.pedir("GET", "/api/estado").first, "200 OK");
+    EXPECT_EQ(otro.pedir("GET", "/api/chat").first, "200 OK");
+}
+
+// The game order's refusal reaches the phone in the PC's language, with what the phone sent
+// cleaned of control characters.
+TEST_F(MovilArranque, la_orden_juego_contesta_en_el_idioma_del_pc_y_sin_controles) {
+    ASSERT_NE(base, 0);
+    arrancar(R"({"encendido":true})");
+    idioma::poner_idioma("en");
+    apoyo::TelefonoPrueba app(base, movil::nuevo_codigo((*a)->movil().vinculo, true));
+    ASSERT_TRUE(app.vinculado());
+    auto respuesta = std::async(std::launch::async, [&] {
+        return app.orden(nucleo::json::escribir(Json{{"orden", "juego"}, {"id", "na\x07" "da\x1b[2J\r\n\xc2\x85X"}}));
+    });
+    while (respuesta.wait_for(10ms) != std::future_status::ready) (*a).shell->procesar_pendientes();
+    EXPECT_EQ(respuesta.get(), apoyo::TelefonoPrueba::Respuesta("400 Bad Request", R"({"error":"Game nada[2JX not found"})"));
+}

@@ -69,6 +69,11 @@ TEST(BateriaMovil, parametros_y_informes) {
         {"/api/mando?m=101&p=40&pc=1x", I{std::nullopt, N{40, false}}},
         {"/api/mando?m=+7&mc=true&p=100&pc=1", I{N{7, false}, N{100, true}}},
         {"/api/mando?m=0", I{N{0, false}, std::nullopt}},
+        {"/api/mando?m=+0&p=10", I{N{0, false}, N{10, false}}},
+        // Zeros in front are refused, however small the number they spell.
+        {"/api/mando?m=00019", I{}},
+        {"/api/mando?m=07&mc=1&p=+050", I{}},
+        {"/api/mando?m=00", I{}},
         {"/api/mando?m=-1&p=4a&mc=1", I{}},
         {"/api/mando?m=&p=+", I{}},
         {"/api/mando?m=99999999999999999999", I{}},

@@ -686,3 +686,22 @@ TEST_F(OrdenesMovil, la_ruta_de_ordenes_contesta_sellada_con_el_exito_o_la_frase
 }
 
 }  // namespace
+
+// An order's failure as the phone reads it: the PC's language, with what the sender put in it
+// cleaned of control characters and cut to a recognisable length.
+TEST_F(OrdenesMovil, la_razon_va_en_el_idioma_del_pc_y_limpia) {
+    idioma::poner_idioma("en");
+    struct Caso {
+        nucleo::Fallo fallo;
+        std::string esperada;
+    } casos[] = {
+        {nucleo::fallo_traducible("No se encuentra el juego {id}", {{"id", "na\x07" "da\x1b[2J\r\n\xc2\x85X"}}), "Game nada[2JX not found"},
+        {nucleo::fallo_traducible("No se encuentra el juego {id}", {{"id", std::string(500, 'z')}}),
+         "Game " + std::string(80, 'z') + " not found"},
+        {nucleo::fallo("Esta orden no existe."), "This command doesn't exist."},
+        {nucleo::fallo("ya en inglés\x1b[0m\n"), "ya en inglés[0m"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(movil::razon_para_el_movil(c.fallo), c.esperada) << c.fallo.mensaje;
+    idioma::poner_idioma("es");
+    EXPECT_EQ(movil::razon_para_el_movil(casos[0].fallo), "No se encuentra el juego nada[2JX");
+}

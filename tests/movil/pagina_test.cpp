@@ -63,8 +63,7 @@ protected:
         pide["prueba"] = movil::prueba_de(c);
         pide["anterior"] = "";
         pide["nombre"] = nombre;
-        auto r = movil::vincular(e->vinculo, "192.168.1.50", "POST /api/vincular HTTP/1.1\r\nContent-Type: application/json\r\n\r\n",
-                                 nucleo::json::escribir(pide));
+        auto r = movil::vincular(e->vinculo, "192.168.1.50", nucleo::json::escribir(pide));
         EXPECT_EQ(r.estado, "200 OK") << r.cuerpo;
         return c;
     }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "apoyo/conexion_cruda.hpp"
+#include "apoyo/telefono_prueba.hpp"
 #include "maquina.hpp"
 #include "movil/servidor.hpp"
 #include "nucleo/json.hpp"
@@ -28,13 +29,15 @@ class ServidorMovil : public Maquina {
 protected:
     movil::Estado movil_;
     std::uint16_t base = 0;
+    // The time each request may take: short, so the slow-peer tests end soon.
+    std::chrono::milliseconds limite = 400ms;
 
     void SetUp() override {
         Maquina::SetUp();
         base = puertos_libres(movil::kPuertos);
         ASSERT_NE(base, 0);
         movil_.opciones.primer_puerto = base;
-        movil_.opciones.limite_peticion = 400ms;
+        movil_.opciones.limite_peticion = limite;
         auto r = movil::arrancar_web(movil_);
         ASSERT_TRUE(r) << r.mensaje();
     }
@@ -46,6 +49,12 @@ protected:
     static std::string get(std::string_view objetivo, std::string_view host = "127.0.0.1:8770", std::string_view extra = "") {
         return fmt::format("GET {} HTTP/1.1\r\nHost: {}\r\n{}\r\n", objetivo, host, extra);
     }
+};
+
+// For tests whose connections wait between requests while others act.
+class ServidorPaciente : public ServidorMovil {
+protected:
+    ServidorPaciente() { limite = 5s; }
 };
 
 }  // namespace
@@ -117,18 +126,28 @@ TEST_F(ServidorMovil, tamanos_de_cabeza_y_cuerpo) {
     }
 }
 
-TEST_F(ServidorMovil, sigue_viva_y_descarta_lo_encadenado) {
+TEST_F(ServidorMovil, sigue_viva_y_contesta_lo_encadenado_en_orden) {
     Conexion c(puerto());
     c.enviar(get("/api/hora"));
     ASSERT_TRUE(c.respuesta());
     c.enviar(get("/api/hora"));
     ASSERT_TRUE(c.respuesta());  // the same connection serves a second request
-    // Two requests in one send: the second is dropped with the first's buffer.
-    c.enviar(get("/api/hora") + get("/nada"));
+    // Requests sent in one go, one with a body: each is answered, in the order sent.
+    c.enviar(get("/nada") + "POST /api/vincular HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}" +
+             get("/api/hora") + get("/API"));
+    for (const char* estado : {"404 Not Found", "401 Unauthorized", "200 OK", "404 Not Found"}) {
+        auto r = c.respuesta();
+        ASSERT_TRUE(r) << estado;
+        EXPECT_EQ(estado_de(*r), estado);
+    }
+    EXPECT_FALSE(c.respuesta(100ms));
+    // A request whose head is over the bound behind a good one: the first is answered, then the
+    // connection closes without a word.
+    c.enviar(get("/api/hora") + "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Relleno: " + std::string(9000, 'a') + "\r\n\r\n");
     auto r = c.respuesta();
     ASSERT_TRUE(r);
     EXPECT_EQ(estado_de(*r), "200 OK");
-    EXPECT_FALSE(c.respuesta(600ms));
+    EXPECT_TRUE(c.cerrada());
 }
 
 TEST_F(ServidorMovil, un_par_lento_se_corta) {
@@ -139,7 +158,7 @@ TEST_F(ServidorMovil, un_par_lento_se_corta) {
     EXPECT_TRUE(ociosa.cerrada(3s));
 }
 
-TEST_F(ServidorMovil, topes_de_conexiones) {
+TEST_F(ServidorPaciente, topes_de_conexiones) {
     auto esperar_total = [&](std::size_t n) {
         for (int i = 0; i < 500 && movil_.conexiones_total.load() != n; ++i) std::this_thread::sleep_for(2ms);
         return movil_.conexiones_total.load() == n;
@@ -151,11 +170,82 @@ TEST_F(ServidorMovil, topes_de_conexiones) {
     EXPECT_TRUE(septima.cerrada());
     for (int i = 0; i < 10; ++i) abiertas.push_back(std::make_unique<Conexion>(puerto(), i < 5 ? "127.0.0.3" : "127.0.0.4"));
     ASSERT_TRUE(esperar_total(16));
+    // All slots taken: a newcomer from an address holding fewer puts out the oldest connection of
+    // the address holding the most, and is served.
     Conexion decimoseptima(puerto(), "127.0.0.5");
-    EXPECT_TRUE(decimoseptima.cerrada());
-    // The ones let in are served.
-    abiertas[0]->enviar(get("/api/hora"));
-    EXPECT_TRUE(abiertas[0]->respuesta());
+    EXPECT_TRUE(abiertas[0]->cerrada());
+    decimoseptima.enviar(get("/api/hora"));
+    EXPECT_TRUE(decimoseptima.respuesta());
+    abiertas[1]->enviar(get("/api/hora"));
+    EXPECT_TRUE(abiertas[1]->respuesta());
+    // An address already holding as many as any other gets no slot.
+    Conexion otra(puerto(), "127.0.0.3");
+    EXPECT_TRUE(otra.cerrada());
+    abiertas[6]->enviar(get("/api/hora"));
+    EXPECT_TRUE(abiertas[6]->respuesta());
+}
+
+// A connection that never proves itself lives a bounded time, however busy it keeps; one that
+// carried a paired phone's credential stays as long as it is used.
+TEST_F(ServidorPaciente, sin_probar_vive_un_tiempo_y_probada_se_queda) {
+    apoyo::TelefonoPrueba telefono(puerto(), movil::nuevo_codigo(movil_.vinculo, false));
+    ASSERT_TRUE(telefono.vinculado());
+    EXPECT_EQ(telefono.pedir("GET", "/api/chat").first, "200 OK");
+    Conexion vecino(puerto(), "127.0.0.2");
+    vecino.enviar(get("/api/hora"));
+    ASSERT_TRUE(vecino.respuesta());
+    reloj->avanzar(movil::kVidaSinProbar - 1ms);
+    vecino.enviar(get("/api/hora"));
+    ASSERT_TRUE(vecino.respuesta());
+    reloj->avanzar(1ms);
+    EXPECT_TRUE(vecino.cerrada());
+    reloj->avanzar(1h);
+    EXPECT_EQ(telefono.pedir("GET", "/api/chat").first, "200 OK");
+}
+
+// Ten wrong codes from an address hold back pairing from it, not the phone already paired there.
+TEST_F(ServidorPaciente, el_bloqueo_por_codigos_no_toca_al_movil_ya_vinculado) {
+    apoyo::TelefonoPrueba telefono(puerto(), movil::nuevo_codigo(movil_.vinculo, false));
+    ASSERT_TRUE(telefono.vinculado());
+    EXPECT_EQ(telefono.pedir("GET", "/api/estado").first, "200 OK");
+    const std::string codigo = movil::nuevo_codigo(movil_.vinculo, false);
+    Conexion adivino(puerto(), "127.0.0.9");
+    auto proponer = [&](const std::string& prueba) {
+        std::string cuerpo = nucleo::json::escribir(Json{{"prueba", prueba}, {"nombre", "X"}});
+        adivino.enviar(fmt::format("POST /api/vincular HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                   "Content-Length: {}\r\n\r\n{}", cuerpo.size(), cuerpo));
+        auto r = adivino.respuesta();
+        return r ? estado_de(*r) : std::string("sin respuesta");
+    };
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(proponer(std::string(64, 'a' + i % 6)), "401 Unauthorized");
+    EXPECT_EQ(proponer(movil::prueba_de(codigo)), "403 Forbidden");
+    for (const char* ruta : {"/api/estado", "/api/juegos", "/api/chat"})
+        EXPECT_EQ(telefono.pedir("GET", ruta).first, "200 OK") << ruta;
+    EXPECT_EQ(telefono.orden(R"({"orden":"nada"})").first, "400 Bad Request");
+    // What does not prove itself from there still gets the block's answer.
+    adivino.enviar(get("/api/estado", "127.0.0.1", "x-vornelle: abc.1.n.m\r\n"));
+    auto r = adivino.respuesta();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(estado_de(*r), "403 Forbidden");
+    EXPECT_EQ(cuerpo_de(*r), R"({"error":"Demasiados intentos. Crea un QR nuevo en Kestrun."})");
+}
+
+// A wrong proof counts whatever type the request names: without one, the tenth still blocks.
+TEST_F(ServidorPaciente, cada_prueba_mala_cuenta_sin_tipo_o_con_otro) {
+    const std::string codigo = movil::nuevo_codigo(movil_.vinculo, false);
+    Conexion c(puerto(), "127.0.0.7");
+    auto proponer = [&](const std::string& tipo, const std::string& prueba) {
+        std::string cuerpo = nucleo::json::escribir(Json{{"prueba", prueba}});
+        c.enviar(fmt::format("POST /api/vincular HTTP/1.1\r\nHost: 127.0.0.1\r\n{}Content-Length: {}\r\n\r\n{}", tipo,
+                             cuerpo.size(), cuerpo));
+        auto r = c.respuesta();
+        return r ? estado_de(*r) : std::string("sin respuesta");
+    };
+    const auto antes = reloj->dormido();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(proponer(i % 2 ? "" : "Content-Type: text/plain\r\n", std::string(64, 'b')), "401 Unauthorized") << i;
+    EXPECT_EQ(reloj->dormido() - antes, 5000ms);  // each one waited
+    EXPECT_EQ(proponer("", movil::prueba_de(codigo)), "403 Forbidden");
 }
 
 TEST_F(ServidorMovil, puertos_y_parada) {

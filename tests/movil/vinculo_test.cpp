@@ -1,15 +1,13 @@
 // Pairing from the QR's code, the credential of every request and the limits on failures.
 #include <fstream>
 #include "maquina.hpp"
+#include "movil/peticion.hpp"
 #include "nucleo/json.hpp"
 #include "supabase/supabase.hpp"
 
 using namespace prueba_movil;
 
 namespace {
-
-constexpr const char* kJson = "POST /api/vincular HTTP/1.1\r\nHost: 192.168.1.2:8770\r\nContent-Type: application/json\r\n\r\n";
-constexpr const char* kTexto = "POST /api/vincular HTTP/1.1\r\nHost: 192.168.1.2:8770\r\n\r\n";
 
 std::string pide(std::string_view codigo, std::string nombre = "Pixel", std::string anterior = "") {
     Json j = Json::object();
@@ -23,7 +21,7 @@ class Vinculo : public Maquina {
 protected:
     movil::Respuesta vincular(std::string_view codigo, std::string ip = "192.168.1.5", std::string nombre = "Pixel",
                               std::string anterior = "") {
-        return movil::vincular(estado, ip, kJson, pide(codigo, std::move(nombre), std::move(anterior)));
+        return movil::vincular(estado, ip, pide(codigo, std::move(nombre), std::move(anterior)));
     }
     std::vector<movil::Movil> moviles() { return movil::leer_ajustes(estado.ajustes).moviles; }
     std::uint32_t fallos(const std::string& ip) {
@@ -63,6 +61,11 @@ protected:
         if (con.empty()) con = llave;
         std::string t = std::to_string(ts);
         return quien + "." + t + "." + n + "." + movil::marca_peticion(con, "POST", "/api/orden", t, n, cuerpo);
+    }
+    // A credential whose mark is right for the timestamp exactly as written.
+    std::string firmada_con_ts(const std::string& t) {
+        std::string n = nonce();
+        return id + "." + t + "." + n + "." + movil::marca_peticion(llave, "POST", "/api/orden", t, n, "x");
     }
     std::variant<movil::Autorizado, movil::Rechazo> comprobar(const std::string& cred, const std::string& cuerpo = "x") {
         return movil::comprobar_firma(estado, cabeza(cred), "POST", "/api/orden", cuerpo);
@@ -114,24 +117,24 @@ TEST_F(Vinculo, cada_qr_nuevo_deja_sin_valor_el_anterior) {
     EXPECT_EQ(vincular(nuevo).estado, "200 OK");
 }
 
-TEST_F(Vinculo, rechazos_iguales_y_contados_solo_con_json) {
+TEST_F(Vinculo, rechazos_iguales_y_todos_contados) {
     movil::nuevo_codigo(estado, false);
-    auto r1 = movil::vincular(estado, "192.168.1.7", kTexto, "no es json");
-    auto r2 = movil::vincular(estado, "192.168.1.7", kJson, "");
-    auto r3 = movil::vincular(estado, "192.168.1.7", kJson, pide("ffffffffffffffffffffffffffffffff"));
+    auto r1 = movil::vincular(estado, "192.168.1.7", "no es json");
+    auto r2 = movil::vincular(estado, "192.168.1.7", "");
+    auto r3 = movil::vincular(estado, "192.168.1.7", pide("ffffffffffffffffffffffffffffffff"));
     EXPECT_EQ(r1.cuerpo, r2.cuerpo);
     EXPECT_EQ(r2.cuerpo, r3.cuerpo);
-    EXPECT_EQ(fallos("192.168.1.7"), 2u);
-    EXPECT_EQ(reloj->dormido(), 1000ms);  // 500 ms per counted failure
+    EXPECT_EQ(fallos("192.168.1.7"), 3u);
+    EXPECT_EQ(reloj->dormido(), 1500ms);  // 500 ms per failure
 }
 
 TEST_F(Vinculo, diez_fallos_bloquean_hasta_un_qr_nuevo) {
     movil::nuevo_codigo(estado, false);
-    for (int i = 0; i < 10; ++i) movil::vincular(estado, "192.168.1.7", kJson, "{}");
+    for (int i = 0; i < 10; ++i) movil::vincular(estado, "192.168.1.7", "{}");
     std::string codigo = movil::nuevo_codigo(estado, false);
     EXPECT_EQ(vincular(codigo, "192.168.1.8").estado, "200 OK");  // other addresses are not blocked
     codigo = movil::nuevo_codigo(estado, false);
-    for (int i = 0; i < 10; ++i) movil::vincular(estado, "192.168.1.7", kJson, "{}");
+    for (int i = 0; i < 10; ++i) movil::vincular(estado, "192.168.1.7", "{}");
     auto r = vincular(codigo, "192.168.1.7");
     EXPECT_EQ(r.estado, "403 Forbidden");
     EXPECT_EQ(r.cuerpo, R"({"error":"Demasiados intentos. Crea un QR nuevo en Kestrun."})");
@@ -184,6 +187,34 @@ TEST_F(Vinculo, reemplazos_y_el_noveno_movil) {
     EXPECT_EQ(estado.aviso, "Había 8 móviles vinculados y se ha quitado el más antiguo («Otro»). Quita tú los que no uses.");
 }
 
+TEST(LeerCredencial, partes_y_numero) {
+    struct Caso {
+        const char* texto;
+        std::optional<std::uint64_t> ts;  // nothing: refused
+    } casos[] = {
+        {"abc.1.n.m", 1},
+        {"abc.0.n.m", 0},
+        {"abc.+0.n.m", 0},
+        {"abc.+1750000000000.n.m", 1750000000000},
+        {"abc.18446744073709551615.n.m", UINT64_MAX},
+        {"abc.18446744073709551616.n.m", std::nullopt},
+        {"abc.000000000000000000001.n.m", std::nullopt},
+        {"abc.01.n.m", std::nullopt},
+        {"abc.+01.n.m", std::nullopt},
+        {"abc.00.n.m", std::nullopt},
+        {"abc.++1.n.m", std::nullopt},
+        {"abc.-1.n.m", std::nullopt},
+        {"abc..n.m", std::nullopt},
+        {"abc.1.n", std::nullopt},
+        {"abc.1.n.m.x", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        auto r = movil::leer_credencial(c.texto);
+        ASSERT_EQ(r.has_value(), c.ts.has_value()) << c.texto;
+        if (r) EXPECT_EQ(r->ts, *c.ts) << c.texto;
+    }
+}
+
 TEST(LimpiarNombre, casos) {
     EXPECT_EQ(movil::limpiar_nombre(""), "Móvil");
     EXPECT_EQ(movil::limpiar_nombre(" \t\x01\x1f "), "Móvil");
@@ -223,6 +254,8 @@ TEST_F(Firmado, razones) {
         {"cinco partes", credencial(ahora, nonce(), "x") + ".z", R::credencial},
         {"ts no numerico", id + ".12a.n.m", R::credencial},
         {"ts demasiado grande", id + ".99999999999999999999.n.m", R::credencial},
+        // A zero in front is refused even under a right mark: the phone never writes one.
+        {"cero delante", firmada_con_ts("0" + std::to_string(ahora)), R::credencial},
     };
     for (const auto& c : casos) {
         auto r = comprobar(c.cred);
