@@ -860,7 +860,11 @@ nucleo::Resultado<void> Aplicacion::ver_socialvyr(const std::string& url, const 
     return *r;
 }
 
-void Aplicacion::despertar_superposiciones() { despertar_superposiciones_->despertar_superposiciones(); }
+void Aplicacion::despertar_superposiciones() {
+    // Of what the overlays show, only a preview depends on the main window being seen.
+    if (hud_->estado->prueba.bloquear()->has_value() || mirilla_->estado->prueba.bloquear()->has_value())
+        despertar_superposiciones_->despertar_superposiciones();
+}
 
 void Aplicacion::registrar_hilos() {
     auto& a = arrancadores_;

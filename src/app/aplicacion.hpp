@@ -293,7 +293,8 @@ public:
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
     mirilla::Area& mirilla() { return *mirilla_; }
-    // The overlays sleep while nothing can be shown; the main window shown or hidden wakes them.
+    // The overlays sleep while nothing can be shown; the main window shown or hidden wakes them
+    // while a preview waits for it.
     void despertar_superposiciones();
     aimvyr::Estado& aimvyr() { return *estado_aimvyr_; }
     aimvyr::PartidasDelEstado& partidas_aimvyr() { return *partidas_aimvyr_; }

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
@@ -180,6 +181,17 @@ TEST_F(SuperposicionesReposo, una_vista_previa_se_muestra_sin_esperar_a_la_sigui
     ASSERT_TRUE(a->llamar("mirilla_probar", {{"mirilla", nullptr}}).exito);
     ASSERT_TRUE(a->llamar("hud_probar", {{"hud", nullptr}}).exito);
     ASSERT_TRUE(reloj().aguardar_esperas_de(mirilla::kReposo, 2));
+    // A pass with a preview asks whether the main window is seen, and the test's main loop
+    // answers no such question: that pass ends on its two-second bound, after the wait above
+    // may already count. Settled when nothing moves over a span longer than that bound.
+    int visto = -1;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        const int ahora = pasadas(mirilla::kClaseHud) + pasadas(mirilla::kClaseMirilla) + preguntas_a_la_pantalla();
+        if (ahora == visto) return true;
+        visto = ahora;
+        std::this_thread::sleep_for(2500ms);
+        return false;
+    }));
     const int antes = preguntas_a_la_pantalla();
     const int hud = pasadas(mirilla::kClaseHud), mira = pasadas(mirilla::kClaseMirilla);
     dejar_pasar(4min);

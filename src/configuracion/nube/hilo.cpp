@@ -19,7 +19,8 @@ constexpr std::chrono::seconds kPrimera{20};
 constexpr std::chrono::seconds kPausa{120};
 }  // namespace
 
-void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria) {
+void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria,
+                        std::stop_token parada) {
     auto& nube = bloqueo_nube(*s.nube->ajustes);
     {
         std::lock_guard bloqueo(nube);
@@ -31,7 +32,8 @@ void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, M
         memoria.ultima_anotacion = ahora;
         // Reads every installed game: the lock only around its record, so a choice the user
         // makes meanwhile does not wait for a large library.
-        graficos.anotar_valores_graficos(nube);
+        graficos.anotar_valores_graficos(nube, parada);
+        if (parada.stop_requested()) return;
     }
     std::lock_guard bloqueo(nube);
     auto copia = archivos_de_copia(s.aplicar.procesadores);
@@ -57,7 +59,7 @@ void hilo_sincronizar(std::stop_token parada, const ServiciosNube& s, GraficosCo
     MemoriaHilo memoria;
     if (!nucleo::reloj::esperar(parada, kPrimera)) return;
     for (;;) {
-        pasada_sincronizar(s, graficos, memoria);
+        pasada_sincronizar(s, graficos, memoria, parada);
         if (!nucleo::reloj::esperar(parada, kPausa)) return;
     }
 }

@@ -297,7 +297,30 @@ struct Memoria::Estado {
 Memoria::Memoria() : estado_(std::make_unique<Estado>()) {}
 Memoria::~Memoria() = default;
 
-void anotar_valores(const Vecinos& v, Memoria& memoria, std::mutex& registro) {
+namespace {
+
+// A pass over a large library reads thousands of games' files: it works in spans of 50 ms and
+// rests nineteen times as long after each, never more than a twentieth of a core while the player
+// uses the PC. Spans are measured on the clock, so a loaded machine only rests it longer.
+class Pausado {
+public:
+    // False when a stop came during a rest.
+    bool seguir(const std::stop_token& parada) {
+        using namespace std::chrono_literals;
+        const auto trabajado = nucleo::reloj::monotono() - desde_;
+        if (trabajado < 50ms) return !parada.stop_requested();
+        if (!nucleo::reloj::esperar(parada, std::chrono::ceil<std::chrono::milliseconds>(trabajado * 19))) return false;
+        desde_ = nucleo::reloj::monotono();
+        return true;
+    }
+
+private:
+    nucleo::reloj::Mono::time_point desde_ = nucleo::reloj::monotono();
+};
+
+}  // namespace
+
+void anotar_valores(const Vecinos& v, Memoria& memoria, std::mutex& registro, std::stop_token parada) {
     auto& e = memoria.estado();
     std::lock_guard bloqueo(e.m);
     // The games' files and the process table are read first, without the settings' lock: over a
@@ -307,7 +330,9 @@ void anotar_valores(const Vecinos& v, Memoria& memoria, std::mutex& registro) {
     {
         JuegosReales aqui(v, std::nullopt);
         ids = aqui.ids();
+        Pausado ritmo;
         for (const auto& id : ids) {
+            if (!ritmo.seguir(parada)) return;
             auto valores = aqui.valores(id);
             if (valores && aqui.abierto(id)) valores.reset();
             if (valores) leidos.valores_.emplace(id, std::move(valores));
