@@ -1,5 +1,6 @@
-// The bytes a TV's connection sends, read as the TV server reads a request head: the method and
-// target are words of the head, the Host check and the route rules hold for any target, and a
+// The bytes a TV's connection sends, read as the TV server reads a request head: the head ends at
+// its first blank line within the bound and the rest is kept whole, a head with a body never keeps
+// the connection, the method and target are words of the head, the Host check and the route rules hold for any target, and a
 // route that names no code never comes out as one under the code.
 // fuzz-enlaza: kestrun_tvvyr
 #include <string>
@@ -9,9 +10,21 @@
 #include "tvvyr/web/servidor.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
-    auto texto = fuzz::texto(datos, largo);
-    if (texto.size() > tvvyr::web::kMaximoCabeza) texto = texto.substr(0, tvvyr::web::kMaximoCabeza);
+    auto todo = fuzz::texto(datos, largo);
+    // What one read loop can hold: a head up to the bound and the start of the next request.
+    if (todo.size() > 2 * tvvyr::web::kMaximoCabeza) todo = todo.substr(0, 2 * tvvyr::web::kMaximoCabeza);
+    const auto partida = tvvyr::web::partir_cabeza(todo);
+    if (!partida) {
+        FUZZ_EXIGIR(todo.substr(0, tvvyr::web::kMaximoCabeza).find("\r\n\r\n") == std::string::npos);
+        return 0;
+    }
+    FUZZ_EXIGIR(partida->cabeza.size() <= tvvyr::web::kMaximoCabeza);
+    FUZZ_EXIGIR(partida->cabeza.ends_with("\r\n\r\n"));
+    FUZZ_EXIGIR(partida->cabeza.find("\r\n\r\n") + 4 == partida->cabeza.size());
+    FUZZ_EXIGIR(partida->cabeza.size() + partida->resto.size() == todo.size());
+    const std::string texto(partida->cabeza);
     const auto k = tvvyr::web::leer_cabeza(texto);
+    if (k.cuerpo) FUZZ_EXIGIR(!k.mantener);
     FUZZ_EXIGIR(k.metodo.size() + k.objetivo.size() <= texto.size());
     FUZZ_EXIGIR(texto.find(k.metodo) != std::string_view::npos);
     FUZZ_EXIGIR(texto.find(k.objetivo) != std::string_view::npos);

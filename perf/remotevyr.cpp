@@ -8,12 +8,14 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/sha.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -123,6 +125,47 @@ void BM_flujo_mib(benchmark::State& estado) {
     estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations()) * static_cast<std::int64_t>(datos.size()));
 }
 BENCHMARK(BM_flujo_mib)->Unit(benchmark::kMillisecond);
+
+// The floor of the key stream: the same pads from one keyed pair of inner and outer digest states
+// copied per 32-byte block (two block compressions a pad), written here apart from the stream.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void BM_suelo_flujo_estado_reusado_mib(benchmark::State& estado) {
+    const std::string llave = movil::llave_de("00112233445566778899aabbccddeeff");
+    const auto k = movil::hmac_sha256(llave, {movil::kPrefijo, "flujo"});
+    unsigned char ip[64] = {}, op[64] = {};
+    for (std::size_t i = 0; i < 64; ++i) {
+        const unsigned char x = i < k.size() ? k[i] : 0;
+        ip[i] = x ^ 0x36;
+        op[i] = x ^ 0x5c;
+    }
+    SHA256_CTX dentro, fuera;
+    SHA256_Init(&dentro);
+    SHA256_Update(&dentro, ip, sizeof ip);
+    SHA256_Init(&fuera);
+    SHA256_Update(&fuera, op, sizeof op);
+    std::string datos(1u << 20, 'a');
+    const std::string prefijo = "r\n0011223344556677\n";
+    unsigned char pad[32];
+    for (auto _ : estado) {
+        for (std::size_t i = 0, pos = 0; pos < datos.size(); ++i, pos += 32) {
+            SHA256_CTX c = dentro;
+            const auto numero = std::to_string(i);
+            SHA256_Update(&c, prefijo.data(), prefijo.size());
+            SHA256_Update(&c, numero.data(), numero.size());
+            SHA256_Final(pad, &c);
+            c = fuera;
+            SHA256_Update(&c, pad, sizeof pad);
+            SHA256_Final(pad, &c);
+            const std::size_t n = std::min<std::size_t>(32, datos.size() - pos);
+            for (std::size_t j = 0; j < n; ++j) datos[pos + j] = static_cast<char>(datos[pos + j] ^ pad[j]);
+        }
+        benchmark::DoNotOptimize(datos.data());
+    }
+    estado.SetBytesProcessed(static_cast<std::int64_t>(estado.iterations()) * static_cast<std::int64_t>(datos.size()));
+}
+#pragma GCC diagnostic pop
+BENCHMARK(BM_suelo_flujo_estado_reusado_mib)->Unit(benchmark::kMillisecond);
 
 // A preview picture as the phone page opens it: its side is perf/remotevyr_pagina.mjs in Chromium.
 void BM_flujo_previa_300k(benchmark::State& estado) {

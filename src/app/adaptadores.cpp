@@ -136,7 +136,8 @@ bool UsuarioComunidad::con_hardware() {
     return supabase::estado_envio(*envio_).activado && contribuir::leer_metricas().hardware;
 }
 
-std::string UsuarioComunidad::instalacion() { return supabase::instalacion(*envio_); }
+// The emulator community lives on the fixes board: the board's identity, whatever the sending switch.
+std::string UsuarioComunidad::instalacion() { return supabase::instalacion_tablero(*envio_); }
 
 std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equipo() {
     auto h = hw::leer_hw(*hw_);

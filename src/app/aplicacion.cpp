@@ -626,11 +626,7 @@ void Aplicacion::conectar_areas() {
     shopvyr::conectar_ficha(d, {shopvyr_, equipo_ficha, tablas_bd_, std::make_shared<shopvyr::MemoriasFicha>()});
     lootvyr_ = std::make_shared<lootvyr::EstadoFeed>();
     refresco_lootvyr_ = std::make_shared<lootvyr::Refresco>();
-    refresco_lootvyr_->leer_feed = []() -> std::optional<Json> {
-        auto r = supabase::leer_datos_publico("gratis");
-        if (!r || !*r) return std::nullopt;
-        return **r;
-    };
+    refresco_lootvyr_->leer_feed = [] { return supabase::leer_datos_publico("gratis"); };
     refresco_lootvyr_->ficha = [f = fichas_, t = tiendas_](const lootvyr::Oferta& o, const std::filesystem::path& gratis) {
         lootvyr::Servicios s{*f, *t, {}};
         return lootvyr::paso_ficha(o, gratis, s);
@@ -912,7 +908,7 @@ void Aplicacion::registrar_hilos() {
     };
     a["lootvyr"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego,
-                                         [e = lootvyr_, r = refresco_lootvyr_] { lootvyr::actualizar_lista(*e, *r); });
+                                         [e = lootvyr_, r = refresco_lootvyr_] { (void)lootvyr::actualizar_lista(*e, *r); });
     };
     a["fallos"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [s = supabase_] { supabase::enviar_fallos(*s); });

@@ -137,7 +137,7 @@ nucleo::Resultado<ApodoPuesto> registrar_apodo(supabase::Estado& envio, std::str
     auto apodo = limpiar_apodo(texto);
     if (nucleo::utf8::caracteres(apodo) < 2) return nucleo::fallo(idioma::traducir("El apodo debe tener entre 2 y 20 letras"));
     Json cuerpo = Json::object();
-    cuerpo["p_inst"] = supabase::instalacion(envio);
+    cuerpo["p_inst"] = supabase::instalacion_tablero(envio);
     cuerpo["p_apodo"] = apodo;
     auto r = llamar_rpc("fix_apodo", std::move(cuerpo), 12);
     auto carpeta = nucleo::carpeta_datos();

@@ -472,7 +472,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<biblioteca::Bibl
                         std::shared_ptr<supabase::Estado> envio, bool empaquetada) {
     // The installation identifier is the board's only identity of this user: it goes into the
     // bodies and nowhere else, never to the page or a log.
-    const Tablero t{[envio] { return supabase::instalacion(*envio); }};
+    const Tablero t{[envio] { return supabase::instalacion_tablero(*envio); }};
     d.asincrono("fixvyr_inicio", [biblioteca](puente::Llamada&) -> nucleo::Resultado<Json> {
         Json r = Json::object();
         r["juegos"] = inicio(juegos_de(*biblioteca));

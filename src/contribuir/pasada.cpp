@@ -25,6 +25,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/registro.hpp"
 #include "supabase/supabase.hpp"
 
 namespace contribuir {
@@ -153,6 +154,9 @@ std::string pasada(const Vecinos& v, const std::vector<biblioteca::Juego>& juego
     Recogido r;
     const bool ocupado = v.actividad && (v.actividad->juego_abierto() || v.actividad->prueba_en_curso());
     if (m.rutas && !ocupado && !juegos.empty() && v.guardados) {
+        // Every game's places ask the registry and the Steam folder the same things again: one
+        // look at them serves the whole library.
+        const plataforma::LecturasAgrupadas lecturas;
         r.juegos = registros_de_juegos(v, juegos, conocidas);
         ValoresResumen valores;
         if (auto vista = v.guardados->empezar_pasada()) {

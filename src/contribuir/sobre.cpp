@@ -6,6 +6,7 @@
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/hex.hpp"
 #include "plataforma/entorno.hpp"
+#include "supabase/supabase.hpp"
 
 namespace contribuir {
 
@@ -167,9 +168,7 @@ Json armar_sobre(const PartesSobre& p, const std::vector<Json>& ubicaciones, con
     return s;
 }
 
-std::string instalacion_enviada(std::string_view instalacion) {
-    return hmac("instalacion\n" + std::string(instalacion));
-}
+std::string instalacion_enviada(std::string_view instalacion) { return supabase::instalacion_enviada(instalacion); }
 
 std::string maquina_enviada() {
     auto id = plataforma::entorno()->id_maquina();

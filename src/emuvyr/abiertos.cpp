@@ -219,7 +219,36 @@ void retomar_sesion(const App& app, const Abierto& a, std::stop_token parada) {
     cerrar_sesion(app, *juego, a.pid, a.inicio, fin, en_lista);
 }
 
-nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& juego) {
+namespace {
+
+bool existe(const std::string& ruta) {
+    std::error_code ec;
+    return !ruta.empty() && std::filesystem::exists(std::filesystem::path(ruta), ec);
+}
+
+// A game whose file moved since the library was listed (its console folder renamed, say) is found
+// again by a scan, under the same id; the library's entry follows it to its new place.
+std::optional<biblioteca::Juego> buscar_movido(const App& app, const std::string& id) {
+    for (auto& j : movidos::escanear(app)) {
+        if (j.id != id || !existe(j.id_tienda)) continue;
+        {
+            auto g = app->biblioteca->mapa().bloquear();
+            if (auto it = g->find(id); it != g->end()) it->second = j;
+        }
+        return std::move(j);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& listado) {
+    std::optional<biblioteca::Juego> movido;
+    if (!existe(listado.id_tienda)) {
+        movido = buscar_movido(app, listado.id);
+        if (!movido) return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
+    }
+    const biblioteca::Juego& juego = movido ? *movido : listado;
     auto* e = std::get_if<biblioteca::Ejecutable>(&juego.lanzador);
     if (!e) return nucleo::fallo_traducible("No se encuentra el emulador de este juego", {});
 
@@ -237,9 +266,6 @@ nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& juego) {
         }
     }
 
-    std::error_code ec;
-    if (juego.id_tienda.empty() || !std::filesystem::exists(std::filesystem::path(juego.id_tienda), ec))
-        return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
     app->antes_de_lanzar->antes_de_lanzar(juego);
     plataforma::Orden o;
     o.programa = e->ruta;

@@ -58,6 +58,9 @@ void to_json(Json& j, const Pagina& e) {
     j["consolas"] = e.consolas;
     j["conocidos"] = e.conocidos;
     j["sin_emulador"] = e.sin_emulador;
+    Json sin = Json::array();
+    for (const auto& s : e.juegos_sin_emulador) sin.push_back(Json{{"ruta", s.ruta}, {"consola", s.consola}});
+    j["juegos_sin_emulador"] = std::move(sin);
     j["perdidas"] = e.perdidas;
 }
 
@@ -68,9 +71,13 @@ Pagina estado(Estado& area, bool buscar) {
     movidos::leer_cache(area);
     std::unordered_set<std::string> contados;
     std::unordered_map<std::string, std::uint64_t> juegos;
+    std::vector<SinEmulador> contados_en_orden;
     for (const auto& carpeta : ajustes.carpetas)
         for (const auto& j : juegos_en_carpeta(area, fs::path(carpeta)))
-            if (contados.insert(nucleo::texto::minusculas(j.ruta)).second) ++juegos[j.sistema];
+            if (contados.insert(nucleo::texto::minusculas(j.ruta)).second) {
+                ++juegos[j.sistema];
+                contados_en_orden.push_back({j.ruta, j.sistema});
+            }
     movidos::guardar_cache(area);
 
     e.consolas.reserve(sistemas().size());
@@ -92,6 +99,13 @@ Pagina estado(Estado& area, bool buscar) {
             e.sin_emulador += c.juegos;
         }
         e.consolas.push_back(std::move(c));
+    }
+    // Every counted game is listed: those no emulator here opens, by name, for the page to show
+    // beside the playable ones.
+    for (auto& s : contados_en_orden) {
+        if (e.juegos_sin_emulador.size() >= kMaxSinEmulador) break;
+        const auto c = std::find_if(e.consolas.begin(), e.consolas.end(), [&](const EstadoConsola& x) { return x.id == s.consola; });
+        if (c != e.consolas.end() && !c->emulador) e.juegos_sin_emulador.push_back(std::move(s));
     }
 
     e.conocidos.reserve(emuladores_conocidos().size());

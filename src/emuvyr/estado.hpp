@@ -31,12 +31,20 @@ struct Conocido {
     std::vector<std::string> consolas;
 };
 
+// A game the folders hold whose console has no emulator on this PC: listed, not playable.
+inline constexpr std::size_t kMaxSinEmulador = 500;
+struct SinEmulador {
+    std::string ruta;
+    std::string consola;
+};
+
 struct Pagina {
     std::vector<std::string> carpetas;
     std::vector<EmuladorInstalado> instalados;
     std::vector<EstadoConsola> consolas;
     std::vector<Conocido> conocidos;
     std::uint64_t sin_emulador = 0;
+    std::vector<SinEmulador> juegos_sin_emulador;  // those counted in `sin_emulador`, the first kMaxSinEmulador
     std::vector<std::string> perdidas;  // folders of `carpetas` that are not there now (moved, renamed)
 };
 

@@ -101,7 +101,7 @@ std::string base_tienda() {
 }
 
 std::optional<DatosTienda> ficha_steam(Estado& estado, const fs::path& ruta, std::string_view texto_appid,
-                                       std::stop_token parada) {
+                                       std::stop_token parada, std::optional<std::string>* en_ingles) {
     const auto appid = appid_valido(texto_appid);
     if (!appid) return std::nullopt;
     const auto [codigo, idioma_tienda] = idioma_steam();
@@ -124,6 +124,7 @@ std::optional<DatosTienda> ficha_steam(Estado& estado, const fs::path& ruta, std
     p.tamano_maximo = kRespuestaMaxima;
     p.parada = parada;
     auto r = nucleo::http::enviar(p);
+    if (en_ingles && r && r->estado < 400 && idioma_tienda == "english") *en_ingles = r->cuerpo;
 
     Leida leida;
     if (r && r->estado < 400) leida = leer_respuesta(r->cuerpo, *appid, static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc())));

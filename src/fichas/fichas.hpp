@@ -50,9 +50,11 @@ std::string clave(std::uint32_t appid);
 
 // The card of a game in the current language: the stored one while it is younger than 120 days,
 // else fetched from the store and stored. Nothing for an invalid id or when the store has none.
-// Blocking; a stop requested on `parada` cuts the request short.
+// Blocking; a stop requested on `parada` cuts the request short. When it asked the store in English
+// with US prices (the question the requirements ask too) and `en_ingles` is given, the answer's
+// body is left there, so the same card needs no second request for its requirements.
 std::optional<DatosTienda> ficha_steam(Estado& estado, const fs::path& ruta, std::string_view appid,
-                                       std::stop_token parada = {});
+                                       std::stop_token parada = {}, std::optional<std::string>* en_ingles = nullptr);
 
 // The genres of the stored card in the current language; nothing without a card or genres. No request.
 std::optional<std::vector<std::string>> generos_de_ficha(Estado& estado, const fs::path& ruta, std::string_view appid);

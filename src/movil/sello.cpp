@@ -2,12 +2,10 @@
 
 #include "nucleo/aleatorio.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/crypto.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 namespace movil {
@@ -29,40 +27,57 @@ std::string derivar(std::string_view palabra, std::string_view codigo) {
     return sha256_hex(etiqueta);
 }
 
-// One HMAC key set up once and reused per message: the key stream computes one mark per 32 bytes.
+// An HMAC key worked out once into its keyed inner and outer digest states; each mark then starts
+// from copies of them. The key stream makes one mark per 32 bytes, so a mark must cost its two
+// block compressions and nothing more: a fresh keyed context each time cost several times that.
+// The plain SHA256_CTX is the one digest state this OpenSSL copies without an allocation (EVP's
+// copies allocate and go through the provider), and it keeps the processor's SHA instructions,
+// which libsodium's portable digest does not use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 class Marcador {
 public:
     explicit Marcador(std::string_view llave) {
-        mac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-        if (!mac_) throw std::runtime_error("HMAC unavailable");
-        base_ = EVP_MAC_CTX_new(mac_);
-        char digesto[] = "SHA256";
-        OSSL_PARAM p[] = {OSSL_PARAM_construct_utf8_string("digest", digesto, 0), OSSL_PARAM_construct_end()};
-        if (!base_ || EVP_MAC_init(base_, reinterpret_cast<const unsigned char*>(llave.data()), llave.size(), p) != 1)
-            throw std::runtime_error("HMAC unavailable");
+        unsigned char bloque[64] = {};
+        if (llave.size() > sizeof bloque) {
+            SHA256(reinterpret_cast<const unsigned char*>(llave.data()), llave.size(), bloque);
+        } else {
+            std::copy(llave.begin(), llave.end(), reinterpret_cast<char*>(bloque));
+        }
+        unsigned char relleno[64];
+        for (std::size_t i = 0; i < 64; ++i) relleno[i] = bloque[i] ^ 0x36;
+        SHA256_Init(&dentro_);
+        SHA256_Update(&dentro_, relleno, sizeof relleno);
+        for (std::size_t i = 0; i < 64; ++i) relleno[i] = bloque[i] ^ 0x5c;
+        SHA256_Init(&fuera_);
+        SHA256_Update(&fuera_, relleno, sizeof relleno);
+        OPENSSL_cleanse(bloque, sizeof bloque);
+        OPENSSL_cleanse(relleno, sizeof relleno);
     }
     ~Marcador() {
-        EVP_MAC_CTX_free(base_);
-        EVP_MAC_free(mac_);
+        OPENSSL_cleanse(&dentro_, sizeof dentro_);
+        OPENSSL_cleanse(&fuera_, sizeof fuera_);
     }
     Marcador(const Marcador&) = delete;
     Marcador& operator=(const Marcador&) = delete;
 
     Digesto sobre(std::initializer_list<std::string_view> partes) const {
-        EVP_MAC_CTX* c = EVP_MAC_CTX_dup(base_);
-        if (!c) throw std::runtime_error("HMAC unavailable");
-        for (auto p : partes) EVP_MAC_update(c, reinterpret_cast<const unsigned char*>(p.data()), p.size());
+        SHA256_CTX c = dentro_;
+        for (auto p : partes) SHA256_Update(&c, p.data(), p.size());
+        Digesto interior{};
+        SHA256_Final(interior.data(), &c);
+        c = fuera_;
+        SHA256_Update(&c, interior.data(), interior.size());
         Digesto d{};
-        std::size_t n = 0;
-        EVP_MAC_final(c, d.data(), &n, d.size());
-        EVP_MAC_CTX_free(c);
+        SHA256_Final(d.data(), &c);
         return d;
     }
 
 private:
-    EVP_MAC* mac_ = nullptr;
-    EVP_MAC_CTX* base_ = nullptr;
+    SHA256_CTX dentro_{};
+    SHA256_CTX fuera_{};
 };
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -11,21 +11,28 @@ namespace replay::fmp4 {
 void publicar_trozo(tvvyr::web::EstadoDirecto& estado, int tipo, std::vector<std::uint8_t> bytes, bool bandera) {
     using std::chrono::seconds;
     if (tipo < 0 || tipo > 2) return;
+    // The readers take this lock for every piece, so nothing that allocates, frees or reads the
+    // clock is done under it: the piece that ages out (one per publication once a queue is full)
+    // is freed after it, and the time read just before it serves as well as one read under it.
+    auto compartidos = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    const auto ahora = nucleo::reloj::monotono();
+    tvvyr::web::Bytes salido;
     {
         std::lock_guard l(estado.cerrojo);
-        const auto ahora = nucleo::reloj::monotono();
         auto edad = seconds(5);
         if (tipo == tvvyr::web::kFragmentos) {
             if (estado.ultimo_uso && ahora - *estado.ultimo_uso < seconds(60)) edad = seconds(24);
             if (bandera) ++estado.claves;
         }
         auto& cola = estado.colas[static_cast<std::size_t>(tipo)];
-        cola.trozos.push_back({ahora, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), cola.secuencia,
-                               static_cast<std::uint8_t>(bandera ? 1 : 0)});
+        cola.trozos.push_back({ahora, std::move(compartidos), cola.secuencia, static_cast<std::uint8_t>(bandera ? 1 : 0)});
         ++cola.secuencia;
-        while (!cola.trozos.empty() && ahora - cola.trozos.front().publicado > edad) cola.trozos.pop_front();
+        while (!cola.trozos.empty() && ahora - cola.trozos.front().publicado > edad) {
+            if (!salido) salido = std::move(cola.trozos.front().bytes);
+            cola.trozos.pop_front();
+        }
     }
-    tvvyr::web::avisar(estado);
+    tvvyr::web::despertar_lectores(estado);
 }
 
 void enviar_lote(tvvyr::web::EstadoDirecto& estado, EscritorMemoria& e, std::vector<almacen::Muestra>& pendiente,

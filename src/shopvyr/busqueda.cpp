@@ -83,6 +83,7 @@ Json busqueda_json(const Busqueda& b) {
     j["total"] = b.total;
     j["mas"] = b.mas;
     j["fallos"] = b.fallos;
+    j["ilegibles"] = b.ilegibles;
     j["moneda"] = b.moneda;
     j["topes"] = b.topes;
     return j;
@@ -182,14 +183,20 @@ Resultado<Busqueda> buscar_en_tiendas(Estado& e, std::string_view tienda, const 
     for (std::size_t i = 0; i < 4; ++i) {
         auto& r = resultados[i];
         if (!r || !*r) {
-            b.fallos.emplace_back(kTiendas[i].nombre);
+            (r && es_ilegible(r->error()) ? b.ilegibles : b.fallos).emplace_back(kTiendas[i].nombre);
             continue;
         }
         b.total = suma_saturada(b.total, (*r)->total);
         if (hay_mas((*r)->total, pagina, kTamanoTodas)) b.mas = true;
         listas.push_back(std::move((*r)->juegos));
     }
-    if (listas.empty()) return fallo(idioma::traducir("No se ha podido hablar con las tiendas"));
+    // The words say what happened: the stores did not answer, or answered what cannot be read.
+    if (listas.empty() && b.ilegibles.empty())
+        return fallo(idioma::traducir("No se ha podido hablar con las tiendas. Mira tu conexión e inténtalo otra vez."));
+    if (listas.empty() && b.fallos.empty())
+        return fallo(idioma::traducir("Las tiendas han respondido algo que no se entiende. Inténtalo más tarde."));
+    if (listas.empty())
+        return fallo(idioma::traducir("Ninguna tienda ha dado una respuesta que se pueda leer. Inténtalo más tarde."));
 
     b.juegos = mezclar_listas(std::move(listas));
     if (f.orden == "novedades")

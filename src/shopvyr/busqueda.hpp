@@ -25,7 +25,8 @@ struct Busqueda {
     std::vector<JuegoTienda> juegos;
     std::uint64_t total = 0;
     bool mas = false;
-    std::vector<std::string> fallos;  // display names, in the stores' order
+    std::vector<std::string> fallos;     // display names of the stores that did not answer, in the stores' order
+    std::vector<std::string> ilegibles;  // and of those that answered what cannot be read
     std::string moneda;
     std::array<std::uint32_t, 4> topes{};
 };

@@ -114,18 +114,19 @@ void conectar(puente::Despachador& d, Vecinos v) {
         if (!g) return Json::array();
         // The list answers from disk at once; an old feed is fetched again beside it.
         if (v.estado->toca_refrescar())
-            nucleo::lanzar_bloqueante("lootvyr", [e = v.estado, r = v.refresco] { actualizar_lista(*e, *r); });
+            nucleo::lanzar_bloqueante("lootvyr", [e = v.estado, r = v.refresco] { (void)actualizar_lista(*e, *r); });
         return lista(*g, v);
     });
     d.asincrono("lootvyr_actualizar", [v](puente::Llamada&) -> Resultado<Json> {
         return nucleo::esperar_en_bloqueante<Json>(
             "lootvyr_actualizar",
             [v]() -> Resultado<Json> {
-                tarea_actualizar(*v.estado, *v.refresco);
+                auto hecho = tarea_actualizar(*v.estado, *v.refresco);
                 if (auto g = carpeta_gratis()) {
                     (void)detectar_obtenidos(*g, biblioteca::juegos_biblioteca(*v.biblioteca));
                     nucleo::emitir("lootvyr", Json(nullptr));
                 }
+                if (!hecho) return hecho.error();
                 return Json(nullptr);
             },
             idioma::traducir(kInterrumpida));
@@ -284,11 +285,15 @@ void conectar(puente::Despachador& d, Vecinos v) {
         avisar_nuevos(*g);
         return Json(nullptr);
     });
-    d.sincrono("lootvyr_lista_vieja", [](puente::Llamada&) -> Resultado<Json> {
+    // The stored list's date, for the page to say when what it shows could not be renewed: the
+    // list is too old to trust its entries without an end, or this run's last refresh failed.
+    d.sincrono("lootvyr_lista_vieja", [v](puente::Llamada&) -> Resultado<Json> {
         auto g = carpeta_gratis();
         if (!g) return Json(nullptr);
-        auto v = lista_vieja(*g);
-        return v.vieja ? Json(v.actualizado) : Json(nullptr);
+        auto l = lista_vieja(*g);
+        const bool fallida = v.estado->fallida();
+        if (!l.vieja && !(fallida && l.actualizado)) return Json(nullptr);
+        return Json{{"actualizado", l.actualizado}, {"vieja", l.vieja}, {"fallida", fallida}};
     });
 }
 

@@ -208,14 +208,16 @@ std::optional<JuegoTienda> juego_epic(const Json& el, std::string_view pais, std
 }
 
 Resultado<PaginaTienda> leer_epic(std::string_view cuerpo, std::string_view pais, std::int64_t ahora) {
-    auto j = nucleo::json::analizar(cuerpo);
+    auto j = leer_respuesta("Epic Games", cuerpo);
     if (!j) return j.error();
     const auto* busqueda = valor_json(*j, {"data", "Catalog", "searchStore"});
     if (!busqueda) return fallo(error_tienda("Epic Games"));
     PaginaTienda pagina;
     if (auto total = entero_json(*busqueda, {"paging", "total"}); total && *total > 0)
         pagina.total = static_cast<std::uint64_t>(*total);
-    if (const auto* elementos = valor_json(*busqueda, {"elements"}); elementos && elementos->is_array())
+    const auto* elementos = valor_json(*busqueda, {"elements"});
+    if (elementos && !elementos->is_null() && !elementos->is_array()) return respuesta_ilegible("Epic Games", "elements no es una lista");
+    if (elementos && elementos->is_array())
         for (const auto& el : *elementos)
             if (auto g = juego_epic(el, pais, ahora)) pagina.juegos.push_back(std::move(*g));
     return pagina;

@@ -22,7 +22,13 @@ std::map<std::uint32_t, std::string> etiquetas_steam(Estado& e) {
         nucleo::diag("shopvyr", "etiquetas de Steam: {}", r.mensaje());
         return {};
     }
-    auto j = nucleo::json::analizar(r->cuerpo);
+    auto nombres = leer_etiquetas_steam(r->cuerpo);
+    if (!nombres.empty()) e.guardar_etiquetas(idioma, nombres);
+    return nombres;
+}
+
+std::map<std::uint32_t, std::string> leer_etiquetas_steam(std::string_view cuerpo) {
+    auto j = nucleo::json::analizar(cuerpo);
     if (!j || !j->is_array()) return {};
     std::map<std::uint32_t, std::string> nombres;
     for (const auto& etiqueta : *j) {
@@ -34,7 +40,6 @@ std::map<std::uint32_t, std::string> etiquetas_steam(Estado& e) {
         const auto bits = id->is_number_unsigned() ? id->get<std::uint64_t>() : static_cast<std::uint64_t>(id->get<std::int64_t>());
         nombres[static_cast<std::uint32_t>(bits)] = nombre->get<std::string>();
     }
-    if (!nombres.empty()) e.guardar_etiquetas(idioma, nombres);
     return nombres;
 }
 

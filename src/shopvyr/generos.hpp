@@ -33,6 +33,9 @@ const GeneroTienda* genero_de_steam(std::uint32_t tag);
 // Steam's popular tags in the interface language's Steam language, kept per process; an empty map
 // when the store could not be reached (nothing is kept then).
 std::map<std::uint32_t, std::string> etiquetas_steam(Estado& e);
+// Steam's tag list as it answers it ([{"tagid":N,"name":"…"},…]) → tag id → name; entries that are
+// not such a pair are passed over, and what is not a list gives nothing.
+std::map<std::uint32_t, std::string> leer_etiquetas_steam(std::string_view cuerpo);
 
 // The page's genre list: [[id,"name"],…] in table order, only the genres that have a name.
 Json lista_generos(const std::map<std::uint32_t, std::string>& nombres);

@@ -104,11 +104,13 @@ std::optional<JuegoTienda> juego_gog(const Json& producto) {
 }
 
 Resultado<PaginaTienda> leer_gog(std::string_view cuerpo) {
-    auto j = nucleo::json::analizar(cuerpo);
+    auto j = leer_respuesta("GOG", cuerpo);
     if (!j) return j.error();
     PaginaTienda pagina;
     if (auto total = entero_json(*j, {"productCount"}); total && *total > 0) pagina.total = static_cast<std::uint64_t>(*total);
-    if (const auto* productos = valor_json(*j, {"products"}); productos && productos->is_array())
+    const auto* productos = valor_json(*j, {"products"});
+    if (productos && !productos->is_null() && !productos->is_array()) return respuesta_ilegible("GOG", "products no es una lista");
+    if (productos && productos->is_array())
         for (const auto& p : *productos)
             if (auto g = juego_gog(p)) pagina.juegos.push_back(std::move(*g));
     return pagina;

@@ -7,6 +7,7 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -158,19 +159,33 @@ void avisar_nuevas(const fs::path& gratis, const std::vector<Oferta>& vigentes, 
 
 void avisar_nuevos(const fs::path& gratis) { nucleo::emitir("lootvyr_nuevos", Json(contar_sin_ver(gratis))); }
 
-void actualizar_lista(EstadoFeed& estado, const Refresco& r) {
-    if (!estado.empezar()) return;
+namespace {
+
+// The feed's document, written over the stored list only once it is one; the reason otherwise.
+nucleo::Resultado<void> renovar(const fs::path& gratis, const Refresco& r) {
+    if (!r.leer_feed) return nucleo::hecho();
+    auto doc = r.leer_feed();
+    if (!doc) return nucleo::fallo(doc.mensaje());
+    if (!*doc) return nucleo::fallo("el servidor no tiene la lista");
+    const Json& d = **doc;
+    if (!d.is_object() || !d.contains("ofertas") || !d["ofertas"].is_array()) return nucleo::fallo("la respuesta no es una lista de ofertas");
+    return nucleo::escribir_atomico(gratis / kLista, nucleo::json::escribir(d));
+}
+
+}  // namespace
+
+nucleo::Resultado<void> actualizar_lista(EstadoFeed& estado, const Refresco& r) {
+    if (!estado.empezar()) return nucleo::hecho();
     Bandera bandera{estado};
     if (!potato(r)) estado.anotar_inicio();
     auto gratis = carpeta_gratis();
-    if (!gratis) return;
+    if (!gratis) return nucleo::fallo(idioma::traducir("sin carpeta"));
     std::error_code ec;
     fs::create_directories(*gratis, ec);
-    if (r.leer_feed) {
-        auto doc = r.leer_feed();
-        if (doc && doc->is_object() && doc->contains("ofertas") && (*doc)["ofertas"].is_array())
-            (void)nucleo::escribir_atomico(*gratis / kLista, nucleo::json::escribir(*doc));
-    }
+    const auto renovada = renovar(*gratis, r);
+    if (!renovada) nucleo::diag("lootvyr", "la lista no se ha renovado: {}", renovada.mensaje());
+    estado.anotar_fallo(!renovada);
+    // The stored list still gets its cards and its notices: it is what the page keeps showing.
     const auto vigentes = leer_lista_vigente(*gratis);
     emitir_cambio();
     int trabajadas = 0;
@@ -183,11 +198,13 @@ void actualizar_lista(EstadoFeed& estado, const Refresco& r) {
     avisar_nuevas(*gratis, vigentes, r);
     emitir_cambio();
     avisar_nuevos(*gratis);
+    if (!renovada) return nucleo::fallo_traducible("No se ha podido renovar la lista de juegos gratis. Sigues viendo la última que llegó.", {});
+    return nucleo::hecho();
 }
 
-void tarea_actualizar(EstadoFeed& estado, const Refresco& r) {
+nucleo::Resultado<void> tarea_actualizar(EstadoFeed& estado, const Refresco& r) {
     estado.esperar_fin(std::chrono::seconds(300));
-    actualizar_lista(estado, r);
+    return actualizar_lista(estado, r);
 }
 
 std::vector<std::string> detectar_obtenidos(const fs::path& gratis, const std::vector<biblioteca::Juego>& juegos) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
 #include "shopvyr/lootvyr.hpp"
 
 namespace lootvyr {
@@ -27,7 +28,8 @@ inline constexpr std::chrono::seconds kRefrescoCaducado{900};
 
 // What the refresh calls on outside itself; each may be left empty where it does nothing.
 struct Refresco {
-    std::function<std::optional<Json>()> leer_feed;  // the public row's document; nothing on failure
+    // The public row's document; nothing when the backend holds none; the cause when it could not be read.
+    std::function<nucleo::Resultado<std::optional<Json>>()> leer_feed;
     // The card step of one entry; whether its card was incomplete when the step began.
     std::function<bool(const Oferta&, const fs::path& gratis)> ficha;
     std::function<bool()> potato;  // the low-resource mode is on
@@ -45,17 +47,24 @@ public:
     void anotar_inicio();
     // No refresh runs and none began in the last 15 minutes.
     bool toca_refrescar();
+    // Whether the last refresh of this run could not renew the stored list.
+    void anotar_fallo(bool fallo) { fallida_.store(fallo); }
+    bool fallida() const { return fallida_.load(); }
 
 private:
     std::atomic<bool> corriendo_{false};
+    std::atomic<bool> fallida_{false};
     std::mutex m_;
     std::condition_variable fin_;
     std::optional<std::chrono::steady_clock::time_point> inicio_;
 };
 
-void actualizar_lista(EstadoFeed& estado, const Refresco& r);
+// Fetches the feed and works the stored list's cards; fails, keeping the stored list, when the
+// feed could not be read or is not a feed (the reason is logged; the sentence is the user's).
+// A refresh that found another one running does nothing and succeeds.
+nucleo::Resultado<void> actualizar_lista(EstadoFeed& estado, const Refresco& r);
 // Waits up to 300 s for a running refresh, then runs its own.
-void tarea_actualizar(EstadoFeed& estado, const Refresco& r);
+nucleo::Resultado<void> tarea_actualizar(EstadoFeed& estado, const Refresco& r);
 
 // Folders of entries gone (two days after their end) or past the count and size limits go.
 void limpiar_carpetas(const fs::path& gratis);

@@ -193,12 +193,16 @@ bool paso_ficha(const Oferta& o, const fs::path& gratis, Servicios& s) {
     f.appid = appid;
 
     if (appid) {
-        if (auto d = fichas::ficha_steam(s.fichas, *datos / "fichas.json", std::to_string(*appid))) {
+        // In English the card's own answer holds the requirements too: one request, not two.
+        std::optional<std::string> en_ingles;
+        if (auto d = fichas::ficha_steam(s.fichas, *datos / "fichas.json", std::to_string(*appid), {}, &en_ingles)) {
             f.descripcion = d->descripcion;
             f.generos = d->generos;
             f.desarrolladores = d->desarrolladores;
         }
-        if (auto r = requisitos::requisitos_steam(*appid)) {
+        std::optional<requisitos::RequisitosSteam> leidos;
+        if (en_ingles) leidos = requisitos::leer_respuesta_steam(*en_ingles, *appid);
+        if (auto r = leidos ? nucleo::Resultado<requisitos::RequisitosSteam>(std::move(*leidos)) : requisitos::requisitos_steam(*appid)) {
             f.minimo = r->minimo;
             f.recomendado = r->recomendado;
         } else {

@@ -188,14 +188,16 @@ std::optional<JuegoTienda> juego_microsoft(const Json& producto) {
 }
 
 Resultado<RespuestaMicrosoft> leer_microsoft(std::string_view cuerpo) {
-    auto j = nucleo::json::analizar(cuerpo);
+    auto j = leer_respuesta("Microsoft Store", cuerpo);
     if (!j) return j.error();
     const auto* canales = valor_json(*j, {"channels"});
     if (!canales || !canales->is_object() || canales->empty()) return fallo(error_tienda("Microsoft Store"));
     const auto& canal = canales->begin().value();
     RespuestaMicrosoft r;
     if (auto total = entero_json(canal, {"totalItems"}); total && *total > 0) r.total = static_cast<std::uint64_t>(*total);
-    if (const auto* productos = valor_json(*j, {"productSummaries"}); productos && productos->is_array())
+    const auto* productos = valor_json(*j, {"productSummaries"});
+    if (productos && !productos->is_null() && !productos->is_array()) return respuesta_ilegible("Microsoft Store", "productSummaries no es una lista");
+    if (productos && productos->is_array())
         for (const auto& p : *productos)
             if (auto g = juego_microsoft(p)) r.juegos.push_back(std::move(*g));
     if (auto token = texto_json(canal, {"encodedCT"}); token && !token->empty()) r.siguiente = std::move(token);

@@ -165,6 +165,24 @@ std::string error_tienda(std::string_view tienda) {
     return idioma::traducir("No se ha podido hablar con {tienda}", {{"tienda", tienda}});
 }
 
+namespace {
+constexpr std::string_view kIlegible = "{tienda} ha respondido algo que no se entiende";
+}
+
+nucleo::Fallo respuesta_ilegible(std::string_view tienda, std::string_view detalle) {
+    nucleo::diag("shopvyr", "respuesta de {} ilegible: {}", tienda, detalle);
+    return nucleo::fallo_traducible(std::string(kIlegible), {{"tienda", std::string(tienda)}});
+}
+
+bool es_ilegible(const nucleo::Fallo& f) { return f.plantilla == kIlegible; }
+
+nucleo::Resultado<Json> leer_respuesta(std::string_view tienda, std::string_view cuerpo) {
+    auto j = nucleo::json::analizar(cuerpo);
+    if (!j) return respuesta_ilegible(tienda, j.mensaje());
+    if (!j->is_object()) return respuesta_ilegible(tienda, "no es un objeto");
+    return j;
+}
+
 std::optional<std::string> texto_json(const Json& valor, std::span<const std::string_view> ruta) {
     const Json* v = bajar(valor, ruta);
     if (!v || !v->is_string()) return std::nullopt;

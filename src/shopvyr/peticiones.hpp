@@ -93,6 +93,12 @@ nucleo::Resultado<nucleo::http::Respuesta> pedir(const nucleo::http::Peticion& p
 
 // "No se ha podido hablar con {tienda}" in the interface language.
 std::string error_tienda(std::string_view tienda);
+// A store that answered with what cannot be read (not JSON, too deep, a key of the wrong type): it
+// did answer, so its sentence says so, and the search names it apart from the ones that did not.
+nucleo::Fallo respuesta_ilegible(std::string_view tienda, std::string_view detalle);
+bool es_ilegible(const nucleo::Fallo& f);
+// The answer's JSON, or a store's unreadable answer.
+nucleo::Resultado<Json> leer_respuesta(std::string_view tienda, std::string_view cuerpo);
 
 // Values at a path of object keys: a string copied; a whole number that fits 64 signed bits, or a
 // string holding one with an optional sign. Anything else: nothing.

@@ -154,11 +154,13 @@ Resultado<PaginaTienda> buscar_steam(Estado& e, const Filtros& f, std::uint32_t 
         return fallo(error_tienda("Steam"));
     }
     pais_de_cookies(e, *r);
-    auto j = nucleo::json::analizar(r->cuerpo);
+    auto j = leer_respuesta("Steam", r->cuerpo);
     if (!j) return j.error();
     PaginaTienda pagina_tienda;
     if (auto total = entero_json(*j, {"total_count"}); total && *total > 0)
         pagina_tienda.total = static_cast<std::uint64_t>(*total);
+    if (auto it = j->find("results_html"); it != j->end() && !it->is_null() && !it->is_string())
+        return respuesta_ilegible("Steam", "results_html no es un texto");
     const auto html = texto_json(*j, {"results_html"}).value_or("");
     const auto ids = ids_de_html(html);
     auto juegos = juegos_steam(e, ids);

@@ -6,7 +6,11 @@
 
 #include <fmt/core.h>
 
+#include <sodium.h>
+
+#include "contribuir_config.hpp"
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/hex.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
@@ -33,6 +37,8 @@ constexpr auto kTotal = std::chrono::minutes(2);
 constexpr int kRedirecciones = 5;
 // An insert's answer is a status and at most an error text: nothing larger is read.
 constexpr std::size_t kMaxRespuestaInsercion = 8u << 20;
+// A public row (the free-games feed, the remote settings) is a few hundred kilobytes at most.
+constexpr std::size_t kMaxRespuestaPublica = 8u << 20;
 
 std::string variable_o(const char* nombre, const char* compilada) {
     if (auto v = plataforma::entorno()->variable(nombre); v && !v->empty()) return *v;
@@ -116,6 +122,7 @@ Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_
     p.tiempo_conexion = kConexion;
     p.tiempo_total = kTotal;
     p.redirecciones = kRedirecciones;
+    p.tamano_maximo = kMaxRespuestaPublica;
     auto r = http::enviar(p);
     if (!r) return nucleo::fallo("red: " + r.mensaje());
     if (r->estado >= 400) return nucleo::fallo(fmt::format("respuesta {}", r->estado));
@@ -247,18 +254,36 @@ Resultado<void> guardar_ajustes(Estado& e, const Ajustes& a) {
 BloqueoInstalacion::BloqueoInstalacion(Estado& e) : e_(e) { e_.instalacion.lock(); }
 BloqueoInstalacion::~BloqueoInstalacion() { e_.instalacion.unlock(); }
 
-std::string instalacion(Estado& e) {
+namespace {
+std::string instalacion_hecha(Estado& e, bool solo_con_envio) {
     auto a = ajustes(e);
     if (!a.instalacion.empty()) return a.instalacion;
-    // No identifier exists until the user has allowed sending.
-    if (!a.activado) return {};
+    if (solo_con_envio && !a.activado) return {};
     BloqueoInstalacion b(e);
     a = ajustes(e);
-    if (a.instalacion.empty() && a.activado) {
+    if (a.instalacion.empty() && (a.activado || !solo_con_envio)) {
         a.instalacion = nucleo::hex_aleatorio(16);
         if (auto r = guardar_ajustes(e, a); !r) nucleo::diag("supabase", "identificador de instalación: {}", r.mensaje());
     }
     return a.instalacion;
+}
+}  // namespace
+
+// No identifier is made for what the sending switch governs until the user has allowed sending.
+std::string instalacion(Estado& e) { return instalacion_hecha(e, true); }
+
+std::string instalacion_tablero(Estado& e) { return instalacion_hecha(e, false); }
+
+std::string instalacion_enviada(std::string_view instalacion) {
+    nucleo::iniciar_sodium();
+    const std::string_view llave = kClaveHuellasContribucion;
+    const std::string mensaje = "instalacion\n" + std::string(instalacion);
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state estado;
+    crypto_auth_hmacsha256_init(&estado, reinterpret_cast<const unsigned char*>(llave.data()), llave.size());
+    crypto_auth_hmacsha256_update(&estado, reinterpret_cast<const unsigned char*>(mensaje.data()), mensaje.size());
+    crypto_auth_hmacsha256_final(&estado, mac);
+    return nucleo::a_hex(std::string_view(reinterpret_cast<const char*>(mac), sizeof mac));
 }
 
 std::string motivo_corto(std::string_view m) {

@@ -135,6 +135,14 @@ private:
 // off, an installation that never had one gets an empty text. One that cannot be stored is
 // logged and still used for this run.
 std::string instalacion(Estado& e);
+// The identifier as the boards the user posts on know them, whatever the sending switch says:
+// there it is the user's credential (their posts, votes and nickname), not a measurement, so it is
+// made and stored the first time a board asks.
+std::string instalacion_tablero(Estado& e);
+// What a record sent to the backend's shared table carries instead of the identifier: a keyed
+// one-way hash, the same for every record of one installation, from which the identifier (the
+// fixes board's credential) cannot be had back.
+std::string instalacion_enviada(std::string_view instalacion);
 EstadoEnvio estado_envio(Estado& e);
 
 // Sets the sending switch; switching on gives the installation its identifier. The switch holds

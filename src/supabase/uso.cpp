@@ -9,6 +9,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
 #include "supabase/supabase.hpp"
 
 namespace uso {
@@ -43,12 +44,14 @@ void pasada(supabase::Estado& e, const std::string& version) {
     registro["format"] = "vornelle.uso";
     registro["v"] = 1;
     registro["id"] = nucleo::nuevo_uuid();
-    registro["installation"] = instalacion;
+    // The form the contribution envelopes in the same table carry: rows of one installation
+    // still meet, and the board's credential never leaves in the clear.
+    registro["installation"] = supabase::instalacion_enviada(instalacion);
     registro["day"] = hoy;
     registro["version"] = version;
     // This build never runs as a store package.
     registro["origin"] = "web";
-    registro["system"] = "windows";
+    registro["system"] = plataforma::entorno()->sistema();
     auto r = supabase::enviar_envio(registro);
     if (!r) {
         nucleo::diag("uso", "{}", r.mensaje());

@@ -28,7 +28,8 @@ struct Equipo {
     std::string ip;
     std::uint16_t puerto = 0;
     // SHA-256 (lower-case hex) of the certificate it showed on the first cast that worked; empty
-    // until then, and again once the user chooses a device from a new search.
+    // until then. Kept for as long as this is the saved device, whatever record a page sends,
+    // until the user picks the device again from a new search.
     std::string huella;
     bool operator==(const Equipo&) const = default;
 };

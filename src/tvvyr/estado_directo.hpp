@@ -59,12 +59,19 @@ struct EstadoDirecto {
     std::condition_variable aviso;
 };
 
-// Wakes every reader of the store: a new piece, an error, the end of the stream or a stop.
-inline void avisar(EstadoDirecto& e) {
-    { std::lock_guard l(e.cerrojo); }
+// Wakes every reader after a change made under `cerrojo`, once it has been let go: a reader that
+// looked before the change is then already waiting, or looks again after it.
+inline void despertar_lectores(EstadoDirecto& e) {
     e.despertar.fetch_add(1);
     e.despertar.notify_all();
     e.aviso.notify_all();
+}
+
+// Wakes every reader of the store: a new piece, an error, the end of the stream or a stop. The
+// empty turn of the lock orders a change made outside it (a stop flag) before the wake-up.
+inline void avisar(EstadoDirecto& e) {
+    { std::lock_guard l(e.cerrojo); }
+    despertar_lectores(e);
 }
 
 }  // namespace tvvyr::web

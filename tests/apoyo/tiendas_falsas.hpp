@@ -42,6 +42,7 @@ struct TiendaFalsa {
     int estado = 200;
     std::chrono::milliseconds demora{0};
     std::optional<std::string> siguiente;  // the Microsoft Store's continuation token
+    std::optional<std::string> cuerpo;     // answered as it stands, in place of the games' answer
 };
 
 class TiendasFalsas {
@@ -196,7 +197,8 @@ private:
             auto it = texto ? gog_por_texto_.find(*texto) : gog_por_texto_.end();
             t = it != gog_por_texto_.end() ? it->second : tiendas_.at(clave);
         }
-        RespuestaFalsa r{t.estado, {{"Content-Type", "application/json"}}, t.estado == 200 ? nucleo::json::escribir(cuerpo(t)) : "{}"};
+        RespuestaFalsa r{t.estado, {{"Content-Type", "application/json"}},
+                         t.cuerpo ? *t.cuerpo : t.estado == 200 ? nucleo::json::escribir(cuerpo(t)) : "{}"};
         r.demora = t.demora;
         return r;
     }

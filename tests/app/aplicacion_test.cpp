@@ -658,6 +658,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // The feed is empty on this fresh machine, so no entry can be opened or marked;
         // tests/app/lootvyr_test.cpp does both on a feed from a fake backend.
         "lootvyr_abrir", "lootvyr_marcar",
+        // No backend answers here, so the refresh says the list could not be renewed;
+        // tests/app/lootvyr_comandos_test.cpp refreshes from a fake backend.
+        "lootvyr_actualizar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

@@ -16,6 +16,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "supabase/supabase.hpp"
 #include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -75,23 +76,27 @@ TEST_F(ComunidadEmuvyr, los_seis_comandos_por_el_despachador) {
     tablon.responder("POST", "/rest/v1/rpc/fix_yo", 200, R"({"apodo":"Ana"})");
 
     const Json vista = ok("emuvyr_comunidad_juego", {{"id", exacto.id}});
+    // The board knows this installation whatever the sending switch says (it is off here).
+    const std::string yo = supabase::instalacion_tablero((**a).supabase());
+    ASSERT_EQ(yo.size(), 32u);
+    auto con_yo = [&](std::string s) { return s.replace(s.find(R"("p_inst":"")"), 11, R"("p_inst":")" + yo + "\""); };
     EXPECT_EQ(vista["reconocido"], true);
     EXPECT_EQ(vista["opiniones"][0]["ajustes"], "<b>x</b>");
     EXPECT_EQ(vista["emuladores"], Json::parse(R"([{"id":"mesen","nombre":"Mesen","nucleo":null,"version":"0.9"}])"));
-    EXPECT_EQ(cuerpos("emu_juego").at(0), R"({"p_inst":"","p_juego":"nes:h:abc"})");
+    EXPECT_EQ(cuerpos("emu_juego").at(0), con_yo(R"({"p_inst":"","p_juego":"nes:h:abc"})"));
 
     EXPECT_EQ(ok("emuvyr_comunidad_opinar", {{"id", exacto.id}, {"emulador", "mesen"}, {"va", 9}, {"ajustes", "Vulkan"}, {"idioma", "es"}}),
               Json::parse(R"({"id":8})"));
     EXPECT_EQ(cuerpos("emu_informe").at(0),
-              R"({"p_inst":"","p_juego":"nes:h:abc","p_consola":"nes","p_emulador":"mesen","p_nucleo":"","p_version":"0.9",)"
-              R"j("p_va":4,"p_ajustes":"Vulkan","p_idioma":"es","p_gpu":null,"p_cpu":null,"p_region":"usa","p_nombre":"Aventura (USA)"})j");
+              con_yo(R"({"p_inst":"","p_juego":"nes:h:abc","p_consola":"nes","p_emulador":"mesen","p_nucleo":"","p_version":"0.9",)"
+                     R"j("p_va":4,"p_ajustes":"Vulkan","p_idioma":"es","p_gpu":null,"p_cpu":null,"p_region":"usa","p_nombre":"Aventura (USA)"})j"));
     EXPECT_EQ(ok("emuvyr_comunidad_votar", {{"informe", 7}, {"si", true}}), Json(3));
     EXPECT_TRUE(ok("emuvyr_comunidad_borrar", {{"informe", 7}}).is_null());
     EXPECT_EQ(ok("emuvyr_comunidad_traducir", {{"informe", 7}, {"idioma", "en"}})["texto"], "hi");
     const Json inicio = ok("emuvyr_comunidad_inicio");
     EXPECT_EQ(nucleo::json::escribir(inicio),
               R"({"juegos":{"emuvyr:nes:000000000001":{"n":2,"mejor":"mesen","media":3.5}},"apodo":"Ana","conectado":true})");
-    EXPECT_EQ(cuerpos("emu_resumen").at(0), R"({"p_inst":"","p_juegos":["nes:h:abc","nes:n:otro"]})");
+    EXPECT_EQ(cuerpos("emu_resumen").at(0), con_yo(R"({"p_inst":"","p_juegos":["nes:h:abc","nes:n:otro"]})"));
     EXPECT_EQ(tablon.peticiones().at(0).cabecera("apikey"), "clave_del_tablon");
 
     // A game the library does not hold, an emulator that cannot open it, a board error.

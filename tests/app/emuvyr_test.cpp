@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 #include <cstdlib>
 
 #include "apoyo/aplicacion.hpp"
@@ -146,7 +147,7 @@ TEST_F(EmuladoresEmuvyr, estado_con_cartuchos_un_iso_y_un_rom_comprimido) {
     const Json e = ok("emuvyr_estado", {{"buscar", true}});
     std::vector<std::string> claves;
     for (const auto& [k, _] : e.items()) claves.push_back(k);
-    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador", "perdidas"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador", "juegos_sin_emulador", "perdidas"}));
     EXPECT_EQ(e["perdidas"], Json::array({perdida}));
     // One folder: its listing order is the file system's.
     ASSERT_EQ(e["instalados"].size(), 2u);
@@ -170,6 +171,10 @@ TEST_F(EmuladoresEmuvyr, estado_con_cartuchos_un_iso_y_un_rom_comprimido) {
     EXPECT_EQ(consola(e, "gc_wii")["juegos"], 1);
     EXPECT_EQ(consola(e, "megadrive")["juegos"], 1);
     EXPECT_EQ(e["sin_emulador"], 2);  // the disc and the Mega Drive game
+    // Both are listed too, by path and console, for the page to show beside the playable ones.
+    std::set<std::pair<std::string, std::string>> sin;
+    for (const auto& s : e["juegos_sin_emulador"]) sin.emplace(fs::path(s["ruta"].get<std::string>()).filename().string(), s["consola"]);
+    EXPECT_EQ(sin, (std::set<std::pair<std::string, std::string>>{{"Disco.iso", "gc_wii"}, {"Sonic.zip", "megadrive"}}));
     ASSERT_EQ(e["conocidos"].size(), 11u);
     EXPECT_EQ(e["conocidos"][0]["consolas"].size(), 15u);
     EXPECT_EQ(e["conocidos"][10]["web"], Json(nullptr));
@@ -418,6 +423,40 @@ TEST_F(EmuladoresEmuvyr, regiones_de_los_juegos_emulados_de_la_biblioteca) {
     EXPECT_EQ(r[por_archivo["Super Mario World (USA).sfc"]], "usa");
     EXPECT_EQ(r[por_archivo["Tetris (Europe) (En,Fr).gb"]], "eur");
     EXPECT_EQ(r[por_archivo["Sin region.sfc"]], Json(nullptr));
+}
+
+// A console folder renamed inside the games folder (as a player tidies it) keeps its game: a scan
+// finds it as the same game, and Play starts it from its new place.
+TEST_F(EmuladoresEmuvyr, una_carpeta_renombrada_conserva_su_juego_y_se_juega_desde_su_sitio_nuevo) {
+    apoyo::escribir(juegos / "nes/Prueba (USA).nes", "NES\x1a" + std::string(16400, '\0'));
+    apoyo::escribir(m.raiz() / "usr/bin/retroarch", "\x7f" "ELF");
+    apoyo::escribir(m.raiz() / "usr/lib/libretro/nestopia_libretro.so", "");
+    fs::create_directories(datos);
+    apoyo::escribir(datos / "emuvyr.json", R"({"carpetas":[")" + juegos.string() + R"("]})");
+    m.procesos().al_iniciar([](const plataforma::Orden&) -> std::optional<plataforma::Pid> { return 4242; });
+    arrancar();
+    auto emulados = [&] {
+        std::vector<Json> r;
+        for (const auto& j : ok("listar_juegos"))
+            if (j["tienda"] == "emuvyr") r.push_back(j);
+        return r;
+    };
+    const auto antes = emulados();
+    ASSERT_EQ(antes.size(), 1u);
+    const std::string id = antes[0]["id"];
+
+    fs::rename(juegos / "nes", juegos / "Nintendo NES");
+    const fs::path nuevo = juegos / "Nintendo NES/Prueba (USA).nes";
+    // Played before any refresh: started from the new place.
+    ok("lanzar_juego", {{"id", id}});
+    ASSERT_EQ(m.procesos().iniciados().size(), 1u);
+    const auto args = m.procesos().iniciados()[0].argumentos;
+    EXPECT_NE(std::find(args.begin(), args.end(), nuevo.string()), args.end()) << ::testing::PrintToString(args);
+    // And the library lists it there, under the same id.
+    const auto despues = emulados();
+    ASSERT_EQ(despues.size(), 1u);
+    EXPECT_EQ(despues[0]["id"], id);
+    EXPECT_EQ(despues[0]["id_tienda"], nuevo.string());
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ TEST_F(KickArranque, entrar_guardar_la_clave_y_salir_por_los_comandos) {
 
 // Six visitors that never finish their request used to hold the real redirect 5 s each; now they
 // are read beside it, and each is closed unanswered once its own 5 s pass.
+// Kick refusing the code leaves the browser on a failure in the program's words, in the user's
+// language, and the card says the same; a stream key Kick does not give still leaves the account in.
+TEST_F(KickArranque, el_navegador_dice_lo_que_el_programa_decidio) {
+    idioma::poner_idioma("en");
+    kick.cambiar([](apoyo::KickFalso& k) { k.estado_token = 400; });
+    Json e = ok("replay_directo_kick_entrar");
+    auto pagina = apoyo::visitar(puerto, "/kick?code=c&state=" + apoyo::KickFalso::parametro(e["enlace"], "state"));
+    EXPECT_EQ(pagina.find(idioma::traducir("Sesión iniciada con Kick")), std::string::npos) << pagina;
+    EXPECT_NE(pagina.find(idioma::traducir("No se ha podido iniciar sesión con Kick")), std::string::npos) << pagina;
+    EXPECT_NE(pagina.find("Kick did not grant access."), std::string::npos) << pagina;
+    EXPECT_EQ(ok("replay_directo_kick")["error"], "Kick did not grant access.");
+    EXPECT_EQ(ok("replay_directo_kick")["estado"], "fuera");
+}
+
 TEST_F(KickArranque, los_visitantes_lentos_no_retienen_la_vuelta_del_navegador) {
     ok("replay_directo_kick_entrar");
     const std::string estado = apoyo::KickFalso::parametro(maquina.acciones().pedidas().back().objetivo, "state");

@@ -117,11 +117,50 @@ TEST_F(LootvyrComandos, el_feed_la_lista_los_avisos_y_las_marcas) {
     EXPECT_EQ(llamar("lootvyr_lista_vieja"), nullptr);
 
     EXPECT_EQ(error("lootvyr_marcar", {{"carpeta", "gog-nada"}, {"obtenido", true}}), "Esta oferta ya no está");
-    // A failed fetch keeps the feed that was stored.
-    const auto antes = apoyo::leer(gratis() / "lista.json");
-    backend.prefijo("GET", "/rest/v1/publico", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{500, {}, "x"}; });
+}
+
+// A refresh whose answer cannot be had or read is refused with the user's sentence, in the
+// language of the moment, and the stored list stays, its date given for the page to show.
+TEST_F(LootvyrComandos, un_refresco_fallido_se_dice_y_conserva_la_lista_con_su_fecha) {
+    oferta("gp:uno", "Uno", "GOG", "https://gog.example/uno");
     llamar("lootvyr_actualizar");
-    EXPECT_EQ(apoyo::leer(gratis() / "lista.json"), antes);
+    EXPECT_EQ(llamar("lootvyr_lista_vieja"), nullptr);
+    const auto antes = apoyo::leer(gratis() / "lista.json");
+    const auto fecha = nucleo::reloj::segundos_utc();
+    idioma::poner_idioma("en");
+    struct Caso {
+        const char* nombre;
+        int estado;
+        std::string cuerpo;
+    };
+    const std::vector<Caso> casos = {
+        {"error del servidor", 500, "x"},
+        {"anidado sin fin", 200, std::string(100000, '[') + std::string(100000, ']')},
+        {"JSON cortado", 200, R"([{"datos":{"ofertas":[{"id":"gp:d)"},
+        {"40 MB", 200, "[" + std::string(40u << 20, ' ') + "]"},
+        {"sin ofertas", 200, R"([{"datos":{"otra":1}}])"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        backend.prefijo("GET", "/rest/v1/publico", [&c](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{c.estado, {}, c.cuerpo}; });
+        EXPECT_EQ(error("lootvyr_actualizar", Json::object()),
+                  "The list of free games couldn't be refreshed. You're still seeing the last one that came in.");
+        EXPECT_EQ(apoyo::leer(gratis() / "lista.json"), antes);
+        ASSERT_EQ(llamar("lootvyr_lista").size(), 1u);
+        const auto vieja = llamar("lootvyr_lista_vieja");
+        ASSERT_TRUE(vieja.is_object()) << vieja;
+        EXPECT_NEAR(vieja["actualizado"].get<std::int64_t>(), fecha, 2);
+        EXPECT_FALSE(vieja["vieja"].get<bool>());
+        EXPECT_TRUE(vieja["fallida"].get<bool>());
+    }
+    idioma::poner_idioma("es");
+    backend.prefijo("GET", "/rest/v1/publico", [this](const apoyo::PeticionRecibida& p) {
+        if (p.consulta.find("clave=eq.gratis") == std::string::npos) return apoyo::RespuestaFalsa{200, {}, "[]"};
+        Json fila = {{"datos", {{"ofertas", ofertas}, {"actualizado", rfc3339(nucleo::reloj::segundos_utc())}}}};
+        return apoyo::RespuestaFalsa{200, {{"Content-Type", "application/json"}}, Json::array({fila}).dump()};
+    });
+    llamar("lootvyr_actualizar");
+    EXPECT_EQ(llamar("lootvyr_lista_vieja"), nullptr);
 }
 
 // As the desktop receives it: the notice of a new entry reaches the session bus's notification

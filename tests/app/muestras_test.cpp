@@ -1461,6 +1461,11 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         maquina.variable("KESTRUN_TS_PUERTO", std::to_string(teamspeak.puerto()));
         apoyo::ServidorHttp backend;
         backend.prefijo("POST", "/rest/v1/", [](const apoyo::PeticionRecibida&) { return apoyo::RespuestaFalsa{201, {}, ""}; });
+        // The free-games feed: a list with no entry, so the page's refresh renews it.
+        backend.prefijo("GET", "/rest/v1/publico", [](const apoyo::PeticionRecibida& p) {
+            if (p.consulta.find("clave=eq.gratis") == std::string::npos) return apoyo::RespuestaFalsa{404, {}, ""};
+            return apoyo::RespuestaFalsa{200, {}, R"([{"datos":{"ofertas":[],"actualizado":"2026-12-01T00:00:00Z"}}])"};
+        });
         maquina.variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
         // The store's data of Dota 2, and of no other game.
         apoyo::TiendaSteamFalsa tienda;

@@ -98,7 +98,8 @@ TEST(ShopvyrBuscar, las_cuatro_tiendas_con_la_biblioteca_y_el_feed) {
     EXPECT_EQ(b["topes"], Json::array({5, 10, 20, 40}));
     std::vector<std::string> miembros;
     for (const auto& [k, v] : b.items()) miembros.push_back(k);
-    EXPECT_EQ(miembros, (std::vector<std::string>{"juegos", "total", "mas", "fallos", "moneda", "topes"}));
+    EXPECT_EQ(miembros, (std::vector<std::string>{"juegos", "total", "mas", "fallos", "ilegibles", "moneda", "topes"}));
+    EXPECT_EQ(b["ilegibles"], Json::array());
 
     // Bad arguments never reach a store.
     const auto antes = t.servidor.cuantas();
@@ -112,7 +113,35 @@ TEST(ShopvyrBuscar, las_cuatro_tiendas_con_la_biblioteca_y_el_feed) {
     t.fijar("epic", {{}, 0, 500});
     r = a.despachar("shopvyr_buscar", {{"tienda", "todas"}, {"filtros", Json::object()}, {"pagina", 0}});
     EXPECT_FALSE(r.exito);
-    EXPECT_EQ(r.error, "No se ha podido hablar con las tiendas");
+    EXPECT_EQ(r.error, "No se ha podido hablar con las tiendas. Mira tu conexión e inténtalo otra vez.");
+
+    // A store that answers what cannot be read is named as such, and when none can be read the
+    // words do not blame the connection.
+    // Each store's answer with a list of the wrong type where its games belong.
+    const std::pair<const char*, const char*> garabatos[] = {
+        {"steam", R"({"total_count":3,"results_html":5})"},
+        {"gog", R"({"productCount":2,"products":{"a":1}})"},
+        {"epic", R"({"data":{"Catalog":{"searchStore":{"elements":{"a":1}}}}})"},
+        {"xbox", R"({"channels":{"c":{}},"productSummaries":{"a":1}})"},
+    };
+    auto garabato = [&](const char* tienda) {
+        apoyo::TiendaFalsa f;
+        for (const auto& [t, cuerpo] : garabatos)
+            if (std::string_view(t) == tienda) f.cuerpo = cuerpo;
+        return f;
+    };
+    t.fijar("gog", garabato("gog"));
+    t.fijar("steam", {{{"Lo Tengo"}}, 1});
+    r = a.despachar("shopvyr_buscar", {{"tienda", "todas"}, {"filtros", Json::object()}, {"pagina", 0}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ((*nucleo::json::analizar(r.json))["ilegibles"], Json::array({"GOG"}));
+    for (const char* tienda : {"steam", "epic", "xbox"}) t.fijar(tienda, garabato(tienda));
+    r = a.despachar("shopvyr_buscar", {{"tienda", "todas"}, {"filtros", Json::object()}, {"pagina", 0}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "Las tiendas han respondido algo que no se entiende. Inténtalo más tarde.");
+    r = a.despachar("shopvyr_buscar", {{"tienda", "gog"}, {"filtros", Json::object()}, {"pagina", 0}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "GOG ha respondido algo que no se entiende");
 }
 
 TEST(ShopvyrAbrir, el_enlace_llega_como_un_argumento_al_abridor) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
@@ -125,7 +126,7 @@ TEST_F(TvWebArranque, empezar_guarda_un_codigo_de_seis_cifras_y_sirve_en_el_prim
     EXPECT_EQ(codigo.find_first_not_of("0123456789"), std::string::npos);
     EXPECT_EQ(e["activa"], true);
     EXPECT_EQ(e["puerto"], base);
-    EXPECT_EQ(e["puerto_cambiado"], base != 8765);
+    EXPECT_EQ(e["puerto_cambiado"], false) << "the port asked for was free";
     EXPECT_EQ(e["calidad"], "media");
     EXPECT_EQ(e["sonido"], true);
     EXPECT_EQ(e["lista"], false);
@@ -267,7 +268,8 @@ TEST_F(TvWebArranque, diez_codigos_malos_por_direccion_y_treinta_en_total) {
     // Thirty in all: every TV is refused, the right code too, and the page says why.
     EXPECT_EQ(estado_de(pedir("/" + codigo + "/info", "127.0.0.5")), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(llamar("tvvyr_web_estado")["error"],
-              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie. Para y vuelve a empezar."));
+              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie durante 10 minutos, y después pide un "
+                                 "código nuevo. Para no esperar, para y vuelve a empezar."));
 
     // Starting again (a new code) lets TVs in again.
     llamar("tvvyr_web_codigo");
@@ -336,15 +338,22 @@ TEST_F(TvWebArranque, los_espectadores_son_los_de_los_ultimos_cinco_segundos) {
 
 TEST_F(TvWebArranque, la_conexion_33_se_cierra_al_momento) {
     empezar();
+    // Four TVs served under the code, each within its share of eight.
+    for (int d = 1; d <= 4; ++d)
+        ASSERT_EQ(estado_de(pedir("/" + codigo + "/info", fmt::format("127.0.0.{}", d).c_str())), "HTTP/1.1 200 OK");
+    // Those connections' slots are given back once the server has seen them close.
+    auto& c = *(*a)->tv_web().servidor->compartido;
+    for (int i = 0; i < 500 && c.conexiones.load() != 0; ++i) std::this_thread::sleep_for(10ms);
     std::vector<std::unique_ptr<apoyo::Conexion>> abiertas;
-    for (int i = 0; i < 32; ++i) {
-        abiertas.push_back(std::make_unique<apoyo::Conexion>(base));
-        ASSERT_TRUE(abiertas.back()->conectada());
-    }
+    for (int d = 1; d <= 4; ++d)
+        for (std::uint32_t i = 0; i < tvvyr::web::kConexionesPorDireccion; ++i) {
+            abiertas.push_back(std::make_unique<apoyo::Conexion>(base, fmt::format("127.0.0.{}", d).c_str()));
+            ASSERT_TRUE(abiertas.back()->conectada());
+        }
     // Each of them is served once asked; the server has counted all 32 by then.
     abiertas.back()->enviar(fmt::format("GET /{}/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", codigo));
     ASSERT_TRUE(abiertas.back()->respuesta());
-    apoyo::Conexion otra(base);
+    apoyo::Conexion otra(base, "127.0.0.5");
     ASSERT_TRUE(otra.conectada());
     otra.enviar("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_TRUE(otra.cerrada());

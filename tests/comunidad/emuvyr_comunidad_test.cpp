@@ -319,7 +319,8 @@ TEST_F(Tablon, resumen_sin_juegos_y_apodo_local) {
     // A local nickname the board does not know yet is registered.
     usuario->apodo = "Ana M";
     EXPECT_EQ(c::resumen(v, {})["apodo"], "Ana_M");
-    EXPECT_EQ(cuerpos("fix_apodo"), std::vector<string>{R"({"p_inst":"","p_apodo":"Ana M"})"});
+    // The board's own call carries the board's identity, which sharing nothing does not take away.
+    EXPECT_EQ(cuerpos("fix_apodo"), std::vector<string>{R"({"p_inst":")" + supabase::instalacion_tablero(*envio) + R"(","p_apodo":"Ana M"})"});
     responder("fix_apodo", 400, R"({"message":"apodo ocupado"})");
     EXPECT_TRUE(c::resumen(v, {})["apodo"].is_null());
 }

@@ -65,6 +65,19 @@ TEST(Sello, bloques_del_flujo) {
     EXPECT_EQ(s, esperado.substr(0, 70));
 }
 
+TEST(Sello, flujo_fijado_por_un_calculo_ajeno) {
+    // Worked out apart from this code, with Python's hmac module: 100 bytes i*7 enciphered towards
+    // the phone, so four pads (the last one cut short) over a non-zero body.
+    const std::string llave = movil::llave_de("00112233445566778899aabbccddeeff");
+    ASSERT_EQ(llave, "0b1e844c1d4bc0ad9a4d66e867db34b90e7006767f2f37185dc57f3ab8c8c8dd");
+    std::string s;
+    for (std::size_t i = 0; i < 100; ++i) s.push_back(static_cast<char>(i * 7));
+    movil::flujo(llave, 'r', "0011223344556677", s);
+    EXPECT_EQ(movil::a_hex(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())),
+              "ba3c984735114b9b64e7c2d927c5a9bd5468c2af0cf04fa6eb8af83d228b5483ef1a9fed983395b22e643e81acad7caaee99be75"
+              "27da1193a10f3875e1b0e3767c88ae52c8f9e1b586fbe164bdee3a5f44677f63ef3dbc2b46e0910da5aeee24fa675b06");
+}
+
 TEST(Sello, marcas_de_respuesta_y_pagina) {
     const std::string llave = movil::llave_de("00000000000000000000000000000000");
     auto k = movil::hmac_sha256(llave, {movil::kPrefijo, "respuesta"});

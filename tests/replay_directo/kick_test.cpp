@@ -278,9 +278,13 @@ TEST_F(Kick, el_icono_y_la_vuelta_sin_codigo_reciben_404_y_un_estado_ajeno_no_ac
     EXPECT_EQ(falso.peticiones("/intercambio/token").size(), 1u);
 }
 
+// The browser's page says what the program decided, in the words the application shows: it is
+// left on a failure when the exchange is refused, never on "Sesión iniciada con Kick".
 TEST_F(Kick, rechazar_el_permiso_y_un_intercambio_fallido_se_dicen_y_no_guardan_nada) {
     auto estado = apoyo::KickFalso::parametro(empezar(), "state");
-    apoyo::visitar(puerto, "/kick?error=access_denied&state=" + estado);
+    auto pagina = apoyo::visitar(puerto, "/kick?error=access_denied&state=" + estado);
+    EXPECT_NE(pagina.find("No se ha podido iniciar sesión con Kick"), std::string::npos) << pagina;
+    EXPECT_NE(pagina.find("Has rechazado el permiso en Kick."), std::string::npos) << pagina;
     // The account is out before the attempt began too: the refusal's text says this one ended.
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !kick::cargar_cuenta(ses()).error.empty(); }, 20s));
     EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera");
@@ -289,7 +293,10 @@ TEST_F(Kick, rechazar_el_permiso_y_un_intercambio_fallido_se_dicen_y_no_guardan_
     falso.cambiar([](apoyo::KickFalso& k) { k.estado_token = 400; });
     estado = apoyo::KickFalso::parametro(empezar(), "state");
     EXPECT_EQ(kick::cargar_cuenta(ses()).error, "") << "a new start empties the status text";
-    apoyo::visitar(puerto, "/kick?code=c&state=" + estado);
+    pagina = apoyo::visitar(puerto, "/kick?code=c&state=" + estado);
+    EXPECT_EQ(pagina.find("Sesión iniciada con Kick"), std::string::npos) << pagina;
+    EXPECT_NE(pagina.find("No se ha podido iniciar sesión con Kick"), std::string::npos) << pagina;
+    EXPECT_NE(pagina.find("Kick no ha dado acceso."), std::string::npos) << pagina;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return kick::cargar_cuenta(ses()).error == "Kick no ha dado acceso."; }, 20s));
     EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera");
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
@@ -342,7 +349,9 @@ TEST_F(Kick, un_puerto_cuyo_ipv6_tiene_otro_programa_no_se_usa) {
     EXPECT_EQ(apoyo::visitar(puerto, "/favicon.ico"), "") << "nothing of ours listens on IPv4 either";
 }
 
-TEST_F(Kick, una_vuelta_tras_cancelar_ve_la_pagina_de_exito_pero_no_guarda_nada) {
+// A browser coming back after the user cancelled is answered, and told it is not signed in: the
+// program takes nothing from it.
+TEST_F(Kick, una_vuelta_tras_cancelar_no_dice_exito_ni_guarda_nada) {
     const auto estado = apoyo::KickFalso::parametro(empezar(), "state");
     // The browser's request is half sent when the user cancels: the listener is reading it.
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -363,7 +372,8 @@ TEST_F(Kick, una_vuelta_tras_cancelar_ve_la_pagina_de_exito_pero_no_guarda_nada)
     char b[4096];
     for (ssize_t n; (n = ::recv(s, b, sizeof b, 0)) > 0;) pagina.append(b, static_cast<std::size_t>(n));
     ::close(s);
-    EXPECT_NE(pagina.find("Sesión iniciada con Kick"), std::string::npos) << pagina;
+    EXPECT_EQ(pagina.find("Sesión iniciada con Kick"), std::string::npos) << pagina;
+    EXPECT_NE(pagina.find("No se ha podido iniciar sesión con Kick"), std::string::npos) << pagina;
     EXPECT_TRUE(falso.peticiones("/intercambio/token").empty());
     EXPECT_FALSE(fs::exists(datos / "replayvyr_kick.json"));
     EXPECT_EQ(kick::cargar_cuenta(ses()).estado, "fuera");

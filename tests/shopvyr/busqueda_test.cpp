@@ -112,17 +112,54 @@ TEST_F(Busqueda, tiendas_que_no_contestan) {
     t.fijar("xbox", {{}, 0, 500});
     r = buscar("todas");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), "No se ha podido hablar con las tiendas");
+    EXPECT_EQ(r.mensaje(), "No se ha podido hablar con las tiendas. Mira tu conexión e inténtalo otra vez.");
     idioma::poner_idioma("en");
     r = buscar("");
     idioma::poner_idioma("es");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), "Couldn't reach the stores");
+    EXPECT_EQ(r.mensaje(), "Couldn't reach the stores. Check your connection and try again.");
 
     // One store alone: its own sentence.
     r = buscar("gog");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se ha podido hablar con GOG");
+}
+
+// A store that answers, but with what cannot be read, is named apart from the silent ones, and
+// the words say the stores answered: no "no results", no "check your connection".
+TEST_F(Busqueda, tiendas_que_responden_lo_que_no_se_entiende) {
+    auto ilegible = [](std::string cuerpo) {
+        TiendaFalsa t;
+        t.cuerpo = std::move(cuerpo);
+        return t;
+    };
+    const std::string hondo = std::string(100000, '[') + std::string(100000, ']');
+    t.fijar("steam", ilegible(R"({"total_count":3,"results_html":5})"));
+    t.fijar("gog", ilegible(R"({"productCount":2,"products":{"a":1}})"));
+    t.fijar("epic", {{}, 0, 500});
+    t.fijar("xbox", serie("X", 1));
+    auto r = buscar("todas");
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fallos, (std::vector<std::string>{"Epic Games"}));
+    EXPECT_EQ(r->ilegibles, (std::vector<std::string>{"Steam", "GOG"}));
+    EXPECT_EQ(nombres(*r), (std::vector<std::string>{"X1"}));
+    EXPECT_EQ(nucleo::json::escribir(shopvyr::busqueda_json(*r)["ilegibles"]), R"(["Steam","GOG"])");
+
+    // All four garbled, one of them too deep to read.
+    t.fijar("epic", ilegible(R"({"data":{"Catalog":{"searchStore":{"elements":"x"}}}})"));
+    t.fijar("xbox", ilegible(hondo));
+    r = buscar("todas");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "Las tiendas han respondido algo que no se entiende. Inténtalo más tarde.");
+    // Some silent, the rest garbled.
+    t.fijar("epic", {{}, 0, 503});
+    r = buscar("todas");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "Ninguna tienda ha dado una respuesta que se pueda leer. Inténtalo más tarde.");
+    // One store alone says its own.
+    r = buscar("steam");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "Steam ha respondido algo que no se entiende");
 }
 
 TEST_F(Busqueda, una_tienda_sola_sin_mezclar) {

@@ -174,10 +174,12 @@ TEST_F(Epic, fallos) {
         ASSERT_FALSE(r) << cuerpo;
         EXPECT_EQ(r.mensaje(), "No se ha podido hablar con Epic Games") << estado << cuerpo;
     }
-    servidor.responder("POST", "/graphql", 200, "nada");
-    r = shopvyr::buscar_epic(e, {}, 0, 40);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), nucleo::json::analizar("nada").mensaje());
+    for (const char* cuerpo : {"nada", R"({"data":{"Catalog":{"searchStore":{"elements":{"a":1}}}}})"}) {
+        servidor.responder("POST", "/graphql", 200, cuerpo);
+        r = shopvyr::buscar_epic(e, {}, 0, 40);
+        ASSERT_FALSE(r) << cuerpo;
+        EXPECT_EQ(r.mensaje(), "Epic Games ha respondido algo que no se entiende") << cuerpo;
+    }
     // Without elements there is only the total.
     servidor.responder("POST", "/graphql", 200, R"({"data":{"Catalog":{"searchStore":{"paging":{"total":-1},"elements":null}}}})");
     r = shopvyr::buscar_epic(e, {}, 0, 40);

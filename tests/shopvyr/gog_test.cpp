@@ -131,7 +131,7 @@ TEST_F(Gog, en_catalan_ningun_producto_lleva_idioma) {
 
 TEST_F(Gog, respuestas_sin_productos_y_fallos) {
     const std::pair<const char*, std::uint64_t> vacias[] = {
-        {R"({"productCount":-3,"products":[]})", 0}, {R"({"productCount":"12"})", 12}, {R"({"products":{}})", 0}, {"[]", 0}};
+        {R"({"productCount":-3,"products":[]})", 0}, {R"({"productCount":"12"})", 12}};
     for (const auto& [cuerpo, total] : vacias) {
         servidor.responder("GET", "/v1/catalog", 200, cuerpo);
         auto r = shopvyr::buscar_gog(e, {}, 0, 10);
@@ -139,10 +139,14 @@ TEST_F(Gog, respuestas_sin_productos_y_fallos) {
         EXPECT_EQ(r->total, total) << cuerpo;
         EXPECT_TRUE(r->juegos.empty());
     }
-    servidor.responder("GET", "/v1/catalog", 200, "{\"products\":");
-    auto r = shopvyr::buscar_gog(e, {}, 0, 10);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), nucleo::json::analizar("{\"products\":").mensaje());
+    // What it answered cannot be read: cut short, not an object, a list of the wrong type.
+    for (const char* cuerpo : {"{\"products\":", "[]", R"({"products":{}})"}) {
+        servidor.responder("GET", "/v1/catalog", 200, cuerpo);
+        auto r = shopvyr::buscar_gog(e, {}, 0, 10);
+        ASSERT_FALSE(r) << cuerpo;
+        EXPECT_EQ(r.mensaje(), "GOG ha respondido algo que no se entiende") << cuerpo;
+    }
+    nucleo::Resultado<shopvyr::PaginaTienda> r = shopvyr::PaginaTienda{};
     servidor.responder("GET", "/v1/catalog", 500, "{}");
     r = shopvyr::buscar_gog(e, {}, 0, 10);
     ASSERT_FALSE(r);

@@ -71,17 +71,17 @@ TEST_F(Refresco, la_primera_vez_anota_en_silencio_y_luego_avisa_una_vez) {
     Json diez = Json::array();
     for (int i = 0; i < 10; ++i) diez.push_back(entrada("steam:" + std::to_string(i), "Juego " + std::to_string(i)));
     publicar(diez);
-    lootvyr::actualizar_lista(estado, r);
+    (void)lootvyr::actualizar_lista(estado, r);
     EXPECT_TRUE(avisos.empty());
     EXPECT_EQ(vistos().size(), 10u);
 
     diez.push_back(entrada("epic:nuevo", "Nuevo", "Epic Games"));
     publicar(diez);
-    lootvyr::actualizar_lista(estado, r);
+    (void)lootvyr::actualizar_lista(estado, r);
     ASSERT_EQ(avisos.size(), 1u);
     EXPECT_EQ(avisos[0].first, "Lootvyr");
     EXPECT_EQ(avisos[0].second, "Gratis para quedártelo: Nuevo (Epic Games)");
-    lootvyr::actualizar_lista(estado, r);
+    (void)lootvyr::actualizar_lista(estado, r);
     EXPECT_EQ(avisos.size(), 1u);  // announced once
     EXPECT_EQ(vistos().size(), 11u);
     // The events of a refresh end with the unseen count.
@@ -96,7 +96,7 @@ TEST_F(Refresco, varias_nuevas_tiendas_ocultas_y_avisos_apagados) {
     Json seis = Json::array({entrada("gog:oculta", "Oculta", "GOG")});
     for (int i = 1; i <= 6; ++i) seis.push_back(entrada("steam:" + std::to_string(i), "J" + std::to_string(i)));
     publicar(seis);
-    lootvyr::actualizar_lista(estado, r);
+    (void)lootvyr::actualizar_lista(estado, r);
     ASSERT_EQ(avisos.size(), 1u);
     EXPECT_EQ(avisos[0].second, "6 juegos gratis nuevos: J1, J2, J3, J4");
     // The hidden store's entry is neither announced nor recorded.
@@ -106,21 +106,40 @@ TEST_F(Refresco, varias_nuevas_tiendas_ocultas_y_avisos_apagados) {
     apoyo::escribir(gratis / "ajustes.json", R"({"avisos":false,"abrir_en":"","ocultas":[]})");
     seis.push_back(entrada("steam:7", "J7"));
     publicar(seis);
-    lootvyr::actualizar_lista(estado, r);
+    (void)lootvyr::actualizar_lista(estado, r);
     EXPECT_EQ(avisos.size(), 1u);
     EXPECT_EQ(vistos().size(), 8u);  // and the GOG one, its store no longer hidden
 }
 
-TEST_F(Refresco, un_fallo_del_feed_conserva_la_lista) {
+// A feed that cannot be read or is no feed keeps the stored list, and the refresh says it failed
+// (the page tells the user), until one renews it.
+TEST_F(Refresco, un_fallo_del_feed_conserva_la_lista_y_lo_dice) {
     publicar(Json::array({entrada("steam:1", "Uno")}));
-    lootvyr::actualizar_lista(estado, r);
+    ASSERT_TRUE(lootvyr::actualizar_lista(estado, r).ok());
+    EXPECT_FALSE(estado.fallida());
     const auto antes = apoyo::leer(gratis / "lista.json");
     ASSERT_FALSE(antes.empty());
-    for (auto malo : {std::optional<Json>{}, std::optional<Json>{Json::array()}, std::optional<Json>{Json{{"ofertas", 3}}}}) {
-        feed = malo;
-        lootvyr::actualizar_lista(estado, r);
+    const std::optional<Json> bien = feed;
+    using Leer = nucleo::Resultado<std::optional<Json>>;
+    const std::vector<std::pair<const char*, Leer>> casos = {
+        {"sin conexión", nucleo::fallo("red: no hay conexión")},
+        {"sin fila", std::optional<Json>{}},
+        {"no es objeto", std::optional<Json>{Json::array()}},
+        {"ofertas no es lista", std::optional<Json>{Json{{"ofertas", 3}}}},
+        {"fila sin datos", std::optional<Json>{Json(nullptr)}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.first);
+        r.leer_feed = [&caso] { return caso.second; };
+        auto hecho = lootvyr::actualizar_lista(estado, r);
+        ASSERT_FALSE(hecho.ok());
+        EXPECT_EQ(hecho.mensaje(), "No se ha podido renovar la lista de juegos gratis. Sigues viendo la última que llegó.");
+        EXPECT_TRUE(estado.fallida());
         EXPECT_EQ(apoyo::leer(gratis / "lista.json"), antes);
     }
+    r.leer_feed = [&bien] { return bien; };
+    EXPECT_TRUE(lootvyr::actualizar_lista(estado, r).ok());
+    EXPECT_FALSE(estado.fallida());
 }
 
 TEST_F(Refresco, dos_a_la_vez_hacen_una) {
@@ -133,9 +152,9 @@ TEST_F(Refresco, dos_a_la_vez_hacen_una) {
         seguir.wait();
         return feed;
     };
-    auto primera = std::async(std::launch::async, [&] { lootvyr::actualizar_lista(estado, r); });
+    auto primera = std::async(std::launch::async, [&] { (void)lootvyr::actualizar_lista(estado, r); });
     dentro.wait();
-    lootvyr::actualizar_lista(estado, r);  // returns at once
+    (void)lootvyr::actualizar_lista(estado, r);  // returns at once
     EXPECT_FALSE(estado.toca_refrescar());
     seguir.count_down();
     primera.get();
@@ -162,9 +181,9 @@ TEST_F(Refresco, la_pedida_durante_otra_la_espera_y_luego_pide_la_suya) {
         return feed;
     };
     const auto antes = m.reloj().ahora();
-    auto primera = std::async(std::launch::async, [&] { lootvyr::actualizar_lista(estado, r); });
+    auto primera = std::async(std::launch::async, [&] { (void)lootvyr::actualizar_lista(estado, r); });
     dentro.wait();
-    auto pedida = std::async(std::launch::async, [&] { lootvyr::tarea_actualizar(estado, r); });
+    auto pedida = std::async(std::launch::async, [&] { (void)lootvyr::tarea_actualizar(estado, r); });
     EXPECT_EQ(pedida.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "did not wait for the running one";
     EXPECT_EQ(pedidas.load(), 1);
     seguir.count_down();
@@ -180,12 +199,12 @@ TEST_F(Refresco, el_modo_ligero_no_completa_fichas_ni_anota_el_inicio) {
     int fichas = 0;
     r.ficha = [&](const Oferta&, const fs::path&) { return ++fichas, true; };
     r.potato = [] { return true; };
-    lootvyr::actualizar_lista(estado, r);
+    (void)lootvyr::actualizar_lista(estado, r);
     EXPECT_EQ(fichas, 0);
     EXPECT_TRUE(estado.toca_refrescar());
     EXPECT_TRUE(fs::exists(gratis / "lista.json"));
     r.potato = {};
-    lootvyr::actualizar_lista(estado, r);
+    (void)lootvyr::actualizar_lista(estado, r);
     EXPECT_EQ(fichas, 2);
 }
 

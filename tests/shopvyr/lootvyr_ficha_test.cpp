@@ -19,6 +19,7 @@
 #include "biblioteca/imagenes.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "fichas/estado.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -201,6 +202,37 @@ TEST_F(PasoFicha, un_juego_de_steam_toma_su_ficha_requisitos_e_imagenes) {
     EXPECT_FALSE(lootvyr::paso_ficha(o, gratis, servicios));
     EXPECT_EQ(ficha(o).oferta.nombre, "Nombre nuevo");
     EXPECT_EQ(steam.servidor.cuantas() + host.pedidas().size(), antes);
+}
+
+// In English the card and its requirements are one question to the store: asked once per card.
+TEST_F(PasoFicha, en_ingles_la_ficha_y_los_requisitos_son_una_peticion) {
+    struct Caso {
+        const char* idioma;
+        std::size_t pedidas;
+    };
+    for (const Caso c : {Caso{"en", 1}, Caso{"es", 2}}) {
+        SCOPED_TRACE(c.idioma);
+        idioma::poner_idioma(c.idioma);
+        auto datos = apoyo::TiendaSteamFalsa::datos({"Action"}, "A gift");
+        datos["pc_requirements"] = {{"minimum", "<strong>Minimum:</strong><br><ul class=\"bb_ul\"><li><strong>Memory:</strong> 8 GB RAM<br></li></ul>"}};
+        steam.ficha(440, datos);
+        steam.servidor.olvidar_peticiones();
+        auto o = oferta(std::string("steam:440") + c.idioma, "Steam", std::nullopt);
+        o.id = "steam:440";
+        o.nombre = c.idioma;
+        std::error_code ec;
+        fs::remove_all(carpeta(o), ec);
+        fs::remove(*nucleo::carpeta_datos() / "fichas.json", ec);
+        (void)lootvyr::paso_ficha(o, gratis, servicios);
+        const auto f = ficha(o);
+        ASSERT_TRUE(f.minimo);
+        EXPECT_EQ(f.minimo->ram_gb, 8.0f);
+        std::size_t n = 0;
+        for (const auto& p : steam.servidor.peticiones())
+            if (p.camino == "/api/appdetails") ++n;
+        EXPECT_EQ(n, c.pedidas);
+    }
+    idioma::poner_idioma("es");
 }
 
 TEST_F(PasoFicha, ids_steam_sin_numero_no_buscan_por_nombre) {

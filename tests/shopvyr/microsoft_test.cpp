@@ -203,7 +203,8 @@ TEST_F(Microsoft, fallos_de_la_primera_peticion) {
         {"{}", "No se ha podido hablar con Microsoft Store"},
         {R"({"channels":{}})", "No se ha podido hablar con Microsoft Store"},
         {R"({"channels":[1]})", "No se ha podido hablar con Microsoft Store"},
-        {"<html>", nucleo::json::analizar("<html>").mensaje()},
+        {"<html>", "Microsoft Store ha respondido algo que no se entiende"},
+        {R"({"channels":{"a":{}},"productSummaries":{"x":1}})", "Microsoft Store ha respondido algo que no se entiende"},
     };
     for (const auto& [cuerpo, mensaje] : casos) {
         servidor.responder("POST", "/xboxcomfd/browse", 200, cuerpo);

@@ -195,7 +195,7 @@ TEST_F(BusquedaSteam, las_etiquetas_se_piden_una_vez_para_dos_busquedas) {
 }
 
 TEST_F(BusquedaSteam, sin_resultados_ni_total_no_es_un_fallo) {
-    for (const char* cuerpo : {R"({})", R"({"total_count":-4,"results_html":7})", R"({"total_count":"x"})"}) {
+    for (const char* cuerpo : {R"({})", R"({"total_count":-4,"results_html":""})", R"({"total_count":"x"})"}) {
         servidor.responder("GET", "/search/results/", 200, cuerpo);
         auto r = shopvyr::buscar_steam(e, {}, 0, 20);
         ASSERT_TRUE(r) << cuerpo;
@@ -216,10 +216,14 @@ TEST_F(BusquedaSteam, la_galleta_de_la_respuesta_da_el_pais) {
 }
 
 TEST_F(BusquedaSteam, fallos) {
-    servidor.responder("GET", "/search/results/", 200, "<html>");
-    auto r = shopvyr::buscar_steam(e, {}, 0, 20);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), nucleo::json::analizar("<html>").mensaje());
+    // An answer that cannot be read says so, not "no results".
+    nucleo::Resultado<shopvyr::PaginaTienda> r = shopvyr::PaginaTienda{};
+    for (const char* cuerpo : {"<html>", "[]", R"({"total_count":3,"results_html":5})"}) {
+        servidor.responder("GET", "/search/results/", 200, cuerpo);
+        r = shopvyr::buscar_steam(e, {}, 0, 20);
+        ASSERT_FALSE(r) << cuerpo;
+        EXPECT_EQ(r.mensaje(), "Steam ha respondido algo que no se entiende") << cuerpo;
+    }
 
     html = R"(<a data-ds-appid="20">)";
     servidor.ruta("GET", "/search/results/", [this](const apoyo::PeticionRecibida&) {

@@ -37,10 +37,16 @@ TEST_F(Uso, la_primera_pasada_envia_el_registro_y_apunta_el_dia) {
     EXPECT_EQ(registro["v"], 1);
     EXPECT_TRUE(std::regex_match(registro["id"].get<std::string>(),
                                  std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
-    EXPECT_EQ(registro["installation"], supabase::instalacion(*propio));
+    // The installation as the contribution envelopes of the same table carry it: its keyed
+    // hash, never the identifier the fixes board knows the user by.
+    const auto propia = supabase::instalacion(*propio);
+    ASSERT_EQ(propia.size(), 32u);
+    EXPECT_EQ(registro["installation"], supabase::instalacion_enviada(propia));
+    EXPECT_EQ(registro["installation"].get<std::string>().size(), 64u);
+    EXPECT_EQ(p[0].cuerpo.find(propia), std::string::npos) << p[0].cuerpo;
     EXPECT_EQ(registro["day"], "2025-06-15");
     EXPECT_EQ(registro["version"], "1.0.0");
-    EXPECT_EQ(registro["system"], "windows");
+    EXPECT_EQ(registro["system"], "linux");
     EXPECT_EQ(fila["id"], registro["id"]);
     EXPECT_EQ(fila["instalacion"], registro["installation"]);
     EXPECT_EQ(apoyo::leer(archivo("uso.json")), R"({"dia":"2025-06-15","version":"1.0.0"})");

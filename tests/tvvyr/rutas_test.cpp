@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -543,6 +544,45 @@ TEST_F(RutasDelCodigo, el_archivo_con_rangos) {
     auto r = get("archivo", "Range: bytes=700000-\r\n");
     EXPECT_EQ(estado_de(r), "HTTP/1.1 416 Range Not Satisfiable");
     EXPECT_EQ(cabecera_de(*r, "content-range"), "bytes */700000");
+}
+
+// A TV that goes away in the middle of a file: the kernel's copy fails, the connection's thread
+// ends, nothing ends the program (the default action of SIGPIPE is in force), and the next TV is
+// served.
+TEST_F(RutasDelCodigo, un_tv_que_se_va_a_mitad_del_archivo_no_tumba_el_servidor) {
+    apoyo::CarpetaTemporal tmp;
+    { std::ofstream(tmp / "v.mp4"); }
+    std::filesystem::resize_file(tmp / "v.mp4", 64u << 20);  // far more than the socket buffers hold
+    empezar(tmp / "v.mp4");
+    struct Senal {
+        void (*antes)(int) = std::signal(SIGPIPE, SIG_DFL);
+        ~Senal() { std::signal(SIGPIPE, antes); }
+    } senal;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in d{};
+        d.sin_family = AF_INET;
+        d.sin_port = htons(base);
+        ::inet_pton(AF_INET, "127.0.0.1", &d.sin_addr);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&d), sizeof d), 0);
+        const std::string pedido = fmt::format("GET /{}/archivo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", k);
+        ASSERT_EQ(::send(fd, pedido.data(), pedido.size(), MSG_NOSIGNAL), static_cast<ssize_t>(pedido.size()));
+        char b[4096];
+        pollfd pf{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&pf, 1, 10'000), 1);
+        EXPECT_GT(::recv(fd, b, sizeof b, 0), 0) << "the file had started";
+        const linger corte{1, 0};  // closed with a reset, the rest unread
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &corte, sizeof corte);
+        ::close(fd);
+    }
+    {
+        std::unique_lock l(c().cerrojo_hilos);
+        EXPECT_TRUE(c().sin_hilos.wait_for(l, 20s, [&] { return c().conexiones.load() == 0; })) << "the sender is still stuck";
+    }
+    auto r = get("archivo", "Range: bytes=1000-1009\r\n");
+    ASSERT_EQ(estado_de(r), "HTTP/1.1 206 Partial Content");
+    EXPECT_EQ(cuerpo_de(*r), std::string(10, '\0'));
 }
 
 // A recording rewritten for the TV: its own writer's MKV becomes an MP4 in a private folder,

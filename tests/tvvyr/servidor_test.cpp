@@ -5,11 +5,14 @@
 #include <fmt/format.h>
 
 #include <set>
+#include <thread>
 
 #include "apoyo/conexion_cruda.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
+#include "tvvyr/ajustes.hpp"
 #include "tvvyr/web/codigo.hpp"
 #include "tvvyr/web/qr.hpp"
 #include "tvvyr/web/estado_web.hpp"
@@ -38,6 +41,10 @@ TEST(CabezaTv, metodo_objetivo_host_y_si_se_mantiene) {
         {"", "", "", false, std::nullopt},
         // The request line's own words are never a header.
         {"Host: 1.2.3.4 HTTP/1.1\r\n\r\n", "Host:", "1.2.3.4", true, std::nullopt},
+        // A body is never read: after one, the connection's next bytes are not a head.
+        {"GET / HTTP/1.1\r\nContent-Length: 12\r\n\r\n", "GET", "/", false, std::nullopt},
+        {"GET / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "GET", "/", true, std::nullopt},
+        {"GET / HTTP/1.1\r\ntransfer-encoding: chunked\r\n\r\n", "GET", "/", false, std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);
@@ -198,7 +205,7 @@ TEST_F(ServidorTv, el_estado_lleva_las_direcciones_el_qr_y_las_opciones) {
     EXPECT_EQ(j.dump(), fmt::format(R"({{"activa":true,"direccion":"http://192.168.1.35:{0}","codigo":"123456",)"
                                     R"("enlace":"http://192.168.1.35:{0}/123456","otras":["http://10.0.0.5:{0}/123456"],)"
                                     R"("qr":"…","viendo":0,"espectadores":[],"puerto":{0},)"
-                                    R"("puerto_cambiado":true,"lista":false,"error":null,"codificador":"","calidad":"alta",)"
+                                    R"("puerto_cambiado":false,"lista":false,"error":null,"codificador":"","calidad":"alta",)"
                                     R"("sonido":true,"mbps":0.0,"justa":false,"wifi_24":false,"hevc":false,"av1":false,"archivo":null}})",
                                     p));
     auto& c = *e.servidor->compartido;
@@ -285,20 +292,170 @@ TEST_F(ServidorTv, la_tabla_de_codigos_malos_tiene_tope) {
 
 namespace {
 
-// A head that fills the 8192-byte bound without its blank line is read as it stands.
-TEST_F(ServidorTv, una_cabeza_sin_fin_se_lee_al_llegar_al_tope) {
+// A head is read only whole: one that does not end within the 8192-byte bound is refused, one
+// that ends exactly at it is served.
+TEST_F(ServidorTv, una_cabeza_que_no_acaba_dentro_del_tope_se_rechaza) {
     ASSERT_TRUE(tw::empezar(e, opciones()).ok());
-    for (const char* ruta : {"/", "/123456/info"}) {
-        SCOPED_TRACE(ruta);
-        std::string cabeza = fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Relleno: ", ruta);
-        cabeza.resize(tw::kMaximoCabeza, 'a');
+    struct Caso {
+        std::size_t largo;  // the head's bytes, its blank line included
+        bool fin;           // whether the blank line is sent at all
+        const char* estado;
+    };
+    const Caso casos[] = {
+        {tw::kMaximoCabeza, true, "HTTP/1.1 200 OK"},
+        {tw::kMaximoCabeza + 1, true, "HTTP/1.1 431 Request Header Fields Too Large"},
+        {tw::kMaximoCabeza + 9 * 1024, true, "HTTP/1.1 431 Request Header Fields Too Large"},
+        {tw::kMaximoCabeza, false, "HTTP/1.1 431 Request Header Fields Too Large"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(fmt::format("{} bytes, blank line {}", caso.largo, caso.fin));
+        std::string cabeza = "GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Relleno: ";
+        cabeza.resize(caso.largo - (caso.fin ? 4 : 0), 'a');
+        if (caso.fin) cabeza += "\r\n\r\n";
         apoyo::Conexion c(base);
-        c.enviar(cabeza + "\r\n\r\n");
+        c.enviar(cabeza);
         auto r = c.respuesta();
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->substr(0, r->find("\r\n")), "HTTP/1.1 200 OK");
-        if (std::string(ruta) == "/") EXPECT_TRUE(c.cerrada());
+        EXPECT_EQ(r->substr(0, r->find("\r\n")), caso.estado);
+        if (std::string_view(caso.estado).find("431") != std::string_view::npos) EXPECT_TRUE(c.cerrada());
     }
+}
+
+// Requests sent together in one packet are answered one after the other, in their order.
+TEST_F(ServidorTv, peticiones_seguidas_se_contestan_en_orden) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    apoyo::Conexion c(base);
+    c.enviar("GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+             "HEAD /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+             "GET /123456/nada HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+             "GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    auto primera = c.respuesta();
+    ASSERT_TRUE(primera);
+    EXPECT_TRUE(primera->starts_with("HTTP/1.1 200 OK\r\nContent-Type: application/json")) << *primera;
+    EXPECT_NE(primera->find("Connection: keep-alive"), std::string::npos);
+    auto segunda = c.cabeza_sola();
+    ASSERT_TRUE(segunda);
+    EXPECT_TRUE(segunda->starts_with("HTTP/1.1 200 OK\r\nContent-Type: application/json")) << *segunda;
+    auto tercera = c.respuesta();
+    ASSERT_TRUE(tercera);
+    EXPECT_TRUE(tercera->starts_with("HTTP/1.1 404 Not Found")) << *tercera;
+    // That answer closed the connection: the request after it is not answered.
+    EXPECT_TRUE(c.cerrada());
+}
+
+// What follows a head that announces a body is that body, never a request of its own.
+TEST_F(ServidorTv, un_cuerpo_no_se_toma_por_peticion) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    const std::string otra = "GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const std::string& cabecera : {fmt::format("Content-Length: {}", otra.size()), std::string("Transfer-Encoding: chunked")}) {
+        SCOPED_TRACE(cabecera);
+        apoyo::Conexion c(base);
+        c.enviar("GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cabecera + "\r\n\r\n" + otra);
+        auto r = c.respuesta();
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->starts_with("HTTP/1.1 200 OK")) << *r;
+        EXPECT_NE(r->find("Connection: close"), std::string::npos) << *r;
+        EXPECT_TRUE(c.cerrada());
+    }
+}
+
+// One device on the home network opening connection after connection with heads it never ends
+// keeps only its own share; a TV that comes with the code is answered meanwhile.
+TEST_F(ServidorTv, una_direccion_no_se_queda_con_las_plazas_de_la_tv) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    std::vector<std::unique_ptr<apoyo::Conexion>> abuso;
+    for (int i = 0; i < 40; ++i) {
+        abuso.push_back(std::make_unique<apoyo::Conexion>(base, "127.0.0.5"));
+        abuso.back()->enviar("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-");
+    }
+    apoyo::Conexion tv(base, "127.0.0.9");
+    tv.enviar("GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    auto r = tv.respuesta(3s);
+    ASSERT_TRUE(r) << "the TV was refused while one address held its connections";
+    EXPECT_TRUE(r->starts_with("HTTP/1.1 200 OK")) << *r;
+    // The abuser's connections past its share were closed at once, without a word.
+    std::size_t cerradas = 0;
+    for (auto& a : abuso) cerradas += a->cerrada(50ms) ? 1 : 0;
+    EXPECT_EQ(cerradas, 40 - tw::kConexionesPorDireccion);
+}
+
+// Many devices that never showed the code fill only their part of the slots: a TV that was served
+// under the code gets in, a new device does not.
+TEST_F(ServidorTv, los_que_tienen_el_codigo_pasan_primero) {
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    {
+        apoyo::Conexion tv(base, "127.0.0.9");
+        tv.enviar("GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        ASSERT_TRUE(tv.respuesta());
+    }
+    std::vector<std::unique_ptr<apoyo::Conexion>> abuso;
+    for (int d = 1; d <= 5; ++d)
+        for (std::uint32_t i = 0; i < tw::kConexionesPorDireccion; ++i) {
+            abuso.push_back(std::make_unique<apoyo::Conexion>(base, fmt::format("127.0.1.{}", d).c_str()));
+            abuso.back()->enviar("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-");
+        }
+    apoyo::Conexion nueva(base, "127.0.0.10");
+    apoyo::Conexion tv(base, "127.0.0.9");
+    tv.enviar("GET /123456/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    auto r = tv.respuesta(3s);
+    ASSERT_TRUE(r) << "the viewer was refused while devices without the code held the slots";
+    EXPECT_TRUE(r->starts_with("HTTP/1.1 200 OK")) << *r;
+    nueva.enviar("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(nueva.cerrada());
+}
+
+// Thirty wrong codes close the TV to everyone for a while; then it opens again under a new code,
+// saved and shown in the state, which every TV must type: the guesses spent are worth nothing.
+TEST_F(ServidorTv, el_cierre_por_codigos_acaba_con_un_codigo_nuevo) {
+    {
+        std::lock_guard g(tvvyr::cerrojo_ajustes());
+        auto a = tvvyr::leer_ajustes();
+        a.codigo_web = "123456";
+        tvvyr::guardar_ajustes(a);
+    }
+    red->fijar({AdaptadoresFijos::adaptador("wlan0", AdaptadoresFijos::ipv4(192, 168, 1, 35), true)});
+    ASSERT_TRUE(tw::empezar(e, opciones()).ok());
+    auto pedir = [&](const std::string& desde, const std::string& ruta) {
+        apoyo::Conexion c(base, desde.c_str());
+        c.enviar(fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", ruta));
+        auto r = c.respuesta();
+        return r ? r->substr(0, r->find("\r\n")) : std::string("sin respuesta");
+    };
+    for (int d = 1; d <= 3; ++d)
+        for (int i = 0; i < 10; ++i) ASSERT_EQ(pedir(fmt::format("127.0.2.{}", d), "/654321/info"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(pedir("127.0.0.9", "/123456/info"), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(tw::estado(e).error,
+              idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie durante 10 minutos, y después pide un "
+                                 "código nuevo. Para no esperar, para y vuelve a empezar."));
+    maquina.reloj().avanzar(tw::kCierrePorCodigos - 5s);
+    EXPECT_EQ(pedir("127.0.0.9", "/123456/info"), "HTTP/1.1 403 Forbidden") << "still closed before its time";
+    EXPECT_EQ(tw::estado(e).codigo, "123456");
+
+    maquina.reloj().avanzar(5s);
+    std::string nuevo = "123456";
+    for (int i = 0; i < 500 && nuevo == "123456"; ++i) {
+        nuevo = tw::estado(e).codigo;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(nuevo, "123456") << "the closing did not end";
+    EXPECT_EQ(nuevo.size(), 6u);
+    EXPECT_EQ(tvvyr::leer_ajustes().codigo_web, nuevo);
+    const auto d = tw::estado(e);
+    EXPECT_EQ(d.error, std::nullopt);
+    EXPECT_EQ(d.enlace.substr(d.enlace.size() - 7), "/" + nuevo);
+    EXPECT_EQ(pedir("127.0.0.9", "/" + nuevo + "/info"), "HTTP/1.1 200 OK");
+    // The old code tells a TV still on it that the code changed, and costs it no try; the
+    // guessers start again from nothing against the new one.
+    EXPECT_EQ(pedir("127.0.2.1", "/123456/info"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(pedir("127.0.2.1", "/654321/info"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(pedir("127.0.2.1", "/" + nuevo + "/info"), "HTTP/1.1 200 OK");
+    // A start with the settings keeps this server: its code is the saved one.
+    auto a = tvvyr::leer_ajustes();
+    auto o = tw::opciones_desde_ajustes(a);
+    o.calidad = "alta";
+    const auto antes = e.servidor->compartido.get();
+    ASSERT_TRUE(tw::empezar(e, o).ok());
+    EXPECT_EQ(e.servidor->compartido.get(), antes);
 }
 
 }  // namespace

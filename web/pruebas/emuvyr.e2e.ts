@@ -112,6 +112,13 @@ describe("the emulator page", () => {
     await expect.poll(() => tarjeta.locator(".region-juego").textContent(), { timeout: ESPERA_LARGA }).toBe(" · Europa");
     await expect.poll(() => pagina.locator(".tarjeta-juego", { hasText: "Mundo" }).locator(".region-juego").textContent()).toBe(" · EE. UU.");
     expect(await pagina.locator(".tarjeta-juego", { hasText: "Mario" }).locator(".region-juego").count()).toBe(0);
+    // The card's line ends before its Details button, whatever the region's length.
+    for (const nombre of ["Tetris", "Mundo"]) {
+      const t = pagina.locator(".tarjeta-juego", { hasText: nombre });
+      const linea = await t.locator(".tarjeta-juego-tienda").boundingBox();
+      const ficha = await t.locator(".boton-ficha").boundingBox();
+      expect(linea && ficha && linea.x + linea.width <= ficha.x, nombre).toBe(true);
+    }
 
     const comandos = new Set([...antesDeRecargar, ...(await enviados(pagina))]);
     for (const c of ["emuvyr_estado", "emuvyr_anadir_carpeta", "emuvyr_elegir", "emuvyr_elegir_nucleo", "emuvyr_mando", "emuvyr_regiones"])

@@ -472,7 +472,7 @@ export interface ComandosDeclarados {
   socialvyr_juegos_guardar: { args: { ajustes: unknown; }; respuesta: null };
   socialvyr_imagenes: { args: Record<string, never>; respuesta: { youtube: string; twitch: string; } };
   lootvyr_lista: { args: Record<string, never>; respuesta: FilaLootvyr[] };
-  lootvyr_lista_vieja: { args: Record<string, never>; respuesta: number | null };
+  lootvyr_lista_vieja: { args: Record<string, never>; respuesta: { actualizado: number; vieja: boolean; fallida: boolean; } | null };
   lootvyr_actualizar: { args: Record<string, never>; respuesta: null };
   lootvyr_revisar: { args: Record<string, never>; respuesta: string[] };
   lootvyr_abrir: { args: { carpeta: string; enApp: boolean; recordar: boolean; }; respuesta: boolean | null };
@@ -481,7 +481,7 @@ export interface ComandosDeclarados {
   lootvyr_cambiar: { args: { avisos?: boolean | null; abrirEn?: string | null; ocultas?: string[] | null; juego?: string | null; oculto?: boolean | null; }; respuesta: null };
   lootvyr_marcar: { args: { carpeta: string; obtenido: boolean; }; respuesta: null };
   lootvyr_visto: { args: Record<string, never>; respuesta: null };
-  shopvyr_buscar: { args: { tienda: string; pagina: number; filtros: unknown; }; respuesta: { juegos: unknown; total: number; mas: boolean; fallos: string[]; moneda: string; topes: number[]; } };
+  shopvyr_buscar: { args: { tienda: string; pagina: number; filtros: unknown; }; respuesta: { juegos: unknown; total: number; mas: boolean; fallos: string[]; ilegibles: string[]; moneda: string; topes: number[]; } };
   shopvyr_deseados: { args: Record<string, never>; respuesta: unknown };
   shopvyr_deseados_claves: { args: Record<string, never>; respuesta: string[] };
   shopvyr_desear: { args: { juegos: unknown[]; si: boolean; }; respuesta: null };
@@ -2161,7 +2161,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   lootvyr_lista_vieja: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "actualizado", forma: { c: "entero" } }, { clave: "vieja", forma: { c: "logico" } }, { clave: "fallida", forma: { c: "logico" } }] }, { c: "nulo" }] },
   },
   lootvyr_actualizar: {
     args: { c: "objeto", campos: [] },
@@ -2197,7 +2197,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   shopvyr_buscar: {
     args: { c: "objeto", campos: [{ clave: "tienda", forma: { c: "texto" } }, { clave: "pagina", forma: { c: "entero" } }, { clave: "filtros", forma: { c: "json" } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "juegos", forma: { c: "json" } }, { clave: "total", forma: { c: "entero" } }, { clave: "mas", forma: { c: "logico" } }, { clave: "fallos", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "moneda", forma: { c: "texto" } }, { clave: "topes", forma: { c: "lista", de: [{ c: "entero" }] } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "juegos", forma: { c: "json" } }, { clave: "total", forma: { c: "entero" } }, { clave: "mas", forma: { c: "logico" } }, { clave: "fallos", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "ilegibles", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "moneda", forma: { c: "texto" } }, { clave: "topes", forma: { c: "lista", de: [{ c: "entero" }] } }] },
   },
   shopvyr_deseados: {
     args: { c: "objeto", campos: [] },

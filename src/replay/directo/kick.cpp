@@ -101,8 +101,13 @@ void acabar_intento(Sesion& s, std::uint64_t n, const std::string& texto) {
     avisar_cambio();
 }
 
+struct Salida {
+    bool dentro = false;  // the account was saved
+    std::string texto;    // the sentence the application shows, empty when all went well
+};
+
 // The code exchanged, the account saved and the stream key fetched: the attempt's outcome.
-std::string terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codigo, const std::string& verificador) {
+Salida terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codigo, const std::string& verificador) {
     const auto c = configuracion();
     Json cuerpo = Json::object();
     cuerpo["code"] = codigo;
@@ -111,30 +116,40 @@ std::string terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codi
     p.cabeceras.emplace_back("Content-Type", "application/json");
     p.cuerpo = nucleo::json::escribir(cuerpo);
     auto r = leer_respuesta(nucleo::http::enviar(p));
-    if (!r) return r.mensaje();
+    if (!r) return {false, r.mensaje()};
     auto par = tokens_de_respuesta(r->estado, *r->cuerpo);
-    if (!par) return idioma::traducir(kSinAcceso);
+    if (!par) return {false, idioma::traducir(kSinAcceso)};
 
     Guardado g;
-    if (auto pr = proteger_tokens(g, *par); !pr) return pr.mensaje();
+    if (auto pr = proteger_tokens(g, *par); !pr) return {false, pr.mensaje()};
     {
         // A sign-out or another attempt since the browser came back wins: this one saves nothing.
         std::lock_guard cierre(s.refresco);
         if (!vigente(s, n)) return {};
-        if (auto w = guardar_cuenta(g); !w) return w.mensaje();
+        if (auto w = guardar_cuenta(g); !w) return {false, w.mensaje()};
     }
     {
         std::lock_guard gu(s.m_clave);
         s.ultima_clave = nucleo::reloj::monotono();
     }
     auto k = pedir_clave_emision(s);
-    return k ? std::string() : k.mensaje();
+    return {true, k ? std::string() : k.mensaje()};
 }
 
 void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<Escucha>& e, const std::string& verificador,
                        const std::string& estado, Mono::time_point caduca, std::uint64_t n) {
     redireccion_local::Visitas visitas(e->v4, e->v6, {kLecturaMaxima, kVisitasMaximas, kLecturaVisita});
     std::optional<Lectura> fin;
+    // The browser that brought the code waits for the outcome: its page says what came of it, not
+    // what was hoped before the code was exchanged. Answered on every way out.
+    std::optional<tcp::socket> navegador;
+    struct Respuesta {
+        std::optional<tcp::socket>& navegador;
+        std::string pagina = kick::pagina(false);
+        ~Respuesta() {
+            if (navegador) contestar(*navegador, pagina);
+        }
+    } respuesta{navegador};
     auto atender = [&](tcp::socket& conexion, std::string_view leido) {
         auto lectura = leer_visita(leido, estado);
         switch (lectura.visita) {
@@ -147,10 +162,10 @@ void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<
                 contestar(conexion, pagina_ajena());
                 return false;
             case Visita::rechazada:
-                contestar(conexion, pagina(false));
+                contestar(conexion, pagina(false, idioma::traducir(kRechazado)));
                 break;
             case Visita::codigo:
-                contestar(conexion, pagina(true));
+                navegador.emplace(std::move(conexion));
                 break;
         }
         fin = std::move(lectura);
@@ -182,7 +197,9 @@ void esperar_respuesta(std::stop_token parada, Sesion& s, const std::shared_ptr<
         acabar_intento(s, n, idioma::traducir(kRechazado));
         return;
     }
-    acabar_intento(s, n, terminar_entrada(s, n, fin->codigo, verificador));
+    const auto salida = terminar_entrada(s, n, fin->codigo, verificador);
+    acabar_intento(s, n, salida.texto);
+    respuesta.pagina = pagina(salida.dentro, salida.texto);
 }
 
 // Listens on both loopbacks on the port, since the redirect's "localhost" may reach either; a
@@ -439,11 +456,12 @@ std::string pagina_con(std::string_view estado_http, const std::string& titulo, 
 
 }  // namespace
 
-std::string pagina(bool exito) {
-    return pagina_con("200 OK",
-                      idioma::traducir(exito ? "Sesión iniciada con Kick" : "No se ha podido iniciar sesión con Kick"),
-                      idioma::traducir(exito ? "Ya puedes cerrar esta pestaña y volver a Kestrun."
-                                             : "Vuelve a Kestrun para ver qué ha pasado."));
+std::string pagina(bool dentro, const std::string& texto) {
+    const std::string detalle = !texto.empty() ? texto
+                                : idioma::traducir(dentro ? "Ya puedes cerrar esta pestaña y volver a Kestrun."
+                                                          : "Vuelve a Kestrun para ver qué ha pasado.");
+    return pagina_con("200 OK", idioma::traducir(dentro ? "Sesión iniciada con Kick" : "No se ha podido iniciar sesión con Kick"),
+                      detalle);
 }
 
 std::string pagina_ajena() {

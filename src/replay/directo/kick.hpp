@@ -108,8 +108,9 @@ struct Lectura {
 // else it says (an error page, the wait goes on); with the attempt's state, "error" refuses, and a
 // missing or empty "code" is some other request (404, the wait goes on).
 Lectura leer_visita(std::string_view bytes, std::string_view estado);
-// The whole answer written for a visit that ends the attempt (success or failure).
-std::string pagina(bool exito);
+// The whole answer written for a visit that ends the attempt: whether the account is in, and the
+// program's own sentence on the outcome (empty when there is nothing more to say).
+std::string pagina(bool dentro, const std::string& texto = {});
 // The whole answer written for a visit without the attempt's state (400).
 std::string pagina_ajena();
 

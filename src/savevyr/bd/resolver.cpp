@@ -179,8 +179,7 @@ std::vector<std::string> textos(const Lista& l, T tipo) {
 
 // This machine's protected folders, and the profile roots of the placeholders when they are
 // another's (a game's Wine prefix): a rule naming a whole roaming folder is refused in either.
-savevyr::seguro::Protegidas protegidas_con(const MarcadoresRuta& marcadores) {
-    auto p = savevyr::seguro::Protegidas::de_esta_maquina();
+savevyr::seguro::Protegidas protegidas_con(savevyr::seguro::Protegidas p, const MarcadoresRuta& marcadores) {
     std::vector<std::string> raices;
     for (const char* m : {"<home>", "<winAppData>", "<winLocalAppData>", "<winDocuments>", "<winProgramData>",
                           "<winPublic>", "<winDir>"})
@@ -191,6 +190,10 @@ savevyr::seguro::Protegidas protegidas_con(const MarcadoresRuta& marcadores) {
     }
     p.proteger_tambien(raices);
     return p;
+}
+
+savevyr::seguro::Protegidas protegidas_con(const MarcadoresRuta& marcadores) {
+    return protegidas_con(savevyr::seguro::Protegidas::de_esta_maquina(), marcadores);
 }
 
 }  // namespace
@@ -341,6 +344,13 @@ std::vector<UbicacionTienda> plantillas_de_tiendas(Contexto& c, const biblioteca
 
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
     return solo_rutas(plantillas_de_tiendas(c, juego, marcadores));
+}
+
+std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+                                             const savevyr::seguro::Protegidas& de_la_maquina) {
+    const plataforma::LecturasAgrupadas lecturas;
+    return solo_rutas(
+        marcadores_con(c, juego, marcadores, protegidas_con(de_la_maquina, marcadores), adivinar_ubicaciones(c, juego, marcadores)));
 }
 
 std::vector<std::pair<std::string, std::string>> reglas_config(Contexto& c, const biblioteca::Juego& juego) {

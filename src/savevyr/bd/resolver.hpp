@@ -21,6 +21,10 @@ namespace savevyr::bd_vornelle {
 struct Tablas;
 }
 
+namespace savevyr::seguro {
+class Protegidas;
+}
+
 namespace savevyr::bd {
 
 namespace fs = std::filesystem;
@@ -58,6 +62,10 @@ std::vector<UbicacionTienda> plantillas_de_tiendas(Contexto& c, const biblioteca
                                                    const MarcadoresRuta& marcadores);
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                              const MarcadoresRuta& marcadores);
+// The same with this machine's protected folders gathered once by a caller that asks for many
+// games in a row.
+std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+                                             const savevyr::seguro::Protegidas& de_la_maquina);
 
 // The database's save templates of the game: by its store key, else by its normalised name, else by
 // its install folder's name and main executable; none without a loaded database.

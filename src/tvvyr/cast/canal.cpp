@@ -22,6 +22,7 @@
 #include "nucleo/hex.hpp"
 #include "nucleo/texto.hpp"
 #include "tvvyr/cast/descubrir.hpp"
+#include "tvvyr/sin_sigpipe.hpp"
 
 namespace tvvyr::cast {
 
@@ -65,35 +66,6 @@ bool conectar_tcp(int fd, const sockaddr_in& destino) {
     }
     return ::fcntl(fd, F_SETFL, banderas) == 0;
 }
-
-// A receiver that went away must not end the process with SIGPIPE on this thread's write: the
-// write fails instead, and a SIGPIPE it raised is taken back before the mask is restored.
-class SinSigpipe {
-public:
-    SinSigpipe() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pendientes;
-        sigpending(&pendientes);
-        ya_pendiente_ = sigismember(&pendientes, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previa_);
-    }
-    ~SinSigpipe() {
-        sigset_t pendientes;
-        sigpending(&pendientes);
-        if (!ya_pendiente_ && sigismember(&pendientes, SIGPIPE) == 1) {
-            timespec cero{0, 0};
-            sigtimedwait(&pipe_, nullptr, &cero);
-        }
-        pthread_sigmask(SIG_SETMASK, &previa_, nullptr);
-    }
-    SinSigpipe(const SinSigpipe&) = delete;
-    SinSigpipe& operator=(const SinSigpipe&) = delete;
-
-private:
-    sigset_t pipe_{}, previa_{};
-    bool ya_pendiente_ = false;
-};
 
 }  // namespace
 

@@ -548,6 +548,13 @@ Estado estado() {
     return c->estado;
 }
 
+namespace {
+bool cortado(web::Estado& w, const std::string& ip) {
+    std::lock_guard g(w.cerrojo_servidor);
+    return w.servidor && web::esta_echada(*w.servidor->compartido, ip);
+}
+}  // namespace
+
 Resultado<Estado> empezar(std::shared_ptr<web::Estado> web, const Equipo& equipo, const web::Opciones& opciones) {
     const auto calidad = calidad_para_modelo(equipo.modelo, opciones.calidad);
     parar_servidor(*web);
@@ -560,6 +567,15 @@ Resultado<Estado> empezar(std::shared_ptr<web::Estado> web, const Equipo& equipo
         auto o = opciones;
         o.calidad = calidad;
         if (auto r = web::empezar(*web, o); !r) return r.error();
+    }
+    // A device cut off from the TV server gets 403 for every piece it fetches: casting to it would
+    // leave it on an error screen while the page says it plays.
+    if (cortado(*web, texto_ipv4(*ip))) {
+        if (nuestro->exchange(false)) web::parar(*web);
+        return nucleo::fallo(idioma::traducir(
+            "Se ha cortado «{n}» desde Kestrun y no puede traer el vídeo. Para mandarle algo otra vez, hay que cerrar Kestrun en "
+            "el PC y volver a abrirlo.",
+            {{"n", equipo.nombre}}));
     }
     {
         std::lock_guard g(web->cerrojo_cast);

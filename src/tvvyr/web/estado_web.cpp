@@ -83,13 +83,15 @@ EstadoWeb estado(Estado& e) {
     d.codigo = s.opciones.codigo;
     d.calidad = s.opciones.calidad;
     d.puerto = s.puerto;
-    d.puerto_cambiado = s.puerto != kPrimerPuerto;
+    // Against the port asked for: with the ports moved, their first one being free is no change.
+    d.puerto_cambiado = s.puerto != e.primer_puerto;
     d.sonido = s.opciones.sonido != "pc";
     if (c.archivo) d.archivo = c.nombre_archivo.empty() ? c.archivo->filename().string() : c.nombre_archivo;
     d.lista = c.emision.inicio || c.en_espera.load() || c.archivo;
     d.error = c.emision.error;
     if (!d.error && c.cerrada_por_codigos.load())
-        d.error = idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie. Para y vuelve a empezar.");
+        d.error = idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie durante 10 minutos, y después pide un "
+                                 "código nuevo. Para no esperar, para y vuelve a empezar.");
     if (!d.error && ips.empty()) d.error = idioma::traducir("El PC no está conectado a la red de casa (ni por cable ni por wifi).");
     d.codificador = c.emision.codificador;
     d.mbps = static_cast<float>(c.bitrate.load()) / 1'000'000.0f;

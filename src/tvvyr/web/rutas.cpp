@@ -1,6 +1,7 @@
 #include "tvvyr/web/rutas.hpp"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "nucleo/json.hpp"
 #include "tvvyr/cast/sesion.hpp"
+#include "tvvyr/sin_sigpipe.hpp"
 
 namespace tvvyr::web {
 namespace {
@@ -352,16 +354,23 @@ void servir_archivo(Peticion& p) {
     cabeza += "Access-Control-Allow-Origin: *\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
     p.escribir(cabeza);
     if (p.head) return;
-    std::vector<char> pieza(kPiezaArchivo);
-    std::uint64_t pos = r->inicio, queda = r->fin - r->inicio + 1;
+    // The kernel hands the page cache to the socket itself; read into a buffer of ours and sent
+    // from it, each byte was copied out and back in, which cost more than the rest of the serving.
+    // The piece only sets how often a kicked TV or a stop is noticed.
+    SinSigpipe sin_sigpipe;
+    off_t pos = static_cast<off_t>(r->inicio);
+    std::uint64_t queda = r->fin - r->inicio + 1;
     while (queda > 0 && seguir(p)) {
-        const std::size_t pedir = static_cast<std::size_t>(std::min<std::uint64_t>(queda, pieza.size()));
-        const ssize_t n = ::pread(fd, pieza.data(), pedir, static_cast<off_t>(pos));
+        const std::size_t pedir = static_cast<std::size_t>(std::min<std::uint64_t>(queda, kPiezaArchivo));
+        const ssize_t n = ::sendfile(p.fd, fd, &pos, pedir);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p.escribir(std::string_view(pieza.data(), static_cast<std::size_t>(n)));
+        if (n == 0) return;  // the file is shorter than when its length was told
+        if (n < 0) {
+            // Out of the send timeout, or the TV went away.
+            p.fallida = true;
+            return;
+        }
         marcar_espectador(p.c, p.ip);
-        pos += static_cast<std::uint64_t>(n);
         queda -= static_cast<std::uint64_t>(n);
     }
 }
@@ -383,7 +392,7 @@ Recogida trozos_desde(Compartido& c, int cola, std::uint64_t n, milliseconds esp
             if (i < q.trozos.size()) {
                 const auto& t = q.trozos[static_cast<std::size_t>(i)];
                 const bool viejo = n + 1 < q.secuencia;  // not the newest
-                const auto edad = ahora() - t.publicado;
+                const auto edad = viejo ? ahora() - t.publicado : Instante::duration::zero();
                 if (viejo && edad > edad_maxima) {
                     if (contar_tardes) c.tardes.fetch_add(1);
                     r.tipo = Recogida::ido;

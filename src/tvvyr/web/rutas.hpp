@@ -16,7 +16,7 @@ namespace tvvyr::web {
 
 // The most one answer of fragments carries.
 inline constexpr std::size_t kMaximoRespuesta = 4u << 20;
-// The pieces a file goes out in.
+// The pieces a file goes out in: between two, the server looks whether to go on.
 inline constexpr std::size_t kPiezaArchivo = 256u << 10;
 
 // One request under the code on an open connection.

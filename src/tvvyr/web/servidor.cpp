@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
 #include <fmt/format.h>
 
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/programa_hijo.hpp"
+#include "tvvyr/ajustes.hpp"
 #include "tvvyr/web/codigo.hpp"
 #include "tvvyr/web/copia.hpp"
 #include "tvvyr/web/enchufe.hpp"
@@ -87,14 +89,46 @@ std::string texto_direccion(const sockaddr_in& a) {
     return t;
 }
 
-struct Hilos {
+// A connection's slot: taken at accept when the address has its share left, given back when the
+// connection ends.
+struct Plaza {
     Compartido& c;
-    ~Hilos() {
+    std::string ip;
+    bool sin_codigo;
+    Plaza(Compartido& c, std::string ip, bool sin_codigo) : c(c), ip(std::move(ip)), sin_codigo(sin_codigo) {}
+    Plaza(const Plaza&) = delete;
+    Plaza& operator=(const Plaza&) = delete;
+    ~Plaza() {
         std::lock_guard g(c.cerrojo_hilos);
+        if (auto it = c.por_direccion.find(ip); it != c.por_direccion.end() && --it->second == 0) c.por_direccion.erase(it);
+        if (sin_codigo) --c.sin_codigo;
         c.conexiones.fetch_sub(1);
         c.sin_hilos.notify_all();
     }
 };
+
+// Whether a new connection from `ip` fits: the total, the address's share and, for an address
+// that never showed the code, the part left to those. Counts it when it does.
+bool tomar_plaza(Compartido& c, const std::string& ip, bool sin_codigo) {
+    std::lock_guard g(c.cerrojo_hilos);
+    auto it = c.por_direccion.find(ip);
+    const std::uint32_t suyas = it == c.por_direccion.end() ? 0 : it->second;
+    if (c.conexiones.load() >= kConexiones || suyas >= kConexionesPorDireccion) return false;
+    if (sin_codigo && c.sin_codigo >= kConexionesSinCodigo) return false;
+    c.conexiones.fetch_add(1);
+    ++c.por_direccion[ip];
+    if (sin_codigo) ++c.sin_codigo;
+    return true;
+}
+
+struct CodigoVigente {
+    std::string codigo;
+    std::optional<std::string> anterior;
+};
+CodigoVigente codigo_vigente(Compartido& c) {
+    std::lock_guard g(c.cerrojo_codigo);
+    return {c.codigo, c.codigo_anterior};
+}
 
 // The peer's wrong-code count before this request, its entry made when it has none.
 std::uint32_t cuenta_de(Compartido& c, const std::string& ip) {
@@ -114,15 +148,39 @@ std::uint32_t cuenta_de(Compartido& c, const std::string& ip) {
 struct Conexion {
     int fd;
     std::string ip;
-    std::string codigo;
     std::shared_ptr<Compartido> c;
     bool fallida = false;
+    // Bytes that came after the last head: the next request, when the peer sent it at once.
+    std::string siguiente;
 
     void escribir(std::string_view s) { enviar_todo(fd, s, fallida); }
 
+    // Closing with the peer's bytes still unread makes the system reset the connection, and the
+    // peer may then lose the answer before reading it: the rest is read and dropped first, within
+    // a bound of bytes and time.
+    void terminar_de_leer() {
+        ::shutdown(fd, SHUT_WR);
+        const auto limite = Reloj::now() + 1s;
+        char trozo[4096];
+        for (std::size_t leidos = 0; leidos < 256 * 1024 && !c->parar.load();) {
+            auto queda = std::chrono::ceil<std::chrono::milliseconds>(limite - Reloj::now());
+            if (queda <= 0ms) return;
+            pollfd pf{fd, POLLIN, 0};
+            int r = ::poll(&pf, 1, static_cast<int>(std::min<std::int64_t>(queda.count(), 100)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return;
+            if (r == 0) continue;
+            ssize_t n = ::recv(fd, trozo, sizeof trozo, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            leidos += static_cast<std::size_t>(n);
+        }
+    }
+
     // One request; false when the connection ends.
     bool atender() {
-        std::string buf;
+        std::string buf = std::move(siguiente);
+        siguiente.clear();
         buf.reserve(1024);
         const auto limite = Reloj::now() + 5s;
         char trozo[1024];
@@ -143,6 +201,16 @@ struct Conexion {
             buf.append(trozo, static_cast<std::size_t>(n));
         }
         if (c->parar.load()) return false;
+        // A head that does not end within the bound is refused whole: what it holds past the bound
+        // was never read, so answering it would answer another request than the one sent.
+        const auto partida = partir_cabeza(buf);
+        if (!partida) {
+            escribir(respuesta("431 Request Header Fields Too Large", "text/plain", "", false));
+            terminar_de_leer();
+            return false;
+        }
+        siguiente = std::string(partida->resto);
+        buf.resize(partida->cabeza.size());
         const Cabeza k = leer_cabeza(buf);
         const bool head = k.metodo == "HEAD";
         if (k.metodo == "OPTIONS") {
@@ -166,8 +234,9 @@ struct Conexion {
             escribir(respuesta("400 Bad Request", "text/plain", "", false));
             return false;
         }
+        const auto [codigo, anterior] = codigo_vigente(*c);
         Destino d = clasificar(k.objetivo, codigo);
-        if (d.ruta == Ruta::codigo_malo && c->codigo_anterior && d.primer_tramo == *c->codigo_anterior) d.ruta = Ruta::no_existe;
+        if (d.ruta == Ruta::codigo_malo && anterior && d.primer_tramo == *anterior) d.ruta = Ruta::no_existe;
         if (esta_echada(*c, ip)) {
             escribir(respuesta("403 Forbidden", "text/plain", "echada", false, {}, head));
             return false;
@@ -181,7 +250,8 @@ struct Conexion {
                 ++c->intentos[ip];
                 if (c->intentos_total.fetch_add(1) + 1 == kFallosEnTotal) {
                     c->cerrada_por_codigos.store(true);
-                    nucleo::diag("tvvyr", "demasiados códigos equivocados: la TV no deja entrar a nadie hasta que se vuelva a empezar");
+                    c->fin_cierre = nucleo::reloj::monotono() + kCierrePorCodigos;
+                    nucleo::diag("tvvyr", "demasiados códigos equivocados: la TV no deja entrar a nadie hasta que cambie el código");
                 }
             }
             rechazada = antes >= kFallosPorDireccion || total_antes >= kFallosEnTotal;
@@ -239,12 +309,57 @@ struct Conexion {
     }
 };
 
+// Ends a closing for wrong codes once its time is up: a new code, saved and shown on the TV page,
+// and every count back at zero. The old code then answers a bare 404, as after a change by hand.
+void abrir_con_codigo_nuevo(Compartido& c) {
+    {
+        std::lock_guard g(c.cerrojo_intentos);
+        if (!c.fin_cierre || nucleo::reloj::monotono() < *c.fin_cierre) return;
+    }
+    if (!c.estado) return;
+    Estado& e = *c.estado;
+    // A start or stop under way decides the code itself; this is tried again on the next turn.
+    std::unique_lock arranque(e.cerrojo_arranque, std::try_to_lock);
+    if (!arranque.owns_lock() || c.parar.load()) return;
+    const std::string viejo = codigo_vigente(c).codigo;
+    std::string nuevo;
+    {
+        std::lock_guard g(cerrojo_ajustes());
+        auto a = leer_ajustes();
+        do nuevo = nuevo_codigo();
+        while (nuevo == viejo || nuevo == a.codigo_web);
+        a.codigo_web = nuevo;
+        guardar_ajustes(a);
+    }
+    {
+        std::lock_guard g(e.cerrojo_servidor);
+        if (!e.servidor || e.servidor->compartido.get() != &c) return;
+        e.servidor->opciones.codigo = nuevo;
+    }
+    {
+        std::lock_guard g(e.cerrojo_anterior);
+        e.codigo_anterior = viejo;
+    }
+    {
+        std::lock_guard g(c.cerrojo_codigo);
+        c.codigo = nuevo;
+        c.codigo_anterior = viejo;
+    }
+    std::lock_guard g(c.cerrojo_intentos);
+    c.intentos.clear();
+    c.intentos_total.store(0);
+    c.fin_cierre.reset();
+    c.cerrada_por_codigos.store(false);
+    nucleo::diag("tvvyr", "la TV vuelve a dejar entrar, con un código nuevo");
+}
+
 // The listener and its connections run in the context of whoever started the server (its data
 // folder, clock and language), as the application's own threads do.
-void escuchar(int oyente, std::string codigo, std::shared_ptr<Compartido> c, std::shared_ptr<nucleo::Contexto> contexto) {
+void escuchar(int oyente, std::shared_ptr<Compartido> c, std::shared_ptr<nucleo::Contexto> contexto) {
     nucleo::Ambito ambito(contexto);
     plataforma::nombrar_hilo("tvvyr-web");
     while (!c->parar.load()) {
+        if (c->cerrada_por_codigos.load()) abrir_con_codigo_nuevo(*c);
         sockaddr_in par{};
         socklen_t largo = sizeof par;
         int fd = ::accept4(oyente, reinterpret_cast<sockaddr*>(&par), &largo, SOCK_CLOEXEC);
@@ -260,23 +375,25 @@ void escuchar(int oyente, std::string codigo, std::shared_ptr<Compartido> c, std
             ::close(fd);
             continue;
         }
-        if (c->conexiones.fetch_add(1) > kConexiones - 1) {
-            c->conexiones.fetch_sub(1);
+        std::string ip = texto_direccion(par);
+        // An address that was served under the code is a viewer: the slots kept from the others
+        // are its own, whatever a device that does not know the code keeps open.
+        const bool sin_codigo = !c->espectadores.bloquear()->contains(ip);
+        if (!tomar_plaza(*c, ip, sin_codigo)) {
             ::close(fd);
             continue;
         }
+        auto plaza = std::make_shared<Plaza>(*c, ip, sin_codigo);
         try {
-            std::thread([fd, ip = texto_direccion(par), codigo, c, contexto] {
+            std::thread([fd, ip, c, contexto, plaza] {
                 nucleo::Ambito ambito(contexto);
                 plataforma::nombrar_hilo("tvvyr-tv");
-                Hilos cuenta{*c};
-                Conexion con{fd, ip, codigo, c};
+                Conexion con{fd, ip, c, false, {}};
                 con.servir();
                 ::close(fd);
             }).detach();
         } catch (const std::system_error&) {
             ::close(fd);
-            c->conexiones.fetch_sub(1);
         }
     }
     ::close(oyente);
@@ -318,8 +435,17 @@ Cabeza leer_cabeza(std::string_view bytes) {
     k.host = cabecera(cabeza, "host");
     k.rango = cabecera(cabeza, "range");
     auto conexion = cabecera(cabeza, "connection");
-    k.mantener = linea.ends_with("HTTP/1.1") && !(conexion && igual_sin_mayusculas(*conexion, "close"));
+    const auto largo = cabecera(cabeza, "content-length");
+    k.cuerpo = (largo && *largo != "0") || cabecera(cabeza, "transfer-encoding").has_value();
+    // No body is read, so after one the connection's next bytes are not a request head.
+    k.mantener = linea.ends_with("HTTP/1.1") && !(conexion && igual_sin_mayusculas(*conexion, "close")) && !k.cuerpo;
     return k;
+}
+
+std::optional<Partida> partir_cabeza(std::string_view bytes) {
+    const auto fin = bytes.substr(0, kMaximoCabeza).find("\r\n\r\n");
+    if (fin == std::string_view::npos) return std::nullopt;
+    return Partida{bytes.substr(0, fin + 4), bytes.substr(fin + 4)};
 }
 
 std::string solo_cifras(std::string_view s) {
@@ -478,9 +604,10 @@ nucleo::Resultado<EstadoWeb> empezar(Estado& e, const Opciones& o, const std::st
         std::lock_guard a(e.cerrojo_anterior);
         c->codigo_anterior = e.codigo_anterior;
     }
+    c->codigo = o.codigo;
     Servidor s{o, c, elegido, {}, {}};
     try {
-        s.web = std::thread([oyente, codigo = o.codigo, c, ctx = nucleo::contexto_compartido()] { escuchar(oyente, codigo, c, ctx); });
+        s.web = std::thread([oyente, c, ctx = nucleo::contexto_compartido()] { escuchar(oyente, c, ctx); });
     } catch (const std::system_error& error) {
         ::close(oyente);
         return nucleo::fallo(error.what());

@@ -3,6 +3,7 @@
 // browser on the home network in with the six-digit access code, and the state its threads, the
 // live capture and the commands share.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -28,12 +29,19 @@ namespace tvvyr::web {
 inline constexpr std::uint16_t kPrimerPuerto = 8765;
 inline constexpr int kPuertos = 5;
 inline constexpr std::uint32_t kConexiones = 32;
+// One address's share of the connections: a single device cannot take the TV's slots.
+inline constexpr std::uint32_t kConexionesPorDireccion = 8;
+// Connections of addresses that never showed the code: the rest stays free for the viewers.
+inline constexpr std::uint32_t kConexionesSinCodigo = 16;
 inline constexpr std::uint32_t kFallosPorDireccion = 10;
 inline constexpr std::uint32_t kFallosEnTotal = 30;
 // Addresses the wrong-code table keeps: one entry per peer that ever asked, so a flood of
 // made-up sources cannot grow it without end.
 inline constexpr std::size_t kMaximoIntentos = 1024;
 inline constexpr std::size_t kMaximoCabeza = 8192;
+// How long the TV stays closed to everyone after too many wrong codes; it then opens again with
+// a new code, so the guesses spent on the old one are worth nothing.
+inline constexpr std::chrono::minutes kCierrePorCodigos{10};
 
 using Instante = nucleo::reloj::Mono::time_point;
 
@@ -56,6 +64,12 @@ struct Compartido {
     nucleo::Cerrojo<std::map<std::string, Instante>> espectadores;
     std::mutex cerrojo_intentos;
     std::map<std::string, std::uint32_t> intentos;
+    // When the closing for wrong codes ends, under `cerrojo_intentos`.
+    std::optional<Instante> fin_cierre;
+    // The code in force, which changes while the server runs when a closing ends; with the code
+    // it replaced, under `cerrojo_codigo`.
+    std::mutex cerrojo_codigo;
+    std::string codigo;
     std::atomic<std::uint32_t> conexiones{0};
     std::atomic<std::uint32_t> tarde_max_ms{0};
     std::atomic<std::uint32_t> tardes{0};
@@ -75,14 +89,17 @@ struct Compartido {
     std::atomic<bool> reiniciar{false};
     // Set once the wrong codes of all peers reached their limit: every TV is refused from then on.
     std::atomic<bool> cerrada_por_codigos{false};
-    // The code replaced last when this server started: it answers a bare 404, uncounted.
+    // The code replaced last: it answers a bare 404, uncounted. Under `cerrojo_codigo`.
     std::optional<std::string> codigo_anterior;
     // The application's TV state, which outlives every server it starts.
     Estado* estado = nullptr;
 
-    // Connection threads still running, so a stop can wait for them within a bound.
+    // Connection threads still running, so a stop can wait for them within a bound; with the
+    // connections of each address and those of addresses that never showed the code.
     std::mutex cerrojo_hilos;
     std::condition_variable sin_hilos;
+    std::map<std::string, std::uint32_t> por_direccion;
+    std::uint32_t sin_codigo = 0;
 };
 
 struct Servidor {
@@ -142,8 +159,17 @@ struct Cabeza {
     std::optional<std::string> rango;
     bool mantener = false;  // HTTP/1.1 without "Connection: close"
     std::optional<std::string> host;
+    bool cuerpo = false;  // a length or a transfer coding: what follows the head is not a request
 };
 Cabeza leer_cabeza(std::string_view bytes);
+// The head at the start of a connection's bytes, blank line included, and what came after it
+// (the next request, when the peer sent several at once); nothing when no head ends within
+// kMaximoCabeza bytes.
+struct Partida {
+    std::string_view cabeza;
+    std::string_view resto;
+};
+std::optional<Partida> partir_cabeza(std::string_view bytes);
 
 enum class Ruta {
     pagina,        // the form page at /

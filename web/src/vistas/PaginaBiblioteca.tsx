@@ -300,7 +300,7 @@ export function PaginaBiblioteca({
                 {gamePass?.has(j.id) && <span className="marca-game-pass">Game Pass</span>}
                 <span className="tarjeta-juego-tienda texto-tenue">
                   <span className="punto-tienda" style={{ background: info.color }} />
-                  {info.nombre}
+                  <span className="tarjeta-juego-tienda-nombre">{info.nombre}</span>
                   {j.tienda === "emuvyr" && <RegionJuego juego={j} />}
                   {Object.hasOwn(fechas, j.id) && (
                     <span className="tarjeta-juego-salida" data-salida={fechas[j.id]} title={fechaSalida(fechas[j.id])}>

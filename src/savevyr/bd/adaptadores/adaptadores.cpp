@@ -16,6 +16,7 @@
 #include "savevyr/bd/reglas.hpp"
 #include "savevyr/bd/resolver.hpp"
 #include "savevyr/bd/tablas.hpp"
+#include "savevyr/seguro.hpp"
 #include "tiendas/exe_principal.hpp"
 
 namespace savevyr::bd::adaptadores {
@@ -119,7 +120,8 @@ public:
     }
     std::vector<fs::path> archivos_config(const fs::path& carpeta) override { return archivos_config_de(c_->estado(), carpeta); }
     bool con_ubicacion_de_tienda(const biblioteca::Juego& j) override {
-        return !ubicaciones_de_tiendas(*c_, j, del_juego(j).marcadores).empty();
+        if (!protegidas_) protegidas_ = savevyr::seguro::Protegidas::de_esta_maquina();
+        return !ubicaciones_de_tiendas(*c_, j, del_juego(j).marcadores, *protegidas_).empty();
     }
     bool ruido(std::string_view nombre, bool es_carpeta) override { return c_->estado().excluido(nombre, es_carpeta); }
 
@@ -143,6 +145,8 @@ private:
     TablaMarcadores tabla_;
     contribuir::AjustesGuardado ajustes_;
     std::optional<DelJuego> juego_;
+    // Gathered from the environment and the registry at the first game, not at every one.
+    std::optional<savevyr::seguro::Protegidas> protegidas_;
 };
 
 }  // namespace

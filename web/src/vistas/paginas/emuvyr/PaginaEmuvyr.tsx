@@ -43,6 +43,13 @@ export interface PropsPaginaEmuvyr {
   alAvisar: (texto: string, color: string) => void;
 }
 
+/** A file's name without its folder or extension, as a game's name until one is known. */
+function nombreDeArchivo(ruta: string): string {
+  const nombre = ruta.split(/[\\/]/).pop() ?? ruta;
+  const punto = nombre.lastIndexOf(".");
+  return punto > 0 ? nombre.slice(0, punto) : nombre;
+}
+
 export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alAvisar }: PropsPaginaEmuvyr) {
   const [s, cambiar] = useReducer(reducir, INICIAL);
   const { estado, buscando, filtro, comunidad, dialogo, aviso, comentarios } = s;
@@ -109,8 +116,10 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
   const nombreConsola = new Map(estado.consolas.map((c) => [c.id, c.nombre]));
   const nombreEmulador = new Map(estado.conocidos.map((c) => [c.id, c.nombre]));
   const porConsola = contarPorConsola(emulados);
+  for (const s of estado.juegos_sin_emulador ?? []) porConsola.set(s.consola, (porConsola.get(s.consola) ?? 0) + 1);
   const conJuegos = estado.consolas.filter((c) => c.juegos > 0);
   const visibles = filtro === null ? emulados : emulados.filter((j) => consolaDe(j.id) === filtro);
+  const sinEmulador = (estado.juegos_sin_emulador ?? []).filter((s) => filtro === null || s.consola === filtro);
   const otros = descargables(estado);
   const consolasDe = (ids: string[]) => ids.map((c) => nombreConsola.get(c) ?? c).join(", ");
 
@@ -175,9 +184,9 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
         </p>
       )}
 
-      {hayEmulados && (
+      {(hayEmulados || sinEmulador.length > 0) && (
         <section className="emu-tarjeta" data-tarjeta="juegos">
-          <h3>{traducir("Tus juegos ({n})", { n: emulados.length })}</h3>
+          <h3>{traducir("Tus juegos ({n})", { n: emulados.length + (estado.juegos_sin_emulador ?? []).length })}</h3>
           <div className="emu-chips">
             <Chip activo={filtro === null} color={ACENTO} onClick={() => cambiar({ filtro: null })}>
               {traducir("Todas")}
@@ -232,6 +241,23 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
                     <BotonNeon color={ACENTO} onClick={() => alJugar(j.id)}>
                       {traducir("Jugar")}
                     </BotonNeon>
+                  </div>
+                </li>
+              );
+            })}
+            {sinEmulador.map((s) => {
+              const nombre = nombreDeArchivo(s.ruta);
+              return (
+                <li key={s.ruta} className="emu-juego emu-sin-emulador" data-sin-emulador={s.ruta}>
+                  <span className="emu-portada" aria-hidden="true">
+                    <span>{iniciales(nombre)}</span>
+                  </span>
+                  <span className="emu-juego-nombre" title={s.ruta}>
+                    {nombre}
+                  </span>
+                  <span className="texto-tenue emu-juego-linea">{nombreConsola.get(s.consola) ?? s.consola}</span>
+                  <div className="emu-juego-acciones">
+                    <span style={{ color: AMARILLO }}>{traducir("Sin emulador instalado")}</span>
                   </div>
                 </li>
               );

@@ -232,6 +232,21 @@ describe("the emulator page", () => {
     expect(document.querySelector('[data-instalado="cemu"]')).not.toBeNull();
   });
 
+  it("lists every counted game: those no emulator here opens too, without a Play", async () => {
+    const e = estado([instalado("retroarch")], {
+      consolas: [consola({ id: "megadrive", nombre: "Mega Drive" })],
+      sin_emulador: 1,
+      juegos_sin_emulador: [{ ruta: "/j/Mega Drive/Sonic (USA).md", consola: "megadrive" }],
+    });
+    await abrir(e);
+    expect(document.querySelector('[data-tarjeta="juegos"] h3')?.textContent).toBe("Tus juegos (2)");
+    const sonic = document.querySelector('[data-sin-emulador="/j/Mega Drive/Sonic (USA).md"]');
+    expect(sonic?.querySelector(".emu-juego-nombre")?.textContent).toBe("Sonic (USA)");
+    expect(sonic?.textContent).toContain("Mega Drive");
+    expect(sonic?.textContent).toContain("Sin emulador instalado");
+    expect(sonic?.querySelector("button")).toBeNull();
+  });
+
   it("shows remove buttons only for emulators added by hand, and the region of each game", async () => {
     await abrir(estado([instalado("retroarch"), instalado("cemu", true)]));
     expect(document.querySelector('[data-instalado="retroarch"] .emu-quitar')).toBeNull();

@@ -35,6 +35,8 @@ export interface EstadoEmuvyr {
   consolas: Consola[];
   conocidos: Conocido[];
   sin_emulador: number;
+  /** The games counted in `sin_emulador`, listed without a Play. */
+  juegos_sin_emulador?: { ruta: string; consola: string }[];
   /** Folders of `carpetas` that are not there now: moved or renamed. */
   perdidas?: string[];
 }

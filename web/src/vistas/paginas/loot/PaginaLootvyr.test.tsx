@@ -24,12 +24,13 @@ const fila = (nombre: string, extra: Record<string, unknown> = {}) => ({
 });
 
 /** The page on a feed of `filas`, the command `cmd` held until the test answers it. */
-async function paginaCon(filas: unknown[], cmd: string) {
+async function paginaCon(filas: unknown[], cmd: string, otras: Record<string, () => unknown> = {}) {
   const pendientes: { resolver: (v: unknown) => void; rechazar: (e: unknown) => void }[] = [];
   puente = instalarPuenteFalso({
     lootvyr_lista: () => filas,
     lootvyr_revisar: () => [],
     lootvyr_ajustes: () => ({ avisos: false, abrir_en: "", ocultas: [] }),
+    ...otras,
     [cmd]: () => new Promise((resolver, rechazar) => pendientes.push({ resolver, rechazar })),
   });
   const avisos: [string, string][] = [];
@@ -89,5 +90,18 @@ describe("the Lootvyr page", () => {
     pendientes[0].rechazar("no se pudo escribir");
     await asentar();
     expect(tarjeta(c, "gog-uno")).not.toBeNull();
+  });
+
+  it("says a refresh failed and keeps the list it had, with that list's date", async () => {
+    let vieja: unknown = null;
+    const { c, pendientes, avisos } = await paginaCon([fila("Uno")], "lootvyr_actualizar", { lootvyr_lista_vieja: () => vieja });
+    expect(c.querySelector(".loot-vieja")).toBeNull();
+    await pulsar([...c.querySelectorAll("button")].find((b) => b.textContent?.includes("Actualizar")));
+    vieja = { actualizado: Date.UTC(2026, 11, 24, 12) / 1000, vieja: false, fallida: true };
+    pendientes[0].rechazar("No se ha podido renovar la lista de juegos gratis. Sigues viendo la última que llegó.");
+    await asentar();
+    expect(avisos).toEqual([["No se ha podido renovar la lista de juegos gratis. Sigues viendo la última que llegó.", "#ff4d5e"]]);
+    expect(tarjeta(c, "gog-uno")).not.toBeNull();
+    expect(c.querySelector(".loot-vieja")?.textContent).toMatch(/^Lista del 24 .*: no se ha podido renovar ahora\.$/);
   });
 });

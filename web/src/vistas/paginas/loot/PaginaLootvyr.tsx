@@ -64,7 +64,7 @@ function diaCorto(fin: number) {
 export default function PaginaLootvyr({ alAvisar }: { alAvisar?: (texto: string, color: string) => void }) {
   const avisar = useCallback((t: string, c: string) => alAvisar?.(t, c), [alAvisar]);
   const [filas, setFilas] = useState<Fila[] | null>(null);
-  const [vieja, setVieja] = useState<number | null>(null);
+  const [vieja, setVieja] = useState<{ actualizado: number; vieja: boolean; fallida: boolean } | null>(null);
   const [ajustes, setAjustes] = useState<Ajustes>({ avisos: false, abrir_en: "", ocultas: [] });
   const [filtros, setFiltros] = useState<Filtros>(SIN_FILTROS);
   const [verOcultos, setVerOcultos] = useState(false);
@@ -162,6 +162,8 @@ export default function PaginaLootvyr({ alAvisar }: { alAvisar?: (texto: string,
       await cargar();
     } catch (e) {
       avisar(textoDeError(e), COLOR_AVISO);
+      // The list stays as it was; the line above it now says from when it is.
+      await cargar();
     } finally {
       setActualizando(false);
     }
@@ -261,8 +263,10 @@ export default function PaginaLootvyr({ alAvisar }: { alAvisar?: (texto: string,
         </label>
       </div>
       {vieja !== null && (
-        <div className="loot-vieja">
-          {traducir("Lista del {dia}: no se ha podido renovar. Se esconden los juegos sin fecha de fin porque no sé si siguen gratis.", { dia: diaCorto(vieja) })}
+        <div className="loot-vieja" role="status">
+          {vieja.vieja
+            ? traducir("Lista del {dia}: no se ha podido renovar. Se esconden los juegos sin fecha de fin porque no sé si siguen gratis.", { dia: diaCorto(vieja.actualizado) })
+            : traducir("Lista del {dia}: no se ha podido renovar ahora.", { dia: diaCorto(vieja.actualizado) })}
         </div>
       )}
       {filas === null ? (

@@ -27,7 +27,7 @@ const juego = (nombre: string, ruta = nombre.toLowerCase()) => ({
   precios: [{ tienda: "gog", ruta, gratis: false, precio: "7,49 €", precio_antes: null, descuento: 0, centimos: 749, divisa: "EUR" }],
   tienes: [],
 });
-const respuesta = (juegos: unknown[], extra: Record<string, unknown> = {}) => ({ juegos, total: 0, mas: false, fallos: [], moneda: "EUR", topes: [5, 10, 20, 40], ...extra });
+const respuesta = (juegos: unknown[], extra: Record<string, unknown> = {}) => ({ juegos, total: 0, mas: false, fallos: [], ilegibles: [], moneda: "EUR", topes: [5, 10, 20, 40], ...extra });
 
 async function pasar(ms: number) {
   await act(async () => {
@@ -92,6 +92,28 @@ describe("the store page", () => {
     await asentar();
     expect(busquedas()[3].args.pagina).toBe(1);
     expect(nombres(p.contenedor)).toEqual(["A", "B", "C"]);
+  });
+
+  it("names the stores that answered what cannot be read apart, and says the native side's words when none can be read", async () => {
+    let r: () => unknown = () => respuesta([juego("Uno")], { fallos: ["Epic Games"], ilegibles: ["Steam", "GOG"] });
+    puente = instalarPuenteFalso({
+      shopvyr_generos: () => [],
+      shopvyr_deseados_claves: () => [],
+      shopvyr_buscar: () => r(),
+    });
+    const p = await pintar(<PaginaShopvyr />);
+    cerrar = p.cerrar;
+    await asentar();
+    const avisos = () => [...p.contenedor.querySelectorAll(".shop-fallos")].map((e) => e.textContent);
+    expect(avisos()).toEqual(["Sin respuesta de: Epic Games", "No se entiende lo que ha respondido: Steam, GOG"]);
+    expect(nombres(p.contenedor)).toEqual(["Uno"]);
+
+    r = () => Promise.reject("Las tiendas han respondido algo que no se entiende. Inténtalo más tarde.");
+    await escribir(p.contenedor.querySelector<HTMLInputElement>(".shop-buscar")!, "x");
+    await pasar(500);
+    await asentar();
+    expect(p.contenedor.querySelector(".shop-mensaje")?.textContent).toBe("Las tiendas han respondido algo que no se entiende. Inténtalo más tarde.");
+    expect(p.contenedor.textContent).not.toContain("Ningún juego coincide");
   });
 
   it("rolls a failed wish back and shows the native sentence in red", async () => {

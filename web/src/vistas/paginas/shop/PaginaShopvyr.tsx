@@ -41,6 +41,8 @@ interface Respuesta {
   juegos: JuegoTienda[];
   mas: boolean;
   fallos: string[];
+  /** Stores that answered what cannot be read: they are reachable, so they are named apart. */
+  ilegibles: string[];
   pagina: number;
 }
 
@@ -405,7 +407,8 @@ export default function PaginaShopvyr({ alAvisar }: { alAvisar?: (texto: string,
   const [respuesta, setRespuesta] = useState<Respuesta | null>(null);
   const [estadoSteam, setEstadoSteam] = useState<string | null>(null);
   const [cargando, setCargando] = useState(false);
-  const [falloPrimera, setFalloPrimera] = useState(false);
+  // Why the first page could not be had, in the native side's words.
+  const [falloPrimera, setFalloPrimera] = useState<string | null>(null);
   const [falloMas, setFalloMas] = useState(false);
   const [abierto, setAbierto] = useState<JuegoTienda | null>(null);
   const [ocultar, setOcultar] = useState(leerOcultar);
@@ -433,7 +436,7 @@ export default function PaginaShopvyr({ alAvisar }: { alAvisar?: (texto: string,
     async (p: number) => {
       const n = ++peticion.current;
       setCargando(true);
-      setFalloPrimera(false);
+      setFalloPrimera(null);
       setFalloMas(false);
       if (p === 0) setRespuesta(null);
       try {
@@ -441,7 +444,7 @@ export default function PaginaShopvyr({ alAvisar }: { alAvisar?: (texto: string,
           const r = (await invocar("shopvyr_deseados")) as Record<string, unknown>;
           if (n !== peticion.current) return;
           setEstadoSteam(typeof r?.steam === "string" ? r.steam : null);
-          setRespuesta({ juegos: leerJuegos(r?.juegos), mas: false, fallos: Array.isArray(r?.fallos) ? (r.fallos as string[]) : [], pagina: 0 });
+          setRespuesta({ juegos: leerJuegos(r?.juegos), mas: false, fallos: Array.isArray(r?.fallos) ? (r.fallos as string[]) : [], ilegibles: [], pagina: 0 });
         } else {
           const r = await invocar("shopvyr_buscar", {
             tienda: pestana,
@@ -463,12 +466,13 @@ export default function PaginaShopvyr({ alAvisar }: { alAvisar?: (texto: string,
             juegos: p === 0 || !a ? juegos : anadirPagina(a.juegos, juegos),
             mas: r.mas,
             fallos: r.fallos,
+            ilegibles: r.ilegibles,
             pagina: p,
           }));
         }
-      } catch {
+      } catch (e) {
         if (n !== peticion.current) return;
-        if (p === 0) setFalloPrimera(true);
+        if (p === 0) setFalloPrimera(textoDeError(e));
         else setFalloMas(true);
       } finally {
         if (n === peticion.current) setCargando(false);
@@ -619,13 +623,18 @@ export default function PaginaShopvyr({ alAvisar }: { alAvisar?: (texto: string,
           {traducir("Sin respuesta de: {tiendas}", { tiendas: respuesta.fallos.join(", ") })}
         </div>
       )}
+      {respuesta && respuesta.ilegibles.length > 0 && (
+        <div className="shop-fallos" style={{ color: COLORES.ambar }}>
+          {traducir("No se entiende lo que ha respondido: {tiendas}", { tiendas: respuesta.ilegibles.join(", ") })}
+        </div>
+      )}
       {!respuesta && cargando ? (
         <div className="shop-mensaje">
           <Girador color={COLORES.lima} />
           <span>{traducir("Mirando la tienda…")}</span>
         </div>
-      ) : falloPrimera && lista.length === 0 ? (
-        <div className="shop-mensaje">{traducir("No se ha podido hablar con las tiendas. Mira tu conexión e inténtalo otra vez.")}</div>
+      ) : falloPrimera !== null && lista.length === 0 ? (
+        <div className="shop-mensaje">{falloPrimera}</div>
       ) : respuesta && lista.length === 0 ? (
         <div className="shop-mensaje">
           {ocultar && respuesta.juegos.some((g) => g.tienes.length > 0)

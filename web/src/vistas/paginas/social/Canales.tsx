@@ -131,7 +131,8 @@ export function Canales({
     if (limpiar) setAnadiendo(true);
     invocar("socialvyr_anadir", { texto: t, plataforma: p, nombre })
       .then((c) => {
-        if (limpiar) setTexto("");
+        // The answer may come after the user has typed on: only the text that was sent is cleared.
+        if (limpiar) setTexto((actual) => (actual === t ? "" : actual));
         alAvisar(traducir("Sigues a {nombre} en Vornelle", { nombre: c.nombre }), plataforma(c.plataforma).color);
         cargar();
       })

@@ -18,9 +18,9 @@ const PARADA = {
   hevc: false, av1: false, archivo: null,
 };
 
-async function abrir(avisoVisto: string, web: Partial<typeof PARADA> = {}) {
+async function abrir(avisoVisto: string, web: Partial<typeof PARADA> = {}, codigoGuardado = "") {
   puente = instalarPuenteFalso({
-    tvvyr_estado: () => ({ ajustes: { aviso_version: avisoVisto, cast: null, codigo_web: "" }, conectada: false, version: "26.12.1" }),
+    tvvyr_estado: () => ({ ajustes: { aviso_version: avisoVisto, cast: null, codigo_web: codigoGuardado }, conectada: false, version: "26.12.1" }),
     tvvyr_web_estado: () => ({ ...structuredClone(PARADA), ...web }),
     tvvyr_cast_estado: () => ({ activo: false, equipo: null, fase: "", error: null, cortafuegos: false }),
     tvvyr_web_monitores: () => [],
@@ -78,5 +78,12 @@ describe("the TV page's settings", () => {
     await abrir("26.12.1", { activa: true, codigo: "482913", direccion: "http://192.168.1.5:8765", enlace: "http://192.168.1.5:8765/482913" });
     const ajuste = [...document.querySelectorAll(".tv-ajuste")].find((a) => a.textContent?.includes("Código del navegador de la TV"))!;
     expect(ajuste.querySelector(".tv-codigo")?.textContent).toBe("482913");
+  });
+
+  // A closing for wrong codes ends with a new code while the page was open with the old one.
+  it("follow the code the running server uses when it changed", async () => {
+    await abrir("26.12.1", { activa: true, codigo: "222222", direccion: "http://192.168.1.5:8765", enlace: "http://192.168.1.5:8765/222222" }, "111111");
+    const ajuste = [...document.querySelectorAll(".tv-ajuste")].find((a) => a.textContent?.includes("Código del navegador de la TV"))!;
+    expect(ajuste.querySelector(".tv-codigo")?.textContent).toBe("222222");
   });
 });

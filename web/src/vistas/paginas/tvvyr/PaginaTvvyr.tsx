@@ -116,10 +116,12 @@ export default function PaginaTvvyr() {
     invocar("tvvyr_web_monitores").then(setMonitores, () => {});
   }, [leerWeb]);
 
-  // The first start makes and stores the code: the settings' copy shows it from then on.
+  // The running server's code is the stored one: the first start makes it, and a closing for
+  // wrong codes ends with a new one. The settings' copy follows it, so it shows the code in force
+  // and a save of the settings never brings an old one back.
   const codigoWeb = web?.codigo ?? "";
   useEffect(() => {
-    if (codigoWeb) setAjustes((a) => (a && !a.codigo_web ? { ...a, codigo_web: codigoWeb } : a));
+    if (codigoWeb) setAjustes((a) => (a && a.codigo_web !== codigoWeb ? { ...a, codigo_web: codigoWeb } : a));
   }, [codigoWeb]);
 
   const activa = web?.activa === true;
