@@ -59,48 +59,62 @@ bool termina_en(std::string_view nombre, std::string_view fin) {
     return nombre.size() > fin.size() && nombre.substr(nombre.size() - fin.size()) == fin;
 }
 
-// The file when it passes every rule of a hand-added game but the kind of file.
-std::optional<fs::path> ruta_de_juego(std::string_view texto) {
-    if (texto.empty()) return std::nullopt;
+struct Examen {
+    std::optional<fs::path> ruta;  // the file, when it passes
+    Motivo motivo = Motivo::ninguno;
+};
+
+// A Windows .exe is a game only in a folder of its own, never in the system's. A native program
+// or script has no such rule: Linux installs games where it installs every program (/usr/games,
+// /usr/bin), and the user runs them from there.
+Examen examinar(std::string_view texto, bool exe) {
+    if (texto.empty()) return {std::nullopt, Motivo::no_existe};
     auto ruta = plataforma::ruta_local(texto);
-    if (!ruta || !ruta->is_absolute()) return std::nullopt;
+    if (!ruta || !ruta->is_absolute()) return {std::nullopt, Motivo::no_existe};
     fs::path p = ruta->lexically_normal();
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    if (!fs::is_regular_file(p, ec)) return {std::nullopt, Motivo::no_existe};
     const std::string nombre = nucleo::texto::minusculas_ascii(p.filename().string());
 
-    // Folders between the drive (or the host's root) and the file, as the text names them.
-    std::size_t carpetas = 0;
-    std::string_view resto = texto;
-    if (resto.size() >= 2 && resto[1] == ':') resto.remove_prefix(2);
-    bool en_nombre = false;
-    for (char c : resto) {
-        if (c == '\\' || c == '/') {
-            if (en_nombre) ++carpetas;
-            en_nombre = false;
-        } else {
-            en_nombre = true;
+    if (exe) {
+        // Folders between the drive (or the host's root) and the file, as the text names them.
+        std::size_t carpetas = 0;
+        std::string_view resto = texto;
+        if (resto.size() >= 2 && resto[1] == ':') resto.remove_prefix(2);
+        bool en_nombre = false;
+        for (char c : resto) {
+            if (c == '\\' || c == '/') {
+                if (en_nombre) ++carpetas;
+                en_nombre = false;
+            } else {
+                en_nombre = true;
+            }
         }
+        if (carpetas < 2) return {std::nullopt, Motivo::cerca_de_la_raiz};
+        for (const char* sistema : {"/usr", "/etc", "/bin", "/sbin", "/boot", "/proc", "/sys", "/dev", "/lib", "/lib64"})
+            if (dentro_de(p, sistema)) return {std::nullopt, Motivo::del_sistema};
+        if (auto windows = plataforma::entorno()->carpeta(plataforma::Carpeta::systemroot);
+            windows && windows->is_absolute() && dentro_de(p, windows->lexically_normal()))
+            return {std::nullopt, Motivo::del_sistema};
+    } else {
+        // What the kernel shows as files is no program.
+        for (const char* sistema : {"/proc", "/sys", "/dev"})
+            if (dentro_de(p, sistema)) return {std::nullopt, Motivo::del_sistema};
     }
-    if (carpetas < 2) return std::nullopt;
-
-    for (const char* sistema : {"/usr", "/etc", "/bin", "/sbin", "/boot", "/proc", "/sys", "/dev", "/lib", "/lib64"})
-        if (dentro_de(p, sistema)) return std::nullopt;
-    if (auto windows = plataforma::entorno()->carpeta(plataforma::Carpeta::systemroot);
-        windows && windows->is_absolute() && dentro_de(p, windows->lexically_normal()))
-        return std::nullopt;
 
     for (const char* marca : {"unins", "setup", "install", "updat", "redist", "crashhandler", "crashreport"})
-        if (nombre.find(marca) != std::string::npos) return std::nullopt;
-    return p;
+        if (nombre.find(marca) != std::string::npos) return {std::nullopt, Motivo::instalador};
+    return {p, Motivo::ninguno};
+}
+
+bool es_exe(std::string_view texto) {
+    auto r = plataforma::ruta_local(texto);
+    return r && termina_en(nucleo::texto::minusculas_ascii(r->filename().string()), ".exe");
 }
 
 }  // namespace
 
-bool exe_de_juego_valido(std::string_view texto) {
-    auto p = ruta_de_juego(texto);
-    return p && termina_en(nucleo::texto::minusculas_ascii(p->filename().string()), ".exe");
-}
+bool exe_de_juego_valido(std::string_view texto) { return es_exe(texto) && examinar(texto, true).ruta.has_value(); }
 
 ClaseJuego clase_de_juego(std::string_view texto) {
     if (auto r = plataforma::ruta_local(texto);
@@ -108,10 +122,11 @@ ClaseJuego clase_de_juego(std::string_view texto) {
         std::error_code ec;
         return fs::is_regular_file(*r, ec) ? ClaseJuego::escritorio : ClaseJuego::ninguna;
     }
-    auto p = ruta_de_juego(texto);
+    const bool exe = es_exe(texto);
+    auto p = examinar(texto, exe).ruta;
     if (!p) return ClaseJuego::ninguna;
     const std::string nombre = nucleo::texto::minusculas_ascii(p->filename().string());
-    if (termina_en(nombre, ".exe")) return ClaseJuego::exe;
+    if (exe) return ClaseJuego::exe;
     if (termina_en(nombre, ".appimage")) return ClaseJuego::appimage;
     // The first bytes tell a program from a document whatever its name.
     char cabeza[4] = {};
@@ -122,6 +137,8 @@ ClaseJuego clase_de_juego(std::string_view texto) {
     if (leido.starts_with("#!")) return ClaseJuego::guion;
     return ClaseJuego::ninguna;
 }
+
+Motivo motivo_no_es_juego(std::string_view texto) { return examinar(texto, es_exe(texto)).motivo; }
 
 void to_json(Json& j, const Opcion& o) {
     j = Json::object();

@@ -25,11 +25,14 @@ bool exe_de_juego_valido(std::string_view ruta);
 
 // What a file added by hand as a game is, and so how it starts: a Windows .exe (through Proton or
 // Wine off Windows), a native program, a script with its "#!" line, an AppImage, or a desktop
-// entry (".desktop", started as its Exec line says). The folder and name rules are those of a
-// .exe, but for a desktop entry, which may sit in the system's own folders; `ninguna` for
-// anything else.
+// entry (".desktop", started as its Exec line says). A .exe keeps its folder rules; a native
+// program, script or AppImage may sit anywhere, the system's program folders included; an
+// installer, uninstaller or updater is none of them. `ninguna` for anything else.
 enum class ClaseJuego { ninguna, exe, nativo, guion, appimage, escritorio };
 ClaseJuego clase_de_juego(std::string_view ruta);
+// Why clase_de_juego gives `ninguna` for that file; `ninguno` when only its kind is wrong.
+enum class Motivo { ninguno, no_existe, cerca_de_la_raiz, del_sistema, instalador };
+Motivo motivo_no_es_juego(std::string_view ruta);
 
 inline constexpr const char* kArchivo = "opciones_lanzar.json";
 

@@ -266,6 +266,24 @@ Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, 
             {std::string(ventana), etiqueta("Ventana")}};
 }
 
+std::string palabra_de_valor(std::string_view valor) {
+    struct Palabra {
+        std::string_view valor, etiqueta;
+    };
+    // The tokens these files spell their levels with; anything else is shown made readable, and is
+    // still written back exactly as the file has it.
+    static constexpr Palabra kPalabras[] = {
+        {"off", "Desactivado"},       {"on", "Activado"},         {"none", "Desactivado"},  {"disabled", "Desactivado"},
+        {"enabled", "Activado"},      {"true", "Sí"},             {"false", "No"},          {"verylow", "Muy bajo"},
+        {"low", "Bajo"},              {"medium", "Medio"},        {"high", "Alto"},         {"veryhigh", "Muy alto"},
+        {"ultra", "Ultra"},           {"auto", "Automático"},     {"quality", "Calidad"},   {"balanced", "Equilibrado"},
+        {"performance", "Rendimiento"}, {"fullscreen", "Pantalla completa"}, {"windowed", "Ventana"},
+        {"borderlesswindowed", "Ventana sin bordes"}, {"borderless", "Ventana sin bordes"}};
+    for (const auto& p : kPalabras)
+        if (nucleo::texto::iguales_sin_mayusculas_ascii(valor, p.valor)) return etiqueta(p.etiqueta);
+    return nombre_legible(valor);
+}
+
 std::optional<double> leer_decimal(std::string_view texto) {
     texto = nucleo::texto::recortar(texto);
     if (texto.empty()) return std::nullopt;

@@ -88,6 +88,8 @@ std::unordered_set<std::string> claves_de(const std::vector<AjusteEditable>& r);
 Opciones resoluciones(std::string_view actual);
 Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana);
 Opciones limites_fps(std::string_view actual);
+// A value of a game's own list in words ("High" shown as "Alto"), in the interface language.
+std::string palabra_de_valor(std::string_view valor);
 // One choice per level from `desde` to `hasta`, labelled from `etiquetas` (translated) where
 // it has one; never more than kMaximoNiveles choices.
 Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t desde, std::int64_t hasta);

@@ -22,6 +22,7 @@ using nucleo::texto::recortar;
 
 using nucleo::texto::empieza_por;
 using nucleo::texto::iguales;
+using nucleo::texto::iguales_sin_mayusculas_ascii;
 
 template <std::size_t N>
 bool una_de(std::string_view a, const std::string_view (&lista)[N]) {
@@ -157,6 +158,12 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
         // What a switch or number entry shows of its group, worked out once per group.
         const std::string grupo_mostrado = solo ? std::string() : grupo_traducido(grupo);
         const bool pantalla = grupo == "Pantalla";
+        // The presets group mixes the upscalers with the texture detail: a texture setting is a
+        // matter of quality and sits with the game's other quality settings.
+        const std::string calidad = "Calidad";
+        const auto grupo_de = [&](std::string_view n) -> const std::string& {
+            return indice == 1 && empieza_por(n, "Texture") ? calidad : grupo;
+        };
         const auto opciones = g.buscar("options");
         if (!opciones.es_lista()) continue;
         for (const auto o : opciones) {
@@ -173,6 +180,7 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
                 else if (iguales(k, "max_value")) mx = h;
                 else if (iguales(k, "step_value")) paso = h;
                 else if (iguales(k, "values")) valores = h;
+                else if (iguales(k, "possible_values") && !valores) valores = h;
             }
             if (!nombre_v.es_texto() || !tipo_v.es_texto() || !valor) continue;
             const std::string_view n = nombre_v.texto(), tipo = tipo_v.texto();
@@ -187,14 +195,18 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
             }
             const bool principal = una_de(n, kPrincipales);
             // Switches and numbers are read from the value itself; only the other kinds need its text.
-            const bool es_bool = iguales(tipo, "bool"), es_numero = iguales(tipo, "int") || iguales(tipo, "float");
+            // The game spells its types in either case; a true or false of any other type is still a
+            // switch, never a list of its one current value.
+            const bool es_numero = iguales_sin_mayusculas_ascii(tipo, "int") || iguales_sin_mayusculas_ascii(tipo, "float");
+            const bool es_bool = iguales_sin_mayusculas_ascii(tipo, "bool") || iguales_sin_mayusculas_ascii(tipo, "boolean") ||
+                                 (!es_numero && valor.es_booleano());
             if (es_bool || es_numero) {
                 if (es_numero && !valor.es_numero()) continue;
                 if (!nueva(indice, n)) continue;
                 // Made in place in the reused entry, so that its texts keep their room.
                 a.clave.assign(*grupo_nombre).append(1, '|').append(n);
                 a.nombre = nombre_redengine(n, false);
-                a.grupo = grupo_mostrado;
+                a.grupo = grupo_de(n) == grupo ? grupo_mostrado : grupo_traducido(grupo_de(n));
                 a.opciones.clear();
                 if (es_bool) {
                     a.tipo = "si_no";
@@ -225,7 +237,15 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
             std::memcpy(clave.data(), grupo_nombre->data(), grupo_nombre->size());
             std::memcpy(clave.data() + grupo_nombre->size() + 1, n.data(), n.size());
             Opciones elecciones;
-            if (resolucion) {
+            if (valores.es_lista() && !monitor && !solo) {
+                // The file's own choices are the ones the game takes; a generic list could offer a
+                // resolution or a mode the game would throw away.
+                for (const auto x : valores) {
+                    auto t = texto_valor(x);
+                    auto etiqueta = resolucion ? t : palabra_de_valor(t);
+                    elecciones.emplace_back(std::move(t), std::move(etiqueta));
+                }
+            } else if (resolucion) {
                 elecciones = resoluciones(v);
             } else if (modo) {
                 elecciones = modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed");
@@ -235,13 +255,8 @@ void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina&
                     if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
                 // A display number far above the machine's is shown as its own choice past the cap.
                 elecciones = pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas));
-            } else if (valores.es_lista()) {
-                for (const auto x : valores) {
-                    auto t = texto_valor(x);
-                    elecciones.emplace_back(t, t);
-                }
             }
-            a = opcion_lista(std::move(clave), nombre_redengine(n, true), grupo, v, std::move(elecciones), principal);
+            a = opcion_lista(std::move(clave), nombre_redengine(n, true), grupo_de(n), v, std::move(elecciones), principal);
             destino(a);
         }
     }

@@ -124,7 +124,12 @@ namespace {
 
 void cambiar_opcion(Json& opcion, std::string_view nombre, const std::string& v) {
     const auto tipo_it = opcion.find("type");
-    const std::string tipo = tipo_it != opcion.end() && tipo_it->is_string() ? tipo_it->get<std::string>() : "";
+    // The catalogue takes the type in either case and a true or false as a switch: so does the writer.
+    const std::string tipo =
+        nucleo::texto::minusculas_ascii(tipo_it != opcion.end() && tipo_it->is_string() ? tipo_it->get<std::string>() : "");
+    const auto actual = opcion.find("value");
+    const bool booleano = tipo == "bool" || tipo == "boolean" || (actual != opcion.end() && actual->is_boolean() &&
+                                                                   tipo != "int" && tipo != "float");
     Json nuevo;
     if (tipo == "int" || tipo == "int_list") {
         std::string_view d = v;
@@ -140,14 +145,19 @@ void cambiar_opcion(Json& opcion, std::string_view nombre, const std::string& v)
         const auto x = flotante_finito(v);
         if (!x) return;
         nuevo = *x;
-    } else if (tipo == "bool") {
+    } else if (booleano) {
         nuevo = v == "1" || v == "true";
     } else {
         nuevo = v;
     }
-    if (const auto valores = opcion.find("values"); valores != opcion.end() && valores->is_array()) {
+    // A list under "possible_values" keeps no position unless the file already holds one.
+    auto valores = opcion.find("values");
+    if (valores == opcion.end() && opcion.contains("index")) valores = opcion.find("possible_values");
+    // A switch arrives as 1 or 0; its list spells it true or false.
+    const std::string dicho = nuevo.is_boolean() ? (nuevo.get<bool>() ? "true" : "false") : v;
+    if (valores != opcion.end() && valores->is_array()) {
         for (std::size_t i = 0; i < valores->size(); ++i)
-            if (texto_valor_json((*valores)[i]) == v) {
+            if (texto_valor_json((*valores)[i]) == dicho) {
                 opcion["index"] = i;
                 break;
             }

@@ -24,7 +24,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kNoSeSabe =
-    "Aún no se sabe seguro dónde guarda este juego. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano.";
+    "Las carpetas de «Dónde guarda» se han encontrado solo por el nombre del juego: para cambiar de hueco hay que saber "
+    "seguro que son suyas. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano.";
+constexpr const char* kCopiadasSinVer =
+    "Las carpetas de «Dónde guarda» se han encontrado por el nombre del juego y ya se copian, pero aún no se ha visto al "
+    "juego guardar en ellas: para cambiar de hueco hay que saber seguro que son suyas. Añade su carpeta de partidas a mano.";
 
 class AprenderArranque : public ::testing::Test {
 protected:
@@ -65,6 +69,29 @@ protected:
     fs::path datos, carpeta, partidas;
     std::optional<apoyo::AplicacionPrueba> a;
 };
+
+// The page lists the folders found by name and the copies made of them; its slots say the same.
+TEST_F(AprenderArranque, los_huecos_hablan_de_las_carpetas_encontradas_y_sus_copias) {
+    a.emplace();
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    biblioteca::Juego j;
+    j.id = "sinlauncher:valle";
+    j.tienda = biblioteca::Tienda::sinlauncher;
+    j.nombre = "Valle Estrellado";
+    j.carpeta = carpeta.string();
+    j.instalado = true;
+    (*a)->biblioteca().reemplazar({j});
+    apoyo::escribir(m.carpeta(plataforma::Carpeta::localappdata) / "ValleEstrellado" / "partida.sav", "dia 3");
+    EXPECT_EQ(tipos().size(), 2u);
+    EXPECT_EQ(huecos()["aviso"], kNoSeSabe);
+
+    auto r = a->despachar("savevyr_respaldar", {{"id", "sinlauncher:valle"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto vista = nucleo::json::analizar(a->despachar("savevyr_partidas", {{"id", "sinlauncher:valle"}}).json).valor_o(Json());
+    ASSERT_EQ(vista.value("copias", Json::array()).size(), 1u) << vista.dump();
+    EXPECT_EQ(tipos().size(), 2u);
+    EXPECT_EQ(huecos()["aviso"], kCopiadasSinVer);
+}
 
 TEST_F(AprenderArranque, una_partida_con_la_ventana_cerrada_ensena_donde_guarda) {
     a.emplace();

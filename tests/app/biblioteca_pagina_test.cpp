@@ -70,9 +70,11 @@ protected:
     Json archivo(const char* nombre) { return *nucleo::json::analizar(apoyo::leer(datos / nombre)); }
 };
 
-constexpr const char* kNoEsUnJuego =
-    "Elige el archivo que abre el juego: un programa, un script, una AppImage, un acceso directo (.desktop) o un .exe de "
-    "Windows.";
+std::string no_es_un_programa(const std::string& nombre) {
+    return "«" + nombre +
+           "» no es un programa: elige el archivo que abre el juego (un programa, un script, una AppImage, un acceso "
+           "directo .desktop o un .exe de Windows).";
+}
 
 TEST_F(Pagina, juego_sin_launcher_por_dialogo_se_oculta_y_se_devuelve) {
     const fs::path exe = m.ruta("C:\\Mis juegos\\Hollow\\hollow.exe");
@@ -185,9 +187,46 @@ TEST_F(Pagina, dialogo_cancelado_o_archivo_que_no_es_un_exe) {
     const fs::path txt = m.ruta("C:\\Mis juegos\\Hollow\\leeme.txt");
     apoyo::escribir(txt, "hola");
     elegira(txt);
-    EXPECT_EQ(a->error("sueltos_anadir_juego"), kNoEsUnJuego);
+    EXPECT_EQ(a->error("sueltos_anadir_juego"), no_es_un_programa("leeme.txt"));
     a->shell->respuestas_dialogo.push_back(nucleo::fallo("the selected location is not a file path"));
     EXPECT_EQ(a->error("sueltos_anadir_juego"), "the selected location is not a file path");
+}
+
+// Debian installs its games where it installs every program: one in /usr/games is taken, and
+// named by itself rather than by the folder all of them share.
+TEST_F(Pagina, un_programa_de_usr_games_se_anade) {
+    const fs::path programa = "/usr/games/mgba";
+    ASSERT_TRUE(fs::is_regular_file(programa)) << "installed by the project's dependencies";
+    elegira(programa);
+    EXPECT_EQ(ok("sueltos_anadir_juego"), Json(true));
+    const Json lista = ok("listar_juegos");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0]["id"], biblioteca::id_sin_launcher(programa.string()));
+    EXPECT_EQ(lista[0]["nombre"], "mgba");
+}
+
+// What is refused says why.
+TEST_F(Pagina, lo_que_no_es_un_juego_dice_por_que) {
+    const fs::path carpeta = m.raiz() / "home/jugador/Juegos/Faro";
+    apoyo::escribir(carpeta / "setup.sh", "#!/bin/sh\n");
+    apoyo::escribir(carpeta / "notas.txt", "hola");
+    struct Caso {
+        fs::path ruta;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {carpeta / "falta.sh", "No se encuentra el archivo «falta.sh»"},
+        {carpeta / "setup.sh",
+         "«setup.sh» parece un instalador, un desinstalador o un actualizador, no el juego: elige el archivo que abre el juego."},
+        {carpeta / "notas.txt", no_es_un_programa("notas.txt")},
+        {"/usr/bin/../../proc/self/status", "«status» es parte del sistema, no un juego."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ruta.string());
+        elegira(c.ruta);
+        EXPECT_EQ(a->error("sueltos_anadir_juego"), c.error);
+    }
+    EXPECT_FALSE(fs::exists(datos / "sin_launcher.json"));
 }
 
 TEST_F(Pagina, carpeta_por_dialogo_sale_de_quitadas) {
@@ -218,7 +257,7 @@ TEST_F(Pagina, rutas_pendientes) {
     // Not pending: nothing changes.
     EXPECT_EQ(ok("sueltos_pendiente", {{"ruta", "C:\\Nada\\nada.exe"}, {"anadir", true}}), Json(nullptr));
     // Not an executable: refused, and it stays pending.
-    EXPECT_EQ(a->error("sueltos_pendiente", {{"ruta", txt.string()}, {"anadir", true}}), kNoEsUnJuego);
+    EXPECT_EQ(a->error("sueltos_pendiente", {{"ruta", txt.string()}, {"anadir", true}}), no_es_un_programa("uno.txt"));
     EXPECT_EQ(archivo("sin_launcher.json")["pendientes"].size(), 2u);
     // Dropped (letter case ignored): it leaves the list and nothing is added.
     EXPECT_EQ(ok("sueltos_pendiente", {{"ruta", "c:\\otro\\OTRO.exe"}, {"anadir", false}}), Json(nullptr));

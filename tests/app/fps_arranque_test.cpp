@@ -376,7 +376,12 @@ TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
     const std::string texto = anuncio["texto"].get<std::string>();
     EXPECT_EQ(texto, informe::texto_sesion(sesiones[0], anuncio["segundos"].get<std::uint64_t>()));
     EXPECT_GE(anuncio["segundos"].get<std::uint64_t>(), sesiones[0].segundos);
-    const auto recibidas = servidor.recibidas();
+    // The game ran under a minute of the watcher's clock: that it counted no play time is said on
+    // the desktop too, once, beside the report.
+    auto recibidas = servidor.recibidas();
+    const std::string corta = idioma::traducir(
+        "{nombre} se cerró antes de un minuto, y las sesiones de menos de un minuto no se cuentan", {{"nombre", "Engranajes"}});
+    std::erase_if(recibidas, [&](const auto& r) { return r.titulo == "Kestrun" && r.cuerpo == corta; });
     ASSERT_EQ(recibidas.size(), 1u);
     EXPECT_EQ(recibidas[0].titulo, idioma::traducir("Informe de la partida: {juego}", {{"juego", "Engranajes"}}));
     EXPECT_EQ(recibidas[0].cuerpo, texto);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/maquina_graficos.hpp"
 #include "apoyo/temporal.hpp"
@@ -209,6 +211,106 @@ TEST(GraficosPagina, cambiar_y_volver) {
     EXPECT_EQ(apoyo::leer(ini), original);
     EXPECT_FALSE(a.error("graficos_guardar", {{"id", "steam:10"}, {"cambios", Json::object()}, {"restaurar", true}}).empty());
     EXPECT_EQ(apoyo::leer(ini), original);
+}
+
+
+// A game's own UserSettings.json lists each option's choices; the dialog offers exactly those, in
+// words, booleans as switches whatever the type is spelt, and a change writes only that option.
+TEST(GraficosPagina, opciones_de_usersettings_con_sus_valores) {
+    apoyo::MaquinaGraficos m;
+    const auto lista = [](std::string_view n, std::string_view tipo, std::string_view valor, std::string_view posibles) {
+        return fmt::format(R"({{"name":"{}","type":"{}","value":{},"default_value":{},"possible_values":[{}]}})", n, tipo, valor,
+                           valor, posibles);
+    };
+    const std::string niveles = R"("Low","Medium","High")", si_no = "true,false";
+    const std::string texto = fmt::format(
+        R"({{"version":3,"data":[)"
+        R"({{"group_name":"/video/display","options":[{},{},{}]}},)"
+        R"({{"group_name":"/graphics/presets","options":[{},{},{},{}]}},)"
+        R"({{"group_name":"/graphics/advanced","options":[{},{},{},{},{},{},{}]}},)"
+        R"({{"group_name":"/graphics/raytracing","options":[{},{}]}}]}})",
+        lista("Resolution", "string_list", R"("1920x1080")", R"("1280x720","1920x1080","2560x1440","3840x2160")"),
+        lista("WindowMode", "name_list", R"("Fullscreen")", R"("Windowed","Borderless","Fullscreen")"),
+        lista("VSync", "Bool", "true", si_no),
+        lista("QuickPresets", "name_list", R"("High")", R"("Low","Medium","High","Ultra","Custom")"),
+        lista("TextureQuality", "name_list", R"("High")", niveles),
+        lista("ResolutionScaling", "name_list", R"("Off")", R"("Off","FSR2","XESS")"),
+        lista("FSR2", "name_list", R"("Quality")", R"("Auto","Quality","Balanced","Performance")"),
+        lista("ContactShadows", "name_list", "true", si_no), lista("CascadedShadowsRange", "name_list", R"("High")", niveles),
+        lista("AmbientOcclusion", "name_list", R"("Off")", R"("Off","Low","Medium","High")"),
+        lista("VolumetricFogResolution", "name_list", R"("Medium")", R"("Low","Medium","High","Ultra")"),
+        lista("ScreenSpaceReflectionsQuality", "name_list", R"("Off")", R"("Off","Low","Medium","High","Ultra","Psycho")"),
+        lista("MotionBlur", "name_list", R"("Low")", R"("Off","Low","High")"), lista("FilmGrain", "Bool", "false", si_no),
+        lista("RayTracing", "Bool", "false", si_no), lista("RayTracedSunShadows", "Bool", "false", si_no));
+    const fs::path archivo = m.local() / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
+    m.escribir(archivo, texto);
+
+    fs::create_directories(*nucleo::carpeta_datos());
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    struct Idioma {
+        std::string antes = idioma::codigo_actual();
+        Idioma() { idioma::poner_idioma("es"); }
+        ~Idioma() { idioma::poner_idioma(antes); }
+    } espanol;
+    a->biblioteca().reemplazar({juego("1091500", "Cyberpunk 2077", std::nullopt)});
+
+    auto r = a.llamar("graficos_ajustes", {{"id", "steam:1091500"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    const Json ajustes = nucleo::json::analizar(r.json)->at("ajustes");
+    ASSERT_EQ(ajustes.size(), 16u) << ajustes.dump();
+    const auto entrada = [&](std::string_view clave) {
+        for (const auto& e : ajustes)
+            if (e["clave"] == clave) return e;
+        return Json();
+    };
+    using Elecciones = std::vector<std::pair<std::string, std::string>>;
+    struct Caso {
+        const char* clave;
+        const char* tipo;
+        const char* valor;
+        const char* grupo;
+        Elecciones elecciones;  // value and words shown; empty for a switch
+    };
+    const Caso casos[] = {
+        {"/video/display|Resolution", "lista", "1920x1080", "Pantalla",
+         {{"1280x720", "1280x720"}, {"1920x1080", "1920x1080"}, {"2560x1440", "2560x1440"}, {"3840x2160", "3840x2160"}}},
+        {"/video/display|WindowMode", "lista", "Fullscreen", "Pantalla",
+         {{"Windowed", "Ventana"}, {"Borderless", "Ventana sin bordes"}, {"Fullscreen", "Pantalla completa"}}},
+        {"/video/display|VSync", "si_no", "1", "Pantalla", {}},
+        {"/graphics/presets|TextureQuality", "lista", "High", "Calidad", {{"Low", "Bajo"}, {"Medium", "Medio"}, {"High", "Alto"}}},
+        {"/graphics/presets|FSR2", "lista", "Quality", "Escalado y calidad",
+         {{"Auto", "Automático"}, {"Quality", "Calidad"}, {"Balanced", "Equilibrado"}, {"Performance", "Rendimiento"}}},
+        {"/graphics/advanced|ContactShadows", "si_no", "1", "Avanzados", {}},
+        {"/graphics/advanced|AmbientOcclusion", "lista", "Off", "Avanzados",
+         {{"Off", "Desactivado"}, {"Low", "Bajo"}, {"Medium", "Medio"}, {"High", "Alto"}}},
+        {"/graphics/advanced|FilmGrain", "si_no", "0", "Avanzados", {}},
+        {"/graphics/raytracing|RayTracing", "si_no", "0", "Ray tracing", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.clave);
+        const Json e = entrada(c.clave);
+        ASSERT_TRUE(e.is_object());
+        EXPECT_EQ(e["tipo"], c.tipo);
+        EXPECT_EQ(e["valor"], c.valor);
+        EXPECT_EQ(e["grupo"], c.grupo);
+        Elecciones vistas;
+        for (const auto& o : e["opciones"]) vistas.emplace_back(o[0], o[1]);
+        EXPECT_EQ(vistas, c.elecciones);
+    }
+    // No option is left with only what it holds now.
+    for (const auto& e : ajustes)
+        for (const auto& o : e["opciones"]) EXPECT_EQ(o[1].get<std::string>().find("Actual"), std::string::npos) << e.dump();
+
+    // Each change lands on its own option, with the file's own type, and nothing else moves.
+    Json esperado = *nucleo::json::analizar(texto);
+    r = a.llamar("graficos_guardar", {{"id", "steam:1091500"},
+                                      {"cambios", {{"/graphics/advanced|CascadedShadowsRange", "Low"},
+                                                   {"/graphics/raytracing|RayTracing", "1"}}}});
+    ASSERT_TRUE(r.exito) << r.error;
+    esperado["data"][2]["options"][1]["value"] = "Low";
+    esperado["data"][3]["options"][0]["value"] = true;
+    EXPECT_EQ(*nucleo::json::analizar(apoyo::leer(archivo)), esperado);
 }
 
 }  // namespace

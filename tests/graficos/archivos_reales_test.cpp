@@ -245,7 +245,7 @@ const Caso kCasos[] = {
          "/graphics/dynamicresolution|DRS_TargetFPS|Resolución dinámica|numero",
          "/graphics/dynamicresolution|DRS_MinimalResolutionPercentage|Resolución dinámica|numero",
          "/graphics/presets|QuickPresets|Escalado y calidad|lista",
-         "/graphics/presets|TextureQuality|Escalado y calidad|lista",
+         "/graphics/presets|TextureQuality|Calidad|lista",
          "/graphics/presets|ResolutionScaling|Escalado y calidad|lista",
          "/graphics/presets|FSR2|Escalado y calidad|lista",
          "/graphics/presets|FSR2_Sharpness|Escalado y calidad|numero",

@@ -616,12 +616,13 @@ TEST_F(CatalogosMotores, redengine_tipos_y_etiquetas) {
     EXPECT_EQ(buscar(cat, "/graphics/presets|ReflexMode")->nombre, "NVIDIA Reflex");
     EXPECT_EQ(buscar(cat, "/graphics/presets|TextureQuality")->nombre, "Texturas");
     EXPECT_TRUE(buscar(cat, "/graphics/presets|TextureQuality")->principal);
-    EXPECT_EQ(buscar(cat, "/graphics/presets|TextureQuality")->grupo, "Escalado y calidad");
+    // Texture detail is quality, not upscaling, though the file keeps it among the presets.
+    EXPECT_EQ(buscar(cat, "/graphics/presets|TextureQuality")->grupo, "Calidad");
     EXPECT_TRUE(buscar(cat, "/video/display|Resolution")->pantalla);
-    EXPECT_EQ(valores(buscar(cat, "/video/display|WindowMode")->opciones),
-              (std::vector<std::string>{"Fullscreen", "BorderlessWindowed", "Windowed"}));
+    // The file's own modes, not every mode the engine has.
+    EXPECT_EQ(valores(buscar(cat, "/video/display|WindowMode")->opciones), (std::vector<std::string>{"Windowed", "Fullscreen"}));
     idioma::poner_idioma("en");
-    EXPECT_EQ(buscar(de_texto("REDengine", kRedengine), "/graphics/presets|TextureQuality")->grupo, "Upscaling and quality");
+    EXPECT_EQ(buscar(de_texto("REDengine", kRedengine), "/graphics/presets|TextureQuality")->grupo, "Quality");
 }
 
 TEST_F(CatalogosMotores, redengine_pantalla_para_jugar) {

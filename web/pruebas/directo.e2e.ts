@@ -172,7 +172,8 @@ describe("the streaming page", () => {
     await pagina.reload();
     await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
     await pagina.locator('[data-pestana="directos"]').click();
-    await pagina.getByRole("button", { name: "Entendido" }).click();
+    // The testing notice was given once: the reload does not bring it back.
+    expect(await pagina.locator(".dialogo", { hasText: "Directos está en pruebas" }).count()).toBe(0);
     await pagina.locator('[data-pestana-directo="ajustes"]').click();
     await pagina.locator('[data-sub-directo="calidad"]').click();
     await expect.poll(() => mbps.inputValue()).toBe("7,5");
@@ -271,7 +272,6 @@ describe("the streaming page", () => {
     await pagina.reload();
     await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
     await pagina.locator('[data-pestana="directos"]').click();
-    await pagina.getByRole("button", { name: "Entendido" }).click();
     const otra = pagina.locator('[data-lienzo] [data-tipo="texto"]');
     await otra.waitFor();
     await pagina.locator("[data-lienzo]").scrollIntoViewIfNeeded();

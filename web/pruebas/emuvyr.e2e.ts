@@ -102,8 +102,9 @@ describe("the emulator page", () => {
     await pagina.evaluate(() => localStorage.setItem("kestrun_ajustes", JSON.stringify({ tema: "claro" })));
     await pagina.reload();
     await pagina.locator('[data-tour="emu"] .entrada-menu-boton').click();
-    await pagina.locator(".dialogo", { hasText: "Emuvyr está en pruebas" }).getByRole("button", { name: "Entendido" }).click();
+    // The testing notice was given once: the reload does not bring it back.
     await pagina.locator('[data-tarjeta="mando"]').waitFor();
+    expect(await pagina.locator(".dialogo", { hasText: "Emuvyr está en pruebas" }).count()).toBe(0);
     await pagina.screenshot({ path: captura("emuvyr-claro"), fullPage: true });
 
     // The library's cards show the emulated games' regions.

@@ -162,9 +162,16 @@ describe("the recorder page", () => {
     await pagina.locator('[data-pagina="directo"]').waitFor();
     expect(await dialogo.count()).toBe(0);
 
-    // Only coming from another tab brings the warning back.
+    // Given once: neither the same tab nor coming back from another brings it back.
     await pagina.locator('[data-pestana="directos"]').click();
     expect(await dialogo.count()).toBe(0);
+    await pagina.locator('[data-pestana="ajustes"]').click();
+    await pagina.locator('[data-pestana="directos"]').click();
+    await pagina.locator('[data-pagina="directo"]').waitFor();
+    expect(await dialogo.count()).toBe(0);
+
+    // Where it was never closed, it leads to the problem report.
+    await pagina.evaluate(() => localStorage.removeItem("kestrun_aviso_directos_pruebas"));
     await pagina.locator('[data-pestana="ajustes"]').click();
     await pagina.locator('[data-pestana="directos"]').click();
     await dialogo.getByRole("button", { name: "Avisar de un fallo" }).click();

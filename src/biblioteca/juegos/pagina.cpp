@@ -13,6 +13,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
@@ -52,6 +53,29 @@ void guardar(const Vecinos& v, const std::optional<fs::path>& datos, const Ajust
 // Runs a dialog; nothing when the user cancelled.
 Resultado<std::optional<std::string>> elegir(const Vecinos& v, Dialogo d) { return v.dialogos->elegir(d); }
 
+// The sentence for a file that is not a game, saying why.
+std::string no_es_juego(std::string_view texto) {
+    const auto r = plataforma::ruta_local(texto);
+    const std::string nombre = r ? nucleo::utf8::con_sustitucion(r->filename().string()) : std::string(texto);
+    using M = opciones_lanzar::Motivo;
+    switch (opciones_lanzar::motivo_no_es_juego(texto)) {
+        case M::no_existe: return idioma::traducir("No se encuentra el archivo «{nombre}»", {{"nombre", nombre}});
+        case M::cerca_de_la_raiz:
+            return idioma::traducir("«{nombre}» está suelto en la raíz de una unidad: elige el .exe dentro de la carpeta del juego.",
+                                    {{"nombre", nombre}});
+        case M::del_sistema: return idioma::traducir("«{nombre}» es parte del sistema, no un juego.", {{"nombre", nombre}});
+        case M::instalador:
+            return idioma::traducir("«{nombre}» parece un instalador, un desinstalador o un actualizador, no el juego: elige el "
+                                    "archivo que abre el juego.",
+                                    {{"nombre", nombre}});
+        case M::ninguno: break;
+    }
+    return idioma::traducir(
+        "«{nombre}» no es un programa: elige el archivo que abre el juego (un programa, un script, una AppImage, un acceso "
+        "directo .desktop o un .exe de Windows).",
+        {{"nombre", nombre}});
+}
+
 }  // namespace
 
 Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::path>& datos, std::string_view exe) {
@@ -59,9 +83,7 @@ Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::pa
     const auto clase = opciones_lanzar::clase_de_juego(exe);
     if (windows ? clase != opciones_lanzar::ClaseJuego::exe : clase == opciones_lanzar::ClaseJuego::ninguna)
         return windows ? nucleo::fallo_traducible("Elige el archivo .exe del juego", {})
-                       : nucleo::fallo_traducible("Elige el archivo que abre el juego: un programa, un script, una AppImage, "
-                                                  "un acceso directo (.desktop) o un .exe de Windows.",
-                                                  {});
+                       : nucleo::fallo(no_es_juego(exe));
     const std::string texto(exe);
     std::string nombre;
     if (auto ruta = plataforma::ruta_local(texto)) {
@@ -72,7 +94,9 @@ Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::pa
             nombre = l->nombre;
         } else {
             nombre = tiendas::nombre_de_carpeta(*ruta);
-            if (nombre.empty()) nombre = ruta->stem().string();
+            // A folder every program shares (/usr/games, /usr/bin) names none of them.
+            const std::string padre = nucleo::texto::minusculas_ascii(ruta->parent_path().filename().string());
+            if (nombre.empty() || padre == "games" || padre == "bin" || padre == "sbin") nombre = ruta->stem().string();
         }
     }
     auto a = leer_sueltos(v.estado->sueltos, datos);

@@ -9,6 +9,7 @@
 #include "biblioteca/juegos/lanzar.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
 #include "biblioteca/sesiones/estado.hpp"
+#include "biblioteca/sesiones/reacciones.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
@@ -67,7 +68,8 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         auto g = v->estado->corta_sin_decir.bloquear();
         if (g.envenenado()) return nucleo::fallo(kEnvenenado);
         auto corta = std::exchange(*g, std::nullopt);
-        if (!corta) return Json(nullptr);
+        if (!corta || corta_ya_dicha()) return Json(nullptr);
+        anotar_corta_dicha();
         return Json::array({corta->first, corta->second});
     });
 

@@ -4,13 +4,44 @@
 #include <chrono>
 
 #include "biblioteca/sesiones/estado.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/notificaciones.hpp"
 
 namespace sesiones {
+
+namespace {
+
+constexpr const char* kAvisos = "avisos_sesiones.json";
+
+std::optional<std::filesystem::path> ruta_avisos() {
+    auto d = nucleo::carpeta_datos();
+    if (!d) return std::nullopt;
+    return *d / kAvisos;
+}
+
+}  // namespace
+
+bool corta_ya_dicha() {
+    const auto ruta = ruta_avisos();
+    if (!ruta) return false;
+    Json j;
+    if (nucleo::cargar_json(*ruta, j) != nucleo::Carga::leido || !j.is_object()) return false;
+    const auto it = j.find("corta");
+    return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
+void anotar_corta_dicha() {
+    const auto ruta = ruta_avisos();
+    if (!ruta) return;
+    if (auto r = nucleo::guardar_json(*ruta, Json{{"corta", true}}); !r) nucleo::diag("sesiones", "{}", r.mensaje());
+}
 
 namespace {
 
@@ -37,6 +68,28 @@ std::optional<biblioteca::Juego> juego(const VecinosReacciones& v, const std::st
     auto it = g->find(id);
     if (it == g->end()) return std::nullopt;
     return it->second;
+}
+
+// A session too short to count is told once. The window is often closed or hidden while a game
+// runs, and a page that is not seen tells nobody: the desktop does then.
+void decir_corta(const VecinosReacciones& v, Estado& e, const std::pair<std::string, std::uint64_t>& corta) {
+    if (corta_ya_dicha()) return;
+    if (v.ventana->existe_principal() && v.ventana->principal_visible().value_or(true)) {
+        *e.corta_sin_decir.bloquear() = corta;
+        return;
+    }
+    const auto j = juego(v, corta.first);
+    const std::string nombre = j ? j->nombre : corta.first;
+    auto r = plataforma::notificaciones()->mostrar(
+        "Kestrun", idioma::traducir("{nombre} se cerró antes de un minuto, y las sesiones de menos de un minuto no se cuentan",
+                                    {{"nombre", nombre}}));
+    if (!r) {
+        // Left for the page, which tells it once it is seen.
+        nucleo::diag("sesiones", "aviso de sesión corta: {}", r.mensaje());
+        *e.corta_sin_decir.bloquear() = corta;
+        return;
+    }
+    anotar_corta_dicha();
 }
 
 void potato_plus(const VecinosReacciones& v, const Cambio& c) {
@@ -216,7 +269,7 @@ void reacciones_sesion(const VecinosReacciones& v, const Cambio& c) {
                  });
     }
     v.potato->avisar_jugando(c.ahora);
-    if (c.corta) *e.corta_sin_decir.bloquear() = *c.corta;
+    if (c.corta) decir_corta(v, e, *c.corta);
     // 17.
     nucleo::emitir("jugando", carga_jugando(c));
 }

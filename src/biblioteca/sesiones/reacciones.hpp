@@ -48,6 +48,11 @@ struct VecinosReacciones {
 
 void reacciones_sesion(const VecinosReacciones& v, const Cambio& c);
 
+// Whether the player was told, on the desktop or by a page, that a session too short to count
+// was not counted; remembered in the data folder, since it is said once.
+bool corta_ya_dicha();
+void anotar_corta_dicha();
+
 // The payload of `jugando`.
 Json carga_jugando(const Cambio& c);
 

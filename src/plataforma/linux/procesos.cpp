@@ -122,6 +122,35 @@ std::string nombre_final(std::string_view ruta) {
 
 bool es_cargador_wine(const std::string& nombre) { return wine::es_cargador(nombre); }
 
+// A program that runs a script named on its command line: the kernel starts a "#!" file as its
+// interpreter with the file's path after it, so the process's own link names only the interpreter.
+bool es_interprete(std::string_view nombre) {
+    // "python3.11", "lua5.4": the version does not change what the program is.
+    while (!nombre.empty() && ((nombre.back() >= '0' && nombre.back() <= '9') || nombre.back() == '.')) nombre.remove_suffix(1);
+    static constexpr std::string_view kInterpretes[] = {"sh",   "bash", "dash", "zsh",    "ksh",  "mksh",  "fish",
+                                                        "python", "pypy", "perl", "ruby", "lua",  "luajit", "node",
+                                                        "nodejs", "php",  "tclsh", "wish", "love", "java"};
+    return std::find(std::begin(kInterpretes), std::end(kInterpretes), nombre) != std::end(kInterpretes);
+}
+
+// The script an interpreter's command line (NUL-separated) runs: its first argument that is not an
+// option. Nothing when the program is given on the command line itself ("-c", "-m", "-e") or
+// there is no such argument.
+std::optional<std::string_view> guion_de_linea(std::string_view cmdline) {
+    bool primero = true;
+    while (!cmdline.empty()) {
+        const auto fin = cmdline.find('\0');
+        const std::string_view arg = cmdline.substr(0, fin);
+        cmdline = fin == std::string_view::npos ? std::string_view() : cmdline.substr(fin + 1);
+        if (std::exchange(primero, false)) continue;
+        if (arg.empty()) return std::nullopt;
+        if (arg == "-c" || arg == "-m" || arg == "-e" || arg == "-E" || arg == "--eval" || arg == "-jar") return std::nullopt;
+        if (arg.front() == '-') continue;
+        return arg;
+    }
+    return std::nullopt;
+}
+
 // A Wine process's prefix and drive table, from its environment block: its prefix's drives, the
 // environment's table where the prefix has none made.
 struct PrefijoWine {
@@ -818,6 +847,28 @@ private:
         p.nombre = nombre_final(texto);
         p.ruta = fs::path(std::move(texto));
         k.wine = es_cargador_wine(p.nombre);
+        if (!k.wine && es_interprete(p.nombre)) {
+            // A game added by hand may be a script: the script is what was started, and where it
+            // lies tells which game runs.
+            char ruta[32];
+            std::snprintf(ruta, sizeof ruta, "%s/cmdline", n);
+            const auto cmdline = leer_una_vez(carpeta, ruta);
+            if (const auto guion = guion_de_linea(cmdline)) {
+                fs::path g(*guion);
+                if (g.is_relative()) {
+                    char cwd[PATH_MAX];
+                    std::snprintf(ruta, sizeof ruta, "%s/cwd", n);
+                    const auto largo = ::readlinkat(carpeta, ruta, cwd, sizeof cwd);
+                    g = largo > 0 ? fs::path(std::string(cwd, static_cast<std::size_t>(largo))) / g : fs::path();
+                }
+                std::error_code ec;
+                if (!g.empty() && fs::is_regular_file(g, ec)) {
+                    g = g.lexically_normal();
+                    p.nombre = nombre_final(g.string());
+                    p.ruta = std::move(g);
+                }
+            }
+        }
         if (k.wine) {
             // The Windows program Wine runs is the first argument.
             char ruta[32];

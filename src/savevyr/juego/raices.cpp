@@ -73,10 +73,19 @@ Resultado<std::vector<std::string>> comprobar_ubicaciones_seguras(VecinosJuego& 
         return u.tipo == T::partida || u.tipo == T::manual || u.tipo == T::aprendida;
     };
     const bool se_sabe = std::any_of(ubicaciones.begin(), ubicaciones.end(), sabida);
-    if (!se_sabe && std::any_of(ubicaciones.begin(), ubicaciones.end(), [](const auto& u) { return u.tipo == T::probable; }))
-        return nucleo::fallo(idioma::traducir(
-            "Aún no se sabe seguro dónde guarda este juego. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano."));
     const auto vista = partidas_de_juego(v, j, true);  // the slot change holds the lock
+    if (!se_sabe && std::any_of(ubicaciones.begin(), ubicaciones.end(), [](const auto& u) { return u.tipo == T::probable; })) {
+        // The same page lists these folders and, once the game has been played, the copies made of
+        // them: the refusal speaks of what was found instead of saying nothing is known.
+        if (!vista.copias.empty())
+            return nucleo::fallo(idioma::traducir(
+                "Las carpetas de «Dónde guarda» se han encontrado por el nombre del juego y ya se copian, pero aún no se ha "
+                "visto al juego guardar en ellas: para cambiar de hueco hay que saber seguro que son suyas. Añade su carpeta "
+                "de partidas a mano."));
+        return nucleo::fallo(idioma::traducir(
+            "Las carpetas de «Dónde guarda» se han encontrado solo por el nombre del juego: para cambiar de hueco hay que "
+            "saber seguro que son suyas. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano."));
+    }
     for (const auto& u : vista.ubicaciones)
         if (u.copiar && u.compartida && u.tipo != "config" && u.tipo != "probable")
             return nucleo::fallo(idioma::traducir(

@@ -15,10 +15,12 @@ import {
   esAjustesConector,
   esEstadoFps,
   metricasDe,
+  nombreComponente,
   pasoFps,
   resultadoRed,
   sinLecturasConector,
   textoConector,
+  textoGrafica,
   textoProgresoRed,
   todasMetricas,
   type ProgresoRed,
@@ -97,15 +99,14 @@ function Componentes() {
     invocar("hw_panel", { codigo, panel })
       .then((h) => h && setHw(h))
       .catch(nada);
-  const nombre = (marca: string, modelo: string) => [marca, modelo].filter((t) => t && !modelo.startsWith(marca)).join(" ") || modelo;
   return (
     <Bloque titulo={traducir("Tus componentes")}>
       {hw ? (
         <dl className="tu-pc-componentes">
           <dt>{traducir("Procesador")}</dt>
-          <dd>{nombre(hw.cpu_marca, hw.cpu_modelo) || "—"}</dd>
+          <dd>{nombreComponente(hw.cpu_marca, hw.cpu_modelo) || "—"}</dd>
           <dt>{traducir("Gráfica")}</dt>
-          <dd>{nombre(hw.gpu_marca, hw.gpu_modelo) || "—"}</dd>
+          <dd>{textoGrafica(hw.gpu_marca, hw.gpu_modelo, hw.gpu_sin_controlador)}</dd>
           {hw.monitores.length > 0 && (
             <>
               <dt>{traducir("Pantallas")}</dt>

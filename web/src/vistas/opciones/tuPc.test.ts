@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { EstadoFps } from "../../formas.gen";
-import { metricasDe, pasoFps, resultadoRed, sinLecturasConector, textoConector, todasMetricas } from "./tuPc";
+import { metricasDe, pasoFps, resultadoRed, sinLecturasConector, textoConector, textoGrafica, todasMetricas } from "./tuPc";
 
 const APAGADO: EstadoFps = { activado: false, descargado: true, permiso: false, falta_reiniciar_sesion: false, permiso_caducado: false, midiendo: false, version: "" };
 
@@ -55,5 +55,18 @@ describe("speed test figures", () => {
     });
     expect(resultadoRed({ red_ping_ms: 0, red_bajada_mbps: 0, red_subida_mbps: 0 })).toBeNull();
     expect(resultadoRed({ red_ping_ms: null })).toBeNull();
+  });
+});
+
+describe("graphics card row", () => {
+  it("names the card, or says why there is none instead of a bare dash", () => {
+    const casos: [string, string, string][] = [
+      ["NVIDIA", "NVIDIA GeForce RTX 4070", "NVIDIA GeForce RTX 4070"],
+      ["AMD", "Radeon RX 7800 XT", "AMD Radeon RX 7800 XT"],
+      ["", "llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe (LLVM 15.0.6, 256 bits)"],
+      ["", "", "El sistema no da el nombre de ninguna tarjeta gráfica: pasa en máquinas virtuales y cuando falta su controlador."],
+    ];
+    for (const [marca, modelo, esperado] of casos) expect(textoGrafica(marca, modelo), `${marca}|${modelo}`).toBe(esperado);
+    expect(textoGrafica("", "", "NVIDIA")).toBe("Una tarjeta NVIDIA sin su controlador: instálalo para que el sistema la nombre.");
   });
 });

@@ -115,3 +115,16 @@ export function resultadoRed(hw: unknown): { ping: number; bajada: number; subid
   if (ping === null || bajada === null || subida === null || (ping === 0 && bajada === 0 && subida === 0)) return null;
   return { ping, bajada, subida, fecha: n("red_fecha") };
 }
+
+/** A component's name from its maker and model, the maker left out where the model names it. */
+export function nombreComponente(marca: string, modelo: string): string {
+  return [marca, modelo].filter((t) => t && !modelo.startsWith(marca)).join(" ") || modelo;
+}
+
+/** What the graphics card row shows: its name, or why there is none. */
+export function textoGrafica(marca: string, modelo: string, sinControlador = ""): string {
+  const nombre = nombreComponente(marca, modelo);
+  if (nombre) return nombre;
+  if (sinControlador) return traducir("Una tarjeta {marca} sin su controlador: instálalo para que el sistema la nombre.", { marca: sinControlador });
+  return traducir("El sistema no da el nombre de ninguna tarjeta gráfica: pasa en máquinas virtuales y cuando falta su controlador.");
+}

@@ -16,6 +16,7 @@ import {
   nombreDeRuta,
   pausaSondeo,
   reducir,
+  textoTotalBiblioteca,
   type Dentro,
   type EstadosActualizacion,
   type JuegoDisco,
@@ -312,7 +313,7 @@ export default function PaginaDiskvyr({ juegos, alAvisar }: PropsPaginaDiskvyr) 
             <header>
               <span className="disk-letra">{b.disco}</span>
               <code className="disk-ruta">{b.ruta}</code>
-              <span className="disk-total">{formatoTamano(total)}</span>
+              <span className="disk-total">{textoTotalBiblioteca(total, b.restos.length)}</span>
             </header>
             <ul>
               {ordenados.map((j) => {

@@ -4,6 +4,7 @@ import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { Chip } from "../../componentes/Chip";
 import { Dialogo } from "../../componentes/Dialogo";
 import { Girador } from "../../componentes/Girador";
+import { anotarAvisado, CLAVE_AVISO_DIRECTOS, yaAvisado } from "../../avisoUnaVez";
 import { traducir } from "../../idioma";
 import { DialogoSugerencias } from "../BarraTitulo";
 import { ACENTO } from "./grabador";
@@ -25,7 +26,12 @@ export default function PaginaReplayvyr() {
   const [pestana, setPestana] = useState<Pestana>("ajustes");
   // Kept here so the settings tab opens again on the sub-tab it was left on.
   const [sub, setSub] = useState<SubPestana>("generales");
-  const [avisoDirectos, setAvisoDirectos] = useState(false);
+  const [avisoDirectos, ponerAvisoDirectos] = useState(false);
+  // The testing notice is given once, however it is closed.
+  const setAvisoDirectos = (v: boolean) => {
+    if (!v) anotarAvisado(CLAVE_AVISO_DIRECTOS);
+    ponerAvisoDirectos(v);
+  };
   const [informar, setInformar] = useState(false);
   const [abrirRuta, setAbrirRuta] = useState<string | null>(null);
 
@@ -43,7 +49,7 @@ export default function PaginaReplayvyr() {
   const otrasTeclas = (campo: CampoTeclaId) => CAMPOS_TECLA.filter((c) => c !== campo).map((c) => ajustes[c]);
 
   const irA = (p: Pestana) => {
-    if (p === "directos" && pestana !== "directos") setAvisoDirectos(true);
+    if (p === "directos" && pestana !== "directos" && !yaAvisado(CLAVE_AVISO_DIRECTOS)) setAvisoDirectos(true);
     setPestana(p);
   };
 

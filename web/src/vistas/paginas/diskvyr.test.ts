@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { INICIAL, carpetaSuperior, etiquetaResto, faltaMedir, pausaSondeo, reducir, type EstadoDisco } from "./diskvyr";
+import { INICIAL, carpetaSuperior, etiquetaResto, faltaMedir, pausaSondeo, reducir, textoTotalBiblioteca, type EstadoDisco } from "./diskvyr";
+import { formatoTamano } from "../../util";
 
 const disco = (medidas: (number | null)[], midiendo = false): EstadoDisco => ({
   discos: [],
@@ -100,5 +101,12 @@ describe("etiquetaResto", () => {
     expect(huerfano).toBe("No es de ningún juego de la biblioteca");
     expect(etiquetaResto({ nombre: "Viejo" }).texto).toBe(huerfano);
     expect(etiquetaResto({ nombre: "730", tipo: "shadercache" }).texto).not.toBe(huerfano);
+  });
+});
+
+describe("a library's total", () => {
+  it("is its games' sizes, and says so when folders that are not games are listed with them", () => {
+    expect(textoTotalBiblioteca(3 * 1024 ** 3, 0)).toBe(formatoTamano(3 * 1024 ** 3));
+    expect(textoTotalBiblioteca(3 * 1024 ** 3, 1)).toBe(`${formatoTamano(3 * 1024 ** 3)} en juegos, sin contar 1 carpeta(s) que no son juegos`);
   });
 });

@@ -1,5 +1,6 @@
 // The disk page's state: what the native side measured, the run in progress and the folder shown.
 import { traducir } from "../../idioma";
+import { formatoTamano } from "../../util";
 import type { CargaDe, RespuestaDe } from "../../puente";
 
 export type EstadoDisco = RespuestaDe<"diskvyr_estado">;
@@ -155,4 +156,13 @@ export function etiquetaResto(r: { nombre: string; tipo?: string | null }): { te
     default:
       return { texto: traducir("No es de ningún juego de la biblioteca"), propio: false };
   }
+}
+
+/**
+ * A library's total: its games' measured sizes. The folders listed under them that are not games
+ * (Steam's Proton, leftovers) are not added in, which the total says where there are any.
+ */
+export function textoTotalBiblioteca(bytesJuegos: number, otras: number): string {
+  if (otras === 0) return formatoTamano(bytesJuegos);
+  return traducir("{tamano} en juegos, sin contar {n} carpeta(s) que no son juegos", { tamano: formatoTamano(bytesJuegos), n: otras });
 }

@@ -3,6 +3,7 @@
 // and the controller set-up.
 import { useCallback, useEffect, useMemo, useReducer, useRef } from "react";
 import { AMARILLO, ROJO } from "../../../avisos";
+import { anotarAvisado, CLAVE_AVISO_EMUVYR, yaAvisado } from "../../../avisoUnaVez";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Chip } from "../../../componentes/Chip";
 import { Dialogo } from "../../../componentes/Dialogo";
@@ -51,8 +52,12 @@ function nombreDeArchivo(ruta: string): string {
 }
 
 export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alAvisar }: PropsPaginaEmuvyr) {
-  const [s, cambiar] = useReducer(reducir, INICIAL);
+  const [s, cambiar] = useReducer(reducir, INICIAL, (i) => ({ ...i, aviso: !yaAvisado(CLAVE_AVISO_EMUVYR) }));
   const { estado, buscando, filtro, comunidad, dialogo, aviso, comentarios } = s;
+  // However the testing notice is closed, it is not shown on the next visit.
+  useEffect(() => {
+    if (!aviso) anotarAvisado(CLAVE_AVISO_EMUVYR);
+  }, [aviso]);
   const emulados = useMemo(() => juegosEmulados(juegos), [juegos]);
   const hayEmulados = emulados.length > 0;
 

@@ -160,6 +160,7 @@ afterEach(async () => {
   puente?.quitar();
   puente = undefined;
   document.body.innerHTML = "";
+  localStorage.clear();
 });
 
 const JUEGOS: Juego[] = [{ id: "emuvyr:snes:aaaaaaaaaaaa", tienda: "emuvyr", id_tienda: "/j/Mario (USA).sfc", nombre: "Mario", instalado: true }];
@@ -192,6 +193,23 @@ async function abrir(e: EstadoEmuvyr, respuestas: Parameters<typeof instalarPuen
 }
 
 const botonConTexto = (t: string) => [...document.querySelectorAll("button")].find((b) => b.textContent?.includes(t)) ?? null;
+
+describe("the emulator page's testing notice", () => {
+  const aviso = () => [...document.querySelectorAll(".dialogo-fondo")].find((d) => d.textContent?.includes("Emuvyr está en pruebas"));
+
+  it.each(["Entendido", "Avisar de un fallo"])("is given once: closed with %s, the next visit opens without it", async (como) => {
+    await abrir(estado());
+    expect(aviso()).toBeDefined();
+    await pulsar([...aviso()!.querySelectorAll("button")].find((b) => b.textContent?.trim() === como) ?? null);
+    await asentar();
+    expect(aviso()).toBeUndefined();
+    await cerrar?.();
+    cerrar = undefined;
+    puente?.quitar();
+    await abrir(estado());
+    expect(aviso()).toBeUndefined();
+  });
+});
 
 describe("the emulator page", () => {
   it("reloads nothing when the folder dialog is cancelled, and the state and library when a folder is added", async () => {

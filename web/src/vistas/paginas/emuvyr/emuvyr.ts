@@ -166,7 +166,7 @@ export interface EstadoPagina {
   comunidad: Record<string, unknown> | null;
   /** The game whose community dialog is open. */
   dialogo: string | null;
-  /** The testing notice, shown on every visit. */
+  /** The testing notice, shown until it is first closed. */
   aviso: boolean;
   comentarios: "problema" | "sugerencia" | null;
 }
