@@ -16,6 +16,9 @@
 # program's own processes (the main one and the potato interface) that woke more than once a
 # second in a window is named with its rate.
 #   perf/frente_al_minimo.sh [program] [minimal program] [pairs] [games in the program's library]
+# With games, each of the program's runs is a player's usual start: a start before it on the same
+# data folder lists the library and saves it, as the day before did, and the second start is the
+# one measured. PRIMER_ARRANQUE=1 measures the very first start instead.
 # Runs under Xvfb when there is no display, and on a session bus of its own when there is none. No
 # gate: it prints, and says which goals hold.
 set -euo pipefail
@@ -149,6 +152,23 @@ resultados="$(mktemp)"
 hilos="$(mktemp)"
 trap 'rm -f "$resultados" "$hilos"' EXIT
 
+# The start before the measured one, in the same folders: until it has saved its library.
+arranque_previo() {
+  local tmp="$1" pid
+  APPDATA="$tmp/appdata" LOCALAPPDATA="$tmp/local" HOME="$tmp/home" USERPROFILE="$tmp/home" \
+    XDG_CONFIG_HOME="$tmp/appdata" XDG_DATA_HOME="$tmp/local" XDG_CACHE_HOME="$tmp/cache" \
+    XDG_RUNTIME_DIR="$tmp/run" KESTRUN_PRUEBA_VENTANA=1 KESTRUN_PRUEBA_REPOSO=1 NO_AT_BRIDGE=1 KESTRUN_PRUEBA_TARJETAS=1 \
+    KESTRUN_DESCARGAS_URL="http://127.0.0.1:1/" \
+    WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
+    "$programa" >"$tmp/previo.txt" 2>/dev/null &
+  pid=$!
+  esperar "$tmp/previo.txt" listo "$pid" && esperar_biblioteca "$tmp" "$pid" || echo "the start before did not save its library" >&2
+  # Saved in the background after the listing: a moment for the file to be whole.
+  sleep 2
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 # One run: label (programa|minimo). Appends the columns printed at the start.
 una_vuelta() {
   local tmp salida t0 pid pintura ms tarjetas ms_tarjetas visible mem quieto ejecutable esperar_tarjetas=""
@@ -164,6 +184,9 @@ una_vuelta() {
     fi
   else
     ejecutable="$minimo"
+  fi
+  if [ "$1" = programa ] && [ -n "$esperar_tarjetas" ] && [ -z "${PRIMER_ARRANQUE:-}" ]; then
+    arranque_previo "$tmp"
   fi
   t0=$(date +%s%3N)
   APPDATA="$tmp/appdata" LOCALAPPDATA="$tmp/local" HOME="$tmp/home" USERPROFILE="$tmp/home" \

@@ -57,13 +57,31 @@ std::pair<float, std::vector<std::pair<std::string, float>>> carga_entre(const p
 
     std::unordered_map<std::uint32_t, const plataforma::TiempoProceso*> previos;
     for (const auto& p : antes.procesos) previos[p.pid] = &p;
+    // The program and what it started (the graphics test's child, a probe) are not outside load.
+    std::unordered_map<std::uint32_t, std::uint32_t> padres;
+    for (const auto& p : despues.procesos) padres[p.pid] = p.padre;
+    const auto propio_o_hijo = [&](std::uint32_t pid) {
+        for (std::size_t pasos = 0; pid != 0 && pasos < padres.size() + 1; ++pasos) {
+            if (pid == propio) return true;
+            const auto it = padres.find(pid);
+            if (it == padres.end()) return false;
+            pid = it->second;
+        }
+        return false;
+    };
+    double propios = 0;
     // Each process's use in percent of one logical processor over the window; a process that
     // only appeared in the second sample was not measured over it.
     std::vector<UsoProceso> usos;
     for (const auto& p : despues.procesos) {
         auto it = previos.find(p.pid);
         if (it == previos.end() || it->second->nombre != p.nombre || p.ticks < it->second->ticks) continue;
-        usos.push_back(UsoProceso{p.pid, p.nombre, static_cast<double>(p.ticks - it->second->ticks) / total * n * 100.0});
+        const double ticks = static_cast<double>(p.ticks - it->second->ticks);
+        if (propio != 0 && propio_o_hijo(p.pid)) {
+            propios += ticks;
+            continue;
+        }
+        usos.push_back(UsoProceso{p.pid, p.nombre, ticks / total * n * 100.0});
     }
     std::vector<std::pair<std::string, double>> ocupados;
     std::size_t cursor = 0;
@@ -73,7 +91,7 @@ std::pair<float, std::vector<std::pair<std::string, float>>> carga_entre(const p
 
     std::vector<std::pair<std::string, float>> r;
     for (auto& [nombre, parte] : ocupados) r.emplace_back(std::move(nombre), decima(parte));
-    return {decima(std::min(ocupado / total * 100.0, 100.0)), std::move(r)};
+    return {decima(std::clamp((ocupado - propios) / total * 100.0, 0.0, 100.0)), std::move(r)};
 }
 
 bool ahorro_activo(bool con_bateria) {

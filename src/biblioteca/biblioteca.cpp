@@ -304,6 +304,15 @@ void Biblioteca::reemplazar(const std::vector<Juego>& juegos) {
     *g = std::move(nuevo);
 }
 
+bool Biblioteca::llenar_si_vacia(const std::vector<Juego>& juegos) {
+    Mapa nuevo;
+    for (const auto& j : juegos) nuevo.insert_or_assign(j.id, j);
+    auto g = mapa_.bloquear();
+    if (!g->empty()) return false;
+    *g = std::move(nuevo);
+    return true;
+}
+
 std::optional<std::vector<Juego>> Biblioteca::copia() {
     auto g = mapa_.bloquear();
     if (g.envenenado()) return std::nullopt;

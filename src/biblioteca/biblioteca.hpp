@@ -125,6 +125,9 @@ public:
 
     // Replaces the map: each game under its id in list order, so a later one wins.
     void reemplazar(const std::vector<Juego>& juegos);
+    // Fills the map from a saved list, each game under its id in list order (a later one wins),
+    // only while it is empty: a listing that got there first is newer than any saved list.
+    bool llenar_si_vacia(const std::vector<Juego>& juegos);
     // A copy of the games (in id order); nothing when the lock is poisoned.
     std::optional<std::vector<Juego>> copia();
 

@@ -41,6 +41,9 @@ public:
     virtual std::uint32_t hilos_logicos() = 0;
     // One entry per physical core, in the order of their first logical processor.
     virtual std::vector<NucleoFisico> nucleos_fisicos() = 0;
+    // The machine's physical cores, whatever processor set this process runs under: the hardware
+    // profile describes the machine, as hilos_logicos does, so its two counts agree.
+    virtual std::uint32_t nucleos_del_equipo() { return static_cast<std::uint32_t>(nucleos_fisicos().size()); }
     // Each distinct level-3 cache once; empty when none is reported.
     virtual std::vector<CacheL3> caches_l3() = 0;
     // Free physical memory in bytes; nothing when it cannot be read.

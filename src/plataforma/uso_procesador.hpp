@@ -15,6 +15,7 @@ struct TiempoProceso {
     std::uint32_t pid = 0;
     std::string nombre;
     std::uint64_t ticks = 0;
+    std::uint32_t padre = 0;  // the parent's pid (0 unknown)
 };
 
 // The processors' time at one moment, in clock ticks summed over every processor; use is

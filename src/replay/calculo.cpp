@@ -113,8 +113,12 @@ std::uint32_t bitrate_de_ajustes(const Ajustes& a, std::uint32_t ancho, std::uin
 
 bool captura_del_escritorio(Grabador& g) {
     if (g.captura_escritorio.load()) return true;
-    auto e = g.estado.bloquear();
-    return !e.envenenado() && *e && (*e)->grabando && (*e)->grabando->juego.empty();
+    {
+        auto e = g.estado.bloquear();
+        if (!e.envenenado() && *e && (*e)->grabando) return (*e)->grabando->juego.empty();
+    }
+    // No capture runs: a recording started now copies the running game, or else the desktop.
+    return !g.juego_abierto.load();
 }
 
 CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos, bool escritorio) {

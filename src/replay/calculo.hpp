@@ -74,7 +74,8 @@ std::uint32_t bitrate_de_ajustes(const Ajustes& a, std::uint32_t ancho, std::uin
 // The estimate for `segundos` (at most 7200) on the primary monitor; a capture of the desktop
 // has no track for the rest of the PC.
 CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos, bool escritorio = false);
-// Whether the running capture is the desktop's.
+// Whether the running capture is the desktop's; with none running, whether a recording started
+// now would be (no game runs).
 bool captura_del_escritorio(Grabador& g);
 
 PaginaGrabador estado_pagina(Grabador& g, Procesador& procesador, SeccionesHud& hud);

@@ -231,6 +231,8 @@ std::uint32_t Control::segundos_de(const std::string& objetivo) const {
 bool Control::orden(OrdenGrabador o) {
     if (auto* j = std::get_if<orden::Juegos>(&o)) {
         juegos_ = std::move(j->juegos);
+        // The on-screen chat goes over a game: it comes and goes with the first and last one.
+        if (g_.juego_abierto.exchange(!juegos_.empty()) == juegos_.empty()) sincronizar_conexiones(g_);
         std::erase_if(parados_, [&](const std::string& p) { return !contiene(juegos_, p); });
         // A recorded game that closed ends its recording.
         if (objetivo_grabacion_ && !objetivo_grabacion_->empty() && !contiene(juegos_, *objetivo_grabacion_))
@@ -340,7 +342,7 @@ void Control::parar_captura_activa() {
     if (!activa_) return;
     // The recording's writer reads this capture's store: it ends first.
     if (grabacion_) {
-        grabacion_terminada(g_, std::move(*grabacion_));
+        grabacion_terminada(g_, std::move(*grabacion_), activa_->captura ? activa_->captura.get() : nullptr);
         grabacion_.reset();
         objetivo_grabacion_.reset();
     }
@@ -508,7 +510,12 @@ void Control::grabar() {
 
 void Control::parar_grabacion() {
     if (grabacion_) {
-        grabacion_terminada(g_, std::move(*grabacion_));
+        // A capture made only for the recording ends with it (unless a stream or a viewer keeps
+        // it); a buffer's goes on, and its encoder hands over the frames it still holds as the
+        // next ones come.
+        const bool con_ella = activa_ && activa_->sin_buffer && activa_->captura && !g_.directo_activo.load() &&
+                              !g_.captura_pedida.load();
+        grabacion_terminada(g_, std::move(*grabacion_), con_ella ? activa_->captura.get() : nullptr);
         grabacion_.reset();
     }
     objetivo_grabacion_.reset();
@@ -556,6 +563,7 @@ void Control::empezar_si_toca() {
     p.almacen = activa_->captura->celdas->almacen;
     p.tipos_audio = activa_->captura->tipos_audio;
     p.pedir_clave = activa_->captura->celdas->pedir_clave;
+    p.entregado_hasta = activa_->captura->celdas->entregado_hasta;
     p.mkv = mkv;
     auto r = empezar_grabacion(g_, std::move(p), activa_->nombre);
     if (!r) {
@@ -564,6 +572,14 @@ void Control::empezar_si_toca() {
         std::filesystem::remove(*ruta, ec);
         no_empieza(r.mensaje());
         return;
+    }
+    {
+        const auto& celdas = activa_->captura->celdas;
+        r->contadores = std::shared_ptr<const ContadoresVideo>(celdas, &celdas->contadores);
+        const auto k = contar_cuadros(celdas->contadores);
+        r->total_antes = k.total;
+        r->perdidos_antes = k.perdidos;
+        r->fps = std::max<std::uint32_t>(ajustes_.fps, 1);
     }
     {
         auto s = g_.grabacion_actual.bloquear();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -10,6 +11,21 @@
 namespace replay {
 
 Json real_o_nulo(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+std::string frase_perdida(const PerdidaCuadros& p, bool terminada) {
+    const std::string fps = std::to_string(p.fps), perdidos = std::to_string(p.perdidos), total = std::to_string(p.total);
+    std::string r = terminada
+        ? idioma::traducir("Este PC no llegó a {fps} imágenes por segundo: se perdieron {perdidos} de {total}.",
+                           {{"fps", fps}, {"perdidos", perdidos}, {"total", total}})
+        : idioma::traducir("Este PC no llega a {fps} imágenes por segundo: se han perdido {perdidos} de {total} en 5 s.",
+                           {{"fps", fps}, {"perdidos", perdidos}, {"total", total}});
+    r += ' ';
+    r += p.grafica.empty()
+        ? idioma::traducir("Ayudaría bajar las imágenes por segundo o la resolución.")
+        : idioma::traducir("Ayudaría bajar las imágenes por segundo o la resolución, o comprimir con la gráfica ({grafica}).",
+                           {{"grafica", p.grafica}});
+    return r;
+}
 
 void Canal::enviar(OrdenGrabador o) {
     {
@@ -139,6 +155,7 @@ void escribir_estado(Json& o, const EstadoGrabador& e) {
     } else {
         o["grabacion"] = nullptr;
     }
+    o["perdida"] = e.perdida ? Json(frase_perdida(*e.perdida, false)) : Json(nullptr);
     o["error"] = e.error;
     o["tecla_ocupada"] = e.tecla_ocupada;
     o["tecla_grabar_ocupada"] = e.tecla_grabar_ocupada;

@@ -38,6 +38,21 @@ namespace escena {
 struct ListaCamaras;
 }
 
+// Frames a capture could not keep at its rate: over its last five seconds while it runs, over
+// the whole of a recording when it is saved. The user is told, with what would help.
+struct PerdidaCuadros {
+    std::uint32_t fps = 0;  // the rate asked for
+    std::uint64_t perdidos = 0;
+    std::uint64_t total = 0;
+    std::string grafica;    // a card of this PC that encodes, when the processor was told to
+};
+
+// More than one frame in twenty is a loss the eye sees as stutter.
+inline bool perdida_visible(std::uint64_t perdidos, std::uint64_t total) { return total > 0 && perdidos * 20 > total; }
+// The sentence for the user in the current language: what is being lost (`terminada`: what a
+// saved recording lost) and what would help.
+std::string frase_perdida(const PerdidaCuadros& p, bool terminada);
+
 struct EstadoCaptura {
     std::string juego;        // library id of the target; empty for the desktop
     std::string nombre;       // its display name
@@ -61,6 +76,9 @@ struct EstadoGrabador {
     std::vector<std::string> teclas_escena_ocupadas;
     std::optional<EstadoCaptura> grabando;
     std::optional<EstadoGrabacion> grabacion;
+    // The recorder's capture (a buffer's, a recording's or both): set by its video thread after
+    // each stretch that lost frames, cleared when the capture ends.
+    std::optional<PerdidaCuadros> perdida;
     std::optional<std::string> error;
     std::optional<std::string> ultimo_clip;
     bool tecla_ocupada = false;
@@ -230,6 +248,9 @@ struct Grabador {
     // Run after a scene set is put in use or a live output ends: starts the chat and alert
     // connections that became wanted. Set by the live area at start-up.
     nucleo::Cerrojo<std::function<void()>> sincronizar_conexiones;
+    // A game runs (the control thread's list of running games is not empty): the chat shown on
+    // the user's screen is wanted over it, never over the program's own window.
+    std::atomic<bool> juego_abierto{false};
     std::atomic<bool> captura_pedida{false};
     // The running capture copies the desktop, not a game: its sound has no "rest of the PC" of
     // its own (the size estimate counts its tracks from this).

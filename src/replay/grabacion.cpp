@@ -14,6 +14,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "replay/marcas.hpp"
 #include "replay/registro.hpp"
+#include "replay/video.hpp"
 #include "replay/vigia.hpp"
 
 namespace replay {
@@ -361,16 +362,21 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
         describir();
         if (parando && !plazo_sonido) plazo_sonido = nucleo::reloj::monotono() + kEsperaSonido;
         // Without a picture yet, the cut waits for the first ones: what the capture had at the
-        // stop is kept rather than nothing.
-        if (parando && !corte && !linea.tramos.empty()) corte = linea.fin_video;
+        // stop is kept rather than nothing. Pictures captured before the stop may still be inside
+        // the encoder (its look-ahead holds a fraction of a second): the cut is past them, and the
+        // stop waits for them below.
+        if (parando && !corte && !linea.tramos.empty())
+            corte = std::max(linea.fin_video, p.entregado_hasta ? p.entregado_hasta->load() : std::int64_t{-1});
         // Samples in hand still wait for their first key frame or their encoder's description (a
         // capture that just restarted gives them a moment later): a stop waits for those too.
         const bool esperan = !linea.pausada && (linea.tramos.empty() || !descripcion) &&
                              (!linea.pendientes.empty() || !linea.audio_espera.empty());
-        ultimo = parando && ((sonido_al_dia(linea) && !esperan) || nucleo::reloj::monotono() >= *plazo_sonido || error);
+        const bool en_el_codificador = corte && !linea.pausada && linea.fin_video < *corte;
+        ultimo = parando && ((sonido_al_dia(linea) && !esperan && !en_el_codificador) ||
+                             nucleo::reloj::monotono() >= *plazo_sonido || error);
         if (!error && descripcion) {
-            // The pictures still inside the encoder never reach this file: its sound ends with
-            // the last picture it has, so every track lasts as long as the video.
+            // Pictures the encoder did not give up in time never reach this file: its sound
+            // ends with the last picture it has, so every track lasts as long as the video.
             if (ultimo) cortar_sonido_al_video(linea);
             auto grupo = ultimo ? std::exchange(linea.pendientes, {}) : partir_pendientes(linea);
             if (auto r = escribir_grupo(f, std::move(grupo), descripcion, p); !r) fallo_de(r);
@@ -463,9 +469,10 @@ nucleo::Resultado<GrabacionEnMarcha> empezar_grabacion(Grabador& g, PedidoGrabac
     return r;
 }
 
-void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
+void grabacion_terminada(Grabador& g, GrabacionEnMarcha r, CapturaEnMarcha* con_ella) {
     auto notificar = [](const std::string& texto) { (void)plataforma::notificaciones()->mostrar("Replayvyr", texto); };
     r.parar->store(true);
+    if (con_ella) parar_captura(*con_ella);
     r.hilo.parar();
     nucleo::Resultado<double> resultado = nucleo::fallo("fallo");
     {
@@ -480,11 +487,21 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
             lleno = pr->disco_lleno;
         }
     }
+    std::optional<PerdidaCuadros> perdida;
+    if (r.contadores) {
+        const auto k = contar_cuadros(*r.contadores);
+        PerdidaCuadros p{r.fps, k.perdidos - std::min(k.perdidos, r.perdidos_antes), k.total - std::min(k.total, r.total_antes), {}};
+        if (perdida_visible(p.perdidos, p.total)) perdida = std::move(p);
+    }
     {
         auto s = g.grabacion_actual.bloquear();
         if (!s.envenenado()) s->reset();
     }
-    escribir_en_estado(g, [](EstadoGrabador& e) { e.grabacion.reset(); });
+    escribir_en_estado(g, [&](EstadoGrabador& e) {
+        e.grabacion.reset();
+        if (perdida && e.perdida) perdida->grafica = e.perdida->grafica;
+    });
+    const std::string lo_perdido = perdida ? " " + frase_perdida(*perdida, true) : std::string();
     if (resultado && lleno) {
         const std::string tiempo = formato_tiempo(*resultado);
         const std::string linea = "grabación: disco lleno, se guardan " + tiempo;
@@ -493,12 +510,14 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
         // Known before it is announced, as a clip is.
         escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
         notificar(idioma::traducir("Grabación cortada: {juego} ({tiempo}). El disco se llenó y el resto no se pudo guardar.",
-                                   {{"juego", r.nombre}, {"tiempo", tiempo}}));
+                                   {{"juego", r.nombre}, {"tiempo", tiempo}}) + lo_perdido);
         poner_aviso(g, idioma::traducir("Grabación cortada: el disco está lleno ({tiempo})", {{"tiempo", tiempo}}));
     } else if (resultado) {
         const std::string tiempo = formato_tiempo(*resultado);
         std::string cuerpo = idioma::traducir("Grabación guardada: {juego} ({tiempo})", {{"juego", r.nombre}, {"tiempo", tiempo}});
         if (sin_disco) cuerpo += ". " + idioma::traducir("Se ha parado porque se acababa el disco.");
+        else if (perdida) cuerpo += '.';
+        cuerpo += lo_perdido;
         escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
         notificar(cuerpo);
         poner_aviso(g, idioma::traducir("Grabación guardada ({tiempo})", {{"tiempo", tiempo}}));

@@ -89,6 +89,9 @@ struct PedidoGrabacion {
     std::shared_ptr<nucleo::Cerrojo<ProgresoGrabacion>> progreso;
     // The video encoder's next frame is made a key frame when this is set.
     std::shared_ptr<std::atomic<bool>> pedir_clave = std::make_shared<std::atomic<bool>>(false);
+    // Where the last frame given to the encoder ends (CeldasVideo::entregado_hasta); none: the
+    // stop keeps what the store holds at that moment.
+    std::shared_ptr<const std::atomic<std::int64_t>> entregado_hasta;
     bool mkv = true;
     std::shared_ptr<EspacioDisco> disco = espacio_del_sistema();
 };
@@ -96,10 +99,17 @@ struct PedidoGrabacion {
 // The writer's body: the seconds recorded, or the sentence the user sees.
 nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_token parada);
 
+struct ContadoresVideo;
+
 // A running recording as the control thread keeps it.
 struct GrabacionEnMarcha {
     fs::path ruta;
     std::string nombre;
+    // The capture's frame counters and their values when the recording began: what it lost is
+    // said when it is saved. No counters, nothing said.
+    std::shared_ptr<const ContadoresVideo> contadores;
+    std::uint64_t total_antes = 0, perdidos_antes = 0;
+    std::uint32_t fps = 0;
     std::shared_ptr<std::atomic<bool>> parar;
     std::shared_ptr<std::atomic<bool>> pausa;
     std::shared_ptr<nucleo::Cerrojo<ProgresoGrabacion>> progreso;
@@ -110,7 +120,11 @@ struct GrabacionEnMarcha {
 // Starts the writer over the store; the recording, or why it cannot start.
 nucleo::Resultado<GrabacionEnMarcha> empezar_grabacion(Grabador& g, PedidoGrabacion p, std::string nombre);
 
-// Stops the writer, waits for it and tells the user how the recording went.
-void grabacion_terminada(Grabador& g, GrabacionEnMarcha r);
+struct CapturaEnMarcha;
+
+// Stops the writer, waits for it and tells the user how the recording went. A capture that ends
+// with the recording (`con_ella`) is stopped between the two, so the frames its encoder still
+// holds reach the store, and the file, before the writer ends.
+void grabacion_terminada(Grabador& g, GrabacionEnMarcha r, CapturaEnMarcha* con_ella = nullptr);
 
 }  // namespace replay

@@ -18,6 +18,7 @@
 #include "replay/superficies.hpp"
 #include "replay/calculo.hpp"
 #include "replay/decodificador.hpp"
+#include "replay/eleccion_codificador.hpp"
 #include "replay/vigia.hpp"
 #include "replay/escena_video.hpp"
 #include "replay/previa.hpp"
@@ -112,6 +113,12 @@ nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(Grabador& 
         return nucleo::fallo(e.what());
     }
     return h;
+}
+
+CuentaCuadros contar_cuadros(const ContadoresVideo& k) {
+    // A late loop's passed deadlines are not among the due ones; a frame the busy encoder gave up is.
+    const std::uint64_t saltados = k.saltados.load();
+    return {k.debidos.load() + saltados, saltados + k.ocupados.load()};
 }
 
 }  // namespace replay
@@ -252,6 +259,17 @@ namespace {
 void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
+}
+
+// The page states the loss of the last stretch that lost frames; nothing once the capture ends.
+void publicar_perdida(Grabador& g, std::optional<PerdidaCuadros> perdida) {
+    bool cambio = false;
+    escribir_en_estado(g, [&](EstadoGrabador& e) {
+        if (!e.perdida && !perdida) return;
+        e.perdida = std::move(perdida);
+        cambio = true;
+    });
+    if (cambio) avisar_interfaz();
 }
 
 // The recorder's status names the encoder that feeds the store now.
@@ -581,6 +599,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         std::uint64_t debidos = 0, saltados = 0, ocupados = 0;
     } tramo{tiempo_mf(), c.contadores.debidos.load(), c.contadores.saltados.load(), c.contadores.ocupados.load()};
     bool perdidas_avisadas = false;
+    std::optional<std::string> grafica_que_codifica;  // looked up once, at the first loss
     std::optional<std::int64_t> copia_perdida_desde;  // when the screen copy was lost, until a new one gives a picture
     // A screen-size change ends the copy, not the run: the encoder and its file go on, the next
     // pass copies the screen again and the scaler follows its new size.
@@ -612,7 +631,10 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         const std::uint32_t fps_tv = tv.enc && tv.pedido ? tv.pedido->peticion.fps : 0;
         std::uint32_t fps_directo = 0;
         for (const auto& d : directos) fps_directo = std::max(fps_directo, d.fps);
-        if (const std::uint32_t f = std::max({p.fps, fps_tv, fps_directo}); f != fps_bucle) {
+        // The recording's own rate counts while its encoder is fed: a capture that only serves a
+        // 30 fps stream copies and converts 30 pictures a second, not the recorder's 60.
+        const bool solo_otros = (fps_tv > 0 || fps_directo > 0) && !alimentar_grabacion(origen_almacen);
+        if (const std::uint32_t f = std::max({solo_otros ? 0u : p.fps, fps_tv, fps_directo}); f != fps_bucle) {
             fps_bucle = f;
             cambiar_fps(prog, f);
         }
@@ -737,6 +759,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                         c.contadores.us_codificador.fetch_add((tiempo_mf() - t_codificador) / 10, std::memory_order_relaxed);
                         return nucleo::hecho();
                     });
+                    c.entregado_hasta->store(prog.plazo + duracion);
                 }
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
@@ -820,17 +843,33 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
                 }
             }
         }
-        if (p.grabador && !perdidas_avisadas && tiempo_mf() - tramo.desde >= 50'000'000) {
+        if (p.grabador && tiempo_mf() - tramo.desde >= 50'000'000) {
             const std::uint64_t debidos = c.contadores.debidos.load(), saltados = c.contadores.saltados.load();
             const std::uint64_t ocupados = c.contadores.ocupados.load();
             const std::uint64_t perdidos = saltados - tramo.saltados + ocupados - tramo.ocupados;
             const std::uint64_t total = debidos - tramo.debidos + saltados - tramo.saltados;
-            if (total > 0 && perdidos * 20 > total) {
-                perdidas_avisadas = true;
-                anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, p.fps));
-                poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
-                                                {{"fps", std::to_string(p.fps)}}));
+            // The counters keep the loop's rate when it runs below the recording's.
+            const std::uint32_t fps = std::min(p.fps, fps_bucle);
+            std::optional<PerdidaCuadros> perdida;
+            if (perdida_visible(perdidos, total)) {
+                if (!grafica_que_codifica) {
+                    // Only a user who told the processor to compress has a card to turn to: the
+                    // automatic choice already takes one that encodes.
+                    grafica_que_codifica.emplace();
+                    if (p.tipo_codificador == 2)
+                        if (const auto cartas = editor::adaptadores(); !cartas.empty()) *grafica_que_codifica = cartas.front().second;
+                }
+                perdida = PerdidaCuadros{fps, perdidos, total, *grafica_que_codifica};
+                if (!perdidas_avisadas) {
+                    perdidas_avisadas = true;
+                    anotar(fmt::format("vídeo: {} de {} cuadros perdidos en 5 s: el equipo no llega a {} fps", perdidos, total, fps));
+                    poner_aviso(g, idioma::traducir("Este PC no llega a {fps} imágenes por segundo: la grabación pierde algunas",
+                                                    {{"fps", std::to_string(fps)}}));
+                }
             }
+            // Kept until a later stretch's loss replaces it or the capture ends: a statement that
+            // came and went with each stretch would move the page under the user's pointer.
+            if (perdida) publicar_perdida(g, std::move(perdida));
             tramo = {tiempo_mf(), debidos, saltados, ocupados};
         }
         const std::uint64_t antes_del_salto = prog.contador;
@@ -869,11 +908,15 @@ std::string resumen_contadores(const ContadoresVideo& k) {
 void hilo_video(Grabador& g, PeticionCaptura p, std::shared_ptr<CeldasVideo> c) {
     // Where the frames went, once per capture: the first thing to read when a recording stutters.
     struct AlAcabar {
+        Grabador& g;
         const CeldasVideo& c;
+        bool grabador;
         ~AlAcabar() {
             if (c.contadores.debidos.load() > 0) anotar(resumen_contadores(c.contadores));
+            // What a stopped capture lost is no longer happening.
+            if (grabador) publicar_perdida(g, std::nullopt);
         }
-    } al_acabar{*c};
+    } al_acabar{g, *c, p.grabador};
     Reintentos r{p.codec, p.bitrate, 0};
     for (;;) {
         p.codec = r.codec;

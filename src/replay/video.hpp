@@ -71,6 +71,12 @@ struct ContadoresVideo {
     std::atomic<std::int64_t> us_codificador{0}; // handed to the encoder, its output drained
 };
 
+// The frames due at the capture's own rate so far, and of those the ones it could not keep.
+struct CuentaCuadros {
+    std::uint64_t total = 0, perdidos = 0;
+};
+CuentaCuadros contar_cuadros(const ContadoresVideo& k);
+
 struct CeldasVideo {
     std::atomic<bool> parar{false};
     std::atomic<std::uint64_t> monitor{0};  // the target monitor; the owner may change it
@@ -86,6 +92,9 @@ struct CeldasVideo {
     // frame, so the file does not wait for the next one of its interval.
     std::shared_ptr<std::atomic<bool>> pedir_clave = std::make_shared<std::atomic<bool>>(false);
     ContadoresVideo contadores;
+    // Where the last frame handed to the recording's encoder ends, on the store's clock (-1 none
+    // yet): a recording that stops waits for the frames the encoder still holds up to there.
+    std::shared_ptr<std::atomic<std::int64_t>> entregado_hasta = std::make_shared<std::atomic<std::int64_t>>(-1);
 };
 
 // A TV capture's request in the hand-over slot: the recorder's capture of the same monitor runs

@@ -1904,6 +1904,14 @@ TEST(CanalPruebas, servir) {
         t.fijar("xbox", {{{"Forza Horizon 5", 5999}}, 1});
         t.fijar_gog("ha", {{{"Lento Viejo", 100, "USD"}}, 1, 200, std::chrono::milliseconds(2500)});
         t.fijar_gog("hades", {{{"Hades", 2099, "USD"}}, 1});
+        // Portal 2's requirements (Steam's fake gives it app id 1000), so its side panel shows how it
+        // fares on this PC.
+        t.servidor.ruta("GET", "/api/appdetails", [](const apoyo::PeticionRecibida& p) {
+            if (p.consulta.find("appids=1000&") == std::string::npos) return apoyo::RespuestaFalsa{200, {}, "{}"};
+            return apoyo::RespuestaFalsa{200, {{"Content-Type", "application/json"}},
+                                         R"({"1000":{"success":true,"data":{"pc_requirements":{"minimum":)"
+                                         R"("<strong>Minimum:</strong><br><ul class=\"bb_ul\"><li><strong>Memory:</strong> 8 GB RAM<br></li></ul>"}}}})"};
+        });
         Json deseos = Json::array();
         for (int i = 0; i < 299; ++i)
             deseos.push_back({{"nombre", "Deseo " + std::to_string(i)}, {"tienda", "steam"}, {"ruta", std::to_string(900000 + i)},

@@ -282,8 +282,87 @@ TEST_F(Chats, acoplado_sin_zona_coloca_a_244_pero_no_muestra_nada) {
     EXPECT_FALSE(vista("chat-discord").visible);
 
     ASSERT_TRUE(a->llamar("chat_cerrar_panel").exito);
-    EXPECT_FALSE(vista("chats-barra").visible);
+    EXPECT_FALSE(a->shell->vista("chats-barra")) << "left with the page";
     EXPECT_EQ(oidos.de("chat_panel").back(), Json({{"abierto", false}}));
+}
+
+// A command's answer as the page reads it.
+Json valor(const puente::Respuesta& r) {
+    EXPECT_TRUE(r.exito) << r.error;
+    auto j = nucleo::json::analizar(r.json);
+    return j ? *j : Json();
+}
+
+TEST_F(Chats, dejar_la_pagina_acoplada_descarga_los_servicios_y_volver_a_ella_los_carga) {
+    arrancar();
+    ASSERT_TRUE(a->llamar("chat_zona", {{"x", 244}, {"y", 0}, {"ancho", 1156}, {"alto", 860}}).exito);
+    ASSERT_TRUE(abrir("discord").exito);
+    ASSERT_TRUE(abrir("steam").exito);
+    ASSERT_TRUE(a->shell->vista("chat-discord"));
+
+    // The page is left: each third-party page's view goes, with its web process; to the user
+    // they are still connected.
+    ASSERT_TRUE(a->llamar("chat_cerrar_panel").exito);
+    EXPECT_FALSE(a->shell->vista("chat-discord"));
+    EXPECT_FALSE(a->shell->vista("chat-steam"));
+    EXPECT_FALSE(a->shell->vista("chats-barra"));
+    EXPECT_EQ(oidos.de("chat_panel").back(), Json({{"abierto", false}}));
+    EXPECT_EQ(oidos.de("chat_cargados").back(), Json::array({"discord", "steam"}));
+    EXPECT_EQ(valor(a->llamar("chat_estado"))["cargados"], Json::array({"discord", "steam"}));
+
+    // The sidebar's entry opens the page again (no service, no `conectar`): both load, and the
+    // one in use when the page was left is the one shown.
+    oidos.eventos.clear();
+    ASSERT_TRUE(a->llamar("abrir_chats", Json{{"servicio", nullptr}}).exito);
+    EXPECT_TRUE(vista("chats-barra").visible);
+    EXPECT_TRUE(vista("chat-steam").visible);
+    EXPECT_FALSE(vista("chat-discord").visible);
+    EXPECT_EQ(oidos.de("chat_activo").back(), Json("steam"));
+
+    // Left again and disconnected meanwhile: nothing comes back.
+    ASSERT_TRUE(a->llamar("chat_cerrar_panel").exito);
+    ASSERT_TRUE(a->llamar("chat_desconectar_todo").exito);
+    EXPECT_EQ(oidos.de("chat_cargados").back(), Json::array());
+    ASSERT_TRUE(a->llamar("abrir_chats", Json{{"servicio", nullptr}}).exito);
+    EXPECT_FALSE(a->shell->vista("chat-discord"));
+    EXPECT_FALSE(a->shell->vista("chat-steam"));
+}
+
+TEST_F(Chats, un_servicio_cerrado_mientras_la_pagina_no_esta_no_vuelve) {
+    arrancar();
+    ASSERT_TRUE(abrir("discord").exito);
+    ASSERT_TRUE(abrir("steam").exito);
+    ASSERT_TRUE(a->llamar("chat_cerrar_panel").exito);
+    ASSERT_TRUE(a->llamar("chat_cerrar", Json{{"servicio", "steam"}}).exito);
+    EXPECT_EQ(oidos.de("chat_cargados").back(), Json::array({"discord"}));
+    // Asked for by name from elsewhere (a game's chat button): it loads, after the sleeping one.
+    ASSERT_TRUE(abrir("teamspeak").exito);
+    EXPECT_TRUE(a->shell->vista("chat-discord"));
+    EXPECT_FALSE(a->shell->vista("chat-steam"));
+    EXPECT_EQ(a->aplicacion->chats().servicio_activo(), "teamspeak");
+}
+
+TEST_F(Chats, en_su_propia_ventana_dejar_la_pagina_no_descarga_nada) {
+    escribir_chat(R"({"acoplado": false})");
+    arrancar();
+    ASSERT_TRUE(abrir("discord").exito);
+    ASSERT_TRUE(a->llamar("chat_cerrar_panel").exito);
+    EXPECT_TRUE(a->shell->vista("chat-discord"));
+}
+
+TEST_F(Chats, acoplado_tras_volver_los_servicios_esperan_a_la_pagina) {
+    arrancar();
+    auto& chats = a->aplicacion->chats();
+    nucleo::MarcaHiloInterfaz marca;
+    chats.dejar_pendientes({"steam", "discord"}, "steam");
+    a->aplicacion->vecindario().chats->reconectar_chats(true);
+    EXPECT_FALSE(a->shell->vista("chat-steam"));
+    EXPECT_FALSE(a->shell->vista("chat-discord"));
+    EXPECT_EQ(oidos.de("chat_cargados").back(), Json::array({"discord", "steam"}));
+    ASSERT_TRUE(a->llamar("abrir_chats", Json{{"servicio", nullptr}}).exito);
+    EXPECT_TRUE(a->shell->vista("chat-discord"));
+    EXPECT_TRUE(a->shell->vista("chat-steam"));
+    EXPECT_EQ(chats.servicio_activo(), "steam");
 }
 
 TEST_F(Chats, acoplado_y_tapado_abre_el_servicio_sin_mostrar_nada) {
@@ -294,13 +373,6 @@ TEST_F(Chats, acoplado_y_tapado_abre_el_servicio_sin_mostrar_nada) {
     EXPECT_EQ(a->aplicacion->chats().servicio_activo(), "steam");
     EXPECT_FALSE(vista("chats-barra").visible);
     EXPECT_FALSE(vista("chat-steam").visible);
-}
-
-// A command's answer as the page reads it.
-Json valor(const puente::Respuesta& r) {
-    EXPECT_TRUE(r.exito) << r.error;
-    auto j = nucleo::json::analizar(r.json);
-    return j ? *j : Json();
 }
 
 TEST_F(Chats, estado_integrado_y_activo_siguen_a_lo_abierto) {
@@ -725,6 +797,16 @@ TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
     escenas["version"] = 2;
     escenas["chat"]["en_pantalla"] = true;
     ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
+    // No game runs: the chat would only cover the program's own window, and none is made.
+    a->shell->procesar_pendientes();
+    EXPECT_FALSE(a->shell->ventana("replay-chat").has_value());
+    // A game starts: the recorder's control thread (not running in this headless application;
+    // the real program's walk goes through it) marks it and synchronises the connections.
+    const auto juego = [&](bool abierto) {
+        (*a)->grabador().juego_abierto = abierto;
+        replay::sincronizar_conexiones((*a)->grabador());
+    };
+    juego(true);
     escenas["chat"]["x"] = 0.5;  // a second change while the first window is on its way
     ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);
     auto hecha = [&] {
@@ -745,6 +827,15 @@ TEST_F(Chats, la_ventana_del_chat_en_directo_sigue_al_ajuste_de_las_escenas) {
         a->shell->procesar_pendientes();
         return a->shell->ventana("replay-chat")->x == 1920 + 320;
     }));
+
+    // The game ends: the window goes; the next game brings it back.
+    juego(false);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        a->shell->procesar_pendientes();
+        return !a->shell->ventana("replay-chat").has_value();
+    }));
+    juego(true);
+    ASSERT_TRUE(apoyo::esperar_hasta(hecha));
 
     escenas["chat"]["en_pantalla"] = false;
     ASSERT_TRUE(a->llamar("replay_directo_escenas", {{"escenas", escenas}}).exito);

@@ -240,10 +240,12 @@ TEST_F(Grabador, la_estimacion_cuenta_las_pistas_de_lo_que_se_captura) {
     const struct {
         const char* que;
         std::optional<std::string> juego;  // none: nothing captured
+        bool juego_abierto;                // a game runs
         int pistas;
-    } casos[] = {{"nada en marcha: las de un juego", std::nullopt, 4},
-                 {"un juego", std::string("steam_1"), 4},
-                 {"el escritorio: sin el resto del PC aparte", std::string(), 3}};
+    } casos[] = {{"nada en marcha ni abierto: se grabaría el escritorio", std::nullopt, false, 3},
+                 {"nada en marcha con un juego abierto: las de un juego", std::nullopt, true, 4},
+                 {"un juego", std::string("steam_1"), true, 4},
+                 {"el escritorio: sin el resto del PC aparte", std::string(), false, 3}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
         {
@@ -251,8 +253,10 @@ TEST_F(Grabador, la_estimacion_cuenta_las_pistas_de_lo_que_se_captura) {
             e->emplace();
             if (c.juego) (*e)->grabando.emplace().juego = *c.juego;
         }
+        g.juego_abierto = c.juego_abierto;
         EXPECT_EQ(ok("replay_calcular", {{"ajustes", todas}, {"segundos", 30}})["pistas"], c.pistas);
     }
+    g.juego_abierto = false;
     // A recording without a store for clips shows no capture in the state: the capture's own
     // mark says it is the desktop's.
     g.estado.bloquear()->reset();

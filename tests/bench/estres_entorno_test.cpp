@@ -95,7 +95,7 @@ TEST(EntornoCarga, cinco_ocupados_dan_los_tres_mayores_sin_el_propio) {
                        {proceso(1, "a", 20), proceso(2, "b", 123), proceso(3, "c", 50), proceso(4, "d", 37),
                         proceso(5, "e", 90), proceso(6, "kestrun", 400), proceso(0, "idle", 500)}};
     const auto [carga, procesos] = carga_entre(antes, despues, 16, 6);
-    EXPECT_EQ(carga, 50.0f);
+    EXPECT_EQ(carga, 10.0f) << "the program's own 40 % is not outside load";
     EXPECT_EQ(procesos, (std::vector<std::pair<std::string, float>>{{"b", 12.3f}, {"e", 9.0f}, {"c", 5.0f}}));
 
     // A pid given to another program between the samples, or counters that went back, measure nothing.
@@ -103,6 +103,23 @@ TEST(EntornoCarga, cinco_ocupados_dan_los_tres_mayores_sin_el_propio) {
     EXPECT_TRUE(carga_entre(despues, otra, 16, 6).second.empty());
     EXPECT_EQ(carga_entre(despues, despues, 16, 6), (std::pair<float, std::vector<std::pair<std::string, float>>>{}))
         << "no time passed: nothing measured";
+}
+
+// What the program started (the graphics test's child and what that child started) is the
+// program's own load, however busy: neither named among the other programs nor counted in the load.
+TEST(EntornoCarga, los_hijos_del_programa_no_son_carga_de_fuera) {
+    const auto con_padre = [](std::uint32_t pid, const char* nombre, std::uint64_t ticks, std::uint32_t padre) {
+        return TiempoProceso{pid, nombre, ticks, padre};
+    };
+    MuestraUso antes{0, 0,
+                     {con_padre(1, "systemd", 0, 0), con_padre(6, "kestrun", 0, 1), con_padre(7, "kestrun-gpu", 0, 6),
+                      con_padre(8, "lavapipe", 0, 7), con_padre(9, "juego", 0, 1)}};
+    MuestraUso despues{700, 1000,
+                       {con_padre(1, "systemd", 0, 0), con_padre(6, "kestrun", 10, 1), con_padre(7, "kestrun-gpu", 450, 6),
+                        con_padre(8, "lavapipe", 100, 7), con_padre(9, "juego", 140, 1)}};
+    const auto [carga, procesos] = carga_entre(antes, despues, 4, 6);
+    EXPECT_EQ(procesos, (std::vector<std::pair<std::string, float>>{{"juego", 14.0f}}));
+    EXPECT_EQ(carga, 14.0f);
 }
 
 // The power-saving rules, the profile service first, on a private bus.

@@ -609,6 +609,19 @@ TEST_F(FasesGrafica, las_partes_del_avance_con_una_repeticion) {
     EXPECT_TRUE(bench::lab::puntuar(c.lab.datos).gpu);
 }
 
+// A software card too slow for 1440p: the record says so, with the resolution, rather than
+// naming it a failure; what 1080p measured stays.
+TEST_F(FasesGrafica, una_grafica_demasiado_lenta_lo_dice_con_su_resolucion) {
+    medidor.escenas[2560] = pcie::Parada{pcie::Fallo{"demasiado_lenta"}};
+    bench::lab::fase_gpu(c, medidor);
+    EXPECT_TRUE(buscar("gpu.1080p.fps"));
+    EXPECT_TRUE(ids("gpu.1440p").empty());
+    EXPECT_FALSE(aviso("grafica_fallo"));
+    ASSERT_TRUE(aviso("grafica_lenta"));
+    EXPECT_EQ(aviso("grafica_lenta")->texto, "1440p");
+    EXPECT_FALSE(bench::lab::puntuar(c.lab.datos).gpu);
+}
+
 TEST_F(FasesGrafica, un_fallo_a_1440p_guarda_1080p_y_el_direct3d_12_sigue) {
     medidor.escenas[2560] = pcie::Parada{pcie::Fallo{"gpu_colgada"}};
     bench::lab::fase_gpu(c, medidor);

@@ -91,12 +91,11 @@ TEST_F(HijosReales, la_escena_en_una_pantalla_virtual) {
     if (auto* p = std::get_if<pcie::Parada>(&r)) {
         // On the software card under the sanitizers one frame can pass the child's own 10 s limit,
         // or, on a machine busy with other tests, the parent's limit on its silence first: both
-        // are right to give up, and the scripted children check those paths.
+        // are right to give up, as too slow to measure, and the scripted children check those paths.
         auto* f = std::get_if<pcie::Fallo>(p);
         ASSERT_TRUE(f) << "a heat stop or a cancel was not asked for";
-        if (f->texto == "sin_respuesta") GTEST_SKIP() << "the software card stayed silent past the limit on this loaded machine";
-        EXPECT_EQ(f->texto, "gpu_colgada");
-        std::cout << "NOTE: the software card took over 10 s for a frame; the run ended as hung\n";
+        EXPECT_EQ(f->texto, "demasiado_lenta") << "a software card's frame past a limit is too slow, not hung";
+        std::cout << "NOTE: the software card took over 10 s for a frame; the run ended as too slow to measure\n";
         return;
     }
     const auto& m = std::get<pcie::Medicion>(r);

@@ -227,6 +227,7 @@ TEST(EnlacePcie, lectura_del_arbol_de_dispositivos) {
 // ---- the run -------------------------------------------------------------------------------
 
 const char* kInfo = R"({"info":{"adaptador":"AMD Radeon RX 6800","driver":"24.1","tipo":"dedicada","version":2}})";
+const char* kInfoSoftware = R"j({"info":{"adaptador":"llvmpipe (LLVM 15.0.6, 256 bits)","driver":"Mesa 22.3.6","tipo":"procesador","version":2}})j";
 const char* kFin = R"({"fin":{"fps":[100,120,110],"p99_ms":12.5,"p999_ms":20,"fotogramas":900,"medida":"gpu","errores":1,"gemas":3}})";
 
 class EscenaGuionada : public HijoGuionado {
@@ -292,6 +293,13 @@ TEST_F(EscenaGuionada, como_acaba_cada_ejecucion) {
         {"a line repeating fin is ignored",
          {pp::linea(R"({"fin":{"fps":[1]},"fin":{"fps":[2]}})"), pp::linea(kFin)}, "Medicion", 0},
         {"60 s of silence", {pp::linea(kInfo), pp::linea("texto"), pp::colgar()}, "Fallo sin_respuesta", 1},
+        // A card that draws with the processor is slow, not hung: a frame past the child's
+        // watchdog or past the parent's limit on silence is too slow to measure.
+        {"60 s of silence on a software card", {pp::linea(kInfoSoftware), pp::colgar()}, "Fallo demasiado_lenta", 1},
+        {"a frame past the watchdog on a software card", {pp::linea(kInfoSoftware), pp::linea(R"({"error":"gpu_colgada"})")},
+         "Fallo demasiado_lenta", 0},
+        {"any other error of a software card", {pp::linea(kInfoSoftware), pp::linea(R"({"error":"sin_vram"})")},
+         "Fallo sin_vram", 0},
     };
     for (const auto& c : casos) {
         hijos_->guion(c.guion);

@@ -118,6 +118,8 @@ TEST(EquipoLinux, solo_los_procesadores_del_conjunto_del_proceso) {
         else EXPECT_EQ(nucleos, c.nucleos) << c.permitidos;
         EXPECT_EQ(caches, c.caches) << c.permitidos;
         EXPECT_EQ(e->hilos_logicos(), 32u) << "the machine keeps its count";
+        // The hardware profile's cores are the machine's too, so they agree with its threads.
+        EXPECT_EQ(e->nucleos_del_equipo(), 16u) << c.permitidos;
     }
 }
 

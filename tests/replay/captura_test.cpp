@@ -18,6 +18,7 @@ extern "C" {
 #include "nucleo/reloj.hpp"
 #include "plataforma/captura_pantalla.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/captura.hpp"
 #include "replay/decodificador.hpp"
@@ -769,6 +770,47 @@ TEST_F(CapturaRandr, un_cambio_de_tamano_de_la_pantalla_no_corta_la_grabacion_y_
     }
 }
 
+// A recording whose capture ends with it keeps every frame captured up to the stop, those the
+// encoder's look-ahead still held included: the file holds as many frames as the encoder took.
+TEST_F(PantallaDoble, una_grabacion_que_para_guarda_los_cuadros_que_el_codificador_aun_tenia) {
+    if (!apoyo_x11::hay_programa("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+    idioma::poner_idioma("es");
+    pintar(0, 0, 320, 240, 0x20E020);
+    apoyo::CarpetaTemporal tmp;
+    auto notas = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(notas);
+    replay::Grabador g;
+    auto h = replay::arrancar_grabador(g, arranque(), fijo(monitor("IZQ")));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    {
+        auto al = c->almacen->cerrojo.bloquear();
+        ASSERT_TRUE(al->muestras.empty()) << "the recording starts with the capture's first frame";
+        al->captura.emplace();
+    }
+    replay::PedidoGrabacion pedido;
+    pedido.ruta = tmp / "grabacion.mkv";
+    pedido.almacen = c->almacen;
+    pedido.tipos_audio = (*h)->tipos_audio;
+    pedido.pedir_clave = c->pedir_clave;
+    pedido.entregado_hasta = c->entregado_hasta;
+    auto r = replay::empezar_grabacion(g, std::move(pedido), "Escritorio");
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    // A second of frames, the least that shows the encoder's delay at the end.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->contadores.codificados.load() >= 30; }));
+    replay::grabacion_terminada(g, std::move(*r), h->get());
+    const auto tomados = c->contadores.codificados.load();
+    h->reset();
+    plataforma::fijar_notificaciones(nullptr);
+    ASSERT_FALSE(notas->mostradas().empty());
+    EXPECT_TRUE(notas->mostradas().back().cuerpo.starts_with("Grabación guardada")) << notas->mostradas().back().cuerpo;
+
+    const std::string q = "'" + (tmp / "grabacion.mkv").string() + "'";
+    const std::string paquetes =
+        prueba_replay::salida_de("ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + q);
+    EXPECT_EQ(std::strtoull(paquetes.c_str(), nullptr, 10), tomados) << paquetes;
+}
+
 // The screen shrinks after the copy looked for news and before it copies the picture: the copy
 // asks for an area the screen no longer has. It gets no picture (not a stale or torn one) and its
 // next look says the copy is lost, so a new one is made at the new size.
@@ -883,6 +925,81 @@ TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
     EXPECT_FALSE(replay::arrancar_grabador(apoyo::grabador(), a, fijo({0, 0, 320, 240})).ok());
 }
 
+
+// A screen with a new picture at every look, each look taking `espera` of the fake clock: slower
+// than the capture's rate, so the capture falls behind and loses frames as a busy machine does.
+class PantallaLenta final : public plataforma::CapturaPantalla {
+public:
+    explicit PantallaLenta(int ms) : espera_ms(ms) {}
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
+        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Copia>(espera_ms));
+    }
+    const std::atomic<int> espera_ms;
+
+private:
+    class Copia final : public plataforma::DuplicadoPantalla {
+    public:
+        explicit Copia(const std::atomic<int>& espera) : espera_(espera), pixeles_(64 * 48 * 4, 0x80) {}
+        plataforma::Rectangulo area() const override { return {0, 0, 64, 48}; }
+        plataforma::Adquisicion adquirir(int) override {
+            nucleo::reloj::dormir(std::chrono::milliseconds(espera_.load()));
+            return {true, false, false};
+        }
+        plataforma::ImagenPantalla imagen() override { return {pixeles_.data(), 64 * 4, 64, 48}; }
+        const plataforma::PunteroPantalla& puntero() const override { return puntero_; }
+
+    private:
+        const std::atomic<int>& espera_;
+        std::vector<std::uint8_t> pixeles_;
+        plataforma::PunteroPantalla puntero_;
+    };
+};
+
+// Where the capture cannot keep its rate, the page's status says so in the user's language, with
+// what would help; the log alone is no place for it.
+TEST(CapturaHilo, los_cuadros_perdidos_llegan_al_estado_de_la_pagina_en_el_idioma_del_usuario) {
+    nucleo::reloj::RelojFalso reloj;
+    auto lenta = std::make_shared<PantallaLenta>(50);
+    plataforma::fijar_captura_pantalla(lenta);
+    auto& g = apoyo::grabador();
+    auto a = arranque();
+    a.peticion.ancho = 64;
+    a.peticion.alto = 48;
+    auto h = replay::arrancar_grabador(g, a, fijo({0, 0, 64, 48}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    const auto perdida = [&] { return replay::copiar_estado(g).perdida; };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return perdida().has_value(); }));
+    const auto p = *perdida();
+    EXPECT_EQ(p.fps, 30u);
+    // A look of 50 ms at 30 fps leaves one deadline in three behind at least (the encoder, on real
+    // time, may leave more).
+    EXPECT_GT(p.perdidos * 4, p.total) << p.perdidos << " of " << p.total;
+    EXPECT_LE(p.perdidos, p.total);
+    EXPECT_TRUE(p.grafica.empty()) << "the automatic choice has no other card to name";
+
+    const auto texto = [&](const char* codigo) {
+        idioma::poner_idioma(codigo);
+        Json o = Json::object();
+        replay::escribir_estado(o, replay::copiar_estado(g));
+        return o["perdida"];
+    };
+    const auto cifras = std::to_string(p.perdidos) + " de " + std::to_string(p.total);
+    const Json es = texto("es");
+    ASSERT_TRUE(es.is_string()) << es.dump();
+    EXPECT_TRUE(es.get<std::string>().starts_with("Este PC no llega a 30 imágenes por segundo: se han perdido " + cifras + " en 5 s."))
+        << es;
+    EXPECT_TRUE(es.get<std::string>().ends_with("Ayudaría bajar las imágenes por segundo o la resolución.")) << es;
+    const Json en = texto("en");
+    ASSERT_TRUE(en.is_string()) << en.dump();
+    EXPECT_TRUE(en.get<std::string>().starts_with("This PC can't keep up with 30 frames per second: ")) << en;
+    EXPECT_TRUE(en.get<std::string>().ends_with("A lower frame rate or resolution would help.")) << en;
+    idioma::poner_idioma("es");
+
+    // A capture that ended loses nothing any more.
+    h->reset();
+    EXPECT_FALSE(perdida());
+    plataforma::fijar_captura_pantalla(nullptr);
+}
 
 // Counts the copies made, so a test can tell a served TV capture from one with its own copy.
 class CapturaContada final : public plataforma::CapturaPantalla {
@@ -1215,6 +1332,71 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
     EXPECT_EQ(dos->copia().size(), dos_antes);
     h->reset();
     g.clips_en_directo = false;
+}
+
+// A screen with a new picture at every look (each look a millisecond of the fake clock) that
+// notes when each picture is copied.
+class PantallaAnotada final : public plataforma::CapturaPantalla {
+public:
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
+        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Copia>(copias));
+    }
+    // The fake clock's times (ms) of the pictures copied.
+    nucleo::Cerrojo<std::vector<std::int64_t>> copias;
+
+private:
+    class Copia final : public plataforma::DuplicadoPantalla {
+    public:
+        explicit Copia(nucleo::Cerrojo<std::vector<std::int64_t>>& c) : copias_(c), pixeles_(64 * 48 * 4, 0x60) {}
+        plataforma::Rectangulo area() const override { return {0, 0, 64, 48}; }
+        plataforma::Adquisicion adquirir(int) override {
+            nucleo::reloj::dormir(std::chrono::milliseconds(1));
+            return {true, false, false};
+        }
+        plataforma::ImagenPantalla imagen() override {
+            copias_.bloquear()->push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              nucleo::reloj::monotono().time_since_epoch())
+                                              .count());
+            return {pixeles_.data(), 64 * 4, 64, 48};
+        }
+        const plataforma::PunteroPantalla& puntero() const override { return puntero_; }
+
+    private:
+        nucleo::Cerrojo<std::vector<std::int64_t>>& copias_;
+        std::vector<std::uint8_t> pixeles_;
+        plataforma::PunteroPantalla puntero_;
+    };
+};
+
+// A capture that only serves a 15 fps stream (nothing recorded, no clips of the stream) copies
+// the screen at the stream's rate, not at the recorder's own 30: the grab and the conversion
+// are not done twice as often as anything uses them.
+TEST(CapturaHilo, una_captura_solo_para_un_directo_copia_al_ritmo_del_directo) {
+    nucleo::reloj::RelojFalso reloj;
+    auto pantalla = std::make_shared<PantallaAnotada>();
+    plataforma::fijar_captura_pantalla(pantalla);
+    auto& g = apoyo::grabador();
+    g.clips_en_directo = false;
+    di::anadir_salida(g, salida("twitch", 1, calidad("nativa", 400'000, 15)));
+    auto a = arranque();  // the recorder at 30 fps
+    a.peticion.ancho = 64;
+    a.peticion.alto = 48;
+    auto h = replay::arrancar_grabador(g, a, fijo({0, 0, 64, 48}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    const auto copias = [&] { return *pantalla->copias.bloquear(); };
+    // Four seconds of the fake clock past the first copy; the rate is read over the last two.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        const auto c = copias();
+        return !c.empty() && c.back() - c.front() >= 4000;
+    }));
+    h->reset();
+    g.salidas_directo.bloquear()->clear();
+    plataforma::fijar_captura_pantalla(nullptr);
+    const auto c = copias();
+    const std::int64_t desde = c.front() + 2000, hasta = desde + 2000;
+    const auto en_tramo = std::count_if(c.begin(), c.end(), [&](std::int64_t t) { return t >= desde && t < hasta; });
+    EXPECT_GE(en_tramo, 28) << "15 a second";
+    EXPECT_LE(en_tramo, 32) << "15 a second, not the recorder's 30";
 }
 
 }  // namespace

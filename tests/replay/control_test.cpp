@@ -15,6 +15,8 @@
 #include "replay/control.hpp"
 #include "replay/estado.hpp"
 #include "replay/almacen.hpp"
+#include "replay/calculo.hpp"
+#include "replay/captura.hpp"
 #include "replay/carpeta.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "apoyo/grabador.hpp"
@@ -22,6 +24,8 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "replay/marcas.hpp"
+#include "replay/grabacion.hpp"
+#include "replay/video.hpp"
 #include "muestras_falsas.hpp"
 
 namespace prueba_control {
@@ -508,6 +512,36 @@ TEST_F(GrabacionDelControl, grabar_el_juego_del_buffer_pausar_dos_veces_y_parar_
     EXPECT_EQ(control().objetivo_capturado(), "a");
 }
 
+// The size estimate counts the sound tracks the recording it describes will hold: the desktop's
+// has no track of its own for the rest of the PC, a game's has, whether or not a capture runs yet.
+TEST_F(GrabacionDelControl, la_estimacion_cuenta_las_pistas_que_tendra_la_grabacion) {
+    {
+        replay::Ajustes a;  // every sound source on, each on its own track
+        a.activo = false;
+        ASSERT_TRUE(replay::guardar_ajustes(apoyo::grabador(), a));
+    }
+    const auto estimadas = [&] { return replay::calcular(replay::leer_ajustes(), 60, replay::captura_del_escritorio(*g_)).pistas; };
+    const struct {
+        std::vector<std::string> juegos;
+        std::size_t pistas;
+    } casos[] = {{{}, 3u}, {{"a"}, 4u}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pistas);
+        control().orden(replay::orden::Juegos{c.juegos});
+        const auto antes = estimadas();
+        control().orden(replay::orden::Grabar{});
+        ASSERT_TRUE(control().ruta_grabacion());
+        ASSERT_FALSE(capturas_->pedidas.empty());
+        const auto& a = capturas_->pedidas.back();
+        const auto pistas = replay::nombres_pistas(a.fuentes, a.mezclar).size();
+        EXPECT_EQ(pistas, c.pistas);
+        EXPECT_EQ(antes, pistas) << "the estimate before the recording";
+        EXPECT_EQ(estimadas(), pistas) << "the estimate while it records";
+        control().orden(replay::orden::Grabar{});
+        EXPECT_FALSE(control().ruta_grabacion());
+    }
+}
+
 TEST_F(GrabacionDelControl, los_juegos_que_siempre_se_graban_y_los_que_el_usuario_paro) {
     {
         replay::Ajustes a;
@@ -693,6 +727,64 @@ TEST(GrabacionTerminada, lo_que_se_dice_al_acabar) {
         EXPECT_FALSE(e.grabacion);
         EXPECT_EQ(e.ultimo_clip.has_value(), c.segundos.has_value());
     }
+    plataforma::fijar_notificaciones(nullptr);
+}
+
+// A recording the machine could not keep up with says so when it is saved, in the user's
+// language: what it lost while it ran (not before it began) and what would help.
+TEST(GrabacionTerminada, lo_que_se_perdio_al_grabar_se_dice_al_guardar) {
+    plataforma::prueba::Maquina maquina;
+    auto notas = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(notas);
+    const struct {
+        const char* idioma;
+        std::uint64_t debidos, saltados, ocupados;  // counted during the recording
+        std::string grafica;                        // named by the capture's last statement
+        const char* cuerpo;
+    } casos[] = {
+        {"es", 300, 150, 2, "",
+         "Grabación guardada: Escritorio (0:09). Este PC no llegó a 60 imágenes por segundo: se perdieron 152 de 450. "
+         "Ayudaría bajar las imágenes por segundo o la resolución."},
+        {"en", 300, 150, 2, "",
+         "Recording saved: Escritorio (0:09). This PC couldn't keep up with 60 frames per second: 152 of 450 were lost. "
+         "A lower frame rate or resolution would help."},
+        {"es", 280, 0, 20, "Radeon RX 6600",
+         "Grabación guardada: Escritorio (0:09). Este PC no llegó a 60 imágenes por segundo: se perdieron 20 de 280. "
+         "Ayudaría bajar las imágenes por segundo o la resolución, o comprimir con la gráfica (Radeon RX 6600)."},
+        // One frame in twenty or fewer goes unseen, and is not worth a word.
+        {"es", 300, 5, 10, "", "Grabación guardada: Escritorio (0:09)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cuerpo);
+        idioma::poner_idioma(c.idioma);
+        replay::Grabador g;
+        auto celdas = std::make_shared<replay::CeldasVideo>();
+        // What the capture lost before the recording began is not the recording's.
+        celdas->contadores.debidos = 1000;
+        celdas->contadores.saltados = 900;
+        replay::GrabacionEnMarcha r;
+        r.ruta = "/grabaciones/Escritorio/Escritorio 2026-01-01 10-00-00.mkv";
+        r.nombre = "Escritorio";
+        r.parar = std::make_shared<std::atomic<bool>>(false);
+        r.pausa = std::make_shared<std::atomic<bool>>(false);
+        r.progreso = std::make_shared<nucleo::Cerrojo<replay::ProgresoGrabacion>>(replay::ProgresoGrabacion{});
+        r.resultado = std::make_shared<nucleo::Cerrojo<std::optional<nucleo::Resultado<double>>>>(nucleo::Resultado<double>(9.2));
+        r.contadores = std::shared_ptr<const replay::ContadoresVideo>(celdas, &celdas->contadores);
+        r.total_antes = 1900;
+        r.perdidos_antes = 900;
+        r.fps = 60;
+        celdas->contadores.debidos += c.debidos;
+        celdas->contadores.saltados += c.saltados;
+        celdas->contadores.ocupados += c.ocupados;
+        replay::escribir_en_estado(g, [&](replay::EstadoGrabador& e) {
+            e.grabacion.emplace();
+            if (!c.grafica.empty()) e.perdida = replay::PerdidaCuadros{60, 10, 100, c.grafica};
+        });
+        replay::grabacion_terminada(g, std::move(r));
+        ASSERT_FALSE(notas->mostradas().empty());
+        EXPECT_EQ(notas->mostradas().back().cuerpo, c.cuerpo);
+    }
+    idioma::poner_idioma("es");
     plataforma::fijar_notificaciones(nullptr);
 }
 

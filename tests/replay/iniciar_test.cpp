@@ -206,7 +206,7 @@ TEST_F(ArranqueReplay, el_estado_antes_de_grabar_nada) {
     std::vector<std::string> claves;
     for (auto it = e.begin(); it != e.end(); ++it) claves.push_back(it.key());
     EXPECT_EQ(claves, (std::vector<std::string>{"ajustes", "carpeta", "calculo", "formatos", "sitios", "hud", "grabando",
-                                                "grabacion", "error", "tecla_ocupada", "tecla_grabar_ocupada",
+                                                "grabacion", "perdida", "error", "tecla_ocupada", "tecla_grabar_ocupada",
                                                 "tecla_pausa_ocupada", "tecla_escena_ocupada", "tecla_micro_ocupada",
                                                 "tecla_marca_ocupada", "micro_silenciado", "teclas_escena_ocupadas",
                                                 "ultimo_clip", "probando"}));

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "idioma/idioma.hpp"
 #include "replay/directo/rtmp.hpp"
 
 namespace {
@@ -311,6 +313,46 @@ TEST(Salud, niveles_por_cola_y_perdidas) {
     EXPECT_FALSE(texto_aviso_subida(0));
     EXPECT_EQ(*texto_aviso_subida(1), "La subida va justa: baja los Mbps antes de que se corte.");
     EXPECT_EQ(*texto_aviso_subida(2), "Tu subida no da para estos Mbps: baja los Mbps del directo.");
+}
+
+// The advice names what the counters show: frames missing while nothing waits to be sent were
+// lost before the upload (a lower rate or size helps, more Mbps would not); a queue that fills,
+// or one that filled while the frames went missing, is the upload.
+TEST(Salud, el_consejo_nombra_la_causa_que_dicen_los_contadores) {
+    idioma::poner_idioma("es");
+    struct Muestra {
+        std::size_t pendientes;  // 77 a second at 30 fps
+        std::uint64_t enviadas, perdidas;
+    };
+    const struct Caso {
+        const char* nombre;
+        std::vector<Muestra> muestras;
+        int nivel;
+        Causa causa;
+        const char* aviso;
+    } casos[] = {
+        {"half the frames lost, the queue empty",
+         {{0, 1, 0}, {0, 16, 14}}, 2, Causa::Equipo,
+         "Este PC no llega a hacer las imágenes del directo: baja sus imágenes por segundo o su resolución."},
+        {"a few frames short of the rate, the queue empty",
+         {{0, 1, 0}, {0, 25, 0}, {0, 49, 0}, {0, 73, 0}, {0, 97, 0}}, 1, Causa::Equipo,
+         "Este PC va justo para hacer las imágenes del directo: baja sus imágenes por segundo o su resolución."},
+        {"the queue past 2.5 s, nothing lost",
+         {{0, 1, 0}, {193, 31, 0}}, 2, Causa::Subida, "Tu subida no da para estos Mbps: baja los Mbps del directo."},
+        {"frames lost after the queue held a second",
+         {{0, 1, 0}, {92, 31, 0}, {5, 40, 20}}, 2, Causa::Subida, "Tu subida no da para estos Mbps: baja los Mbps del directo."},
+        {"a queue over a second, nothing lost",
+         {{0, 1, 0}, {92, 31, 0}}, 1, Causa::Subida, "La subida va justa: baja los Mbps antes de que se corte."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Salud s;
+        Medida m;
+        for (const auto& x : c.muestras) m = s.muestra(0, 1, x.pendientes, 30u, x.enviadas, x.perdidas);
+        EXPECT_EQ(m.nivel, c.nivel);
+        EXPECT_EQ(m.causa, c.causa);
+        EXPECT_EQ(texto_aviso_subida(m.nivel, m.causa), c.aviso);
+    }
 }
 
 }  // namespace

@@ -1026,8 +1026,9 @@ TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
 namespace {
 
 // The live chat window through the real program: the stream's chat setting saved twice in a row
-// opens one window "replay-chat" over the whole screen at its corner, saving it off closes it,
-// and the chat options open in a window of their own, without the system's frame.
+// opens no window while no game runs, and once one runs, one window "replay-chat" over the screen
+// at its box, which says the chat cannot be reached; the game's end closes it, and the chat
+// options open in a window of their own, without the system's frame.
 // The top-level window whose _NET_WM_NAME is `titulo`, if any.
 std::optional<xcb_window_t> ventana_con_titulo(const std::string& pantalla, const std::string& titulo) {
     xcb_connection_t* c = xcb_connect(pantalla.c_str(), nullptr);
@@ -1066,6 +1067,29 @@ int rectangulos_de_entrada(const std::string& pantalla, xcb_window_t w) {
     return r;
 }
 
+// How many of the window's pixels differ from its most common colour: what is drawn on its
+// background (-1 when it cannot be read). The server's own copy, as a screenshot takes it.
+int pixeles_dibujados(const std::string& pantalla, xcb_window_t w, int ancho, int alto) {
+    xcb_connection_t* c = xcb_connect(pantalla.c_str(), nullptr);
+    int r = -1;
+    if (!xcb_connection_has_error(c))
+        if (auto* img = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<std::uint16_t>(ancho),
+                                 static_cast<std::uint16_t>(alto), ~0u),
+                nullptr)) {
+            const auto* p = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
+            const int n = xcb_get_image_data_length(img) / 4;
+            std::map<std::uint32_t, int> cuenta;
+            for (int i = 0; i < n; ++i) ++cuenta[p[i] & 0xFFFFFFu];
+            int mayor = 0;
+            for (const auto& [color, veces] : cuenta) mayor = std::max(mayor, veces);
+            r = n - mayor;
+            std::free(img);
+        }
+    xcb_disconnect(c);
+    return r;
+}
+
 TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
@@ -1074,6 +1098,8 @@ TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
     apoyo::CarpetaTemporal tmp;
     auto entorno = entorno_de_prueba(tmp.ruta());
     entorno["KESTRUN_PRUEBA_CHAT_DIRECTO"] = "1";
+    // The channel's chat server cannot be reached: a closed port on this machine.
+    entorno["KESTRUN_TWITCH_IRC"] = "127.0.0.1:1";
     const fs::path seguir = tmp.ruta() / "seguir";
     entorno["KESTRUN_PRUEBA_SEGUIR"] = seguir.string();
     Proceso p(en_pantalla(programa), entorno);
@@ -1081,12 +1107,23 @@ TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
     Plazo limite;
     std::vector<Json> vistos;
 
+    // While no game runs the chat would only cover the program's own window: none is made.
+    auto sin_juego = esperar_paso(p, "chat_sin_juego", limite, vistos);
+    ASSERT_TRUE(sin_juego) << nucleo::json::escribir(Json(vistos));
+    const auto antes = (*sin_juego)["ventanas"].get<std::vector<std::string>>();
+    EXPECT_EQ(std::count(antes.begin(), antes.end(), "replay-chat"), 0) << (*sin_juego)["ventanas"];
+
     auto abierta = esperar_paso(p, "chat_directo", limite, vistos);
     ASSERT_TRUE(abierta) << nucleo::json::escribir(Json(vistos));
     SCOPED_TRACE(nucleo::json::escribir(*abierta));
     for (const auto& r : (*abierta)["respuestas"]) EXPECT_FALSE(r.contains("error")) << r;
     const auto ventanas = (*abierta)["ventanas"].get<std::vector<std::string>>();
     EXPECT_EQ(std::count(ventanas.begin(), ventanas.end(), "replay-chat"), 1);
+    // With no message to show, the window says why: the chat cannot be reached.
+    Json pagina = (*abierta)["pagina"];
+    ASSERT_TRUE(pagina["estado"].is_string()) << pagina;
+    EXPECT_NE(pagina["estado"].get<std::string>().find("Twitch"), std::string::npos) << pagina["estado"];
+    EXPECT_EQ(pagina["lineas"], 0);
     // The screen's own view, with a window manager running: the chat is an override-redirect
     // window over its box alone (0.5, 0.35, 0.27 × 0.4 of the 1600×1000 screen, after the second
     // change), above the rest, and its input shape is empty, so every click goes to the game.
@@ -1112,10 +1149,17 @@ TEST(Ventana, la_ventana_del_chat_en_directo_se_abre_una_vez_y_se_cierra) {
         EXPECT_EQ(visto->alto, 400);
         EXPECT_EQ(rectangulos_de_entrada(pantalla, *chat), 0) << "an empty input shape";
         EXPECT_EQ(mirar.encima(), *chat) << "above the other windows";
+        // What the screen shows of it is the sentence, not an empty box.
+        int dibujados = -1;
+        EXPECT_TRUE(apoyo::esperar_hasta([&] { return (dibujados = pixeles_dibujados(pantalla, *chat, 432, 400)) > 200; },
+                                         std::chrono::seconds(60)))
+            << dibujados;
         unsetenv("XAUTHORITY");
     }
     apoyo::escribir(seguir, "");
 
+    // The game ends: the window goes with it.
+    ASSERT_TRUE(esperar_paso(p, "chat_sin_juego_cerrado", limite, vistos)) << nucleo::json::escribir(Json(vistos));
     auto cerrada = esperar_paso(p, "chat_directo_cerrado", limite, vistos);
     ASSERT_TRUE(cerrada) << nucleo::json::escribir(Json(vistos));
 

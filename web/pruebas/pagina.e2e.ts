@@ -18,10 +18,9 @@ describe("the main page", () => {
     // Only sample answers carry the preview's badge.
     await pagina.locator(".titulo-pagina", { hasText: "Biblioteca" }).waitFor();
     expect(await pagina.locator(".insignia-previa").allTextContents()).toEqual(NATIVO ? [] : ["Vista previa"]);
-    // The version comes from version_app (the preview's sample, or the build's own), shown as on a
-    // system other than Windows.
+    // The version comes from version_app (the preview's sample, or the build's own), shown as it is.
     const version = NATIVO ? String(await e2e.lado(pagina).invocar("version_app")) : "26.11.3";
-    await pagina.locator(".version", { hasText: `${version.split("-")[0]}.preview2` }).waitFor();
+    await pagina.locator(".version", { hasText: version }).waitFor();
     const raiz = await pagina.evaluate(() => ({
       tema: document.documentElement.dataset.tema,
       clases: document.documentElement.className,

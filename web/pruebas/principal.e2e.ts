@@ -381,7 +381,7 @@ describe("the title bar", () => {
     // The title bar's check finds the same update (and opens it again) and a current database.
     await pagina.locator(".controles-ventana").getByRole("button", { name: "Actualizar", exact: true }).click();
     await pagina
-      .locator(".aviso", { hasText: /Hay una versión nueva: \u2066?26\.12\.0\.preview2\u2069? La base de datos ya estaba al día \(BD-2026\.12\.1\)\./ })
+      .locator(".aviso", { hasText: /Hay una versión nueva: \u2066?26\.12\.0\u2069? La base de datos ya estaba al día \(BD-2026\.12\.1\)\./ })
       .waitFor();
     await dialogo.waitFor();
 

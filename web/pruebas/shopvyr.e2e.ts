@@ -97,6 +97,14 @@ describe("the store page", () => {
     await panel.waitFor();
     expect(await panel.locator(".shop-fila").evaluateAll((f) => f.map((e) => e.getAttribute("data-tienda")))).toEqual(["steam", "gog"]);
     expect(await panel.locator('.shop-fila[data-tienda="steam"] .shop-final').textContent()).toBe("9.99 €");
+    // How it fares on this PC stands in the requirements, under the header art, not over it.
+    const chip = panel.locator(".shop-requisitos .nivel-requisitos");
+    await chip.waitFor({ timeout: ESPERA });
+    const cajaChip = await chip.boundingBox();
+    const cajaCabecera = await panel.locator(".shop-cabecera").boundingBox();
+    const cajaRequisitos = await panel.locator(".shop-requisitos").boundingBox();
+    expect(cajaChip && cajaCabecera && cajaChip.y >= cajaCabecera.y + cajaCabecera.height).toBe(true);
+    expect(cajaChip && cajaRequisitos && cajaChip.y >= cajaRequisitos.y && cajaChip.x >= cajaRequisitos.x).toBe(true);
     await panel.getByRole("button", { name: "Añadir a deseados" }).click();
     await panel.getByRole("button", { name: "♥ En tus deseados" }).waitFor({ timeout: ESPERA });
     await pagina.getByText("Añadido a tus deseados: Portal 2").waitFor({ timeout: ESPERA });

@@ -294,7 +294,7 @@ export interface ComandosDeclarados {
   replay_volumen: { args: { fuente: number; porcentaje: number; }; respuesta: null };
   replay_directo_ajustes: { args: Record<string, never>; respuesta: DirectoPreparado };
   replay_directo_alerta_probar: { args: Record<string, never>; respuesta: null };
-  replay_directo_chat: { args: Record<string, never>; respuesta: { version: number; mensajes: { plataforma: string; autor: string; color: string; texto: string; }[]; chat: unknown | null; } };
+  replay_directo_chat: { args: Record<string, never>; respuesta: { version: number; mensajes: { plataforma: string; autor: string; color: string; texto: string; }[]; chat: unknown | null; conexiones: { plataforma: string; canal: string; conectado: boolean; error: string | null; }[]; } };
   replay_directo_elegir: { args: { plataformas: string[]; }; respuesta: DirectoPreparado };
   replay_directo_empezar: { args: { plataformas: string[]; }; respuesta: null };
   replay_directo_escena: { args: { escena: string; }; respuesta: EstadoDirecto };
@@ -1449,7 +1449,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   replay_directo_chat: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "version", forma: { c: "entero" } }, { clave: "mensajes", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "autor", forma: { c: "texto" } }, { clave: "color", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }] }] } }, { clave: "chat", forma: { c: "alternativas", de: [{ c: "json" }, { c: "nulo" }] } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "version", forma: { c: "entero" } }, { clave: "mensajes", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "autor", forma: { c: "texto" } }, { clave: "color", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }] }] } }, { clave: "chat", forma: { c: "alternativas", de: [{ c: "json" }, { c: "nulo" }] } }, { clave: "conexiones", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "canal", forma: { c: "texto" } }, { clave: "conectado", forma: { c: "logico" } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] }] } }] },
   },
   replay_directo_elegir: {
     args: { c: "objeto", campos: [{ clave: "plataformas", forma: { c: "lista", de: [{ c: "texto" }] } }] },

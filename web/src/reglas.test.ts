@@ -135,7 +135,7 @@ describe("main view messages", () => {
   });
   it("word the update check with both sentences", () => {
     expect(avisoNovedades({ version: { version: "26.12.0" }, bd: true, bd_nombre: "d1" }, false)).toEqual({
-      texto: "Hay una versión nueva: \u206626.12.0.preview2\u2069 Base de datos actualizada (d1).",
+      texto: "Hay una versión nueva: \u206626.12.0\u2069 Base de datos actualizada (d1).",
       color: "#2ee6a0",
     });
     expect(avisoNovedades({ version_error: "x", bd: null }, false)).toEqual({

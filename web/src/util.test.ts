@@ -114,25 +114,20 @@ describe("iniciales", () => {
 });
 
 describe("versionVisible", () => {
-  it.each([
-    ["26.11.3-beta.8", true, "26.11.2.beta8"],
-    ["26.11.3", true, "26.11.3"],
-    ["26.11.0-beta.2", true, "26.11.0.beta2"],
-    ["26.11.3", false, "26.11.3.preview2"],
-    ["26.11.3-beta.8", false, "26.11.3.preview2"],
-    ["dev", true, "dev"],
-    ["1.2", true, "1.2"],
-    ["1.2.3-rc.1", true, "1.2.3-rc.1"],
-    ["1.2.3-beta.", false, "1.2.3-beta."],
-  ])("%s (Windows %s) → %s", (version, windows, esperado) => {
-    expect(versionVisible(version, windows)).toBe(esperado ? `\u2066${esperado}\u2069` : esperado);
+  // The program's version text as it is: the sidebar, the options and the update notice say what
+  // the fault report and the lab's results say.
+  it.each(["26.11.3-beta.8", "26.11.3", "dev", "1.2.3-rc.1"])("%s is shown as it is", (version) => {
+    expect(versionVisible(version)).toBe(`\u2066${version}\u2069`);
+  });
+
+  it("shows nothing for no version", () => {
+    expect(versionVisible("")).toBe("");
   });
 
   it("keeps its order inside a right-to-left sentence: the version is isolated as left-to-right", () => {
-    const frase = `يوجد إصدار جديد: ${versionVisible("26.11.3-beta.8", true)}`;
+    const frase = `يوجد إصدار جديد: ${versionVisible("26.11.3-beta.8")}`;
     const inicio = frase.indexOf("\u2066");
     expect(inicio).toBeGreaterThan(0);
-    expect(frase.slice(inicio)).toBe("\u206626.11.2.beta8\u2069");
-    expect(versionVisible("", true)).toBe("");
+    expect(frase.slice(inicio)).toBe("\u206626.11.3-beta.8\u2069");
   });
 });

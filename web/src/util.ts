@@ -1,6 +1,5 @@
 // Small formatting functions every view uses.
 import { localeFormato, traducir } from "./idioma";
-import { esWindows } from "./plataforma";
 
 const KIB = 1024;
 const MIB = 1024 * KIB;
@@ -70,9 +69,12 @@ export function iniciales(nombre: string | null | undefined): string {
   return salida.toUpperCase();
 }
 
-/** The version as the user sees it: Windows betas count towards the next release. */
-export function versionVisible(version: string, windows: boolean = esWindows): string {
-  return aislarLtr(versionSinAislar(version, windows));
+/**
+ * The version as the user sees it: the program's own version text, exactly as the fault report,
+ * the lab's results and the updater give it, so the user reads one version wherever it shows.
+ */
+export function versionVisible(version: string): string {
+  return aislarLtr(version ?? "");
 }
 
 /**
@@ -83,11 +85,3 @@ export function aislarLtr(texto: string): string {
   return texto ? `\u2066${texto}\u2069` : texto;
 }
 
-function versionSinAislar(version: string, windows: boolean): string {
-  const m = /^(\d+)\.(\d+)\.(\d+)(?:-beta\.(\d+))?$/.exec(version ?? "");
-  if (!m) return version;
-  const [, a, b, c, beta] = m;
-  if (!windows) return `${a}.${b}.${c}.preview2`;
-  if (beta === undefined) return `${a}.${b}.${c}`;
-  return `${a}.${b}.${Math.max(0, Number(c) - 1)}.beta${beta}`;
-}

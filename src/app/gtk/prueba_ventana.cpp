@@ -24,6 +24,7 @@
 #include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
+#include "replay/estado.hpp"
 
 namespace app {
 
@@ -419,6 +420,14 @@ const lineas = () => [...document.querySelectorAll('[data-chat-directo] .linea-c
 const fin = Date.now() + 120000;
 while (!lineas().some(l => l.includes(hasta)) && Date.now() < fin) await new Promise(r => setTimeout(r, 100));
 return {url: location.href, lineas: lineas(), caja: !!document.querySelector('[data-chat-directo]')};
+)JS";
+
+// What the live chat window says of its connection, once it says anything.
+constexpr const char* kFaseEstadoChat = R"JS(
+const estado = () => document.querySelector('[data-estado-chat]');
+const fin = Date.now() + 120000;
+while (!(estado() && estado().hasAttribute('data-fallo')) && Date.now() < fin) await new Promise(r => setTimeout(r, 100));
+return {estado: estado() ? estado().innerText : null, lineas: document.querySelectorAll('[data-chat-directo] .linea-chat').length};
 )JS";
 
 constexpr const char* kEtiquetaChat = "chat-discord";
@@ -1120,26 +1129,50 @@ private:
                 {"tam", shell_.operar_ventana(etiqueta, "inner_size", Json::object()).valor_o(Json())}};
     }
 
-    // The stream's chat setting switched on twice in a row opens one live chat window over the
-    // monitor; switched off, it closes; then the chat options open in their own window.
+    // A game starts or the last one ends, as the running-game watcher tells the recorder.
+    void juego_en_marcha(bool si) {
+        if (Aplicacion* a = aplicacion_())
+            replay::enviar_orden(a->grabador(), replay::orden::Juegos{si ? std::vector<std::string>{"juego-de-prueba"}
+                                                                          : std::vector<std::string>{}});
+    }
+
+    // The stream's chat setting switched on twice in a row opens no window while no game runs
+    // (it would cover the program's own); once a game runs, one live chat window over the monitor,
+    // which says why no message comes (the channel's chat server cannot be reached); it goes when
+    // the game ends; switched off, nothing comes back; then the chat options open in their own window.
     void chat_directo() {
-        const Json encendido = {{"escenas", {{"version", 2}, {"chat", {{"en_pantalla", true}}}}}};
+        const Json encendido = {{"escenas", {{"version", 2}, {"chat", {{"en_pantalla", true}, {"twitch", "ana"}}}}}};
         Json otra = encendido;
         otra["escenas"]["chat"]["x"] = 0.5;
         comandos(Json::array({paso("replay_directo_escenas", encendido), paso("replay_directo_escenas", otra)}), [this](Json r) {
-            esperar([this] { return shell_.existe_ventana("replay-chat"); }, [this, r] {
-                Json info = sitio_ventana("replay-chat");
-                info["paso"] = "chat_directo";
-                info["respuestas"] = r;
-                info["ventanas"] = shell_.ventanas();
-                const char* pantalla = std::getenv("DISPLAY");
-                info["pantalla"] = pantalla ? pantalla : "";
-                const char* permiso = std::getenv("XAUTHORITY");
-                info["permiso"] = permiso ? permiso : "";
-                linea(info);
-                // The test looks at the screen's windows meanwhile, and says when it is done.
-                const char* seguir = std::getenv("KESTRUN_PRUEBA_SEGUIR");
-                esperar([seguir] { return !seguir || std::filesystem::exists(seguir); }, [this] { chat_directo_apagar(); });
+            // The settings' change has decided by the time its command answers.
+            linea({{"paso", "chat_sin_juego"}, {"ventanas", shell_.ventanas()}});
+            juego_en_marcha(true);
+            esperar([this] { return shell_.existe_ventana("replay-chat") && vista_directo_ && !webkit_web_view_is_loading(vista_directo_); },
+                    [this, r] {
+                if (!vista_directo_) return linea({{"paso", "chat_directo"}, {"respuestas", r}, {"ventanas", shell_.ventanas()}});
+                en_vista(vista_directo_, kFaseEstadoChat, nullptr, [this, r](Json pagina) {
+                    Json info = sitio_ventana("replay-chat");
+                    info["paso"] = "chat_directo";
+                    info["respuestas"] = r;
+                    info["ventanas"] = shell_.ventanas();
+                    info["pagina"] = std::move(pagina);
+                    const char* pantalla = std::getenv("DISPLAY");
+                    info["pantalla"] = pantalla ? pantalla : "";
+                    const char* permiso = std::getenv("XAUTHORITY");
+                    info["permiso"] = permiso ? permiso : "";
+                    linea(info);
+                    // The test looks at the screen's windows meanwhile, and says when it is done.
+                    const char* seguir = std::getenv("KESTRUN_PRUEBA_SEGUIR");
+                    esperar([seguir] { return !seguir || std::filesystem::exists(seguir); }, [this] {
+                        vista_directo_ = nullptr;
+                        juego_en_marcha(false);
+                        esperar([this] { return !shell_.existe_ventana("replay-chat"); }, [this] {
+                            linea({{"paso", "chat_sin_juego_cerrado"}, {"ventanas", shell_.ventanas()}});
+                            chat_directo_apagar();
+                        });
+                    });
+                });
             });
         });
     }
@@ -1151,6 +1184,7 @@ private:
         const Json chat = {{"twitch", canal},
                            {"en_pantalla", true},
                            {"filtro", {{"comandos", true}, {"palabras", "spoiler"}}}};
+        juego_en_marcha(true);
         comandos(Json::array({paso("replay_directo_escenas", {{"escenas", {{"version", 2}, {"chat", chat}}}})}), [this](Json r) {
             esperar([this] { return vista_directo_ != nullptr && !webkit_web_view_is_loading(vista_directo_); }, [this, r] {
                 if (!vista_directo_) {

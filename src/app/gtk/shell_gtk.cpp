@@ -816,19 +816,21 @@ public:
             if (valor_bool({"value", "activa"})) gtk_window_fullscreen(w);
             else gtk_window_unfullscreen(w);
         } else if (op == "set_room_3d") {
-            const bool antes = v->sala_3d;
             v->sala_3d = valor_bool({"value"});
-            if (v->vista && v->propia)
-                webkit_settings_set_hardware_acceleration_policy(
-                    webkit_web_view_get_settings(v->vista),
-                    v->sala_3d ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-            // What the view paints with shows in the log: a support question about the
-            // processor or the GPU after the aim trainer starts here.
-            if (antes != v->sala_3d)
-                nucleo::diag("shell", "{}: pintado {}", v->etiqueta, v->sala_3d ? "en la GPU (sala 3D)" : "en el procesador");
+            // Painting on the GPU stays once the room asked for it: each switch of the policy
+            // makes the engine's compositor anew and the web process never gives back what the
+            // last one held, so a switch back at every visit to the room grew it for good. Left
+            // on, the room's next visit costs nothing more.
+            WebKitSettings* ajustes = v->vista ? webkit_web_view_get_settings(v->vista) : nullptr;
+            if (ajustes && v->propia && v->sala_3d &&
+                webkit_settings_get_hardware_acceleration_policy(ajustes) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {
+                webkit_settings_set_hardware_acceleration_policy(ajustes, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
+                // What the view paints with shows in the log: a support question about the
+                // processor or the GPU after the aim trainer starts here.
+                nucleo::diag("shell", "{}: pintado en la GPU (sala 3D)", v->etiqueta);
+            }
         } else if (op == "is_room_3d") {
-            return Json(v->vista && webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(v->vista)) !=
-                                        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+            return Json(v->vista && v->sala_3d);
         } else if (op == "start_dragging" || op == "start_resize_dragging") {
             arrastrar(w, op == "start_dragging", a);
         } else if (op == "is_maximized") return bandera(GDK_WINDOW_STATE_MAXIMIZED);

@@ -30,6 +30,7 @@ std::string texto_tipo(VkPhysicalDeviceType t) {
         case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return "integrada";
         case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return "dedicada";
         case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return "virtual";
+        case VK_PHYSICAL_DEVICE_TYPE_CPU: return "procesador";
         default: return "otra";
     }
 }

@@ -7,6 +7,7 @@
 
 #include "bench/estado.hpp"
 #include "bench/lab/fases.hpp"
+#include "bench/lab/gpu_calculo.hpp"
 #include "bench/lab/puntos.hpp"
 #include "fichas/modelos/marcas.hpp"
 #include "hw/graficas.hpp"
@@ -98,7 +99,11 @@ private:
                                [&avance](float x) { avance(x); });
             if (auto* parada = std::get_if<pcie::Parada>(&r)) {
                 std::visit(CasosParada{[&](const pcie::Cancelada&) { c_.estado->parar.store(true); },
-                                 [&](const pcie::Fallo& f) { fallo(c_, "grafica_fallo", f.texto); },
+                                 [&](const pcie::Fallo& f) {
+                                     // Said as what it is, with the resolution it could not get through.
+                                     if (f.texto == kCodigoDemasiadoLenta) fallo(c_, "grafica_lenta", res.nombre);
+                                     else fallo(c_, "grafica_fallo", f.texto);
+                                 },
                                  [&](const pcie::Calor& calor) { calor_gpu(c_, calor); }},
                            *parada);
                 e_.parada = true;

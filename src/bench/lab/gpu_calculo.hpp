@@ -26,7 +26,7 @@ struct Info {
     std::string adaptador;
     std::uint32_t version = 0;  // of the child's tests
     std::string driver;
-    std::string tipo;           // "integrada" or "dedicada"
+    std::string tipo;           // "integrada", "dedicada", "virtual", "procesador" (a software renderer) or "otra"
 };
 
 // One point of the memory-latency curve: block size and its latency in ns.
@@ -72,6 +72,8 @@ inline constexpr std::string_view kSonda = "--sonda";
 inline constexpr std::string_view kCodigoNoArranca = "no_arranca";      // the program could not be started
 inline constexpr std::string_view kCodigoCerrada = "cerrada";           // it ended without a readable line
 inline constexpr std::string_view kCodigoSinRespuesta = "sin_respuesta";  // it stayed silent too long
+// A software renderer that stayed silent that long was drawing one frame: too slow to measure.
+inline constexpr std::string_view kCodigoDemasiadoLenta = "demasiado_lenta";
 
 inline constexpr std::chrono::seconds kEsperaSonda{20};
 inline constexpr std::chrono::seconds kSilencioMaximo{60};

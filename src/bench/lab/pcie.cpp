@@ -265,6 +265,10 @@ Resultado medir(Estado& estado, std::uint32_t ancho, std::uint32_t alto, std::ui
             }
             if (m->error) {
                 grafica::esperar_hijo(hijo);
+                // The child's frame watchdog gives up on a frame after seconds: on a card that
+                // draws with the processor that frame was only slow.
+                if (*m->error == "gpu_colgada" && info && info->tipo == "procesador")
+                    return Parada{Fallo{std::string(lab::kCodigoDemasiadoLenta)}};
                 return Parada{Fallo{std::move(*m->error)}};
             }
             if (m->cancelada) {
@@ -273,7 +277,10 @@ Resultado medir(Estado& estado, std::uint32_t ancho, std::uint32_t alto, std::ui
             }
         } else if (nucleo::reloj::monotono() - ultima_linea >= lab::kSilencioMaximo) {
             grafica::matar_hijo(hijo);
-            return Parada{Fallo{std::string(lab::kCodigoSinRespuesta)}};
+            // On a card that draws with the processor, that silence is one frame taking over a
+            // minute, not a hang.
+            const bool software = info && info->tipo == "procesador";
+            return Parada{Fallo{std::string(software ? lab::kCodigoDemasiadoLenta : lab::kCodigoSinRespuesta)}};
         }
         if (estado.parar.load()) {
             grafica::matar_hijo(hijo);

@@ -183,21 +183,23 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     });
 
     d.sincrono("listar_juegos_guardados", [v](puente::Llamada& ll) -> Resultado<Json> {
-        {
+        auto del_mapa = [&]() -> bool {
             auto g = v->biblioteca->mapa().bloquear();
-            if (!g->empty()) {
-                std::vector<Juego> juegos;
-                for (const auto& [_, j] : *g) juegos.push_back(j);
-                ordenar_por_nombre(juegos);
-                ll.responder_escrito(escribir_juegos(juegos));
-                return Json(nullptr);
-            }
-        }
+            if (g->empty()) return false;
+            std::vector<Juego> juegos;
+            for (const auto& [_, j] : *g) juegos.push_back(j);
+            ordenar_por_nombre(juegos);
+            ll.responder_escrito(escribir_juegos(juegos));
+            return true;
+        };
+        if (del_mapa()) return Json(nullptr);
         auto datos = nucleo::carpeta_datos();
         if (!datos) return Json(nullptr);
         auto leidos = leer_biblioteca(*datos);
         if (!leidos) return Json(nullptr);
-        v->biblioteca->reemplazar(*leidos);
+        // The page asks for this at start while the fresh listing runs: should that one have
+        // filled the map meanwhile, the file it is about to replace does not land over it.
+        if (!v->biblioteca->llenar_si_vacia(*leidos) && del_mapa()) return Json(nullptr);
         ll.responder_escrito(escribir_juegos(*leidos));
         return Json(nullptr);
     });

@@ -129,6 +129,18 @@ public:
     std::vector<NucleoFisico> nucleos_fisicos() override {
         auto c = usables();
         if (!c) return {};
+        return nucleos_de(*c);
+    }
+
+    std::uint32_t nucleos_del_equipo() override {
+        auto c = cpus();
+        return c ? static_cast<std::uint32_t>(nucleos_de(*c).size()) : 0;
+    }
+
+private:
+    // The physical cores the logical processors `cpus` make (a core keeps only its threads in it).
+    std::vector<NucleoFisico> nucleos_de(const std::set<std::uint32_t>& cpus) {
+        const auto* c = &cpus;
         const fs::path base = raiz_ / "sys/devices/system/cpu";
         // Hybrid Intel parts list their efficiency cores apart; other hybrid designs give each
         // core a relative capacity.
@@ -181,6 +193,7 @@ public:
         return r;
     }
 
+public:
     std::vector<CacheL3> caches_l3() override {
         auto c = usables();
         if (!c) return {};

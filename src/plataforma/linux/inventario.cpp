@@ -359,7 +359,7 @@ private:
         auto equipo = equipo_linux(raiz_);
         return Json{{"nombre", info.nombre},
                     {"marca", info.marca},
-                    {"nucleos", equipo->nucleos_fisicos().size()},
+                    {"nucleos", equipo->nucleos_del_equipo()},
                     {"hilos", equipo->hilos_logicos()}};
     }
 

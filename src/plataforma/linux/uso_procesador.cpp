@@ -52,7 +52,7 @@ public:
             if (!s || (s->banderas & linux_stat::kHiloDelNucleo)) continue;
             std::uint32_t pid = 0;
             std::from_chars(n.data(), n.data() + n.size(), pid);
-            m.procesos.push_back(TiempoProceso{pid, std::string(s->nombre), s->ticks});
+            m.procesos.push_back(TiempoProceso{pid, std::string(s->nombre), s->ticks, s->padre});
         }
         return m;
     }

@@ -120,6 +120,10 @@ struct Chats::Estado {
     double ancho_minimo = 0.0;
     std::vector<std::string> pendientes;
     std::string pendiente_activo;
+    // Services loaded when the docked Chat page was left: their views went (each third-party
+    // page holds a web process of its own), and they load again when the page opens.
+    std::vector<std::string> dormidos;
+    std::string dormido_activo;
 
     // The settings' cache: held through the whole first read, so readers meanwhile wait for it.
     std::mutex m_ajustes;
@@ -237,6 +241,9 @@ std::vector<std::string> Chats::abiertos() {
     std::vector<std::string> r;
     for (const auto& v : shell_->vistas())
         if (empieza(v, kPrefijo)) r.push_back(v.substr(std::string_view(kPrefijo).size()));
+    std::lock_guard g(e_->m);
+    for (const auto& s : e_->dormidos)
+        if (std::find(r.begin(), r.end(), s) == r.end()) r.push_back(s);
     return r;
 }
 
@@ -359,7 +366,41 @@ void Chats::cerrar_panel_aqui() {
     avisar_panel();
 }
 
+void Chats::dejar_pagina_aqui() {
+    if (!leer_ajustes().acoplado) return cerrar_panel_aqui();
+    puente::Shell& shell = *shell_;
+    std::vector<std::string> cargados;
+    for (const auto& v : shell.vistas())
+        if (empieza(v, kPrefijo)) cargados.push_back(v.substr(std::string_view(kPrefijo).size()));
+    if (!cargados.empty()) {
+        {
+            std::lock_guard g(e_->m);
+            for (const auto& s : cargados)
+                if (std::find(e_->dormidos.begin(), e_->dormidos.end(), s) == e_->dormidos.end()) e_->dormidos.push_back(s);
+            e_->dormido_activo = e_->servicio_activo;
+        }
+        for (const auto& s : cargados) (void)shell.operar_vista(kPrefijo + s, "close", Json::object());
+    }
+    cerrar_panel_aqui();
+    // The tab bar is a view of its own too, with a web process of its own: it comes back with them.
+    const auto vistas = shell.vistas();
+    if (std::find(vistas.begin(), vistas.end(), kBarra) != vistas.end()) (void)shell.operar_vista(kBarra, "close", Json::object());
+    // Still theirs to the user: the sidebar keeps counting them, and the page brings them back.
+    if (!cargados.empty()) emitir_cargados(abiertos());
+}
+
+std::vector<std::string> Chats::despertar(std::string& activo) {
+    std::lock_guard g(e_->m);
+    activo = std::exchange(e_->dormido_activo, {});
+    return std::exchange(e_->dormidos, {});
+}
+
 void Chats::cerrar_todo_aqui() {
+    {
+        std::lock_guard g(e_->m);
+        e_->dormidos.clear();
+        e_->dormido_activo.clear();
+    }
     puente::Shell& shell = *shell_;
     for (const auto& v : shell.vistas())
         if (empieza(v, kPrefijo)) (void)shell.operar_vista(v, "close", Json::object());
@@ -372,6 +413,16 @@ void Chats::cerrar_todo_aqui() {
 
 Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
     puente::Shell& shell = *shell_;
+    // The page opens again: the services put to sleep when it was left load first, the one asked
+    // for (or the one in use then) last, so it is the one shown.
+    std::string dormido_activo;
+    if (auto dormidos = despertar(dormido_activo); !dormidos.empty()) {
+        const std::string ultimo = !pedido.empty() ? pedido : dormido_activo;
+        for (const auto& s : orden_reconexion(dormidos, ultimo))
+            if (s != ultimo)
+                if (auto r = abrir_aqui(s, true); !r) nucleo::diag("chats", "no se ha podido volver a cargar {}: {}", s, r.mensaje());
+        if (std::find(dormidos.begin(), dormidos.end(), ultimo) != dormidos.end()) return abrir_aqui(ultimo, true);
+    }
     std::string activo = servicio_activo();
     AjustesChat a = leer_ajustes();
     std::string ultimo = a.ultimo_servicio && servicio_conocido(*a.ultimo_servicio) ? *a.ultimo_servicio : "";
@@ -513,9 +564,9 @@ Resultado<void> Chats::abrir(const std::string& servicio, bool conectar, std::st
     return en_bucle([this, servicio, conectar] { return abrir_aqui(servicio, conectar); }, std::move(parada));
 }
 
-void Chats::cerrar_panel() {
+void Chats::dejar_pagina() {
     (void)en_bucle([this] {
-        cerrar_panel_aqui();
+        dejar_pagina_aqui();
         return nucleo::hecho();
     });
 }
@@ -558,6 +609,18 @@ void Chats::reconectar(bool reconectar) {
             activo = std::exchange(e_->pendiente_activo, {});
         }
         if (!reconectar || lista.empty()) return nucleo::hecho();
+        // Docked, the panel is closed after a game anyway: the services wait for the Chat page
+        // instead of holding their web processes meanwhile.
+        if (leer_ajustes().acoplado) {
+            {
+                std::lock_guard g(e_->m);
+                e_->dormidos = orden_reconexion(lista, activo);
+                e_->dormido_activo = activo;
+                if (!activo.empty()) e_->servicio_activo = activo;
+            }
+            emitir_cargados(abiertos());
+            return nucleo::hecho();
+        }
         puente::Shell& shell = *shell_;
         const bool principal_visible = puente::consulta_ventana(shell, kPrincipal, "is_visible");
         for (const auto& s : orden_reconexion(lista, activo))
@@ -643,6 +706,10 @@ Resultado<void> Chats::abrir_enlace(const std::string& url) {
 }
 
 Resultado<void> Chats::cerrar_servicio(const std::string& servicio) {
+    {
+        std::lock_guard g(e_->m);
+        std::erase(e_->dormidos, servicio);
+    }
     const std::string etiqueta = kPrefijo + servicio;
     auto r = en_bucle([this, etiqueta]() -> Resultado<void> {
         puente::Shell& shell = *shell_;
@@ -769,7 +836,7 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
             bool querida = false;
             if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) {
                 caja = (*e)->chat;
-                querida = (*e)->chat_en_pantalla;
+                querida = (*e)->chat_en_pantalla && grabador_->juego_abierto.load();
             }
             // Scenes as they stand now, not as they were when this was asked for: a change that
             // turned the window off meanwhile must not see it made again.
@@ -802,7 +869,8 @@ Resultado<void> Chats::abrir_ventana_directo(std::stop_token parada) {
 
 void Chats::sincronizar_ventana_directo() {
     bool querida = false;
-    if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e) querida = (*e)->chat_en_pantalla;
+    if (auto e = grabador_->escenas_directo.bloquear(); !e.envenenado() && *e)
+        querida = (*e)->chat_en_pantalla && grabador_->juego_abierto.load();
     if (!querida) {
         std::weak_ptr<bool> vivo = e_->vivo;
         shell_->en_hilo_principal([this, vivo] {
@@ -880,7 +948,7 @@ std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, V
         return Json(nullptr);
     });
     d.sincrono("chat_cerrar_panel", [chats](Llamada&) -> Resultado<Json> {
-        chats->cerrar_panel();
+        chats->dejar_pagina();
         return Json(nullptr);
     });
     d.sincrono("chat_abrir_enlace", [chats](Llamada& ll) -> Resultado<Json> {

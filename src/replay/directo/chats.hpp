@@ -129,7 +129,10 @@ public:
     // ---- windows (any thread) ----
     // `parada` ends the wait for the main loop early (a background opener at shutdown).
     Resultado<void> abrir(const std::string& servicio, bool conectar, std::stop_token parada = {});
-    void cerrar_panel();
+    // The docked Chat page was left: the panel closes and the services' views go, since each
+    // third-party page keeps a web process of its own; the page brings them back when it opens
+    // (`abrir`), and until then they count as loaded. Undocked, only the panel closes.
+    void dejar_pagina();
     void cerrar_todo();
     void acoplar();
     void colocar();
@@ -176,6 +179,9 @@ private:
 
     Resultado<void> abrir_aqui(const std::string& servicio, bool conectar);
     void cerrar_panel_aqui();
+    void dejar_pagina_aqui();
+    // Takes the services put to sleep, and the one in use then.
+    std::vector<std::string> despertar(std::string& activo);
     void cerrar_todo_aqui();
     void acoplar_aqui();
     void colocar_aqui();

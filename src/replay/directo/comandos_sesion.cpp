@@ -151,6 +151,11 @@ Json chat_directo(Grabador& g) {
     j["version"] = version;
     j["mensajes"] = std::move(mensajes);
     j["chat"] = ajustes ? Json(*ajustes) : Json(nullptr);
+    // The window over the game has no other page to tell it why no message comes.
+    Json conexiones = Json::array();
+    for (const auto& e : chat::estados_chat(g))
+        conexiones.push_back({{"plataforma", e.plataforma}, {"canal", e.canal}, {"conectado", e.conectado}, {"error", e.error}});
+    j["conexiones"] = std::move(conexiones);
     return j;
 }
 

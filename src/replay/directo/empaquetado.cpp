@@ -216,9 +216,11 @@ Medida Salud::muestra(std::uint64_t bytes, double segundos, std::size_t pendient
     cola_previa_ = m.cola;
     ventana_.emplace_back(enviadas, perdidas);
     segundos_.push_back(segundos);
+    colas_.push_back(m.cola);
     if (ventana_.size() >= 12) {
         ventana_.pop_front();
         segundos_.pop_front();
+        colas_.pop_front();
     }
     const auto& viejo = ventana_.front();
     const std::uint64_t env = enviadas > viejo.first ? enviadas - viejo.first : 0;
@@ -234,6 +236,11 @@ Medida Salud::muestra(std::uint64_t bytes, double segundos, std::size_t pendient
     int nuevo = 0;
     if (m.cola >= 2.5 || parado || (per > 0 && per * 100 >= env + per)) nuevo = 2;
     else if (per > 0 || lento || m.cola >= 1.0 || (m.cola >= 0.4 && crecimiento_ >= 4)) nuevo = 1;
+    // Frames missing while nothing waited to be sent over the whole window never reached the
+    // queue: more Mbps of upload would not bring them back. The queue also drops frames once it
+    // holds seconds, so any backlog in the window puts the loss on the upload.
+    const double cola_maxima = *std::max_element(colas_.begin(), colas_.end());
+    if (nuevo > 0) causa_ = cola_maxima >= 0.4 ? Causa::Subida : Causa::Equipo;
     if (nuevo >= nivel_) {
         nivel_ = nuevo;
         bajadas_ = 0;
@@ -242,13 +249,18 @@ Medida Salud::muestra(std::uint64_t bytes, double segundos, std::size_t pendient
         bajadas_ = 0;
     }
     m.nivel = nivel_;
+    m.causa = causa_;
     return m;
 }
 
 const char* texto_salud(int nivel) { return nivel == 0 ? "bien" : nivel == 1 ? "justa" : "mal"; }
 
-std::optional<std::string> texto_aviso_subida(int nivel) {
+std::optional<std::string> texto_aviso_subida(int nivel, Causa causa) {
     if (nivel == 0) return std::nullopt;
+    if (causa == Causa::Equipo) {
+        if (nivel == 1) return idioma::traducir("Este PC va justo para hacer las imágenes del directo: baja sus imágenes por segundo o su resolución.");
+        return idioma::traducir("Este PC no llega a hacer las imágenes del directo: baja sus imágenes por segundo o su resolución.");
+    }
     if (nivel == 1) return idioma::traducir("La subida va justa: baja los Mbps antes de que se corte.");
     return idioma::traducir("Tu subida no da para estos Mbps: baja los Mbps del directo.");
 }

@@ -78,11 +78,16 @@ private:
     std::int64_t llegada_audio_ = 0;
 };
 
+// What holds a stream back. Frames that never reached the send queue were lost before it (the
+// capture or the encoder could not keep up); a queue that fills is the upload.
+enum class Causa : std::uint8_t { Subida, Equipo };
+
 // Nivel 0 "bien", 1 "justa", 2 "mal".
 struct Medida {
     std::uint32_t kbps = 0;
     double cola = 0;  // seconds
     int nivel = 0;
+    Causa causa = Causa::Subida;  // of a level above 0
 };
 
 class Salud {
@@ -94,14 +99,16 @@ public:
 private:
     std::deque<std::pair<std::uint64_t, std::uint64_t>> ventana_;
     std::deque<double> segundos_;
+    std::deque<double> colas_;
     double cola_previa_ = 0;
+    Causa causa_ = Causa::Subida;
     int crecimiento_ = 0;
     int nivel_ = 0;
     int bajadas_ = 0;
 };
 
 const char* texto_salud(int nivel);
-// The warning shown for a level: none for 0.
-std::optional<std::string> texto_aviso_subida(int nivel);
+// The warning shown for a level, naming what would help against its cause: none for 0.
+std::optional<std::string> texto_aviso_subida(int nivel, Causa causa = Causa::Subida);
 
 }  // namespace replay::directo

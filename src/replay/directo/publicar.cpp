@@ -95,6 +95,7 @@ Salida emitir(Grabador& g, EntradaPublicador& e, ConexionRtmp& c, Empaquetado& e
     auto ultima_muestra = mono_ms();
     std::uint64_t bytes_muestra = c.enviados;
     std::string salud_texto;
+    Causa causa = Causa::Subida;
     {
         auto l = e.estado->bloquear();
         salud_texto = l->salud;
@@ -142,7 +143,8 @@ Salida emitir(Grabador& g, EntradaPublicador& e, ConexionRtmp& c, Empaquetado& e
             const auto medida = salud.muestra(c.enviados - bytes_muestra, segundos, e.canal->pendientes(), fps, enviadas, perdidas);
             bytes_muestra = c.enviados;
             const std::string texto = texto_salud(medida.nivel);
-            const bool cambia = texto != salud_texto;
+            const bool cambia = texto != salud_texto || medida.causa != causa;
+            causa = medida.causa;
             salud_texto = texto;
             cambiar_estado(e, [&](EstadoDestino& s) {
                 s.kbps = medida.kbps;
@@ -152,7 +154,7 @@ Salida emitir(Grabador& g, EntradaPublicador& e, ConexionRtmp& c, Empaquetado& e
                 if (cambia) {
                     s.salud = texto;
                     // The user may turn the upload warning off during the stream.
-                    s.aviso = g.aviso_subida.load() ? texto_aviso_subida(medida.nivel) : std::nullopt;
+                    s.aviso = g.aviso_subida.load() ? texto_aviso_subida(medida.nivel, medida.causa) : std::nullopt;
                 }
             }, cambia);
         }

@@ -58,6 +58,8 @@ describe("the main view", () => {
     const { contenedor, cerrar } = await pintar(<App vista="principal" />);
     try {
       await esperar(() => expect(contenedor.querySelector(".version")?.textContent).toBeTruthy());
+      // The one version text, as the fault report and the lab's results give it.
+      expect(contenedor.querySelector(".version")?.textContent?.replace(/[\u2066\u2069]/g, "")).toBe("26.11.3-beta.8");
       expect(puente.llamadas.map((l) => l.cmd)).toEqual(expect.arrayContaining(["idioma_cambiar", "version_app"]));
       expect(puente.llamadas.find((l) => l.cmd === "idioma_cambiar")?.args).toEqual({ idioma: "fr" });
       expect(contenedor.querySelector(".insignia-previa")).toBeNull();

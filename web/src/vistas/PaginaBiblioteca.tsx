@@ -132,23 +132,45 @@ function NivelJuego({ nivel }: { nivel: NivelRequisitos }) {
   );
 }
 
+// Covers that failed to load: a row drawn again shows its placeholder at once instead of trying
+// again. Bounded, as a library of thousands may scroll past every one.
+const fallidas = new Set<string>();
+const MAX_FALLIDAS = 4096;
+
 /** A game without a cover shows its program's icon, else its initials, on its store's colour. */
 function Portada({ juego, url, icono }: { juego: Juego; url: string | null; icono?: string }) {
-  const [fallo, setFallo] = useState(false);
-  useEffect(() => setFallo(false), [url]);
+  const [estado, setEstado] = useState<"cargando" | "lista" | "fallo">(() => (url && !fallidas.has(url) ? "cargando" : "fallo"));
+  useEffect(() => setEstado(url && !fallidas.has(url) ? "cargando" : "fallo"), [url]);
   const info = tiendaInfo(juego.tienda);
-  if (!url || fallo) {
-    return (
-      <div
-        className={`portada-juego portada-vacia${icono ? " portada-icono" : ""}`}
-        style={{ ["--tienda" as string]: info.color }}
-        aria-hidden="true"
-      >
-        {icono ? <img className="icono-juego" src={icono} alt="" decoding="async" /> : iniciales(juego.nombre)}
-      </div>
-    );
-  }
-  return <img className="portada-juego" src={url} alt="" loading="lazy" decoding="async" onError={() => setFallo(true)} />;
+  const vacia = (
+    <div
+      className={`portada-juego portada-vacia${icono ? " portada-icono" : ""}`}
+      style={{ ["--tienda" as string]: info.color }}
+      aria-hidden="true"
+    >
+      {icono ? <img className="icono-juego" src={icono} alt="" decoding="async" /> : iniciales(juego.nombre)}
+    </div>
+  );
+  if (!url || estado === "fallo") return vacia;
+  // The picture stays out of sight until it has decoded: the engine draws a broken-image icon for
+  // one still on its way or gone wrong, and a row that scrolls in shows its placeholder instead.
+  return (
+    <>
+      {estado === "cargando" && vacia}
+      <img
+        className={`portada-juego${estado === "cargando" ? " portada-cargando" : ""}`}
+        src={url}
+        alt=""
+        decoding="async"
+        onLoad={() => setEstado("lista")}
+        onError={() => {
+          if (fallidas.size >= MAX_FALLIDAS) fallidas.clear();
+          fallidas.add(url);
+          setEstado("fallo");
+        }}
+      />
+    </>
+  );
 }
 
 const MARCA_TARJETAS = "tarjetas";
@@ -191,7 +213,9 @@ export function PaginaBiblioteca({
   fechas?: Readonly<Record<string, number>>;
 }) {
   const raiz = useRef<HTMLDivElement>(null);
+  const lista = useRef<HTMLUListElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
+  const medirYa = useRef<() => void>(() => {});
 
   // The measured element changes between the empty notice and the list.
   const conJuegos = (juegos?.length ?? 0) > 0;
@@ -204,11 +228,13 @@ export function PaginaBiblioteca({
       setVentana({ desde: Math.max(0, c.scrollTop - arriba), alto: c.clientHeight, ancho: r.clientWidth });
     };
     medir();
+    medirYa.current = medir;
     c.addEventListener("scroll", medir, { passive: true });
     const obs = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(medir);
     obs?.observe(c);
     obs?.observe(r);
     return () => {
+      medirYa.current = () => {};
       c.removeEventListener("scroll", medir);
       obs?.disconnect();
     };
@@ -223,6 +249,69 @@ export function PaginaBiblioteca({
     () => (juegos ?? []).slice(primera * porFila, (ultima + 1) * porFila),
     [juegos, primera, ultima, porFila],
   );
+
+  // The card the keyboard is on (its index in the list), and the one to focus once it is drawn.
+  const enfocada = useRef<number | null>(null);
+  const porEnfocar = useRef<number | null>(null);
+  const medidas = useRef({ primera, porFila, altoFila, filas, total, desde: ventana.desde });
+  medidas.current = { primera, porFila, altoFila, filas, total, desde: ventana.desde };
+
+  // Only the rows near the view exist, so the engine's own paging cannot work here: a focused card
+  // two rows out of view is gone, focus falls to the body, and the body is not what scrolls. The
+  // list pages itself, from the focused card or, with none, from the first row in view.
+  useEffect(() => {
+    if (!conJuegos) return;
+    const tecla = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+      if (e.key !== "PageDown" && e.key !== "PageUp" && e.key !== "Home" && e.key !== "End") return;
+      const r = raiz.current;
+      const c = contenedorDesplazable(r);
+      if (!r || !c) return;
+      const t = e.target instanceof Element ? e.target : null;
+      const suelta = !t || t === document.body || t === document.documentElement;
+      if (!suelta && !r.contains(t)) return;
+      const m = medidas.current;
+      const pagina = Math.max(1, Math.floor(c.clientHeight / m.altoFila));
+      const enCarta = !!t?.closest("li.tarjeta-juego") && r.contains(t);
+      const desde = enfocada.current !== null && enCarta ? enfocada.current : Math.min(m.total - 1, Math.ceil(m.desde / m.altoFila) * m.porFila);
+      const fila = Math.floor(desde / m.porFila);
+      const columna = desde % m.porFila;
+      const destino =
+        e.key === "Home" ? 0 : e.key === "End" ? m.filas - 1 : Math.min(m.filas - 1, Math.max(0, fila + (e.key === "PageDown" ? pagina : -pagina)));
+      const indice = e.key === "End" ? m.total - 1 : e.key === "Home" ? 0 : Math.min(m.total - 1, destino * m.porFila + columna);
+      e.preventDefault();
+      const maximo = Math.max(0, c.scrollHeight - c.clientHeight);
+      if (e.key === "Home") c.scrollTop = 0;
+      else if (e.key === "End") c.scrollTop = maximo;
+      else c.scrollTop = Math.min(maximo, Math.max(0, c.scrollTop + (destino - fila) * m.altoFila));
+      porEnfocar.current = indice;
+      medirYa.current();
+    };
+    window.addEventListener("keydown", tecla);
+    return () => window.removeEventListener("keydown", tecla);
+  }, [conJuegos]);
+
+  // After each drawing: the card asked for takes focus once it exists; a focused card that went
+  // out of the drawn rows hands focus to the list, not to the body, so the keys still reach it.
+  useLayoutEffect(() => {
+    const ul = lista.current;
+    if (!ul) return;
+    const dibujada = (i: number) => {
+      const li = ul.children[i - primera * porFila];
+      return li?.querySelector<HTMLElement>(".tarjeta-juego-boton") ?? null;
+    };
+    if (porEnfocar.current !== null) {
+      const boton = dibujada(porEnfocar.current);
+      if (boton) {
+        enfocada.current = porEnfocar.current;
+        porEnfocar.current = null;
+        boton.focus({ preventScroll: true });
+      }
+      return;
+    }
+    const activo = document.activeElement;
+    if (enfocada.current !== null && (!activo || activo === document.body) && !dibujada(enfocada.current)) raiz.current?.focus({ preventScroll: true });
+  });
 
   // The first cards on screen, for the start-up measures: marked once, two frames after they were
   // committed, which bounds their paint from above.
@@ -248,12 +337,19 @@ export function PaginaBiblioteca({
   return (
     <div
       ref={raiz}
+      tabIndex={-1}
+      onFocus={(e) => {
+        const li = (e.target as HTMLElement).closest("li.tarjeta-juego");
+        const i = li ? Array.prototype.indexOf.call(lista.current?.children ?? [], li) : -1;
+        if (i >= 0) enfocada.current = primera * porFila + i;
+      }}
       className={`biblioteca biblioteca-${vista}`}
       data-vista={vista}
       data-total={total}
       style={{ height: filas * altoFila, ["--por-fila" as string]: porFila }}
     >
       <ul
+        ref={lista}
         className={cuadricula ? "rejilla-juegos" : "lista-juegos"}
         style={{ transform: `translateY(${primera * altoFila}px)` }}
       >

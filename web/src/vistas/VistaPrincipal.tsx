@@ -54,9 +54,11 @@ export function VistaPrincipal() {
   const { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes } = usarAjustesVentana();
   const [pantalla, setPantalla] = useState("biblioteca");
   const [tienda, setTienda] = useState<string | null>(null);
-  const [juegos, setJuegos] = useState<Juego[] | null>(() => primeraListaLlegada()?.filter(esJuego) ?? null);
-  // The first render drew the list that came while the page loaded: the start's load has it.
-  const primeraPuesta = useRef(juegos !== null);
+  const [primera] = useState(primeraListaLlegada);
+  const [juegos, setJuegos] = useState<Juego[] | null>(() => primera?.lista.filter(esJuego) ?? null);
+  // The first render drew the fresh list that came while the page loaded: the start's load has
+  // it. Drawn from the saved list, the start's load still brings the fresh one.
+  const primeraPuesta = useRef(primera !== null && !primera.guardada);
   const { hayAvisos, primero, avisar, avisarTexto, quitar } = usarColaAvisos();
   const [ventana, cambiarVentana] = useReducer(cambiarEstadoVentana, VENTANA_INICIAL);
   const { opciones, bienvenida, tour, modoMando, potato, permisoFps, salida, cajaAbierta, fichaDe, partidasDe, preguntaNube } = ventana;

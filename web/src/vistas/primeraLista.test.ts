@@ -28,6 +28,8 @@ afterEach(() => {
   puente = null;
 });
 
+const GUARDADOS = [{ id: "steam:400", nombre: "Portal", tienda: "steam" }];
+
 describe("the first list", () => {
   it("is drawn from once it is in, and taken only once", async () => {
     const r = respuestaRetenida();
@@ -36,7 +38,7 @@ describe("the first list", () => {
     expect(primeraListaLlegada()).toBeNull();
     r.soltar(JUEGOS);
     await esperarPrimeraLista(60_000);
-    expect(primeraListaLlegada()).toEqual(JUEGOS);
+    expect(primeraListaLlegada()).toEqual({ lista: JUEGOS, guardada: false });
     expect(primeraListaLlegada()).toBeNull();
     // Taken: a later load asks the native side anew.
     expect(tomarPrimeraLista()).toBeNull();
@@ -87,5 +89,45 @@ describe("the first list", () => {
     void esperarPrimeraLista(250).then(() => (hecho = true));
     await vi.advanceTimersByTimeAsync(0);
     expect(hecho).toBe(true);
+  });
+
+  it("is the saved library when it comes first, and the fresh listing is left for the view's load", async () => {
+    const r = respuestaRetenida();
+    puente = instalarPuenteFalso({ listar_juegos: () => r.promesa, listar_juegos_guardados: () => GUARDADOS });
+    pedirPrimeraLista();
+    // Settles on the saved list alone, with the fresh listing still running.
+    await esperarPrimeraLista(60_000);
+    expect(primeraListaLlegada()).toEqual({ lista: GUARDADOS, guardada: true });
+    const fresca = tomarPrimeraLista();
+    expect(fresca).not.toBeNull();
+    r.soltar(JUEGOS);
+    await expect(fresca).resolves.toEqual(JUEGOS);
+    expect(puente.llamadas.filter((l) => l.cmd === "listar_juegos")).toHaveLength(1);
+  });
+
+  it.each([
+    ["no saved library", null],
+    ["an empty one", []],
+  ])("with %s waits for the fresh listing", async (_, guardados) => {
+    const r = respuestaRetenida();
+    puente = instalarPuenteFalso({ listar_juegos: () => r.promesa, listar_juegos_guardados: () => guardados });
+    pedirPrimeraLista();
+    await Promise.resolve();
+    expect(primeraListaLlegada()).toBeNull();
+    r.soltar(JUEGOS);
+    await esperarPrimeraLista(60_000);
+    expect(primeraListaLlegada()).toEqual({ lista: JUEGOS, guardada: false });
+  });
+
+  it("is the fresh listing when it beats the saved one", async () => {
+    const g = respuestaRetenida();
+    puente = instalarPuenteFalso({ listar_juegos: () => JUEGOS, listar_juegos_guardados: () => g.promesa });
+    pedirPrimeraLista();
+    await esperarPrimeraLista(60_000);
+    g.soltar(GUARDADOS);
+    await g.promesa;
+    await Promise.resolve();
+    expect(primeraListaLlegada()).toEqual({ lista: JUEGOS, guardada: false });
+    expect(tomarPrimeraLista()).toBeNull();
   });
 });

@@ -7,26 +7,41 @@ import { invocar } from "../puente";
 
 const pedir = () => invocar("listar_juegos");
 let pendiente: ReturnType<typeof pedir> | null = null;
-let llegada: { lista: unknown } | null = null;
+let llegada: { lista: unknown[]; guardada: boolean } | null = null;
+let guardadaEnCamino: Promise<unknown> | null = null;
 
-/** Starts the first list's request; its answer waits for `primeraListaLlegada` or `tomarPrimeraLista`. */
+/**
+ * Starts the first list's request; its answer waits for `primeraListaLlegada` or
+ * `tomarPrimeraLista`. The library as it was last listed, which the native side keeps, is asked
+ * for beside it: read from a file instead of every store, it is in long before the fresh listing,
+ * and the first cards are drawn from it while that listing runs behind them.
+ */
 export function pedirPrimeraLista(): void {
   const p = pedir();
   pendiente = p;
   llegada = null;
   p.then(
     (lista) => {
-      if (pendiente === p) llegada = { lista };
+      if (pendiente === p && Array.isArray(lista)) llegada = { lista, guardada: false };
     },
     // Whoever takes it handles the failure; until then it is not an unhandled one.
     () => {},
   );
+  const g = invocar("listar_juegos_guardados").then(
+    (lista) => {
+      if (pendiente === p && !llegada && Array.isArray(lista) && lista.length > 0) llegada = { lista, guardada: true };
+    },
+    // No saved list: the fresh one is the first.
+    () => {},
+  );
+  guardadaEnCamino = g;
 }
 
-/** Settles once the first list's answer is in (or failed), or after `ms`, whichever comes first. */
+/** Settles once a first list is in (the saved or the fresh one, or the fresh one failed), or after `ms`. */
 export function esperarPrimeraLista(ms: number): Promise<void> {
   const p = pendiente;
   if (!p || llegada) return Promise.resolve();
+  const g = guardadaEnCamino;
   return new Promise((hecho) => {
     const plazo = setTimeout(hecho, ms);
     const fin = () => {
@@ -34,16 +49,21 @@ export function esperarPrimeraLista(ms: number): Promise<void> {
       hecho();
     };
     p.then(fin, fin);
+    // The saved list counts only when there was one.
+    void g?.then(() => llegada && fin());
   });
 }
 
-/** The first list if its answer is already in: taken once, like `tomarPrimeraLista`; null otherwise. */
-export function primeraListaLlegada(): unknown[] | null {
-  if (!llegada || !Array.isArray(llegada.lista)) return null;
-  const { lista } = llegada;
+/**
+ * The first list if one is already in, taken once; null otherwise. A saved list leaves the fresh
+ * listing's request for `tomarPrimeraLista`: the view draws the saved cards, then loads.
+ */
+export function primeraListaLlegada(): { lista: unknown[]; guardada: boolean } | null {
+  if (!llegada) return null;
+  const l = llegada;
   llegada = null;
-  pendiente = null;
-  return lista as unknown[];
+  if (!l.guardada) pendiente = null;
+  return l;
 }
 
 /** The first list's request, once: later loads ask anew. */

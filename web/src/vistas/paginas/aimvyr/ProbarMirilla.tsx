@@ -1,8 +1,9 @@
 // "Probar la mirilla": a crosshair, or two side by side, over typical game backgrounds at real
 // size and at a game's resolution, with the backgrounds on which it gets lost and what would help.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { VERDE, AMARILLO } from "../../../avisos";
 import { BotonFantasma } from "../../../componentes/Botones";
+import { soltarLienzo, usarLienzo } from "../../../componentes/lienzo";
 import type { Mirilla } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
 import { MIRILLA_POR_DEFECTO, pixelesMirilla } from "../hud/mirilla_juegos";
@@ -11,7 +12,7 @@ import { ALTURAS, escalaJuego, FONDOS, pintarFondo, veredicto } from "./visibili
 type Opcion = { clave: string; nombre: string; mirilla: Mirilla };
 
 function Lienzo({ fondo, mirilla, alto }: { fondo: number; mirilla: Mirilla; alto: number }) {
-  const ref = useRef<HTMLCanvasElement>(null);
+  const ref = usarLienzo();
   useEffect(() => {
     const c = ref.current;
     if (!c) return;
@@ -41,6 +42,8 @@ function Lienzo({ fondo, mirilla, alto }: { fondo: number; mirilla: Mirilla; alt
     g.imageSmoothingEnabled = false;
     const tam = lado / f;
     g.drawImage(k, Math.round(ancho / 2 - tam / 2 + m.dx / f), Math.round(altoPx / 2 - tam / 2 + m.dy / f), tam, tam);
+    soltarLienzo(t);
+    soltarLienzo(k);
   }, [fondo, mirilla, alto]);
   return <canvas ref={ref} className="aim-prueba-lienzo" data-prueba="fondo" />;
 }

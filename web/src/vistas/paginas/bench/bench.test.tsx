@@ -68,13 +68,14 @@ describe("the lab's words", () => {
     [aviso("whea", 0, 0, "CPU 0, RAM 0, PCIe 0"), "Ningún error de hardware durante la prueba."],
     [aviso("whea", 2, 1, "CPU 1, RAM 1, PCIe 0"), "Errores de hardware durante la prueba: 2 (CPU 1, RAM 1, PCIe 0)."],
     [aviso("inestable", 390.2, null, "ram.latencia"), `${nombreMedida("ram.latencia")}: sus medidas no se repitieron (variaron un 390.2 %), así que la cifra no es fiable y no cuenta en la puntuación.`],
+    [aviso("grafica_lenta", null, null, "1440p"), "Esta gráfica dibuja con el procesador y es demasiado lenta para medirla a 1440p: cada imagen tarda segundos, así que la gráfica no puntúa."],
     [aviso("desconocido"), "desconocido"],
   ])("words %j", (a, texto) => {
     expect(textoAvisoLab(a)).toBe(texto);
   });
 
   it("marks as invalidating only the warnings that spoil a result", () => {
-    const invalidan = ["carga", "sin_enchufe", "ahorro", "errores", "parada_calor", "errores_gpu", "parada_calor_gpu", "grafica_fallo", "afinidad"];
+    const invalidan = ["carga", "sin_enchufe", "ahorro", "errores", "parada_calor", "errores_gpu", "parada_calor_gpu", "grafica_fallo", "grafica_lenta", "afinidad"];
     const no = ["gpu_reloj", "rebar", "pcie_lento", "poca_ram_lab", "variacion", "whea", "sin_temperatura"];
     for (const id of invalidan) expect(avisoInvalida(aviso(id)), id).toBe(true);
     for (const id of no) expect(avisoInvalida(aviso(id)), id).toBe(false);

@@ -139,6 +139,10 @@ export function textoAvisoLab(a: AvisoLab): string {
       return traducir("Los sensores avanzados solo dieron la temperatura en {n} de {m} lecturas.", { n: entero(n), m: entero(m) });
     case "grafica_fallo":
       return traducir("La prueba de la gráfica falló: {texto}", { texto: textoVulkan(t) });
+    case "grafica_lenta":
+      return traducir("Esta gráfica dibuja con el procesador y es demasiado lenta para medirla a {resolucion}: cada imagen tarda segundos, así que la gráfica no puntúa.", {
+        resolucion: t,
+      });
     case "parada_calor_gpu":
       return traducir("La gráfica se paró al llegar a {n} °C ({sensor}).", { n: entero(n), sensor: nombreSensorParada(t) });
     case "gpu_reloj":
@@ -191,6 +195,7 @@ const INVALIDANTES = new Set([
   "errores_gpu",
   "parada_calor_gpu",
   "grafica_fallo",
+  "grafica_lenta",
   "afinidad",
 ]);
 

@@ -1,5 +1,6 @@
 // Chat messages drawn as the stream draws them, and the on-screen chat window's own view.
 import { useEffect, useState, type CSSProperties } from "react";
+import { traducir } from "../../../idioma";
 import { invocar } from "../../../puente";
 import { CHAT_VENTANA_MS, colorPlataforma, insignia } from "./reglas";
 import type { Chat, MensajeChat } from "./tipos";
@@ -41,9 +42,32 @@ export function LineasChat({ mensajes, aspecto, alto }: { mensajes: MensajeChat[
   );
 }
 
+interface ConexionChat {
+  plataforma: string;
+  canal: string;
+  conectado: boolean;
+  error?: string | null;
+}
+
 interface RespuestaChat {
   mensajes: MensajeChat[];
   chat?: Chat | null;
+  conexiones?: ConexionChat[];
+}
+
+const NOMBRES_PLATAFORMA: Record<string, string> = { twitch: "Twitch", kick: "Kick" };
+
+/** What the window says of its connections: a line for each one that brings no messages, or why there is none. */
+export function lineasEstadoChat(conexiones: ConexionChat[], hayMensajes: boolean): string[] {
+  if (conexiones.length === 0) return [traducir("No hay canal de chat: ponlo en Directo → Chat en pantalla.")];
+  const r: string[] = [];
+  for (const c of conexiones) {
+    const plataforma = NOMBRES_PLATAFORMA[c.plataforma] ?? c.plataforma;
+    if (c.error) r.push(traducir("El chat de {plataforma} no conecta: {error}", { plataforma, error: c.error }));
+    else if (!c.conectado) r.push(traducir("Conectando con el chat de {plataforma}…", { plataforma }));
+    else if (!hayMensajes) r.push(traducir("Esperando mensajes del chat de {canal}…", { canal: c.canal }));
+  }
+  return r;
 }
 
 /**
@@ -74,13 +98,29 @@ export default function VistaChatDirecto() {
   }, []);
   const c = r?.chat;
   if (!c) return null;
+  const letra = (c.tam * alto) / (c.alto > 0 ? c.alto : 1);
+  const estado = lineasEstadoChat(r.conexiones ?? [], r.mensajes.length > 0);
   return (
     <div className="chat-directo-caja" data-chat-directo style={{ left: 0, top: 0, width: "100%", height: "100%" }}>
-      <LineasChat
-        mensajes={r.mensajes.slice(-30)}
-        alto={(c.tam * alto) / (c.alto > 0 ? c.alto : 1)}
-        aspecto={{ logo: true, color_nombres: true, fondo: c.fondo, burbujas: false, opacidad: 0.45, color: c.color, etiquetas: c.etiquetas }}
-      />
+      {estado.length > 0 && (
+        <div
+          className="chat-directo-estado"
+          data-estado-chat
+          data-fallo={(r.conexiones ?? []).some((x) => x.error) || undefined}
+          style={{ fontSize: `${letra}px`, color: c.color }}
+        >
+          {estado.map((l) => (
+            <div key={l}>{l}</div>
+          ))}
+        </div>
+      )}
+      {r.mensajes.length > 0 && (
+        <LineasChat
+          mensajes={r.mensajes.slice(-30)}
+          alto={letra}
+          aspecto={{ logo: true, color_nombres: true, fondo: c.fondo, burbujas: false, opacidad: 0.45, color: c.color, etiquetas: c.etiquetas }}
+        />
+      )}
     </div>
   );
 }

@@ -139,6 +139,7 @@ export function ChatEnPantalla({ d, escenas, enviar }: { d: Directo; escenas: Es
       <Opcion titulo={traducir("En tu pantalla, encima del juego (no sale en el directo)")}>
         <Interruptor activo={c.en_pantalla} alCambiar={(si) => poner({ en_pantalla: si })} />
       </Opcion>
+      {c.en_pantalla && <p className="texto-suave">{traducir("Sale mientras juegas, encima del juego; no tapa esta ventana.")}</p>}
       {c.en_pantalla && (
         <>
           <div ref={lienzo} className="editor-lienzo" data-lienzo-chat>

@@ -1,6 +1,6 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { asentar, escribir, esperar, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../../../pruebas/apoyo";
+import { asentar, escribir, esperar, instalarPuenteFalso, pintar, pulsar, vigilarRecursos, type PuenteFalso } from "../../../../pruebas/apoyo";
 import MUESTRAS from "../../../muestras.json";
 import PaginaDirectos from "./PaginaDirectos";
 import type { Escenas, Preparado } from "./tipos";
@@ -307,5 +307,25 @@ describe("the scene editor", () => {
     expect(campo.value).toBe("120");
     const e = llamadas("replay_directo_escenas").at(-1)!.escenas as Escenas;
     expect(e.propias.find((s) => s.id === "vuelvo")!.elementos[0].minutos).toBe(120);
+  });
+});
+
+describe("the Live tab left", () => {
+  it("leaves no reading, listener or frame running behind, and stops the preview it asked for", async () => {
+    const recursos = vigilarRecursos();
+    try {
+      const c = await abrir();
+      await asentar();
+      expect(recursos.intervalos()).toBeGreaterThan(0);
+      expect(c.querySelector("[data-pagina=directo]")).not.toBeNull();
+      await cerrar!();
+      cerrar = undefined;
+      expect(recursos.oyentes()).toEqual([]);
+      expect(recursos.intervalos()).toBe(0);
+      expect(recursos.cuadros()).toBe(0);
+      expect(llamadas("replay_directo_probar").at(-1)).toEqual({ si: false });
+    } finally {
+      recursos.quitar();
+    }
   });
 });

@@ -2,6 +2,7 @@
 // draws it, tried on screen, saved, kept under names, shared as a code and taken to and from
 // Counter-Strike 2 and VALORANT.
 import { useEffect, useRef, useState } from "react";
+import { usarLienzo } from "../../../componentes/lienzo";
 import { AMARILLO, ROJO, VERDE } from "../../../avisos";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Interruptor } from "../../../componentes/Controles";
@@ -434,7 +435,7 @@ export function LienzoMirilla({
   rejilla?: boolean;
   centrada: boolean;
 }) {
-  const ref = useRef<HTMLCanvasElement>(null);
+  const ref = usarLienzo();
   const ratio = typeof window !== "undefined" ? window.devicePixelRatio || 1 : 1;
   const clave = JSON.stringify(mirilla);
   useEffect(() => {

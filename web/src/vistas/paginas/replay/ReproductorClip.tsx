@@ -1,6 +1,6 @@
 // The clip library's player: a clip with its cut range on key frames, its tracks, and the
 // actions on it; and what it offers when the web view cannot play one.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Interruptor } from "../../../componentes/Controles";
 import { Dialogo } from "../../../componentes/Dialogo";
@@ -70,7 +70,26 @@ export function Reproductor({
   const video = useRef<HTMLVideoElement | null>(null);
   const audios = useRef<(HTMLAudioElement | null)[]>([]);
   const ganancias = useRef<GainNode[] | null>(null);
+  const sonido = useRef<AudioContext | null>(null);
   const hastaRecorte = useRef<number | null>(null);
+
+  // Closed, the player gives back its sound device and its decoders now: a media element keeps
+  // its buffers and an audio context its device until the collector takes them, long after.
+  // A layout effect's cleanup runs before the elements' refs are let go.
+  useLayoutEffect(() => {
+    const medios = audios.current;
+    return () => {
+      for (const m of [video.current, ...medios]) {
+        if (!m) continue;
+        m.pause();
+        m.removeAttribute("src");
+        m.load();
+      }
+      void sonido.current?.close().catch(() => {});
+      sonido.current = null;
+      ganancias.current = null;
+    };
+  }, []);
 
   // Each track is its own audio element that follows the muted video: started and paused with it
   // and pulled back when it drifts. Volumes above 100 % need a gain node, made on the first play
@@ -81,6 +100,7 @@ export function Reproductor({
     if (reproducir && ganancias.current === null && typeof AudioContext !== "undefined") {
       try {
         const ctx = new AudioContext();
+        sonido.current = ctx;
         ganancias.current = audios.current.map((a) => {
           const g = ctx.createGain();
           if (a) ctx.createMediaElementSource(a).connect(g).connect(ctx.destination);

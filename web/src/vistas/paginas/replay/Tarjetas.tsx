@@ -47,6 +47,11 @@ export function TarjetaGrabar({ estado, teclaGrabar, teclaPausa, accion }: { est
           <p>
             <span data-dato="tiempo">{textoReloj(g.segundos ?? 0)}</span> · <span>{textoMb(g.mb)}</span>
           </p>
+          {estado.perdida && (
+            <p className="texto-error" data-dato="perdida">
+              {estado.perdida}
+            </p>
+          )}
           <BotonFantasma data-accion="pausar" onClick={() => void accion(invocar("replay_pausar"), 1200)}>
             {g.pausada ? traducir("Seguir") : traducir("Pausar")}
           </BotonFantasma>
@@ -90,6 +95,11 @@ export function TarjetaLoUltimo({
           {c.pistas.length > 0 && (
             <p className="texto-tenue">
               {traducir("Sonido")}: {c.pistas.join(", ")}
+            </p>
+          )}
+          {estado.perdida && !estado.grabacion && (
+            <p className="texto-error" data-dato="perdida">
+              {estado.perdida}
             </p>
           )}
           <BotonNeon color={ACENTO} data-accion="clip-ya" onClick={() => void accion(invocar("replay_clip_ya"), 800)}>

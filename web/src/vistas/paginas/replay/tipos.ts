@@ -78,6 +78,8 @@ export interface EstadoGrabador {
   hud: string[];
   grabando?: Captura | null;
   grabacion?: Grabacion | null;
+  // The native side's sentence, already in the user's language, while the capture loses frames.
+  perdida?: string | null;
   error?: string;
   ultimo_clip?: string;
   probando?: boolean;

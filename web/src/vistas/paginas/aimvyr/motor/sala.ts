@@ -91,6 +91,8 @@ function compilar(gl: WebGL2RenderingContext, vs: string, fs: string): WebGLProg
   }
   gl.linkProgram(p);
   if (!gl.getProgramParameter(p, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(p) ?? "program");
+  // Linked: the shaders go with their program.
+  for (const s of gl.getAttachedShaders(p) ?? []) gl.deleteShader(s);
   return p;
 }
 
@@ -148,6 +150,7 @@ export class Sala {
   private vaoNum: WebGLVertexArrayObject;
   private indices: number;
   private tira: WebGLTexture;
+  private buferes: WebGLBuffer[] = [];
 
   /** Throws when the canvas gives no WebGL2. */
   constructor(private lienzo: HTMLCanvasElement) {
@@ -166,7 +169,7 @@ export class Sala {
     }
     this.vaoSala = gl.createVertexArray()!;
     gl.bindVertexArray(this.vaoSala);
-    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bindBuffer(gl.ARRAY_BUFFER, this.bufer());
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(datos), gl.STATIC_DRAW);
     const atributo = (prog: WebGLProgram, nombre: string, n: number, paso: number, desde: number) => {
       const at = gl.getAttribLocation(prog, nombre);
@@ -181,15 +184,15 @@ export class Sala {
     this.indices = e.i.length;
     this.vaoBola = gl.createVertexArray()!;
     gl.bindVertexArray(this.vaoBola);
-    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bindBuffer(gl.ARRAY_BUFFER, this.bufer());
     gl.bufferData(gl.ARRAY_BUFFER, e.v, gl.STATIC_DRAW);
     atributo(this.bola, "p", 3, 3, 0);
-    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, this.bufer());
     gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, e.i, gl.STATIC_DRAW);
 
     this.vaoNum = gl.createVertexArray()!;
     gl.bindVertexArray(this.vaoNum);
-    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bindBuffer(gl.ARRAY_BUFFER, this.bufer());
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1]), gl.STATIC_DRAW);
     atributo(this.num, "q", 2, 2, 0);
     gl.bindVertexArray(null);
@@ -208,8 +211,17 @@ export class Sala {
       for (let n = 1; n <= 30; n++) g.fillText(String(n), (n - 1) * 64 + 32, 34);
     }
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
+    // Uploaded: its pixels need not wait for the collector.
+    c.width = 0;
+    c.height = 0;
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+  }
+
+  private bufer(): WebGLBuffer {
+    const b = this.gl.createBuffer()!;
+    this.buferes.push(b);
+    return b;
   }
 
   /** Sizes the canvas to its displayed size at the device pixel ratio. */
@@ -316,7 +328,26 @@ export class Sala {
     gl.bindVertexArray(null);
   }
 
+  /**
+   * Gives back what the room holds. A lost context keeps its drawing buffers until the canvas is
+   * collected, which may be long after the page is left: the objects go first and the buffers
+   * shrink to a pixel, so the memory returns now.
+   */
   liberar() {
-    this.gl.getExtension("WEBGL_lose_context")?.loseContext();
+    const gl = this.gl;
+    if (!gl.isContextLost()) {
+      gl.bindVertexArray(null);
+      gl.bindBuffer(gl.ARRAY_BUFFER, null);
+      gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, null);
+      gl.bindTexture(gl.TEXTURE_2D, null);
+      for (const b of this.buferes) gl.deleteBuffer(b);
+      for (const v of [this.vaoSala, this.vaoBola, this.vaoNum]) gl.deleteVertexArray(v);
+      for (const p of [this.sala, this.bola, this.num]) gl.deleteProgram(p);
+      gl.deleteTexture(this.tira);
+      this.buferes = [];
+      this.lienzo.width = 1;
+      this.lienzo.height = 1;
+      gl.getExtension("WEBGL_lose_context")?.loseContext();
+    }
   }
 }

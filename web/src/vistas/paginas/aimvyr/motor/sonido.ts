@@ -47,6 +47,8 @@ export class Sonido {
 
   /** The on-target tone of tracking, on or off. */
   enDiana(si: boolean) {
+    // Silence needs no device: a room closed before any sound made opens none on its way out.
+    if (!si && !this.tono) return;
     const c = this.contexto();
     if (!c) return;
     try {
@@ -77,11 +79,17 @@ export class Sonido {
   parar() {
     this.enDiana(false);
     if (this.dormir) clearTimeout(this.dormir);
-    this.dormir = setTimeout(() => void this.ctx?.suspend().catch(() => {}), 150);
+    this.dormir = this.ctx ? setTimeout(() => void this.ctx?.suspend().catch(() => {}), 150) : null;
   }
 
   cerrar() {
     if (this.dormir) clearTimeout(this.dormir);
+    this.dormir = null;
+    try {
+      this.tono?.osc.stop();
+    } catch {
+      /* never started */
+    }
     void this.ctx?.close().catch(() => {});
     this.ctx = null;
     this.tono = null;
