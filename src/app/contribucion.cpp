@@ -7,6 +7,7 @@
 #include "biblioteca/juegos/catalogo.hpp"
 #include "contribuir/metricas.hpp"
 #include "contribuir/pasada.hpp"
+#include "contribuir/servidor.hpp"
 #include "fps/capacidades.hpp"
 #include "fps/entrada_sesion.hpp"
 #include "fps/red.hpp"
@@ -52,6 +53,10 @@ void Pasadas::contribuir() {
 }
 
 void Pasadas::pasada_contribucion(std::vector<biblioteca::Juego> juegos) { contribuir::lanzar_envio(vecinos(), std::move(juegos), false); }
+
+// The contribution server takes what the sharing choice lets go, and the backend its usage and
+// fault records.
+bool Pasadas::hay_destino() { return contribuir::hay_servidor() || !supabase::direccion_base().empty(); }
 
 void Pasadas::contribuir_en_segundo_plano(std::vector<biblioteca::Juego> juegos) {
     contribuir::lanzar_envio(vecinos(), std::move(juegos), true);

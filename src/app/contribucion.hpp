@@ -62,6 +62,7 @@ public:
     void contribuir_primer_perfil() override;
     void contribuir() override;
     void pasada_contribucion(std::vector<biblioteca::Juego> juegos) override;
+    bool hay_destino() override;
     void contribuir_en_segundo_plano(std::vector<biblioteca::Juego> juegos) override;
     std::optional<std::string> enviar_contribuciones(const std::vector<biblioteca::Juego>& juegos) override;
     std::optional<std::string> enviar_contribuciones() override;

@@ -28,6 +28,16 @@ std::string ajuste_servidor(const char* nombre, const char* de_serie) {
     return de_serie;
 }
 
+}  // namespace
+
+bool hay_servidor() {
+    return !ajuste_servidor("KESTRUN_CONTRIBUCIONES_SITIO", kContribucionesSitio).empty() ||
+           !ajuste_servidor("KESTRUN_CONTRIBUCIONES_REPOSITORIO", kContribucionesRepositorio).empty() ||
+           !ajuste_servidor("KESTRUN_SERVIDOR_CONTRIBUCIONES", kServidorContribuciones).empty();
+}
+
+namespace {
+
 std::vector<std::string> lista_ajuste(const char* nombre, const char* de_serie) {
     std::vector<std::string> r;
     const std::string texto = ajuste_servidor(nombre, de_serie);

@@ -36,6 +36,10 @@ std::optional<Servidor> comprobar_servidor(const Json& documento);
 // Whether an https address names one of the allowed hosts or a subdomain of an allowed domain.
 bool host_permitido(std::string_view url);
 
+// Whether this build or its settings name any descriptor or script address: without one nothing
+// the user agrees to share can be sent, so nothing is asked.
+bool hay_servidor();
+
 // The descriptor: the web site's, the repository's, the remote configuration's address, in that
 // order; the first that answers decides. None answering: the built-in one.
 std::optional<Servidor> leer_servidor(supabase::Estado& envio);

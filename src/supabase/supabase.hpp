@@ -159,6 +159,8 @@ class Contribuciones {
 public:
     virtual ~Contribuciones() = default;
     virtual void pasada_contribucion(std::vector<biblioteca::Juego> juegos) = 0;
+    // Whether anything the sharing choice governs has somewhere to go in this build.
+    virtual bool hay_destino() = 0;
 };
 
 // Whether the user shares aim-trainer results, as the contributions area tells.

@@ -16,7 +16,11 @@ using puente::nulo;
 }  // namespace
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
-    d.sincrono("contribuir_estado", [v](puente::Llamada&) -> Resultado<Json> { return Json(estado_envio(*v->estado)); });
+    d.sincrono("contribuir_estado", [v](puente::Llamada&) -> Resultado<Json> {
+        Json j = estado_envio(*v->estado);
+        j["destino"] = v->contribuciones->hay_destino();
+        return j;
+    });
 
     d.sincrono("contribuir_cambiar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto activado = ll.argumento<bool>("activado");

@@ -96,6 +96,33 @@ TEST_F(ContribuirApp, el_estado_del_salon_y_el_ticket_siguen_el_envio_y_el_inter
     EXPECT_EQ(valor("datos_danados"), R"(["metricas.json"])");
 }
 
+// The welcome asks to share only where something can go: a backend or a contribution server of
+// this build's settings or its variables.
+TEST_F(ContribuirApp, el_estado_dice_si_hay_adonde_mandar_lo_compartido) {
+    struct Caso {
+        const char* variable;
+        const char* valor;
+        bool destino;
+    };
+    for (const Caso c : {Caso{"KESTRUN_BACKEND_URL", "", false}, Caso{"KESTRUN_SERVIDOR_CONTRIBUCIONES", "https://script.example/exec", true},
+                         Caso{"KESTRUN_CONTRIBUCIONES_SITIO", "https://vornelle.example/contribuir.json", true}}) {
+        SCOPED_TRACE(c.variable);
+        maquina.entorno().fijar_variable("KESTRUN_BACKEND_URL", "");
+        maquina.entorno().fijar_variable(c.variable, c.valor);
+        arrancar();
+        auto r = a->despachar("contribuir_estado", Json::object());
+        ASSERT_TRUE(r.exito) << r.error;
+        EXPECT_EQ((*nucleo::json::analizar(r.json))["destino"], c.destino);
+        a.reset();
+        maquina.entorno().fijar_variable(c.variable, "");
+    }
+    maquina.entorno().fijar_variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
+    arrancar();
+    auto r = a->despachar("contribuir_estado", Json::object());
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ((*nucleo::json::analizar(r.json))["destino"], true);
+}
+
 TEST_F(ContribuirApp, con_pantallas_apagado_ninguna_partida_lleva_su_monitor) {
     plataforma::fijar_inventario(std::make_shared<apoyo::InventarioFijo>(
         leer_json(fs::path(apoyo::carpeta_fixtures()) / "hw" / "escritorio_dos_graficas.consulta.json")));

@@ -136,6 +136,8 @@ protected:
         void pasada_contribucion(std::vector<biblioteca::Juego> juegos) override {
             if (pasada) pasada(std::move(juegos));
         }
+        bool destino = true;
+        bool hay_destino() override { return destino; }
     };
     std::shared_ptr<PasadasFalsas> contribuciones = std::make_shared<PasadasFalsas>();
     // The contributions area's answer: sending on and the user's own switch for the results.

@@ -228,6 +228,23 @@ describe("the Options dialog", () => {
 });
 
 describe("the welcome and the tour", () => {
+  it("does not ask to share in a build with nowhere to send it: the step before finishes", async () => {
+    const pagina = await abrir("?bienvenida&sindestino");
+    const tarjeta = pagina.locator(".bienvenida");
+    await tarjeta.getByRole("button", { name: "Continuar" }).click();
+    await tarjeta.getByRole("button", { name: "Empezar" }).click();
+    await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    await tarjeta.getByText("Últimos detalles").waitFor();
+    for (const titulo of ["Medir los FPS mientras juegas", "Sensores avanzados"])
+      await tarjeta.locator(".fila-opcion", { hasText: titulo }).getByRole("switch").click();
+    expect(await tarjeta.getByRole("button", { name: "Siguiente" }).count()).toBe(0);
+    await tarjeta.getByRole("button", { name: "Terminar" }).click();
+    await tarjeta.waitFor({ state: "detached" });
+    expect((await llamadas(pagina, "bienvenida_terminar"))[0].args).toEqual({ conWindows: true, contribuir: false });
+    expect(await pagina.getByText("¿Me ayudas a mejorar Vornelle?").count()).toBe(0);
+  });
+
   it("walks a first start without tasks, then the tour hides an entry", async () => {
     const pagina = await abrir("?bienvenida");
     const tarjeta = pagina.locator(".bienvenida");

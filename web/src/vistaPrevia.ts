@@ -33,6 +33,7 @@
 //   informefalla  a report switch's change cannot be written
 //   discolleno    no save of a page's settings is taken (the sharing switches)
 //   semanavacia   nothing was played in the last seven days
+//   sindestino    the build has no server for what the user may share
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
@@ -1068,7 +1069,12 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   ],
   clasificar_devolver: nulo,
   clasificar_quitar: nulo,
-  contribuir_estado: () => ({ ...structuredClone(MUESTRAS.contribuir_estado), activado: true, ultimo_envio: "2026-12-01 18:04" }),
+  contribuir_estado: () => ({
+    ...structuredClone(MUESTRAS.contribuir_estado),
+    activado: true,
+    ultimo_envio: "2026-12-01 18:04",
+    ...(escenario("sindestino") ? { activado: false, destino: false } : {}),
+  }),
   contribuir_cambiar: nulo,
   sueltos_estado: () => ({ ...structuredClone(MUESTRAS.sueltos_estado), carpetas: ["/home/jugador/Juegos"] }),
   sueltos_quitar_carpeta: nulo,

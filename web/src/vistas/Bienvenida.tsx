@@ -70,6 +70,9 @@ export default function Bienvenida({
   const [elegidas, setElegidas] = useState({ conWindows: true, medirFps: true, avanzados: true, ligero: true });
   const { conWindows, medirFps, avanzados, ligero } = elegidas;
   const elegir = (clave: keyof typeof elegidas) => (activo: boolean) => setElegidas((e) => ({ ...e, [clave]: activo }));
+  // The sharing question is asked only where something the answer lets go can be sent: a build
+  // with no server for it finishes on the step before.
+  const [conDestino, setConDestino] = useState(true);
   const [tareas, setTareas] = useState<Tarea[] | null>(null);
   const [fallo, setFallo] = useState(false);
   const terminando = useRef(false);
@@ -79,6 +82,9 @@ export default function Bienvenida({
   useEffect(() => {
     invocar("savevyr_estado")
       .then((s) => setSavevyr(objeto(s)))
+      .catch(() => {});
+    invocar("contribuir_estado")
+      .then((c) => setConDestino(c.destino !== false))
       .catch(() => {});
     if (esWindows || esLinux) {
       invocar("fps_estado")
@@ -456,7 +462,13 @@ export default function Bienvenida({
       pie = (
         <>
           {atras}
-          {siguiente()}
+          {conDestino ? (
+            siguiente()
+          ) : (
+            <BotonNeon color={color} onClick={() => void terminar(false)}>
+              {traducir("Terminar")}
+            </BotonNeon>
+          )}
         </>
       );
     } else {
@@ -506,7 +518,7 @@ export default function Bienvenida({
         {!previa.cuerpo && !tareas && (
           <div className="puntos-paso">
             {COLORES_PASO.map((c, i) =>
-              i === 3 && !conPasoNube ? null : (
+              (i === 3 && !conPasoNube) || (i === 5 && !conDestino) ? null : (
                 <span
                   key={i}
                   className="punto-paso"
