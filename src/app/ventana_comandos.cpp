@@ -52,9 +52,10 @@ void registrar_comandos_ventana(puente::Despachador& d, Shell& shell, Marcas& m)
         if (!activa) return activa.error();
         return puente::nulo(pantalla_completa(shell, m, ll.ventana(), *activa));
     });
-    // The aim trainer's room draws with WebGL, which needs the view composited on the GPU; the
-    // rest of the application paints on the processor. The shell lets the view lock the pointer
-    // only while the room is shown.
+    // The aim trainer's room draws with WebGL, which needs the view composited on the GPU; until
+    // the room is first shown the application paints on the processor, and afterwards the engine
+    // composites only while a page asks for it. The shell lets the view lock the pointer only
+    // while the room is shown.
     d.sincrono("ventana_sala_3d", [&shell](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto activa = ll.argumento<bool>("activa");
         if (!activa) return activa.error();

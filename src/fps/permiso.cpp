@@ -125,9 +125,12 @@ bool permiso_caducado(const Capa& capa) {
 
 void actualizar_manifiesto(const Capa& capa) {
     auto anunciada = biblioteca_anunciada();
-    if (!anunciada || *anunciada != capa.biblioteca.string() || tiene_permiso(capa)) return;
-    // The grant was for this very library: a manifest an older build wrote is rewritten as this
-    // build writes it.
+    if (!anunciada || tiene_permiso(capa)) return;
+    // A manifest for this very library is rewritten as this build writes it. One that names
+    // another copy's library (another build or install sharing this home) is taken over by the
+    // copy that runs, when the user gave the grant here: it was for our layer, wherever it lives,
+    // and the copy that runs is the one that listens for its frames.
+    if (*anunciada != capa.biblioteca.string() && !leer_ajustes().permiso_pedido) return;
     if (auto ruta = ruta_manifiesto())
         if (auto r = nucleo::escribir_atomico(*ruta, manifiesto_capa(capa)); !r)
             nucleo::diag("fps", "el manifiesto de la capa no se pudo poner al día: {}", r.mensaje());

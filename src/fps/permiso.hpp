@@ -37,11 +37,12 @@ std::string manifiesto_capa(const Capa& capa);
 
 // The layer's manifest is in place, naming this library.
 bool tiene_permiso(const Capa& capa);
-// A manifest of our layer is in place but names another library: the application moved since
-// the grant, and the user is asked again (the manifest makes every Vulkan program load that
-// library, so it is not rewritten on the user's behalf).
+// A manifest of our layer is in place but names another library, and the user never gave the
+// grant in this home: the user is asked (the manifest makes every Vulkan program load that
+// library, so without a grant it is not rewritten on the user's behalf).
 bool permiso_caducado(const Capa& capa);
-// A manifest of our layer naming this library, but written by another build, is rewritten.
+// A manifest of our layer written by another build for this library is rewritten; one naming
+// another copy's library is made to name this one's when the grant was given in this home.
 void actualizar_manifiesto(const Capa& capa);
 // Writes the manifest and remembers the grant in fps_ajustes.json.
 [[nodiscard]] nucleo::Resultado<void> pedir_permiso(const Capa& capa);

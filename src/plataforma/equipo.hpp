@@ -1,5 +1,6 @@
 #pragma once
 // The processor and memory of this machine, as the benchmark pages ask about them.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -84,10 +84,9 @@ TEST_F(ComandosFps, estado_y_activar) {
     EXPECT_FALSE(a->despachar("fps_activar").exito);  // no switch given
 }
 
-// The permission was granted while the application lived in another folder: the layer's manifest
-// names the old place. The state says the grant is stale, not that a new session is pending, so
-// the page offers the permission again; granting it puts it in force at once.
-TEST_F(ComandosFps, tras_mover_el_programa_se_ofrece_el_permiso_otra_vez) {
+// Another copy of the program (moved, or another build) with the same home: the grant given there
+// holds, the manifest names the copy that runs, and nothing asks for the permission again.
+TEST_F(ComandosFps, tras_mover_el_programa_la_capa_de_la_copia_que_corre_queda_anunciada) {
     maquina.procesos().fijar_actual(getpid(), fs::path("/opt/antes") / "test_app");
     a.emplace();
     pedir("fps_permiso");
@@ -95,11 +94,8 @@ TEST_F(ComandosFps, tras_mover_el_programa_se_ofrece_el_permiso_otra_vez) {
     maquina.procesos().fijar_actual(getpid(), fs::path(apoyo::carpeta_binarios()) / "test_app");
     a.emplace();
     Json e = pedir("fps_estado");
-    EXPECT_EQ(e["permiso"], false);
-    EXPECT_EQ(e["falta_reiniciar_sesion"], false);
-    EXPECT_EQ(e["permiso_caducado"], true);
-    e = pedir("fps_permiso");
     EXPECT_EQ(e["permiso"], true);
+    EXPECT_EQ(e["falta_reiniciar_sesion"], false);
     EXPECT_EQ(e["permiso_caducado"], false);
 }
 

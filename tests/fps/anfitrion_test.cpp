@@ -248,28 +248,45 @@ TEST_F(AnfitrionReal, UnaHerramientaDistintaQueNoSePuedeReemplazarNoSeInicia) {
     EXPECT_EQ(apoyo::leer(*fps::ruta_presentmon()), cambiada);
 }
 
-// The application moved: the manifest in place names the layer where it was. The state says so,
-// and the page, seeing no new session pending, offers the permission again.
-TEST_F(AnfitrionReal, TrasMoverElProgramaElEstadoPideElPermisoOtraVez) {
+// Another copy of the program (another build or install) with the same home runs: the manifest
+// in place names the other copy's layer. Where the grant was given, the copy that runs names its
+// own at once and measures, and nothing asks for a permission again.
+TEST_F(AnfitrionReal, OtraCopiaDelProgramaConLaMismaCasaPoneSuPropiaCapa) {
     ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& a) { a.activado = true; }));
     ASSERT_TRUE(fps::pedir_permiso(h.capa));
+    ASSERT_TRUE(fps::descargar_presentmon(h.origen));
+    const fs::path manifiesto = *plataforma::carpeta_capas_vulkan() / fps::kManifiestoCapa;
     fps::Funciones f{h.origen, h.capa, capturas, lecturas};
-    auto e = fps::estado(f);
+    f.capa.biblioteca = "/otra/carpeta/libcapa.so";
+    const auto e = fps::estado(f);
     EXPECT_TRUE(e.permiso);
     EXPECT_FALSE(e.permiso_caducado);
-    f.capa.biblioteca = "/otra/carpeta/libcapa.so";
-    e = fps::estado(f);
-    EXPECT_FALSE(e.permiso);
     EXPECT_FALSE(e.falta_reiniciar_sesion);
-    EXPECT_TRUE(e.permiso_caducado);
-    // Nothing starts on the old grant, and the manifest is not rewritten behind the user's back.
-    h.capa = f.capa;
+    EXPECT_EQ(apoyo::leer(manifiesto), fps::manifiesto_capa(f.capa));
+    // The first copy, started again, takes it back, and its measuring starts on it.
     rehacer();
     capturas->medir({"a"});
+    EXPECT_TRUE(capturas->en_marcha());
+    EXPECT_EQ(apoyo::leer(manifiesto), fps::manifiesto_capa(h.capa));
+    capturas->medir({});
+}
+
+// Without a grant in this home, a manifest naming another library is left as it is: every
+// Vulkan program loads what it names, so it is not rewritten on the user's behalf. The state
+// says so and the page offers the permission; granted, it is in force at once.
+TEST_F(AnfitrionReal, SinPermisoDadoAquiElManifiestoDeOtraCapaNoSeToca) {
+    ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& a) { a.activado = true; }));
+    const fs::path manifiesto = *plataforma::carpeta_capas_vulkan() / fps::kManifiestoCapa;
+    const fps::Capa otra{"/otra/carpeta/libcapa.so"};
+    apoyo::escribir(manifiesto, fps::manifiesto_capa(otra));
+    fps::Funciones f{h.origen, h.capa, capturas, lecturas};
+    auto e = fps::estado(f);
+    EXPECT_FALSE(e.permiso);
+    EXPECT_TRUE(e.permiso_caducado);
+    EXPECT_FALSE(e.falta_reiniciar_sesion);
+    EXPECT_EQ(apoyo::leer(manifiesto), fps::manifiesto_capa(otra));
+    capturas->medir({"a"});
     EXPECT_FALSE(capturas->en_marcha());
-    f.capturas = capturas;
-    EXPECT_TRUE(fps::estado(f).permiso_caducado);
-    // Granted again: in force at once, nothing stale.
     ASSERT_TRUE(fps::pedir_permiso(f.capa));
     e = fps::estado(f);
     EXPECT_TRUE(e.permiso);

@@ -229,6 +229,28 @@ TEST(Inventario, equipos_de_ejemplo_dan_su_consulta) {
     }
 }
 
+// The record counts the machine's cores: a program started under a processor set (taskset, a
+// container's cgroup) still reports every core the PC has.
+TEST(Inventario, los_nucleos_son_los_de_la_maquina_y_no_los_del_conjunto_del_proceso) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::CarpetaTemporal raiz;
+    auto e = eq::escritorio(raiz.ruta());
+    for (const auto& [k, v] : e.variables) maquina.entorno().fijar_variable(k, v);
+    auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
+    plataforma::fijar_monitores(monitores);
+    auto bluetooth = std::make_shared<plataforma::prueba::BluetoothFalso>();
+    plataforma::fijar_bluetooth(bluetooth);
+    for (const char* permitidos : {"0-31", "3-5", "7"}) {
+        apoyo::escribir(raiz / "proc/self/status",
+                        std::string("Name:\tkestrun\nCpus_allowed_list:\t") + permitidos + "\nMems_allowed:\t1\n");
+        Json consulta = plataforma::inventario_linux(raiz.ruta())->consulta_sistema();
+        EXPECT_EQ(consulta["cpu"]["nucleos"], 16) << permitidos;
+        EXPECT_EQ(consulta["cpu"]["hilos"], 32) << permitidos;
+    }
+    plataforma::fijar_monitores(nullptr);
+    plataforma::fijar_bluetooth(nullptr);
+}
+
 // The sound cards present in a tree: those with a USB device behind them, composite or not; the
 // built-in chip and the cards' other nodes are left out.
 TEST(AparatosSonido, tarjetas_usb_de_un_arbol) {

@@ -2021,3 +2021,220 @@ TEST(Ventana, una_velada_entera_en_un_solo_proceso_acaba_sin_fallos) {
             EXPECT_EQ(prueba_replay::salida_de("ffmpeg -v error -i '" + f.string() + "' -f null - 2>&1 | head -c 400"), "") << f;
         }
 }
+
+namespace {
+
+// The main window as the window system has it: its id, its place and size on the screen
+// (xwininfo) and its state (xprop's _NET_WM_STATE).
+struct VentanaX {
+    std::string id;
+    int x = 0, y = 0, ancho = 0, alto = 0;
+    std::string estado;
+    bool operator==(const VentanaX& o) const {
+        return x == o.x && y == o.y && ancho == o.ancho && alto == o.alto && estado == o.estado;
+    }
+};
+
+std::string texto_de(const VentanaX& v) {
+    return fmt::format("{}x{}+{}+{} [{}]", v.ancho, v.alto, v.x, v.y, v.estado);
+}
+
+// The program makes a few windows of its class; the main one is the largest.
+std::optional<VentanaX> ventana_principal_x(const std::string& pantalla) {
+    std::istringstream arbol(prueba_replay::salida_de("DISPLAY=" + pantalla + " timeout 20 xwininfo -root -tree 2>/dev/null"));
+    std::optional<VentanaX> r;
+    for (std::string l; std::getline(arbol, l);) {
+        if (l.find("(\"kestrun\" \"Kestrun\")") == std::string::npos) continue;
+        std::istringstream campos(l);
+        std::vector<std::string> t;
+        for (std::string c; campos >> c;) t.push_back(c);
+        if (t.size() < 3) continue;
+        VentanaX v;
+        v.id = t.front();
+        // "1472x828+0+0  +64+36": the size, then the place on the screen.
+        if (std::sscanf(t[t.size() - 2].c_str(), "%dx%d", &v.ancho, &v.alto) != 2) continue;
+        if (std::sscanf(t.back().c_str(), "%d%d", &v.x, &v.y) != 2) continue;
+        if (!r || v.ancho * v.alto > r->ancho * r->alto) r = v;
+    }
+    if (r) {
+        std::string e = prueba_replay::salida_de("DISPLAY=" + pantalla + " timeout 20 xprop -id " + r->id + " _NET_WM_STATE 2>/dev/null");
+        const auto igual = e.find('=');
+        e = igual == std::string::npos ? "" : e.substr(igual + 1);
+        e.erase(std::remove_if(e.begin(), e.end(), [](char c) { return c == ' ' || c == '\n'; }), e.end());
+        r->estado = e;
+    }
+    return r;
+}
+
+// The share of pixels that differ between two pictures of the same rectangle.
+double diferencia(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.empty() || a.size() != b.size()) return 1.0;
+    std::size_t distintos = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) distintos += a[i] != b[i];
+    return static_cast<double>(distintos) / static_cast<double>(a.size());
+}
+
+// A run of the aim trainer from start to exit, under a window manager and a compositor, with the
+// room composited on the GPU as a player's PC does it: afterwards the window is back as it was
+// (in place, or maximised) and what the screen shows follows the page from one page to the next.
+TEST(Ventana, tras_una_partida_de_aimvyr_la_ventana_vuelve_como_estaba_y_se_repinta) {
+    for (const char* p : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "dbus-run-session"})
+        if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+    // The pages the player goes through after the run, each a new picture.
+    const std::vector<std::string> paginas = {"biblioteca", "estadisticas", "hud", "biblioteca"};
+
+    for (bool maximizada : {false, true}) {
+        SCOPED_TRACE(maximizada ? "maximised" : "in its place");
+        apoyo::CarpetaTemporal tmp;
+        auto entorno = entorno_de_prueba(tmp.ruta());
+        // The room needs the view composited on the GPU (Mesa's software GL here).
+        entorno.erase("WEBKIT_DISABLE_COMPOSITING_MODE");
+        const fs::path datos = tmp.ruta() / "appdata" / "com.vornelle.kestrun";
+        apoyo::escribir(datos / "general.json", R"({"bienvenida":true})");
+
+        apoyo_x11::Xvfb x(std::nullopt, "1600x1000x24");
+        ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+        apoyo_x11::Openbox openbox(x.nombre());
+        std::optional<Proceso> compositor;
+        if (hay_programa("xcompmgr"))
+            compositor.emplace(std::vector<std::string>{"xcompmgr"}, std::map<std::string, std::string>{{"DISPLAY", x.nombre()}});
+        entorno["DISPLAY"] = x.nombre();
+
+        const fs::path vistas = tmp.ruta() / "vistas";
+        fs::create_directories(vistas);
+        const Json sala = {{"maximizada", maximizada},
+                           {"empezada", (tmp.ruta() / "empezada").string()},
+                           {"pausada", (tmp.ruta() / "pausada").string()},
+                           {"devuelta", (tmp.ruta() / "devuelta").string()},
+                           {"vistas", vistas.string()},
+                           {"paginas", paginas}};
+        const fs::path guion = tmp.ruta() / "sala_aimvyr.js";
+        apoyo::escribir(guion, "const sala = " + nucleo::json::escribir(sala) + ";\n" +
+                                   apoyo::leer(fs::path(apoyo::carpeta_raiz()) / "tests" / "ventana" / "sala_aimvyr.js"));
+        entorno["KESTRUN_PRUEBA_GUION"] = guion.string();
+
+        Proceso p({"dbus-run-session", "--", programa.string()}, entorno);
+        ASSERT_TRUE(p.iniciado());
+        Plazo limite(std::chrono::seconds(180));
+        std::vector<Json> vistos;
+        apoyo_x11::Mirar mirar(x.nombre());
+        std::optional<VentanaX> antes, despues;
+        // The page's area right of the sidebar, below the title bar.
+        auto pagina = [&](const VentanaX& v) {
+            return mirar.colores(static_cast<std::int16_t>(v.x + 320), static_cast<std::int16_t>(v.y + 140),
+                                 static_cast<std::uint16_t>(std::max(1, v.ancho - 360)),
+                                 static_cast<std::uint16_t>(std::max(1, v.alto - 200)));
+        };
+        // Kept beside the test logs for a look.
+        auto captura = [&](const std::string& nombre) {
+            if (!hay_programa("import")) return;
+            const fs::path png = fs::path(apoyo::carpeta_binarios()) / "pruebas" /
+                                 fmt::format("ventana_aimvyr_{}_{}.png", maximizada ? "maximizada" : "normal", nombre);
+            std::error_code ec;
+            fs::create_directories(png.parent_path(), ec);
+            (void)prueba_replay::salida_de("DISPLAY=" + x.nombre() + " timeout 20 import -window root '" + png.string() + "' 2>&1");
+        };
+        std::vector<std::uint32_t> anterior;
+        std::vector<std::pair<std::string, double>> cambios;
+        bool hecho = false;
+        while (auto l = p.linea(limite)) {
+            vistos.push_back(*l);
+            const std::string paso = (*l).value("paso", "");
+            if (paso == "guion_fallido" || paso == "tiempo_agotado" || paso == "error") break;
+            if (paso == "guion_hecho") {
+                hecho = true;
+                break;
+            }
+            if (paso != "guion") continue;
+            const std::string nombre = (*l)["nombre"];
+            const Json& r = (*l)["resultado"];
+            if (nombre == "sala") {
+                antes = ventana_principal_x(x.nombre());
+                ASSERT_TRUE(antes) << prueba_replay::salida_de("DISPLAY=" + x.nombre() + " xwininfo -root -tree");
+                EXPECT_EQ(antes->estado.find("MAXIMIZED") != std::string::npos, maximizada) << texto_de(*antes);
+                ASSERT_TRUE(r.is_object()) << r;
+                // Start with the player's own click: the room locks the pointer only for one.
+                ASSERT_TRUE(apoyo_x11::xdotool(x.nombre(), fmt::format("mousemove {} {} click 1", antes->x + r["x"].get<int>(),
+                                                                         antes->y + r["y"].get<int>())));
+                apoyo::escribir(sala["empezada"].get<std::string>(), "1");
+            } else if (nombre == "jugando") {
+                EXPECT_TRUE(apoyo::esperar_hasta([&] {
+                    auto v = ventana_principal_x(x.nombre());
+                    return v && v->estado.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+                })) << "the run did not go full screen";
+                captura("partida");
+                // Escape gives the pointer back and pauses the run.
+                ASSERT_TRUE(apoyo_x11::xdotool(x.nombre(), "key Escape"));
+                apoyo::escribir(sala["pausada"].get<std::string>(), "1");
+            } else if (nombre == "salir") {
+                apoyo::esperar_hasta([&] {
+                    despues = ventana_principal_x(x.nombre());
+                    return despues && *despues == *antes;
+                }, std::chrono::seconds(60));
+                anterior = pagina(*antes);
+                apoyo::escribir(sala["devuelta"].get<std::string>(), "1");
+            } else if (nombre.rfind("ir:", 0) == 0) {
+                // The page changed: the screen shows it, with no resize to wake it.
+                const std::string clave = nombre.substr(3);
+                double d = 0;
+                apoyo::esperar_hasta([&] {
+                    d = diferencia(anterior, pagina(*antes));
+                    return d > 0.02;
+                }, std::chrono::seconds(30));
+                cambios.emplace_back(clave, d);
+                anterior = pagina(*antes);
+                captura(fmt::format("{}_{}", cambios.size(), clave));
+                apoyo::escribir(vistas / std::to_string(cambios.size() - 1), "1");
+            }
+        }
+        ASSERT_TRUE(hecho) << nucleo::json::escribir(Json(vistos));
+        ASSERT_TRUE(antes && despues);
+        EXPECT_EQ(texto_de(*despues), texto_de(*antes));
+        ASSERT_EQ(cambios.size(), paginas.size());
+        for (const auto& [clave, d] : cambios) EXPECT_GT(d, 0.02) << clave << ": the screen kept the old picture";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A window the engine may not composite on the GPU (WEBKIT_DISABLE_COMPOSITING_MODE, as a PC that
+// draws in software): the aim trainer says the room cannot open here and offers no run, where
+// a run would freeze the window and go on unseen.
+TEST(Ventana, sin_composicion_la_sala_de_aimvyr_no_se_ofrece) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(apoyo::carpeta_binarios()) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    ASSERT_EQ(entorno["WEBKIT_DISABLE_COMPOSITING_MODE"], "1");
+    apoyo::escribir(tmp.ruta() / "appdata" / "com.vornelle.kestrun" / "general.json", R"({"bienvenida":true})");
+    const fs::path guion = tmp.ruta() / "sin_composicion.js";
+    apoyo::escribir(guion, R"JS(
+window.__pasos = [{nombre: 'sala', hacer: async (k) => {
+  await k.ir('aim');
+  await k.hasta(() => k.el('.aim-sin-webgl') || k.el('[data-accion="empezar"]'), 60000, 'the room or its notice');
+  const aviso = k.el('.aim-sin-webgl');
+  return {aviso: aviso ? aviso.innerText : null, empezar: !!k.el('[data-accion="empezar"]')};
+}}];
+)JS");
+    entorno["KESTRUN_PRUEBA_GUION"] = guion.string();
+
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+    auto sala = esperar_paso(p, "guion", limite, vistos);
+    ASSERT_TRUE(sala) << nucleo::json::escribir(Json(vistos));
+    const Json& r = (*sala)["resultado"];
+    EXPECT_EQ(r["empezar"], false) << r;
+    // In the language the machine's locale picks: the sentence is there, and it names the room.
+    ASSERT_TRUE(r["aviso"].is_string()) << r;
+    EXPECT_NE(r["aviso"].get<std::string>().find("WebGL2"), std::string::npos) << r;
+}
+
+}  // namespace

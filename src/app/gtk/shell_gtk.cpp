@@ -732,6 +732,13 @@ public:
         return TRUE;
     }
 
+    // The engine leaves compositing off for good when this is set to anything but "0" (even
+    // empty), whatever a view's policy asks.
+    static bool composicion_posible() {
+        const char* e = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+        return !e || std::string_view(e) == "0";
+    }
+
     // Position through the margins of an overlay child aligned to the top left, size as its request.
     static void colocar_vista(VentanaGtk* v) {
         GtkWidget* wv = GTK_WIDGET(v->vista);
@@ -816,11 +823,17 @@ public:
             if (valor_bool({"value", "activa"})) gtk_window_fullscreen(w);
             else gtk_window_unfullscreen(w);
         } else if (op == "set_room_3d") {
+            // A view the engine may not composite on the GPU (a PC drawing in software, or the
+            // engine told so) reads every WebGL frame back through the processor: the room then
+            // freezes the window while its run goes on unseen. It is refused, so the page says so.
+            if (valor_bool({"value"}) && !composicion_posible())
+                return nucleo::fallo("Esta vista no se compone en la GPU: la sala 3D no puede dibujarse aquí");
             v->sala_3d = valor_bool({"value"});
             // Painting on the GPU stays once the room asked for it: each switch of the policy
             // makes the engine's compositor anew and the web process never gives back what the
-            // last one held, so a switch back at every visit to the room grew it for good. Left
-            // on, the room's next visit costs nothing more.
+            // last one held, so a switch back at every visit to the room grew it for good; and a
+            // switch back left the window showing the room's last picture until it was resized.
+            // On demand, the engine stops compositing by itself once no page needs it.
             WebKitSettings* ajustes = v->vista ? webkit_web_view_get_settings(v->vista) : nullptr;
             if (ajustes && v->propia && v->sala_3d &&
                 webkit_settings_get_hardware_acceleration_policy(ajustes) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {

@@ -312,6 +312,7 @@ constinit Instancia<Equipo> instancia_equipo([] { return equipo_linux(); });
 
 std::shared_ptr<Equipo> equipo_linux(fs::path raiz) { return std::make_shared<EquipoLinux>(std::move(raiz)); }
 
+
 std::shared_ptr<Equipo> equipo() { return instancia_equipo.obtener(); }
 
 void fijar_equipo(std::shared_ptr<Equipo> e) { instancia_equipo.fijar(std::move(e)); }

@@ -4,7 +4,7 @@ import { BotonFantasma, BotonNeon } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
 import { AMARILLO, ROJO, VERDE, type Aviso } from "../avisos";
 import { traducir } from "../idioma";
-import { esWindows } from "../plataforma";
+import { esLinux, esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
 import { hoy } from "./mensajesPrincipal";
 
@@ -68,7 +68,11 @@ export function DialogoPermisoFps({ alCerrar, avisar }: { alCerrar: () => void; 
     try {
       await invocar("fps_permiso");
       alCerrar();
-      avisar({ texto: traducir("Permiso dado: los FPS se medirán cuando cierres sesión en Windows (o reinicies)."), color: VERDE });
+      // Here the grant is only our layer put in the user's own Vulkan folder: in force at once.
+      const texto = esLinux
+        ? traducir("Permiso dado: se medirán los FPS de los juegos que abras a partir de ahora.")
+        : traducir("Permiso dado: los FPS se medirán cuando cierres sesión en Windows (o reinicies).");
+      avisar({ texto, color: VERDE });
     } catch (e) {
       avisar({ texto: textoDeError(e), color: ROJO });
     } finally {
@@ -84,15 +88,19 @@ export function DialogoPermisoFps({ alCerrar, avisar }: { alCerrar: () => void; 
         <div className="fila-botones">
           <BotonFantasma onClick={ahoraNo}>{traducir("Ahora no")}</BotonFantasma>
           <BotonNeon color={VERDE} autoFocus disabled={esperando} onClick={() => void dar()}>
-            {esperando ? traducir("Esperando a Windows…") : traducir("Dar permiso")}
+            {esperando && !esLinux ? traducir("Esperando a Windows…") : traducir("Dar permiso")}
           </BotonNeon>
         </div>
       }
     >
       <p>
-        {traducir(
-          'Tienes activado medir los FPS, pero Windows solo deja hacerlo a los administradores o al grupo "Usuarios del registro de rendimiento". Pulsa «Dar permiso»: Windows te lo pedirá una sola vez y empezará a medir cuando cierres sesión o reinicies.',
-        )}
+        {esLinux
+          ? traducir(
+              "Tienes activado medir los FPS, pero la capa de Vulkan de Kestrun no está en tu carpeta de Vulkan. Pulsa «Dar permiso» para ponerla (no hace falta contraseña): se medirán los juegos que abras a partir de entonces.",
+            )
+          : traducir(
+              'Tienes activado medir los FPS, pero Windows solo deja hacerlo a los administradores o al grupo "Usuarios del registro de rendimiento". Pulsa «Dar permiso»: Windows te lo pedirá una sola vez y empezará a medir cuando cierres sesión o reinicies.',
+            )}
       </p>
     </Dialogo>
   );

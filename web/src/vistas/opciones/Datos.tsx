@@ -52,8 +52,11 @@ export function SeccionDatos(p: PropsSeccion) {
               activo={activado}
               color={color}
               alCambiar={(si) => {
+                // The dialog's other sections (what is shared) follow the switch at once; a
+                // refusal puts it back, as the choice was not stored.
                 setActivado(si);
-                void invocar("contribuir_cambiar", { activado: si }).catch(nada);
+                p.setContribucion({ ...c, activado: si });
+                void invocar("contribuir_cambiar", { activado: si }).catch(() => p.setContribucion({ ...c, activado: c.activado }));
               }}
             />
           </FilaOpcion>

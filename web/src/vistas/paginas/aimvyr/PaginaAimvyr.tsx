@@ -1,6 +1,7 @@
 // The Aimvyr page: the room and its settings, the crosshair visibility test and the hall of fame.
 // It keeps its own settings (local storage and the native side), the history of runs and the
-// hall state; the room's GPU compositing is switched on while the page is shown.
+// hall state; the room's GPU compositing is switched on while the page is shown, and without it
+// the room is not offered.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { HallAimvyr, Mirilla } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
@@ -102,10 +103,11 @@ export default function PaginaAimvyr({
     invocar("aimvyr_sensibilidades").then((s) => vivo && setSensPc(s), () => {});
     const leerHall = () => invocar("aimvyr_hall").then((h) => vivo && setHall(h), () => {});
     window.addEventListener("opciones-cerradas", leerHall);
-    // The room needs the view composited on the GPU; the rest of the application does not.
+    // The room needs the view composited on the GPU; the rest of the application does not. A
+    // window that cannot composite refuses: the room would freeze it while a run went on unseen.
     invocar("ventana_sala_3d", { activa: true }).then(
       () => vivo && setSala(true),
-      () => vivo && setSala(true),
+      () => vivo && setSala(false),
     );
     return () => {
       vivo = false;
@@ -143,6 +145,7 @@ export default function PaginaAimvyr({
       {sala !== null && (
         <PestanaEntrenar
           visible={pestana === "entrenar"}
+          sala3d={sala}
           ajustes={ajustes}
           cambiar={cambiar}
           historia={historia}

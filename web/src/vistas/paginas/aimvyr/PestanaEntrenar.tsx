@@ -98,6 +98,7 @@ interface Resultado {
 
 export function PestanaEntrenar({
   visible,
+  sala3d = true,
   ajustes,
   cambiar,
   historia,
@@ -110,6 +111,8 @@ export function PestanaEntrenar({
   alEditarMirilla,
 }: {
   visible: boolean;
+  /** Whether the window composites the room on the GPU; without it nothing can be played. */
+  sala3d?: boolean;
   ajustes: AjustesAim;
   cambiar: Cambiar;
   historia: Run[];
@@ -124,7 +127,7 @@ export function PestanaEntrenar({
   const lienzo = useRef<HTMLCanvasElement>(null);
   const capa = useRef<HTMLCanvasElement>(null);
   const motor = useRef<Entrenador | null>(null);
-  const [sinWebgl, setSinWebgl] = useState(false);
+  const [sinWebgl, setSinWebgl] = useState(!sala3d);
   const [aviso, setAviso] = useState<Aviso | null>(null);
   const [resultado, setResultado] = useState<Resultado | null>(null);
   const [pendientes, setPendientes] = useState<IdModo[]>([]);
@@ -184,6 +187,7 @@ export function PestanaEntrenar({
 
   useEffect(() => {
     if (!lienzo.current) return;
+    if (!sala3d) return;
     try {
       motor.current = new Entrenador(lienzo.current, {
         alCambio: (a) => setAviso(a),

@@ -134,6 +134,15 @@ describe("history", () => {
     expect(respectoMedia(nueva, nueva.partes[0], [nueva])).toBeNull();
   });
 
+  it("has no comparison for a part left unfinished", () => {
+    const runs: Run[] = [
+      { modo: "rejilla", completa: true, fecha: 1, duracion: 60, partes: [parte("rejilla", { puntos: 5000 })] },
+      { modo: "rejilla", completa: true, fecha: 2, duracion: 60, partes: [parte("rejilla", { puntos: 7000 })] },
+    ];
+    const sinTerminar: Run = { modo: "rejilla", completa: false, fecha: 3, duracion: 60, partes: [{ ...parte("rejilla", { puntos: 0 }), completa: false }] };
+    expect(respectoMedia(sinTerminar, sinTerminar.partes[0], [...runs, sinTerminar])).toBeNull();
+  });
+
   it("a run ended from the pause, or without parts, is not saved", () => {
     expect(seGuarda({ completa: false, partes: [{}] })).toBe(false);
     expect(seGuarda({ completa: true, partes: [] })).toBe(false);

@@ -387,8 +387,12 @@ export function evolucion(historia: readonly Run[], categoria: string | null, ho
 
 export const categorias = (historia: readonly Run[]) => [...new Set(entradas(historia).map((e) => e.categoria))];
 
-/** A part against the mean of its category in the other runs: a signed percentage, or null. */
+/**
+ * A part against the mean of its category in the other runs: a signed percentage, or null. A part
+ * left unfinished has no score to compare: its points stopped where the player did.
+ */
 export function respectoMedia(run: Run, p: Parte, historia: readonly Run[]): number | null {
+  if (p.completa !== true) return null;
   const valor = valorParte(p);
   if (valor === null) return null;
   const cat = categoriaParte(run, p);

@@ -1,12 +1,13 @@
 // The HUD tab: what shows over games and where, its lines, look and styles, the batteries, the
 // temperature warning, a live preview, and the layouts saved by name or replaced by later saves.
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { AMARILLO, ROJO, VERDE } from "../../../avisos";
 import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
 import { Interruptor } from "../../../componentes/Controles";
 import type { AvisoTemp, EstadoFps, EstadoHud, Hud, HudElemento, HudPila } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
 import { esLinux, esWindows } from "../../../plataforma";
+import { copiarTexto } from "../../../portapapeles";
 import { invocar, textoDeError } from "../../../puente";
 import { registrarCambiosHud } from "../../cambiosHud";
 import type { Juego } from "../../contexto";
@@ -14,12 +15,14 @@ import { DialogoSugerencias } from "../../BarraTitulo";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
 import { Conector as TarjetaConector } from "../../opciones/TuPc";
 import {
-  LETRAS_PRINCIPALES,
+  letrasPrincipales,
   masLetras,
-  PLANTILLAS,
+  plantillasDelEquipo,
   SECCIONES,
   TIPOS_APARATO,
   colocacion,
+  escalaVista as escalaDeVista,
+  origenVista,
   completarHud,
   editorDeEstado,
   esHw,
@@ -49,6 +52,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
   const [dialogo, setDialogo] = useState<"guardados" | "anteriores" | "importar" | null>(null);
   const [informe, setInforme] = useState<string | null>(null);
   const [fuentes, setFuentes] = useState<string[]>([]);
+  const [escalaVista, setEscalaVista] = useState(1);
 
   const cargar = (e: EstadoHud) => {
     setGuardado(e);
@@ -118,14 +122,13 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
     setProbando(!probando);
   };
 
-  const exportar = () =>
-    invocar("hud_exportar", { hud: editor.hud }).then(
-      async (c) => {
-        await navigator.clipboard?.writeText(c).catch(() => {});
-        alAvisar(traducir("Código copiado: pégalo donde quieras"), VERDE);
-      },
-      (e) => alAvisar(textoDeError(e), ROJO),
+  const exportar = () => {
+    const codigo = invocar("hud_exportar", { hud: editor.hud });
+    return copiarTexto(codigo).then(
+      () => alAvisar(traducir("Código copiado: pégalo donde quieras"), VERDE),
+      () => codigo.then(() => alAvisar(traducir("No se pudo copiar al portapapeles"), ROJO), (e) => alAvisar(textoDeError(e), ROJO)),
     );
+  };
   const importar = (codigo: string) =>
     invocar("hud_importar", { codigo }).then(
       (h) => {
@@ -143,7 +146,7 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
     invocar("bateria_registro").then(
       async (t) => {
         if (t.trim() === "") return alAvisar(traducir("Todavía no hay nada apuntado: espera unos segundos y vuelve a pulsar"), AMARILLO);
-        await navigator.clipboard?.writeText(t).catch(() => {});
+        await copiarTexto(t).catch(() => alAvisar(traducir("No se pudo copiar al portapapeles"), ROJO));
         setInforme(textoInformeBaterias(traducir("Registro de las baterías del HUD:"), t));
       },
       (e) => alAvisar(textoDeError(e), ROJO),
@@ -229,9 +232,13 @@ export function PestanaHud({ visible, biblioteca, fondo, alAvisar }: { visible: 
         <div className="hud-derecha">
           <h3 className="hud-panel-titulo">{traducir("Vista previa (datos de ahora)")}</h3>
           <div className="hud-fondo-vista" style={fondoVista(fondo)} data-prueba="vista-hud">
-            <VistaHud hud={hud} lectura={lectura} />
+            <VistaHud hud={hud} lectura={lectura} alEscalar={setEscalaVista} />
           </div>
-          <p className="texto-tenue">{traducir("A tamaño real; la pantalla de verdad es más grande, así que la esquina queda más lejos.")}</p>
+          <p className="texto-tenue">
+            {escalaVista < 1
+              ? traducir("Reducido para que quepa aquí: en la pantalla se verá a su tamaño.")
+              : traducir("A tamaño real; la pantalla de verdad es más grande, así que la esquina queda más lejos.")}
+          </p>
           <div className="hud-botones">
             <BotonFantasma data-accion="probar-hud" aria-pressed={probando} onClick={probar}>
               {probando ? traducir("Quitar de la pantalla") : traducir("Probar en pantalla")}
@@ -627,6 +634,8 @@ function Chips<T extends string | number | boolean>({ opciones, valor, alElegir,
 
 function PanelAspecto({ hud, fuentes, alCambiar }: { hud: Hud; fuentes: string[]; alCambiar: (c: Partial<Hud>) => void }) {
   const letras = masLetras(fuentes);
+  const principales = letrasPrincipales(fuentes);
+  const plantillas = plantillasDelEquipo(fuentes);
   return (
     <>
       <Panel titulo={traducir("Aspecto")} prueba="aspecto">
@@ -654,7 +663,7 @@ function PanelAspecto({ hud, fuentes, alCambiar }: { hud: Hud; fuentes: string[]
           <Deslizador nombre="tam" valor={hud.tam} min={8} max={48} sufijo="px" alCambiar={(tam) => alCambiar({ tam })} />
         </Fila>
         <Fila titulo={traducir("Letra")}>
-          <Chips campo="fuente" opciones={LETRAS_PRINCIPALES.map((f) => [f, f] as const)} valor={hud.fuente} alElegir={(fuente) => alCambiar({ fuente })} />
+          <Chips campo="fuente" opciones={principales.map((f) => [f, f] as const)} valor={hud.fuente} alElegir={(fuente) => alCambiar({ fuente })} />
         </Fila>
         <Fila titulo={traducir("Negrita")}>
           <Interruptor activo={hud.negrita} color={ACENTO} alCambiar={(negrita) => alCambiar({ negrita })} />
@@ -683,7 +692,7 @@ function PanelAspecto({ hud, fuentes, alCambiar }: { hud: Hud; fuentes: string[]
       <Panel titulo={traducir("Estilos")} prueba="estilos">
         <Fila titulo={traducir("Plantillas")}>
           <div className="fila-chips" data-campo="plantillas">
-            {PLANTILLAS.map((p) => {
+            {plantillas.map((p) => {
               const on = plantillaElegida(p, hud);
               return (
                 <button key={p.nombre} type="button" className={`chip${on ? " chip-activo" : ""}`} style={{ ["--acento" as string]: ACENTO }} aria-pressed={on} onClick={() => alCambiar(p.valores)}>
@@ -721,13 +730,28 @@ function hexAlfa(color: string, alfa: number): string {
 }
 
 /** The HUD's box drawn by the page, from the edited layout and the last reading. */
-export function VistaHud({ hud, lectura }: { hud: Hud; lectura: LecturaHud | null }) {
+export function VistaHud({ hud, lectura, alEscalar }: { hud: Hud; lectura: LecturaHud | null; alEscalar?: (escala: number) => void }) {
   const filas = filasVistaPrevia(hud, lectura, new Date(), traducir);
   const margen = Math.round(hud.tam * 0.55);
   const conEtiqueta = filas.some((f) => f.etiqueta);
+  const ref = useRef<HTMLDivElement>(null);
+  const [escala, setEscala] = useState(1);
+  // Measured after each change: a big layout is shrunk into the preview instead of cut at its edges.
+  useLayoutEffect(() => {
+    const c = ref.current;
+    const area = c?.parentElement;
+    if (!c || !area) return;
+    const e = escalaDeVista(hud, { ancho: c.offsetWidth, alto: c.offsetHeight }, { ancho: area.clientWidth, alto: area.clientHeight });
+    if (e !== escala) {
+      setEscala(e);
+      alEscalar?.(e);
+    }
+  });
+  const sitio = colocacion(hud);
   const caja: CSSProperties = {
     position: "absolute",
-    ...colocacion(hud),
+    ...sitio,
+    ...(escala < 1 ? { transform: `${sitio.transform ?? ""} scale(${escala})`.trim(), transformOrigin: origenVista(hud) } : {}),
     padding: margen,
     borderRadius: hud.radio >= 0 ? hud.radio : Math.max(3, hud.tam * 0.45),
     background: hud.fondo > 0 ? hexAlfa(hud.color_fondo, hud.fondo / 100) : "none",
@@ -743,7 +767,7 @@ export function VistaHud({ hud, lectura }: { hud: Hud; lectura: LecturaHud | nul
       : { display: "grid", gridTemplateColumns: conEtiqueta ? "auto auto" : "auto", columnGap: margen, rowGap: hud.tam * 0.15 }),
   };
   return (
-    <div style={caja} className="hud-caja" data-prueba="caja-hud">
+    <div ref={ref} style={caja} className="hud-caja" data-prueba="caja-hud" data-escala={escala}>
       {filas.map((f, i) =>
         hud.horizontal ? (
           <span key={i} data-fila={f.id} style={{ display: "flex", gap: margen }}>

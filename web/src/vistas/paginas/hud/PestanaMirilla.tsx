@@ -9,6 +9,7 @@ import { Interruptor } from "../../../componentes/Controles";
 import { Dialogo } from "../../../componentes/Dialogo";
 import type { EstadoMirilla, Mirilla } from "../../../formas.gen";
 import { traducir } from "../../../idioma";
+import { copiarTexto } from "../../../portapapeles";
 import { invocar, textoDeError } from "../../../puente";
 import { registrarCambiosHud } from "../../cambiosHud";
 import type { Juego } from "../../contexto";
@@ -157,17 +158,16 @@ export function PestanaMirilla({
       },
       (e) => alAvisar(textoDeError(e), ROJO),
     );
-  const exportar = () =>
-    invocar("mirilla_exportar", { mirilla: editada }).then(
-      async (c) => {
-        await navigator.clipboard?.writeText(c).catch(() => {});
-        alAvisar(traducir("Código copiado: pégalo donde quieras"), VERDE);
-      },
-      (e) => alAvisar(textoDeError(e), ROJO),
+  const exportar = () => {
+    const codigo = invocar("mirilla_exportar", { mirilla: editada });
+    return copiarTexto(codigo).then(
+      () => alAvisar(traducir("Código copiado: pégalo donde quieras"), VERDE),
+      () => codigo.then(() => alAvisar(traducir("No se pudo copiar al portapapeles"), ROJO), (e) => alAvisar(textoDeError(e), ROJO)),
     );
+  };
   const paraJuego = async (juego: "CS2" | "VALORANT") => {
     const { codigo, avisos } = juego === "CS2" ? codigoCs2(editada) : codigoValorant(editada);
-    await navigator.clipboard?.writeText(codigo).catch(() => {});
+    if (!(await copiarTexto(codigo).then(() => true, () => false))) return alAvisar(traducir("No se pudo copiar al portapapeles"), ROJO);
     const texto = traducir("Código de {juego} copiado: pégalo en el juego", { juego });
     alAvisar(avisos.length ? `${texto} (${avisos.map((a) => traducir(AVISOS[a])).join(", ")})` : texto, avisos.length ? AMARILLO : VERDE);
   };

@@ -11,6 +11,10 @@ import {
   hudPorDefecto,
   juegosElegidos,
   masLetras,
+  escalaVista,
+  origenVista,
+  letrasPrincipales,
+  plantillasDelEquipo,
   plantillaElegida,
   seccionesPorDefecto,
   textoInformeBaterias,
@@ -146,10 +150,56 @@ describe("the preview's rows", () => {
 });
 
 describe("fonts", () => {
-  it("offer the usual faces, then each family of this machine once", () => {
-    const l = masLetras(["Noto Sans", "Arial", "Verdana", "DejaVu Sans", "Noto Sans"]);
-    expect(l.slice(0, 12)).toContain("Verdana");
-    expect(l.slice(12)).toEqual(["Noto Sans", "DejaVu Sans"]);
+  // A Debian desktop's families, as the font system lists them: none of the Windows faces.
+  const DEBIAN = ["C059", "DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif", "Liberation Sans", "Nimbus Mono PS", "Nimbus Sans", "Nimbus Sans Narrow", "Noto Sans", "Noto Sans Mono"];
+  const WINDOWS = ["Arial", "Bahnschrift", "Consolas", "Courier New", "Franklin Gothic Medium", "Segoe UI", "Segoe UI Semibold", "Verdana"];
+  const todas = (l: readonly string[]) => [...letrasPrincipales(l), ...masLetras(l), ...plantillasDelEquipo(l).map((p) => String(p.valores.fuente))];
+
+  it("on a PC without the Windows faces, offer its own look-alikes and nothing it lacks", () => {
+    expect(letrasPrincipales(DEBIAN)).toEqual(["Noto Sans", "Nimbus Sans Narrow", "DejaVu Sans Mono", "Liberation Sans"]);
+    for (const f of todas(DEBIAN)) expect(DEBIAN, f).toContain(f);
+    const fuentes = Object.fromEntries(plantillasDelEquipo(DEBIAN).map((p) => [p.nombre, p.valores.fuente]));
+    expect(fuentes).toMatchObject({ Clásico: "Noto Sans", Neón: "DejaVu Sans Mono", Esports: "Nimbus Sans Narrow", Retro: "DejaVu Sans Mono" });
+    // Each family once, the buttons' faces not again in the list.
+    const mas = masLetras(DEBIAN);
+    expect(new Set(mas).size).toBe(mas.length);
+    expect(mas.filter((f) => letrasPrincipales(DEBIAN).includes(f))).toEqual([]);
+    expect([...mas].sort()).toEqual(DEBIAN.filter((f) => !letrasPrincipales(DEBIAN).includes(f)));
+  });
+
+  it("keep the usual names where the PC has them, then each other family of it once", () => {
+    const pc = [...WINDOWS, "Noto Sans", "Noto Sans"];
+    expect(letrasPrincipales(pc)).toEqual(["Segoe UI", "Bahnschrift", "Consolas", "Arial"]);
+    // A usual name the PC lacks (Tahoma) stands as its look-alike, in its place.
+    expect(masLetras(pc)).toEqual(["Segoe UI Semibold", "Verdana", "Noto Sans", "Franklin Gothic Medium", "Courier New"]);
+    expect(plantillasDelEquipo(pc).find((p) => p.nombre === "Clásico")).toBe(PLANTILLAS[0]);
+  });
+
+  it("with no list of the PC's fonts, offer the names as they are", () => {
+    expect(letrasPrincipales([])).toEqual(["Segoe UI", "Bahnschrift", "Consolas", "Arial"]);
+    expect(plantillasDelEquipo([])).toEqual(PLANTILLAS);
+    expect(masLetras([])).toContain("Lucida Console");
+  });
+});
+
+describe("the preview's scale", () => {
+  const hud = (posicion: string, margen_x = 12, margen_y = 12) => ({ ...hudPorDefecto(), posicion, margen_x, margen_y }) as Hud;
+  const AREA = { ancho: 380, alto: 230 };
+  it.each([
+    // At size 24 the layout with the recorder's line is wider than the preview: shrunk, not cut.
+    { caso: "wider than the area, at the left", hud: hud("arriba_izq"), caja: { ancho: 552, alto: 200 }, escala: 0.666 },
+    { caso: "wider than the area, at the right", hud: hud("arriba_der"), caja: { ancho: 552, alto: 200 }, escala: 0.666 },
+    { caso: "centred has no side margin to keep", hud: hud("abajo_centro"), caja: { ancho: 760, alto: 100 }, escala: 0.5 },
+    { caso: "taller than the area", hud: hud("abajo_izq", 12, 30), caja: { ancho: 200, alto: 400 }, escala: 0.5 },
+    { caso: "fits as it is", hud: hud("arriba_izq"), caja: { ancho: 200, alto: 150 }, escala: 1 },
+    { caso: "not laid out yet", hud: hud("arriba_izq"), caja: { ancho: 0, alto: 0 }, escala: 1 },
+    { caso: "a margin wider than the area", hud: hud("arriba_izq", 400), caja: { ancho: 200, alto: 100 }, escala: 0.1 },
+  ])("$caso", ({ hud, caja, escala }) => expect(escalaVista(hud, caja, AREA)).toBe(escala));
+
+  it("keeps the corner the layout is anchored to", () => {
+    expect(origenVista(hud("arriba_der"))).toBe("right top");
+    expect(origenVista(hud("abajo_centro"))).toBe("center bottom");
+    expect(origenVista(hud("abajo_izq"))).toBe("left bottom");
   });
 });
 

@@ -291,11 +291,68 @@ export const MAS_LETRAS = [
   "Courier New",
 ];
 
-/** The further faces: the usual ones first, then every other family this machine has. */
-export function masLetras(instaladas: readonly string[]): string[] {
-  const vistas = new Set([...LETRAS_PRINCIPALES, ...MAS_LETRAS]);
-  return [...MAS_LETRAS, ...instaladas.filter((f) => !vistas.has(f) && (vistas.add(f), true))];
+/**
+ * Faces of the same look a PC without the Windows fonts usually has (Debian's own packages first):
+ * a name the machine lacks is offered as the first of these it has.
+ */
+const PARECIDAS: Record<string, readonly string[]> = {
+  "Segoe UI": ["Noto Sans", "Cantarell", "DejaVu Sans", "Liberation Sans", "Nimbus Sans"],
+  "Segoe UI Semibold": ["Noto Sans SemiBold", "Noto Sans Medium", "Cantarell", "DejaVu Sans"],
+  "Segoe UI Black": ["Noto Sans Black", "Noto Sans ExtraBold", "DejaVu Sans"],
+  Bahnschrift: ["DejaVu Sans Condensed", "Noto Sans Condensed", "Liberation Sans Narrow", "Nimbus Sans Narrow"],
+  Consolas: ["DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono", "Nimbus Mono PS"],
+  Arial: ["Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"],
+  Verdana: ["DejaVu Sans", "Noto Sans"],
+  Tahoma: ["DejaVu Sans", "Noto Sans"],
+  "Trebuchet MS": ["Ubuntu", "Noto Sans", "DejaVu Sans"],
+  Calibri: ["Carlito", "Noto Sans"],
+  Cambria: ["Caladea", "DejaVu Serif", "Noto Serif"],
+  Georgia: ["Gelasio", "DejaVu Serif", "Noto Serif", "Nimbus Roman"],
+  Impact: ["Anton", "Oswald"],
+  "Franklin Gothic Medium": ["Nimbus Sans Narrow", "Liberation Sans Narrow", "DejaVu Sans Condensed", "Noto Sans"],
+  "Lucida Console": ["DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Nimbus Mono PS"],
+  "Courier New": ["Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"],
+};
+
+/**
+ * The face a named one is on this machine: itself when installed, else the first look-alike it has;
+ * nothing when it has neither. With no list of the machine's fonts the name stands as it is.
+ */
+export function letraDelEquipo(nombre: string, instaladas: readonly string[]): string | null {
+  if (!instaladas.length) return nombre;
+  const hay = new Map(instaladas.map((f) => [f.toLowerCase(), f]));
+  for (const f of [nombre, ...(PARECIDAS[nombre] ?? [])]) {
+    const propia = hay.get(f.toLowerCase());
+    if (propia) return propia;
+  }
+  return null;
 }
+
+function letrasDe(nombres: readonly string[], instaladas: readonly string[], vistas: Set<string>): string[] {
+  const r: string[] = [];
+  for (const n of nombres) {
+    const f = letraDelEquipo(n, instaladas);
+    if (f && !vistas.has(f)) r.push((vistas.add(f), f));
+  }
+  return r;
+}
+
+/** The faces of the font buttons, as this machine has them. */
+export const letrasPrincipales = (instaladas: readonly string[]): string[] => letrasDe(LETRAS_PRINCIPALES, instaladas, new Set());
+
+/** The further faces: the usual ones as this machine has them, then every other family it has. */
+export function masLetras(instaladas: readonly string[]): string[] {
+  const vistas = new Set(letrasPrincipales(instaladas));
+  return [...letrasDe(MAS_LETRAS, instaladas, vistas), ...instaladas.filter((f) => !vistas.has(f) && (vistas.add(f), true))];
+}
+
+/** The presets with their face as this machine has it (the name kept when it has no like face). */
+export const plantillasDelEquipo = (instaladas: readonly string[]): Plantilla[] =>
+  PLANTILLAS.map((p) => {
+    const fuente = p.valores.fuente;
+    const propia = fuente ? letraDelEquipo(fuente, instaladas) : null;
+    return propia && propia !== fuente ? { ...p, valores: { ...p.valores, fuente: propia } } : p;
+  });
 
 export const MUESTRAS = ["#2ee6a0", "#1de9d0", "#3d9bff", "#b06bff", "#ff5fb8", "#ff3b3b", "#ff9000", "#ffd23f", "#ffffff", "#00ff00"];
 
@@ -464,6 +521,26 @@ export function colocacion(hud: Hud): Record<string, string | number> {
   if (v === "arriba") s.top = hud.margen_y;
   else s.bottom = hud.margen_y;
   return s;
+}
+
+/**
+ * How much the preview shrinks a layout so all of it fits its area (1 when it fits): the box keeps
+ * its corner and margins, and a layout wider or taller than the area is scaled, not cut. Nothing
+ * measured yet (no layout) is left as it is.
+ */
+export function escalaVista(hud: Hud, caja: { ancho: number; alto: number }, area: { ancho: number; alto: number }): number {
+  if (caja.ancho <= 0 || caja.alto <= 0 || area.ancho <= 0 || area.alto <= 0) return 1;
+  const centro = !/_(izq|der)$/.test(hud.posicion);
+  const libreX = area.ancho - (centro ? 0 : hud.margen_x);
+  const libreY = area.alto - hud.margen_y;
+  const f = Math.min(1, libreX / caja.ancho, libreY / caja.alto);
+  return Math.max(0.1, Math.floor(f * 1000) / 1000);
+}
+
+/** The corner a scaled preview keeps still: the one its layout is anchored to. */
+export function origenVista(hud: Hud): string {
+  const [v, h] = (/^(arriba|abajo)_(izq|der|centro)$/.test(hud.posicion) ? hud.posicion : "arriba_izq").split("_");
+  return `${h === "izq" ? "left" : h === "der" ? "right" : "center"} ${v === "arriba" ? "top" : "bottom"}`;
 }
 
 export const TEXTOS_HUD = [
