@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The program against the bare web engine, side by side in one run: a minimal WebKitGTK program
 # (one window, one view, a tiny page; perf/minimo/minimo_webkit.cpp) and the window-test build of
-# the program, alternated pair by pair so a loaded machine weighs on both alike. Figures are
-# medians over the pairs, and the verdicts are ratios:
+# the program, alternated pair by pair so a loaded machine weighs on both alike; in each pair the
+# program also runs once in POTATO MODE (--potato), measured at rest. Figures are medians over the
+# pairs, and the verdicts are ratios:
 #   the library's first cards drawn (what a user waits for) ≤ 1.4× the minimal program's first paint
-#   window visible and idle, over 30 s: processor ≤ 2× the minimal program's
-#   at rest (window hidden): processor time and wake-ups ≤ 2× the minimal program's
+#   window visible and idle, over 30 s: processor time and wake-ups ≤ 1.25× the minimal program's
+#   at rest (window hidden): processor time and wake-ups ≤ 1.25× the minimal program's
 #   first paint (the brand alone) ≤ 1.2× the minimal program's
-#   anonymous memory ≤ the minimal program's + 40 MiB (PSS beside it: it moves with every other
+#   anonymous memory ≤ the minimal program's + 35 MiB (PSS beside it: it moves with every other
 #   web-engine process on the machine)
+#   POTATO MODE at rest below the full window at rest, in processor time and wake-ups
 # Processor and wake-ups are summed over the whole process tree (web and network processes too);
-# wake-ups are voluntary plus involuntary context switches of every thread.
+# wake-ups are voluntary plus involuntary context switches of every thread. Every thread of the
+# program's own processes (the main one and the potato interface) that woke more than once a
+# second in a window is named with its rate.
 #   perf/frente_al_minimo.sh [program] [minimal program] [pairs] [games in the program's library]
 # With games, each of the program's runs is a player's usual start: a start before it on the same
 # data folder lists the library and saves it, as the day before did, and the second start is the
@@ -69,16 +73,36 @@ contadores() {
   done
 }
 
-# "percent-of-a-core wakeups-per-second" over $2 seconds. A thread's switches count from
-# the first sample it appears in (threads come and go in the engine's pools), so a thread that
-# ends inside the window is missed: wake-ups are a floor, alike for both programs.
+# The threads of the program's own processes under $1 (not the engine's): one "tid name switches"
+# a line, switches voluntary plus involuntary.
+hilos_propios() {
+  local pid tarea
+  for pid in $(arbol "$1"); do
+    [ "$pid" = "$1" ] || tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- '--potato-ui' || continue
+    for tarea in /proc/"$pid"/task/*; do
+      awk -v t="${tarea##*/}" '/^Name:/ { n = $2 } /^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 }
+        END { print t, n, s + 0 }' "$tarea/status" 2>/dev/null || true
+    done
+  done
+}
+
+# "percent-of-a-core wakeups-per-second" over $2 seconds; the program's own threads that woke more
+# than once a second go to file $3 as "name=rate" words. A thread's switches count from the first
+# sample it appears in (threads come and go in the engine's pools), so a thread that ends inside
+# the window is missed: wake-ups are a floor, alike for both programs.
 medir_actividad() {
-  local antes despues a b
+  local antes despues a b hilos_antes hilos_despues
   antes=$(contadores "$1")
+  hilos_antes=$(hilos_propios "$1")
   a=$(date +%s%N)
   sleep "$2"
   despues=$(contadores "$1")
+  hilos_despues=$(hilos_propios "$1")
   b=$(date +%s%N)
+  awk -v ns=$((b - a)) '
+    FNR == NR { v[$1] = $3; next }
+    ($1 in v) { r = ($3 - v[$1]) / (ns / 1e9); if (r > 1) printf "%s=%.1f ", $2, r }' \
+    <(echo "$hilos_antes") <(echo "$hilos_despues") >"$3"
   awk -v ns=$((b - a)) -v hz="$hz" '
     FNR == NR { v[$1, $2] = $3; next }
     { d = $3 - (($1, $2) in v ? v[$1, $2] : 0); if (d < 0) d = 0; if ($1 == "P") dt += d; else dc += d }
@@ -125,7 +149,8 @@ biblioteca_de_prueba() {  # home, games: a Steam folder where the Linux stand-in
 }
 
 resultados="$(mktemp)"
-trap 'rm -f "$resultados"' EXIT
+hilos="$(mktemp)"
+trap 'rm -f "$resultados" "$hilos"' EXIT
 
 # The start before the measured one, in the same folders: until it has saved its library.
 arranque_previo() {
@@ -177,16 +202,20 @@ una_vuelta() {
       echo "programa never wrote its library" >&2
     fi
     sleep "$asiento"
-    visible=$(medir_actividad "$pid" "$ventana")
+    visible=$(medir_actividad "$pid" "$ventana" "$tmp/hilos_visible")
     mem=$(memoria "$pid")
     # SIGUSR2 hides the window (the program closes it to the tray); the engine's threads take
     # SIGUSR1 for themselves.
     kill -USR2 "$pid" 2>/dev/null || true
     if esperar "$salida" en_reposo "$pid"; then
       sleep "$reposo"
-      quieto=$(medir_actividad "$pid" "$ventana_reposo")
+      quieto=$(medir_actividad "$pid" "$ventana_reposo" "$tmp/hilos_reposo")
     else
       quieto="- -"
+    fi
+    if [ "$1" = programa ]; then
+      echo "programa visible: $(cat "$tmp/hilos_visible")" >>"$hilos"
+      echo "programa reposo:  $(cat "$tmp/hilos_reposo" 2>/dev/null)" >>"$hilos"
     fi
     pintura=$(grep -o '"pintura_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
     [ -n "$pintura" ] || pintura=$(grep -o '"cuadro_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
@@ -206,6 +235,37 @@ una_vuelta() {
   rm -rf "$tmp"
 }
 
+# POTATO MODE from the start: no web window, the potato interface process instead; measured at
+# rest once it has settled. Its row carries memory and the rest figures only.
+vuelta_potato() {
+  local tmp pid mem quieto
+  tmp="$(mktemp -d)"
+  mkdir -p "$tmp/home" "$tmp/run" "$tmp/appdata/com.vornelle.kestrun"
+  chmod 700 "$tmp/run"
+  [ "$juegos" -gt 0 ] && biblioteca_de_prueba "$tmp/home" "$juegos"
+  echo '{"bienvenida": true}' >"$tmp/appdata/com.vornelle.kestrun/general.json"
+  APPDATA="$tmp/appdata" LOCALAPPDATA="$tmp/local" HOME="$tmp/home" USERPROFILE="$tmp/home" \
+    XDG_CONFIG_HOME="$tmp/appdata" XDG_DATA_HOME="$tmp/local" XDG_CACHE_HOME="$tmp/cache" \
+    XDG_RUNTIME_DIR="$tmp/run" NO_AT_BRIDGE=1 KESTRUN_DESCARGAS_URL="http://127.0.0.1:1/" \
+    WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
+    "$programa" --potato >"$tmp/salida.txt" 2>/dev/null &
+  pid=$!
+  # Measured at the age the full window is measured at rest: a pass that every start makes (the
+  # settings' first one, 20 s in) falls outside both windows alike.
+  sleep $((asiento + ventana + reposo))
+  if kill -0 "$pid" 2>/dev/null; then
+    mem=$(memoria "$pid")
+    quieto=$(medir_actividad "$pid" "$ventana_reposo" "$tmp/hilos_reposo")
+    echo "potato - - - - $mem $quieto" | tee -a "$resultados"
+    echo "potato reposo:    $(cat "$tmp/hilos_reposo")" >>"$hilos"
+  else
+    echo "potato ended early" >&2
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+
 echo "programa: $programa"
 echo "minimo:   $minimo"
 echo "carga:    $(uptime)"
@@ -214,7 +274,12 @@ for i in $(seq 1 "$pares"); do
   # Alternate who goes first, so a load that grows or shrinks during the run favours neither.
   if [ $((i % 2)) -eq 1 ]; then una_vuelta minimo; una_vuelta programa
   else una_vuelta programa; una_vuelta minimo; fi
+  vuelta_potato
 done
+
+echo
+echo "threads of ours above one wake-up a second (name=wake-ups/s), per run:"
+cat "$hilos"
 
 awk '
   function mediana(arr, n,   i, j, t) {
@@ -222,6 +287,7 @@ awk '
     return n % 2 ? arr[(n + 1) / 2] : (arr[n / 2] + arr[n / 2 + 1]) / 2
   }
   # A run that never reached rest, or drew no cards, is left out of every median.
+  $1 == "potato" && $8 != "-" { np++; for (k = 6; k <= 9; k++) pv[k, np] = $k; next }
   $8 != "-" && $3 != "-" {
     q = $1; n[q]++
     for (k = 2; k <= 9; k++) v[q, k, n[q]] = $k
@@ -237,11 +303,25 @@ awk '
       p[k] = mediana(a, n["programa"]); m[k] = mediana(b, n["minimo"])
       printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], p[k], m[k], (m[k] > 0 ? p[k] / m[k] : 0)
     }
+    if (np) {
+      printf "\n%-20s %10s %10s %8s\n", "median at rest", "potato", "programa", "ratio"
+      for (k = 6; k <= 9; k++) {
+        delete a
+        for (i = 1; i <= np; i++) a[i] = pv[k, i]
+        pq[k] = mediana(a, np)
+        printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], pq[k], p[k], (p[k] > 0 ? pq[k] / p[k] : 0)
+      }
+    }
     printf "\ngoals:\n"
     printf "  first cards <= 1.4x:            %s\n", (p[3] <= 1.4 * m[3]) ? "yes" : "NO"
     printf "  first paint <= 1.2x:            %s\n", (p[2] <= 1.2 * m[2]) ? "yes" : "NO"
-    printf "  visible idle cpu <= 2x:         %s\n", (p[4] <= 2 * m[4]) ? "yes" : "NO"
-    printf "  anonymous <= minimal + 40 MiB:  %s (%.1f MiB over)\n", (p[6] <= m[6] + 40) ? "yes" : "NO", p[6] - m[6]
-    printf "  rest cpu <= 2x:                 %s\n", (p[8] <= 2 * m[8]) ? "yes" : "NO"
-    printf "  rest wake-ups <= 2x:            %s\n", (p[9] <= 2 * m[9]) ? "yes" : "NO"
+    printf "  visible idle cpu <= 1.25x:      %s\n", (p[4] <= 1.25 * m[4]) ? "yes" : "NO"
+    printf "  visible idle wake-ups <= 1.25x: %s\n", (p[5] <= 1.25 * m[5]) ? "yes" : "NO"
+    printf "  anonymous <= minimal + 35 MiB:  %s (%.1f MiB over)\n", (p[6] <= m[6] + 35) ? "yes" : "NO", p[6] - m[6]
+    printf "  rest cpu <= 1.25x:              %s\n", (p[8] <= 1.25 * m[8]) ? "yes" : "NO"
+    printf "  rest wake-ups <= 1.25x:         %s\n", (p[9] <= 1.25 * m[9]) ? "yes" : "NO"
+    if (np) {
+      printf "  potato rest cpu < full window:  %s\n", (pq[8] < p[8]) ? "yes" : "NO"
+      printf "  potato rest wake-ups < window:  %s\n", (pq[9] < p[9]) ? "yes" : "NO"
+    }
   }' "$resultados"

@@ -406,6 +406,7 @@ void Aplicacion::conectar_areas() {
                                       std::make_shared<replay::adaptadores::GrabadorParaHud>(estado_grabador_), juego_para_hud_});
     mirilla_ = mirilla::conectar(d, c, std::make_shared<adaptadores::JuegoParaMirilla>(*this),
                                  [ajustes = configuracion_] { configuracion::avisar_atajos(*ajustes); });
+    despertar_superposiciones_ = std::make_shared<hud::adaptadores::DespertarSuperposiciones>(hud_->estado, mirilla_->estado);
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
@@ -855,6 +856,12 @@ nucleo::Resultado<void> Aplicacion::ver_socialvyr(const std::string& url, const 
     return *r;
 }
 
+void Aplicacion::despertar_superposiciones() {
+    // Of what the overlays show, only a preview depends on the main window being seen.
+    if (hud_->estado->prueba.bloquear()->has_value() || mirilla_->estado->prueba.bloquear()->has_value())
+        despertar_superposiciones_->despertar_superposiciones();
+}
+
 void Aplicacion::registrar_hilos() {
     auto& a = arrancadores_;
     // The overlays' threads keep their shortcuts registered; the first of them to start also
@@ -1039,6 +1046,7 @@ void Aplicacion::conectar_sesiones() {
     r.chats = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
     r.ventana = std::make_shared<adaptadores::VentanaDeLaAplicacion>(*this);
     r.presencia = despertar_presencia_;
+    r.superposiciones = despertar_superposiciones_;
     r.graficos = perfiles_juego_;
     r.potato = capacidades_potato_;
     r.prueba = prueba_bench_;

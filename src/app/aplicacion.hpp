@@ -161,6 +161,9 @@ struct Area;
 namespace hud {
 struct Area;
 }
+namespace hud::adaptadores {
+class DespertarSuperposiciones;
+}
 namespace hw::adaptadores {
 class LecturaEnVivo;
 }
@@ -290,6 +293,9 @@ public:
     // The HUD area: its running state (flags, preview, own frame rate, temperature warning).
     hud::Area& hud() { return *hud_; }
     mirilla::Area& mirilla() { return *mirilla_; }
+    // The overlays sleep while nothing can be shown; the main window shown or hidden wakes them
+    // while a preview waits for it.
+    void despertar_superposiciones();
     aimvyr::Estado& aimvyr() { return *estado_aimvyr_; }
     aimvyr::PartidasDelEstado& partidas_aimvyr() { return *partidas_aimvyr_; }
     perfiles_sesion::Perfiles* perfiles_juego() { return perfiles_juego_.get(); }
@@ -488,6 +494,7 @@ private:
     std::shared_ptr<adaptadores::GrabadorDeLaAplicacion> grabador_;
     std::shared_ptr<discord::Presencia> presencia_;
     std::shared_ptr<adaptadores::PresenciaDeLaAplicacion> despertar_presencia_;
+    std::shared_ptr<hud::adaptadores::DespertarSuperposiciones> despertar_superposiciones_;
     // What the rules database's update thread and the title bar's check run with.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd_;
     std::thread::id hilo_principal_;

@@ -210,6 +210,8 @@ void encajar_ventana_principal(Aplicacion& app) {
 
 bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
     Shell& shell = app.shell();
+    // A preview of the overlays shows only while the main window can be seen.
+    app.despertar_superposiciones();
     switch (evento) {
         case EventoVentana::redimensionada:
             if (consulta_ventana(shell, kPrincipal, "is_minimized")) reposar(shell, app.marcas_ventana());
@@ -223,6 +225,7 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
                 for (const char* etiqueta : {kPrincipal, "chats", "opciones-chat"})
                     if (shell.existe_ventana(etiqueta)) (void)shell.operar_ventana(etiqueta, "hide", Json::object());
                 reposar(shell, app.marcas_ventana());
+                app.despertar_superposiciones();
             } else {
                 app.terminar(0);
             }
@@ -248,6 +251,7 @@ void mostrar_principal(Aplicacion& app) {
     (void)shell.operar_ventana(kPrincipal, "unminimize", Json::object());
     (void)shell.operar_ventana(kPrincipal, "show", Json::object());
     (void)shell.operar_ventana(kPrincipal, "set_focus", Json::object());
+    app.despertar_superposiciones();
 }
 
 void volver_interfaz(Aplicacion& app) {

@@ -2,6 +2,7 @@
 // What the graphics settings area needs of others.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +40,19 @@ public:
 
 // Whether a library game runs now. A game that is running writes its own settings back when it
 // exits, over anything written meanwhile. A failure: it cannot be told, so nothing is written.
+// Answers about many games from one read of the process table, taken at the first question that
+// needs it and kept for the ronda's life: a pass over a whole library asks about each game.
+class RondaEnEjecucion {
+public:
+    virtual ~RondaEnEjecucion() = default;
+    virtual nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) = 0;
+};
+
 class EnEjecucion {
 public:
     virtual ~EnEjecucion() = default;
     virtual nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) = 0;
+    virtual std::unique_ptr<RondaEnEjecucion> ronda() = 0;
 };
 
 }  // namespace graficos

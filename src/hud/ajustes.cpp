@@ -200,7 +200,7 @@ nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Hud& hud, bool activ
         a.pantalla = pantalla.value_or("");
         if (en_juego) a.en_juego = *en_juego;  // absent: as it was
     });
-    if (r) e.cambiado.store(true, std::memory_order_release);
+    if (r) avisar_cambio(e);
     return r;
 }
 
@@ -213,7 +213,7 @@ nucleo::Resultado<void> guardar_datos_replay(Estado& e, std::vector<std::string>
             }
     });
     if (!r) return r.error();
-    e.cambiado.store(true, std::memory_order_release);
+    avisar_cambio(e);
     return nucleo::hecho();
 }
 

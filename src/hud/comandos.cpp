@@ -38,7 +38,7 @@ nucleo::Resultado<Ajustes> guardar_aviso(Estado& e, AvisoTemp aviso) {
 
 void probar(Estado& e, std::optional<Hud> h) {
     *e.prueba.bloquear() = std::move(h);
-    e.cambiado.store(true, std::memory_order_release);
+    avisar_cambio(e);
 }
 
 void fps_propios(Estado& e, double fps, double ms) {

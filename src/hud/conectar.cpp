@@ -27,6 +27,7 @@ public:
         bool antes = e_->oculto.load(std::memory_order_relaxed);
         while (!e_->oculto.compare_exchange_weak(antes, !antes, std::memory_order_acq_rel)) {
         }
+        e_->despertador.despertar();
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "hud/ajustes.hpp"
 #include "mirilla/capas.hpp"
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/reloj.hpp"
 
 namespace gpu_extra {
 struct LecturaHud;
@@ -68,7 +69,17 @@ struct Estado {
     // always on), and a battery section is on screen.
     std::atomic<bool> atajo_querido{false};
     std::atomic<bool> bateria_en_pantalla{false};
+    // Ends the overlay's wait: while nothing can be shown it sleeps until one of the things it
+    // watches changes (the settings, a preview, a game, the main window), and whoever changes one
+    // wakes it.
+    nucleo::reloj::Despertador despertador;
 };
+
+// The settings or the preview changed: the overlay reads them again at a pass that comes now.
+inline void avisar_cambio(Estado& e) {
+    e.cambiado.store(true, std::memory_order_release);
+    e.despertador.despertar();
+}
 
 inline nucleo::Cerrojo<Compartido>::Guardia bloquear_estado(Estado& e) { return e.compartido.bloquear(); }
 inline nucleo::Cerrojo<std::optional<FpsPropios>>::Guardia bloquear_fps_propios(Estado& e) {

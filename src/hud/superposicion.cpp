@@ -202,7 +202,17 @@ plataforma::Rectangulo HiloHud::monitor(const std::string& pantalla, const plata
     return del_juego;  // not connected: the game's monitor
 }
 
-std::chrono::milliseconds HiloHud::pasada() {
+namespace {
+
+// Settings that may put the HUD on the desktop without a game: always on, or the recorder's line
+// asked for there; what that shows follows the recorder and the warnings, which wake no one.
+bool en_escritorio(const Ajustes& a) {
+    return a.siempre || contiene(seccion_replay(a.hud.elementos).datos, "escritorio");
+}
+
+}  // namespace
+
+std::optional<std::chrono::milliseconds> HiloHud::pasada() {
     auto& e = *v_.estado;
     ventana_->atender_mensajes();
     // The recorder keeps the user's choice; the overlays follow it within a pass.
@@ -228,7 +238,6 @@ std::chrono::milliseconds HiloHud::pasada() {
     e.capas.en_juego_pedido.store(cache_.ajustes && cache_.ajustes->en_juego, std::memory_order_release);
     mantener_atajo(prueba || !juegos.empty() || siempre);
 
-    const auto delante = mirilla::monitor_del_juego();
     const auto& ajustes =
         refrescar_ajustes(cache_, e.cambiado.exchange(false, std::memory_order_acq_rel), fecha_ahora(), v_.leer);
     Entorno entorno;
@@ -240,9 +249,15 @@ std::chrono::milliseconds HiloHud::pasada() {
     entorno.aviso = [&] { return v_.delante->alerta_conector() || leer_alerta_temp(e).has_value(); };
     entorno.textos_replay = [&](const std::vector<std::string>& datos) { return textos_replay(datos, *v_.grabador); };
     const auto eleccion = hud_a_mostrar(ajustes, prueba, entorno);
+    if (!eleccion) {
+        ocultar();
+        if (!prueba && juegos.empty() && !en_escritorio(ajustes)) return std::nullopt;
+        return kPasadaOculta;
+    }
 
+    const auto delante = mirilla::monitor_del_juego();
     const bool mostrar =
-        eleccion && (prueba || eleccion->forzado ||
+        (prueba || eleccion->forzado ||
                      (delante.pantalla_completa &&
                       mirilla::juego_en_primer_plano(e.capas, juegos, [&](const std::vector<std::string>& ids, const std::string& exe) {
                           return v_.delante->de_juego(ids, exe);
@@ -281,10 +296,11 @@ std::chrono::milliseconds HiloHud::pasada() {
 }
 
 void hilo(std::stop_token parada, VecinosHilo v) {
+    const auto estado = v.estado;
     HiloHud h(std::move(v));
     if (!h.iniciar()) return;
     while (!parada.stop_requested())
-        if (!nucleo::reloj::esperar(parada, h.pasada())) break;
+        if (!estado->despertador.esperar(parada, h.pasada().value_or(kReposo))) break;
 }
 
 }  // namespace hud

@@ -1,9 +1,12 @@
 #pragma once
 // The performance HUD over the game being played: one background thread keeps its overlay
 // window, chooses several times a second which layout shows and whether it shows at all, reads
-// the live values, draws them and places the picture on the right monitor. It polls: everything
-// that should change the HUD (saved settings, the HUD page's preview, a game starting, the game's
-// profile, the recorder, the shortcut) is picked up at its next pass.
+// the live values, draws them and places the picture on the right monitor. While there is
+// something it could show it polls: everything that should change the HUD (saved settings, the
+// HUD page's preview, a game starting, the game's profile, the recorder, the shortcut) is picked
+// up at its next pass. With no game, no preview and no HUD the settings put on the desktop it
+// sleeps, asking the display nothing, until one of those changes or the main window is shown or
+// hidden: each of them wakes it.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -82,6 +85,9 @@ bool ventana_tapada(std::uint32_t ventana, std::int32_t x, std::int32_t y, std::
 // The pass periods: while the HUD is on screen, and while it is not.
 inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
 inline constexpr std::chrono::milliseconds kPasadaOculta{400};
+// The longest sleep while nothing can be shown: a change nobody wakes the thread for (a settings
+// file written by another program) is still seen within it.
+inline constexpr std::chrono::milliseconds kReposo{std::chrono::minutes(5)};
 // Every this many passes the window is put back on top of the others.
 inline constexpr std::uint32_t kPasadasEncima = 20;
 
@@ -109,8 +115,9 @@ public:
     explicit HiloHud(VecinosHilo v);
     // Makes the window; false when it cannot be made (no display, no 32-bit visual).
     bool iniciar();
-    // One pass; gives how long to sleep before the next.
-    std::chrono::milliseconds pasada();
+    // One pass; gives how long to sleep before the next, or nothing when nothing can be shown
+    // until the thread is woken.
+    std::optional<std::chrono::milliseconds> pasada();
     bool mostrada() const { return mostrada_; }
     plataforma::VentanaCapa* ventana() { return ventana_.get(); }
 

@@ -41,7 +41,7 @@ nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Mirilla& m, bool act
         a.activa = activa;
         a.juegos = std::move(juegos);
     });
-    if (r) e.cambiada.store(true, std::memory_order_release);
+    if (r) avisar_cambio(e);
     return r;
 }
 
@@ -70,7 +70,7 @@ nucleo::Resultado<Ajustes> renombrar(std::string_view lista, std::uint64_t indic
 
 void probar(Estado& e, std::optional<Mirilla> m) {
     *e.prueba.bloquear() = std::move(m);
-    e.cambiada.store(true, std::memory_order_release);
+    avisar_cambio(e);
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::function<void()> uso_cambiado) {

@@ -6,6 +6,7 @@
 
 #include "mirilla/mirilla.hpp"
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/reloj.hpp"
 
 namespace mirilla {
 
@@ -19,6 +20,16 @@ struct Estado {
     std::atomic<bool> oculta{false};
     // Set by the overlay thread: its shortcut is wanted (a game running or a preview).
     std::atomic<bool> atajo_querido{false};
+    // Ends the overlay's wait: while nothing can be shown it sleeps until one of the things it
+    // watches changes (the settings, a preview, a game, the main window), and whoever changes one
+    // wakes it.
+    nucleo::reloj::Despertador despertador;
 };
+
+// The settings or the preview changed: the overlay reads them again at a pass that comes now.
+inline void avisar_cambio(Estado& e) {
+    e.cambiada.store(true, std::memory_order_release);
+    e.despertador.despertar();
+}
 
 }  // namespace mirilla

@@ -67,7 +67,7 @@ void HiloMirilla::mantener_atajo(bool querido) {
     }
 }
 
-std::chrono::milliseconds HiloMirilla::pasada() {
+std::optional<std::chrono::milliseconds> HiloMirilla::pasada() {
     auto& e = *v_.estado;
     auto& entorno = *v_.entorno;
     ventana_->atender_mensajes();
@@ -86,6 +86,11 @@ std::chrono::milliseconds HiloMirilla::pasada() {
     std::optional<Mirilla> prueba = *e.prueba.bloquear();
     if (prueba && entorno.principal_oculta()) prueba.reset();
     mantener_atajo(prueba.has_value() || !juegos.empty());
+    if (!prueba && juegos.empty()) {
+        if (mostrada_) ventana_->ocultar();
+        mostrada_.reset();
+        return std::nullopt;
+    }
 
     const auto delante = monitor_del_juego();
     Contexto c;
@@ -122,10 +127,11 @@ std::chrono::milliseconds HiloMirilla::pasada() {
 }
 
 void hilo(std::stop_token parada, VecinosHilo v) {
+    const auto estado = v.estado;
     HiloMirilla h(std::move(v));
     if (!h.iniciar()) return;
     while (!parada.stop_requested())
-        if (!nucleo::reloj::esperar(parada, h.pasada())) break;
+        if (!estado->despertador.esperar(parada, h.pasada().value_or(kReposo))) break;
 }
 
 }  // namespace mirilla

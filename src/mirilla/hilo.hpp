@@ -1,8 +1,10 @@
 #pragma once
 // The crosshair over the game being played: one background thread keeps its overlay window,
 // chooses several times a second which crosshair shows and whether it shows at all, and draws
-// it again only when the crosshair or its monitor changed. It polls: saved settings, the page's
-// preview, a game starting, the game's profile and the shortcut are picked up at its next pass.
+// it again only when the crosshair or its monitor changed. While a game runs or a preview shows
+// it polls: saved settings, the game's profile and the shortcut are picked up at its next pass.
+// Without either it sleeps, asking the display nothing, until a game starts, a preview comes,
+// the settings change or the main window is shown or hidden: each of those wakes it.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,9 @@ std::optional<Mirilla> mirilla_a_mostrar(const std::optional<Mirilla>& prueba, c
 
 inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
 inline constexpr std::chrono::milliseconds kPasadaOculta{400};
+// The longest sleep while nothing can be shown: a change nobody wakes the thread for (a settings
+// file written by another program) is still seen within it.
+inline constexpr std::chrono::milliseconds kReposo{std::chrono::minutes(5)};
 inline constexpr std::uint32_t kPasadasEncima = 20;
 
 // What the overlay thread reads; all required.
@@ -64,8 +69,9 @@ public:
     explicit HiloMirilla(VecinosHilo v);
     // Makes the window; false when it cannot be made (no display, no 32-bit visual).
     bool iniciar();
-    // One pass; gives how long to sleep before the next.
-    std::chrono::milliseconds pasada();
+    // One pass; gives how long to sleep before the next, or nothing when nothing can be shown
+    // until the thread is woken.
+    std::optional<std::chrono::milliseconds> pasada();
     bool mostrada() const { return mostrada_.has_value(); }
     // How many times the crosshair was drawn into the window.
     std::uint64_t dibujos() const { return dibujos_; }

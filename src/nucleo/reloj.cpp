@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace nucleo::reloj {
 
@@ -47,6 +48,29 @@ std::int64_t segundos_utc() {
 }
 void dormir(milliseconds d) { fuente()->dormir(d); }
 bool esperar(std::stop_token parada, milliseconds d) { return fuente()->esperar(std::move(parada), d); }
+
+void Despertador::despertar() {
+    std::lock_guard g(m_);
+    despierto_ = true;
+    if (espera_) espera_->request_stop();
+}
+
+bool Despertador::esperar(std::stop_token parada, milliseconds d) {
+    std::stop_source fuente;
+    {
+        std::lock_guard g(m_);
+        if (std::exchange(despierto_, false)) return !parada.stop_requested();
+        espera_ = &fuente;
+    }
+    {
+        std::stop_callback fin(parada, [&fuente] { fuente.request_stop(); });
+        (void)reloj::esperar(fuente.get_token(), d);
+    }
+    std::lock_guard g(m_);
+    espera_ = nullptr;
+    despierto_ = false;
+    return !parada.stop_requested();
+}
 
 std::string hora_local(Sistema::time_point t, const char* formato) {
     std::time_t tt = Sistema::to_time_t(t);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 
@@ -22,6 +23,21 @@ void dormir(milliseconds d);
 // A period wait of a background thread: returns false as soon as a stop is requested,
 // true when the time has passed. Under the fake clock it waits for the test to advance time.
 bool esperar(std::stop_token parada, milliseconds d);
+
+// A period wait that whoever changes what the waiting thread watches can cut short. A wake that
+// comes while no wait is under way ends the next one at once, so a change made between a pass
+// and its wait is never slept through.
+class Despertador {
+public:
+    void despertar();
+    // As `esperar`, ending also when woken; false only when a stop is requested.
+    bool esperar(std::stop_token parada, milliseconds d);
+
+private:
+    std::mutex m_;
+    bool despierto_ = false;
+    std::stop_source* espera_ = nullptr;
+};
 
 // Local date and time of a moment with a strftime format.
 std::string hora_local(Sistema::time_point t, const char* formato);

@@ -50,7 +50,7 @@ public:
 std::shared_ptr<Monitores> monitores();
 void fijar_monitores(std::shared_ptr<Monitores> m);  // nullptr: back to the host's
 
-// The host's: the X display named by DISPLAY, opened for each question.
+// The host's: the X display named by DISPLAY, over one connection kept between questions.
 std::shared_ptr<Monitores> monitores_x11();
 
 // The EDID's maker letters and product code, as the device ids of displays spell them

@@ -35,7 +35,8 @@ class Vecindad final : public Hilos,
                        public Fps,
                        public Grabador,
                        public Whea,
-                       public Contribuir {
+                       public Contribuir,
+                       public Superposiciones {
 public:
     std::vector<std::string> hecho;
     std::vector<Cambio> cambios;
@@ -91,6 +92,7 @@ public:
     void en_hilo_principal(std::function<void()> f) override { f(); }
 
     void despertar_presencia() override { hecho.push_back("presencia"); }
+    void despertar_superposiciones() override { hecho.push_back("superposiciones"); }
     void perfil_graficos_puesto(const std::vector<std::string>&) override {}
     void devolver_ajustes_graficos(const std::string& id) override { hecho.push_back("devolver " + id); }
     std::string potato_del_perfil_activo() override { return eleccion; }
@@ -122,7 +124,7 @@ public:
 // The reactions with every neighbour played by `f`.
 inline VecinosReacciones reacciones(const std::shared_ptr<Vecindad>& f, std::shared_ptr<Estado> estado,
                                     std::shared_ptr<biblioteca::Biblioteca> biblioteca) {
-    return VecinosReacciones{std::move(estado), std::move(biblioteca), f, f, f, f, f, f, f, f, f, f, f, f, f, f};
+    return VecinosReacciones{std::move(estado), std::move(biblioteca), f, f, f, f, f, f, f, f, f, f, f, f, f, f, f};
 }
 
 // The watcher with every neighbour played by `f`.

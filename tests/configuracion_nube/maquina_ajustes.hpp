@@ -21,7 +21,7 @@ public:
     int puestos = 0;
     int anotados = 0;
     void poner_pendientes_graficos() override { ++puestos; }
-    void anotar_valores_graficos() override { ++anotados; }
+    void anotar_valores_graficos(std::mutex&, std::stop_token) override { ++anotados; }
 };
 
 class GraficaFija final : public configuracion::GraficaDelEquipo {

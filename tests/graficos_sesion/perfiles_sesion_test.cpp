@@ -49,6 +49,14 @@ public:
         if (sin_saber) return nucleo::fallo("no se sabe");
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     }
+    std::unique_ptr<graficos::RondaEnEjecucion> ronda() override {
+        struct Ronda final : graficos::RondaEnEjecucion {
+            EnMarcha* e;
+            explicit Ronda(EnMarcha* x) : e(x) {}
+            nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) override { return e->juego_en_ejecucion(id); }
+        };
+        return std::make_unique<Ronda>(this);
+    }
     bool sin_saber = false;
     std::vector<std::string> juegos_abiertos() override { return ids; }
     std::vector<std::string> ids;

@@ -58,8 +58,12 @@ public:
 class DelanteFijo final : public plataforma::ListaVentanas {
 public:
     std::optional<plataforma::VentanaDelante> v;
+    int preguntas = 0;  // questions to the display about the window in front
     std::optional<std::vector<plataforma::VentanaSuperior>> ventanas() override { return std::nullopt; }
-    std::optional<plataforma::VentanaDelante> delante() override { return v; }
+    std::optional<plataforma::VentanaDelante> delante() override {
+        ++preguntas;
+        return v;
+    }
 };
 
 class Juegos final : public hud::JuegosAbiertos {
@@ -163,8 +167,9 @@ protected:
 TEST_F(HiloHud, JuegoEnPantallaCompletaEnElSegundoMonitor) {
     hud::HiloHud h(vecinos());
     ASSERT_TRUE(h.iniciar());
-    EXPECT_EQ(h.pasada(), hud::kPasadaOculta);  // no game running yet
+    EXPECT_EQ(h.pasada(), std::nullopt) << "no game running yet: asleep until woken";
     EXPECT_FALSE(h.mostrada());
+    EXPECT_EQ(delante->preguntas, 0) << "nothing to show: the display is not asked";
     EXPECT_FALSE(estado->atajo_querido.load());
 
     juegos->ids = {"gog:1"};
@@ -263,6 +268,43 @@ TEST_F(HiloHud, ElGuardianDelAtajoSabeCuandoSeQuiere) {
     h.pasada();
     EXPECT_EQ(avisos_uso, 4);
     EXPECT_FALSE(estado->atajo_querido.load());
+}
+
+// Without a game the pass either sleeps until woken, asking the display nothing, or keeps its
+// period when the settings may put the HUD on the desktop.
+TEST_F(HiloHud, SinJuegoDuermeSalvoQueLosAjustesLoPonganEnElEscritorio) {
+    struct Caso {
+        const char* que;
+        bool siempre = false;
+        std::vector<std::string> datos_replay;
+        bool prueba = false;
+        bool visible = true;
+        std::optional<std::chrono::milliseconds> espera;
+    } casos[] = {
+        {"nada que mostrar", false, {}, false, true, std::nullopt},
+        {"siempre encendido", true, {}, false, true, hud::kPasadaMostrada},
+        {"la línea del grabador en el escritorio, sin nada que decir", false, {"escritorio"}, false, true,
+         hud::kPasadaOculta},
+        {"una vista previa", false, {}, true, true, hud::kPasadaMostrada},
+        {"una vista previa con la ventana oculta", false, {}, true, false, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        ajustes = {};
+        ajustes.siempre = c.siempre;
+        auto replay = hud::seccion_replay(ajustes.hud.elementos);
+        replay.datos = c.datos_replay;
+        std::erase_if(ajustes.hud.elementos, [](const hud::Elemento& s) { return s.id == "replay"; });
+        ajustes.hud.elementos.push_back(replay);
+        *estado->prueba.bloquear() = c.prueba ? std::optional<hud::Hud>(hud::Hud{}) : std::nullopt;
+        principal->visible = c.visible;
+        estado->cambiado = true;
+        delante->preguntas = 0;
+        hud::HiloHud h(vecinos());
+        ASSERT_TRUE(h.iniciar());
+        EXPECT_EQ(h.pasada(), c.espera);
+        if (!c.espera) EXPECT_EQ(delante->preguntas, 0);
+    }
 }
 
 TEST_F(HiloHud, CadaVeintePasadasVuelveEncima) {

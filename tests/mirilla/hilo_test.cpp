@@ -131,8 +131,12 @@ public:
 class DelanteDelJuego final : public plataforma::ListaVentanas {
 public:
     std::optional<plataforma::VentanaDelante> v;
+    int preguntas = 0;  // questions to the display about the window in front
     std::optional<std::vector<plataforma::VentanaSuperior>> ventanas() override { return std::nullopt; }
-    std::optional<plataforma::VentanaDelante> delante() override { return v; }
+    std::optional<plataforma::VentanaDelante> delante() override {
+        ++preguntas;
+        return v;
+    }
 };
 
 class EntornoFalso final : public mirilla::Entorno {
@@ -272,6 +276,25 @@ TEST_F(HiloMirilla, el_atajo_se_quiere_con_juego_o_vista_previa) {
     entorno->oculta_principal = false;
     h.pasada();
     EXPECT_TRUE(h.mostrada()) << "back as soon as it is visible";
+}
+
+TEST_F(HiloMirilla, sin_juego_ni_vista_previa_duerme_sin_preguntar_a_la_pantalla) {
+    mirilla::HiloMirilla h(vecinos());
+    ASSERT_TRUE(h.iniciar());
+    h.pasada();
+    ASSERT_TRUE(h.mostrada());
+    entorno->juegos.clear();
+    delante->preguntas = 0;
+    const int listas = monitores->listas();
+    EXPECT_EQ(h.pasada(), std::nullopt) << "asleep until woken";
+    EXPECT_FALSE(h.mostrada()) << "the last game's crosshair goes";
+    EXPECT_EQ(r().ocultadas, 1);
+    EXPECT_EQ(delante->preguntas, 0);
+    EXPECT_EQ(monitores->listas(), listas);
+    *estado->prueba.bloquear() = con_grosor(6);
+    entorno->oculta_principal = true;
+    EXPECT_EQ(h.pasada(), std::nullopt) << "a preview behind a hidden main window shows nothing";
+    EXPECT_EQ(delante->preguntas, 0);
 }
 
 TEST_F(HiloMirilla, ocultar_con_el_atajo_y_volver_con_otro_juego) {

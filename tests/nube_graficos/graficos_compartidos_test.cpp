@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "apoyo/maquina_graficos.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -229,7 +232,19 @@ public:
         if (sin_saber.count(id)) return nucleo::fallo("no se sabe");
         return ids.count(id) > 0;
     }
+    std::unique_ptr<graficos::RondaEnEjecucion> ronda() override {
+        struct Ronda final : graficos::RondaEnEjecucion {
+            Abiertos* a;
+            explicit Ronda(Abiertos* x) : a(x) {}
+            nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) override {
+                if (a->al_preguntar) a->al_preguntar();
+                return a->juego_en_ejecucion(id);
+            }
+        };
+        return std::make_unique<Ronda>(this);
+    }
     std::set<std::string> sin_saber;  // ids whose check cannot complete
+    std::function<void()> al_preguntar;  // runs inside a pass, at each question
 };
 
 class GraficaFija final : public configuracion::GraficaDelEquipo {
@@ -428,6 +443,29 @@ TEST_F(PasadaReal, anotar_valores_de_un_juego_hallado_por_su_motor_no_depende_de
     apoyo::MaquinaGraficos::escribir(ini.parent_path() / "Engine.ini", kEngineIni);
     nube::graficos::anotar_valores(v);
     EXPECT_EQ(leer_json(datos / "graficos_juegos.json"), esperado);
+}
+
+// The games are read while the settings' cloud lock is free (a choice the user makes meanwhile
+// does not wait for a whole library), and the record is written under it.
+TEST_F(PasadaReal, anotar_valores_lee_los_juegos_sin_el_cerrojo_del_registro) {
+    archivo("steam:301", "GameUserSettings.ini", kUnreal);
+    biblioteca->reemplazar({juego("steam:301"), juego("steam:302")});
+    std::mutex registro;
+    int preguntas = 0;
+    bool libre = true;
+    abiertos->al_preguntar = [&] {
+        ++preguntas;
+        // From another thread, as the command that makes a choice would take it.
+        std::thread([&] {
+            if (registro.try_lock()) registro.unlock();
+            else libre = false;
+        }).join();
+    };
+    nube::graficos::Memoria memoria;
+    nube::graficos::anotar_valores(v, memoria, registro);
+    EXPECT_EQ(preguntas, 1) << "only the game with values is asked about";
+    EXPECT_TRUE(libre);
+    EXPECT_TRUE(leer_json(datos / "graficos_juegos.json").contains("steam:301"));
 }
 
 TEST_F(PasadaReal, anotar_valores_respeta_lo_registrado_y_lo_pendiente) {

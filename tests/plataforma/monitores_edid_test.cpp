@@ -58,3 +58,95 @@ TEST(MonitoresEdid, el_servidor_x_nombra_la_salida) {
 }
 
 }  // namespace
+
+#include <dirent.h>
+
+#include <random>
+#include <set>
+
+namespace {
+
+// The sockets this process holds open, by inode.
+std::set<std::string> sockets_abiertos() {
+    std::set<std::string> r;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return r;
+    while (dirent* e = readdir(d)) {
+        char destino[256];
+        const std::string ruta = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = readlink(ruta.c_str(), destino, sizeof destino - 1);
+        if (n <= 0) continue;
+        const std::string s(destino, static_cast<std::size_t>(n));
+        if (s.starts_with("socket:")) r.insert(s);
+    }
+    closedir(d);
+    return r;
+}
+
+// DISPLAY set for one scope.
+class ConPantalla {
+public:
+    explicit ConPantalla(const std::string& nombre) {
+        if (const char* d = std::getenv("DISPLAY")) antes_ = d;
+        ::setenv("DISPLAY", nombre.c_str(), 1);
+    }
+    ~ConPantalla() {
+        if (antes_) ::setenv("DISPLAY", antes_->c_str(), 1);
+        else ::unsetenv("DISPLAY");
+    }
+
+private:
+    std::optional<std::string> antes_;
+};
+
+// The overlays ask for the monitors several times a second while a game runs: one connection
+// serves every question, where each used to open and close its own.
+TEST(MonitoresX11, una_conexion_para_todas_las_preguntas) {
+    if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    ConPantalla p(x.nombre());
+    auto monitores = plataforma::monitores_x11();
+    const auto antes = sockets_abiertos();
+    ASSERT_FALSE(monitores->lista().empty());
+    const auto tras_la_primera = sockets_abiertos();
+    ASSERT_EQ(tras_la_primera.size(), antes.size() + 1) << "the connection stays open for the next question";
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(monitores->lista().size(), 1u);
+        ASSERT_TRUE(monitores->puntero().has_value());
+    }
+    EXPECT_EQ(sockets_abiertos(), tras_la_primera) << "no connection opened for a later question";
+    monitores.reset();
+    EXPECT_EQ(sockets_abiertos(), antes) << "closed with its owner";
+}
+
+// The kept answer follows a change of the monitors (RandR tells the connection), and a server
+// that went away is connected to again when a new one takes its display.
+TEST(MonitoresX11, un_cambio_de_modo_y_un_servidor_nuevo) {
+    if (!apoyo_x11::hay_programa("Xtigervnc") || !apoyo_x11::hay_programa("xrandr")) GTEST_SKIP() << "no Xtigervnc/xrandr";
+    // Far above the numbers other servers take first: the display is taken again below.
+    std::mt19937 azar{std::random_device{}()};
+    std::unique_ptr<apoyo_x11::Xvfb> x;
+    for (int i = 0; i < 20 && (!x || x->nombre().empty()); ++i)
+        x = std::make_unique<apoyo_x11::Xvfb>(std::uniform_int_distribution<int>(1000, 30000)(azar), "800x600x24", true);
+    ASSERT_FALSE(x->nombre().empty()) << "Xtigervnc did not start";
+    ConPantalla p(x->nombre());
+    auto monitores = plataforma::monitores_x11();
+    auto lista = monitores->lista();
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].area, (plataforma::Rectangulo{0, 0, 800, 600}));
+    ASSERT_EQ(std::system("xrandr -s 640x480 >/dev/null 2>&1"), 0);
+    lista = monitores->lista();
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].area, (plataforma::Rectangulo{0, 0, 640, 480})) << "the new mode, not the kept answer";
+
+    const int numero = x->numero();
+    x.reset();
+    x = std::make_unique<apoyo_x11::Xvfb>(numero, "1024x768x24", true);
+    ASSERT_FALSE(x->nombre().empty()) << "no server came back on " << numero;
+    lista = monitores->lista();
+    ASSERT_EQ(lista.size(), 1u) << "connected again to the new server";
+    EXPECT_EQ(lista[0].area, (plataforma::Rectangulo{0, 0, 1024, 768}));
+}
+
+}  // namespace

@@ -29,6 +29,7 @@ public:
     JuegoEnMarcha(std::shared_ptr<biblioteca::Biblioteca> b, std::shared_ptr<biblioteca::Estado> e)
         : DeArea("biblioteca"), b_(std::move(b)), e_(std::move(e)) {}
     nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) override;
+    std::unique_ptr<graficos::RondaEnEjecucion> ronda() override;
 
 private:
     std::shared_ptr<biblioteca::Biblioteca> b_;

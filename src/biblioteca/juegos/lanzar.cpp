@@ -175,24 +175,52 @@ nucleo::Resultado<bool> juego_abierto(Estado& e, std::string_view id) {
     return std::find(g->begin(), g->end(), id) != g->end();
 }
 
-nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id) {
+namespace {
+
+// The game's folder as folders are compared; nothing when it is running or cannot be told, or
+// "" when it has no folder that a process could run from.
+std::optional<nucleo::Resultado<bool>> abierto_sin_carpeta(const Vecinos& v, std::string_view id, std::string& carpeta) {
     if (auto abierto = juego_abierto(*v.estado, id); !abierto || *abierto) return abierto;
-    std::string carpeta;
     {
         auto g = v.biblioteca->mapa().bloquear();
         if (g.envenenado()) return sin_saber_si_abierto();
         auto it = g->find(std::string(id));
-        if (it == g->end() || !it->second.carpeta) return false;
+        if (it == g->end() || !it->second.carpeta) return nucleo::Resultado<bool>(false);
         carpeta = *it->second.carpeta;
     }
     carpeta = ruta_para_comparar(std::move(carpeta));
-    if (carpeta.size() < 4) return false;
+    if (carpeta.size() < 4) return nucleo::Resultado<bool>(false);
+    return std::nullopt;
+}
+
+}  // namespace
+
+nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id) {
+    std::string carpeta;
+    if (auto r = abierto_sin_carpeta(v, id, carpeta)) return *r;
     for (const auto& p : plataforma::procesos()->listar()) {
         if (!p.ruta) continue;
         const std::string r = ruta_para_comparar(p.ruta->string());
         if (r.compare(0, carpeta.size(), carpeta) == 0) return true;
     }
     return false;
+}
+
+ProgramasEnMarcha programas_en_marcha() {
+    ProgramasEnMarcha r;
+    for (const auto& p : plataforma::procesos()->listar())
+        if (p.ruta) r.rutas.push_back(ruta_para_comparar(p.ruta->string()));
+    std::sort(r.rutas.begin(), r.rutas.end());
+    return r;
+}
+
+nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id, const ProgramasEnMarcha& programas) {
+    std::string carpeta;
+    if (auto r = abierto_sin_carpeta(v, id, carpeta)) return *r;
+    // Every path that starts with the folder sorts at or after it, and the first of them comes
+    // before any path past the folder's prefix.
+    const auto it = std::lower_bound(programas.rutas.begin(), programas.rutas.end(), carpeta);
+    return it != programas.rutas.end() && it->compare(0, carpeta.size(), carpeta) == 0;
 }
 
 nucleo::Resultado<void> lanzar_juego_por_id(const Vecinos& v, std::string_view id) {

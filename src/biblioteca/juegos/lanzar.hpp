@@ -40,4 +40,13 @@ nucleo::Resultado<bool> juego_abierto(Estado& e, std::string_view id);
 // check that cannot complete (a broken lock) fails: callers that would write take it as "running".
 nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id);
 
+// The programs of the processes running now, as folders are compared, sorted: one read of the
+// process table answers about every game of a pass (the answer holds for the pass).
+struct ProgramasEnMarcha {
+    std::vector<std::string> rutas;
+};
+ProgramasEnMarcha programas_en_marcha();
+// The same answer as above, its folder check made against `programas`.
+nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id, const ProgramasEnMarcha& programas);
+
 }  // namespace biblioteca

@@ -75,6 +75,13 @@ public:
     virtual void despertar_presencia() = 0;
 };
 
+// The overlays over games sleep while nothing could show them: the running games changed.
+class Superposiciones {
+public:
+    virtual ~Superposiciones() = default;
+    virtual void despertar_superposiciones() = 0;
+};
+
 // The graphics profiles of the running games.
 class Graficos {
 public:

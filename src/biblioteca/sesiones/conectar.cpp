@@ -38,6 +38,7 @@ std::shared_ptr<Vigilante> conectar(puente::Despachador& d, puente::Conexiones& 
     c.anotar(kArea, "avisar_grabador", r.grabador);
     c.anotar(kArea, "whea_tras_partida", r.whea);
     c.anotar(kArea, "contribuir", r.contribuir);
+    c.anotar(kArea, "superposiciones", r.superposiciones);
     // The reactions work on the watcher's own state, games and threads.
     r.estado = v.estado;
     r.biblioteca = v.biblioteca;

@@ -209,7 +209,10 @@ Json carga_jugando(const Cambio& c) {
 void reacciones_sesion(const VecinosReacciones& v, const Cambio& c) {
     Estado& e = *v.estado;
     // 1 to 3.
-    if (c.antes != c.ahora) v.presencia->despertar_presencia();
+    if (c.antes != c.ahora) {
+        v.presencia->despertar_presencia();
+        v.superposiciones->despertar_superposiciones();
+    }
     v.graficos->perfil_graficos_puesto(c.ahora);
     for (const auto& id : c.antes)
         if (!contiene(c.ahora, id)) v.graficos->devolver_ajustes_graficos(id);

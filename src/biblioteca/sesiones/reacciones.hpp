@@ -43,6 +43,7 @@ struct VecinosReacciones {
     std::shared_ptr<Grabador> grabador;
     std::shared_ptr<Whea> whea;
     std::shared_ptr<Contribuir> contribuir;
+    std::shared_ptr<Superposiciones> superposiciones;
 };
 
 void reacciones_sesion(const VecinosReacciones& v, const Cambio& c);

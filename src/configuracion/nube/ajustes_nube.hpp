@@ -120,7 +120,8 @@ struct MemoriaHilo {
     std::optional<Json> ultima_copia;
 };
 // One pass (the lock taken inside).
-void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria);
+void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria,
+                        std::stop_token parada = {});
 // The thread's body: 20 s, then a pass every 120 s after the previous one ends, until stopped.
 void hilo_sincronizar(std::stop_token parada, const ServiciosNube& s, GraficosCompartidos& graficos);
 

@@ -19,15 +19,23 @@ constexpr std::chrono::seconds kPrimera{20};
 constexpr std::chrono::seconds kPausa{120};
 }  // namespace
 
-void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria) {
-    std::lock_guard bloqueo(bloqueo_nube(*s.nube->ajustes));
-    if (!leer_general(*s.aplicar.estado).bienvenida) return;
-    graficos.poner_pendientes_graficos();
+void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria,
+                        std::stop_token parada) {
+    auto& nube = bloqueo_nube(*s.nube->ajustes);
+    {
+        std::lock_guard bloqueo(nube);
+        if (!leer_general(*s.aplicar.estado).bienvenida) return;
+        graficos.poner_pendientes_graficos();
+    }
     const std::int64_t ahora = nucleo::reloj::segundos_utc();
     if (ahora >= memoria.ultima_anotacion + kAnotarCada) {
         memoria.ultima_anotacion = ahora;
-        graficos.anotar_valores_graficos();
+        // Reads every installed game: the lock only around its record, so a choice the user
+        // makes meanwhile does not wait for a large library.
+        graficos.anotar_valores_graficos(nube, parada);
+        if (parada.stop_requested()) return;
     }
+    std::lock_guard bloqueo(nube);
     auto copia = archivos_de_copia(s.aplicar.procesadores);
     if (!copia) return;
 
@@ -51,7 +59,7 @@ void hilo_sincronizar(std::stop_token parada, const ServiciosNube& s, GraficosCo
     MemoriaHilo memoria;
     if (!nucleo::reloj::esperar(parada, kPrimera)) return;
     for (;;) {
-        pasada_sincronizar(s, graficos, memoria);
+        pasada_sincronizar(s, graficos, memoria, parada);
         if (!nucleo::reloj::esperar(parada, kPausa)) return;
     }
 }

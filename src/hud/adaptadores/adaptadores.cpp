@@ -19,7 +19,7 @@ std::vector<std::string> HudDelPerfil::huds_guardados() {
     return r;
 }
 
-void HudDelPerfil::hud_cambiado() { e_->cambiado.store(true, std::memory_order_release); }
+void HudDelPerfil::hud_cambiado() { avisar_cambio(*e_); }
 
 std::vector<std::string> MirillaDelPerfil::mirillas_guardadas() {
     std::vector<std::string> r;
@@ -28,7 +28,7 @@ std::vector<std::string> MirillaDelPerfil::mirillas_guardadas() {
     return r;
 }
 
-void MirillaDelPerfil::mirilla_cambiada() { e_->cambiada.store(true, std::memory_order_release); }
+void MirillaDelPerfil::mirilla_cambiada() { mirilla::avisar_cambio(*e_); }
 
 // Without the overlay thread (potato mode keeps it off) only a preview wants the shortcut.
 bool SuperpuestaMirilla::en_uso() {
@@ -40,6 +40,12 @@ void SuperpuestaMirilla::pulsado() {
     bool antes = e_->oculta.load(std::memory_order_relaxed);
     while (!e_->oculta.compare_exchange_weak(antes, !antes, std::memory_order_acq_rel)) {
     }
+    e_->despertador.despertar();
+}
+
+void DespertarSuperposiciones::despertar_superposiciones() {
+    hud_->despertador.despertar();
+    mirilla_->despertador.despertar();
 }
 
 }  // namespace hud::adaptadores

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "biblioteca/sesiones/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
 #include "hud/atajos_globales.hpp"
 #include "puente/conexiones.hpp"
@@ -64,6 +65,20 @@ public:
 
 private:
     std::shared_ptr<mirilla::Estado> e_;
+};
+
+// Both overlays as whoever changes what they watch wakes them: the session watcher when the
+// running games change, and the main window when it is shown or hidden (a preview shows only
+// while it is visible).
+class DespertarSuperposiciones final : public sesiones::Superposiciones, public puente::DeArea {
+public:
+    DespertarSuperposiciones(std::shared_ptr<Estado> hud, std::shared_ptr<mirilla::Estado> mirilla)
+        : DeArea("hud"), hud_(std::move(hud)), mirilla_(std::move(mirilla)) {}
+    void despertar_superposiciones() override;
+
+private:
+    std::shared_ptr<Estado> hud_;
+    std::shared_ptr<mirilla::Estado> mirilla_;
 };
 
 }  // namespace hud::adaptadores

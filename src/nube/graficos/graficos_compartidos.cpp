@@ -141,9 +141,11 @@ bool anotar(Json& juegos, const Json& pendientes, const std::string& gpu, const 
     std::size_t desde = 0;
     for (const auto& id : ids) {
         if (pendientes.is_object() && pendientes.contains(id)) continue;
-        if (aqui.abierto(id)) continue;
+        // Most games of a large library have no values: they are known without asking whether
+        // they run.
         const auto actuales = aqui.valores(id);
         if (!actuales) continue;
+        if (aqui.abierto(id)) continue;
         const std::size_t n = lista.size();
         std::size_t i = 0;
         while (i < n && lista[(desde + i) % n].first != id) ++i;
@@ -184,7 +186,7 @@ namespace {
 class JuegosReales final : public JuegosDeEstePc {
 public:
     JuegosReales(const Vecinos& v, std::optional<std::filesystem::path> carpeta)
-        : v_(v), carpeta_(std::move(carpeta)), juegos_(juegos_instalados(*v.biblioteca)) {
+        : v_(v), carpeta_(std::move(carpeta)), juegos_(juegos_instalados(*v.biblioteca)), ronda_(v.en_ejecucion->ronda()) {
         // The library hands them in id order; a game listed twice is read as its first copy.
         const auto por_id = [](const biblioteca::Juego& a, const biblioteca::Juego& b) { return a.id < b.id; };
         if (!std::is_sorted(juegos_.begin(), juegos_.end(), por_id)) std::stable_sort(juegos_.begin(), juegos_.end(), por_id);
@@ -205,7 +207,7 @@ public:
         return std::move(a->valores);
     }
     // A game that may be running takes nothing: it would write its own values back over them.
-    bool abierto(const std::string& id) override { return v_.en_ejecucion->juego_en_ejecucion(id).valor_o(true); }
+    bool abierto(const std::string& id) override { return ronda_->juego_en_ejecucion(id).valor_o(true); }
     nucleo::Resultado<void> poner(const std::string& id, const Valores& cambios) override {
         auto a = leidos_.find(id);
         if (a == leidos_.end() || !carpeta_) return nucleo::fallo("sin ajustes leídos");
@@ -233,7 +235,21 @@ private:
     std::optional<std::filesystem::path> carpeta_;
     std::vector<biblioteca::Juego> juegos_;
     std::vector<std::string> ids_;
+    std::unique_ptr<::graficos::RondaEnEjecucion> ronda_;
     std::map<std::string, ::graficos::AjustesGraficos> leidos_;
+};
+
+// What a recording pass read of the games, without the settings' lock: each answer is the one
+// the games gave then.
+class JuegosLeidos final : public JuegosDeEstePc {
+public:
+    std::map<std::string, std::optional<Valores>> valores_;
+    std::optional<Valores> valores(const std::string& id) override {
+        auto it = valores_.find(id);
+        return it == valores_.end() ? std::nullopt : it->second;
+    }
+    bool abierto(const std::string&) override { return false; }
+    nucleo::Resultado<void> poner(const std::string&, const Valores&) override { return nucleo::fallo("sin poner"); }
 };
 
 }  // namespace
@@ -281,9 +297,48 @@ struct Memoria::Estado {
 Memoria::Memoria() : estado_(std::make_unique<Estado>()) {}
 Memoria::~Memoria() = default;
 
-void anotar_valores(const Vecinos& v, Memoria& memoria) {
+namespace {
+
+// A pass over a large library reads thousands of games' files: it works in spans of 50 ms and
+// rests nineteen times as long after each, never more than a twentieth of a core while the player
+// uses the PC. Spans are measured on the clock, so a loaded machine only rests it longer.
+class Pausado {
+public:
+    // False when a stop came during a rest.
+    bool seguir(const std::stop_token& parada) {
+        using namespace std::chrono_literals;
+        const auto trabajado = nucleo::reloj::monotono() - desde_;
+        if (trabajado < 50ms) return !parada.stop_requested();
+        if (!nucleo::reloj::esperar(parada, std::chrono::ceil<std::chrono::milliseconds>(trabajado * 19))) return false;
+        desde_ = nucleo::reloj::monotono();
+        return true;
+    }
+
+private:
+    nucleo::reloj::Mono::time_point desde_ = nucleo::reloj::monotono();
+};
+
+}  // namespace
+
+void anotar_valores(const Vecinos& v, Memoria& memoria, std::mutex& registro, std::stop_token parada) {
     auto& e = memoria.estado();
     std::lock_guard bloqueo(e.m);
+    // The games' files and the process table are read first, without the settings' lock: over a
+    // large library that takes long, and the settings' commands wait on that lock.
+    JuegosLeidos leidos;
+    std::vector<std::string> ids;
+    {
+        JuegosReales aqui(v, std::nullopt);
+        ids = aqui.ids();
+        Pausado ritmo;
+        for (const auto& id : ids) {
+            if (!ritmo.seguir(parada)) return;
+            auto valores = aqui.valores(id);
+            if (valores && aqui.abierto(id)) valores.reset();
+            if (valores) leidos.valores_.emplace(id, std::move(valores));
+        }
+    }
+    std::lock_guard cerrojo(registro);
     const Json pendientes = configuracion::leer_valor(kPendientes);
     // Looked at before the read: a file replaced between the two is then only read once more.
     const auto ruta = nucleo::ruta_datos(kJuegos);
@@ -293,12 +348,16 @@ void anotar_valores(const Vecinos& v, Memoria& memoria) {
         e.juegos = configuracion::leer_valor(kJuegos);
     }
     const std::string gpu = v.grafica->grafica_de_este_pc();
-    JuegosReales aqui(v, std::nullopt);
-    if (anotar(e.juegos, pendientes, gpu, aqui.ids(), aqui)) {
+    if (anotar(e.juegos, pendientes, gpu, ids, leidos)) {
         configuracion::guardar_valor(kJuegos, e.juegos);
         // Whether the write went through or not, the next pass reads what is there.
         e.identidad.reset();
     }
+}
+
+void anotar_valores(const Vecinos& v, Memoria& memoria) {
+    std::mutex solo;
+    anotar_valores(v, memoria, solo);
 }
 
 void anotar_valores(const Vecinos& v) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -94,7 +96,11 @@ private:
 
 // Puts in what can go in now. Blocking; problems are logged.
 void sincronizar(const Vecinos& v);
-// Records this PC's values of its installed games. Blocking.
+// Records this PC's values of its installed games. Blocking. The games are read without
+// `registro`, which is held only while the record is read, changed and written, and at a pace
+// that keeps the pass to a twentieth of a core; a stop asked while it rests ends it with nothing
+// written.
+void anotar_valores(const Vecinos& v, Memoria& memoria, std::mutex& registro, std::stop_token parada = {});
 void anotar_valores(const Vecinos& v, Memoria& memoria);
 // The same pass with nothing kept from an earlier one.
 void anotar_valores(const Vecinos& v);
@@ -107,7 +113,9 @@ public:
     explicit Compartidos(Vecinos v) : DeArea("graficos"), v_(std::move(v)) {}
     void sincronizar_graficos() override { sincronizar(v_); }
     void poner_pendientes_graficos() override { sincronizar(v_); }
-    void anotar_valores_graficos() override { anotar_valores(v_, memoria_); }
+    void anotar_valores_graficos(std::mutex& registro, std::stop_token parada) override {
+        anotar_valores(v_, memoria_, registro, std::move(parada));
+    }
 
 private:
     Vecinos v_;

@@ -1,32 +1,23 @@
 #include "plataforma/monitores.hpp"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #include "plataforma/instancia.hpp"
-#include "plataforma/linux/xlib.hpp"
+#include "plataforma/linux/xcb.hpp"
 
 namespace plataforma {
 
 namespace {
 
-using Pantalla = xlib::Pantalla;
-
-// The RandR extension is set up on the connection under the opening lock with it.
-Pantalla abrir_pantalla(bool con_randr = false) {
-    return xlib::abrir(nullptr, [&](Display* d) {
-        int base_evento = 0, base_error = 0;
-        if (con_randr) (void)XRRQueryExtension(d, &base_evento, &base_error);
-        return true;
-    });
-}
+using xcb::tomar;
 
 // GTK on X11 scales by a whole factor taken from GDK_SCALE; without it every monitor is 1:1.
 double escala_del_entorno() {
@@ -45,136 +36,79 @@ Rectangulo interseccion(const Rectangulo& a, const Rectangulo& b) {
             static_cast<std::int32_t>(y1 - y0)};
 }
 
-// The window manager's work area of the current desktop: one rectangle over the whole virtual
-// screen, which each monitor is cut to.
-std::optional<Rectangulo> zona_util_escritorio(Display* d) {
-    Window raiz = DefaultRootWindow(d);
-    auto leer = [&](const char* nombre, unsigned long& n) -> unsigned char* {
-        Atom atomo = XInternAtom(d, nombre, True);
-        if (atomo == None) return nullptr;
-        Atom tipo = None;
-        int formato = 0;
-        unsigned long resto = 0;
-        unsigned char* datos = nullptr;
-        if (XGetWindowProperty(d, raiz, atomo, 0, 4096, False, XA_CARDINAL, &tipo, &formato, &n, &resto, &datos) !=
-                Success ||
-            formato != 32) {
-            if (datos) XFree(datos);
-            return nullptr;
-        }
-        return datos;
-    };
-    unsigned long n = 0;
-    unsigned long escritorio = 0;
-    if (unsigned char* actual = leer("_NET_CURRENT_DESKTOP", n)) {
-        if (n >= 1) escritorio = reinterpret_cast<unsigned long*>(actual)[0];
-        XFree(actual);
-    }
-    unsigned char* datos = leer("_NET_WORKAREA", n);
-    if (!datos) return std::nullopt;
-    std::optional<Rectangulo> r;
-    if (n >= 4) {
-        if (4 * escritorio + 3 >= n) escritorio = 0;
-        // Format 32 properties come back as longs.
-        auto* v = reinterpret_cast<unsigned long*>(datos) + 4 * escritorio;
-        r = Rectangulo{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
-                       static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3])};
-    }
-    XFree(datos);
-    return r;
-}
-
 // The refresh rate of a mode, rounded to whole hertz (interlaced and doubled scans counted as
 // RandR counts them).
-std::uint32_t hz_de_modo(const XRRModeInfo& m) {
-    double v = static_cast<double>(m.vTotal);
-    if (m.modeFlags & RR_DoubleScan) v *= 2;
-    if (m.modeFlags & RR_Interlace) v /= 2;
-    if (m.hTotal == 0 || v <= 0) return 0;
-    return static_cast<std::uint32_t>(std::lround(static_cast<double>(m.dotClock) / (m.hTotal * v)));
+std::uint32_t hz_de_modo(const xcb_randr_mode_info_t& m) {
+    double v = static_cast<double>(m.vtotal);
+    if (m.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) v *= 2;
+    if (m.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) v /= 2;
+    if (m.htotal == 0 || v <= 0) return 0;
+    return static_cast<std::uint32_t>(std::lround(static_cast<double>(m.dot_clock) / (m.htotal * v)));
 }
 
-std::string edid_de(Display* d, RROutput salida) {
-    Atom atomo = XInternAtom(d, "EDID", True);
-    if (atomo == None) return {};
-    unsigned char* datos = nullptr;
-    int formato = 0;
-    unsigned long n = 0, resto = 0;
-    Atom tipo = None;
-    if (XRRGetOutputProperty(d, salida, atomo, 0, 128, False, False, AnyPropertyType, &tipo, &formato, &n, &resto,
-                             &datos) != Success) {
-        if (datos) XFree(datos);
-        return {};
-    }
-    std::string r;
-    if (datos && formato == 8) r.assign(reinterpret_cast<const char*>(datos), n);
-    if (datos) XFree(datos);
-    return r;
-}
+// A server lists a handful of monitors; the bound keeps a hostile answer small.
+constexpr int kMaxMonitores = 64;
 
-// The output, the EDID code and the refresh rate of the first output of a RandR monitor.
-void completar_salida(Display* d, XRRScreenResources* recursos, const XRRMonitorInfo& info, Monitor& m) {
-    if (!recursos || info.noutput < 1) return;
-    RROutput salida = info.outputs[0];
-    if (XRROutputInfo* o = XRRGetOutputInfo(d, recursos, salida)) {
-        m.dispositivo.assign(o->name, static_cast<std::size_t>(std::max(0, o->nameLen)));
-        if (o->crtc != None)
-            if (XRRCrtcInfo* c = XRRGetCrtcInfo(d, recursos, o->crtc)) {
-                for (int k = 0; k < recursos->nmode; ++k)
-                    if (recursos->modes[k].id == c->mode) {
-                        const XRRModeInfo& modo = recursos->modes[k];
-                        m.hz = hz_de_modo(modo);
-                        // A scaled output (xrandr --scale) shows a mode on more or fewer screen
-                        // pixels than it has: the crosshair keeps its size by this ratio.
-                        const bool girado = (c->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
-                        m.alto_modo = static_cast<std::int32_t>(girado ? modo.width : modo.height);
-                    }
-                XRRFreeCrtcInfo(c);
-            }
-        XRRFreeOutputInfo(o);
-    }
-    if (auto codigo = codigo_edid(edid_de(d, salida))) m.codigo = *codigo;
-}
-
-class MonitoresX11 final : public Monitores {
+// One open connection, with the atoms it asks about learnt once, and the monitors as RandR last
+// gave them: they are asked again only after RandR reports a change, which the connection hears
+// without a round trip.
+class ConexionMonitores {
 public:
-    std::vector<Monitor> lista() override {
-        Pantalla d(abrir_pantalla(true));
-        if (!d) return {};
-        const double escala = escala_del_entorno();
-        std::vector<Monitor> r;
-        int base_evento = 0, base_error = 0;
-        if (XRRQueryExtension(d.get(), &base_evento, &base_error)) {
-            int n = 0;
-            XRRMonitorInfo* info = XRRGetMonitors(d.get(), DefaultRootWindow(d.get()), True, &n);
-            XRRScreenResources* recursos = XRRGetScreenResourcesCurrent(d.get(), DefaultRootWindow(d.get()));
-            for (int i = 0; info && i < n; ++i) {
-                Monitor m;
-                if (char* nombre = info[i].name != None ? XGetAtomName(d.get(), info[i].name) : nullptr) {
-                    m.nombre = nombre;
-                    XFree(nombre);
-                }
-                m.area = {info[i].x, info[i].y, info[i].width, info[i].height};
-                m.escala = escala;
-                m.primario = info[i].primary != 0;
-                completar_salida(d.get(), recursos, info[i], m);
-                r.push_back(std::move(m));
+    explicit ConexionMonitores(const std::string& pantalla) {
+        int numero = 0;
+        c_ = xcb::conectar(pantalla.c_str(), &numero);
+        if (xcb_connection_has_error(c_)) return;
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (int i = 0; it.rem > 0 && i < numero; ++i) xcb_screen_next(&it);
+        if (it.rem <= 0) return;
+        raiz_ = it.data->root;
+        const char* nombres[] = {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "EDID"};
+        xcb_intern_atom_cookie_t galletas[std::size(nombres)];
+        for (std::size_t i = 0; i < std::size(nombres); ++i)
+            galletas[i] = xcb_intern_atom(c_, 1, static_cast<std::uint16_t>(std::strlen(nombres[i])), nombres[i]);
+        xcb_atom_t* destinos[] = {&zona_, &escritorio_, &edid_};
+        for (std::size_t i = 0; i < std::size(nombres); ++i) {
+            xcb_generic_error_t* e = nullptr;
+            auto r = tomar(xcb_intern_atom_reply(c_, galletas[i], &e), e);
+            if (!r) return;
+            *destinos[i] = r->atom;
+        }
+        const auto* randr = xcb_get_extension_data(c_, &xcb_randr_id);
+        if (randr && randr->present) {
+            xcb_generic_error_t* e = nullptr;
+            auto v = tomar(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), &e), e);
+            randr_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
+            if (randr_) {
+                evento_randr_ = randr->first_event;
+                // Selected before the first question, so a change after its answer is heard.
+                xcb_randr_select_input(c_, raiz_,
+                                       XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                           XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
             }
-            if (recursos) XRRFreeScreenResources(recursos);
-            if (info) XRRFreeMonitors(info);
         }
-        if (r.empty()) {
-            // No RandR monitors (a bare X server): the screen is the one monitor.
-            Monitor m;
-            m.nombre = "pantalla";
-            Screen* s = DefaultScreenOfDisplay(d.get());
-            m.area = {0, 0, WidthOfScreen(s), HeightOfScreen(s)};
-            m.escala = escala;
-            m.primario = true;
-            r.push_back(std::move(m));
+        lista_ = true;
+    }
+    ~ConexionMonitores() { xcb_disconnect(c_); }
+    ConexionMonitores(const ConexionMonitores&) = delete;
+    ConexionMonitores& operator=(const ConexionMonitores&) = delete;
+
+    bool lista() const { return lista_ && !rota(); }
+    bool rota() const { return xcb_connection_has_error(c_) != 0; }
+
+    std::vector<Monitor> monitores() {
+        // Only RandR's notices come on this connection; reading them costs no round trip.
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
+            const auto tipo = ev->response_type & 0x7F;
+            if (randr_ && (tipo == evento_randr_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || tipo == evento_randr_ + XCB_RANDR_NOTIFY))
+                vistos_.reset();
+            std::free(ev);
         }
-        auto zona = zona_util_escritorio(d.get());
+        if (!vistos_) vistos_ = preguntar_monitores();
+        std::vector<Monitor> r = *vistos_;
+        const double escala = escala_del_entorno();
+        const auto zona = zona_util_escritorio();
         for (auto& m : r) {
+            m.escala = escala;
             m.zona_util = m.area;
             if (zona) {
                 Rectangulo z = interseccion(m.area, *zona);
@@ -184,16 +118,181 @@ public:
         return r;
     }
 
-    std::optional<Punto> puntero() override {
-        Pantalla d(abrir_pantalla());
-        if (!d) return std::nullopt;
-        Window raiz = 0, hijo = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned int mascara = 0;
-        if (!XQueryPointer(d.get(), DefaultRootWindow(d.get()), &raiz, &hijo, &x, &y, &wx, &wy, &mascara))
-            return std::nullopt;
-        return Punto{x, y};
+    // An answer read while the connection broke is not kept.
+    void olvidar() { vistos_.reset(); }
+
+    std::optional<Punto> puntero() {
+        xcb_generic_error_t* e = nullptr;
+        auto p = tomar(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, raiz_), &e), e);
+        if (!p) return std::nullopt;
+        return Punto{p->root_x, p->root_y};
     }
+
+private:
+    std::vector<Monitor> preguntar_monitores() {
+        std::vector<Monitor> r;
+        if (randr_) {
+            auto c_recursos = xcb_randr_get_screen_resources_current(c_, raiz_);
+            auto c_monitores = xcb_randr_get_monitors(c_, raiz_, 1);
+            xcb_generic_error_t* e = nullptr;
+            auto recursos = tomar(xcb_randr_get_screen_resources_current_reply(c_, c_recursos, &e), e);
+            e = nullptr;
+            auto lista = tomar(xcb_randr_get_monitors_reply(c_, c_monitores, &e), e);
+            if (lista) {
+                int i = 0;
+                for (auto it = xcb_randr_get_monitors_monitors_iterator(lista.get()); it.rem > 0 && i < kMaxMonitores;
+                     xcb_randr_monitor_info_next(&it), ++i) {
+                    const xcb_randr_monitor_info_t& info = *it.data;
+                    Monitor m;
+                    m.nombre = nombre_atomo(info.name);
+                    m.area = {info.x, info.y, info.width, info.height};
+                    m.primario = info.primary != 0;
+                    if (xcb_randr_monitor_info_outputs_length(it.data) > 0)
+                        completar_salida(recursos.get(), xcb_randr_monitor_info_outputs(it.data)[0], m);
+                    r.push_back(std::move(m));
+                }
+            }
+        }
+        if (r.empty()) {
+            // No RandR monitors (a bare X server): the screen is the one monitor.
+            Monitor m;
+            m.nombre = "pantalla";
+            xcb_generic_error_t* e = nullptr;
+            auto g = tomar(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, raiz_), &e), e);
+            if (g) m.area = {0, 0, g->width, g->height};
+            m.primario = true;
+            r.push_back(std::move(m));
+        }
+        return r;
+    }
+
+    std::string nombre_atomo(xcb_atom_t a) {
+        if (a == XCB_NONE) return {};
+        xcb_generic_error_t* e = nullptr;
+        auto n = tomar(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), &e), e);
+        if (!n) return {};
+        return std::string(xcb_get_atom_name_name(n.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(n.get())));
+    }
+
+    // The output, the EDID code and the refresh rate of a RandR monitor's first output.
+    void completar_salida(const xcb_randr_get_screen_resources_current_reply_t* recursos, xcb_randr_output_t salida,
+                          Monitor& m) {
+        if (!recursos) return;
+        const auto momento = recursos->config_timestamp;
+        xcb_generic_error_t* e = nullptr;
+        auto o = tomar(xcb_randr_get_output_info_reply(c_, xcb_randr_get_output_info(c_, salida, momento), &e), e);
+        if (o) {
+            m.dispositivo.assign(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(o.get())),
+                                 static_cast<std::size_t>(std::max(0, xcb_randr_get_output_info_name_length(o.get()))));
+            if (o->crtc != XCB_NONE) {
+                e = nullptr;
+                auto c = tomar(xcb_randr_get_crtc_info_reply(c_, xcb_randr_get_crtc_info(c_, o->crtc, momento), &e), e);
+                if (c) {
+                    const xcb_randr_mode_info_t* modos = xcb_randr_get_screen_resources_current_modes(recursos);
+                    const int n = xcb_randr_get_screen_resources_current_modes_length(recursos);
+                    for (int k = 0; k < n; ++k)
+                        if (modos[k].id == c->mode) {
+                            m.hz = hz_de_modo(modos[k]);
+                            // A scaled output (xrandr --scale) shows a mode on more or fewer screen
+                            // pixels than it has: the crosshair keeps its size by this ratio.
+                            const bool girado =
+                                (c->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270)) != 0;
+                            m.alto_modo = static_cast<std::int32_t>(girado ? modos[k].width : modos[k].height);
+                        }
+                }
+            }
+        }
+        if (auto codigo = codigo_edid(edid_de(salida))) m.codigo = *codigo;
+    }
+
+    std::string edid_de(xcb_randr_output_t salida) {
+        if (edid_ == XCB_NONE) return {};
+        xcb_generic_error_t* e = nullptr;
+        // 128 units of four bytes, as much as any EDID with its extension blocks needs.
+        auto p = tomar(xcb_randr_get_output_property_reply(
+                           c_, xcb_randr_get_output_property(c_, salida, edid_, XCB_GET_PROPERTY_TYPE_ANY, 0, 128, 0, 0), &e),
+                       e);
+        if (!p || p->format != 8) return {};
+        const int n = xcb_randr_get_output_property_data_length(p.get());
+        if (n <= 0) return {};
+        return std::string(reinterpret_cast<const char*>(xcb_randr_get_output_property_data(p.get())),
+                           static_cast<std::size_t>(n));
+    }
+
+    // The window manager's work area of the current desktop: one rectangle over the whole
+    // virtual screen, which each monitor is cut to. Both properties in one round trip.
+    std::optional<Rectangulo> zona_util_escritorio() {
+        if (zona_ == XCB_NONE) return std::nullopt;
+        auto c_actual = xcb_get_property(c_, 0, raiz_, escritorio_, XCB_ATOM_CARDINAL, 0, 1);
+        // Four values a desktop; a window manager keeps a few dozen desktops at most.
+        auto c_zona = xcb_get_property(c_, 0, raiz_, zona_, XCB_ATOM_CARDINAL, 0, 4096);
+        xcb_generic_error_t* e = nullptr;
+        auto actual = tomar(xcb_get_property_reply(c_, c_actual, &e), e);
+        e = nullptr;
+        auto zona = tomar(xcb_get_property_reply(c_, c_zona, &e), e);
+        std::uint32_t escritorio = 0;
+        if (actual && actual->format == 32 && xcb_get_property_value_length(actual.get()) >= 4)
+            escritorio = static_cast<const std::uint32_t*>(xcb_get_property_value(actual.get()))[0];
+        if (!zona || zona->format != 32) return std::nullopt;
+        const auto n = static_cast<std::uint64_t>(xcb_get_property_value_length(zona.get())) / 4;
+        if (n < 4) return std::nullopt;
+        if (4 * std::uint64_t{escritorio} + 3 >= n) escritorio = 0;
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(zona.get())) + 4 * std::uint64_t{escritorio};
+        return Rectangulo{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                          static_cast<std::int32_t>(v[3])};
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    bool lista_ = false;
+    bool randr_ = false;
+    std::uint8_t evento_randr_ = 0;
+    xcb_window_t raiz_ = XCB_NONE;
+    xcb_atom_t zona_ = XCB_NONE, escritorio_ = XCB_NONE, edid_ = XCB_NONE;
+    std::optional<std::vector<Monitor>> vistos_;
+};
+
+// The display DISPLAY names, over one connection kept between questions: the overlays ask
+// several times a second while a game runs. Made again when the server went away or DISPLAY
+// names another one.
+class MonitoresX11 final : public Monitores {
+public:
+    std::vector<Monitor> lista() override {
+        return preguntar<std::vector<Monitor>>([](ConexionMonitores& c) { return c.monitores(); });
+    }
+    std::optional<Punto> puntero() override {
+        return preguntar<std::optional<Punto>>([](ConexionMonitores& c) { return c.puntero(); });
+    }
+
+private:
+    template <class R, class F>
+    R preguntar(F&& f) {
+        std::lock_guard g(m_);
+        std::string nombre;
+        if (const char* d = std::getenv("DISPLAY")) nombre = d;
+        if (nombre.empty()) return R{};
+        if (nombre != conectada_) c_.reset();
+        // A server that went away is only noticed when asked: one fresh connection, one more try.
+        for (int intento = 0; intento < 2; ++intento) {
+            if (c_ && c_->rota()) c_.reset();
+            if (!c_) {
+                c_ = std::make_unique<ConexionMonitores>(nombre);
+                conectada_ = nombre;
+            }
+            if (!c_->lista()) {
+                c_.reset();
+                return R{};
+            }
+            R r = f(*c_);
+            if (!c_->rota()) return r;
+            c_->olvidar();
+        }
+        c_.reset();
+        return R{};
+    }
+
+    std::mutex m_;
+    std::string conectada_;
+    std::unique_ptr<ConexionMonitores> c_;
 };
 
 constinit Instancia<Monitores> instancia_monitores([] { return monitores_x11(); });

@@ -1,7 +1,10 @@
 #pragma once
-// Monitors and pointer fixed by the test.
+// Monitors and pointer fixed by the test, and how often the list was asked, by the asking thread.
+#include <map>
 #include <mutex>
+#include <string>
 
+#include "nucleo/tareas.hpp"
 #include "plataforma/monitores.hpp"
 
 namespace plataforma::prueba {
@@ -18,7 +21,18 @@ public:
     }
     std::vector<Monitor> lista() override {
         std::lock_guard g(m_);
+        ++listas_[nucleo::nombre_hilo_actual()];
         return lista_;
+    }
+    int listas() {
+        std::lock_guard g(m_);
+        int n = 0;
+        for (const auto& [_, k] : listas_) n += k;
+        return n;
+    }
+    std::map<std::string, int> listas_por_hilo() {
+        std::lock_guard g(m_);
+        return listas_;
     }
     std::optional<Punto> puntero() override {
         std::lock_guard g(m_);
@@ -41,6 +55,7 @@ private:
     std::mutex m_;
     std::vector<Monitor> lista_;
     std::optional<Punto> puntero_;
+    std::map<std::string, int> listas_;
 };
 
 }  // namespace plataforma::prueba

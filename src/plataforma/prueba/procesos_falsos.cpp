@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
 
 namespace plataforma::prueba {
 
@@ -72,10 +73,16 @@ void ProcesosFalsos::fijar_siguiente_pid(Pid pid) {
 
 std::vector<Proceso> ProcesosFalsos::listar() {
     std::lock_guard g(m_);
+    ++listados_[nucleo::nombre_hilo_actual()];
     std::vector<Proceso> v;
     for (const auto& [pid, e] : tabla_)
         if (!e.fin) v.push_back(e.proceso);
     return v;
+}
+
+std::map<std::string, int> ProcesosFalsos::listados() const {
+    std::lock_guard g(m_);
+    return listados_;
 }
 
 std::vector<Proceso> ProcesosFalsos::listar_ejecutables() {

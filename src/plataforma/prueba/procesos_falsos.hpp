@@ -40,6 +40,8 @@ public:
     void no_esperable(Pid pid);
     // Every pid that esperar_alguno was asked about, in order, per call.
     std::vector<std::vector<Pid>> esperas() const;
+    // How many times the whole table was listed (listar), by the name of the asking thread.
+    std::map<std::string, int> listados() const;
     // Nothing: the process's counters (or user) cannot be read.
     void fijar_contadores(Pid pid, std::optional<ContadoresIo> c);
     void fijar_usuario(Pid pid, std::optional<std::string> usuario);
@@ -86,6 +88,7 @@ private:
     std::vector<std::shared_ptr<std::stop_source>> despertar_;  // the waits of esperar_alguno under way
     std::map<Pid, ContadoresIo> contadores_;
     std::map<Pid, std::string> usuarios_;
+    std::map<std::string, int> listados_;
 };
 
 }  // namespace plataforma::prueba
