@@ -180,7 +180,7 @@ protected:
 TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
     ASSERT_NE(escena_, nullptr);
     auto& e = *escena_;
-    EXPECT_EQ(e.tipo, "otra");  // the software card, let in by the tests' switch
+    EXPECT_EQ(e.tipo, "procesador");  // the software card, let in by the tests' switch
     EXPECT_GT(e.gemas, 25'000u / 16) << "a sixteenth of the field, in the shortest runs";
     const auto antes = escena::leer_errores(e);
     std::vector<std::uint32_t> huecos;

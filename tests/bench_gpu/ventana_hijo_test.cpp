@@ -88,7 +88,7 @@ TEST_F(VentanaGpu, benchmark_de_una_pasada) {
               (std::vector<std::string>{"adaptador", "driver", "tipo", "presentacion", "version", "api"}));
     EXPECT_EQ(info["info"]["api"], "vulkan");
     EXPECT_EQ(info["info"]["version"], 2);
-    EXPECT_EQ(info["info"]["tipo"], "otra");
+    EXPECT_EQ(info["info"]["tipo"], "procesador");  // Mesa's software card
     EXPECT_NE(info["info"]["presentacion"], "");
     double anterior = 0.0;
     for (std::size_t i = 1; i + 1 < s.lineas.size(); ++i) {

@@ -20,7 +20,7 @@ bool es_identificador(const std::string& s) { return std::regex_match(s, std::re
 
 TEST_F(Ajustes, sin_archivo_el_estado_es_apagado_y_vacio) {
     EXPECT_EQ(valor("contribuir_estado"),
-              R"({"activado":false,"ultimo_envio":"","total_enviados":0,"error":"","error_detalle":"","error_fecha":""})");
+              R"({"activado":false,"ultimo_envio":"","total_enviados":0,"error":"","error_detalle":"","error_fecha":"","destino":true})");
     EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
 }
 
@@ -53,7 +53,7 @@ TEST_F(Ajustes, apagar_guarda_el_identificador_y_la_contabilidad) {
     EXPECT_EQ(j["huellas"], Json::array({"a", "b"}));
     EXPECT_EQ(valor("contribuir_estado"),
               R"({"activado":false,"ultimo_envio":"01/06/2025 10:00","total_enviados":2,"error":"red",)"
-              R"("error_detalle":"red: caído","error_fecha":"02/06/2025 11:00"})");
+              R"("error_detalle":"red: caído","error_fecha":"02/06/2025 11:00","destino":true})");
     ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(servidor.cuantas(), 0u);  // switching off starts nothing
 }

@@ -249,7 +249,8 @@ public:
         return it == valores_.end() ? std::nullopt : it->second;
     }
     bool abierto(const std::string&) override { return false; }
-    nucleo::Resultado<void> poner(const std::string&, const Valores&) override { return nucleo::fallo("sin poner"); }
+    // A recording pass only reads: nothing it calls writes a game's settings.
+    nucleo::Resultado<void> poner(const std::string&, const Valores&) override { return nucleo::fallo("solo_lectura"); }
 };
 
 }  // namespace
