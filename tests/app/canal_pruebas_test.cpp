@@ -1813,6 +1813,12 @@ TEST(CanalPruebas, servir) {
         servicio->responder("POST", "/sugerencias", 429, R"({"message":"demasiados envíos"})", "application/json");
         maquina.variable("KESTRUN_BACKEND_URL", servicio->url("/"));
     }
+    // "bienvenida": this build has somewhere to send what the user may share (a loopback stand-in
+    // that takes nothing), so the welcome asks, as it does in the preview; "sindestino": it has not.
+    if (escenario.count("bienvenida") && !escenario.count("sindestino")) {
+        if (!servicio) servicio.emplace();
+        maquina.variable("KESTRUN_SERVIDOR_CONTRIBUCIONES", servicio->url("/exec"));
+    }
     std::optional<apoyo::ServidorHttp> hall;
     if (escenario.count("hall")) {
         hall.emplace();
