@@ -3,7 +3,9 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
@@ -148,16 +150,24 @@ TEST_F(SesionesSueltos, una_sesion_corta_con_la_ventana_a_la_vista_la_dice_la_pa
     }
     app::ventana::mostrar_principal(**a);
     a->shell->procesar_pendientes();
+    // The window's loop turns all along, as the program's does: the watcher's reaction to a
+    // session's end asks it, from the watcher's thread, whether the window is there and in view.
+    std::atomic<bool> parar{false};
+    std::jthread bucle([&] {
+        while (!parar.load()) {
+            a->shell->procesar_pendientes();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     plataforma::Orden o;
     o.programa = carpeta / "portal2_linux";
     o.argumentos = {"600"};
     jugar(o, 30);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] {
-        a->shell->procesar_pendientes();
-        return a->despachar("sesion_corta").json != "null";
-    }, 10s));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return a->despachar("sesion_corta").json != "null"; }, 10s));
     EXPECT_EQ(a->despachar("sesion_corta").json, "null") << "taken once";
     jugar(o, 30);
+    parar = true;
+    bucle.join();
     a->shell->procesar_pendientes();
     EXPECT_EQ(a->despachar("sesion_corta").json, "null") << "said once, not after every short session";
     EXPECT_TRUE(avisos->mostradas().empty());
