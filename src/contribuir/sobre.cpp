@@ -85,16 +85,7 @@ void anadir_informe(Json& entradas, const Json& item) {
     informes.push_back(codigo);
 }
 
-std::string hmac(std::string_view mensaje) {
-    nucleo::iniciar_sodium();
-    const std::string_view llave = kClaveHuellasContribucion;
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state estado;
-    crypto_auth_hmacsha256_init(&estado, reinterpret_cast<const unsigned char*>(llave.data()), llave.size());
-    crypto_auth_hmacsha256_update(&estado, reinterpret_cast<const unsigned char*>(mensaje.data()), mensaje.size());
-    crypto_auth_hmacsha256_final(&estado, mac);
-    return nucleo::a_hex(std::string_view(reinterpret_cast<const char*>(mac), sizeof mac));
-}
+std::string hmac(std::string_view mensaje) { return supabase::huella_contribucion(mensaje); }
 
 }  // namespace
 

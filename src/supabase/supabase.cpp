@@ -275,9 +275,12 @@ std::string instalacion(Estado& e) { return instalacion_hecha(e, true); }
 std::string instalacion_tablero(Estado& e) { return instalacion_hecha(e, false); }
 
 std::string instalacion_enviada(std::string_view instalacion) {
+    return huella_contribucion("instalacion\n" + std::string(instalacion));
+}
+
+std::string huella_contribucion(std::string_view mensaje) {
     nucleo::iniciar_sodium();
     const std::string_view llave = kClaveHuellasContribucion;
-    const std::string mensaje = "instalacion\n" + std::string(instalacion);
     unsigned char mac[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256_state estado;
     crypto_auth_hmacsha256_init(&estado, reinterpret_cast<const unsigned char*>(llave.data()), llave.size());

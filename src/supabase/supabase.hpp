@@ -143,6 +143,9 @@ std::string instalacion_tablero(Estado& e);
 // one-way hash, the same for every record of one installation, from which the identifier (the
 // fixes board's credential) cannot be had back.
 std::string instalacion_enviada(std::string_view instalacion);
+// The keyed one-way hash every record's identifiers go out as (HMAC-SHA-256 under the
+// contribution key), in lower-case hex.
+std::string huella_contribucion(std::string_view mensaje);
 EstadoEnvio estado_envio(Estado& e);
 
 // Sets the sending switch; switching on gives the installation its identifier. The switch holds
