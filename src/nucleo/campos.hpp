@@ -31,6 +31,7 @@ enum Marca : unsigned {
     // A missing key, or an array too short to hold it, damages the record.
     requerido = 1u << 0,
     // A key older files hold: still read (and still counted in the array form), never written.
+    // Given by campo_leido.
     solo_lectura = 1u << 1,
     // Written only when it differs from the default record's value, so files that never set it
     // keep their old bytes.
@@ -146,6 +147,12 @@ constexpr Campo<detalle::registro_de<M>> campo(const char* clave, unsigned marca
 template <auto M, auto Escritura = nullptr, auto Lectura = nullptr>
 constexpr Campo<detalle::registro_de<M>> campo(const char* clave, Limites limites) {
     return campo<M, Escritura, Lectura>(clave, 0, limites);
+}
+
+// A field older files hold, read but never written (its member needs no JSON writing).
+template <auto M, auto Lectura = nullptr>
+constexpr Campo<detalle::registro_de<M>> campo_leido(const char* clave, unsigned marcas = 0, Limites limites = {}) {
+    return {clave, marcas | solo_lectura, limites, &detalle::leer_miembro<M, Lectura>, nullptr, nullptr};
 }
 
 // Reads a record from an object or an array of its fields. Keys marked `requerido` are checked

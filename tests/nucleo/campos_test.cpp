@@ -44,7 +44,7 @@ constexpr std::array kCamposFicha{
     campo<&Ficha::activo>("activo", requerido),
     campo<&Ficha::idioma>("idioma"),
     campo<&Ficha::escala, &flotante_corto, &nulo_es_defecto>("escala"),
-    campo<&Ficha::antiguo>("antiguo", solo_lectura),
+    campo_leido<&Ficha::antiguo>("antiguo"),
     campo<&Ficha::volumen>("volumen", conservar_si_erroneo, entre(0, 100)),
     campo<&Ficha::nivel>("nivel", entre(1, 5)),
     campo<&Ficha::raro>("raro", si_no_es_defecto),
