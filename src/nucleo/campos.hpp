@@ -13,7 +13,6 @@
 //     void from_json(const Json& j, Alertas& a) { leer_campos(j, a, kCamposAlertas); }
 #include <array>
 #include <cmath>
-#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -34,7 +33,7 @@ enum Marca : unsigned {
     // Given by campo_leido.
     solo_lectura = 1u << 1,
     // Written only when it differs from the default record's value, so files that never set it
-    // keep their old bytes.
+    // keep their old bytes. Given by campo_si_no_es_defecto.
     si_no_es_defecto = 1u << 2,
     // A value of the wrong type or outside the bounds leaves the member as it was, instead of
     // damaging the record.
@@ -127,11 +126,9 @@ Json escribir_miembro(const registro_de<M>& r) {
     else return Json(r.*M);
 }
 
-// A member that cannot be compared is never taken for its default: it is always written.
 template <auto M>
 bool miembro_como_defecto(const registro_de<M>& r, const registro_de<M>& defecto) {
-    if constexpr (std::equality_comparable<tipo_de<M>>) return r.*M == defecto.*M;
-    else return false;
+    return r.*M == defecto.*M;
 }
 
 }  // namespace detalle
@@ -141,18 +138,34 @@ bool miembro_como_defecto(const registro_de<M>& r, const registro_de<M>& defecto
 // value, or null for a missing key, and the member) replaces the strict reading.
 template <auto M, auto Escritura = nullptr, auto Lectura = nullptr>
 constexpr Campo<detalle::registro_de<M>> campo(const char* clave, unsigned marcas = 0, Limites limites = {}) {
-    return {clave, marcas, limites, &detalle::leer_miembro<M, Lectura>, &detalle::escribir_miembro<M, Escritura>,
-            (marcas & si_no_es_defecto) ? &detalle::miembro_como_defecto<M> : nullptr};
+    return {clave, marcas & ~unsigned{si_no_es_defecto}, limites, &detalle::leer_miembro<M, Lectura>,
+            &detalle::escribir_miembro<M, Escritura>, nullptr};
 }
 template <auto M, auto Escritura = nullptr, auto Lectura = nullptr>
 constexpr Campo<detalle::registro_de<M>> campo(const char* clave, Limites limites) {
     return campo<M, Escritura, Lectura>(clave, 0, limites);
 }
 
+// A field written only when it differs from the default record's (its member compared with ==).
+template <auto M, auto Escritura = nullptr, auto Lectura = nullptr>
+constexpr Campo<detalle::registro_de<M>> campo_si_no_es_defecto(const char* clave, unsigned marcas = 0,
+                                                                Limites limites = {}) {
+    return {clave, marcas | si_no_es_defecto, limites, &detalle::leer_miembro<M, Lectura>,
+            &detalle::escribir_miembro<M, Escritura>, &detalle::miembro_como_defecto<M>};
+}
+
 // A field older files hold, read but never written (its member needs no JSON writing).
 template <auto M, auto Lectura = nullptr>
 constexpr Campo<detalle::registro_de<M>> campo_leido(const char* clave, unsigned marcas = 0, Limites limites = {}) {
     return {clave, marcas | solo_lectura, limites, &detalle::leer_miembro<M, Lectura>, nullptr, nullptr};
+}
+
+// A field of a record that is only ever written (an answer to the page, never read back): its
+// member needs no JSON reading. A table of them is not for leer_campos.
+template <auto M, auto Escritura = nullptr>
+constexpr Campo<detalle::registro_de<M>> campo_escrito(const char* clave, unsigned marcas = 0) {
+    return {clave, marcas & ~unsigned{si_no_es_defecto}, {}, nullptr, &detalle::escribir_miembro<M, Escritura>,
+            nullptr};
 }
 
 // Reads a record from an object or an array of its fields. Keys marked `requerido` are checked
@@ -170,6 +183,7 @@ void leer_campos(const Json& j, R& r, const std::array<Campo<R>, N>& campos, con
     Lector lector{j};
     for (const auto& c : campos) {
         const Json* v = lector.siguiente(c.clave);
+        if (!c.leer) continue;
         try {
             c.leer(c, v, r);
         } catch (const ErrorJson& e) {

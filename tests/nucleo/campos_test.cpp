@@ -47,7 +47,7 @@ constexpr std::array kCamposFicha{
     campo_leido<&Ficha::antiguo>("antiguo"),
     campo<&Ficha::volumen>("volumen", conservar_si_erroneo, entre(0, 100)),
     campo<&Ficha::nivel>("nivel", entre(1, 5)),
-    campo<&Ficha::raro>("raro", si_no_es_defecto),
+    campo_si_no_es_defecto<&Ficha::raro>("raro"),
     campo<&Ficha::extras>("extras"),
 };
 
