@@ -40,6 +40,12 @@ enum Marca : unsigned {
     conservar_si_erroneo = 1u << 3,
 };
 
+// Thrown by a field's own reading for a fault the record reports only once every other field
+// has been read: a fault found later, in a field or in the array's length, is the one reported.
+struct ErrorAlFinal : ErrorJson {
+    using ErrorJson::ErrorJson;
+};
+
 // Inclusive bounds of a numeric field; a value outside them is a bad value.
 struct Limites {
     double minimo = 0;
@@ -181,11 +187,14 @@ void leer_campos(const Json& j, R& r, const std::array<Campo<R>, N>& campos, con
     }
     if (!requeridas.empty()) detalle::exigir_claves_de(j, requeridas, detalle::largo_requerido(marcas), registro);
     Lector lector{j};
+    std::optional<std::string> al_final;
     for (const auto& c : campos) {
         const Json* v = lector.siguiente(c.clave);
         if (!c.leer) continue;
         try {
             c.leer(c, v, r);
+        } catch (const ErrorAlFinal& e) {
+            if (!al_final) al_final = std::string(c.clave) + ": " + e.what();
         } catch (const ErrorJson& e) {
             detalle::con_clave(c.clave, e);
         } catch (const nlohmann::json::exception& e) {
@@ -193,6 +202,7 @@ void leer_campos(const Json& j, R& r, const std::array<Campo<R>, N>& campos, con
         }
     }
     lector.fin();
+    if (al_final) throw ErrorJson(*al_final);
 }
 
 // Writes a record as an object of its fields in table order.

@@ -19,6 +19,7 @@ struct Ficha {
     std::string id;
     std::uint32_t veces = 3;
     bool activo = true;
+    std::vector<std::int32_t> par{0, 0};  // exactly two values, checked once the rest is read
     std::optional<std::string> idioma;
     float escala = 1.5f;
     std::int64_t antiguo = 9;     // still read, no longer written
@@ -38,10 +39,19 @@ void nulo_es_defecto(const Json* v, float& f) {
     else leer_estricto(*v, f);
 }
 
+void leer_par(const Json* v, std::vector<std::int32_t>& par) {
+    if (!v) return;
+    std::vector<std::int32_t> x;
+    leer_estricto(*v, x);
+    if (x.size() != 2) throw ErrorAlFinal("two values expected");
+    par = std::move(x);
+}
+
 constexpr std::array kCamposFicha{
     campo<&Ficha::id>("id", requerido),
     campo<&Ficha::veces>("veces"),
     campo<&Ficha::activo>("activo", requerido),
+    campo<&Ficha::par, nullptr, &leer_par>("par"),
     campo<&Ficha::idioma>("idioma"),
     campo<&Ficha::escala, &flotante_corto, &nulo_es_defecto>("escala"),
     campo_leido<&Ficha::antiguo>("antiguo"),
@@ -78,7 +88,7 @@ struct Envoltorio {
 constexpr std::array kCamposEnvoltorio{campo<&Envoltorio::dentro>("dentro")};
 
 const std::string kFichaPorDefecto =
-    R"({"id":"a","veces":3,"activo":true,"idioma":null,"escala":1.5,"volumen":50,"nivel":1,"extras":[]})";
+    R"({"id":"a","veces":3,"activo":true,"par":[0,0],"idioma":null,"escala":1.5,"volumen":50,"nivel":1,"extras":[]})";
 
 }  // namespace
 
@@ -93,8 +103,8 @@ TEST(Campos, leer_y_escribir_segun_la_tabla) {
     } casos[] = {
         {"missing keys keep their defaults", R"({"id":"a","activo":true})", kFichaPorDefecto, ""},
         {"unknown keys are skipped", R"({"id":"a","activo":true,"otro":[1,{"x":2}]})", kFichaPorDefecto, ""},
-        {"every field read", R"({"id":"b","veces":7,"activo":false,"idioma":"eu","escala":0.1,"volumen":0,"nivel":5,"raro":2,"extras":["p"]})",
-         R"({"id":"b","veces":7,"activo":false,"idioma":"eu","escala":0.1,"volumen":0,"nivel":5,"raro":2,"extras":["p"]})", ""},
+        {"every field read", R"({"id":"b","veces":7,"activo":false,"par":[0,0],"idioma":"eu","escala":0.1,"volumen":0,"nivel":5,"raro":2,"extras":["p"]})",
+         R"({"id":"b","veces":7,"activo":false,"par":[0,0],"idioma":"eu","escala":0.1,"volumen":0,"nivel":5,"raro":2,"extras":["p"]})", ""},
         {"a read-only key is read and dropped", R"({"id":"a","activo":true,"antiguo":"no es un numero"})", "",
          "antiguo: invalid type: string \"no es un numero\", expected an integer"},
         {"a wrong type damages the record", R"({"id":"a","activo":true,"veces":"7"})", "",
@@ -107,18 +117,21 @@ TEST(Campos, leer_y_escribir_segun_la_tabla) {
         {"a kept setting ignores a value out of bounds", R"({"id":"a","activo":true,"volumen":101})", kFichaPorDefecto, ""},
         {"a kept setting ignores a wrong type", R"({"id":"a","activo":true,"volumen":"alto"})", kFichaPorDefecto, ""},
         {"a kept setting takes a good value", R"({"id":"a","activo":true,"volumen":100})",
-         R"({"id":"a","veces":3,"activo":true,"idioma":null,"escala":1.5,"volumen":100,"nivel":1,"extras":[]})", ""},
+         R"({"id":"a","veces":3,"activo":true,"par":[0,0],"idioma":null,"escala":1.5,"volumen":100,"nivel":1,"extras":[]})", ""},
         {"the field's own reading", R"({"id":"a","activo":true,"escala":null})", kFichaPorDefecto, ""},
+        {"a check left to the end", R"({"id":"a","activo":true,"par":[1]})", "", "par: two values expected"},
+        {"a later fault is reported before it", R"({"id":"a","activo":true,"par":[1],"nivel":9})", "",
+         "nivel: invalid value"},
         {"a missing required key", R"({"activo":true})", "", "missing field `id`"},
         {"a required key is checked before any field", R"({"id":"a","veces":"x"})", "", "missing field `activo`"},
         {"an element of a list of the wrong type", R"({"id":"a","activo":true,"extras":["p",3]})", "",
          "extras: invalid type: integer `3`, expected a string"},
-        {"an array by position, the read-only field counted", R"(["c",4,false,null,2.5,123,60])",
-         R"({"id":"c","veces":4,"activo":false,"idioma":null,"escala":2.5,"volumen":60,"nivel":1,"extras":[]})", ""},
+        {"an array by position, the read-only field counted", R"(["c",4,false,[3,4],null,2.5,123,60])",
+         R"({"id":"c","veces":4,"activo":false,"par":[3,4],"idioma":null,"escala":2.5,"volumen":60,"nivel":1,"extras":[]})", ""},
         {"an array too short for the required fields", R"(["c",4])", "",
          "invalid length 2, expected struct Ficha with 3 elements"},
-        {"an array longer than the record", R"(["c",4,false,null,2.5,1,60,1,0,[],"de mas"])", "",
-         "invalid length 11, expected fewer elements in array"},
+        {"an array longer than the record", R"(["c",4,false,[1],null,2.5,1,60,1,0,[],"de mas"])", "",
+         "invalid length 12, expected fewer elements in array"},
         {"neither object nor array", R"("texto")", "", "invalid type: string \"texto\", expected a record"},
     };
     for (const auto& c : casos) {
@@ -139,6 +152,7 @@ TEST(Campos, lo_escrito_se_lee_igual) {
     m.id = "ñ";
     m.veces = 4294967295u;
     m.activo = false;
+    m.par = {-1, 2};
     m.idioma = "pt-BR";
     m.escala = 0.015f;
     m.volumen = 7;
@@ -147,7 +161,7 @@ TEST(Campos, lo_escrito_se_lee_igual) {
     m.extras = {"a", "b"};
     const std::string texto = ficha_escrita(m);
     EXPECT_EQ(texto,
-              R"({"id":"ñ","veces":4294967295,"activo":false,"idioma":"pt-BR","escala":0.015,"volumen":7,"nivel":3,"raro":-4,"extras":["a","b"]})");
+              R"({"id":"ñ","veces":4294967295,"activo":false,"par":[-1,2],"idioma":"pt-BR","escala":0.015,"volumen":7,"nivel":3,"raro":-4,"extras":["a","b"]})");
     auto otra = leer_ficha(texto);
     ASSERT_TRUE(otra) << otra.error().mensaje;
     EXPECT_EQ(ficha_escrita(*otra), texto);
@@ -165,4 +179,24 @@ TEST(Campos, un_registro_anidado_lleva_la_clave_de_fuera) {
     } catch (const ErrorJson& e) {
         EXPECT_STREQ(e.what(), "dentro: nivel: invalid value: integer `0`, expected a number from 1 to 5");
     }
+}
+
+struct Respuesta {
+    std::string nombre;
+    std::optional<std::uint32_t> cuantos;
+    float media = 0;
+};
+
+constexpr std::array kCamposRespuesta{
+    campo_escrito<&Respuesta::nombre>("nombre"),
+    campo_escrito<&Respuesta::cuantos>("cuantos"),
+    campo_escrito<&Respuesta::media, &flotante_corto>("media"),
+};
+
+TEST(Campos, un_registro_solo_escrito_sale_en_el_orden_de_la_tabla) {
+    Json j = Json::array();  // whatever the value held, it becomes the record
+    escribir_campos(j, Respuesta{"b", std::nullopt, 0.1f}, kCamposRespuesta);
+    EXPECT_EQ(escribir(j), R"({"nombre":"b","cuantos":null,"media":0.1})");
+    escribir_campos(j, Respuesta{"", 3u, 2.5f}, kCamposRespuesta);
+    EXPECT_EQ(escribir(j), R"({"nombre":"","cuantos":3,"media":2.5})");
 }
