@@ -120,14 +120,17 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
 
   const nombreConsola = new Map(estado.consolas.map((c) => [c.id, c.nombre]));
   const nombreEmulador = new Map(estado.conocidos.map((c) => [c.id, c.nombre]));
-  const porConsola = contarPorConsola(emulados);
+  // The library may still hold a missing game from its last listing: its card is the missing one.
+  const faltan = new Set((estado.desaparecidos ?? []).map((d) => d.id));
+  const presentes = emulados.filter((j) => !faltan.has(j.id));
+  const porConsola = contarPorConsola(presentes);
   for (const s of estado.juegos_sin_emulador ?? []) porConsola.set(s.consola, (porConsola.get(s.consola) ?? 0) + 1);
   for (const d of estado.desaparecidos ?? []) porConsola.set(d.consola, (porConsola.get(d.consola) ?? 0) + 1);
   const conJuegos = estado.consolas.filter((c) => c.juegos > 0);
-  const visibles = filtro === null ? emulados : emulados.filter((j) => consolaDe(j.id) === filtro);
+  const visibles = filtro === null ? presentes : presentes.filter((j) => consolaDe(j.id) === filtro);
   const sinEmulador = (estado.juegos_sin_emulador ?? []).filter((s) => filtro === null || s.consola === filtro);
   const desaparecidos = (estado.desaparecidos ?? []).filter((d) => filtro === null || d.consola === filtro);
-  const totalJuegos = emulados.length + (estado.juegos_sin_emulador ?? []).length + (estado.desaparecidos ?? []).length;
+  const totalJuegos = presentes.length + (estado.juegos_sin_emulador ?? []).length + (estado.desaparecidos ?? []).length;
   const otros = descargables(estado);
   const consolasDe = (ids: string[]) => ids.map((c) => nombreConsola.get(c) ?? c).join(", ");
 

@@ -312,6 +312,15 @@ describe("the emulator page", () => {
       expect(p.llamadas("emuvyr_estado")).toHaveLength(2);
     });
 
+    it("is shown once, as missing, while the library still lists it from before", async () => {
+      const enLaBiblioteca = { ...mario, id: JUEGOS[0].id, consola: "snes" };
+      await abrir(estado([instalado("retroarch")], { carpetas: ["/j"], desaparecidos: [enLaBiblioteca] }));
+      await esperar(() => expect(document.querySelector(`[data-desaparecido="${JUEGOS[0].id}"]`)).not.toBeNull());
+      expect(document.querySelectorAll(`[data-juego="${JUEGOS[0].id}"]`)).toHaveLength(0);
+      expect(document.querySelector('[data-tarjeta="juegos"] h3')?.textContent).toBe("Tus juegos (1)");
+      expect(botonConTexto("Jugar")).toBeNull();
+    });
+
     it("says why a picked file is refused", async () => {
       const p = await abrirConMario({
         emuvyr_localizar_juego: () => {
