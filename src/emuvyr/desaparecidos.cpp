@@ -47,7 +47,8 @@ std::optional<std::string> carpeta_que_lo_tiene(const std::vector<std::string>& 
         const std::string n = movidos::normalizar_carpeta(c);
         if (r.size() <= n.size() + 1 || !r.starts_with(n) || (r[n.size()] != '/' && r[n.size()] != '\\')) continue;
         const std::string_view resto = std::string_view(r).substr(n.size() + 1);
-        const auto subcarpetas = static_cast<unsigned>(std::count_if(resto.begin(), resto.end(), [](char x) { return x == '/' || x == '\\'; }));
+        const auto subcarpetas =
+            static_cast<unsigned>(std::count_if(resto.begin(), resto.end(), [](char x) { return x == '/' || x == '\\'; }));
         if (subcarpetas <= kProfundidadJuegos) return c;
     }
     return std::nullopt;
@@ -98,8 +99,8 @@ std::vector<Desaparecido> desaparecidos(Estado& e, const std::vector<JuegoEncont
         const auto& [id, f] = par;
         if (r.size() >= kMaxDesaparecidos) break;
         if (f.quitada || rutas.count(nucleo::texto::minusculas(f.ruta)) || existe(f.ruta)) continue;
-        if (std::any_of(sueltos.begin(), sueltos.end(), [&](const JuegoEncontrado* v) { return movidos::mismo_archivo(par.first, par.second, *v); }))
-            continue;
+        const auto lo_tiene = [&](const JuegoEncontrado* v) { return movidos::mismo_archivo(par.first, par.second, *v); };
+        if (std::any_of(sueltos.begin(), sueltos.end(), lo_tiene)) continue;
         if (!hallados) hallados = nombres::mapa_nombres(e);
         r.push_back({id, nombre_de(*hallados, id, f.ruta), f.ruta, nombres::sistema_de_id(id).value_or("")});
     }
@@ -122,7 +123,8 @@ nucleo::Resultado<bool> localizar(Estado& e, DialogoCarpeta& dialogo, const std:
     const std::string texto = **elegido;
     // Only what a scan lists: a plain file, not a link (the walk never follows one).
     const auto detalles = texto.empty() ? std::nullopt : archivos::detalles_propios(fs::path(texto), false);
-    if (!detalles || detalles->tipo != archivos::Tipo::archivo) return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
+    if (!detalles || detalles->tipo != archivos::Tipo::archivo)
+        return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
 
     const auto carpetas = leer_ajustes(e).carpetas;
     const auto raiz = carpeta_que_lo_tiene(carpetas, texto);

@@ -411,7 +411,7 @@ nucleo::Resultado<void> cambiar_ids(Estado& est, const std::function<bool(TablaI
     TablaIds nueva = e.tabla;
     if (!cambio(nueva)) return nucleo::hecho();
     const auto ruta = ruta_ids();
-    if (!ruta) return nucleo::fallo("sin carpeta de datos");
+    if (!ruta) return nucleo::fallo_traducible("No se encuentra la carpeta de datos", {});
     if (auto r = nucleo::escribir_atomico(*ruta, escribir_ids(nueva)); !r) {
         nucleo::diag("emuvyr", "{} sin guardar: {}", kArchivoIds, r.mensaje());
         return r;
