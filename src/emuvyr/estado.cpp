@@ -64,6 +64,7 @@ constexpr std::array kCamposPagina{
     campo_escrito<&Pagina::sin_emulador>("sin_emulador"),
     campo_escrito<&Pagina::juegos_sin_emulador, &sin_emulador>("juegos_sin_emulador"),
     campo_escrito<&Pagina::perdidas>("perdidas"),
+    campo_escrito<&Pagina::desaparecidos>("desaparecidos"),
 };
 
 }  // namespace
@@ -84,13 +85,16 @@ Pagina estado(Estado& area, bool buscar) {
     std::unordered_set<std::string> contados;
     std::unordered_map<std::string, std::uint64_t> juegos;
     std::vector<SinEmulador> contados_en_orden;
+    std::vector<JuegoEncontrado> vistos;
     for (const auto& carpeta : ajustes.carpetas)
-        for (const auto& j : juegos_en_carpeta(area, fs::path(carpeta)))
+        for (auto& j : juegos_en_carpeta(area, fs::path(carpeta)))
             if (contados.insert(nucleo::texto::minusculas(j.ruta)).second) {
                 ++juegos[j.sistema];
                 contados_en_orden.push_back({j.ruta, j.sistema});
+                vistos.push_back(std::move(j));
             }
     movidos::guardar_cache(area);
+    e.desaparecidos = desaparecidos(area, vistos);
 
     e.consolas.reserve(sistemas().size());
     for (const auto& s : sistemas()) {
