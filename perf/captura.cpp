@@ -6,7 +6,7 @@
 // frames kept of the frames due (from the first kept frame to the last for ours, the rate times
 // `-t` for ffmpeg, so neither counts its start-up), processor milliseconds
 // per frame kept, processor seconds per wall second, and the gaps of more than 0.1 s between kept
-// frames; for ours also where the time went and where the frames were lost (the recorder's own
+// frames (ffmpeg's read by ffprobe from the file it writes); for ours also where the time went and where the frames were lost (the recorder's own
 // counters: deadlines skipped while late, frames given up while the encoder was busy).
 // Run under an X server of 1920×1080: xvfb-run -a -s '-screen 0 1920x1080x24' perf_captura
 #include <benchmark/benchmark.h>
@@ -19,10 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "apoyo/temporal.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/calculo.hpp"
 #include "replay/estado.hpp"
@@ -169,11 +171,13 @@ void BM_captura_ffmpeg(benchmark::State& s) {
     // The recording encoder's settings: x264 veryfast, the mean bit rate, a key frame every
     // second, no B-frames. Its progress report's last "frame=" is the number of frames it encoded
     // (the null output takes them as they come: nothing is duplicated to fill the rate).
+    apoyo::CarpetaTemporal carpeta;
+    const auto archivo = (carpeta / "ffmpeg.mkv").string();
     const std::string orden = fmt::format(
         "ffmpeg -loglevel error -nostats -progress pipe:1 -y -f x11grab -framerate {} -video_size {}x{} -t {} "
-        "-i {} -c:v libx264 -preset veryfast -b:v {} -g {} -bf 0 -f null -",
-        fps, kAncho, kAlto, kSegundos, pantalla, bitrate(fps), fps);
-    double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0;
+        "-i {} -c:v libx264 -preset veryfast -b:v {} -g {} -bf 0 -f matroska '{}'",
+        fps, kAncho, kAlto, kSegundos, pantalla, bitrate(fps), fps, archivo);
+    double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0, huecos = 0;
     for (auto _ : s) {
         const double c0 = cpu(RUSAGE_CHILDREN);
         const auto t0 = std::chrono::steady_clock::now();
@@ -189,6 +193,17 @@ void BM_captura_ffmpeg(benchmark::State& s) {
         razon = gastado / pared;
         // Its own length, not the process's: start-up before the first grab is not counted against it.
         debidos = double(fps) * kSegundos;
+        // The file's frame times, as ffprobe reads them (its grabs carry the time they were made).
+        huecos = 0;
+        FILE* p = ::popen(("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" + archivo + "'").c_str(), "r");
+        if (!p) return s.SkipWithError("ffprobe no arranca");
+        std::optional<double> antes;
+        while (std::fgets(linea, sizeof linea, p)) {
+            const double t = std::atof(linea);
+            if (antes && t - *antes > 0.1) ++huecos;
+            antes = t;
+        }
+        ::pclose(p);
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
     }
     s.SetLabel(fmt::format("{}p{}", kAlto, fps));
@@ -197,6 +212,7 @@ void BM_captura_ffmpeg(benchmark::State& s) {
     s.counters["guardados_de_debidos"] = debidos > 0 ? cuadros / debidos : 0;
     s.counters["cpu_ms_por_cuadro"] = por_cuadro;
     s.counters["cpu_por_segundo"] = razon;
+    s.counters["huecos_0_1s"] = huecos;
 }
 
 // In turns, so a change in the machine's load falls on both alike.
