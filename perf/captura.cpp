@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -100,6 +101,28 @@ private:
     std::thread hilo_;
 };
 
+// How evenly the frames kept are spread: where the machine cannot keep the rate, a gap of more
+// than 0.1 s says little once fewer than ten frames a second can be made at all; the longest gap
+// and the gaps of more than twice the mean say whether the losses came one by one or in runs.
+struct Rafagas {
+    double maximo_ms = 0, sobre_doble = 0;
+};
+Rafagas medir_rafagas(const std::vector<double>& segundos) {
+    Rafagas r;
+    if (segundos.size() < 2) return r;
+    const double media = (segundos.back() - segundos.front()) / double(segundos.size() - 1);
+    for (std::size_t i = 1; i < segundos.size(); ++i) {
+        const double d = segundos[i] - segundos[i - 1];
+        r.maximo_ms = std::max(r.maximo_ms, d * 1000.0);
+        if (d > 2 * media) ++r.sobre_doble;
+    }
+    return r;
+}
+void poner_rafagas(benchmark::State& s, const Rafagas& r) {
+    s.counters["hueco_maximo_ms"] = r.maximo_ms;
+    s.counters["huecos_sobre_doble_media"] = r.sobre_doble;
+}
+
 // The whole 1920×1080 screen, with no game.
 class Pantalla1080 final : public replay::ObjetivoCaptura {
 public:
@@ -112,6 +135,7 @@ void BM_captura_propia(benchmark::State& s) {
     if (!pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
     double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0, huecos = 0;
     double copia = 0, conversion = 0, codificador = 0, saltados = 0, ocupados = 0;
+    Rafagas rafagas;
     replay::Grabador grabador;
     for (auto _ : s) {
         replay::ArranqueCaptura a;
@@ -129,14 +153,17 @@ void BM_captura_propia(benchmark::State& s) {
         razon = gastado / pared;
         auto g = celdas->almacen->cerrojo.bloquear();
         std::optional<std::int64_t> antes, primero;
+        std::vector<double> tiempos;
         cuadros = huecos = 0;
         for (const auto& m : g->muestras) {
             if (m.pista != 0) continue;
             if (antes && m.tiempo - *antes > 1'000'000) ++huecos;
             if (!primero) primero = m.tiempo;
             antes = m.tiempo;
+            tiempos.push_back(double(m.tiempo) / 1e7);
             ++cuadros;
         }
+        rafagas = medir_rafagas(tiempos);
         // From its first picture to its last, as ffmpeg's count starts at its first grab.
         debidos = primero ? std::round(double(*antes - *primero) * fps / 1e7) + 1 : double(fps) * kSegundos;
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
@@ -155,6 +182,7 @@ void BM_captura_propia(benchmark::State& s) {
     s.counters["cpu_ms_por_cuadro"] = por_cuadro;
     s.counters["cpu_por_segundo"] = razon;
     s.counters["huecos_0_1s"] = huecos;
+    poner_rafagas(s, rafagas);
     s.counters["ms_copia"] = copia;
     s.counters["ms_conversion"] = conversion;
     s.counters["ms_codificador"] = codificador;
@@ -178,6 +206,7 @@ void BM_captura_ffmpeg(benchmark::State& s) {
         "-i {} -c:v libx264 -preset veryfast -b:v {} -g {} -bf 0 -f matroska '{}'",
         fps, kAncho, kAlto, kSegundos, pantalla, bitrate(fps), fps, archivo);
     double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0, huecos = 0;
+    Rafagas rafagas;
     for (auto _ : s) {
         const double c0 = cpu(RUSAGE_CHILDREN);
         const auto t0 = std::chrono::steady_clock::now();
@@ -198,12 +227,15 @@ void BM_captura_ffmpeg(benchmark::State& s) {
         FILE* p = ::popen(("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" + archivo + "'").c_str(), "r");
         if (!p) return s.SkipWithError("ffprobe no arranca");
         std::optional<double> antes;
+        std::vector<double> tiempos;
         while (std::fgets(linea, sizeof linea, p)) {
             const double t = std::atof(linea);
             if (antes && t - *antes > 0.1) ++huecos;
             antes = t;
+            tiempos.push_back(t);
         }
         ::pclose(p);
+        rafagas = medir_rafagas(tiempos);
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
     }
     s.SetLabel(fmt::format("{}p{}", kAlto, fps));
@@ -213,6 +245,7 @@ void BM_captura_ffmpeg(benchmark::State& s) {
     s.counters["cpu_ms_por_cuadro"] = por_cuadro;
     s.counters["cpu_por_segundo"] = razon;
     s.counters["huecos_0_1s"] = huecos;
+    poner_rafagas(s, rafagas);
 }
 
 // In turns, so a change in the machine's load falls on both alike.
