@@ -42,7 +42,7 @@ using CacheAjustes = superpuesta::CacheAjustes<Ajustes>;
 
 // The settings are read again when `cambiado` was raised, before the first read, and 61 seconds
 // after the last (a clock that went back counts as no time).
-inline constexpr std::uint64_t kRelecturaAjustes = superpuesta::kRelecturaAjustes;
+using superpuesta::kRelecturaAjustes;
 const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiado, std::uint64_t ahora,
                                  const std::function<Ajustes()>& leer);
 
@@ -80,11 +80,9 @@ std::chrono::milliseconds periodo_refresco(const Hud& h);
 // top-left, bottom-right and top-right corners unless it is the window in front.
 bool ventana_tapada(std::uint32_t ventana, std::int32_t x, std::int32_t y, std::int32_t ancho, std::int32_t alto);
 
-// The pass periods, the longest sleep and how often the window goes back on top: every overlay's.
-inline constexpr std::chrono::milliseconds kPasadaMostrada = superpuesta::kPasadaMostrada;
-inline constexpr std::chrono::milliseconds kPasadaOculta = superpuesta::kPasadaOculta;
-inline constexpr std::chrono::milliseconds kReposo = superpuesta::kReposo;
-inline constexpr std::uint32_t kPasadasEncima = superpuesta::kPasadasEncima;
+// The pass periods are every overlay's.
+using superpuesta::kPasadaMostrada;
+using superpuesta::kPasadaOculta;
 
 // What the overlay thread reads; all required but `baterias`.
 struct VecinosHilo {

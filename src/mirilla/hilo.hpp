@@ -27,7 +27,7 @@ using CacheAjustes = superpuesta::CacheAjustes<Ajustes>;
 
 // Read again when `cambiada` was raised, before the first read, and after 60 seconds (a clock
 // that went back counts as no time).
-inline constexpr std::uint64_t kRelecturaAjustes = superpuesta::kRelecturaAjustes;
+using superpuesta::kRelecturaAjustes;
 const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiada, std::uint64_t ahora, const std::function<Ajustes()>& leer);
 
 // What a pass knows when it chooses; the settings and the profile's choice are asked only when
@@ -45,11 +45,10 @@ struct Contexto {
 // game's profile names, else the user's when it is switched on and a chosen game runs.
 std::optional<Mirilla> mirilla_a_mostrar(const std::optional<Mirilla>& prueba, const Contexto& c);
 
-// The pass periods, the longest sleep and how often the window goes back on top: every overlay's.
-inline constexpr std::chrono::milliseconds kPasadaMostrada = superpuesta::kPasadaMostrada;
-inline constexpr std::chrono::milliseconds kPasadaOculta = superpuesta::kPasadaOculta;
-inline constexpr std::chrono::milliseconds kReposo = superpuesta::kReposo;
-inline constexpr std::uint32_t kPasadasEncima = superpuesta::kPasadasEncima;
+// The pass periods and the longest sleep are every overlay's.
+using superpuesta::kPasadaMostrada;
+using superpuesta::kPasadaOculta;
+using superpuesta::kReposo;
 
 // What the overlay thread reads; all required.
 struct VecinosHilo {
