@@ -414,29 +414,17 @@ std::string pagina_ajena() {
 EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
-    {
-        // Said in the language of this reading, so a switch of language redraws it.
-        std::lock_guard g(s.m_texto);
-        if (!s.texto.mensaje.empty()) e.error = idioma::motivo(s.texto);
-    }
+    e.error = oauth::texto_guardado(s.m_texto, s.texto);
     {
         std::lock_guard g(s.m_pendiente);
         if (s.enlace) {
             e.estado = "esperando";
             e.enlace = *s.enlace;
-            const auto ahora = nucleo::reloj::monotono();
-            if (s.caduca > ahora)
-                e.quedan = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(s.caduca - ahora).count());
+            e.quedan = oauth::segundos_hasta(s.caduca);
             return e;
         }
     }
-    const auto cuenta = leer_cuenta();
-    if (!cuenta.tokens.empty()) {
-        e.estado = "dentro";
-        e.usuario = cuenta.usuario;
-    } else {
-        e.estado = "fuera";
-    }
+    oauth::poner_cuenta(e, kCuenta);
     return e;
 }
 
@@ -466,11 +454,7 @@ Resultado<EstadoLogin> entrar(Sesion& s) {
 }
 
 EstadoLogin salir(Sesion& s) {
-    ++s.intento;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.enlace.reset();
-    }
+    oauth::soltar(s.intento, s.m_pendiente, s.enlace);
     oauth::salir(s.refresco, kCuenta, "kick", [](const Tokens& par) {
         // Kick takes the token in the query; the address is never logged.
         auto p = peticion("POST", configuracion().oauth + "/revoke?token=" + codificar(par.access) +
@@ -482,11 +466,7 @@ EstadoLogin salir(Sesion& s) {
 }
 
 EstadoLogin cancelar(Sesion& s) {
-    ++s.intento;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.enlace.reset();
-    }
+    oauth::soltar(s.intento, s.m_pendiente, s.enlace);
     poner_texto_sesion(s, {});
     return cargar_cuenta(s);
 }

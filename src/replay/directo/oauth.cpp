@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "supabase/supabase.hpp"
@@ -71,6 +72,17 @@ std::string texto_de(const Json& j, const char* clave) {
     if (!j.is_object()) return {};
     const auto it = j.find(clave);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string texto_guardado(std::mutex& m, const nucleo::Fallo& texto) {
+    std::lock_guard g(m);
+    return texto.mensaje.empty() ? std::string() : idioma::motivo(texto);
+}
+
+std::uint64_t segundos_hasta(nucleo::reloj::Mono::time_point caduca) {
+    const auto ahora = nucleo::reloj::monotono();
+    if (caduca <= ahora) return 0;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(caduca - ahora).count());
 }
 
 void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,

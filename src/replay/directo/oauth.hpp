@@ -6,6 +6,8 @@
 // another start came since; a sign-out that deletes the account before it revokes the token.
 // Each service keeps its own addresses, scopes, words, account fields and its peer's quirks, and
 // hands them in.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -52,6 +54,14 @@ void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nomb
 // Whether a background key fetch is due (none started in the last 59 s); when it is, now is
 // stored as its start under the lock.
 bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima);
+
+// ---- the state the page polls -----------------------------------------------------------------------
+
+// The sentence the last sign-in step left, said in the language of this reading (so a switch of
+// language redraws it); "" when none.
+std::string texto_guardado(std::mutex& m, const nucleo::Fallo& texto);
+// Whole seconds left until `caduca`, 0 once it has passed.
+std::uint64_t segundos_hasta(nucleo::reloj::Mono::time_point caduca);
 
 // ---- the steps every sign-in takes ----------------------------------------------------------------
 
@@ -121,6 +131,28 @@ nucleo::Resultado<bool> guardar_entrada(std::mutex& refresco, const Cuenta<G>& c
     if (!vigente()) return false;
     if (auto w = c.guardar(g); !w) return w.error();
     return true;
+}
+
+// Ends the sign-in that waits, if any: `intento` moved, so a listener or a poll still going acts on
+// nothing more, and what the page showed of it dropped.
+template <class P>
+void soltar(std::atomic<std::uint64_t>& intento, std::mutex& m_pendiente, std::optional<P>& pendiente) {
+    ++intento;
+    std::lock_guard g(m_pendiente);
+    pendiente.reset();
+}
+
+// The state with no sign-in waiting: "dentro" with the saved name when an account is saved,
+// "fuera" otherwise.
+template <class G>
+void poner_cuenta(kick::EstadoLogin& e, const Cuenta<G>& c) {
+    const G cuenta = c.leer();
+    if (!cuenta.tokens.empty()) {
+        e.estado = "dentro";
+        e.usuario = cuenta.usuario;
+    } else {
+        e.estado = "fuera";
+    }
 }
 
 // A sign-out: the account deleted under the refresh lock (a refresh in flight finishes first

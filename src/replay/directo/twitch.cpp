@@ -216,31 +216,18 @@ LecturaSondeo leer_sondeo(int estado, const Json& cuerpo) {
 EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
-    {
-        // Said in the language of this reading, so a switch of language redraws it.
-        std::lock_guard g(s.m_error);
-        if (!s.error.mensaje.empty()) e.error = idioma::motivo(s.error);
-    }
+    e.error = oauth::texto_guardado(s.m_error, s.error);
     {
         std::lock_guard g(s.m_pendiente);
         if (s.pendiente) {
             e.estado = "esperando";
             e.codigo = s.pendiente->codigo;
             e.enlace = s.pendiente->enlace;
-            const auto ahora = nucleo::reloj::monotono();
-            if (s.pendiente->caduca > ahora)
-                e.quedan = static_cast<std::uint64_t>(
-                    std::chrono::duration_cast<std::chrono::seconds>(s.pendiente->caduca - ahora).count());
+            e.quedan = oauth::segundos_hasta(s.pendiente->caduca);
             return e;
         }
     }
-    const auto cuenta = leer_cuenta();
-    if (!cuenta.tokens.empty()) {
-        e.estado = "dentro";
-        e.usuario = cuenta.usuario;
-    } else {
-        e.estado = "fuera";
-    }
+    oauth::poner_cuenta(e, kCuenta);
     return e;
 }
 
@@ -267,11 +254,7 @@ Resultado<EstadoLogin> empezar_login(Sesion& s) {
 }
 
 EstadoLogin cerrar_sesion(Sesion& s) {
-    ++s.generacion;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.pendiente.reset();
-    }
+    oauth::soltar(s.generacion, s.m_pendiente, s.pendiente);
     oauth::salir(s.refresco, kCuenta, "twitch", [](const Tokens& par) {
         const auto c = configuracion();
         (void)enviar_formulario(c.oauth + "/revoke", {{"client_id", c.cliente}, {"token", par.access}});
@@ -281,11 +264,7 @@ EstadoLogin cerrar_sesion(Sesion& s) {
 }
 
 EstadoLogin cancelar(Sesion& s) {
-    ++s.generacion;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.pendiente.reset();
-    }
+    oauth::soltar(s.generacion, s.m_pendiente, s.pendiente);
     poner_error(s, {});
     return cargar_cuenta(s);
 }
