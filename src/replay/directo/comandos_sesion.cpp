@@ -119,7 +119,7 @@ Json estado_directo(Grabador& g) {
     j["chat"] = std::move(chats);
     Json alertas = Json::array();
     for (const auto& a : alertas::estados_alertas(g))
-        alertas.push_back({{"plataforma", a.plataforma}, {"conectado", a.conectado}, {"error", texto_o_nulo(a.error)}});
+        alertas.push_back({{"plataforma", a.plataforma}, {"conectado", a.conectado}, {"error", dicho(a.error)}});
     j["alertas"] = std::move(alertas);
     j["cambios"] = g.cambios_escena.load();
     j["grabacion"] = nullptr;
