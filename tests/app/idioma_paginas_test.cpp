@@ -48,8 +48,8 @@ protected:
         idioma::poner_idioma(idioma_antes);
     }
     void cambiar(const char* codigo) { ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", codigo}}).exito) << codigo; }
-    Json ok(const std::string& comando) {
-        auto r = a->llamar(comando);
+    Json ok(const std::string& comando, Json argumentos = Json::object()) {
+        auto r = a->llamar(comando, std::move(argumentos));
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         return r.exito ? *nucleo::json::analizar(r.json) : Json();
     }
@@ -168,6 +168,38 @@ TEST_F(IdiomaPaginas, los_estados_del_directo_se_dicen_en_el_idioma_de_cada_lect
         if (maquina.reloj().esperando() > 0) maquina.reloj().avanzar(250ms);
         return replay::chat::chats_en_marcha(g).empty() && replay::alertas::alertas_en_marcha(g).empty();
     }, 20s));
+}
+
+// A stream's destination that could not connect keeps its sentence and the reason inside it (here
+// a certificate made out to another name): the live page reads both in the language of each reading.
+TEST_F(IdiomaPaginas, el_motivo_de_un_destino_parado_se_dice_en_el_idioma_de_cada_lectura) {
+    std::signal(SIGPIPE, SIG_IGN);
+    plataforma::prueba::NombresLocales nombres;
+    plataforma::prueba::AutoridadDePrueba confianza{prueba_tls::autoridad().pem};
+    const auto cert = prueba_tls::autoridad().emitir({"otro.test"}, "otro");
+    prueba_tls::ServidorTls servidor(cert.first, cert.second, [](SSL*) {});
+    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmps://rtmps.test:" + std::to_string(servidor.puerto()) + "/app"},
+                                  {"clave", "clave"}, {"mbps", 4.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", nullptr}});
+    ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
+    a->llamar("replay_directo_empezar", {{"plataformas", {"otro"}}});
+    const auto error_destino = [&]() -> Json {
+        const Json destinos = ok("replay_directo_estado")["destinos"];
+        return destinos.empty() ? Json(nullptr) : destinos[0]["error"];
+    };
+    // Each failed attempt waits on the clock before the next; the third one stops the destination.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        if (maquina.reloj().esperando() > 0) maquina.reloj().avanzar(1s);
+        return error_destino().is_string();
+    }, 30s)) << ok("replay_directo_estado");
+    const auto& cat = idioma::catalogo();
+    for (const char* codigo : {"en", "de", "ja"}) {
+        cambiar(codigo);
+        const std::string esperado = idioma::rellenar(cat.traducir("No se pudo conectar con el servidor ({error}).", codigo),
+                                                      {{"error", cat.traducir("la dirección no coincide con el nombre del certificado del servidor", codigo)}});
+        const Json error = error_destino();
+        EXPECT_EQ(error, esperado) << codigo;
+        EXPECT_EQ(fuentes_sin_traducir(error.is_string() ? error.get<std::string>() : ""), std::vector<std::string>{}) << codigo;
+    }
 }
 
 }  // namespace

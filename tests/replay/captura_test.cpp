@@ -1213,7 +1213,7 @@ TEST(Directo, un_video_parado_para_solo_las_salidas_de_su_calidad_con_un_aviso_c
     replay::Grabador g;
     const auto a = calidad("720", 6'000'000), b = calidad("1080", 6'000'000);
     *g.salidas_directo.bloquear() = {salida("twitch", 1, a), salida("otro", 2, a), salida("youtube", 3, b)};
-    vi::avisar_video_parado(g, a, "Se ha parado el vídeo del directo (x)");
+    vi::avisar_video_parado(g, a, nucleo::fallo("Se ha parado el vídeo del directo (x)"));
     EXPECT_EQ(notas->lista(), (std::vector<std::string>{"Replayvyr: Se ha parado el directo en Twitch.",
                                                         "Replayvyr: Se ha parado el directo en Otro servidor."}));
     auto quedan = g.salidas_directo.bloquear();
