@@ -467,8 +467,8 @@ public:
     }
     std::optional<std::string> error() override {
         auto e = h_->celdas->error_final.bloquear();
-        if (e.envenenado()) return std::nullopt;
-        return *e;
+        if (e.envenenado() || !*e) return std::nullopt;
+        return idioma::motivo(**e);
     }
     std::vector<replay::almacen::Muestra> tomar() override {
         auto a = h_->celdas->almacen->cerrojo.bloquear();

@@ -898,7 +898,7 @@ void rendirse(CeldasVideo& c, const std::string& error) {
     anotar("vídeo: " + error);
     auto f = c.error_final.bloquear();
     if (!f.envenenado())
-        *f = idioma::traducir("No se pudo grabar la pantalla con la gráfica") + " (" + error + ")";
+        *f = con_detalle("No se pudo grabar la pantalla con la gráfica", error);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ struct CeldasVideo {
     std::shared_ptr<almacen::AlmacenCompartido> almacen;
     nucleo::Cerrojo<EstadoVideo> estado;
     codificador::CeldaCompartida salida;
-    nucleo::Cerrojo<std::optional<std::string>> error_final;
+    nucleo::Cerrojo<std::optional<nucleo::Fallo>> error_final;  // with its template: said where shown
     std::int64_t inicio = 0;  // the recorder clock at the capture's start
     // Whether this machine can decode what the recorder's capture records, probed at its set-up:
     // the stream's instant replay switches the recording to H.264 when it cannot.

@@ -849,7 +849,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
-    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
+    EXPECT_EQ((*c->error_final.bloquear())->mensaje, "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
     // One run with HEVC, then H.264: the first counted retry and five more, six runs in all.
     EXPECT_EQ(sin->intentos.load(), 7);
     EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
@@ -897,7 +897,7 @@ TEST(CapturaHilo, copias_que_nunca_traen_imagen_acaban_con_el_error_final) {
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
-    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (se perdió el acceso a la pantalla)");
+    EXPECT_EQ((*c->error_final.bloquear())->mensaje, "No se pudo grabar la pantalla con la gráfica (se perdió el acceso a la pantalla)");
     // Each run made many copies before it gave up: a lost picture is copied again first.
     EXPECT_GT(sin->hechas.load(), 12);
     h->reset();
