@@ -172,7 +172,7 @@ void quitar_salidas_sobrantes(std::vector<CodificadorDirecto>& lista, const std:
     });
 }
 
-void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const std::string& motivo) {
+void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const nucleo::Fallo& motivo) {
     for (const auto& [plataforma, id] : directo::salidas_de(g, calidad)) avisar_directo_parado(g, plataforma, id, motivo);
 }
 
@@ -259,6 +259,14 @@ namespace {
 void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
+}
+
+// A sentence of ours with the detail after it (the encoder's or system's words as given, ours
+// through the tables), kept with its template: a stopped destination's reason is read by the live
+// page long after, in whatever language then.
+nucleo::Fallo con_detalle(const std::string& frase, std::string detalle) {
+    return nucleo::fallo_traducible("{frase} ({detalle})", {},
+                                    {{"frase", nucleo::fallo_traducible(frase, {})}, {"detalle", nucleo::fallo(std::move(detalle))}});
 }
 
 // The page states the loss of the last stretch that lost frames; nothing once the capture ends.
@@ -465,7 +473,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             editor::cerrar_codificador(d.enc);
             return true;
         });
-        avisar_video_parado(g, q, idioma::traducir(frase) + " (" + error + ")");
+        avisar_video_parado(g, q, con_detalle(frase, error));
     };
 
     // While the stream runs the store may take a live encoder's output instead of the recording's.
@@ -627,7 +635,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             for (const auto& q : calidades_nuevas(pedidas, directos)) {
                 auto d = crear_directo(g, q, p, fuente_ancho, fuente_alto);
                 if (d) directos.push_back(std::move(*d));
-                else avisar_video_parado(g, q, idioma::traducir("La gráfica no deja comprimir el vídeo del directo") + " (" + d.mensaje() + ")");
+                else avisar_video_parado(g, q, con_detalle("La gráfica no deja comprimir el vídeo del directo", d.mensaje()));
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
             for (auto& d : directos)
@@ -895,7 +903,7 @@ void rendirse(CeldasVideo& c, const std::string& error) {
     anotar("vídeo: " + error);
     auto f = c.error_final.bloquear();
     if (!f.envenenado())
-        *f = idioma::traducir("No se pudo grabar la pantalla con la gráfica") + " (" + error + ")";
+        *f = con_detalle("No se pudo grabar la pantalla con la gráfica", error);
 }
 
 }  // namespace

@@ -872,7 +872,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
-    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
+    EXPECT_EQ((*c->error_final.bloquear())->mensaje, "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
     // One run with HEVC, then H.264: the first counted retry and five more, six runs in all.
     EXPECT_EQ(sin->intentos.load(), 7);
     EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
@@ -920,7 +920,7 @@ TEST(CapturaHilo, copias_que_nunca_traen_imagen_acaban_con_el_error_final) {
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
-    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (se perdió el acceso a la pantalla)");
+    EXPECT_EQ((*c->error_final.bloquear())->mensaje, "No se pudo grabar la pantalla con la gráfica (se perdió el acceso a la pantalla)");
     // Each run made many copies before it gave up: a lost picture is copied again first.
     EXPECT_GT(sin->hechas.load(), 12);
     h->reset();
@@ -1274,7 +1274,7 @@ TEST(Directo, un_video_parado_para_solo_las_salidas_de_su_calidad_con_un_aviso_c
     replay::Grabador g;
     const auto a = calidad("720", 6'000'000), b = calidad("1080", 6'000'000);
     *g.salidas_directo.bloquear() = {salida("twitch", 1, a), salida("otro", 2, a), salida("youtube", 3, b)};
-    vi::avisar_video_parado(g, a, "Se ha parado el vídeo del directo (x)");
+    vi::avisar_video_parado(g, a, nucleo::fallo("Se ha parado el vídeo del directo (x)"));
     EXPECT_EQ(notas->lista(), (std::vector<std::string>{"Replayvyr: Se ha parado el directo en Twitch.",
                                                         "Replayvyr: Se ha parado el directo en Otro servidor."}));
     auto quedan = g.salidas_directo.bloquear();

@@ -181,7 +181,7 @@ TEST(Interoperacion, rtmps_por_stunnel_con_la_autoridad_de_prueba_y_con_otra) {
         Emision emision(DestinoRtmp{"rtmps://rtmps.test:" + std::to_string(tls) + "/app", "rtmps.test", "app", tls, true},
                         "ajena");
         ASSERT_TRUE(apoyo::esperar_hasta([&] { return emision.fin.load(); }));
-        EXPECT_EQ(emision.entrada.estado->bloquear()->error,
+        EXPECT_EQ(emision.entrada.estado->bloquear()->error.mensaje,
                   "No se pudo conectar con el servidor (unable to get local issuer certificate).");
         EXPECT_FALSE(fs::exists(e.carpeta / "nginx/grabado/ajena.flv"));
     }
