@@ -9,6 +9,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
+#include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/procesos.hpp"
@@ -332,6 +333,12 @@ std::vector<Juego> juegos_biblioteca(Biblioteca& b) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return {};
     return leer_biblioteca(*carpeta).value_or(std::vector<Juego>{});
+}
+
+void adelantar_guardada(std::shared_ptr<Biblioteca> b, fs::path carpeta_datos) {
+    nucleo::lanzar_bloqueante("biblioteca_guardada", [b = std::move(b), carpeta = std::move(carpeta_datos)] {
+        if (auto leidos = leer_biblioteca(carpeta)) (void)b->llenar_si_vacia(*leidos);
+    });
 }
 
 bool proceso_vivo(std::uint32_t pid, std::string_view ruta) {
