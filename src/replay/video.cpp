@@ -608,6 +608,14 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         dup.reset();
         if (!copia_perdida_desde) copia_perdida_desde = tiempo_mf();
     };
+    // The deadlines from `desde` up to the schedule's next one were passed: counted at the
+    // recording's own rate, as its deadlines are (its slots among them, wherever the skip starts
+    // on its grid).
+    const auto contar_saltados = [&](std::uint64_t desde) {
+        const std::uint64_t d = std::max<std::uint32_t>(1, fps_bucle / std::max<std::uint32_t>(1, p.fps));
+        const auto hasta_aqui = [d](std::uint64_t k) { return (k + d - 1) / d; };  // multiples of d below k
+        c.contadores.saltados.fetch_add(hasta_aqui(prog.contador) - hasta_aqui(desde), std::memory_order_relaxed);
+    };
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (etapa.libre())
@@ -678,6 +686,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
         const std::int64_t ahora = tiempo_mf() - c.inicio;
         if (ahora < prog.plazo) continue;
+        if (const std::uint64_t desde = prog.contador; saltar_pasados(prog, ahora)) contar_saltados(desde);
         // Copied once per deadline at most, however often the screen changed since the last one.
         // The copy's own picture stays clean (only a new copy writes it), so the pointer is drawn
         // on the one copy made from it for the encoders.
@@ -872,12 +881,8 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             if (perdida) publicar_perdida(g, std::move(perdida));
             tramo = {tiempo_mf(), debidos, saltados, ocupados};
         }
-        const std::uint64_t antes_del_salto = prog.contador;
-        if (avanzar_plazo(prog, tiempo_mf() - c.inicio)) {
-            // Counted at the recording's own rate, as its deadlines are.
-            const std::uint64_t divisor = std::max<std::uint32_t>(1, fps_bucle / std::max<std::uint32_t>(1, p.fps));
-            c.contadores.saltados.fetch_add((prog.contador - antes_del_salto - 1) / divisor, std::memory_order_relaxed);
-        }
+        const std::uint64_t siguiente = prog.contador + 1;
+        if (avanzar_plazo(prog, tiempo_mf() - c.inicio)) contar_saltados(siguiente);
     }
     // The pictures the encoder still holds were captured in time: they reach the store too.
     etapa.esperar();
