@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "hud/estado.hpp"
+#include "mirilla/superpuesta.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -167,31 +168,16 @@ nucleo::Resultado<Json> escribir_config(const nucleo::Resultado<Ajustes>& r) {
 }
 
 nucleo::Resultado<Ajustes> cambiar_config(const std::function<void(Ajustes&)>& cambiar) {
-    // Every writer of the file reads, changes and writes it whole: two at once would each write
-    // over the other's change without this lock.
-    auto ruta = ruta_config();
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
-    Ajustes a = leer_config();
-    cambiar(a);
-    if (auto w = guardar_config(a); !w) return w.error();
-    return a;
+    return superpuesta::cambiar_archivo<Ajustes>(ruta_config(), leer_config, guardar_config, cambiar);
 }
 
-std::uint64_t fecha_ahora() {
-    const std::int64_t s = nucleo::reloj::segundos_utc();
-    return s > 0 ? static_cast<std::uint64_t>(s) : 0;
-}
+std::uint64_t fecha_ahora() { return superpuesta::fecha_ahora(); }
 
 nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Hud& hud, bool activo,
                                            std::optional<std::vector<std::string>> juegos, bool siempre,
                                            std::optional<std::string> pantalla, std::optional<bool> en_juego) {
     auto r = cambiar_config([&](Ajustes& a) {
-        if (!(hud == a.hud) && !(a.hud == ajustes_por_defecto())) {
-            std::erase_if(a.anteriores, [&](const Guardado& g) { return g.hud == a.hud; });
-            a.anteriores.insert(a.anteriores.begin(), Guardado{"", a.hud, fecha_ahora()});
-            if (a.anteriores.size() > kMaxAnteriores) a.anteriores.resize(kMaxAnteriores);
-        }
+        superpuesta::apartar_anterior(a.anteriores, &Guardado::hud, a.hud, hud, ajustes_por_defecto(), kMaxAnteriores);
         // As given: the next read completes it.
         a.hud = hud;
         a.activo = activo;
