@@ -27,7 +27,10 @@ nucleo::Resultado<Ajustes> guardar_aviso(Estado& e, AvisoTemp aviso) {
     aviso.gpu = std::clamp<std::uint32_t>(aviso.gpu, 50, 110);
     aviso.cpu = std::clamp<std::uint32_t>(aviso.cpu, 50, 110);
     auto r = cambiar_config([&](Ajustes& a) { a.aviso_temp = aviso; });
-    if (r) e.aviso_cambiado.store(true, std::memory_order_release);
+    if (r) {
+        e.aviso_cambiado.store(true, std::memory_order_release);
+        e.despertador_aviso.despertar();
+    }
     return r;
 }
 
