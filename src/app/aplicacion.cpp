@@ -943,6 +943,7 @@ void Aplicacion::registrar_hilos() {
                 auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
                 if (!visible || !visible->is_boolean() || visible->get<bool>()) return;
                 ventana::reposar(shell, marcas_ventana_);
+                ventana::avisar_vista(*this);
             });
         });
     };

@@ -15,6 +15,8 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
+#include "replay/directo/chats.hpp"
+#include "replay/directo/teamspeak.hpp"
 
 namespace app::ventana {
 
@@ -208,7 +210,23 @@ void encajar_ventana_principal(Aplicacion& app) {
     shell.escuchar_ventana(kPrincipal, [&app](EventoVentana e) { return al_evento_ventana(app, e); });
 }
 
+void avisar_vista(Aplicacion& app) {
+    app.chats().teamspeak().a_la_vista(!app.marcas_ventana().reposo.load());
+}
+
+namespace {
+bool atender_evento_ventana(Aplicacion& app, EventoVentana evento);
+}  // namespace
+
 bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
+    const bool r = atender_evento_ventana(app, evento);
+    avisar_vista(app);
+    return r;
+}
+
+namespace {
+
+bool atender_evento_ventana(Aplicacion& app, EventoVentana evento) {
     Shell& shell = app.shell();
     // A preview of the overlays shows only while the main window can be seen.
     app.despertar_superposiciones();
@@ -239,6 +257,8 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
     return false;
 }
 
+}  // namespace
+
 void mostrar_principal(Aplicacion& app) {
     auto& p = *app.vecindario().potato;
     if (p.activo()) {
@@ -252,6 +272,7 @@ void mostrar_principal(Aplicacion& app) {
     (void)shell.operar_ventana(kPrincipal, "show", Json::object());
     (void)shell.operar_ventana(kPrincipal, "set_focus", Json::object());
     app.despertar_superposiciones();
+    avisar_vista(app);
 }
 
 void volver_interfaz(Aplicacion& app) {

@@ -120,6 +120,9 @@ void ajustar_a_zona_util(Shell& shell);
 
 // The listener of "main"; for cierre_pedido, true means the close is cancelled (the window stays).
 bool al_evento_ventana(Aplicacion& app, EventoVentana evento);
+// Tells the threads that rest while nobody looks (the TeamSpeak link) whether "main" is seen,
+// after a change of its web view's rest flag.
+void avisar_vista(Aplicacion& app);
 
 // Brings the application to the front: the potato-mode interface while potato mode is on,
 // otherwise "main" woken, un-minimised, shown and focused.

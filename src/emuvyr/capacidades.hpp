@@ -1,5 +1,6 @@
 #pragma once
 // What the emulator front end needs of the areas above it.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,9 @@ class ProcesosRecientes {
 public:
     virtual ~ProcesosRecientes() = default;
     virtual std::optional<std::vector<plataforma::Proceso>> procesos_recientes(std::uint64_t edad) = 0;
+    // Waits until the watcher's list holds a process its previous one did not, `limite` at most;
+    // false when a stop was asked.
+    virtual bool esperar_nuevos(std::stop_token parada, std::chrono::milliseconds limite) = 0;
 };
 
 // The save engine's copy when an emulator session of a game ends (it decides whether one is due).

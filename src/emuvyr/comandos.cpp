@@ -92,7 +92,8 @@ nucleo::Resultado<void> abrir_web(const std::string& id) {
 
 void aprender_emuladores(Estado& e, ProcesosRecientes& procesos, std::stop_token parada) {
     std::set<plataforma::Pid> vistos;
-    while (nucleo::reloj::esperar(parada, std::chrono::seconds(10))) {
+    // Nothing to learn until a program starts; the bound only covers a wake that never came.
+    while (procesos.esperar_nuevos(parada, kAprenderEnReposo)) {
         if (auto lista = procesos.procesos_recientes(30)) (void)aprender_de(e, *lista, vistos);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The emulator front end's commands and what it is lent.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -45,7 +46,9 @@ nucleo::Resultado<bool> anadir_carpeta(Estado& e, DialogoCarpeta& dialogo);
 void quitar_carpeta(Estado& e, const std::string& ruta);
 // Adding an emulator: false when the picker was closed; a program no known emulator claims is
 // refused.
-// The learning loop: every 10 seconds, the programs of a process list younger than 30 seconds.
+// The learning loop: whenever the running-game watcher lists a process it did not list before (or
+// kAprenderEnReposo passed), the programs of a process list younger than 30 seconds.
+inline constexpr std::chrono::minutes kAprenderEnReposo{15};
 void aprender_emuladores(Estado& e, ProcesosRecientes& procesos, std::stop_token parada);
 
 nucleo::Resultado<bool> anadir_emulador(Estado& e, DialogoCarpeta& dialogo);

@@ -442,4 +442,39 @@ TEST_F(TeamSpeak, el_cliente_que_se_va_y_vuelve) {
     EXPECT_EQ(vistos().size(), 1u) << "the same state after reconnecting is not published again";
 }
 
+// Hidden in the tray, a link without a key or a client looks again only when the window is shown
+// or its settings change: however far the clock runs, a TeamSpeak installed meanwhile goes unseen
+// until then, and is seen at once, the clock standing still.
+TEST_F(TeamSpeak, en_la_bandeja_sin_cliente_solo_vuelve_a_mirar_al_mostrarse_o_al_cambiar_los_ajustes) {
+    maquina.variable("KESTRUN_TS_PUERTO", "1");
+    chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>(), apoyo::grabador_compartido());
+    auto& t = chats->teamspeak();
+    t.a_la_vista(false);
+    iniciar();
+    EXPECT_EQ(evento(1)["estado"], "sin_teamspeak");
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(teamspeak::kEnReposo, 1, 10s)) << "no ten-second retry in the tray";
+    fs::create_directories(appdata() / "TS3Client");
+    for (int i = 0; i < 24; ++i) maquina.reloj().avanzar(10s);
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(teamspeak::kEnReposo, 1, 10s));
+    EXPECT_EQ(vistos().size(), 1u) << "no look while nobody sees the window";
+
+    t.a_la_vista(true);
+    EXPECT_EQ(evento(2)["estado"], "sin_clave") << "the window shown: a look at once";
+    // Seen, the short retry holds: a key put in the ini is tried within ten seconds.
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(10s, 1, 10s));
+    clave_en_ini("K");
+    maquina.reloj().avanzar(10s);
+    EXPECT_EQ(evento(3)["estado"], "sin_teamspeak");
+
+    // Back in the tray, a change of the settings is read at once.
+    t.a_la_vista(false);
+    maquina.reloj().avanzar(3s);
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(teamspeak::kEnReposo, 1, 10s));
+    fs::remove_all(appdata() / "TS3Client");
+    fs::create_directories(*plataforma::entorno()->variable("LOCALAPPDATA") + "/TeamSpeak");
+    ASSERT_TRUE(chats->guardar_ajustes(chats->leer_ajustes()));
+    EXPECT_EQ(evento(4)["estado"], "teamspeak_nuevo");
+    fs::remove_all(*plataforma::entorno()->variable("LOCALAPPDATA") + "/TeamSpeak");
+}
+
 }  // namespace

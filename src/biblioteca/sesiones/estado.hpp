@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/reloj.hpp"
 #include "plataforma/procesos.hpp"
 
 namespace sesiones {
@@ -32,6 +33,9 @@ struct Estado {
     nucleo::Cerrojo<Lista> juegos_para_prioridad;
     nucleo::Cerrojo<Inicios> inicios_en_curso;
     nucleo::Cerrojo<std::shared_ptr<const Vistos>> procesos_vistos;
+    // Woken by a pass whose list holds a process the previous pass's did not: the one thread that
+    // learns from new programs (the emulator front end's) sleeps on it.
+    nucleo::reloj::Despertador procesos_nuevos;
     nucleo::Cerrojo<std::optional<std::set<std::string>>> abiertos_al_arrancar;
     nucleo::Cerrojo<std::map<std::string, std::vector<std::string>>> exes_de_cerrados;
     nucleo::Cerrojo<Inicios> inicios_traspasados;

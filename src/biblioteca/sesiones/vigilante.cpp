@@ -164,6 +164,10 @@ void Vigilante::pasada() {
     std::sort(listados_.begin(), listados_.end());
     auto listado = [&](const plataforma::Identidad& i) { return std::binary_search(listados_.begin(), listados_.end(), i); };
     *e.procesos_vistos.bloquear() = vistos;
+    // Processes that only ended teach nothing new.
+    if (!std::includes(anteriores_.begin(), anteriores_.end(), listados_.begin(), listados_.end()))
+        e.procesos_nuevos.despertar();
+    anteriores_.assign(listados_.begin(), listados_.end());
     std::erase_if(terminados_, [&](const plataforma::Identidad& t) { return !listado(t); });
 
     // 4, 5. Which library games run.

@@ -136,6 +136,7 @@ private:
     };
     std::map<plataforma::Identidad, Clasificado> clasificados_;
     std::vector<plataforma::Identidad> listados_;  // this pass's processes, sorted
+    std::vector<plataforma::Identidad> anteriores_;  // the previous pass's, sorted
     // Whether the library's folders changed since the last pass.
     bool actualizar_carpetas();
 };

@@ -177,6 +177,8 @@ Resultado<void> Chats::guardar_ajustes(const AjustesChat& a) {
         std::lock_guard g(e_->m_ajustes);
         e_->ajustes = a;
     }
+    // The TeamSpeak link reads its key from these settings.
+    ts_->despertar();
     if (auto j = nucleo::json::analizar(serializar_ajustes_chat(a))) nucleo::emitir("chat_ajustes", *j);
     return nucleo::hecho();
 }

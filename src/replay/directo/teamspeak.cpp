@@ -113,6 +113,17 @@ public:
         abierto_ = false;
         despertar_.request_stop();
     }
+    // Asks the receiver to look at what it watches again, out of any wait.
+    void avisar() {
+        std::lock_guard g(m_);
+        revisar_ = true;
+        despertar_.request_stop();
+    }
+    // Whether a look was asked for since the last call.
+    bool revisar() {
+        std::lock_guard g(m_);
+        return std::exchange(revisar_, false);
+    }
     void soltar_receptor() {
         std::deque<PeticionTs> sueltas;
         std::lock_guard g(m_);
@@ -133,7 +144,7 @@ public:
     // The token a wait ends on: stopped as soon as something arrives or the channel closes.
     std::stop_token ficha() {
         std::lock_guard g(m_);
-        if (despertar_.stop_requested() && cola_.empty() && abierto_) despertar_ = std::stop_source{};
+        if (despertar_.stop_requested() && cola_.empty() && abierto_ && !revisar_) despertar_ = std::stop_source{};
         return despertar_.get_token();
     }
 
@@ -142,6 +153,7 @@ private:
     std::deque<PeticionTs> cola_;
     bool abierto_ = true;
     bool receptor_ = true;
+    bool revisar_ = false;
     std::stop_source despertar_;
 };
 
@@ -176,6 +188,7 @@ struct TeamSpeak::Estado {
     std::mutex m_hilos;
     std::vector<nucleo::Hilo> hilos;
     bool cerrado = false;
+    std::atomic<bool> a_la_vista{true};
 
     void poner_actual(const EstadoTs& e) {
         {
@@ -242,7 +255,7 @@ public:
             if (auto k = clave_del_ini(l_)) claves.push_back(*k);
             if (claves.empty()) {
                 publicar(solo(hay_ts3(l_) ? "sin_clave" : sin_conexion(l_)));
-                if (!esperar(10s)) return;
+                if (!reintentar(10s)) return;
                 continue;
             }
             std::unique_ptr<ConexionTs> c;
@@ -261,10 +274,10 @@ public:
             if (!c) {
                 if (fallo_conexion) {
                     publicar(solo(sin_conexion(l_)));
-                    if (!esperar(3s)) return;
+                    if (!reintentar(3s)) return;
                 } else {
                     publicar(solo("clave_invalida"));
-                    if (!esperar(10s)) return;
+                    if (!reintentar(10s)) return;
                 }
                 continue;
             }
@@ -300,6 +313,8 @@ private:
         for (;;) {
             auto [peticiones, abierto] = canal_->tomar();
             if (!abierto) return false;
+            // Connected, the link polls anyway: a look asked for is the next poll.
+            (void)canal_->revisar();
             for (auto& p : peticiones) atender(c, p);
             auto estado = sondear(c);
             if (!estado) {
@@ -442,7 +457,14 @@ private:
             if (!abierto) return false;
             for (auto& p : peticiones)
                 if (p.respuesta) p.respuesta->contestar(idioma::traducir(kNoConectado));
+            if (canal_->revisar()) return true;
         }
+    }
+
+    // The wait before another try without a connection: `n` while the window is seen, else
+    // until it is shown or the settings change.
+    bool reintentar(milliseconds n) {
+        return esperar(e_.a_la_vista.load(std::memory_order_acquire) ? n : milliseconds(kEnReposo));
     }
 
     TeamSpeak::Estado& e_;
@@ -548,6 +570,18 @@ Resultado<void> TeamSpeak::cascos(bool silenciados) {
     p.tipo = PeticionTs::Tipo::cascos;
     p.valor = silenciados;
     return pedir(*e_, std::move(p));
+}
+
+void TeamSpeak::a_la_vista(bool visible) {
+    if (e_->a_la_vista.exchange(visible, std::memory_order_acq_rel) == visible) return;
+    // Only a window shown needs the link to look again now; hidden, its current wait may run out.
+    if (visible) despertar();
+}
+
+void TeamSpeak::despertar() {
+    auto g = e_->emisor.bloquear();
+    if (g.envenenado() || !*g) return;
+    (*g)->canal->avisar();
 }
 
 std::optional<EstadoTs> TeamSpeak::estado() {

@@ -4,6 +4,7 @@
 // and carries out the requests of the TeamSpeak commands (send a channel message, mute the
 // microphone or the speakers).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +51,8 @@ void to_json(Json& j, const EstadoTs& e);
 
 inline constexpr std::uint16_t kPuerto = 25639;
 inline constexpr std::size_t kMensajesMaximos = 60;
+// The longest a link without a key or a client sleeps while the main window is in the tray.
+inline constexpr std::chrono::minutes kEnReposo{10};
 
 // Where the link looks: the client's port (the environment may move it, as tests do) and the
 // settings folders under APPDATA and LOCALAPPDATA.
@@ -77,6 +80,12 @@ public:
     Resultado<void> cascos(bool silenciados);
     // The last published state; none before the first.
     std::optional<EstadoTs> estado();
+    // While the main window rests in the tray nobody sees the link's state, so a link without a
+    // key or a client looks again only when the window is shown, its settings change, or after
+    // kEnReposo; shown, it keeps its short retries.
+    void a_la_vista(bool visible);
+    // Something the link reads changed (its settings): the link looks again at once.
+    void despertar();
     // The application ends: every link stops and is joined.
     void cerrar();
 

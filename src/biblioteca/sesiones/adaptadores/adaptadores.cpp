@@ -17,6 +17,10 @@ std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_rec
     return vistos->procesos;
 }
 
+bool ProcesosDeSesiones::esperar_nuevos(std::stop_token parada, std::chrono::milliseconds limite) {
+    return s_->procesos_nuevos.esperar(std::move(parada), limite);
+}
+
 std::optional<discord::Jugando> PartidasParaPresencia::jugando() {
     discord::Jugando j;
     {

@@ -58,6 +58,7 @@ public:
     explicit ProcesosDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
     std::optional<std::vector<plataforma::Proceso>> procesos_recientes() override;
     std::optional<std::vector<plataforma::Proceso>> procesos_recientes(std::uint64_t edad) override;
+    bool esperar_nuevos(std::stop_token parada, std::chrono::milliseconds limite) override;
 
 private:
     std::shared_ptr<sesiones::Estado> s_;
