@@ -95,6 +95,9 @@ void aprender_emuladores(Estado& e, ProcesosRecientes& procesos, std::stop_token
     // Nothing to learn until a program starts; the bound only covers a wake that never came.
     while (procesos.esperar_nuevos(parada, kAprenderEnReposo)) {
         if (auto lista = procesos.procesos_recientes(30)) (void)aprender_de(e, *lista, vistos);
+        // A busy machine starts programs all the time: one look per kEntreVistazos at most, and a
+        // program that starts meanwhile is looked at once the gap is over.
+        if (!nucleo::reloj::esperar(parada, kEntreVistazos)) return;
     }
 }
 

@@ -47,8 +47,10 @@ void quitar_carpeta(Estado& e, const std::string& ruta);
 // Adding an emulator: false when the picker was closed; a program no known emulator claims is
 // refused.
 // The learning loop: whenever the running-game watcher lists a process it did not list before (or
-// kAprenderEnReposo passed), the programs of a process list younger than 30 seconds.
+// kAprenderEnReposo passed), the programs of a process list younger than 30 seconds; never two
+// looks closer than kEntreVistazos.
 inline constexpr std::chrono::minutes kAprenderEnReposo{15};
+inline constexpr std::chrono::seconds kEntreVistazos{10};
 void aprender_emuladores(Estado& e, ProcesosRecientes& procesos, std::stop_token parada);
 
 nucleo::Resultado<bool> anadir_emulador(Estado& e, DialogoCarpeta& dialogo);
