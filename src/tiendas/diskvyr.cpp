@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include <fmt/core.h>
+
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/identidad.hpp"

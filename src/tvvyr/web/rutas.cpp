@@ -16,6 +16,7 @@
 #include "nucleo/json.hpp"
 #include "tvvyr/cast/sesion.hpp"
 #include "tvvyr/sin_sigpipe.hpp"
+#include "tvvyr/web/emision.hpp"
 
 namespace tvvyr::web {
 namespace {
