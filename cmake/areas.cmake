@@ -1,7 +1,10 @@
-# The one function that declares an area: its own sources, listed, and the areas it may use.
+# An area is declared in the top-level CMakeLists.txt with the areas it may use, and built from the
+# CMakeLists.txt beside its code, which lists its own sources (relative to that folder):
 #
-#   kestrun_area(configuracion FUENTES configuracion/configuracion.cpp ... USA nucleo idioma puente)
+#   kestrun_declarar_area(configuracion USA nucleo idioma puente)      (CMakeLists.txt)
+#   kestrun_area(configuracion FUENTES configuracion.cpp copia.cpp ...) (src/configuracion/)
 #
+# so what each area may depend on is read in one place, and adding a source touches only its area.
 # Each area is one static library, kestrun_<name>, compiled as a unity build against the shared
 # precompiled headers. Its folder under src/ is its name with "_" read as "/" (savevyr_bd is
 # savevyr/bd) unless CARPETA names another.
@@ -25,17 +28,70 @@ function(kestrun_solo_veredicto objetivo)
   add_custom_command(TARGET ${objetivo} POST_BUILD COMMAND truncate -s 0 $<TARGET_FILE:${objetivo}> VERBATIM)
 endfunction()
 
-function(kestrun_area nombre)
-  cmake_parse_arguments(A "" "CARPETA" "FUENTES;USA;LIBRERIAS" ${ARGN})
+# What an area is called, its folder and the areas it may use, before its own CMakeLists.txt builds it.
+function(kestrun_declarar_area nombre)
+  cmake_parse_arguments(A "" "CARPETA" "USA" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kestrun_declarar_area(${nombre}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT A_CARPETA)
     string(REPLACE "_" "/" A_CARPETA ${nombre})
   endif()
+  get_property(ya GLOBAL PROPERTY KESTRUN_DECLARADA_${nombre} SET)
+  if(ya)
+    message(FATAL_ERROR "area ${nombre} is declared twice")
+  endif()
+  set_property(GLOBAL PROPERTY KESTRUN_DECLARADA_${nombre} TRUE)
+  set_property(GLOBAL PROPERTY KESTRUN_CARPETA_${nombre} ${A_CARPETA})
+  set_property(GLOBAL PROPERTY KESTRUN_USA_${nombre} ${A_USA})
+  set_property(GLOBAL APPEND PROPERTY KESTRUN_ORDEN_DECLARADAS ${nombre})
+endfunction()
+
+# Builds every declared area, in the order declared, from the CMakeLists.txt of its folder (or of the
+# nearest folder above it that has one: the deals areas share the shopvyr folder's).
+function(kestrun_construir_areas)
+  get_property(orden GLOBAL PROPERTY KESTRUN_ORDEN_DECLARADAS)
+  # The programs and libraries the areas make sit at the top of the build, where the application
+  # looks for its helpers (kestrun-gpu, the preload libraries) beside itself.
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(hechas "")
+  foreach(a ${orden})
+    get_property(c GLOBAL PROPERTY KESTRUN_CARPETA_${a})
+    while(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${c}/CMakeLists.txt)
+      get_filename_component(c ${c} DIRECTORY)
+      if(c STREQUAL "")
+        message(FATAL_ERROR "area ${a} has no CMakeLists.txt in its folder or above it")
+      endif()
+    endwhile()
+    if(NOT c IN_LIST hechas)
+      list(APPEND hechas ${c})
+      add_subdirectory(${CMAKE_SOURCE_DIR}/src/${c} ${CMAKE_BINARY_DIR}/src/${c})
+    endif()
+    if(NOT TARGET kestrun_${a})
+      message(FATAL_ERROR "area ${a} is declared but src/${c}/CMakeLists.txt does not build it")
+    endif()
+  endforeach()
+endfunction()
+
+function(kestrun_area nombre)
+  cmake_parse_arguments(A "" "" "FUENTES;LIBRERIAS" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kestrun_area(${nombre}): unknown arguments ${A_UNPARSED_ARGUMENTS} (what an area uses is declared at the top level)")
+  endif()
+  get_property(declarada GLOBAL PROPERTY KESTRUN_DECLARADA_${nombre} SET)
+  if(NOT declarada)
+    message(FATAL_ERROR "area ${nombre} is built but not declared in the top-level CMakeLists.txt")
+  endif()
+  get_property(A_CARPETA GLOBAL PROPERTY KESTRUN_CARPETA_${nombre})
+  get_property(A_USA GLOBAL PROPERTY KESTRUN_USA_${nombre})
   set(fuentes "")
   foreach(f ${A_FUENTES})
     if(IS_ABSOLUTE ${f})
       list(APPEND fuentes ${f})
     else()
-      list(APPEND fuentes ${CMAKE_SOURCE_DIR}/src/${f})
+      list(APPEND fuentes ${CMAKE_CURRENT_SOURCE_DIR}/${f})
     endif()
   endforeach()
   add_library(kestrun_${nombre} STATIC ${fuentes})
@@ -61,8 +117,6 @@ function(kestrun_area nombre)
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kestrun_areas_enlazar)
   endif()
   set(KESTRUN_AREAS ${KESTRUN_AREAS} ${nombre} CACHE INTERNAL "")
-  # What the area declares, for the programs that link it (the test programs).
-  set_property(GLOBAL PROPERTY KESTRUN_USA_${nombre} ${A_USA})
 
   if(KESTRUN_COMPROBAR_AREAS)
     # One compiled main for every check.

@@ -1,7 +1,7 @@
 # The built front end (web/dist) becomes a generated source linked into the application area: every file
 # Brotli-compressed in a perfect-hash table, with the script hashes of the security policy.
-# A small C++ tool built first does the work, so nothing beyond the compiler is needed.
-enable_language(ASM)
+# A small C++ tool built first does the work, so nothing beyond the compiler is needed (the table's data is an
+# assembler file: the project enables ASM).
 
 set(KESTRUN_DIST "${CMAKE_SOURCE_DIR}/web/dist" CACHE PATH "Built front end to embed")
 

@@ -10,6 +10,7 @@
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/desaparecidos.hpp"
 #include "emuvyr/estado.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "emuvyr/mando.hpp"
@@ -170,6 +171,19 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
             salida[j.id] = it == regiones.end() ? Json(nullptr) : Json(it->second);
         }
         return salida;
+    });
+    d.asincrono("emuvyr_localizar_juego", [e, dialogo](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto r = localizar(*e, *dialogo, *id);
+        if (!r) return r.error();
+        return Json(*r);
+    });
+    d.sincrono("emuvyr_quitar_juego", [e](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        if (auto r = quitar_desaparecido(*e, *id); !r) return r.error();
+        return Json(nullptr);
     });
     d.sincrono("emuvyr_quitar_carpeta", [e](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto ruta = ll.argumento<std::string>("ruta");

@@ -62,6 +62,7 @@ void to_json(Json& j, const Pagina& e) {
     for (const auto& s : e.juegos_sin_emulador) sin.push_back(Json{{"ruta", s.ruta}, {"consola", s.consola}});
     j["juegos_sin_emulador"] = std::move(sin);
     j["perdidas"] = e.perdidas;
+    j["desaparecidos"] = e.desaparecidos;
 }
 
 Pagina estado(Estado& area, bool buscar) {
@@ -72,13 +73,16 @@ Pagina estado(Estado& area, bool buscar) {
     std::unordered_set<std::string> contados;
     std::unordered_map<std::string, std::uint64_t> juegos;
     std::vector<SinEmulador> contados_en_orden;
+    std::vector<JuegoEncontrado> vistos;
     for (const auto& carpeta : ajustes.carpetas)
-        for (const auto& j : juegos_en_carpeta(area, fs::path(carpeta)))
+        for (auto& j : juegos_en_carpeta(area, fs::path(carpeta)))
             if (contados.insert(nucleo::texto::minusculas(j.ruta)).second) {
                 ++juegos[j.sistema];
                 contados_en_orden.push_back({j.ruta, j.sistema});
+                vistos.push_back(std::move(j));
             }
     movidos::guardar_cache(area);
+    e.desaparecidos = desaparecidos(area, vistos);
 
     e.consolas.reserve(sistemas().size());
     for (const auto& s : sistemas()) {

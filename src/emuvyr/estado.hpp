@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emuvyr/desaparecidos.hpp"
 #include "emuvyr/emuladores.hpp"
 #include "nucleo/json_fwd.hpp"
 
@@ -46,6 +47,7 @@ struct Pagina {
     std::uint64_t sin_emulador = 0;
     std::vector<SinEmulador> juegos_sin_emulador;  // those counted in `sin_emulador`, the first kMaxSinEmulador
     std::vector<std::string> perdidas;  // folders of `carpetas` that are not there now (moved, renamed)
+    std::vector<Desaparecido> desaparecidos;  // games whose file is gone from every folder
 };
 
 void to_json(Json& j, const EmuladorInstalado& e);

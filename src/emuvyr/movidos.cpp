@@ -63,11 +63,12 @@ void to_json(Json& j, const Ficha& f) {
     j["fecha"] = f.fecha;
     j["visto"] = f.visto;
     if (!f.antes.empty()) j["antes"] = f.antes;
+    if (f.quitada) j["quitada"] = true;
 }
 
 void from_json(const Json& j, Ficha& f) {
     nucleo::json::exigir_claves(j, {"ruta", "bytes"}, 2);
-    nucleo::json::Lector{j}("ruta", f.ruta)("bytes", f.bytes)("fecha", f.fecha)("visto", f.visto)("antes", f.antes).fin();
+    nucleo::json::Lector{j}("ruta", f.ruta)("bytes", f.bytes)("fecha", f.fecha)("visto", f.visto)("antes", f.antes)("quitada", f.quitada).fin();
 }
 
 nucleo::Resultado<TablaIds> leer_ids(std::string_view texto) {
@@ -268,7 +269,7 @@ bool guardar_fichas(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivo
         if (it != tabla.end()) {
             const Ficha& f = it->second;
             const std::uint64_t edad = ahora > f.visto ? ahora - f.visto : 0;
-            if (f.ruta == a.ruta && f.bytes == a.bytes && f.fecha == a.fecha && edad < kRefrescoVisto) continue;
+            if (f.ruta == a.ruta && f.bytes == a.bytes && f.fecha == a.fecha && edad < kRefrescoVisto && !f.quitada) continue;
         }
         Ficha nueva{a.ruta, a.bytes, a.fecha, ahora, it != tabla.end() ? it->second.antes : std::vector<std::string>{}};
         tabla[ids[i]] = std::move(nueva);
@@ -394,6 +395,39 @@ TablaIds tabla_ids(Estado& est) {
     auto& e = est.ids;
     std::lock_guard g(e.m);
     return e.tabla;
+}
+
+TablaIds tabla_ids_cargada(Estado& est) {
+    auto& e = est.ids;
+    std::lock_guard g(e.m);
+    cargar(e);
+    return e.tabla;
+}
+
+nucleo::Resultado<void> cambiar_ids(Estado& est, const std::function<bool(TablaIds&)>& cambio) {
+    auto& e = est.ids;
+    std::lock_guard g(e.m);
+    cargar(e);
+    TablaIds nueva = e.tabla;
+    if (!cambio(nueva)) return nucleo::hecho();
+    const auto ruta = ruta_ids();
+    if (!ruta) return nucleo::fallo_traducible("No se encuentra la carpeta de datos", {});
+    if (auto r = nucleo::escribir_atomico(*ruta, escribir_ids(nueva)); !r) {
+        nucleo::diag("emuvyr", "{} sin guardar: {}", kArchivoIds, r.mensaje());
+        return r;
+    }
+    e.tabla = std::move(nueva);
+    reconstruir_movidos(est, e.tabla);
+    return nucleo::hecho();
+}
+
+void mover_ficha(Ficha& f, const JuegoEncontrado& archivo, std::uint64_t ahora) {
+    if (nucleo::texto::minusculas(f.ruta) != nucleo::texto::minusculas(archivo.ruta)) mover(f, archivo.ruta);
+    f.ruta = archivo.ruta;
+    f.bytes = archivo.bytes;
+    f.fecha = archivo.fecha;
+    f.visto = ahora;
+    f.quitada = false;
 }
 
 namespace {

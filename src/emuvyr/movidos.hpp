@@ -5,6 +5,7 @@
 // Files that lay beside a moved game are found again through the moved-file table.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +56,9 @@ struct Ficha {
     std::uint64_t fecha = 0;  // last write, whole seconds since 1970
     std::uint64_t visto = 0;  // last scan that found the file at `ruta`
     std::vector<std::string> antes;  // former paths, most recent first, at most kAntesMaximos
+    // Taken off the list by the player while its file was missing; the entry stays so the game
+    // keeps its id should the file turn up again. Cleared when a scan finds it.
+    bool quitada = false;
     bool operator==(const Ficha&) const = default;
 };
 void to_json(Json& j, const Ficha& f);
@@ -70,7 +74,7 @@ using TablaIds = std::map<std::string, Ficha>;
 // The file's text to its entries; a missing "ruta" or "bytes", a wrong type or a repeated key
 // refuses it whole.
 nucleo::Resultado<TablaIds> leer_ids(std::string_view texto);
-// Compact, "antes" only when not empty.
+// Compact, "antes" only when not empty, "quitada" only when true.
 std::string escribir_ids(const TablaIds& tabla);
 std::optional<fs::path> ruta_ids();
 
@@ -137,5 +141,12 @@ std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& ap
 
 // The id table as it is now (loaded by the first scan with a folder).
 TablaIds tabla_ids(Estado& e);
+// The same, loaded first when no scan has yet.
+TablaIds tabla_ids_cargada(Estado& e);
+// Runs `cambio` on the id table under its lock (loading it first); when it answers true the table
+// is written and the moved-file table rebuilt. The write's failure is the answer.
+[[nodiscard]] nucleo::Resultado<void> cambiar_ids(Estado& e, const std::function<bool(TablaIds&)>& cambio);
+// Points the entry at its file's new place: the old path goes first in `antes`.
+void mover_ficha(Ficha& f, const JuegoEncontrado& archivo, std::uint64_t ahora);
 
 }  // namespace emuvyr::movidos

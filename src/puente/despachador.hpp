@@ -75,7 +75,7 @@ struct EntradaComando {
 };
 
 // The whole generated table, in matching order (by length, then bytes).
-inline constexpr std::size_t NUMERO_COMANDOS = 421;
+inline constexpr std::size_t NUMERO_COMANDOS = 423;
 const std::array<EntradaComando, NUMERO_COMANDOS>& tabla_comandos();
 
 // Exact, allocation-free lookup: the whole name, byte for byte, case-sensitive.

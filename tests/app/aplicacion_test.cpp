@@ -213,6 +213,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"emuvyr_comunidad_traducir", {{"informe", 1}, {"idioma", "en"}}},
         {"emuvyr_anadir_emulador", Json::object()},
         {"emuvyr_quitar_emulador", {{"exe", "/no/esta/cemu.exe"}}},
+        {"emuvyr_localizar_juego", {{"id", "emuvyr:nes:1"}}},
+        {"emuvyr_quitar_juego", {{"id", "emuvyr:nes:1"}}},
         {"emuvyr_elegir", {{"consola", "snes"}, {"emulador", "retroarch"}}},
         {"emuvyr_elegir_nucleo", {{"consola", "snes"}, {"nucleo", "snes9x"}}},
         {"emuvyr_web", {{"id", "dolphin"}}},
@@ -639,6 +641,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // tests/app/emuvyr_comunidad_test.cpp answers them from a fake board.
         "emuvyr_comunidad_juego", "emuvyr_comunidad_opinar", "emuvyr_comunidad_votar", "emuvyr_comunidad_borrar",
         "emuvyr_comunidad_traducir",
+        // Nor can one be missing; tests/app/emuvyr_desaparecidos_test.cpp looks for one and takes one
+        // off the list after its file went.
+        "emuvyr_localizar_juego", "emuvyr_quitar_juego",
         // The fixes board's commands that need an answer from it; tests/comunidad/fixvyr_tablero_test.cpp
         // and the fixes page's walk answer them from a fake board.
         "fixvyr_juego", "fixvyr_ultimos", "fixvyr_traducir", "fixvyr_fallo", "fixvyr_arreglo", "fixvyr_editar",

@@ -66,7 +66,8 @@
 // With "emuvyr" the user's console folder holds a NES game for Debian's RetroArch and a GBA game
 // for Debian's mGBA, with the saves and the state their emulators wrote
 // (tests/apoyo/juegos_emulados.hpp); its fixture step (POST /prueba/emulados) answers each game's
-// id, its save files and the entries of each of its copies, as SHA-256 digests.
+// id, its save files and the entries of each of its copies, as SHA-256 digests; POST
+// /prueba/apartar_mario takes Mario's file out of the folder (or deletes that copy, {"borrar": true}).
 // With "emuvyr emuestados" Mario's state slot was also copied an hour ago as an automatic state,
 // and the slot written since; its fixture step (POST /prueba/estados_emuvyr) answers the slot's
 // text, each "antes-" copy's text of it, and emuvyr.json.
@@ -1342,6 +1343,22 @@ nucleo::Resultado<Json> originales_de_copia(const fs::path& archivo) {
 }
 
 // The emulated games of "emuvyr": for each, its id, its save files and its copies' entries.
+// Mario's file taken out of the console folder to "Respaldo" under the machine's root, as a player
+// tidying their disk does, or that copy deleted ({"borrar": true}); answers the file's path.
+nucleo::Resultado<Json> apartar_mario(plataforma::prueba::Maquina& m, const Json& cuerpo) {
+    const apoyo::JuegosEmulados e(m);
+    const fs::path fuera = m.raiz() / "Respaldo" / e.mario.filename();
+    std::error_code ec;
+    if (cuerpo.value("borrar", false)) {
+        if (!fs::remove(fuera, ec)) return nucleo::fallo("no copy to delete");
+        return Json(fuera.string());
+    }
+    fs::create_directories(fuera.parent_path(), ec);
+    fs::rename(e.mario, fuera, ec);
+    if (ec) return nucleo::fallo(ec.message());
+    return Json(fuera.string());
+}
+
 nucleo::Resultado<Json> emulados(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
     const apoyo::JuegosEmulados e(m);
     Json r = Json::object();
@@ -2252,9 +2269,10 @@ TEST(CanalPruebas, servir) {
                 return Json(true);
             });
         } else if (escenario.count("emuvyr")) {
-            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
                 if (que == "estados_emuvyr") return estados_emuvyr(a, maquina);
                 if (que == "tablon" && tablon) return tablon->cuerpos();
+                if (que == "apartar_mario") return apartar_mario(maquina, cuerpo);
                 if (que != "emulados") return nucleo::fallo("unknown fixture step");
                 return emulados(a, maquina);
             });

@@ -147,7 +147,8 @@ TEST_F(EmuladoresEmuvyr, estado_con_cartuchos_un_iso_y_un_rom_comprimido) {
     const Json e = ok("emuvyr_estado", {{"buscar", true}});
     std::vector<std::string> claves;
     for (const auto& [k, _] : e.items()) claves.push_back(k);
-    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador", "juegos_sin_emulador", "perdidas"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador", "juegos_sin_emulador", "perdidas",
+                                                   "desaparecidos"}));
     EXPECT_EQ(e["perdidas"], Json::array({perdida}));
     // One folder: its listing order is the file system's.
     ASSERT_EQ(e["instalados"].size(), 2u);

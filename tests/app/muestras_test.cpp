@@ -1663,6 +1663,10 @@ const std::set<std::string> kSinGrabar = {
     "tvvyr_cast_buscar",
     // A cast needs a Chromecast on the recording machine's home network and starts a session there.
     "tvvyr_cast_enviar",
+    // The fixture machine has no emulated game, so none is missing to be looked for or taken off
+    // the list; tests/app/emuvyr_desaparecidos_test.cpp does both after a game's file went.
+    "emuvyr_localizar_juego",
+    "emuvyr_quitar_juego",
 };
 
 // Every command the real start-up gives a handler has an answer recorded from it, so the preview

@@ -105,6 +105,12 @@ TEST(Movidos, el_archivo_de_ids_y_sus_reglas) {
     auto minimo = mv::leer_ids(R"({"x":{"bytes":5,"ruta":"r","otra":true}})");
     ASSERT_TRUE(minimo);
     EXPECT_EQ(minimo->at("x"), (mv::Ficha{"r", 5, 0, 0, {}}));
+    // A game taken off the list while its file was missing says so; no other entry does.
+    mv::TablaIds quitada;
+    quitada["emuvyr:nes:000000000003"] = mv::Ficha{"/j/c.nes", 4, 5, 6, {}, true};
+    EXPECT_EQ(mv::escribir_ids(quitada), R"({"emuvyr:nes:000000000003":{"ruta":"/j/c.nes","bytes":4,"fecha":5,"visto":6,"quitada":true}})");
+    EXPECT_EQ(*mv::leer_ids(mv::escribir_ids(quitada)), quitada);
+    EXPECT_FALSE(mv::leer_ids(R"({"x":{"ruta":"r","bytes":1,"quitada":1}})"));
     for (const char* malo : {R"({"x":{"ruta":"r"}})", R"({"x":{"bytes":1}})", R"({"x":{"ruta":1,"bytes":1}})",
                              R"({"x":{"ruta":"r","bytes":1},"x":{"ruta":"r","bytes":1}})", R"([])",
                              R"({"x":{"ruta":"r","bytes":-1}})", R"({"x":{"ruta":"r","bytes":1,"antes":"a"}})"})

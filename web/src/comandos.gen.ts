@@ -279,6 +279,7 @@ export const COMANDOS = {
   "emuvyr_estados_ajustar": "sincrono",
   "emuvyr_quitar_carpeta": "sincrono",
   "emuvyr_quitar_emulador": "sincrono",
+  "emuvyr_quitar_juego": "sincrono",
   "emuvyr_web": "sincrono",
   "emuvyr_anadir_carpeta": "asincrono",
   "emuvyr_anadir_emulador": "asincrono",
@@ -291,6 +292,7 @@ export const COMANDOS = {
   "emuvyr_estado": "asincrono",
   "emuvyr_estado_poner": "asincrono",
   "emuvyr_estados": "asincrono",
+  "emuvyr_localizar_juego": "asincrono",
   "emuvyr_mando": "asincrono",
   "emuvyr_regiones": "asincrono",
   "bench_apodo": "sincrono",
@@ -428,7 +430,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 421;
+export const NUMERO_COMANDOS = 423;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);

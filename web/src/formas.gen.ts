@@ -431,6 +431,8 @@ export interface ComandosDeclarados {
   emuvyr_anadir_emulador: { args: Record<string, never>; respuesta: boolean | null };
   emuvyr_quitar_carpeta: { args: { ruta: string; }; respuesta: null };
   emuvyr_quitar_emulador: { args: { exe: string; }; respuesta: null };
+  emuvyr_localizar_juego: { args: { id: string; }; respuesta: boolean };
+  emuvyr_quitar_juego: { args: { id: string; }; respuesta: null };
   emuvyr_elegir: { args: { consola: string; emulador: string; }; respuesta: null };
   emuvyr_elegir_nucleo: { args: { consola: string; nucleo: string; }; respuesta: null };
   emuvyr_web: { args: { id: string; }; respuesta: null };
@@ -561,7 +563,7 @@ export interface EventosDeclarados {
   socialvyr: null;
 }
 
-export const NUMERO_DECLARADOS = 421;
+export const NUMERO_DECLARADOS = 423;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -1993,6 +1995,14 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   emuvyr_quitar_emulador: {
     args: { c: "objeto", campos: [{ clave: "exe", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  emuvyr_localizar_juego: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "logico" },
+  },
+  emuvyr_quitar_juego: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
     respuesta: { c: "nulo" },
   },
   emuvyr_elegir: {

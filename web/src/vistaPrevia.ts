@@ -640,6 +640,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_anadir_emulador: () => MUESTRAS.emuvyr_anadir_emulador,
   emuvyr_quitar_carpeta: nulo,
   emuvyr_quitar_emulador: nulo,
+  // The preview's library holds no emulated game, so none is missing: the picker is as if closed.
+  emuvyr_localizar_juego: () => false,
+  emuvyr_quitar_juego: nulo,
   emuvyr_elegir: nulo,
   emuvyr_elegir_nucleo: nulo,
   emuvyr_web: () => MUESTRAS.emuvyr_web,

@@ -53,7 +53,7 @@ function nombreDeArchivo(ruta: string): string {
 
 export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alAvisar }: PropsPaginaEmuvyr) {
   const [s, cambiar] = useReducer(reducir, INICIAL, (i) => ({ ...i, aviso: !yaAvisado(CLAVE_AVISO_EMUVYR) }));
-  const { estado, buscando, filtro, comunidad, dialogo, aviso, comentarios } = s;
+  const { estado, buscando, filtro, comunidad, dialogo, aviso, comentarios, quitar } = s;
   // However the testing notice is closed, it is not shown on the next visit.
   useEffect(() => {
     if (!aviso) anotarAvisado(CLAVE_AVISO_EMUVYR);
@@ -120,11 +120,17 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
 
   const nombreConsola = new Map(estado.consolas.map((c) => [c.id, c.nombre]));
   const nombreEmulador = new Map(estado.conocidos.map((c) => [c.id, c.nombre]));
-  const porConsola = contarPorConsola(emulados);
+  // The library may still hold a missing game from its last listing: its card is the missing one.
+  const faltan = new Set((estado.desaparecidos ?? []).map((d) => d.id));
+  const presentes = emulados.filter((j) => !faltan.has(j.id));
+  const porConsola = contarPorConsola(presentes);
   for (const s of estado.juegos_sin_emulador ?? []) porConsola.set(s.consola, (porConsola.get(s.consola) ?? 0) + 1);
+  for (const d of estado.desaparecidos ?? []) porConsola.set(d.consola, (porConsola.get(d.consola) ?? 0) + 1);
   const conJuegos = estado.consolas.filter((c) => c.juegos > 0);
-  const visibles = filtro === null ? emulados : emulados.filter((j) => consolaDe(j.id) === filtro);
+  const visibles = filtro === null ? presentes : presentes.filter((j) => consolaDe(j.id) === filtro);
   const sinEmulador = (estado.juegos_sin_emulador ?? []).filter((s) => filtro === null || s.consola === filtro);
+  const desaparecidos = (estado.desaparecidos ?? []).filter((d) => filtro === null || d.consola === filtro);
+  const totalJuegos = presentes.length + (estado.juegos_sin_emulador ?? []).length + (estado.desaparecidos ?? []).length;
   const otros = descargables(estado);
   const consolasDe = (ids: string[]) => ids.map((c) => nombreConsola.get(c) ?? c).join(", ");
 
@@ -189,9 +195,9 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
         </p>
       )}
 
-      {(hayEmulados || sinEmulador.length > 0) && (
+      {totalJuegos > 0 && (
         <section className="emu-tarjeta" data-tarjeta="juegos">
-          <h3>{traducir("Tus juegos ({n})", { n: emulados.length + (estado.juegos_sin_emulador ?? []).length })}</h3>
+          <h3>{traducir("Tus juegos ({n})", { n: totalJuegos })}</h3>
           <div className="emu-chips">
             <Chip activo={filtro === null} color={ACENTO} onClick={() => cambiar({ filtro: null })}>
               {traducir("Todas")}
@@ -267,6 +273,31 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
                 </li>
               );
             })}
+            {desaparecidos.map((d) => (
+              <li key={d.id} className="emu-juego emu-desaparecido" data-desaparecido={d.id}>
+                <span className="emu-portada" aria-hidden="true">
+                  <span>{iniciales(d.nombre)}</span>
+                </span>
+                <span className="emu-juego-nombre" title={d.ruta}>
+                  {d.nombre}
+                </span>
+                <span className="texto-tenue emu-juego-linea">
+                  {nombreConsola.get(d.consola) ?? d.consola}
+                  {" · "}
+                  <span className="emu-falta" style={{ color: ROJO }}>
+                    {traducir("Archivo no encontrado")}
+                  </span>
+                </span>
+                <div className="emu-juego-acciones">
+                  <BotonFantasma data-accion="quitar" onClick={() => cambiar({ quitar: d })}>
+                    {traducir("Quitar de la lista")}
+                  </BotonFantasma>
+                  <BotonNeon color={ACENTO} data-accion="localizar" onClick={() => void hacer(() => invocar("emuvyr_localizar_juego", { id: d.id }))}>
+                    {traducir("Buscar el archivo")}
+                  </BotonNeon>
+                </div>
+              </li>
+            ))}
           </ul>
         </section>
       )}
@@ -329,6 +360,30 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
       </section>
 
       {estado.instalados.length > 0 && <TarjetaMando alAvisar={alAvisar} />}
+
+      {quitar !== null && (
+        <Dialogo titulo={traducir("¿Quitar «{nombre}» de la lista?", { nombre: quitar.nombre })} color={ROJO} alCerrar={() => cambiar({ quitar: null })}>
+          <p>
+            {traducir(
+              "Solo se quita de la lista: sus horas de juego, sus partidas guardadas y sus estados no se borran, ni ningún archivo tuyo. Si el archivo vuelve a aparecer, será el mismo juego de antes.",
+            )}
+          </p>
+          <div className="emu-botones">
+            <BotonFantasma onClick={() => cambiar({ quitar: null })}>{traducir("Cancelar")}</BotonFantasma>
+            <BotonNeon
+              color={ROJO}
+              data-accion="quitar-si"
+              onClick={() => {
+                const id = quitar.id;
+                cambiar({ quitar: null });
+                void hacer(() => invocar("emuvyr_quitar_juego", { id }));
+              }}
+            >
+              {traducir("Quitar")}
+            </BotonNeon>
+          </div>
+        </Dialogo>
+      )}
 
       {dialogo !== null && (
         <DialogoComunidad

@@ -265,6 +265,90 @@ describe("the emulator page", () => {
     expect(sonic?.querySelector("button")).toBeNull();
   });
 
+  describe("a game whose file is gone", () => {
+    const mario = { id: "emuvyr:nes:bbbbbbbbbbbb", nombre: "Super Mario Bros.", ruta: "/j/nes/Super Mario Bros. (World).nes", consola: "nes" };
+    const conMario = () =>
+      estado([instalado("retroarch")], { carpetas: ["/j"], consolas: [consola({ id: "nes", nombre: "NES", emulador: "retroarch" })], desaparecidos: [mario] });
+    const tarjeta = () => document.querySelector(`[data-desaparecido="${mario.id}"]`);
+    const dialogoQuitar = () => [...document.querySelectorAll(".dialogo-fondo")].find((d) => d.textContent?.includes("de la lista?"));
+    const abrirConMario = async (respuestas: Parameters<typeof abrir>[1] = {}) => {
+      // At the narrowest the main window gets.
+      window.innerWidth = 1130;
+      window.dispatchEvent(new Event("resize"));
+      const p = await abrir(conMario(), respuestas);
+      await pulsar(botonConTexto("Entendido"));
+      await esperar(() => expect(tarjeta()).not.toBeNull());
+      return p;
+    };
+
+    it("is listed and counted as missing, with its two actions and no Play", async () => {
+      await abrirConMario();
+      expect(document.querySelector('[data-tarjeta="juegos"] h3')?.textContent).toBe("Tus juegos (2)");
+      expect(document.querySelector('[data-consola="nes"]')?.textContent).toBe("NES · 1");
+      expect(tarjeta()?.querySelector(".emu-juego-nombre")?.textContent).toBe("Super Mario Bros.");
+      expect(tarjeta()?.querySelector(".emu-juego-nombre")?.getAttribute("title")).toBe(mario.ruta);
+      expect(tarjeta()?.querySelector(".emu-juego-linea")?.textContent).toBe("NES · Archivo no encontrado");
+      const botones = [...tarjeta()!.querySelectorAll("button")].map((b) => b.textContent);
+      expect(botones).toEqual(["Quitar de la lista", "Buscar el archivo"]);
+      // Both inside the card's own actions, so they wrap with it and never run past it.
+      expect(tarjeta()?.querySelectorAll(".emu-juego-acciones > button")).toHaveLength(2);
+      // Filtered by another console, it goes with the rest of that console's games.
+      await pulsar(document.querySelector('[data-consola="snes"]'));
+      expect(tarjeta()).toBeNull();
+    });
+
+    it("is looked for through the native picker, and the state and library are read again when it is found", async () => {
+      let encontrado = false;
+      const p = await abrirConMario({
+        emuvyr_localizar_juego: () => encontrado,
+      });
+      await pulsar(tarjeta()?.querySelector('[data-accion="localizar"]'));
+      await asentar();
+      expect(p.llamadas("emuvyr_localizar_juego").map((l) => l.args)).toEqual([{ id: mario.id }]);
+      expect(p.recargas()).toBe(0);
+      encontrado = true;
+      await pulsar(tarjeta()?.querySelector('[data-accion="localizar"]'));
+      await esperar(() => expect(p.recargas()).toBe(1));
+      expect(p.llamadas("emuvyr_estado")).toHaveLength(2);
+    });
+
+    it("is shown once, as missing, while the library still lists it from before", async () => {
+      const enLaBiblioteca = { ...mario, id: JUEGOS[0].id, consola: "snes" };
+      await abrir(estado([instalado("retroarch")], { carpetas: ["/j"], desaparecidos: [enLaBiblioteca] }));
+      await esperar(() => expect(document.querySelector(`[data-desaparecido="${JUEGOS[0].id}"]`)).not.toBeNull());
+      expect(document.querySelectorAll(`[data-juego="${JUEGOS[0].id}"]`)).toHaveLength(0);
+      expect(document.querySelector('[data-tarjeta="juegos"] h3')?.textContent).toBe("Tus juegos (1)");
+      expect(botonConTexto("Jugar")).toBeNull();
+    });
+
+    it("says why a picked file is refused", async () => {
+      const p = await abrirConMario({
+        emuvyr_localizar_juego: () => {
+          throw "Ese archivo no es el mismo juego";
+        },
+      });
+      await pulsar(tarjeta()?.querySelector('[data-accion="localizar"]'));
+      await esperar(() => expect(p.avisos).toEqual([{ texto: "Ese archivo no es el mismo juego", color: "#ff4d5e" }]));
+      expect(p.recargas()).toBe(0);
+    });
+
+    it("is taken off the list only after a yes that says no file is deleted", async () => {
+      const p = await abrirConMario({ emuvyr_quitar_juego: () => null });
+      await pulsar(tarjeta()?.querySelector('[data-accion="quitar"]'));
+      expect(dialogoQuitar()?.textContent).toContain("¿Quitar «Super Mario Bros.» de la lista?");
+      expect(dialogoQuitar()?.textContent).toContain("sus partidas guardadas y sus estados no se borran, ni ningún archivo tuyo");
+      await pulsar([...dialogoQuitar()!.querySelectorAll("button")].find((b) => b.textContent === "Cancelar"));
+      expect(dialogoQuitar()).toBeUndefined();
+      expect(p.llamadas("emuvyr_quitar_juego")).toHaveLength(0);
+
+      await pulsar(tarjeta()?.querySelector('[data-accion="quitar"]'));
+      await pulsar(dialogoQuitar()?.querySelector('[data-accion="quitar-si"]'));
+      await esperar(() => expect(p.recargas()).toBe(1));
+      expect(p.llamadas("emuvyr_quitar_juego").map((l) => l.args)).toEqual([{ id: mario.id }]);
+      expect(dialogoQuitar()).toBeUndefined();
+    });
+  });
+
   it("shows remove buttons only for emulators added by hand, and the region of each game", async () => {
     await abrir(estado([instalado("retroarch"), instalado("cemu", true)]));
     expect(document.querySelector('[data-instalado="retroarch"] .emu-quitar')).toBeNull();

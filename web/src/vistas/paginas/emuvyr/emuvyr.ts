@@ -39,6 +39,16 @@ export interface EstadoEmuvyr {
   juegos_sin_emulador?: { ruta: string; consola: string }[];
   /** Folders of `carpetas` that are not there now: moved or renamed. */
   perdidas?: string[];
+  /** Games whose file is gone from every folder, kept under their id until found or taken off. */
+  desaparecidos?: Desaparecido[];
+}
+
+export interface Desaparecido {
+  id: string;
+  nombre: string;
+  /** Where its file was last seen. */
+  ruta: string;
+  consola: string;
 }
 
 export interface Mando {
@@ -169,6 +179,8 @@ export interface EstadoPagina {
   /** The testing notice, shown until it is first closed. */
   aviso: boolean;
   comentarios: "problema" | "sugerencia" | null;
+  /** The missing game whose removal waits for the player's yes. */
+  quitar: Desaparecido | null;
 }
 
 export const INICIAL: EstadoPagina = {
@@ -179,6 +191,7 @@ export const INICIAL: EstadoPagina = {
   dialogo: null,
   aviso: true,
   comentarios: null,
+  quitar: null,
 };
 
 export function reducir(s: EstadoPagina, cambio: Partial<EstadoPagina>): EstadoPagina {
