@@ -6,7 +6,7 @@
 // frames kept of the frames due (from the first kept frame to the last for ours, the rate times
 // `-t` for ffmpeg, so neither counts its start-up), processor milliseconds
 // per frame kept, processor seconds per wall second, and the gaps of more than 0.1 s between kept
-// frames; for ours also where the time went and where the frames were lost (the recorder's own
+// frames (ffmpeg's read by ffprobe from the file it writes); for ours also where the time went and where the frames were lost (the recorder's own
 // counters: deadlines skipped while late, frames given up while the encoder was busy).
 // Run under an X server of 1920×1080: xvfb-run -a -s '-screen 0 1920x1080x24' perf_captura
 #include <benchmark/benchmark.h>
@@ -19,10 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "apoyo/temporal.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/calculo.hpp"
 #include "replay/estado.hpp"
@@ -98,6 +101,28 @@ private:
     std::thread hilo_;
 };
 
+// How evenly the frames kept are spread: where the machine cannot keep the rate, a gap of more
+// than 0.1 s says little once fewer than ten frames a second can be made at all; the longest gap
+// and the gaps of more than twice the mean say whether the losses came one by one or in runs.
+struct Rafagas {
+    double maximo_ms = 0, sobre_doble = 0;
+};
+Rafagas medir_rafagas(const std::vector<double>& segundos) {
+    Rafagas r;
+    if (segundos.size() < 2) return r;
+    const double media = (segundos.back() - segundos.front()) / double(segundos.size() - 1);
+    for (std::size_t i = 1; i < segundos.size(); ++i) {
+        const double d = segundos[i] - segundos[i - 1];
+        r.maximo_ms = std::max(r.maximo_ms, d * 1000.0);
+        if (d > 2 * media) ++r.sobre_doble;
+    }
+    return r;
+}
+void poner_rafagas(benchmark::State& s, const Rafagas& r) {
+    s.counters["hueco_maximo_ms"] = r.maximo_ms;
+    s.counters["huecos_sobre_doble_media"] = r.sobre_doble;
+}
+
 // The whole 1920×1080 screen, with no game.
 class Pantalla1080 final : public replay::ObjetivoCaptura {
 public:
@@ -110,6 +135,7 @@ void BM_captura_propia(benchmark::State& s) {
     if (!pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
     double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0, huecos = 0;
     double copia = 0, conversion = 0, codificador = 0, saltados = 0, ocupados = 0;
+    Rafagas rafagas;
     replay::Grabador grabador;
     for (auto _ : s) {
         replay::ArranqueCaptura a;
@@ -127,14 +153,17 @@ void BM_captura_propia(benchmark::State& s) {
         razon = gastado / pared;
         auto g = celdas->almacen->cerrojo.bloquear();
         std::optional<std::int64_t> antes, primero;
+        std::vector<double> tiempos;
         cuadros = huecos = 0;
         for (const auto& m : g->muestras) {
             if (m.pista != 0) continue;
             if (antes && m.tiempo - *antes > 1'000'000) ++huecos;
             if (!primero) primero = m.tiempo;
             antes = m.tiempo;
+            tiempos.push_back(double(m.tiempo) / 1e7);
             ++cuadros;
         }
+        rafagas = medir_rafagas(tiempos);
         // From its first picture to its last, as ffmpeg's count starts at its first grab.
         debidos = primero ? std::round(double(*antes - *primero) * fps / 1e7) + 1 : double(fps) * kSegundos;
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
@@ -153,6 +182,7 @@ void BM_captura_propia(benchmark::State& s) {
     s.counters["cpu_ms_por_cuadro"] = por_cuadro;
     s.counters["cpu_por_segundo"] = razon;
     s.counters["huecos_0_1s"] = huecos;
+    poner_rafagas(s, rafagas);
     s.counters["ms_copia"] = copia;
     s.counters["ms_conversion"] = conversion;
     s.counters["ms_codificador"] = codificador;
@@ -169,11 +199,14 @@ void BM_captura_ffmpeg(benchmark::State& s) {
     // The recording encoder's settings: x264 veryfast, the mean bit rate, a key frame every
     // second, no B-frames. Its progress report's last "frame=" is the number of frames it encoded
     // (the null output takes them as they come: nothing is duplicated to fill the rate).
+    apoyo::CarpetaTemporal carpeta;
+    const auto archivo = (carpeta / "ffmpeg.mkv").string();
     const std::string orden = fmt::format(
         "ffmpeg -loglevel error -nostats -progress pipe:1 -y -f x11grab -framerate {} -video_size {}x{} -t {} "
-        "-i {} -c:v libx264 -preset veryfast -b:v {} -g {} -bf 0 -f null -",
-        fps, kAncho, kAlto, kSegundos, pantalla, bitrate(fps), fps);
-    double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0;
+        "-i {} -c:v libx264 -preset veryfast -b:v {} -g {} -bf 0 -f matroska '{}'",
+        fps, kAncho, kAlto, kSegundos, pantalla, bitrate(fps), fps, archivo);
+    double razon = 0, por_cuadro = 0, cuadros = 0, debidos = 0, huecos = 0;
+    Rafagas rafagas;
     for (auto _ : s) {
         const double c0 = cpu(RUSAGE_CHILDREN);
         const auto t0 = std::chrono::steady_clock::now();
@@ -189,6 +222,20 @@ void BM_captura_ffmpeg(benchmark::State& s) {
         razon = gastado / pared;
         // Its own length, not the process's: start-up before the first grab is not counted against it.
         debidos = double(fps) * kSegundos;
+        // The file's frame times, as ffprobe reads them (its grabs carry the time they were made).
+        huecos = 0;
+        FILE* p = ::popen(("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" + archivo + "'").c_str(), "r");
+        if (!p) return s.SkipWithError("ffprobe no arranca");
+        std::optional<double> antes;
+        std::vector<double> tiempos;
+        while (std::fgets(linea, sizeof linea, p)) {
+            const double t = std::atof(linea);
+            if (antes && t - *antes > 0.1) ++huecos;
+            antes = t;
+            tiempos.push_back(t);
+        }
+        ::pclose(p);
+        rafagas = medir_rafagas(tiempos);
         por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
     }
     s.SetLabel(fmt::format("{}p{}", kAlto, fps));
@@ -197,6 +244,8 @@ void BM_captura_ffmpeg(benchmark::State& s) {
     s.counters["guardados_de_debidos"] = debidos > 0 ? cuadros / debidos : 0;
     s.counters["cpu_ms_por_cuadro"] = por_cuadro;
     s.counters["cpu_por_segundo"] = razon;
+    s.counters["huecos_0_1s"] = huecos;
+    poner_rafagas(s, rafagas);
 }
 
 // In turns, so a change in the machine's load falls on both alike.

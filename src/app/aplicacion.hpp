@@ -260,6 +260,7 @@ public:
     hilos::Conjunto& hilos() { return hilos_; }
     hilos::Arrancadores& arrancadores() { return arrancadores_; }
     biblioteca::Biblioteca& biblioteca() { return *biblioteca_; }
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca_compartida() { return biblioteca_; }
     biblioteca::Estado& estado_biblioteca() { return *estado_biblioteca_; }
     horas::Horas& horas() { return *horas_; }
     savevyr::Estado& savevyr() { return *savevyr_; }

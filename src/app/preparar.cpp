@@ -14,6 +14,7 @@
 #include "hw/conector.hpp"
 #include "hw/estado.hpp"
 #include "hw/hw.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "idioma/idioma.hpp"
 #include "supabase/informe_fallo.hpp"
@@ -201,6 +202,8 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
         }
     }
     if (c.modo == ModoInicio::normal) {
+        // The window's first cards are the saved library's: read meanwhile, off this thread.
+        biblioteca::adelantar_guardada(app.biblioteca_compartida(), *datos);
         // 11: the normal window, hidden until step 16 decides.
         if (auto r = ventana::crear_ventana_principal(app); !r) return r;
         std::error_code ec;

@@ -1,12 +1,14 @@
 #include "bench/estres_entorno.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
 #include "bench/estado.hpp"
 #include "bench/estres_limites.hpp"
 #include "hw/gpu_extra.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/procesos.hpp"
@@ -126,20 +128,35 @@ Entorno comprobar_entorno(bool juego_o_prueba, gpu_extra::Memoria& lecturas) {
 
 nucleo::Resultado<void> ahorro_proceso(bool) { return nucleo::hecho(); }
 
+namespace {
+
+// Each busy process as [name, share of the processor].
+Json procesos_ocupados(const std::vector<std::pair<std::string, float>>& procesos) {
+    Json a = Json::array();
+    for (const auto& [nombre, parte] : procesos) a.push_back(Json::array({nombre, numero_o_nulo(parte)}));
+    return a;
+}
+
+using nucleo::json::campo_escrito;
+
+constexpr std::array kCamposEntorno{
+    campo_escrito<&Entorno::juego_abierto>("juego_abierto"),
+    campo_escrito<&Entorno::carga_pct, &numero_o_nulo>("carga_pct"),
+    campo_escrito<&Entorno::procesos, &procesos_ocupados>("procesos"),
+    campo_escrito<&Entorno::sin_enchufe>("sin_enchufe"),
+    campo_escrito<&Entorno::ahorro>("ahorro"),
+    campo_escrito<&Entorno::ram_libre_gb, &numero_o_nulo>("ram_libre_gb"),
+    campo_escrito<&Entorno::sensores>("sensores"),
+    campo_escrito<&Entorno::sin_temperatura>("sin_temperatura"),
+    campo_escrito<&Entorno::hilos>("hilos"),
+    campo_escrito<&Entorno::hilos_quitados>("hilos_quitados"),
+};
+
+}  // namespace
+
 Json escribir_entorno(const Entorno& e) {
-    Json procesos = Json::array();
-    for (const auto& [nombre, parte] : e.procesos) procesos.push_back(Json::array({nombre, numero_o_nulo(parte)}));
-    Json j = Json::object();
-    j["juego_abierto"] = e.juego_abierto;
-    j["carga_pct"] = numero_o_nulo(e.carga_pct);
-    j["procesos"] = std::move(procesos);
-    j["sin_enchufe"] = e.sin_enchufe;
-    j["ahorro"] = e.ahorro;
-    j["ram_libre_gb"] = numero_o_nulo(e.ram_libre_gb);
-    j["sensores"] = e.sensores;
-    j["sin_temperatura"] = e.sin_temperatura;
-    j["hilos"] = e.hilos;
-    j["hilos_quitados"] = e.hilos_quitados;
+    Json j;
+    nucleo::json::escribir_campos(j, e, kCamposEntorno);
     return j;
 }
 

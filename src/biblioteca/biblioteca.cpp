@@ -4,10 +4,12 @@
 #include <array>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
+#include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/procesos.hpp"
@@ -23,9 +25,6 @@ constexpr std::array<const char*, kNumTiendas> kNombres = {
     "amazon", "xbox",     "itch",        "sinlauncher", "sueltos", "manual",  "playstation", "nintendo",
     "riot",   "humble",   "hoyoplay",    "wargaming", "ankama",  "gameforge", "lutris",
 };
-
-// An array form of a game must reach its last required field, "instalado".
-constexpr std::size_t kPosicionInstalado = 11;
 
 using nucleo::json::exigir_claves;
 
@@ -90,44 +89,51 @@ void from_json(const Json& j, Lanzador& l) {
     }
 }
 
-void to_json(Json& j, const Juego& g) {
-    j = Json::object();
-    j["id"] = g.id;
-    j["tienda"] = nombre_tienda(g.tienda);
-    j["id_tienda"] = g.id_tienda;
-    j["nombre"] = g.nombre;
-    j["carpeta"] = g.carpeta;
-    j["tamano"] = g.tamano;
-    j["ultima_vez"] = g.ultima_vez;
-    j["minutos_tienda"] = g.minutos_tienda;
-    j["portada"] = g.portada;
-    j["fondo"] = g.fondo;
-    j["instalado"] = g.instalado;
-    if (g.paquete) j["paquete"] = *g.paquete;
-    if (g.cliente_gog) j["cliente_gog"] = *g.cliente_gog;
-}
+namespace {
 
+using nucleo::json::campo;
+using nucleo::json::campo_si_no_es_defecto;
+using nucleo::json::requerido;
+
+// The array form of a game reaches at least its last required field, "instalado". The package
+// and the GOG client are left out when there is none.
+constexpr std::array kCamposJuego{
+    campo<&Juego::id>("id", requerido),
+    campo<&Juego::tienda, &nombre_tienda>("tienda", requerido),
+    campo<&Juego::id_tienda>("id_tienda", requerido),
+    campo<&Juego::nombre>("nombre", requerido),
+    campo<&Juego::carpeta>("carpeta"),
+    campo<&Juego::tamano>("tamano"),
+    campo<&Juego::ultima_vez>("ultima_vez"),
+    campo<&Juego::minutos_tienda>("minutos_tienda"),
+    campo<&Juego::portada>("portada"),
+    campo<&Juego::fondo>("fondo"),
+    campo<&Juego::instalado>("instalado", requerido),
+    campo_si_no_es_defecto<&Juego::paquete>("paquete"),
+    campo_si_no_es_defecto<&Juego::cliente_gog>("cliente_gog"),
+};
+
+constexpr std::array kCamposGuardado{
+    campo<&Guardado::juego>("juego", requerido),
+    campo<&Guardado::lanzador>("lanzador", requerido),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Juego& g) { nucleo::json::escribir_campos(j, g, kCamposJuego); }
+
+// Read into a fresh record: what the value does not give is the default, not what `g` held.
 void from_json(const Json& j, Juego& g) {
-    exigir_claves(j, {"id", "tienda", "id_tienda", "nombre", "instalado"}, kPosicionInstalado);
     Juego r;
-    nucleo::json::Lector{j}("id", r.id)("tienda", r.tienda)("id_tienda", r.id_tienda)("nombre", r.nombre)(
-        "carpeta", r.carpeta)("tamano", r.tamano)("ultima_vez", r.ultima_vez)("minutos_tienda", r.minutos_tienda)(
-        "portada", r.portada)("fondo", r.fondo)("instalado", r.instalado)("paquete", r.paquete)(
-        "cliente_gog", r.cliente_gog)
-        .fin();
+    nucleo::json::leer_campos(j, r, kCamposJuego);
     g = std::move(r);
 }
 
-void to_json(Json& j, const Guardado& g) {
-    j = Json::object();
-    j["juego"] = g.juego;
-    j["lanzador"] = g.lanzador;
-}
+void to_json(Json& j, const Guardado& g) { nucleo::json::escribir_campos(j, g, kCamposGuardado); }
 
 void from_json(const Json& j, Guardado& g) {
-    exigir_claves(j, {"juego", "lanzador"});
     Guardado r;
-    nucleo::json::Lector{j}("juego", r.juego)("lanzador", r.lanzador).fin();
+    nucleo::json::leer_campos(j, r, kCamposGuardado);
     g = std::move(r);
 }
 
@@ -327,6 +333,12 @@ std::vector<Juego> juegos_biblioteca(Biblioteca& b) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return {};
     return leer_biblioteca(*carpeta).value_or(std::vector<Juego>{});
+}
+
+void adelantar_guardada(std::shared_ptr<Biblioteca> b, fs::path carpeta_datos) {
+    nucleo::lanzar_bloqueante("biblioteca_guardada", [b = std::move(b), carpeta = std::move(carpeta_datos)] {
+        if (auto leidos = leer_biblioteca(carpeta)) (void)b->llenar_si_vacia(*leidos);
+    });
 }
 
 bool proceso_vivo(std::uint32_t pid, std::string_view ruta) {

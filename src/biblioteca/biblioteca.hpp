@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,5 +139,11 @@ private:
 // The games of the library state; before the first scan has filled it (or when its lock is
 // poisoned) the saved biblioteca.json's; none when neither has any.
 std::vector<Juego> juegos_biblioteca(Biblioteca& b);
+
+// Reads the saved biblioteca.json on the task runtime into the map while it is still empty, from
+// the start on: the window's first cards then come from memory, not from a read of the whole file
+// on the main thread while that thread should be serving the page (a few hundred milliseconds
+// with thousands of games). A listing that filled the map first keeps it.
+void adelantar_guardada(std::shared_ptr<Biblioteca> b, fs::path carpeta_datos);
 
 }  // namespace biblioteca

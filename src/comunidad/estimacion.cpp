@@ -1,6 +1,7 @@
 #include "comunidad/estimacion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "comunidad/requisitos.hpp"
 #include "fichas/modelos/puntuar.hpp"
 #include "hw/equipo.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
 #include "savevyr/bd/tablas.hpp"
@@ -565,7 +567,7 @@ Json entero(float v) {
     return static_cast<std::uint32_t>(r);
 }
 
-Json entero(const std::optional<float>& v) { return v ? entero(*v) : Json(nullptr); }
+Json entero_opcional(const std::optional<float>& v) { return v ? entero(*v) : Json(nullptr); }
 
 // A float written as its shortest decimal, not as the double it widens to.
 Json real(float v) {
@@ -575,60 +577,87 @@ Json real(float v) {
     return std::strtod(std::string(b, p).c_str(), nullptr);
 }
 
-Json real(const std::optional<float>& v) { return v ? real(*v) : Json(nullptr); }
+Json real_opcional(const std::optional<float>& v) { return v ? real(*v) : Json(nullptr); }
+
+using nucleo::json::campo_escrito;
+
+// Frame rates go out as whole numbers, the other figures as their shortest decimals; a missing
+// figure or option as null.
+constexpr std::array kCamposPorCalidad{
+    campo_escrito<&PorCalidad::calidad>("calidad"),
+    campo_escrito<&PorCalidad::fps, &entero>("fps"),
+    campo_escrito<&PorCalidad::gpu, &entero_opcional>("gpu"),
+    campo_escrito<&PorCalidad::cpu, &entero_opcional>("cpu"),
+};
+
+constexpr std::array kCamposOpcionGeneracion{
+    campo_escrito<&OpcionGeneracion::nombre>("nombre"),
+    campo_escrito<&OpcionGeneracion::veces>("veces"),
+    campo_escrito<&OpcionGeneracion::factor, &real>("factor"),
+};
+
+template <class R, std::size_t N>
+Json lista_de_campos(const std::vector<R>& registros, const std::array<nucleo::json::Campo<R>, N>& campos) {
+    Json a = Json::array();
+    for (const auto& r : registros) {
+        Json o;
+        nucleo::json::escribir_campos(o, r, campos);
+        a.push_back(std::move(o));
+    }
+    return a;
+}
+
+Json escribir_por_calidad(const std::vector<PorCalidad>& v) { return lista_de_campos(v, kCamposPorCalidad); }
+Json escribir_generacion(const std::vector<OpcionGeneracion>& v) { return lista_de_campos(v, kCamposOpcionGeneracion); }
+
+constexpr std::array kCamposOpciones{
+    campo_escrito<&Opciones::escalado>("escalado"),
+    campo_escrito<&Opciones::generacion, &escribir_generacion>("generacion"),
+    campo_escrito<&Opciones::tiene_rayos>("tiene_rayos"),
+    campo_escrito<&Opciones::rayos, &real_opcional>("rayos"),
+};
+
+Json escribir_opciones(const Opciones& o) {
+    Json j;
+    nucleo::json::escribir_campos(j, o, kCamposOpciones);
+    return j;
+}
+
+// The fields kept for the options only are not written.
+constexpr std::array kCamposEstimacion{
+    campo_escrito<&Estimacion::fps, &entero>("fps"),
+    campo_escrito<&Estimacion::fps_1_bajo, &entero>("fps_1_bajo"),
+    campo_escrito<&Estimacion::fps_min, &entero>("fps_min"),
+    campo_escrito<&Estimacion::fps_max, &entero>("fps_max"),
+    campo_escrito<&Estimacion::resolucion>("resolucion"),
+    campo_escrito<&Estimacion::calidad>("calidad"),
+    campo_escrito<&Estimacion::fuente>("fuente"),
+    campo_escrito<&Estimacion::equipos>("equipos"),
+    campo_escrito<&Estimacion::partidas>("partidas"),
+    campo_escrito<&Estimacion::misma_gpu>("misma_gpu"),
+    campo_escrito<&Estimacion::por_calidad, &escribir_por_calidad>("por_calidad"),
+    campo_escrito<&Estimacion::fps_gpu, &entero_opcional>("fps_gpu"),
+    campo_escrito<&Estimacion::fps_cpu, &entero_opcional>("fps_cpu"),
+    campo_escrito<&Estimacion::limita>("limita"),
+    campo_escrito<&Estimacion::limita_seguro>("limita_seguro"),
+    campo_escrito<&Estimacion::gpu_uso_pct, &real_opcional>("gpu_uso_pct"),
+    campo_escrito<&Estimacion::sobrado>("sobrado"),
+    campo_escrito<&Estimacion::pantalla_hz>("pantalla_hz"),
+    campo_escrito<&Estimacion::cpu_puntera>("cpu_puntera"),
+    campo_escrito<&Estimacion::ram_usada_gb, &real_opcional>("ram_usada_gb"),
+    campo_escrito<&Estimacion::vram_usada_gb, &real_opcional>("vram_usada_gb"),
+    campo_escrito<&Estimacion::ram_corta>("ram_corta"),
+    campo_escrito<&Estimacion::vram_corta>("vram_corta"),
+    campo_escrito<&Estimacion::escalado>("escalado"),
+    campo_escrito<&Estimacion::trazado_rayos>("trazado_rayos"),
+    campo_escrito<&Estimacion::opciones, &escribir_opciones>("opciones"),
+};
 
 }  // namespace
 
 Json escribir_estimacion_fps(const Estimacion& e) {
-    Json j = Json::object();
-    j["fps"] = entero(e.fps);
-    j["fps_1_bajo"] = entero(e.fps_1_bajo);
-    j["fps_min"] = entero(e.fps_min);
-    j["fps_max"] = entero(e.fps_max);
-    j["resolucion"] = e.resolucion;
-    j["calidad"] = e.calidad;
-    j["fuente"] = e.fuente;
-    j["equipos"] = e.equipos;
-    j["partidas"] = e.partidas;
-    j["misma_gpu"] = e.misma_gpu;
-    Json pc = Json::array();
-    for (const auto& p : e.por_calidad) {
-        Json o = Json::object();
-        o["calidad"] = p.calidad;
-        o["fps"] = entero(p.fps);
-        o["gpu"] = entero(p.gpu);
-        o["cpu"] = entero(p.cpu);
-        pc.push_back(std::move(o));
-    }
-    j["por_calidad"] = std::move(pc);
-    j["fps_gpu"] = entero(e.fps_gpu);
-    j["fps_cpu"] = entero(e.fps_cpu);
-    j["limita"] = e.limita;
-    j["limita_seguro"] = e.limita_seguro;
-    j["gpu_uso_pct"] = real(e.gpu_uso_pct);
-    j["sobrado"] = e.sobrado;
-    j["pantalla_hz"] = e.pantalla_hz;
-    j["cpu_puntera"] = e.cpu_puntera;
-    j["ram_usada_gb"] = real(e.ram_usada_gb);
-    j["vram_usada_gb"] = real(e.vram_usada_gb);
-    j["ram_corta"] = e.ram_corta;
-    j["vram_corta"] = e.vram_corta;
-    j["escalado"] = e.escalado ? Json(*e.escalado) : Json(nullptr);
-    j["trazado_rayos"] = e.trazado_rayos;
-    Json o = Json::object();
-    o["escalado"] = e.opciones.escalado ? Json(*e.opciones.escalado) : Json(nullptr);
-    Json g = Json::array();
-    for (const auto& c : e.opciones.generacion) {
-        Json x = Json::object();
-        x["nombre"] = c.nombre;
-        x["veces"] = c.veces;
-        x["factor"] = real(c.factor);
-        g.push_back(std::move(x));
-    }
-    o["generacion"] = std::move(g);
-    o["tiene_rayos"] = e.opciones.tiene_rayos;
-    o["rayos"] = real(e.opciones.rayos);
-    j["opciones"] = std::move(o);
+    Json j;
+    nucleo::json::escribir_campos(j, e, kCamposEstimacion);
     return j;
 }
 

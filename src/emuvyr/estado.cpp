@@ -1,6 +1,7 @@
 #include "emuvyr/estado.hpp"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/recorrido.hpp"
 #include "emuvyr/sistemas.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 
@@ -17,53 +19,63 @@ namespace emuvyr {
 
 namespace {
 
-Json texto_o_nulo(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
+// What a game without an emulator is on the page: its file and the console it is for.
+Json sin_emulador(const std::vector<SinEmulador>& juegos) {
+    Json sin = Json::array();
+    for (const auto& s : juegos) sin.push_back(Json{{"ruta", s.ruta}, {"consola", s.consola}});
+    return sin;
+}
+
+using nucleo::json::campo_escrito;
+
+// A missing version, emulator, core or address goes out as null.
+constexpr std::array kCamposEmuladorInstalado{
+    campo_escrito<&EmuladorInstalado::id>("id"),
+    campo_escrito<&EmuladorInstalado::nombre>("nombre"),
+    campo_escrito<&EmuladorInstalado::exe>("exe"),
+    campo_escrito<&EmuladorInstalado::version>("version"),
+    campo_escrito<&EmuladorInstalado::consolas>("consolas"),
+    campo_escrito<&EmuladorInstalado::a_mano>("a_mano"),
+};
+
+constexpr std::array kCamposEstadoConsola{
+    campo_escrito<&EstadoConsola::id>("id"),
+    campo_escrito<&EstadoConsola::nombre>("nombre"),
+    campo_escrito<&EstadoConsola::juegos>("juegos"),
+    campo_escrito<&EstadoConsola::emulador>("emulador"),
+    campo_escrito<&EstadoConsola::posibles>("posibles"),
+    campo_escrito<&EstadoConsola::nucleos>("nucleos"),
+    campo_escrito<&EstadoConsola::nucleos_hay>("nucleos_hay"),
+    campo_escrito<&EstadoConsola::nucleo>("nucleo"),
+};
+
+constexpr std::array kCamposConocido{
+    campo_escrito<&Conocido::id>("id"),
+    campo_escrito<&Conocido::nombre>("nombre"),
+    campo_escrito<&Conocido::web>("web"),
+    campo_escrito<&Conocido::consolas>("consolas"),
+};
+
+constexpr std::array kCamposPagina{
+    campo_escrito<&Pagina::carpetas>("carpetas"),
+    campo_escrito<&Pagina::instalados>("instalados"),
+    campo_escrito<&Pagina::consolas>("consolas"),
+    campo_escrito<&Pagina::conocidos>("conocidos"),
+    campo_escrito<&Pagina::sin_emulador>("sin_emulador"),
+    campo_escrito<&Pagina::juegos_sin_emulador, &sin_emulador>("juegos_sin_emulador"),
+    campo_escrito<&Pagina::perdidas>("perdidas"),
+    campo_escrito<&Pagina::desaparecidos>("desaparecidos"),
+};
 
 }  // namespace
 
-void to_json(Json& j, const EmuladorInstalado& e) {
-    j = Json::object();
-    j["id"] = e.id;
-    j["nombre"] = e.nombre;
-    j["exe"] = e.exe;
-    j["version"] = texto_o_nulo(e.version);
-    j["consolas"] = e.consolas;
-    j["a_mano"] = e.a_mano;
-}
+void to_json(Json& j, const EmuladorInstalado& e) { nucleo::json::escribir_campos(j, e, kCamposEmuladorInstalado); }
 
-void to_json(Json& j, const EstadoConsola& c) {
-    j = Json::object();
-    j["id"] = c.id;
-    j["nombre"] = c.nombre;
-    j["juegos"] = c.juegos;
-    j["emulador"] = texto_o_nulo(c.emulador);
-    j["posibles"] = c.posibles;
-    j["nucleos"] = c.nucleos;
-    j["nucleos_hay"] = c.nucleos_hay;
-    j["nucleo"] = texto_o_nulo(c.nucleo);
-}
+void to_json(Json& j, const EstadoConsola& c) { nucleo::json::escribir_campos(j, c, kCamposEstadoConsola); }
 
-void to_json(Json& j, const Conocido& c) {
-    j = Json::object();
-    j["id"] = c.id;
-    j["nombre"] = c.nombre;
-    j["web"] = texto_o_nulo(c.web);
-    j["consolas"] = c.consolas;
-}
+void to_json(Json& j, const Conocido& c) { nucleo::json::escribir_campos(j, c, kCamposConocido); }
 
-void to_json(Json& j, const Pagina& e) {
-    j = Json::object();
-    j["carpetas"] = e.carpetas;
-    j["instalados"] = e.instalados;
-    j["consolas"] = e.consolas;
-    j["conocidos"] = e.conocidos;
-    j["sin_emulador"] = e.sin_emulador;
-    Json sin = Json::array();
-    for (const auto& s : e.juegos_sin_emulador) sin.push_back(Json{{"ruta", s.ruta}, {"consola", s.consola}});
-    j["juegos_sin_emulador"] = std::move(sin);
-    j["perdidas"] = e.perdidas;
-    j["desaparecidos"] = e.desaparecidos;
-}
+void to_json(Json& j, const Pagina& e) { nucleo::json::escribir_campos(j, e, kCamposPagina); }
 
 Pagina estado(Estado& area, bool buscar) {
     Pagina e;

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 
@@ -19,8 +21,8 @@ constexpr const char* kArchivoSesiones = "fps.json";
 
 // A float goes out in its own shortest form (59.9f as 59.9, not as the double nearest to it).
 Json flotante_sesion(float f) { return std::strtod(fmt::format("{}", f).c_str(), nullptr); }
-Json requerido(float f) { return std::isfinite(f) ? flotante_sesion(f) : flotante_sesion(0.0f); }
-Json opcional(const std::optional<float>& f) {
+Json flotante_o_cero(float f) { return std::isfinite(f) ? flotante_sesion(f) : flotante_sesion(0.0f); }
+Json flotante_o_nulo(const std::optional<float>& f) {
     return f && std::isfinite(*f) ? flotante_sesion(*f) : Json(nullptr);
 }
 
@@ -31,54 +33,52 @@ bool en_frecuencia(double media, double mediana, double r) {
     return r > 0 && media <= 1.02 * r && std::abs(mediana - r) <= 0.03 * r;
 }
 
-}  // namespace
-
-void to_json(Json& j, const Sesion& s) {
-    j = Json::object();
-    j["id"] = s.id;
-    j["nombre"] = s.nombre;
-    j["fecha"] = s.fecha;
-    j["segundos"] = s.segundos;
-    j["frames"] = s.frames;
-    j["fps_media"] = requerido(s.fps_media);
-    j["fps_mediana"] = requerido(s.fps_mediana);
-    j["fps_1_bajo"] = requerido(s.fps_1_bajo);
-    j["tirones"] = s.tirones;
-    j["gpu_uso_pct"] = opcional(s.gpu_uso_pct);
-    j["cuello"] = s.cuello;
-    j["ram_max_pct"] = s.ram_max_pct;
-    j["virtual_max_pct"] = s.virtual_max_pct;
-    j["vram_max_gb"] = opcional(s.vram_max_gb);
-    j["cpu_temp_max"] = opcional(s.cpu_temp_max);
-    j["gpu_temp_max"] = opcional(s.gpu_temp_max);
-    j["ram_temp_max"] = opcional(s.ram_temp_max);
-    j["generacion_detectada"] = s.generacion_detectada;
-    j["generacion_desconocida"] = s.generacion_desconocida;
-    j["en_directo"] = s.en_directo;
-    Json graficos = s.graficos.is_object() ? s.graficos : Json(nullptr);
+// A graphics snapshot is kept without its details, which only the moment of measuring needs.
+Json graficos_sin_detalles(const Json& g) {
+    Json graficos = g.is_object() ? g : Json(nullptr);
     if (graficos.is_object()) nucleo::json::quitar_clave(graficos, "detalles");
-    j["graficos"] = std::move(graficos);
-    j["enviada"] = s.enviada;
-    j["monitor"] = s.monitor;
-    j["gpu"] = s.gpu;
-    j["cpu"] = s.cpu;
-    j["sistema"] = s.sistema;
-    j["whea"] = s.whea ? Json(*s.whea) : Json(nullptr);
+    return graficos;
 }
 
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposSesion{
+    campo<&Sesion::id>("id", requerido),
+    campo<&Sesion::nombre>("nombre", requerido),
+    campo<&Sesion::fecha>("fecha", requerido),
+    campo<&Sesion::segundos>("segundos", requerido),
+    campo<&Sesion::frames>("frames", requerido),
+    campo<&Sesion::fps_media, &flotante_o_cero>("fps_media", requerido),
+    campo<&Sesion::fps_mediana, &flotante_o_cero>("fps_mediana", requerido),
+    campo<&Sesion::fps_1_bajo, &flotante_o_cero>("fps_1_bajo", requerido),
+    campo<&Sesion::tirones>("tirones", requerido),
+    campo<&Sesion::gpu_uso_pct, &flotante_o_nulo>("gpu_uso_pct"),
+    campo<&Sesion::cuello>("cuello"),
+    campo<&Sesion::ram_max_pct>("ram_max_pct"),
+    campo<&Sesion::virtual_max_pct>("virtual_max_pct"),
+    campo<&Sesion::vram_max_gb, &flotante_o_nulo>("vram_max_gb"),
+    campo<&Sesion::cpu_temp_max, &flotante_o_nulo>("cpu_temp_max"),
+    campo<&Sesion::gpu_temp_max, &flotante_o_nulo>("gpu_temp_max"),
+    campo<&Sesion::ram_temp_max, &flotante_o_nulo>("ram_temp_max"),
+    campo<&Sesion::generacion_detectada>("generacion_detectada"),
+    campo<&Sesion::generacion_desconocida>("generacion_desconocida"),
+    campo<&Sesion::en_directo>("en_directo"),
+    campo<&Sesion::graficos, &graficos_sin_detalles>("graficos"),
+    campo<&Sesion::enviada>("enviada"),
+    campo<&Sesion::monitor>("monitor"),
+    campo<&Sesion::gpu>("gpu"),
+    campo<&Sesion::cpu>("cpu"),
+    campo<&Sesion::sistema>("sistema"),
+    campo<&Sesion::whea>("whea"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Sesion& s) { nucleo::json::escribir_campos(j, s, kCamposSesion); }
+
 void from_json(const Json& j, Sesion& s) {
-    nucleo::json::exigir_claves(
-        j, {"id", "nombre", "fecha", "segundos", "frames", "fps_media", "fps_mediana", "fps_1_bajo", "tirones"});
-    nucleo::json::Lector{j}("id", s.id)("nombre", s.nombre)("fecha", s.fecha)("segundos", s.segundos)(
-        "frames", s.frames)("fps_media", s.fps_media)("fps_mediana", s.fps_mediana)("fps_1_bajo", s.fps_1_bajo)(
-        "tirones", s.tirones)("gpu_uso_pct", s.gpu_uso_pct)("cuello", s.cuello)("ram_max_pct", s.ram_max_pct)(
-        "virtual_max_pct", s.virtual_max_pct)("vram_max_gb", s.vram_max_gb)("cpu_temp_max", s.cpu_temp_max)(
-        "gpu_temp_max", s.gpu_temp_max)("ram_temp_max", s.ram_temp_max)("generacion_detectada",
-                                                                          s.generacion_detectada)(
-        "generacion_desconocida", s.generacion_desconocida)("en_directo", s.en_directo)("graficos", s.graficos)(
-        "enviada", s.enviada)("monitor", s.monitor)("gpu", s.gpu)("cpu", s.cpu)("sistema", s.sistema)("whea",
-                                                                                                       s.whea)
-        .fin();
+    nucleo::json::leer_campos(j, s, kCamposSesion);
     if (!s.graficos.is_null() && !s.graficos.is_object())
         throw nucleo::json::ErrorJson("graficos: expected an object or null");
 }

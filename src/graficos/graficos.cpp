@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "nucleo/campos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
@@ -49,28 +50,42 @@ void si_no_o_nulo(std::string& out, const std::optional<bool>& v) {
 
 }  // namespace
 
-void to_json(Json& j, const AjustesGraficos& a) {
-    j = Json::object();
-    j["motor"] = a.motor;
-    j["origen"] = a.origen;
-    j["calidad"] = a.calidad;
-    j["calidad_media"] = a.calidad_media ? flotante(*a.calidad_media) : Json(nullptr);
-    j["resolucion"] = a.resolucion;
-    j["pantalla"] = a.pantalla;
-    j["limite_fps"] = a.limite_fps;
-    j["vsync"] = a.vsync;
-    j["escalado"] = a.escalado;
-    j["escala_render"] = a.escala_render;
-    j["generacion_frames"] = a.generacion_frames;
-    j["generacion_leida"] = a.generacion_leida;
-    j["trazado_rayos"] = a.trazado_rayos;
+namespace {
+
+Json calidad_media_json(const std::optional<float>& f) { return f ? flotante(*f) : Json(nullptr); }
+
+Json detalles_json(const std::map<std::string, std::string>& detalles) {
     Json d = Json::object();
     // Room made first: the entries' keys are const, so every growth would copy them all.
-    d.get_ref<Json::object_t&>().reserve(a.detalles.size());
-    for (const auto& [k, v] : a.detalles) nucleo::json::anadir_nueva(d, k, v);
-    j["detalles"] = std::move(d);
-    if (!a.generaciones.empty()) j["generaciones"] = a.generaciones;
+    d.get_ref<Json::object_t&>().reserve(detalles.size());
+    for (const auto& [k, v] : detalles) nucleo::json::anadir_nueva(d, k, v);
+    return d;
 }
+
+using nucleo::json::campo_escrito;
+
+// The frame generations are left out when there are none.
+constexpr std::array kCamposAjustesGraficos{
+    campo_escrito<&AjustesGraficos::motor>("motor"),
+    campo_escrito<&AjustesGraficos::origen>("origen"),
+    campo_escrito<&AjustesGraficos::calidad>("calidad"),
+    campo_escrito<&AjustesGraficos::calidad_media, &calidad_media_json>("calidad_media"),
+    campo_escrito<&AjustesGraficos::resolucion>("resolucion"),
+    campo_escrito<&AjustesGraficos::pantalla>("pantalla"),
+    campo_escrito<&AjustesGraficos::limite_fps>("limite_fps"),
+    campo_escrito<&AjustesGraficos::vsync>("vsync"),
+    campo_escrito<&AjustesGraficos::escalado>("escalado"),
+    campo_escrito<&AjustesGraficos::escala_render>("escala_render"),
+    campo_escrito<&AjustesGraficos::generacion_frames>("generacion_frames"),
+    campo_escrito<&AjustesGraficos::generacion_leida>("generacion_leida"),
+    campo_escrito<&AjustesGraficos::trazado_rayos>("trazado_rayos"),
+    campo_escrito<&AjustesGraficos::detalles, &detalles_json>("detalles"),
+    nucleo::json::campo_si_no_es_defecto<&AjustesGraficos::generaciones>("generaciones"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const AjustesGraficos& a) { nucleo::json::escribir_campos(j, a, kCamposAjustesGraficos); }
 
 void anadir_json(std::string& out, const AjustesGraficos& a) {
     out += "{\"motor\":";

@@ -1,19 +1,21 @@
 #include "hud/ajustes.hpp"
 
+#include <array>
 #include <algorithm>
 #include <mutex>
 #include <system_error>
 
 #include "hud/estado.hpp"
+#include "mirilla/superpuesta.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 
 namespace hud {
 
 namespace fs = std::filesystem;
-using nucleo::json::Lector;
 
 std::vector<Elemento> secciones_por_defecto() {
     return {
@@ -30,97 +32,94 @@ std::vector<Elemento> secciones_por_defecto() {
     };
 }
 
-void to_json(Json& j, const Elemento& e) {
-    j = Json::object();
-    j["id"] = e.id;
-    j["activo"] = e.activo;
-    j["etiqueta"] = e.etiqueta;
-    j["color"] = e.color;
-    j["datos"] = e.datos;
-}
+namespace {
 
-void from_json(const Json& j, Elemento& e) {
-    Lector{j}("id", e.id)("activo", e.activo)("etiqueta", e.etiqueta)("color", e.color)("datos", e.datos).fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
 
-void to_json(Json& j, const Pila& p) {
-    j = Json::object();
-    j["id"] = p.id;
-    j["nombre"] = p.nombre;
-    j["activo"] = p.activo;
-}
+constexpr std::array kCamposElemento{
+    campo<&Elemento::id>("id"),
+    campo<&Elemento::activo>("activo"),
+    campo<&Elemento::etiqueta>("etiqueta"),
+    campo<&Elemento::color>("color"),
+    campo<&Elemento::datos>("datos"),
+};
 
-void from_json(const Json& j, Pila& p) { Lector{j}("id", p.id)("nombre", p.nombre)("activo", p.activo).fin(); }
+constexpr std::array kCamposHud{
+    campo<&Hud::elementos>("elementos"),
+    campo<&Hud::posicion>("posicion"),
+    campo<&Hud::margen_x>("margen_x"),
+    campo<&Hud::margen_y>("margen_y"),
+    campo<&Hud::horizontal>("horizontal"),
+    campo<&Hud::tam>("tam"),
+    campo<&Hud::fuente>("fuente"),
+    campo<&Hud::negrita>("negrita"),
+    campo<&Hud::color_valor>("color_valor"),
+    campo<&Hud::color_fondo>("color_fondo"),
+    campo<&Hud::fondo>("fondo"),
+    campo<&Hud::sombra>("sombra"),
+    campo<&Hud::intervalo_ms>("intervalo_ms"),
+    campo<&Hud::ocultar_sin_datos>("ocultar_sin_datos"),
+    campo<&Hud::baterias>("baterias"),
+    campo<&Hud::radio>("radio"),
+    campo<&Hud::opacidad_texto>("opacidad_texto"),
+};
 
-void to_json(Json& j, const Hud& h) {
-    j = Json::object();
-    j["elementos"] = h.elementos;
-    j["posicion"] = h.posicion;
-    j["margen_x"] = h.margen_x;
-    j["margen_y"] = h.margen_y;
-    j["horizontal"] = h.horizontal;
-    j["tam"] = h.tam;
-    j["fuente"] = h.fuente;
-    j["negrita"] = h.negrita;
-    j["color_valor"] = h.color_valor;
-    j["color_fondo"] = h.color_fondo;
-    j["fondo"] = h.fondo;
-    j["sombra"] = h.sombra;
-    j["intervalo_ms"] = h.intervalo_ms;
-    j["ocultar_sin_datos"] = h.ocultar_sin_datos;
-    j["baterias"] = h.baterias;
-    j["radio"] = h.radio;
-    j["opacidad_texto"] = h.opacidad_texto;
-}
+constexpr std::array kCamposGuardado{
+    campo<&Guardado::nombre>("nombre", requerido),
+    campo<&Guardado::hud>("hud", requerido),
+    campo<&Guardado::fecha>("fecha", requerido),
+};
 
-void from_json(const Json& j, Hud& h) {
-    Lector{j}("elementos", h.elementos)("posicion", h.posicion)("margen_x", h.margen_x)("margen_y", h.margen_y)(
-        "horizontal", h.horizontal)("tam", h.tam)("fuente", h.fuente)("negrita", h.negrita)("color_valor", h.color_valor)(
-        "color_fondo", h.color_fondo)("fondo", h.fondo)("sombra", h.sombra)("intervalo_ms", h.intervalo_ms)(
-        "ocultar_sin_datos", h.ocultar_sin_datos)("baterias", h.baterias)("radio", h.radio)("opacidad_texto",
-                                                                                            h.opacidad_texto)
-        .fin();
-}
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::activo>("activo"),
+    campo<&Ajustes::hud>("hud"),
+    campo<&Ajustes::juegos>("juegos"),
+    campo<&Ajustes::siempre>("siempre"),
+    campo<&Ajustes::pantalla>("pantalla"),
+    campo<&Ajustes::guardados>("guardados"),
+    campo<&Ajustes::anteriores>("anteriores"),
+    campo<&Ajustes::aviso_temp>("aviso_temp"),
+    campo<&Ajustes::en_juego>("en_juego"),
+};
 
-void to_json(Json& j, const AvisoTemp& a) {
-    j = Json::object();
-    j["activo"] = a.activo;
-    j["gpu"] = a.gpu;
-    j["cpu"] = a.cpu;
-}
+constexpr std::array kCamposPila{
+    campo<&Pila::id>("id"),
+    campo<&Pila::nombre>("nombre"),
+    campo<&Pila::activo>("activo"),
+};
 
-void from_json(const Json& j, AvisoTemp& a) { Lector{j}("activo", a.activo)("gpu", a.gpu)("cpu", a.cpu).fin(); }
+constexpr std::array kCamposAvisoTemp{
+    campo<&AvisoTemp::activo>("activo"),
+    campo<&AvisoTemp::gpu>("gpu"),
+    campo<&AvisoTemp::cpu>("cpu"),
+};
 
-void to_json(Json& j, const Guardado& g) {
-    j = Json::object();
-    j["nombre"] = g.nombre;
-    j["hud"] = g.hud;
-    j["fecha"] = g.fecha;
-}
+}  // namespace
 
-void from_json(const Json& j, Guardado& g) {
-    nucleo::json::exigir_claves(j, {"nombre", "hud", "fecha"}, 3, "Guardado");
-    Lector{j}("nombre", g.nombre)("hud", g.hud)("fecha", g.fecha).fin();
-}
+void to_json(Json& j, const Elemento& e) { nucleo::json::escribir_campos(j, e, kCamposElemento); }
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["activo"] = a.activo;
-    j["hud"] = a.hud;
-    j["juegos"] = a.juegos;
-    j["siempre"] = a.siempre;
-    j["pantalla"] = a.pantalla;
-    j["guardados"] = a.guardados;
-    j["anteriores"] = a.anteriores;
-    j["aviso_temp"] = a.aviso_temp;
-    j["en_juego"] = a.en_juego;
-}
+void from_json(const Json& j, Elemento& e) { nucleo::json::leer_campos(j, e, kCamposElemento); }
 
-void from_json(const Json& j, Ajustes& a) {
-    Lector{j}("activo", a.activo)("hud", a.hud)("juegos", a.juegos)("siempre", a.siempre)("pantalla", a.pantalla)(
-        "guardados", a.guardados)("anteriores", a.anteriores)("aviso_temp", a.aviso_temp)("en_juego", a.en_juego)
-        .fin();
-}
+void to_json(Json& j, const Pila& p) { nucleo::json::escribir_campos(j, p, kCamposPila); }
+
+void from_json(const Json& j, Pila& p) { nucleo::json::leer_campos(j, p, kCamposPila); }
+
+void to_json(Json& j, const Hud& h) { nucleo::json::escribir_campos(j, h, kCamposHud); }
+
+void from_json(const Json& j, Hud& h) { nucleo::json::leer_campos(j, h, kCamposHud); }
+
+void to_json(Json& j, const AvisoTemp& a) { nucleo::json::escribir_campos(j, a, kCamposAvisoTemp); }
+
+void from_json(const Json& j, AvisoTemp& a) { nucleo::json::leer_campos(j, a, kCamposAvisoTemp); }
+
+void to_json(Json& j, const Guardado& g) { nucleo::json::escribir_campos(j, g, kCamposGuardado); }
+
+void from_json(const Json& j, Guardado& g) { nucleo::json::leer_campos(j, g, kCamposGuardado, "Guardado"); }
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
+
+void from_json(const Json& j, Ajustes& a) { nucleo::json::leer_campos(j, a, kCamposAjustes); }
 
 std::string hud_compacto(const Hud& h) {
     Json j = h;
@@ -167,31 +166,16 @@ nucleo::Resultado<Json> escribir_config(const nucleo::Resultado<Ajustes>& r) {
 }
 
 nucleo::Resultado<Ajustes> cambiar_config(const std::function<void(Ajustes&)>& cambiar) {
-    // Every writer of the file reads, changes and writes it whole: two at once would each write
-    // over the other's change without this lock.
-    auto ruta = ruta_config();
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
-    Ajustes a = leer_config();
-    cambiar(a);
-    if (auto w = guardar_config(a); !w) return w.error();
-    return a;
+    return superpuesta::cambiar_archivo<Ajustes>(ruta_config(), leer_config, guardar_config, cambiar);
 }
 
-std::uint64_t fecha_ahora() {
-    const std::int64_t s = nucleo::reloj::segundos_utc();
-    return s > 0 ? static_cast<std::uint64_t>(s) : 0;
-}
+std::uint64_t fecha_ahora() { return superpuesta::fecha_ahora(); }
 
 nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Hud& hud, bool activo,
                                            std::optional<std::vector<std::string>> juegos, bool siempre,
                                            std::optional<std::string> pantalla, std::optional<bool> en_juego) {
     auto r = cambiar_config([&](Ajustes& a) {
-        if (!(hud == a.hud) && !(a.hud == ajustes_por_defecto())) {
-            std::erase_if(a.anteriores, [&](const Guardado& g) { return g.hud == a.hud; });
-            a.anteriores.insert(a.anteriores.begin(), Guardado{"", a.hud, fecha_ahora()});
-            if (a.anteriores.size() > kMaxAnteriores) a.anteriores.resize(kMaxAnteriores);
-        }
+        superpuesta::apartar_anterior(a.anteriores, &Guardado::hud, a.hud, hud, ajustes_por_defecto(), kMaxAnteriores);
         // As given: the next read completes it.
         a.hud = hud;
         a.activo = activo;

@@ -30,8 +30,11 @@ std::chrono::milliseconds pasada_aviso(Vigilancia& v, Estado& e, Instantanea& le
         v.ultima_lectura = ahora;
     }
     std::optional<AlertaTemp> alerta;
-    std::chrono::milliseconds pausa = kPausaSinJuego;
-    if (v.activo && !juegos.juegos_abiertos().empty()) {
+    const bool jugando = !juegos.juegos_abiertos().empty();
+    // While a game runs with the warning off, a change made behind the watcher's back (another
+    // program, a copy of the settings) is still read within a minute.
+    std::chrono::milliseconds pausa = jugando ? std::chrono::milliseconds(kReleerAjustes) : kPausaSinJuego;
+    if (v.activo && jugando) {
         // The readings every HUD user shares, held over short gaps, without the peripherals.
         const gpu_extra::LecturaHud l = leer_datos(e, Fuentes{lecturas}, false).valores;
         AlertaTemp parte;
@@ -55,7 +58,7 @@ void vigilar_temperatura(std::stop_token parada, std::shared_ptr<Estado> e, std:
     v.ultima_lectura = nucleo::reloj::monotono();
     while (!parada.stop_requested()) {
         const auto pausa = pasada_aviso(v, *e, *lecturas, *juegos);
-        if (!nucleo::reloj::esperar(parada, pausa)) return;
+        if (!e->despertador_aviso.esperar(parada, pausa)) return;
     }
 }
 

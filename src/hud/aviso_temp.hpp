@@ -40,12 +40,14 @@ struct Vigilancia {
 };
 
 inline constexpr std::chrono::milliseconds kPausaJugando{2000};
-inline constexpr std::chrono::milliseconds kPausaSinJuego{10000};
+// Without a game (or with the warning off) nothing is read: the watcher sleeps until a game starts
+// or ends or the warning's settings change, and this is only the bound of that sleep.
+inline constexpr std::chrono::milliseconds kPausaSinJuego{std::chrono::minutes(5)};
 inline constexpr std::chrono::seconds kReleerAjustes{60};
 
 // One pass: reads the thresholds again when they changed or a minute passed, takes a reading
 // while the warning is on and a game runs, stores the warning in the HUD state. The pause until
-// the next pass.
+// the next pass, which a game starting or ending or a change of the warning cuts short.
 std::chrono::milliseconds pasada_aviso(Vigilancia& v, Estado& e, Instantanea& lecturas, JuegosAbiertos& juegos);
 
 // The watcher's thread body, until `parada`.

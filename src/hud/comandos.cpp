@@ -5,17 +5,15 @@
 #include "configuracion/configuracion.hpp"
 #include "hud/codigo.hpp"
 #include "hud/fuentes.hpp"
+#include "mirilla/superpuesta.hpp"
+#include "mirilla/superpuesta_comandos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
-#include "nucleo/texto.hpp"
-#include "nucleo/utf8.hpp"
 #include "puente/despachador.hpp"
 
 namespace hud {
 
 namespace {
-
-constexpr std::size_t kMaxNombre = 40;
 
 std::vector<Guardado>& lista_de(Ajustes& a, std::string_view lista) {
     return lista == "guardados" ? a.guardados : a.anteriores;
@@ -23,16 +21,16 @@ std::vector<Guardado>& lista_de(Ajustes& a, std::string_view lista) {
 
 }  // namespace
 
-std::string nombre_guardado(std::string_view nombre) {
-    const std::string t(nucleo::texto::recortar(nombre));
-    return nucleo::utf8::caracteres(t) > kMaxNombre ? nucleo::utf8::primeros(t, kMaxNombre) : t;
-}
+std::string nombre_guardado(std::string_view nombre) { return superpuesta::nombre_guardado(nombre); }
 
 nucleo::Resultado<Ajustes> guardar_aviso(Estado& e, AvisoTemp aviso) {
     aviso.gpu = std::clamp<std::uint32_t>(aviso.gpu, 50, 110);
     aviso.cpu = std::clamp<std::uint32_t>(aviso.cpu, 50, 110);
     auto r = cambiar_config([&](Ajustes& a) { a.aviso_temp = aviso; });
-    if (r) e.aviso_cambiado.store(true, std::memory_order_release);
+    if (r) {
+        e.aviso_cambiado.store(true, std::memory_order_release);
+        e.despertador_aviso.despertar();
+    }
     return r;
 }
 
@@ -49,32 +47,22 @@ void fps_propios(Estado& e, double fps, double ms) {
 }
 
 nucleo::Resultado<Ajustes> guardar_nombre(std::string_view nombre, const Hud& h) {
-    const std::string n = nombre_guardado(nombre);
-    return cambiar_config([&](Ajustes& a) {
-        std::erase_if(a.guardados, [&](const Guardado& g) { return g.nombre == n; });
-        a.guardados.insert(a.guardados.begin(), Guardado{n, h, fecha_ahora()});
-    });
+    return cambiar_config([&](Ajustes& a) { superpuesta::guardar_con_nombre(a.guardados, nombre, h); });
 }
 
 nucleo::Resultado<Ajustes> borrar(std::string_view lista, std::uint64_t indice) {
-    return cambiar_config([&](Ajustes& a) {
-        auto& l = lista_de(a, lista);
-        if (indice < l.size()) l.erase(l.begin() + static_cast<std::ptrdiff_t>(indice));
-    });
+    return cambiar_config([&](Ajustes& a) { superpuesta::borrar_de(lista_de(a, lista), indice); });
 }
 
 nucleo::Resultado<Ajustes> renombrar(std::string_view lista, std::uint64_t indice, std::string_view nombre) {
-    const std::string n = nombre_guardado(nombre);
-    return cambiar_config([&](Ajustes& a) {
-        auto& l = lista_de(a, lista);
-        if (indice < l.size()) l[indice].nombre = n;
-    });
+    return cambiar_config([&](Ajustes& a) { superpuesta::renombrar_en(lista_de(a, lista), indice, nombre); });
 }
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::shared_ptr<configuracion::Estado> ajustes) {
     using puente::Llamada;
     using R = nucleo::Resultado<Json>;
-    d.sincrono("hud_estado", [](Llamada&) -> R { return escribir_config(leer_config()); });
+    superpuesta::registrar_guardables(d, superpuesta::Guardables<Hud, Ajustes>{
+        "hud", "hud", leer_config, escribir_config, guardar_nombre, borrar, renombrar, exportar_codigo, importar_codigo});
     d.sincrono("hud_guardar", [e, ajustes](Llamada& ll) -> R {
         auto h = ll.argumento<Hud>("hud");
         if (!h) return h.error();
@@ -111,41 +99,6 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::
         if (!ms) return ms.error();
         fps_propios(*e, *fps, *ms);
         return Json(nullptr);
-    });
-    d.sincrono("hud_guardar_nombre", [](Llamada& ll) -> R {
-        auto nombre = ll.argumento<std::string>("nombre");
-        if (!nombre) return nombre.error();
-        auto h = ll.argumento<Hud>("hud");
-        if (!h) return h.error();
-        return escribir_config(guardar_nombre(*nombre, *h));
-    });
-    d.sincrono("hud_borrar", [](Llamada& ll) -> R {
-        auto lista = ll.argumento<std::string>("lista");
-        if (!lista) return lista.error();
-        auto indice = ll.argumento<std::uint64_t>("indice");
-        if (!indice) return indice.error();
-        return escribir_config(borrar(*lista, *indice));
-    });
-    d.sincrono("hud_renombrar", [](Llamada& ll) -> R {
-        auto lista = ll.argumento<std::string>("lista");
-        if (!lista) return lista.error();
-        auto indice = ll.argumento<std::uint64_t>("indice");
-        if (!indice) return indice.error();
-        auto nombre = ll.argumento<std::string>("nombre");
-        if (!nombre) return nombre.error();
-        return escribir_config(renombrar(*lista, *indice, *nombre));
-    });
-    d.sincrono("hud_exportar", [](Llamada& ll) -> R {
-        auto h = ll.argumento<Hud>("hud");
-        if (!h) return h.error();
-        return Json(exportar_codigo(*h));
-    });
-    d.sincrono("hud_importar", [](Llamada& ll) -> R {
-        auto codigo = ll.argumento<std::string>("codigo");
-        if (!codigo) return codigo.error();
-        auto h = importar_codigo(*codigo);
-        if (!h) return h.error();
-        return Json(*h);
     });
     // Reading the font system can take a while on a cold cache: it runs on the task runtime.
     d.asincrono("hud_fuentes", [](Llamada&) -> R { return Json(fuentes_instaladas()); });

@@ -73,6 +73,9 @@ struct Estado {
     // watches changes (the settings, a preview, a game, the main window), and whoever changes one
     // wakes it.
     nucleo::reloj::Despertador despertador;
+    // Ends the temperature watcher's wait: with no game running it reads nothing and sleeps until
+    // a game starts or ends or its thresholds change.
+    nucleo::reloj::Despertador despertador_aviso;
 };
 
 // The settings or the preview changed: the overlay reads them again at a pass that comes now.

@@ -17,12 +17,7 @@ namespace hud {
 
 const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiado, std::uint64_t ahora,
                                  const std::function<Ajustes()>& leer) {
-    const std::uint64_t pasado = ahora >= c.leido ? ahora - c.leido : 0;
-    if (cambiado || !c.ajustes || pasado >= kRelecturaAjustes) {
-        c.ajustes = leer();
-        c.leido = ahora;
-    }
-    return *c.ajustes;
+    return superpuesta::refrescar_ajustes(c, cambiado, ahora, leer);
 }
 
 namespace {
@@ -150,43 +145,25 @@ bool principal_oculta(VentanaPrincipal& v) {
     return p.existe && p.visible == false;
 }
 
-HiloHud::HiloHud(VecinosHilo v) : v_(std::move(v)) {
-    if (!v_.estado || !v_.juegos || !v_.delante || !v_.ventana || !v_.lecturas || !v_.grabador || !v_.uso_cambiado)
+namespace {
+
+VecinosHilo comprobados(VecinosHilo v) {
+    if (!v.estado || !v.juegos || !v.delante || !v.ventana || !v.lecturas || !v.grabador || !v.uso_cambiado)
         throw std::logic_error("the HUD overlay lacks a neighbour");
+    return v;
 }
 
-bool HiloHud::iniciar() {
-    // Read before the window is made: a change while it is being made replaces it at once.
-    generacion_ = v_.estado->capas.generacion_capturas.load(std::memory_order_acquire);
-    ventana_ = mirilla::crear_ventana_capa(v_.estado->capas, mirilla::kClaseHud);
-    if (!ventana_) return false;
-    mirilla::avisar_sin_compositor(v_.estado->capas);
-    return true;
-}
+}  // namespace
+
+HiloHud::HiloHud(VecinosHilo v) : v_(comprobados(std::move(v))), capa_(v_.estado->capas, mirilla::kClaseHud) {}
+
+bool HiloHud::iniciar() { return capa_.iniciar(); }
 
 void HiloHud::ocultar() {
-    if (mostrada_) ventana_->ocultar();
+    if (mostrada_) capa_.ventana().ocultar();
     mostrada_ = false;
     dibujado_.reset();
     v_.estado->bateria_en_pantalla.store(false, std::memory_order_release);
-}
-
-void HiloHud::mantener_atajo(bool querido) {
-    using namespace std::chrono_literals;
-    auto& e = *v_.estado;
-    const auto ahora = nucleo::reloj::monotono();
-    // The keeper registers at its first pass and after every change of the shortcuts by
-    // itself; here it learns when the shortcut's use changes, and tries again every 5 seconds
-    // while the shortcut is wanted (another program may have let it go).
-    if (querido_ != querido) {
-        querido_ = querido;
-        e.atajo_querido.store(querido, std::memory_order_release);
-        atajo_intento_ = ahora;
-        v_.uso_cambiado();
-    } else if (querido && ahora - atajo_intento_ >= 5s) {
-        atajo_intento_ = ahora;
-        v_.uso_cambiado();
-    }
 }
 
 plataforma::Rectangulo HiloHud::monitor(const std::string& pantalla, const plataforma::Rectangulo& del_juego) {
@@ -214,29 +191,21 @@ bool en_escritorio(const Ajustes& a) {
 
 std::optional<std::chrono::milliseconds> HiloHud::pasada() {
     auto& e = *v_.estado;
-    ventana_->atender_mensajes();
-    // The recorder keeps the user's choice; the overlays follow it within a pass.
-    mirilla::fijar_excluir_capturas(e.capas, v_.grabador->hud_fuera_de_captura());
-    if (mirilla::renovar_ventana_capa(e.capas, ventana_, generacion_, mirilla::kClaseHud)) {
+    if (capa_.atender(v_.grabador->hud_fuera_de_captura())) {
         dibujado_.reset();
         mostrada_ = false;
     }
 
     // Every game that was not running at the last pass brings the HUD back.
     auto juegos = v_.juegos->juegos_abiertos();
-    for (const auto& id : juegos)
-        if (std::find(juegos_antes_.begin(), juegos_antes_.end(), id) == juegos_antes_.end()) {
-            e.oculto.store(false, std::memory_order_release);
-            break;
-        }
-    juegos_antes_ = juegos;
+    if (capa_.juego_nuevo(juegos)) e.oculto.store(false, std::memory_order_release);
 
     std::optional<Hud> prueba = *e.prueba.bloquear();
     if (prueba && principal_oculta(*v_.ventana)) prueba.reset();
 
     const bool siempre = cache_.ajustes && cache_.ajustes->activo && cache_.ajustes->siempre;
     e.capas.en_juego_pedido.store(cache_.ajustes && cache_.ajustes->en_juego, std::memory_order_release);
-    mantener_atajo(prueba || !juegos.empty() || siempre);
+    capa_.mantener_atajo(prueba || !juegos.empty() || siempre, e.atajo_querido, v_.uso_cambiado);
 
     const auto& ajustes =
         refrescar_ajustes(cache_, e.cambiado.exchange(false, std::memory_order_acq_rel), fecha_ahora(), v_.leer);
@@ -256,12 +225,10 @@ std::optional<std::chrono::milliseconds> HiloHud::pasada() {
     }
 
     const auto delante = mirilla::monitor_del_juego();
-    const bool mostrar =
-        (prueba || eleccion->forzado ||
-                     (delante.pantalla_completa &&
-                      mirilla::juego_en_primer_plano(e.capas, juegos, [&](const std::vector<std::string>& ids, const std::string& exe) {
-                          return v_.delante->de_juego(ids, exe);
-                      })));
+    const bool mostrar = prueba || eleccion->forzado ||
+                         capa_.juego_delante(delante, juegos, [&](const std::vector<std::string>& ids, const std::string& exe) {
+                             return v_.delante->de_juego(ids, exe);
+                         });
     if (!mostrar) {
         ocultar();
         return kPasadaOculta;
@@ -280,18 +247,18 @@ std::optional<std::chrono::milliseconds> HiloHud::pasada() {
         const Hud l = escalar(eleccion->hud, mirilla::escala_monitor(rect));
         const auto imagen = dibujar(l, lineas(l, datos, *v_.grabador));
         if (!imagen) {
-            if (mostrada_) ventana_->ocultar();
+            if (mostrada_) capa_.ventana().ocultar();
             mostrada_ = false;
             v_.estado->bateria_en_pantalla.store(false, std::memory_order_release);
         } else {
             const auto p = posicion(l, rect, imagen->ancho, imagen->alto);
-            mirilla::pintar_capa(*ventana_, p.x, p.y, imagen->ancho, imagen->alto, imagen->pixeles);
-            if (!mostrada_) ventana_->mostrar();
+            mirilla::pintar_capa(capa_.ventana(), p.x, p.y, imagen->ancho, imagen->alto, imagen->pixeles);
+            if (!mostrada_) capa_.ventana().mostrar();
             mostrada_ = true;
             v_.estado->bateria_en_pantalla.store(con_baterias, std::memory_order_release);
         }
     }
-    if (++pasadas_ % kPasadasEncima == 0) ventana_->encima();
+    if (capa_.toca_encima()) capa_.ventana().encima();
     return mostrada_ ? kPasadaMostrada : kPasadaOculta;
 }
 
@@ -299,8 +266,7 @@ void hilo(std::stop_token parada, VecinosHilo v) {
     const auto estado = v.estado;
     HiloHud h(std::move(v));
     if (!h.iniciar()) return;
-    while (!parada.stop_requested())
-        if (!estado->despertador.esperar(parada, h.pasada().value_or(kReposo))) break;
+    superpuesta::pasar_hasta(parada, estado->despertador, [&] { return h.pasada(); });
 }
 
 }  // namespace hud

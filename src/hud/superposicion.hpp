@@ -19,6 +19,7 @@
 #include "hud/ajustes.hpp"
 #include "hud/capacidades.hpp"
 #include "hud/estado.hpp"
+#include "mirilla/superpuesta.hpp"
 #include "plataforma/capas.hpp"
 #include "plataforma/monitores.hpp"
 
@@ -37,14 +38,11 @@ struct Eleccion {
 };
 
 // hud.json as the thread last read it, with when (Unix seconds).
-struct CacheAjustes {
-    std::uint64_t leido = 0;
-    std::optional<Ajustes> ajustes;
-};
+using CacheAjustes = superpuesta::CacheAjustes<Ajustes>;
 
 // The settings are read again when `cambiado` was raised, before the first read, and 61 seconds
 // after the last (a clock that went back counts as no time).
-inline constexpr std::uint64_t kRelecturaAjustes = 61;
+using superpuesta::kRelecturaAjustes;
 const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiado, std::uint64_t ahora,
                                  const std::function<Ajustes()>& leer);
 
@@ -82,14 +80,9 @@ std::chrono::milliseconds periodo_refresco(const Hud& h);
 // top-left, bottom-right and top-right corners unless it is the window in front.
 bool ventana_tapada(std::uint32_t ventana, std::int32_t x, std::int32_t y, std::int32_t ancho, std::int32_t alto);
 
-// The pass periods: while the HUD is on screen, and while it is not.
-inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
-inline constexpr std::chrono::milliseconds kPasadaOculta{400};
-// The longest sleep while nothing can be shown: a change nobody wakes the thread for (a settings
-// file written by another program) is still seen within it.
-inline constexpr std::chrono::milliseconds kReposo{std::chrono::minutes(5)};
-// Every this many passes the window is put back on top of the others.
-inline constexpr std::uint32_t kPasadasEncima = 20;
+// The pass periods are every overlay's.
+using superpuesta::kPasadaMostrada;
+using superpuesta::kPasadaOculta;
 
 // What the overlay thread reads; all required but `baterias`.
 struct VecinosHilo {
@@ -119,18 +112,15 @@ public:
     // until the thread is woken.
     std::optional<std::chrono::milliseconds> pasada();
     bool mostrada() const { return mostrada_; }
-    plataforma::VentanaCapa* ventana() { return ventana_.get(); }
+    plataforma::VentanaCapa* ventana() { return capa_.puntero(); }
 
 private:
     void ocultar();
-    void mantener_atajo(bool querido);
     plataforma::Rectangulo monitor(const std::string& pantalla, const plataforma::Rectangulo& del_juego);
 
     VecinosHilo v_;
-    std::unique_ptr<plataforma::VentanaCapa> ventana_;
-    std::uint32_t generacion_ = 0;
+    superpuesta::Capa capa_;
     CacheAjustes cache_;
-    std::vector<std::string> juegos_antes_;
     struct Dibujo {
         Hud hud;
         plataforma::Rectangulo rect;
@@ -139,10 +129,7 @@ private:
     std::optional<Dibujo> dibujado_;
     std::optional<std::vector<plataforma::Monitor>> monitores_;
     std::chrono::steady_clock::time_point monitores_leidos_{};
-    std::optional<bool> querido_;
-    std::chrono::steady_clock::time_point atajo_intento_{};
     bool mostrada_ = false;
-    std::uint32_t pasadas_ = 0;
 };
 
 // The thread "hud": the overlay until `parada`; ends at once when its window cannot be made.

@@ -1,5 +1,6 @@
 #include "hw/hw.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "hw/pantallas_hud.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "puente/despachador.hpp"
@@ -27,156 +29,137 @@ Json flotante(float f) {
     if (!std::isfinite(f)) return nullptr;
     return std::strtod(fmt::format("{}", f).c_str(), nullptr);
 }
-Json flotante(const std::optional<float>& f) { return f ? flotante(*f) : Json(nullptr); }
+Json flotante_opcional(const std::optional<float>& f) { return f ? flotante(*f) : Json(nullptr); }
 Json doble(double d) { return std::isfinite(d) ? Json(d) : Json(nullptr); }
 
 // Names come from firmware and drivers: whatever bytes they hold, the JSON written is valid.
 Json texto(const std::string& s) { return nucleo::utf8::con_sustitucion(s); }
 
 // Null in a float field is how a value that was not finite comes back.
-struct FlotanteLeido {
-    std::optional<double> v;
+std::optional<double> numero_o_nulo(const Json& j) {
+    if (j.is_null()) return std::nullopt;
+    if (!j.is_number()) nucleo::json::detalle::tipo_erroneo(j, "number");
+    return j.get<double>();
+}
+void leer_flotante(const Json* v, float& f) {
+    if (!v) return;
+    const auto x = numero_o_nulo(*v);
+    f = x ? static_cast<float>(*x) : std::numeric_limits<float>::quiet_NaN();
+}
+void leer_doble(const Json* v, double& d) {
+    if (!v) return;
+    d = numero_o_nulo(*v).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+// A measurement the file does not hold is one that was never taken.
+void leer_flotante_opcional(const Json* v, std::optional<float>& f) {
+    const auto x = v ? numero_o_nulo(*v) : std::nullopt;
+    if (x) f = static_cast<float>(*x);
+    else f.reset();
+}
+
+using nucleo::json::campo;
+
+constexpr std::array kCamposDisco{
+    campo<&Disco::tipo, &texto>("tipo"),
+    campo<&Disco::modelo, &texto>("modelo"),
+    campo<&Disco::gb>("gb"),
 };
-void from_json(const Json& j, FlotanteLeido& f) {
-    if (j.is_null()) f.v.reset();
-    else if (j.is_number()) f.v = j.get<double>();
-    else nucleo::json::detalle::tipo_erroneo(j, "number");
-}
-float a_float(const FlotanteLeido& f) {
-    return f.v ? static_cast<float>(*f.v) : std::numeric_limits<float>::quiet_NaN();
-}
-std::optional<float> a_float_opcional(const FlotanteLeido& f) {
-    if (!f.v) return std::nullopt;
-    return static_cast<float>(*f.v);
-}
-double a_double(const FlotanteLeido& f) { return f.v ? *f.v : std::numeric_limits<double>::quiet_NaN(); }
+
+constexpr std::array kCamposMonitor{
+    campo<&Monitor::codigo, &texto>("codigo"),
+    campo<&Monitor::modelo, &texto>("modelo"),
+    campo<&Monitor::resolucion, &texto>("resolucion"),
+    campo<&Monitor::hz>("hz"),
+    campo<&Monitor::principal>("principal"),
+    campo<&Monitor::pulgadas, &doble, &leer_doble>("pulgadas"),
+    campo<&Monitor::panel, &texto>("panel"),
+};
+
+constexpr std::array kCamposHw{
+    campo<&Hw::fecha>("fecha"),
+    campo<&Hw::cpu_marca, &texto>("cpu_marca"),
+    campo<&Hw::cpu_modelo, &texto>("cpu_modelo"),
+    campo<&Hw::cpu_nucleos>("cpu_nucleos"),
+    campo<&Hw::cpu_hilos>("cpu_hilos"),
+    campo<&Hw::gpu_marca, &texto>("gpu_marca"),
+    campo<&Hw::gpu_modelo, &texto>("gpu_modelo"),
+    campo<&Hw::gpu_vram_gb, &flotante, &leer_flotante>("gpu_vram_gb"),
+    campo<&Hw::gpu_w>("gpu_w"),
+    campo<&Hw::gpus, &texto>("gpus"),
+    campo<&Hw::gpu_rebar>("gpu_rebar"),
+    campo<&Hw::gpu_sin_controlador, &texto>("gpu_sin_controlador"),
+    campo<&Hw::ram_gb>("ram_gb"),
+    campo<&Hw::ram_tipo, &texto>("ram_tipo"),
+    campo<&Hw::ram_mts>("ram_mts"),
+    campo<&Hw::ram_cl>("ram_cl"),
+    campo<&Hw::ram_tiempos, &texto>("ram_tiempos"),
+    campo<&Hw::ram_marca, &texto>("ram_marca"),
+    campo<&Hw::ram_modelo, &texto>("ram_modelo"),
+    campo<&Hw::ram_modulos>("ram_modulos"),
+    campo<&Hw::ram_mezclada>("ram_mezclada"),
+    campo<&Hw::so, &texto>("so"),
+    campo<&Hw::so_build, &texto>("so_build"),
+    campo<&Hw::sistema, &texto>("sistema"),
+    campo<&Hw::nvme_n>("nvme_n"),
+    campo<&Hw::nvme_gb>("nvme_gb"),
+    campo<&Hw::ssd_n>("ssd_n"),
+    campo<&Hw::ssd_gb>("ssd_gb"),
+    campo<&Hw::hdd_n>("hdd_n"),
+    campo<&Hw::hdd_gb>("hdd_gb"),
+    campo<&Hw::discos>("discos"),
+    campo<&Hw::steam_deck>("steam_deck"),
+    campo<&Hw::portatil>("portatil"),
+    campo<&Hw::pantalla, &texto>("pantalla"),
+    campo<&Hw::pantalla_hz>("pantalla_hz"),
+    campo<&Hw::pantalla_modelo, &texto>("pantalla_modelo"),
+    campo<&Hw::pantalla_pulgadas, &doble, &leer_doble>("pantalla_pulgadas"),
+    campo<&Hw::pantalla_panel, &texto>("pantalla_panel"),
+    campo<&Hw::teclado, &texto>("teclado"),
+    campo<&Hw::raton, &texto>("raton"),
+    campo<&Hw::mandos, &texto>("mandos"),
+    campo<&Hw::cascos, &texto>("cascos"),
+    campo<&Hw::red_tipo, &texto>("red_tipo"),
+    campo<&Hw::red_enlace_mbps>("red_enlace_mbps"),
+    campo<&Hw::red_bajada_mbps, &flotante_opcional, &leer_flotante_opcional>("red_bajada_mbps"),
+    campo<&Hw::red_subida_mbps, &flotante_opcional, &leer_flotante_opcional>("red_subida_mbps"),
+    campo<&Hw::red_ping_ms, &flotante_opcional, &leer_flotante_opcional>("red_ping_ms"),
+    campo<&Hw::red_fecha>("red_fecha"),
+    campo<&Hw::pais, &texto>("pais"),
+    campo<&Hw::memoria_virtual_gb, &flotante, &leer_flotante>("memoria_virtual_gb"),
+    campo<&Hw::memoria_virtual_auto>("memoria_virtual_auto"),
+    campo<&Hw::pantallas, &texto>("pantallas"),
+    campo<&Hw::monitores>("monitores"),
+    campo<&Hw::placa_marca, &texto>("placa_marca"),
+    campo<&Hw::placa_modelo, &texto>("placa_modelo"),
+    campo<&Hw::bios_version, &texto>("bios_version"),
+    campo<&Hw::bios_fecha, &texto>("bios_fecha"),
+    campo<&Hw::tienda>("tienda"),
+    campo<&Hw::gpu_ensamblador, &texto>("gpu_ensamblador"),
+    campo<&Hw::gpu_ensamblador_modelo, &texto>("gpu_ensamblador_modelo"),
+    campo<&Hw::gpu_subsys, &texto>("gpu_subsys"),
+};
 
 }  // namespace
 
-void to_json(Json& j, const Disco& d) {
-    j = Json::object();
-    j["tipo"] = texto(d.tipo);
-    j["modelo"] = texto(d.modelo);
-    j["gb"] = d.gb;
-}
+void to_json(Json& j, const Disco& d) { nucleo::json::escribir_campos(j, d, kCamposDisco); }
 
 void from_json(const Json& j, Disco& d) {
     if (!j.is_object() && !j.is_array()) nucleo::json::detalle::tipo_erroneo(j, "object");
-    nucleo::json::Lector{j}("tipo", d.tipo)("modelo", d.modelo)("gb", d.gb).fin();
+    nucleo::json::leer_campos(j, d, kCamposDisco);
 }
 
-void to_json(Json& j, const Monitor& m) {
-    j = Json::object();
-    j["codigo"] = texto(m.codigo);
-    j["modelo"] = texto(m.modelo);
-    j["resolucion"] = texto(m.resolucion);
-    j["hz"] = m.hz;
-    j["principal"] = m.principal;
-    j["pulgadas"] = doble(m.pulgadas);
-    j["panel"] = texto(m.panel);
-}
+void to_json(Json& j, const Monitor& m) { nucleo::json::escribir_campos(j, m, kCamposMonitor); }
 
 void from_json(const Json& j, Monitor& m) {
     if (!j.is_object() && !j.is_array()) nucleo::json::detalle::tipo_erroneo(j, "object");
-    FlotanteLeido pulgadas{m.pulgadas};
-    nucleo::json::Lector{j}("codigo", m.codigo)("modelo", m.modelo)("resolucion", m.resolucion)("hz", m.hz)(
-        "principal", m.principal)("pulgadas", pulgadas)("panel", m.panel)
-        .fin();
-    m.pulgadas = a_double(pulgadas);
+    nucleo::json::leer_campos(j, m, kCamposMonitor);
 }
 
-void to_json(Json& j, const Hw& h) {
-    j = Json::object();
-    j["fecha"] = h.fecha;
-    j["cpu_marca"] = texto(h.cpu_marca);
-    j["cpu_modelo"] = texto(h.cpu_modelo);
-    j["cpu_nucleos"] = h.cpu_nucleos;
-    j["cpu_hilos"] = h.cpu_hilos;
-    j["gpu_marca"] = texto(h.gpu_marca);
-    j["gpu_modelo"] = texto(h.gpu_modelo);
-    j["gpu_vram_gb"] = flotante(h.gpu_vram_gb);
-    j["gpu_w"] = h.gpu_w;
-    j["gpus"] = texto(h.gpus);
-    j["gpu_rebar"] = h.gpu_rebar;
-    j["gpu_sin_controlador"] = texto(h.gpu_sin_controlador);
-    j["ram_gb"] = h.ram_gb;
-    j["ram_tipo"] = texto(h.ram_tipo);
-    j["ram_mts"] = h.ram_mts;
-    j["ram_cl"] = h.ram_cl;
-    j["ram_tiempos"] = texto(h.ram_tiempos);
-    j["ram_marca"] = texto(h.ram_marca);
-    j["ram_modelo"] = texto(h.ram_modelo);
-    j["ram_modulos"] = h.ram_modulos;
-    j["ram_mezclada"] = h.ram_mezclada;
-    j["so"] = texto(h.so);
-    j["so_build"] = texto(h.so_build);
-    j["sistema"] = texto(h.sistema);
-    j["nvme_n"] = h.nvme_n;
-    j["nvme_gb"] = h.nvme_gb;
-    j["ssd_n"] = h.ssd_n;
-    j["ssd_gb"] = h.ssd_gb;
-    j["hdd_n"] = h.hdd_n;
-    j["hdd_gb"] = h.hdd_gb;
-    j["discos"] = h.discos;
-    j["steam_deck"] = h.steam_deck;
-    j["portatil"] = h.portatil;
-    j["pantalla"] = texto(h.pantalla);
-    j["pantalla_hz"] = h.pantalla_hz;
-    j["pantalla_modelo"] = texto(h.pantalla_modelo);
-    j["pantalla_pulgadas"] = doble(h.pantalla_pulgadas);
-    j["pantalla_panel"] = texto(h.pantalla_panel);
-    j["teclado"] = texto(h.teclado);
-    j["raton"] = texto(h.raton);
-    j["mandos"] = texto(h.mandos);
-    j["cascos"] = texto(h.cascos);
-    j["red_tipo"] = texto(h.red_tipo);
-    j["red_enlace_mbps"] = h.red_enlace_mbps;
-    j["red_bajada_mbps"] = flotante(h.red_bajada_mbps);
-    j["red_subida_mbps"] = flotante(h.red_subida_mbps);
-    j["red_ping_ms"] = flotante(h.red_ping_ms);
-    j["red_fecha"] = h.red_fecha;
-    j["pais"] = texto(h.pais);
-    j["memoria_virtual_gb"] = flotante(h.memoria_virtual_gb);
-    j["memoria_virtual_auto"] = h.memoria_virtual_auto;
-    j["pantallas"] = texto(h.pantallas);
-    j["monitores"] = h.monitores;
-    j["placa_marca"] = texto(h.placa_marca);
-    j["placa_modelo"] = texto(h.placa_modelo);
-    j["bios_version"] = texto(h.bios_version);
-    j["bios_fecha"] = texto(h.bios_fecha);
-    j["tienda"] = h.tienda;
-    j["gpu_ensamblador"] = texto(h.gpu_ensamblador);
-    j["gpu_ensamblador_modelo"] = texto(h.gpu_ensamblador_modelo);
-    j["gpu_subsys"] = texto(h.gpu_subsys);
-}
+void to_json(Json& j, const Hw& h) { nucleo::json::escribir_campos(j, h, kCamposHw); }
 
 void from_json(const Json& j, Hw& h) {
     if (!j.is_object() && !j.is_array()) nucleo::json::detalle::tipo_erroneo(j, "object");
-    FlotanteLeido vram{h.gpu_vram_gb}, pulgadas{h.pantalla_pulgadas}, bajada, subida, ping, virtual_gb{h.memoria_virtual_gb};
-    nucleo::json::Lector{j}("fecha", h.fecha)("cpu_marca", h.cpu_marca)("cpu_modelo", h.cpu_modelo)(
-        "cpu_nucleos", h.cpu_nucleos)("cpu_hilos", h.cpu_hilos)("gpu_marca", h.gpu_marca)("gpu_modelo", h.gpu_modelo)(
-        "gpu_vram_gb", vram)("gpu_w", h.gpu_w)("gpus", h.gpus)("gpu_rebar", h.gpu_rebar)(
-        "gpu_sin_controlador", h.gpu_sin_controlador)("ram_gb", h.ram_gb)("ram_tipo", h.ram_tipo)("ram_mts", h.ram_mts)(
-        "ram_cl", h.ram_cl)("ram_tiempos", h.ram_tiempos)("ram_marca", h.ram_marca)("ram_modelo", h.ram_modelo)(
-        "ram_modulos", h.ram_modulos)("ram_mezclada", h.ram_mezclada)("so", h.so)("so_build", h.so_build)(
-        "sistema", h.sistema)("nvme_n", h.nvme_n)("nvme_gb", h.nvme_gb)("ssd_n", h.ssd_n)("ssd_gb", h.ssd_gb)(
-        "hdd_n", h.hdd_n)("hdd_gb", h.hdd_gb)("discos", h.discos)("steam_deck", h.steam_deck)("portatil", h.portatil)(
-        "pantalla", h.pantalla)("pantalla_hz", h.pantalla_hz)("pantalla_modelo", h.pantalla_modelo)(
-        "pantalla_pulgadas", pulgadas)("pantalla_panel", h.pantalla_panel)("teclado", h.teclado)("raton", h.raton)(
-        "mandos", h.mandos)("cascos", h.cascos)("red_tipo", h.red_tipo)("red_enlace_mbps", h.red_enlace_mbps)(
-        "red_bajada_mbps", bajada)("red_subida_mbps", subida)("red_ping_ms", ping)("red_fecha", h.red_fecha)(
-        "pais", h.pais)("memoria_virtual_gb", virtual_gb)("memoria_virtual_auto", h.memoria_virtual_auto)(
-        "pantallas", h.pantallas)("monitores", h.monitores)("placa_marca", h.placa_marca)(
-        "placa_modelo", h.placa_modelo)("bios_version", h.bios_version)("bios_fecha", h.bios_fecha)(
-        "tienda", h.tienda)("gpu_ensamblador", h.gpu_ensamblador)("gpu_ensamblador_modelo", h.gpu_ensamblador_modelo)(
-        "gpu_subsys", h.gpu_subsys)
-        .fin();
-    h.gpu_vram_gb = a_float(vram);
-    h.pantalla_pulgadas = a_double(pulgadas);
-    h.red_bajada_mbps = a_float_opcional(bajada);
-    h.red_subida_mbps = a_float_opcional(subida);
-    h.red_ping_ms = a_float_opcional(ping);
-    h.memoria_virtual_gb = a_float(virtual_gb);
+    nucleo::json::leer_campos(j, h, kCamposHw);
 }
 
 nucleo::Resultado<Hw> registro_hw(const Json& j) {

@@ -5,10 +5,10 @@
 
 #include "mirilla/codigo.hpp"
 #include "mirilla/cs2.hpp"
+#include "mirilla/superpuesta.hpp"
+#include "mirilla/superpuesta_comandos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
-#include "nucleo/texto.hpp"
-#include "nucleo/utf8.hpp"
 #include "puente/despachador.hpp"
 #include "tiendas/steam.hpp"
 
@@ -16,27 +16,18 @@ namespace mirilla {
 
 namespace {
 
-constexpr std::size_t kMaxNombre = 40;
-
 std::vector<Guardada>& lista_de(Ajustes& a, std::string_view lista) {
     return lista == "guardadas" ? a.guardadas : a.anteriores;
 }
 
 }  // namespace
 
-std::string nombre_guardado(std::string_view nombre) {
-    const std::string t(nucleo::texto::recortar(nombre));
-    return nucleo::utf8::caracteres(t) > kMaxNombre ? nucleo::utf8::primeros(t, kMaxNombre) : t;
-}
+std::string nombre_guardado(std::string_view nombre) { return superpuesta::nombre_guardado(nombre); }
 
 nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Mirilla& m, bool activa,
                                            std::optional<std::vector<std::string>> juegos) {
     auto r = cambiar_config([&](Ajustes& a) {
-        if (distinta(m, a.mirilla) && distinta(a.mirilla, por_defecto())) {
-            std::erase_if(a.anteriores, [&](const Guardada& g) { return g.mirilla == a.mirilla; });
-            a.anteriores.insert(a.anteriores.begin(), Guardada{"", a.mirilla, fecha_ahora()});
-            if (a.anteriores.size() > kMaxAnteriores) a.anteriores.resize(kMaxAnteriores);
-        }
+        superpuesta::apartar_anterior(a.anteriores, &Guardada::mirilla, a.mirilla, m, por_defecto(), kMaxAnteriores);
         a.mirilla = m;
         a.activa = activa;
         a.juegos = std::move(juegos);
@@ -46,26 +37,15 @@ nucleo::Resultado<Ajustes> guardar_cambios(Estado& e, const Mirilla& m, bool act
 }
 
 nucleo::Resultado<Ajustes> guardar_nombre(std::string_view nombre, const Mirilla& m) {
-    const std::string n = nombre_guardado(nombre);
-    return cambiar_config([&](Ajustes& a) {
-        std::erase_if(a.guardadas, [&](const Guardada& g) { return g.nombre == n; });
-        a.guardadas.insert(a.guardadas.begin(), Guardada{n, m, fecha_ahora()});
-    });
+    return cambiar_config([&](Ajustes& a) { superpuesta::guardar_con_nombre(a.guardadas, nombre, m); });
 }
 
 nucleo::Resultado<Ajustes> borrar(std::string_view lista, std::uint64_t indice) {
-    return cambiar_config([&](Ajustes& a) {
-        auto& l = lista_de(a, lista);
-        if (indice < l.size()) l.erase(l.begin() + static_cast<std::ptrdiff_t>(indice));
-    });
+    return cambiar_config([&](Ajustes& a) { superpuesta::borrar_de(lista_de(a, lista), indice); });
 }
 
 nucleo::Resultado<Ajustes> renombrar(std::string_view lista, std::uint64_t indice, std::string_view nombre) {
-    const std::string n = nombre_guardado(nombre);
-    return cambiar_config([&](Ajustes& a) {
-        auto& l = lista_de(a, lista);
-        if (indice < l.size()) l[indice].nombre = n;
-    });
+    return cambiar_config([&](Ajustes& a) { superpuesta::renombrar_en(lista_de(a, lista), indice, nombre); });
 }
 
 void probar(Estado& e, std::optional<Mirilla> m) {
@@ -78,7 +58,9 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::
     const auto avisar = std::move(uso_cambiado);
     using puente::Llamada;
     using R = nucleo::Resultado<Json>;
-    d.sincrono("mirilla_estado", [](Llamada&) -> R { return escribir_config(leer_config()); });
+    superpuesta::registrar_guardables(d, superpuesta::Guardables<Mirilla, Ajustes>{
+        "mirilla", "mirilla", leer_config, escribir_config, guardar_nombre, borrar, renombrar, exportar_codigo,
+        importar_codigo});
     d.sincrono("mirilla_guardar", [e, avisar](Llamada& ll) -> R {
         auto m = ll.argumento<Mirilla>("mirilla");
         if (!m) return m.error();
@@ -98,41 +80,6 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Estado> e, std::
         // not see a change of its own (a preview while the main window is hidden shows nothing).
         avisar();
         return Json(nullptr);
-    });
-    d.sincrono("mirilla_guardar_nombre", [](Llamada& ll) -> R {
-        auto nombre = ll.argumento<std::string>("nombre");
-        if (!nombre) return nombre.error();
-        auto m = ll.argumento<Mirilla>("mirilla");
-        if (!m) return m.error();
-        return escribir_config(guardar_nombre(*nombre, *m));
-    });
-    d.sincrono("mirilla_borrar", [](Llamada& ll) -> R {
-        auto lista = ll.argumento<std::string>("lista");
-        if (!lista) return lista.error();
-        auto indice = ll.argumento<std::uint64_t>("indice");
-        if (!indice) return indice.error();
-        return escribir_config(borrar(*lista, *indice));
-    });
-    d.sincrono("mirilla_renombrar", [](Llamada& ll) -> R {
-        auto lista = ll.argumento<std::string>("lista");
-        if (!lista) return lista.error();
-        auto indice = ll.argumento<std::uint64_t>("indice");
-        if (!indice) return indice.error();
-        auto nombre = ll.argumento<std::string>("nombre");
-        if (!nombre) return nombre.error();
-        return escribir_config(renombrar(*lista, *indice, *nombre));
-    });
-    d.sincrono("mirilla_exportar", [](Llamada& ll) -> R {
-        auto m = ll.argumento<Mirilla>("mirilla");
-        if (!m) return m.error();
-        return Json(exportar_codigo(*m));
-    });
-    d.sincrono("mirilla_importar", [](Llamada& ll) -> R {
-        auto codigo = ll.argumento<std::string>("codigo");
-        if (!codigo) return codigo.error();
-        auto m = importar_codigo(*codigo);
-        if (!m) return m.error();
-        return Json(*m);
     });
     // Runs on the task runtime, where file work may block.
     d.asincrono("mirilla_de_cs2", [](Llamada&) -> R {

@@ -8,12 +8,7 @@
 namespace mirilla {
 
 const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiada, std::uint64_t ahora, const std::function<Ajustes()>& leer) {
-    const std::uint64_t pasado = ahora >= c.leido ? ahora - c.leido : 0;
-    if (cambiada || !c.ajustes || pasado > kRelecturaAjustes) {
-        c.ajustes = leer();
-        c.leido = ahora;
-    }
-    return *c.ajustes;
+    return superpuesta::refrescar_ajustes(c, cambiada, ahora, leer);
 }
 
 std::optional<Mirilla> mirilla_a_mostrar(const std::optional<Mirilla>& prueba, const Contexto& c) {
@@ -37,57 +32,33 @@ std::optional<Mirilla> mirilla_a_mostrar(const std::optional<Mirilla>& prueba, c
     return a.mirilla;
 }
 
-HiloMirilla::HiloMirilla(VecinosHilo v) : v_(std::move(v)) {
-    if (!v_.estado || !v_.capas || !v_.entorno || !v_.uso_cambiado || !v_.leer)
+namespace {
+
+VecinosHilo comprobados(VecinosHilo v) {
+    if (!v.estado || !v.capas || !v.entorno || !v.uso_cambiado || !v.leer)
         throw std::logic_error("the crosshair overlay lacks a neighbour");
+    return v;
 }
 
-bool HiloMirilla::iniciar() {
-    // Read before the window is made: a change while it is being made replaces it at once.
-    generacion_ = v_.capas->generacion_capturas.load(std::memory_order_acquire);
-    ventana_ = crear_ventana_capa(*v_.capas, kClaseMirilla);
-    if (!ventana_) return false;
-    avisar_sin_compositor(*v_.capas);
-    return true;
-}
+}  // namespace
 
-void HiloMirilla::mantener_atajo(bool querido) {
-    using namespace std::chrono_literals;
-    const auto ahora = nucleo::reloj::monotono();
-    // The keeper registers when it learns of a change of use; while the shortcut is wanted it is
-    // asked again every 5 seconds, since another program may have let it go.
-    if (querido_ != querido) {
-        querido_ = querido;
-        v_.estado->atajo_querido.store(querido, std::memory_order_release);
-        atajo_intento_ = ahora;
-        v_.uso_cambiado();
-    } else if (querido && ahora - atajo_intento_ >= 5s) {
-        atajo_intento_ = ahora;
-        v_.uso_cambiado();
-    }
-}
+HiloMirilla::HiloMirilla(VecinosHilo v) : v_(comprobados(std::move(v))), capa_(*v_.capas, kClaseMirilla) {}
+
+bool HiloMirilla::iniciar() { return capa_.iniciar(); }
 
 std::optional<std::chrono::milliseconds> HiloMirilla::pasada() {
     auto& e = *v_.estado;
     auto& entorno = *v_.entorno;
-    ventana_->atender_mensajes();
-    // The recorder keeps the user's choice; every overlay follows it within a pass.
-    fijar_excluir_capturas(*v_.capas, entorno.fuera_de_captura());
-    if (renovar_ventana_capa(*v_.capas, ventana_, generacion_, kClaseMirilla)) mostrada_.reset();
+    if (capa_.atender(entorno.fuera_de_captura())) mostrada_.reset();
 
     const auto juegos = entorno.juegos_abiertos();
-    for (const auto& id : juegos)
-        if (std::find(juegos_antes_.begin(), juegos_antes_.end(), id) == juegos_antes_.end()) {
-            e.oculta.store(false, std::memory_order_release);
-            break;
-        }
-    juegos_antes_ = juegos;
+    if (capa_.juego_nuevo(juegos)) e.oculta.store(false, std::memory_order_release);
 
     std::optional<Mirilla> prueba = *e.prueba.bloquear();
     if (prueba && entorno.principal_oculta()) prueba.reset();
-    mantener_atajo(prueba.has_value() || !juegos.empty());
+    capa_.mantener_atajo(prueba.has_value() || !juegos.empty(), e.atajo_querido, v_.uso_cambiado);
     if (!prueba && juegos.empty()) {
-        if (mostrada_) ventana_->ocultar();
+        if (mostrada_) capa_.ventana().ocultar();
         mostrada_.reset();
         return std::nullopt;
     }
@@ -104,24 +75,24 @@ std::optional<std::chrono::milliseconds> HiloMirilla::pasada() {
     };
     const auto eleccion = mirilla_a_mostrar(prueba, c);
     const bool mostrar =
-        eleccion && (prueba || (delante.pantalla_completa &&
-                                juego_en_primer_plano(*v_.capas, juegos, [&](const std::vector<std::string>& ids,
-                                                                             const std::string& exe) {
-                                    return entorno.de_juego(ids, exe);
-                                })));
+        eleccion && (prueba || capa_.juego_delante(delante, juegos, [&](const std::vector<std::string>& ids,
+                                                                       const std::string& exe) {
+            return entorno.de_juego(ids, exe);
+        }));
+    auto& ventana = capa_.ventana();
     if (!mostrar) {
-        if (mostrada_) ventana_->ocultar();
+        if (mostrada_) ventana.ocultar();
         mostrada_.reset();
         return prueba ? kPasadaMostrada : kPasadaOculta;
     }
     if (!mostrada_ || distinta(mostrada_->mirilla, *eleccion) || !(mostrada_->rect == delante.rect)) {
-        dibujar(*ventana_, *eleccion, delante.rect);
+        dibujar(ventana, *eleccion, delante.rect);
         ++dibujos_;
-        if (!mostrada_) ventana_->mostrar();
-        ventana_->encima();
+        if (!mostrada_) ventana.mostrar();
+        ventana.encima();
         mostrada_ = Mostrada{*eleccion, delante.rect};
-    } else if (++pasadas_ % kPasadasEncima == 0) {
-        ventana_->encima();
+    } else if (capa_.toca_encima()) {
+        ventana.encima();
     }
     return kPasadaMostrada;
 }
@@ -130,8 +101,7 @@ void hilo(std::stop_token parada, VecinosHilo v) {
     const auto estado = v.estado;
     HiloMirilla h(std::move(v));
     if (!h.iniciar()) return;
-    while (!parada.stop_requested())
-        if (!estado->despertador.esperar(parada, h.pasada().value_or(kReposo))) break;
+    superpuesta::pasar_hasta(parada, estado->despertador, [&] { return h.pasada(); });
 }
 
 }  // namespace mirilla

@@ -18,18 +18,16 @@
 #include "mirilla/capas.hpp"
 #include "mirilla/estado.hpp"
 #include "mirilla/mirilla.hpp"
+#include "mirilla/superpuesta.hpp"
 
 namespace mirilla {
 
 // mirilla.json as the thread last read it, with when (Unix seconds).
-struct CacheAjustes {
-    std::uint64_t leido = 0;
-    std::optional<Ajustes> ajustes;
-};
+using CacheAjustes = superpuesta::CacheAjustes<Ajustes>;
 
 // Read again when `cambiada` was raised, before the first read, and after 60 seconds (a clock
 // that went back counts as no time).
-inline constexpr std::uint64_t kRelecturaAjustes = 60;
+using superpuesta::kRelecturaAjustes;
 const Ajustes& refrescar_ajustes(CacheAjustes& c, bool cambiada, std::uint64_t ahora, const std::function<Ajustes()>& leer);
 
 // What a pass knows when it chooses; the settings and the profile's choice are asked only when
@@ -47,12 +45,10 @@ struct Contexto {
 // game's profile names, else the user's when it is switched on and a chosen game runs.
 std::optional<Mirilla> mirilla_a_mostrar(const std::optional<Mirilla>& prueba, const Contexto& c);
 
-inline constexpr std::chrono::milliseconds kPasadaMostrada{100};
-inline constexpr std::chrono::milliseconds kPasadaOculta{400};
-// The longest sleep while nothing can be shown: a change nobody wakes the thread for (a settings
-// file written by another program) is still seen within it.
-inline constexpr std::chrono::milliseconds kReposo{std::chrono::minutes(5)};
-inline constexpr std::uint32_t kPasadasEncima = 20;
+// The pass periods and the longest sleep are every overlay's.
+using superpuesta::kPasadaMostrada;
+using superpuesta::kPasadaOculta;
+using superpuesta::kReposo;
 
 // What the overlay thread reads; all required.
 struct VecinosHilo {
@@ -75,24 +71,17 @@ public:
     bool mostrada() const { return mostrada_.has_value(); }
     // How many times the crosshair was drawn into the window.
     std::uint64_t dibujos() const { return dibujos_; }
-    plataforma::VentanaCapa* ventana() { return ventana_.get(); }
+    plataforma::VentanaCapa* ventana() { return capa_.puntero(); }
 
 private:
-    void mantener_atajo(bool querido);
-
     VecinosHilo v_;
-    std::unique_ptr<plataforma::VentanaCapa> ventana_;
-    std::uint32_t generacion_ = 0;
+    superpuesta::Capa capa_;
     CacheAjustes cache_;
-    std::vector<std::string> juegos_antes_;
     struct Mostrada {
         Mirilla mirilla;
         plataforma::Rectangulo rect;
     };
     std::optional<Mostrada> mostrada_;
-    std::optional<bool> querido_;
-    std::chrono::steady_clock::time_point atajo_intento_{};
-    std::uint32_t pasadas_ = 0;
     std::uint64_t dibujos_ = 0;
 };
 

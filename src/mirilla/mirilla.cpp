@@ -11,6 +11,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/utf8.hpp"
 #include "mirilla/capas.hpp"
+#include "mirilla/superpuesta.hpp"
 
 namespace mirilla {
 
@@ -94,21 +95,10 @@ nucleo::Resultado<Json> escribir_config(const nucleo::Resultado<Ajustes>& r) {
 }
 
 nucleo::Resultado<Ajustes> cambiar_config(const std::function<void(Ajustes&)>& cambiar) {
-    // Commands run on several threads at once; without the file's lock two changes would each
-    // write over the other's.
-    auto ruta = ruta_config();
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
-    Ajustes a = leer_config();
-    cambiar(a);
-    if (auto w = guardar_config(a); !w) return w.error();
-    return a;
+    return superpuesta::cambiar_archivo<Ajustes>(ruta_config(), leer_config, guardar_config, cambiar);
 }
 
-std::uint64_t fecha_ahora() {
-    const std::int64_t s = nucleo::reloj::segundos_utc();
-    return s > 0 ? static_cast<std::uint64_t>(s) : 0;
-}
+std::uint64_t fecha_ahora() { return superpuesta::fecha_ahora(); }
 
 std::uint32_t color_rgb(std::string_view texto) {
     constexpr std::uint32_t kBlanco = 0xFFFFFF;

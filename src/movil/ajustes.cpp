@@ -1,8 +1,10 @@
 #include "movil/ajustes.hpp"
 
+#include <array>
 #include <chrono>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 
@@ -10,50 +12,50 @@ namespace movil {
 
 namespace json = nucleo::json;
 
-void to_json(Json& j, const Movil& m) {
-    j = Json::object();
-    j["id"] = m.id;
-    j["nombre"] = m.nombre;
-    j["llave"] = m.llave;
-    j["desde"] = m.desde;
-    j["app"] = m.app;
-    j["ip"] = m.ip;
-}
+namespace {
 
-void from_json(const Json& j, Movil& m) {
-    json::Lector{j}("id", m.id)("nombre", m.nombre)("llave", m.llave)("desde", m.desde)("app", m.app)("ip", m.ip).fin();
-}
+using nucleo::json::campo;
 
-void to_json(Json& j, const Boton& b) {
-    j = Json::object();
-    j["id"] = b.id;
-    j["nombre"] = b.nombre;
-    j["color"] = b.color;
-    j["orden"] = b.orden;
-    j["oid"] = b.oid;
-    j["valor"] = b.valor;
-}
+constexpr std::array kCamposMovil{
+    campo<&Movil::id>("id"),
+    campo<&Movil::nombre>("nombre"),
+    campo<&Movil::llave>("llave"),
+    campo<&Movil::desde>("desde"),
+    campo<&Movil::app>("app"),
+    campo<&Movil::ip>("ip"),
+};
 
-void from_json(const Json& j, Boton& b) {
-    json::Lector{j}("id", b.id)("nombre", b.nombre)("color", b.color)("orden", b.orden)("oid", b.oid)("valor", b.valor)
-        .fin();
-}
+constexpr std::array kCamposBoton{
+    campo<&Boton::id>("id"),
+    campo<&Boton::nombre>("nombre"),
+    campo<&Boton::color>("color"),
+    campo<&Boton::orden>("orden"),
+    campo<&Boton::oid>("oid"),
+    campo<&Boton::valor>("valor"),
+};
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["encendido"] = a.encendido;
-    j["moviles"] = a.moviles;
-    j["raton"] = a.raton;
-    j["botones"] = a.botones;
-    j["sin_vibracion"] = a.sin_vibracion;
-    j["mando"] = a.mando;
-}
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::encendido>("encendido"),
+    campo<&Ajustes::moviles>("moviles"),
+    campo<&Ajustes::raton>("raton"),
+    campo<&Ajustes::botones>("botones"),
+    campo<&Ajustes::sin_vibracion>("sin_vibracion"),
+    campo<&Ajustes::mando>("mando"),
+};
 
-void from_json(const Json& j, Ajustes& a) {
-    json::Lector{j}("encendido", a.encendido)("moviles", a.moviles)("raton", a.raton)("botones", a.botones)(
-        "sin_vibracion", a.sin_vibracion)("mando", a.mando)
-        .fin();
-}
+}  // namespace
+
+void to_json(Json& j, const Movil& m) { nucleo::json::escribir_campos(j, m, kCamposMovil); }
+
+void from_json(const Json& j, Movil& m) { nucleo::json::leer_campos(j, m, kCamposMovil); }
+
+void to_json(Json& j, const Boton& b) { nucleo::json::escribir_campos(j, b, kCamposBoton); }
+
+void from_json(const Json& j, Boton& b) { nucleo::json::leer_campos(j, b, kCamposBoton); }
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
+
+void from_json(const Json& j, Ajustes& a) { nucleo::json::leer_campos(j, a, kCamposAjustes); }
 
 std::optional<std::filesystem::path> ruta_ajustes() { return nucleo::ruta_datos(kArchivoAjustes); }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fmt/format.h>
 
 #include "idioma/idioma.hpp"
@@ -34,17 +35,7 @@ using Reloj = std::chrono::steady_clock;
 // hold its thread past one timeout, nor the application's exit.
 thread_local bool escritura_fallida = false;
 
-void enviar_todo(int fd, std::string_view datos) {
-    while (!datos.empty() && !escritura_fallida) {
-        ssize_t n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            escritura_fallida = true;
-            return;
-        }
-        datos.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+void enviar_todo(int fd, std::string_view datos) { tvvyr::web::enviar_todo(fd, datos, escritura_fallida); }
 
 void responder(int fd, std::string_view estado, std::string_view tipo, std::string_view extra, std::string_view cuerpo) {
     // One write for head and body: one packet for the phone's small answers, one wake-up for it.
@@ -61,12 +52,6 @@ void responder_sellado(int fd, std::string_view estado, const Autorizado& a, std
     flujo(a.llave, 'r', a.nonce, cuerpo);
     std::string extra = "X-Vornelle-R: " + marca_respuesta(a.llave, a.nonce, estado, cuerpo) + "\r\n";
     responder(fd, estado, "application/octet-stream", extra, cuerpo);
-}
-
-std::string texto_direccion(const sockaddr_in& a) {
-    char t[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &a.sin_addr, t, sizeof t);
-    return t;
 }
 
 using Plaza = std::list<Estado::Conexion>::iterator;
@@ -97,18 +82,16 @@ struct Ocupada {
 std::optional<Plaza> admitir(Estado& e, const std::string& ip, int fd) {
     std::lock_guard g(e.cerrojo_conexiones);
     if (e.conexiones.size() >= kConexionesVivas) return std::nullopt;
-    std::map<std::string_view, std::size_t> por_direccion;
-    std::size_t total = 0;
+    tvvyr::web::PorDireccion sin_probar;
     for (const auto& c : e.conexiones)
-        if (!c.echada && !c.probada) ++total, ++por_direccion[c.ip];
-    const std::size_t propias = por_direccion.contains(ip) ? por_direccion[ip] : 0;
+        if (!c.echada && !c.probada) sin_probar.sumar(c.ip);
+    const std::size_t propias = sin_probar.de(ip);
     if (propias >= kConexionesPorDireccion) return std::nullopt;
-    if (total >= kConexionesEnTotal) {
-        std::size_t mayor = 0;
-        for (const auto& [_, n] : por_direccion) mayor = std::max(mayor, n);
+    if (sin_probar.total() >= kConexionesEnTotal) {
+        const std::size_t mayor = sin_probar.mayor();
         if (mayor <= propias) return std::nullopt;
         for (auto& c : e.conexiones) {
-            if (c.echada || c.probada || por_direccion[c.ip] != mayor) continue;
+            if (c.echada || c.probada || sin_probar.de(c.ip) != mayor) continue;
             c.echada = true;
             // Wakes its thread from a read or a blocked write at once; the socket stays open until
             // that thread gives the slot back.
@@ -126,10 +109,10 @@ std::optional<Plaza> admitir(Estado& e, const std::string& ip, int fd) {
 void probar(Estado& e, Plaza plaza) {
     std::lock_guard g(e.cerrojo_conexiones);
     if (plaza->probada || plaza->echada) return;
-    std::size_t total = 0, propias = 0;
+    tvvyr::web::PorDireccion probadas;
     for (const auto& c : e.conexiones)
-        if (c.probada && !c.echada) ++total, propias += c.ip == plaza->ip;
-    if (total < kProbadasEnTotal && propias < kProbadasPorDireccion) plaza->probada = true;
+        if (c.probada && !c.echada) probadas.sumar(c.ip);
+    if (probadas.total() < kProbadasEnTotal && probadas.de(plaza->ip) < kProbadasPorDireccion) plaza->probada = true;
 }
 
 // False once the connection was put out, or once an unproven one has lived its whole life: an idle
@@ -204,18 +187,12 @@ void ruta_pagina(Estado& e, int fd, std::string_view ip, Plaza plaza, const Peti
 }
 
 void atender(Estado& e, int fd, const std::string& ip, Plaza plaza, const std::shared_ptr<std::atomic<bool>>& parar) {
-    int banderas = ::fcntl(fd, F_GETFL);
-    if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
-    timeval envio{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &envio, sizeof envio);
-    int uno = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+    tvvyr::web::preparar_conexion(fd, false);
 
     escritura_fallida = false;
     // What the peer sent past the request being answered: the next requests of a pipeline, taken
     // in order.
     std::string datos;
-    char trozo[1024];
     while (!escritura_fallida) {
         auto limite = Reloj::now() + e.opciones.limite_peticion;
         Peticion p;
@@ -231,18 +208,9 @@ void atender(Estado& e, int fd, const std::string& ip, Plaza plaza, const std::s
                     break;
                 }
             }
-            auto queda = std::chrono::ceil<std::chrono::milliseconds>(limite - Reloj::now());
-            if (queda <= 0ms) return;
-            // Short slices: a stop is noticed within one of them, not at the request's deadline.
-            pollfd pf{fd, POLLIN, 0};
-            int r = ::poll(&pf, 1, static_cast<int>(std::min<std::int64_t>(queda.count(), 100)));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return;
-            if (r == 0) continue;
-            ssize_t n = ::recv(fd, trozo, sizeof trozo, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            datos.append(trozo, static_cast<std::size_t>(n));
+            // The whole request is bounded by its reader, which refuses one past its limits.
+            if (tvvyr::web::leer_trozo(fd, datos, limite, std::numeric_limits<std::size_t>::max()) == tvvyr::web::Leido::fin)
+                return;
         }
         if (parar->load()) return;
 
@@ -307,7 +275,7 @@ void escuchar(Estado& e, int oyente, std::shared_ptr<std::atomic<bool>> parar, s
             ::close(fd);
             continue;
         }
-        std::string ip = texto_direccion(par);
+        std::string ip = tvvyr::web::texto_direccion(par);
         auto plaza = admitir(e, ip, fd);
         if (!plaza) {
             ::close(fd);

@@ -689,6 +689,11 @@ void Lector::fin() const {
 
 void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo,
                    const char* registro) {
+    detalle::exigir_claves_de(j, std::span<const char* const>(claves.begin(), claves.size()), largo_minimo, registro);
+}
+
+void detalle::exigir_claves_de(const Json& j, std::span<const char* const> claves, std::size_t largo_minimo,
+                               const char* registro) {
     if (j.is_object()) {
         for (const char* c : claves)
             if (!j.contains(c)) throw ErrorJson(fmt::format("missing field `{}`", c));

@@ -125,6 +125,9 @@ void leer_estricto(const Json& j, T& destino);
 namespace detalle {
 [[noreturn]] void tipo_erroneo(const Json& j, const char* esperado);
 [[noreturn]] void fuera_de_rango(const Json& j, std::int64_t minimo, std::uint64_t maximo);
+// exigir_claves over a list the caller built (a table of fields).
+void exigir_claves_de(const Json& j, std::span<const char* const> claves, std::size_t largo_minimo,
+                      const char* registro);
 template <class T> struct es_optional : std::false_type {};
 template <class T> struct es_optional<std::optional<T>> : std::true_type {};
 template <class T> struct es_vector : std::false_type {};
@@ -214,9 +217,10 @@ public:
         return *this;
     }
     void fin() const;
+    // The next field's value, or null when it is missing: for readers that walk a table of fields.
+    const Json* siguiente(const char* clave);
 
 private:
-    const Json* siguiente(const char* clave);
     const Json& j_;
     std::size_t posicion_ = 0;
 };

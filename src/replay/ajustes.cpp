@@ -1,10 +1,12 @@
 #include "replay/ajustes.hpp"
 #include "replay/teclas.hpp"
 
+#include <array>
 #include <cmath>
 #include <system_error>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -26,74 +28,77 @@ int profundidad(const Json& j) {
     return m + 1;
 }
 
+// The seconds kept per game, in the order of their keys.
+Json segundos_por_juego(const std::map<std::string, std::uint32_t>& por_juego) {
+    Json o = Json::object();
+    for (const auto& [k, v] : por_juego) nucleo::json::anadir_nueva(o, k, v);
+    return o;
+}
+
+Json volumenes(const std::array<std::uint32_t, 4>& v) { return Json::array({v[0], v[1], v[2], v[3]}); }
+
+// Four levels or the file is damaged; the count is judged once every other field has read well.
+void leer_volumenes(const Json* v, std::array<std::uint32_t, 4>& volumen) {
+    if (!v) return;
+    std::vector<std::uint32_t> x;
+    nucleo::json::leer_estricto(*v, x);
+    if (x.size() != 4) throw nucleo::json::ErrorAlFinal("four values expected");
+    std::copy(x.begin(), x.end(), volumen.begin());
+}
+
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposTecla{
+    campo<&Tecla::mods>("mods", requerido),
+    campo<&Tecla::vk>("vk", requerido),
+    campo<&Tecla::texto>("texto", requerido),
+};
+
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::activo>("activo"),
+    campo<&Ajustes::juegos>("juegos"),
+    campo<&Ajustes::segundos>("segundos"),
+    campo<&Ajustes::por_juego, &segundos_por_juego>("por_juego"),
+    campo<&Ajustes::calidad>("calidad"),
+    campo<&Ajustes::mbps, &real_o_nulo>("mbps"),
+    campo<&Ajustes::qp_constante>("qp_constante"),
+    campo<&Ajustes::pistas_separadas>("pistas_separadas"),
+    campo<&Ajustes::hud_en_grabacion>("hud_en_grabacion"),
+    campo<&Ajustes::resolucion>("resolucion"),
+    campo<&Ajustes::formato>("formato"),
+    campo<&Ajustes::codificador>("codificador"),
+    campo<&Ajustes::contenedor>("contenedor"),
+    campo<&Ajustes::fps>("fps"),
+    campo<&Ajustes::audio_juego>("audio_juego"),
+    campo<&Ajustes::audio_discord>("audio_discord"),
+    campo<&Ajustes::audio_micro>("audio_micro"),
+    campo<&Ajustes::audio_resto>("audio_resto"),
+    campo<&Ajustes::volumen, &volumenes, &leer_volumenes>("volumen"),
+    campo<&Ajustes::micro_limpio>("micro_limpio"),
+    campo<&Ajustes::en_disco>("en_disco"),
+    campo<&Ajustes::carpeta>("carpeta"),
+    campo<&Ajustes::tecla>("tecla"),
+    campo<&Ajustes::tecla_grabar>("tecla_grabar"),
+    campo<&Ajustes::tecla_pausa>("tecla_pausa"),
+    campo<&Ajustes::tecla_escena>("tecla_escena"),
+    campo<&Ajustes::tecla_micro>("tecla_micro"),
+    campo<&Ajustes::tecla_marca>("tecla_marca"),
+    campo<&Ajustes::clip_raton>("clip_raton"),
+    campo<&Ajustes::clip_mando>("clip_mando"),
+    campo<&Ajustes::grabar_siempre>("grabar_siempre"),
+    campo<&Ajustes::grabar_siempre_juegos>("grabar_siempre_juegos"),
+};
+
 }  // namespace
 
-void to_json(Json& j, const Tecla& t) {
-    j = Json::object();
-    j["mods"] = t.mods;
-    j["vk"] = t.vk;
-    j["texto"] = t.texto;
-}
+void to_json(Json& j, const Tecla& t) { nucleo::json::escribir_campos(j, t, kCamposTecla); }
 
-void from_json(const Json& j, Tecla& t) {
-    nucleo::json::exigir_claves(j, {"mods", "vk", "texto"}, 3, "Tecla");
-    nucleo::json::Lector{j}("mods", t.mods)("vk", t.vk)("texto", t.texto).fin();
-}
+void from_json(const Json& j, Tecla& t) { nucleo::json::leer_campos(j, t, kCamposTecla, "Tecla"); }
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["activo"] = a.activo;
-    j["juegos"] = a.juegos;
-    j["segundos"] = a.segundos;
-    Json por_juego = Json::object();
-    for (const auto& [k, v] : a.por_juego) nucleo::json::anadir_nueva(por_juego, k, v);
-    j["por_juego"] = std::move(por_juego);
-    j["calidad"] = a.calidad;
-    j["mbps"] = real_o_nulo(a.mbps);
-    j["qp_constante"] = a.qp_constante;
-    j["pistas_separadas"] = a.pistas_separadas;
-    j["hud_en_grabacion"] = a.hud_en_grabacion;
-    j["resolucion"] = a.resolucion;
-    j["formato"] = a.formato;
-    j["codificador"] = a.codificador;
-    j["contenedor"] = a.contenedor;
-    j["fps"] = a.fps;
-    j["audio_juego"] = a.audio_juego;
-    j["audio_discord"] = a.audio_discord;
-    j["audio_micro"] = a.audio_micro;
-    j["audio_resto"] = a.audio_resto;
-    j["volumen"] = Json::array({a.volumen[0], a.volumen[1], a.volumen[2], a.volumen[3]});
-    j["micro_limpio"] = a.micro_limpio;
-    j["en_disco"] = a.en_disco;
-    j["carpeta"] = a.carpeta;
-    j["tecla"] = a.tecla;
-    j["tecla_grabar"] = a.tecla_grabar;
-    j["tecla_pausa"] = a.tecla_pausa;
-    j["tecla_escena"] = a.tecla_escena;
-    j["tecla_micro"] = a.tecla_micro;
-    j["tecla_marca"] = a.tecla_marca;
-    j["clip_raton"] = a.clip_raton;
-    j["clip_mando"] = a.clip_mando;
-    j["grabar_siempre"] = a.grabar_siempre;
-    j["grabar_siempre_juegos"] = a.grabar_siempre_juegos;
-}
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
 
-void from_json(const Json& j, Ajustes& a) {
-    std::vector<std::uint32_t> volumen(a.volumen.begin(), a.volumen.end());
-    nucleo::json::Lector{j}("activo", a.activo)("juegos", a.juegos)("segundos", a.segundos)("por_juego", a.por_juego)(
-        "calidad", a.calidad)("mbps", a.mbps)("qp_constante", a.qp_constante)("pistas_separadas", a.pistas_separadas)(
-        "hud_en_grabacion", a.hud_en_grabacion)("resolucion", a.resolucion)("formato", a.formato)(
-        "codificador", a.codificador)("contenedor", a.contenedor)("fps", a.fps)("audio_juego", a.audio_juego)(
-        "audio_discord", a.audio_discord)("audio_micro", a.audio_micro)("audio_resto", a.audio_resto)(
-        "volumen", volumen)("micro_limpio", a.micro_limpio)("en_disco", a.en_disco)("carpeta", a.carpeta)(
-        "tecla", a.tecla)("tecla_grabar", a.tecla_grabar)("tecla_pausa", a.tecla_pausa)(
-        "tecla_escena", a.tecla_escena)("tecla_micro", a.tecla_micro)("tecla_marca", a.tecla_marca)(
-        "clip_raton", a.clip_raton)("clip_mando", a.clip_mando)("grabar_siempre", a.grabar_siempre)(
-        "grabar_siempre_juegos", a.grabar_siempre_juegos)
-        .fin();
-    if (volumen.size() != 4) throw nucleo::json::ErrorJson("volumen: four values expected");
-    std::copy(volumen.begin(), volumen.end(), a.volumen.begin());
-}
+void from_json(const Json& j, Ajustes& a) { nucleo::json::leer_campos(j, a, kCamposAjustes); }
 
 Ajustes ajustes_por_defecto() { return Ajustes{}; }
 

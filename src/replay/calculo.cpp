@@ -1,10 +1,12 @@
 #include "replay/calculo.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "hud/ajustes.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -48,6 +50,25 @@ std::pair<std::uint32_t, std::uint32_t> monitor_principal() {
             return {static_cast<std::uint32_t>(m.area.ancho), static_cast<std::uint32_t>(m.area.alto)};
     return {1920, 1080};
 }
+
+using nucleo::json::campo_escrito;
+
+// Rates and sizes that are not finite go out as null.
+constexpr std::array kCamposCalculo{
+    campo_escrito<&CalculoGrabador::ancho>("ancho"),
+    campo_escrito<&CalculoGrabador::alto>("alto"),
+    campo_escrito<&CalculoGrabador::fps>("fps"),
+    campo_escrito<&CalculoGrabador::formato>("formato"),
+    campo_escrito<&CalculoGrabador::mbps, &real_o_nulo>("mbps"),
+    campo_escrito<&CalculoGrabador::qp>("qp"),
+    campo_escrito<&CalculoGrabador::max_mbps, &real_o_nulo>("max_mbps"),
+    campo_escrito<&CalculoGrabador::mbps_normal, &real_o_nulo>("mbps_normal"),
+    campo_escrito<&CalculoGrabador::pistas>("pistas"),
+    campo_escrito<&CalculoGrabador::segundos>("segundos"),
+    campo_escrito<&CalculoGrabador::mb_clip, &real_o_nulo>("mb_clip"),
+    campo_escrito<&CalculoGrabador::mb_memoria, &real_o_nulo>("mb_memoria"),
+    campo_escrito<&CalculoGrabador::ram_libre, &real_o_nulo>("ram_libre"),
+};
 
 }  // namespace
 
@@ -146,20 +167,8 @@ CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos, bool escritor
 }
 
 Json escribir_calculo(const CalculoGrabador& c) {
-    Json j = Json::object();
-    j["ancho"] = c.ancho;
-    j["alto"] = c.alto;
-    j["fps"] = c.fps;
-    j["formato"] = c.formato;
-    j["mbps"] = real_o_nulo(c.mbps);
-    j["qp"] = c.qp;
-    j["max_mbps"] = real_o_nulo(c.max_mbps);
-    j["mbps_normal"] = real_o_nulo(c.mbps_normal);
-    j["pistas"] = c.pistas;
-    j["segundos"] = c.segundos;
-    j["mb_clip"] = real_o_nulo(c.mb_clip);
-    j["mb_memoria"] = real_o_nulo(c.mb_memoria);
-    j["ram_libre"] = real_o_nulo(c.ram_libre);
+    Json j;
+    nucleo::json::escribir_campos(j, c, kCamposCalculo);
     return j;
 }
 
@@ -181,24 +190,46 @@ PaginaGrabador estado_pagina(Grabador& g, Procesador& procesador, SeccionesHud& 
     return p;
 }
 
-Json escribir_pagina(const PaginaGrabador& p) {
-    Json j = Json::object();
-    j["ajustes"] = p.ajustes;
-    j["carpeta"] = p.carpeta;
-    j["calculo"] = escribir_calculo(p.calculo);
-    Json formatos = Json::array();
-    for (const auto& f : p.formatos) formatos.push_back(Json{{"id", f.id}, {"codificador", f.codificador}});
-    j["formatos"] = std::move(formatos);
-    Json sitios = Json::array();
-    for (const auto& s : p.sitios) {
-        Json o = Json::object();
-        o["id"] = s.id;
-        o["nombre"] = s.nombre;
-        o["formatos"] = s.formatos;
-        sitios.push_back(std::move(o));
+namespace {
+
+// Each format as the page lists it: its id and the encoder that makes it.
+Json formatos_de_pagina(const std::vector<FormatoCodificador>& formatos) {
+    Json a = Json::array();
+    for (const auto& f : formatos) a.push_back(Json{{"id", f.id}, {"codificador", f.codificador}});
+    return a;
+}
+
+constexpr std::array kCamposSitio{
+    campo_escrito<&SitioCodificador::id>("id"),
+    campo_escrito<&SitioCodificador::nombre>("nombre"),
+    campo_escrito<&SitioCodificador::formatos>("formatos"),
+};
+
+Json sitios_de_pagina(const std::vector<SitioCodificador>& sitios) {
+    Json a = Json::array();
+    for (const auto& s : sitios) {
+        Json o;
+        nucleo::json::escribir_campos(o, s, kCamposSitio);
+        a.push_back(std::move(o));
     }
-    j["sitios"] = std::move(sitios);
-    j["hud"] = p.hud;
+    return a;
+}
+
+// The recorder's state follows these fields, written by its own writer.
+constexpr std::array kCamposPaginaGrabador{
+    campo_escrito<&PaginaGrabador::ajustes>("ajustes"),
+    campo_escrito<&PaginaGrabador::carpeta>("carpeta"),
+    campo_escrito<&PaginaGrabador::calculo, &escribir_calculo>("calculo"),
+    campo_escrito<&PaginaGrabador::formatos, &formatos_de_pagina>("formatos"),
+    campo_escrito<&PaginaGrabador::sitios, &sitios_de_pagina>("sitios"),
+    campo_escrito<&PaginaGrabador::hud>("hud"),
+};
+
+}  // namespace
+
+Json escribir_pagina(const PaginaGrabador& p) {
+    Json j;
+    nucleo::json::escribir_campos(j, p, kCamposPaginaGrabador);
     escribir_estado(j, p.estado);
     return j;
 }

@@ -38,7 +38,8 @@ constexpr auto kSinImagenes = 8000ms;
 
 struct EntradaCamara {
     std::string nombre;
-    std::optional<std::string> error;
+    // Kept with its template: the live page reads it in the language of each reading.
+    std::optional<nucleo::Fallo> error;
     Mono::time_point pedida;
     std::uint64_t id = 0;
     std::shared_ptr<const FotoCamara> imagen;
@@ -78,7 +79,7 @@ bool camara_pedida(ListaCamaras& l, const std::string& nombre, std::uint64_t id)
     return e && nucleo::reloj::monotono() - e->pedida < kVigente;
 }
 
-void anotar_error_camara(ListaCamaras& l, const std::string& nombre, std::uint64_t id, std::optional<std::string> error) {
+void anotar_error_camara(ListaCamaras& l, const std::string& nombre, std::uint64_t id, std::optional<nucleo::Fallo> error) {
     bool cambio = false;
     {
         std::lock_guard g(l.m);
@@ -90,12 +91,23 @@ void anotar_error_camara(ListaCamaras& l, const std::string& nombre, std::uint64
     if (cambio) avisar_interfaz();
 }
 
+nucleo::Fallo nuestro(const char* frase) { return nucleo::fallo_traducible(frase, {}); }
+
+// A device's failure as the user reads it: our sentence, with the detail after it (the system's
+// words as given, ours through the tables).
+nucleo::Fallo fallo_camara(const FalloCamara& f) {
+    if (f.causa == CausaCamara::Denegada) return nuestro("El sistema no deja usar la cámara: tu usuario no tiene permiso para abrirla.");
+    return nucleo::fallo_traducible("{frase} ({detalle})", {},
+                                    {{"frase", nuestro("No se puede encender la cámara: puede que otro programa la esté usando")},
+                                     {"detalle", nucleo::fallo(f.texto)}});
+}
+
 void anotar_fallo(ListaCamaras& l, const std::string& nombre, std::uint64_t id, const FalloCamara& f,
-                  std::optional<std::string> texto = {}) {
+                  std::optional<nucleo::Fallo> texto = {}) {
     const std::string linea = "cámara: " + f.texto;
     nucleo::diag("replayvyr", "{}", linea);
     registrar(linea);
-    anotar_error_camara(l, nombre, id, texto ? std::move(texto) : mensaje_error_camara(f));
+    anotar_error_camara(l, nombre, id, texto ? std::move(texto) : fallo_camara(f));
 }
 
 // Only a capture node that the system lists is ever opened: the id comes from the page.
@@ -168,9 +180,9 @@ void capturar(std::stop_token fin, ListaCamaras& l, const std::string& nombre, s
             // Closed by the watchdog because nobody wants it, or the application is ending.
             if (fin.stop_requested() || !camara_pedida(l, nombre, id)) break;
             if (s.parada.load()) {
-                anotar_fallo(l, nombre, id, r.fallo, idioma::traducir("La cámara ha dejado de mandar imágenes"));
+                anotar_fallo(l, nombre, id, r.fallo, nuestro("La cámara ha dejado de mandar imágenes"));
             } else if (r.fallo.causa == CausaCamara::Desconectada) {
-                anotar_fallo(l, nombre, id, r.fallo, idioma::traducir("Se ha desconectado la cámara"));
+                anotar_fallo(l, nombre, id, r.fallo, nuestro("Se ha desconectado la cámara"));
             } else {
                 anotar_fallo(l, nombre, id, r.fallo);
             }
@@ -327,11 +339,7 @@ bool convertir_cuadro(const CuadroCamara& c, std::vector<std::uint8_t>& bgra) {
     return true;
 }
 
-std::string mensaje_error_camara(const FalloCamara& f) {
-    if (f.causa == CausaCamara::Denegada)
-        return idioma::traducir("El sistema no deja usar la cámara: tu usuario no tiene permiso para abrirla.");
-    return idioma::traducir("No se puede encender la cámara: puede que otro programa la esté usando") + " (" + f.texto + ")";
-}
+std::string mensaje_error_camara(const FalloCamara& f) { return idioma::motivo(fallo_camara(f)); }
 
 std::shared_ptr<const FotoCamara> pedir_camara(ListaCamaras& l, const std::string& nombre) {
     std::lock_guard g(l.m);
@@ -351,7 +359,7 @@ std::shared_ptr<const FotoCamara> pedir_camara(ListaCamaras& l, const std::strin
         l.hilos.push_back(nucleo::Hilo::de_pieza(
             "replay-camara", [&l, nombre, id](std::stop_token t) { hilo_camara(t, l, nombre, id); }));
     } catch (const std::system_error&) {
-        l.entradas.back().error = idioma::traducir("No se puede encender la cámara: puede que otro programa la esté usando");
+        l.entradas.back().error = nuestro("No se puede encender la cámara: puede que otro programa la esté usando");
     }
     return nullptr;
 }
@@ -363,7 +371,7 @@ std::vector<std::pair<std::string, std::string>> errores_camaras(ListaCamaras& l
     std::lock_guard g(l.m);
     const auto ahora = nucleo::reloj::monotono();
     for (const auto& e : l.entradas)
-        if (e.error && ahora - e.pedida < kVigente) r.emplace_back(e.nombre, *e.error);
+        if (e.error && ahora - e.pedida < kVigente) r.emplace_back(e.nombre, idioma::motivo(*e.error));
     return r;
 }
 

@@ -47,7 +47,8 @@ std::shared_ptr<const FotoCamara> pedir_camara(ListaCamaras& l, const std::strin
 // The user's "try again": cameras waiting to retry try at once.
 void reprobar_camaras(ListaCamaras& l);
 
-// The cameras requested less than 1.5 s ago that have a failure to show: (id, text).
+// The cameras requested less than 1.5 s ago that have a failure to show: (id, text), the text said
+// in the language of this call.
 std::vector<std::pair<std::string, std::string>> errores_camaras(ListaCamaras& l);
 
 // What the camera list holds now, (id, entry number) oldest first, wanted or not: an entry stays

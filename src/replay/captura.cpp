@@ -87,24 +87,30 @@ void cambiar_fps(Programa& p, std::uint32_t fps) {
     p.contador = 0;
 }
 
+bool saltar_pasados(Programa& p, std::int64_t ahora) {
+    // Each frame belongs to its slot: a loop still on an earlier one once the next deadline's
+    // interval has begun drops the slots it missed. Catching up instead made the frames after a
+    // stall in a burst and then lost a run of them at once, which a viewer sees as a stutter; a
+    // loop that cannot keep the rate now loses single frames spread evenly.
+    if (ahora - p.plazo < p.intervalo) return false;
+    // Whole intervals are skipped, never a fraction: a frame time off the grid leaves a player
+    // that reads the rate from the times with an average rate instead, and it then shows two
+    // frames on one tick all through the clip. The next frame is the grid's last deadline before
+    // now, not the first after it: the gap is what the loop really missed, without one more
+    // interval of waiting on top.
+    // The counter skips with it, so a consumer that takes every n-th frame stays on its own grid:
+    // counting only the frames made would move a 30 fps stream of a 60 fps loop half a frame
+    // off, and a server reading its times at 30 fps would see two frames on a tick.
+    const std::int64_t saltados = (ahora - p.plazo) / p.intervalo;
+    p.plazo += saltados * p.intervalo;
+    p.contador += static_cast<std::uint64_t>(saltados);
+    return true;
+}
+
 bool avanzar_plazo(Programa& p, std::int64_t ahora) {
     ++p.contador;
     p.plazo += p.intervalo;
-    if (ahora - p.plazo > 4 * p.intervalo) {
-        // Whole intervals are skipped, never a fraction: a frame time off the grid leaves a
-        // player that reads the rate from the times with an average rate instead, and it then
-        // shows two frames on one tick all through the clip. The next frame is the grid's last
-        // deadline before now, not the first after it: the gap is what the loop really missed,
-        // without one more interval of waiting on top.
-        // The counter skips with it, so a consumer that takes every n-th frame stays on its own
-        // grid: counting only the frames made would move a 30 fps stream of a 60 fps loop half
-        // a frame off, and a server reading its times at 30 fps would see two frames on a tick.
-        const std::int64_t saltados = (ahora - p.plazo) / p.intervalo;
-        p.plazo += saltados * p.intervalo;
-        p.contador += static_cast<std::uint64_t>(saltados);
-        return true;
-    }
-    return false;
+    return saltar_pasados(p, ahora);
 }
 
 bool toca_cuadro(const Programa& p, std::uint32_t fps_bucle, std::uint32_t fps) {

@@ -46,10 +46,13 @@ struct Programa {
 Programa programa_inicial(std::int64_t ahora, std::uint32_t fps);
 // A new loop rate restarts the counter on the new interval; the deadline stays.
 void cambiar_fps(Programa& p, std::uint32_t fps);
-// After a deadline's frame: the next one; a loop more than four intervals late goes on from the
-// last deadline at or before `ahora` on the same grid (the missed frames are dropped and counted
-// in `contador`, never caught up). True when frames were dropped.
+// After a deadline's frame: the next one, then as `saltar_pasados` (the missed frames are never
+// caught up). True when frames were dropped.
 bool avanzar_plazo(Programa& p, std::int64_t ahora);
+// Before a deadline's frame is made: a loop that woke past the deadline's whole interval takes
+// the last deadline at or before `ahora` instead, so the picture carries the time it was taken at
+// (the deadlines passed are dropped and counted in `contador`). True when frames were dropped.
+bool saltar_pasados(Programa& p, std::int64_t ahora);
 // Whether a consumer at `fps` takes the frame of this deadline from a loop at `fps_bucle`.
 bool toca_cuadro(const Programa& p, std::uint32_t fps_bucle, std::uint32_t fps);
 

@@ -177,7 +177,7 @@ std::optional<std::vector<std::uint8_t>> paquete_sonido(const replay::audio::Blo
     return r;
 }
 
-void poner_error(Compartido& c, std::string texto) {
+void poner_error(Compartido& c, nucleo::Fallo texto) {
     {
         std::lock_guard l(c.emision.cerrojo);
         c.emision.error = std::move(texto);
@@ -206,8 +206,11 @@ struct Escritores {
     bool publicado = false;
 };
 
-std::string con_detalle(const char* frase, const std::string& detalle) {
-    return idioma::traducir(frase) + " (" + detalle + ")";
+// Our sentence with the detail after it (the system's words as given, ours through the tables),
+// kept with its template for the pages that read it later.
+nucleo::Fallo con_detalle(const char* frase, const std::string& detalle) {
+    return nucleo::fallo_traducible("{frase} ({detalle})", {},
+                                    {{"frase", nucleo::fallo_traducible(frase, {})}, {"detalle", nucleo::fallo(detalle)}});
 }
 
 class Ejecucion {
@@ -465,7 +468,7 @@ public:
     ~InstanciaReal() override {
         if (h_) replay::parar_captura(*h_);
     }
-    std::optional<std::string> error() override {
+    std::optional<nucleo::Fallo> error() override {
         auto e = h_->celdas->error_final.bloquear();
         if (e.envenenado()) return std::nullopt;
         return *e;

@@ -82,13 +82,13 @@ std::optional<CodecEspectadores> codec_de_espectadores(Compartido& c);
 std::optional<std::vector<std::uint8_t>> paquete_sonido(const replay::audio::BloquePcm& b);
 
 // Puts the capture's failure in the store and ends the stream for its readers.
-void poner_error(Compartido& c, std::string texto);
+void poner_error(Compartido& c, nucleo::Fallo texto);
 
 // What a run needs of a capture instance.
 class InstanciaTv {
 public:
     virtual ~InstanciaTv() = default;  // stops the capture
-    virtual std::optional<std::string> error() = 0;
+    virtual std::optional<nucleo::Fallo> error() = 0;
     virtual std::vector<replay::almacen::Muestra> tomar() = 0;  // the samples since the last call
     virtual replay::DatosCodificador datos() = 0;
     virtual std::string nombre_codificador() = 0;

@@ -54,7 +54,8 @@ namespace replay::alertas {
 struct EstadoAlertas {
     std::string plataforma;
     bool conectado = false;
-    std::optional<std::string> error;
+    // What ended the last attempt, with its template, said in the language of each reading.
+    std::optional<nucleo::Fallo> error;
     bool operator==(const EstadoAlertas&) const = default;
 };
 

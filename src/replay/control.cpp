@@ -139,7 +139,7 @@ void hilo_datos(Grabador& g, std::shared_ptr<CeldasVideo> celdas, std::string ju
             if (e->codec) formato = e->codec == codificador::Codec::Av1 ? "av1" : e->codec == codificador::Codec::Hevc ? "hevc" : "h264";
         }
     }
-    std::optional<std::string> error;
+    std::optional<nucleo::Fallo> error;
     {
         auto f = celdas->error_final.bloquear();
         if (!f.envenenado()) error = *f;
@@ -410,7 +410,7 @@ void Control::arrancar(const std::string& objetivo, const std::optional<std::str
     auto h_captura = capturas_->arrancar(a, primero_guardado(obj, primera));
     if (!h_captura) {
         anotar("no empieza: " + h_captura.mensaje());
-        escribir_en_estado(g_, [&](EstadoGrabador& e) { e.error = h_captura.mensaje(); });
+        escribir_en_estado(g_, [&](EstadoGrabador& e) { e.error = h_captura.error(); });
         avisar_interfaz();
         return;
     }
@@ -534,7 +534,7 @@ void Control::parar_por_el_usuario() {
 
 void Control::empezar_si_toca() {
     if (!objetivo_grabacion_ || grabacion_) return;
-    auto no_empieza = [&](const std::string& error) {
+    auto no_empieza = [&](const nucleo::Fallo& error) {
         notificar(idioma::traducir("No se pudo empezar a grabar. {error}", {{"error", idioma::motivo(error)}}));
         anotar_parado();
         objetivo_grabacion_.reset();
@@ -542,7 +542,7 @@ void Control::empezar_si_toca() {
     };
     if (!activa_ || activa_->perdida || activa_->objetivo != *objetivo_grabacion_ || !activa_->captura ||
         !activa_->captura->celdas) {
-        std::string error;
+        nucleo::Fallo error;
         {
             auto e = g_.estado.bloquear();
             if (!e.envenenado() && *e && (*e)->error) error = *(*e)->error;
@@ -554,7 +554,7 @@ void Control::empezar_si_toca() {
     const std::string fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S");
     auto ruta = reservar_grabacion(carpeta_grabaciones(ajustes_), activa_->nombre, fecha, mkv);
     if (!ruta) {
-        no_empieza(ruta.mensaje());
+        no_empieza(ruta.error());
         return;
     }
     PedidoGrabacion p;
@@ -570,7 +570,7 @@ void Control::empezar_si_toca() {
         // Refused here rather than reported later as an empty recording that was "saved".
         std::error_code ec;
         std::filesystem::remove(*ruta, ec);
-        no_empieza(r.mensaje());
+        no_empieza(r.error());
         return;
     }
     {

@@ -1,5 +1,6 @@
 #include "replay/directo_ajustes.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,14 +9,13 @@
 #include <fmt/core.h>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 
 namespace replay::ajustes {
 
 namespace {
-
-using nucleo::json::Lector;
 
 // A 32-bit value as the double whose shortest text is the float's own (0.015f is written 0.015,
 // not 0.014999999664723873). A value with no form in the file is written as 0.
@@ -43,204 +43,190 @@ Json lista(const std::vector<float>& v) {
     return a;
 }
 
+// The keys read but no longer written are those older files hold: still taken, dropped on save.
+using nucleo::json::campo;
+using nucleo::json::campo_leido;
+
+constexpr std::array kCamposGeneral{
+    campo<&General::retraso>("retraso"),
+    campo<&General::reintentos>("reintentos"),
+    campo<&General::avisar_corte>("avisar_corte"),
+    campo<&General::aviso_subida>("aviso_subida"),
+    campo<&General::aviso_mbps>("aviso_mbps"),
+    campo<&General::aviso_twitch>("aviso_twitch"),
+    campo<&General::clips_en_directo>("clips_en_directo"),
+    campo<&General::grabar_directo>("grabar_directo"),
+    campo<&General::repeticion_en_escena>("repeticion_en_escena"),
+    campo<&General::igualar_calidad>("igualar_calidad"),
+    campo<&General::codificador>("codificador"),
+};
+
+constexpr std::array kCamposDestino{
+    campo<&Destino::servidor>("servidor"),
+    campo<&Destino::clave>("clave"),
+    campo<&Destino::mbps, &real64>("mbps"),
+    campo<&Destino::de_sesion>("de_sesion"),
+    campo<&Destino::formato>("formato"),
+    campo<&Destino::resolucion>("resolucion"),
+    campo<&Destino::fps>("fps"),
+};
+
+constexpr std::array kCamposFiltroChat{
+    campo<&FiltroChat::comandos>("comandos"),
+    campo<&FiltroChat::enlaces>("enlaces"),
+    campo<&FiltroChat::bots>("bots"),
+    campo<&FiltroChat::personas>("personas"),
+    campo<&FiltroChat::palabras>("palabras"),
+};
+
+constexpr std::array kCamposChat{
+    campo<&Chat::twitch>("twitch"),
+    campo<&Chat::kick>("kick"),
+    campo<&Chat::etiquetas, &mapa<std::string>>("etiquetas"),
+    campo_leido<&Chat::en_juego>("en_juego"),
+    campo<&Chat::en_pantalla>("en_pantalla"),
+    campo<&Chat::x, &real32>("x"),
+    campo<&Chat::y, &real32>("y"),
+    campo<&Chat::ancho, &real32>("ancho"),
+    campo<&Chat::alto, &real32>("alto"),
+    campo<&Chat::tam, &real32>("tam"),
+    campo<&Chat::color>("color"),
+    campo<&Chat::fondo>("fondo"),
+    campo<&Chat::filtro>("filtro"),
+};
+
+constexpr std::array kCamposAlertas{
+    campo<&Alertas::seguidores>("seguidores"),
+    campo<&Alertas::suscripciones>("suscripciones"),
+    campo<&Alertas::segundos>("segundos"),
+};
+
+constexpr std::array kCamposElemento{
+    campo<&Elemento::tipo>("tipo"),
+    campo<&Elemento::on>("on"),
+    campo<&Elemento::x, &real32>("x"),
+    campo<&Elemento::y, &real32>("y"),
+    campo<&Elemento::ancho, &real32>("ancho"),
+    campo<&Elemento::alto, &real32>("alto"),
+    campo<&Elemento::recortar>("recortar"),
+    campo<&Elemento::recorte, &lista>("recorte"),
+    campo<&Elemento::camara>("camara"),
+    campo<&Elemento::imagen>("imagen"),
+    campo<&Elemento::texto>("texto"),
+    campo<&Elemento::color>("color"),
+    campo<&Elemento::tam, &real32>("tam"),
+    campo<&Elemento::negrita>("negrita"),
+    campo<&Elemento::alinear>("alinear"),
+    campo<&Elemento::redonda>("redonda"),
+    campo<&Elemento::marco>("marco"),
+    campo<&Elemento::fondo>("fondo"),
+    campo<&Elemento::opacidad, &real32>("opacidad"),
+    campo<&Elemento::burbujas>("burbujas"),
+    campo<&Elemento::logo>("logo"),
+    campo<&Elemento::color_nombres>("color_nombres"),
+    campo<&Elemento::segundos>("segundos"),
+    campo<&Elemento::mensaje>("mensaje"),
+    campo<&Elemento::minutos>("minutos"),
+    campo<&Elemento::marca>("marca"),
+    campo<&Elemento::tecla>("tecla"),
+};
+
+constexpr std::array kCamposCamaraEnEscena{
+    campo<&CamaraEnEscena::id>("id"),
+    campo<&CamaraEnEscena::on>("on"),
+    campo<&CamaraEnEscena::x>("x"),
+    campo<&CamaraEnEscena::y>("y"),
+    campo<&CamaraEnEscena::ancho>("ancho"),
+    campo<&CamaraEnEscena::alto>("alto"),
+    campo<&CamaraEnEscena::redonda>("redonda"),
+    campo<&CamaraEnEscena::marco>("marco"),
+};
+
+constexpr std::array kCamposEscenaPropia{
+    campo<&EscenaPropia::id>("id"),
+    campo<&EscenaPropia::conjunto>("conjunto"),
+    campo<&EscenaPropia::base>("base"),
+    campo<&EscenaPropia::nombre>("nombre"),
+    campo<&EscenaPropia::vertical>("vertical"),
+    campo<&EscenaPropia::fondo>("fondo"),
+    campo<&EscenaPropia::fondo_imagen>("fondo_imagen"),
+    campo<&EscenaPropia::elementos>("elementos"),
+};
+
+constexpr std::array kCamposEscenas{
+    campo<&Escenas::version>("version"),
+    campo<&Escenas::propias>("propias"),
+    campo<&Escenas::pausa>("pausa"),
+    campo<&Escenas::silencio>("silencio"),
+    campo<&Escenas::privacidad>("privacidad"),
+    campo<&Escenas::por_plataforma, &mapa<std::string>>("por_plataforma"),
+    campo<&Escenas::conjuntos, &mapa<std::string>>("conjuntos"),
+    campo<&Escenas::copias>("copias"),
+    campo<&Escenas::chat>("chat"),
+    campo<&Escenas::orden>("orden"),
+    campo<&Escenas::teclas, &mapa<Tecla>>("teclas"),
+    campo<&Escenas::alertas>("alertas"),
+    campo_leido<&Escenas::titulo>("titulo"),
+    campo_leido<&Escenas::mensaje>("mensaje"),
+    campo_leido<&Escenas::marca>("marca"),
+    campo_leido<&Escenas::minutos>("minutos"),
+    campo_leido<&Escenas::camaras>("camaras"),
+};
+
+constexpr std::array kCamposGuardado{
+    campo<&Guardado::plataforma>("plataforma"),
+    campo<&Guardado::elegidas>("elegidas"),
+    campo<&Guardado::destinos, &mapa<Destino>>("destinos"),
+    campo<&Guardado::escenas>("escenas"),
+    campo<&Guardado::general>("general"),
+};
+
 }  // namespace
 
-void to_json(Json& j, const General& r) {
-    j = Json::object();
-    j["retraso"] = r.retraso;
-    j["reintentos"] = r.reintentos;
-    j["avisar_corte"] = r.avisar_corte;
-    j["aviso_subida"] = r.aviso_subida;
-    j["aviso_mbps"] = r.aviso_mbps;
-    j["aviso_twitch"] = r.aviso_twitch;
-    j["clips_en_directo"] = r.clips_en_directo;
-    j["grabar_directo"] = r.grabar_directo;
-    j["repeticion_en_escena"] = r.repeticion_en_escena;
-    j["igualar_calidad"] = r.igualar_calidad;
-    j["codificador"] = r.codificador;
-}
+void to_json(Json& j, const General& r) { nucleo::json::escribir_campos(j, r, kCamposGeneral); }
 
-void from_json(const Json& j, General& r) {
-    Lector{j}("retraso", r.retraso)("reintentos", r.reintentos)("avisar_corte", r.avisar_corte)(
-        "aviso_subida", r.aviso_subida)("aviso_mbps", r.aviso_mbps)("aviso_twitch", r.aviso_twitch)(
-        "clips_en_directo", r.clips_en_directo)("grabar_directo", r.grabar_directo)(
-        "repeticion_en_escena", r.repeticion_en_escena)("igualar_calidad", r.igualar_calidad)(
-        "codificador", r.codificador)
-        .fin();
-}
+void from_json(const Json& j, General& r) { nucleo::json::leer_campos(j, r, kCamposGeneral); }
 
-void to_json(Json& j, const Destino& r) {
-    j = Json::object();
-    j["servidor"] = r.servidor;
-    j["clave"] = r.clave;
-    j["mbps"] = real64(r.mbps);
-    j["de_sesion"] = r.de_sesion;
-    j["formato"] = r.formato;
-    j["resolucion"] = r.resolucion;
-    j["fps"] = r.fps;
-}
+void to_json(Json& j, const Destino& r) { nucleo::json::escribir_campos(j, r, kCamposDestino); }
 
 void from_json(const Json& j, Destino& r) {
-    Lector{j}("servidor", r.servidor)("clave", r.clave)("mbps", r.mbps)("de_sesion", r.de_sesion)(
-        "formato", r.formato)("resolucion", r.resolucion)("fps", r.fps)
-        .fin();
+    nucleo::json::leer_campos(j, r, kCamposDestino);
     if (!std::isfinite(r.mbps)) throw nucleo::json::ErrorJson("mbps: not a finite number");
 }
 
-void to_json(Json& j, const FiltroChat& r) {
-    j = Json::object();
-    j["comandos"] = r.comandos;
-    j["enlaces"] = r.enlaces;
-    j["bots"] = r.bots;
-    j["personas"] = r.personas;
-    j["palabras"] = r.palabras;
-}
+void to_json(Json& j, const FiltroChat& r) { nucleo::json::escribir_campos(j, r, kCamposFiltroChat); }
 
-void from_json(const Json& j, FiltroChat& r) {
-    Lector{j}("comandos", r.comandos)("enlaces", r.enlaces)("bots", r.bots)("personas", r.personas)(
-        "palabras", r.palabras)
-        .fin();
-}
+void from_json(const Json& j, FiltroChat& r) { nucleo::json::leer_campos(j, r, kCamposFiltroChat); }
 
-void to_json(Json& j, const Chat& r) {
-    j = Json::object();
-    j["twitch"] = r.twitch;
-    j["kick"] = r.kick;
-    j["etiquetas"] = mapa(r.etiquetas);
-    j["en_pantalla"] = r.en_pantalla;
-    j["x"] = real32(r.x);
-    j["y"] = real32(r.y);
-    j["ancho"] = real32(r.ancho);
-    j["alto"] = real32(r.alto);
-    j["tam"] = real32(r.tam);
-    j["color"] = r.color;
-    j["fondo"] = r.fondo;
-    j["filtro"] = r.filtro;
-}
+void to_json(Json& j, const Chat& r) { nucleo::json::escribir_campos(j, r, kCamposChat); }
 
-void from_json(const Json& j, Chat& r) {
-    Lector{j}("twitch", r.twitch)("kick", r.kick)("etiquetas", r.etiquetas)("en_juego", r.en_juego)(
-        "en_pantalla", r.en_pantalla)("x", r.x)("y", r.y)("ancho", r.ancho)("alto", r.alto)("tam", r.tam)(
-        "color", r.color)("fondo", r.fondo)("filtro", r.filtro)
-        .fin();
-}
+void from_json(const Json& j, Chat& r) { nucleo::json::leer_campos(j, r, kCamposChat); }
 
-void to_json(Json& j, const Alertas& r) {
-    j = Json::object();
-    j["seguidores"] = r.seguidores;
-    j["suscripciones"] = r.suscripciones;
-    j["segundos"] = r.segundos;
-}
+void to_json(Json& j, const Alertas& r) { nucleo::json::escribir_campos(j, r, kCamposAlertas); }
 
-void from_json(const Json& j, Alertas& r) {
-    Lector{j}("seguidores", r.seguidores)("suscripciones", r.suscripciones)("segundos", r.segundos).fin();
-}
+void from_json(const Json& j, Alertas& r) { nucleo::json::leer_campos(j, r, kCamposAlertas); }
 
-void to_json(Json& j, const Elemento& r) {
-    j = Json::object();
-    j["tipo"] = r.tipo;
-    j["on"] = r.on;
-    j["x"] = real32(r.x);
-    j["y"] = real32(r.y);
-    j["ancho"] = real32(r.ancho);
-    j["alto"] = real32(r.alto);
-    j["recortar"] = r.recortar;
-    j["recorte"] = lista(r.recorte);
-    j["camara"] = r.camara;
-    j["imagen"] = r.imagen;
-    j["texto"] = r.texto;
-    j["color"] = r.color;
-    j["tam"] = real32(r.tam);
-    j["negrita"] = r.negrita;
-    j["alinear"] = r.alinear;
-    j["redonda"] = r.redonda;
-    j["marco"] = r.marco;
-    j["fondo"] = r.fondo;
-    j["opacidad"] = real32(r.opacidad);
-    j["burbujas"] = r.burbujas;
-    j["logo"] = r.logo;
-    j["color_nombres"] = r.color_nombres;
-    j["segundos"] = r.segundos;
-    j["mensaje"] = r.mensaje;
-    j["minutos"] = r.minutos;
-    j["marca"] = r.marca;
-    j["tecla"] = r.tecla;
-}
+void to_json(Json& j, const Elemento& r) { nucleo::json::escribir_campos(j, r, kCamposElemento); }
 
 void from_json(const Json& j, Elemento& r) {
-    Lector{j}("tipo", r.tipo)("on", r.on)("x", r.x)("y", r.y)("ancho", r.ancho)("alto", r.alto)(
-        "recortar", r.recortar)("recorte", r.recorte)("camara", r.camara)("imagen", r.imagen)("texto", r.texto)(
-        "color", r.color)("tam", r.tam)("negrita", r.negrita)("alinear", r.alinear)("redonda", r.redonda)(
-        "marco", r.marco)("fondo", r.fondo)("opacidad", r.opacidad)("burbujas", r.burbujas)("logo", r.logo)(
-        "color_nombres", r.color_nombres)("segundos", r.segundos)("mensaje", r.mensaje)("minutos", r.minutos)(
-        "marca", r.marca)("tecla", r.tecla)
-        .fin();
+    nucleo::json::leer_campos(j, r, kCamposElemento);
     if (r.recorte.size() != 4)
         throw nucleo::json::ErrorJson(fmt::format("recorte: invalid length {}, expected an array of 4 numbers", r.recorte.size()));
 }
 
-void from_json(const Json& j, CamaraEnEscena& r) {
-    Lector{j}("id", r.id)("on", r.on)("x", r.x)("y", r.y)("ancho", r.ancho)("alto", r.alto)("redonda", r.redonda)(
-        "marco", r.marco)
-        .fin();
-}
+void from_json(const Json& j, CamaraEnEscena& r) { nucleo::json::leer_campos(j, r, kCamposCamaraEnEscena); }
 
-void to_json(Json& j, const EscenaPropia& r) {
-    j = Json::object();
-    j["id"] = r.id;
-    j["conjunto"] = r.conjunto;
-    j["base"] = r.base;
-    j["nombre"] = r.nombre;
-    j["vertical"] = r.vertical;
-    j["fondo"] = r.fondo;
-    j["fondo_imagen"] = r.fondo_imagen;
-    j["elementos"] = r.elementos;
-}
+void to_json(Json& j, const EscenaPropia& r) { nucleo::json::escribir_campos(j, r, kCamposEscenaPropia); }
 
-void from_json(const Json& j, EscenaPropia& r) {
-    Lector{j}("id", r.id)("conjunto", r.conjunto)("base", r.base)("nombre", r.nombre)("vertical", r.vertical)(
-        "fondo", r.fondo)("fondo_imagen", r.fondo_imagen)("elementos", r.elementos)
-        .fin();
-}
+void from_json(const Json& j, EscenaPropia& r) { nucleo::json::leer_campos(j, r, kCamposEscenaPropia); }
 
-void to_json(Json& j, const Escenas& r) {
-    j = Json::object();
-    j["version"] = r.version;
-    j["propias"] = r.propias;
-    j["pausa"] = r.pausa;
-    j["silencio"] = r.silencio;
-    j["privacidad"] = r.privacidad;
-    j["por_plataforma"] = mapa(r.por_plataforma);
-    j["conjuntos"] = mapa(r.conjuntos);
-    j["copias"] = r.copias;
-    j["chat"] = r.chat;
-    j["orden"] = r.orden;
-    j["teclas"] = mapa(r.teclas);
-    j["alertas"] = r.alertas;
-}
+void to_json(Json& j, const Escenas& r) { nucleo::json::escribir_campos(j, r, kCamposEscenas); }
 
-void from_json(const Json& j, Escenas& r) {
-    Lector{j}("version", r.version)("propias", r.propias)("pausa", r.pausa)("silencio", r.silencio)(
-        "privacidad", r.privacidad)("por_plataforma", r.por_plataforma)("conjuntos", r.conjuntos)(
-        "copias", r.copias)("chat", r.chat)("orden", r.orden)("teclas", r.teclas)("alertas", r.alertas)(
-        "titulo", r.titulo)("mensaje", r.mensaje)("marca", r.marca)("minutos", r.minutos)("camaras", r.camaras)
-        .fin();
-}
+void from_json(const Json& j, Escenas& r) { nucleo::json::leer_campos(j, r, kCamposEscenas); }
 
-void to_json(Json& j, const Guardado& r) {
-    j = Json::object();
-    j["plataforma"] = r.plataforma;
-    j["elegidas"] = r.elegidas;
-    j["destinos"] = mapa(r.destinos);
-    j["escenas"] = r.escenas;
-    j["general"] = r.general;
-}
+void to_json(Json& j, const Guardado& r) { nucleo::json::escribir_campos(j, r, kCamposGuardado); }
 
-void from_json(const Json& j, Guardado& r) {
-    Lector{j}("plataforma", r.plataforma)("elegidas", r.elegidas)("destinos", r.destinos)("escenas", r.escenas)(
-        "general", r.general)
-        .fin();
-}
+void from_json(const Json& j, Guardado& r) { nucleo::json::leer_campos(j, r, kCamposGuardado); }
 
 Elemento texto_por_defecto() { return Elemento{}; }
 

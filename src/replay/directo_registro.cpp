@@ -145,7 +145,7 @@ void ajustar_calidad(Grabador& g) {
     r->calidad = *mayor;
 }
 
-void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::optional<std::string>& error) {
+void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::optional<nucleo::Fallo>& error) {
     std::shared_ptr<EstadisticasSalida> estadisticas;
     bool quedan = false;
     {
@@ -197,7 +197,7 @@ void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id,
                 if (d.enviadas == 0) continue;
                 resumen.destinos.push_back({d.plataforma, d.nombre, static_cast<std::uint64_t>(d.activo_ms / 1000), d.enviadas,
                                             d.perdidas, d.cortes, d.pico,
-                                            d.error.empty() ? std::nullopt : std::optional<std::string>(d.error)});
+                                            d.error.mensaje.empty() ? std::nullopt : std::optional<nucleo::Fallo>(d.error)});
             }
         }
         // A stream that never went on the air has nothing to sum up: its destinations keep their
@@ -254,8 +254,8 @@ std::string nombre_servidor(std::string_view id) {
     return idioma::traducir("Otro servidor");
 }
 
-void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::string& motivo) {
-    const auto linea = "directo " + plataforma + ": " + motivo;
+void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint64_t id, const nucleo::Fallo& motivo) {
+    const auto linea = "directo " + plataforma + ": " + motivo.mensaje;
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
     directo::quitar_salida(g, plataforma, id, motivo);

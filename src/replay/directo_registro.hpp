@@ -123,12 +123,13 @@ struct EstadoDestino {
     std::int64_t acaba = 0;    // Unix ms a stopped delayed destination ends, 0 unset
     std::string formato;
     std::int64_t desde = 0;
-    std::string error;
+    // What stopped it, with its template, said in the language of each reading; empty while none.
+    nucleo::Fallo error;
     std::uint32_t kbps = 0;
     double mbps = 0;
     double cola = 0;
     std::string salud;
-    std::optional<std::string> aviso;
+    std::optional<nucleo::Fallo> aviso;
     std::optional<std::uint32_t> espectadores;
     std::optional<std::uint32_t> pico;
     std::uint32_t cortes = 0;
@@ -147,7 +148,7 @@ struct DestinoResumen {
     std::uint64_t perdidas = 0;
     std::uint32_t cortes = 0;
     std::optional<std::uint32_t> pico;
-    std::optional<std::string> error;
+    std::optional<nucleo::Fallo> error;
 };
 struct ResumenDirecto {
     std::uint64_t fin = 0;  // Unix ms
@@ -187,7 +188,7 @@ std::vector<std::pair<std::string, std::uint64_t>> salidas_de(Grabador& g, const
 // With outputs left, the recording follows the best quality still asked for; after the last one
 // the live state ends once: the summary is written, the recording and the encoders stop.
 void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id,
-                   const std::optional<std::string>& error = std::nullopt);
+                   const std::optional<nucleo::Fallo>& error = std::nullopt);
 // The named scene goes on the air, or without a name the next in display order (after the last,
 // the first); "sin escenas" without a scene set, "escena desconocida" for a name not in it.
 nucleo::Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& nombre);
@@ -242,8 +243,9 @@ namespace replay {
 
 // A platform's name as the user knows it; "Otro servidor" for another server.
 std::string nombre_servidor(std::string_view id);
-// A live output that cannot go on: logged, taken out of the running outputs, and the user told.
-void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::string& motivo);
+// A live output that cannot go on: logged (in the source language), taken out of the running
+// outputs with its reason, and the user told.
+void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint64_t id, const nucleo::Fallo& motivo);
 
 }  // namespace replay
 

@@ -156,7 +156,7 @@ void escribir_estado(Json& o, const EstadoGrabador& e) {
         o["grabacion"] = nullptr;
     }
     o["perdida"] = e.perdida ? Json(frase_perdida(*e.perdida, false)) : Json(nullptr);
-    o["error"] = e.error;
+    o["error"] = e.error ? Json(idioma::motivo(*e.error)) : Json(nullptr);
     o["tecla_ocupada"] = e.tecla_ocupada;
     o["tecla_grabar_ocupada"] = e.tecla_grabar_ocupada;
     o["tecla_pausa_ocupada"] = e.tecla_pausa_ocupada;

@@ -79,7 +79,8 @@ struct EstadoGrabador {
     // The recorder's capture (a buffer's, a recording's or both): set by its video thread after
     // each stretch that lost frames, cleared when the capture ends.
     std::optional<PerdidaCuadros> perdida;
-    std::optional<std::string> error;
+    // With its template, said in the language of each reading.
+    std::optional<nucleo::Fallo> error;
     std::optional<std::string> ultimo_clip;
     bool tecla_ocupada = false;
     bool tecla_grabar_ocupada = false;

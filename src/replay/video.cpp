@@ -172,7 +172,7 @@ void quitar_salidas_sobrantes(std::vector<CodificadorDirecto>& lista, const std:
     });
 }
 
-void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const std::string& motivo) {
+void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const nucleo::Fallo& motivo) {
     for (const auto& [plataforma, id] : directo::salidas_de(g, calidad)) avisar_directo_parado(g, plataforma, id, motivo);
 }
 
@@ -259,6 +259,14 @@ namespace {
 void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
+}
+
+// A sentence of ours with the detail after it (the encoder's or system's words as given, ours
+// through the tables), kept with its template: a stopped destination's reason is read by the live
+// page long after, in whatever language then.
+nucleo::Fallo con_detalle(const std::string& frase, std::string detalle) {
+    return nucleo::fallo_traducible("{frase} ({detalle})", {},
+                                    {{"frase", nucleo::fallo_traducible(frase, {})}, {"detalle", nucleo::fallo(std::move(detalle))}});
 }
 
 // The page states the loss of the last stretch that lost frames; nothing once the capture ends.
@@ -465,7 +473,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             editor::cerrar_codificador(d.enc);
             return true;
         });
-        avisar_video_parado(g, q, idioma::traducir(frase) + " (" + error + ")");
+        avisar_video_parado(g, q, con_detalle(frase, error));
     };
 
     // While the stream runs the store may take a live encoder's output instead of the recording's.
@@ -608,6 +616,14 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
         dup.reset();
         if (!copia_perdida_desde) copia_perdida_desde = tiempo_mf();
     };
+    // The deadlines from `desde` up to the schedule's next one were passed: counted at the
+    // recording's own rate, as its deadlines are (its slots among them, wherever the skip starts
+    // on its grid).
+    const auto contar_saltados = [&](std::uint64_t desde) {
+        const std::uint64_t d = std::max<std::uint32_t>(1, fps_bucle / std::max<std::uint32_t>(1, p.fps));
+        const auto hasta_aqui = [d](std::uint64_t k) { return (k + d - 1) / d; };  // multiples of d below k
+        c.contadores.saltados.fetch_add(hasta_aqui(prog.contador) - hasta_aqui(desde), std::memory_order_relaxed);
+    };
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (etapa.libre())
@@ -619,7 +635,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             for (const auto& q : calidades_nuevas(pedidas, directos)) {
                 auto d = crear_directo(g, q, p, fuente_ancho, fuente_alto);
                 if (d) directos.push_back(std::move(*d));
-                else avisar_video_parado(g, q, idioma::traducir("La gráfica no deja comprimir el vídeo del directo") + " (" + d.mensaje() + ")");
+                else avisar_video_parado(g, q, con_detalle("La gráfica no deja comprimir el vídeo del directo", d.mensaje()));
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
             for (auto& d : directos)
@@ -678,6 +694,7 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
         const std::int64_t ahora = tiempo_mf() - c.inicio;
         if (ahora < prog.plazo) continue;
+        if (const std::uint64_t desde = prog.contador; saltar_pasados(prog, ahora)) contar_saltados(desde);
         // Copied once per deadline at most, however often the screen changed since the last one.
         // The copy's own picture stays clean (only a new copy writes it), so the pointer is drawn
         // on the one copy made from it for the encoders.
@@ -872,12 +889,8 @@ Fin capturar(Grabador& g, PeticionCaptura& p, const std::shared_ptr<CeldasVideo>
             if (perdida) publicar_perdida(g, std::move(perdida));
             tramo = {tiempo_mf(), debidos, saltados, ocupados};
         }
-        const std::uint64_t antes_del_salto = prog.contador;
-        if (avanzar_plazo(prog, tiempo_mf() - c.inicio)) {
-            // Counted at the recording's own rate, as its deadlines are.
-            const std::uint64_t divisor = std::max<std::uint32_t>(1, fps_bucle / std::max<std::uint32_t>(1, p.fps));
-            c.contadores.saltados.fetch_add((prog.contador - antes_del_salto - 1) / divisor, std::memory_order_relaxed);
-        }
+        const std::uint64_t siguiente = prog.contador + 1;
+        if (avanzar_plazo(prog, tiempo_mf() - c.inicio)) contar_saltados(siguiente);
     }
     // The pictures the encoder still holds were captured in time: they reach the store too.
     etapa.esperar();
@@ -890,7 +903,7 @@ void rendirse(CeldasVideo& c, const std::string& error) {
     anotar("vídeo: " + error);
     auto f = c.error_final.bloquear();
     if (!f.envenenado())
-        *f = idioma::traducir("No se pudo grabar la pantalla con la gráfica") + " (" + error + ")";
+        *f = con_detalle("No se pudo grabar la pantalla con la gráfica", error);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ struct CeldasVideo {
     std::shared_ptr<almacen::AlmacenCompartido> almacen;
     nucleo::Cerrojo<EstadoVideo> estado;
     codificador::CeldaCompartida salida;
-    nucleo::Cerrojo<std::optional<std::string>> error_final;
+    nucleo::Cerrojo<std::optional<nucleo::Fallo>> error_final;  // with its template: said where shown
     std::int64_t inicio = 0;  // the recorder clock at the capture's start
     // Whether this machine can decode what the recorder's capture records, probed at its set-up:
     // the stream's instant replay switches the recording to H.264 when it cannot.
@@ -157,7 +157,7 @@ std::vector<directo::CalidadPedida> calidades_nuevas(const std::vector<directo::
 // Closes and drops the encoders whose quality nobody asks for any more, keeping the others' order.
 void quitar_salidas_sobrantes(std::vector<CodificadorDirecto>& lista, const std::vector<directo::CalidadPedida>& pedidas);
 // Every running output of that quality is stopped with the reason.
-void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const std::string& motivo);
+void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const nucleo::Fallo& motivo);
 // A live encoder for `c` from a capture of `fuente_ancho`×`fuente_alto` whose own request is
 // `p`: the codecs tried from the quality's, each failure but H.264's logged. The last error when
 // none starts.

@@ -36,10 +36,6 @@ std::string minusculas(std::string_view t) {
     return r;
 }
 
-void reemplazar(std::string& t, std::string_view marca, std::string_view valor) {
-    if (auto i = t.find(marca); i != std::string::npos) t.replace(i, marca.size(), valor);
-}
-
 }  // namespace
 
 std::shared_ptr<ObjetivoCaptura> objetivo_escritorio() { return std::make_shared<Escritorio>(); }
@@ -423,19 +419,21 @@ private:
             cambiado = true;
         }
         if (!frase_disco_) {
-            std::optional<std::string> motivo;
+            // The store's reason is the system's words or ours in the source language: said
+            // through the tables, as the whole sentence is, in the language of each reading.
+            std::optional<nucleo::Fallo> motivo;
             {
                 auto a = v_.celdas->almacen->cerrojo.bloquear();
-                if (!a.envenenado() && a->error) motivo = *a->error;
+                if (!a.envenenado() && a->error) motivo = nucleo::fallo(*a->error);
             }
             if (!motivo && n % 50 == 0 && v_.carpeta_temporal && espacio_libre(*v_.carpeta_temporal) < kMinimoLibre)
-                motivo = idioma::traducir("queda menos de 2 GB libres");
+                motivo = nucleo::fallo_traducible("queda menos de 2 GB libres", {});
             if (motivo) {
-                registrar("lo último en el disco: " + *motivo);
-                nucleo::diag("replayvyr", "lo último en el disco: {}", *motivo);
-                auto frase = idioma::traducir("No puedo seguir guardando lo último en el disco ({motivo})");
-                reemplazar(frase, "{motivo}", idioma::motivo(*motivo));
-                poner_aviso(g_, frase);
+                registrar("lo último en el disco: " + motivo->mensaje);
+                nucleo::diag("replayvyr", "lo último en el disco: {}", motivo->mensaje);
+                auto frase = nucleo::fallo_traducible("No puedo seguir guardando lo último en el disco ({motivo})", {},
+                                                      {{"motivo", std::move(*motivo)}});
+                poner_aviso(g_, idioma::motivo(frase));
                 frase_disco_ = std::move(frase);
                 cambiado = true;
             }
@@ -443,8 +441,9 @@ private:
         if (!cambiado) return;
         escribir_en_estado(g_, [&](EstadoGrabador& e) {
             if (error_mostrado_)
-                e.error = idioma::traducir("La captura de pantalla se ha parado: la vuelvo a encender") + " (" +
-                          idioma::motivo(*error_mostrado_) + ")";
+                e.error = nucleo::fallo_traducible("{frase} ({detalle})", {},
+                                                   {{"frase", nucleo::fallo_traducible("La captura de pantalla se ha parado: la vuelvo a encender", {})},
+                                                    {"detalle", nucleo::fallo(*error_mostrado_)}});
             else e.error = frase_disco_;
         });
     }
@@ -459,7 +458,7 @@ private:
     std::uint32_t pid_juego_ = 0;
     bool encontrado_ = false;
     std::optional<std::string> error_mostrado_;
-    std::optional<std::string> frase_disco_;
+    std::optional<nucleo::Fallo> frase_disco_;
     vigia::Tapado tapado_;
 };
 

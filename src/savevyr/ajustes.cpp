@@ -1,14 +1,16 @@
 #include "savevyr/ajustes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include <sodium.h>
 
 #include <mutex>
 
-#include "nucleo/contexto.hpp"
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/campos.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -29,43 +31,44 @@ constexpr const char* kArchivoLlave = "savevyr.llave";
 
 }  // namespace
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["carpeta"] = a.carpeta;
-    j["al_cerrar"] = a.al_cerrar;
-    j["config"] = a.config;
-    j["manuales"] = a.manuales;
-    j["sin_copiar"] = a.sin_copiar;
-    j["copias_por_juego"] = a.copias_por_juego;
-    j["copias_juego"] = a.copias_juego;
-    j["anti_corrupcion"] = a.anti_corrupcion;
-    j["periodica_min"] = a.periodica_min;
-    j["compresion"] = a.compresion;
-    j["exclusiones"] = a.exclusiones;
-    j["sin_auto"] = a.sin_auto;
-    j["sin_nube"] = a.sin_nube;
-    j["copias_nube"] = a.copias_nube;
-    j["copias_nube_juego"] = a.copias_nube_juego;
-    j["grandes_si"] = a.grandes_si;
-    j["fijadas"] = a.fijadas;
-    j["nombres"] = a.nombres;
-    j["separadas"] = a.separadas;
-    if (a.proporcion_maxima != Ajustes{}.proporcion_maxima) j["proporcion_maxima"] = a.proporcion_maxima;
-    if (!a.manuales_importadas.empty()) j["manuales_importadas"] = a.manuales_importadas;
-    if (a.poda_en_pausa) j["poda_en_pausa"] = true;
-}
+namespace {
+
+using nucleo::json::campo;
+using nucleo::json::campo_si_no_es_defecto;
+
+// The last three are left out while they hold their defaults, as files from before them did.
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::carpeta>("carpeta"),
+    campo<&Ajustes::al_cerrar>("al_cerrar"),
+    campo<&Ajustes::config>("config"),
+    campo<&Ajustes::manuales>("manuales"),
+    campo<&Ajustes::sin_copiar>("sin_copiar"),
+    campo<&Ajustes::copias_por_juego>("copias_por_juego"),
+    campo<&Ajustes::copias_juego>("copias_juego"),
+    campo<&Ajustes::anti_corrupcion>("anti_corrupcion"),
+    campo<&Ajustes::periodica_min>("periodica_min"),
+    campo<&Ajustes::compresion>("compresion"),
+    campo<&Ajustes::exclusiones>("exclusiones"),
+    campo<&Ajustes::sin_auto>("sin_auto"),
+    campo<&Ajustes::sin_nube>("sin_nube"),
+    campo<&Ajustes::copias_nube>("copias_nube"),
+    campo<&Ajustes::copias_nube_juego>("copias_nube_juego"),
+    campo<&Ajustes::grandes_si>("grandes_si"),
+    campo<&Ajustes::fijadas>("fijadas"),
+    campo<&Ajustes::nombres>("nombres"),
+    campo<&Ajustes::separadas>("separadas"),
+    campo_si_no_es_defecto<&Ajustes::proporcion_maxima>("proporcion_maxima"),
+    campo_si_no_es_defecto<&Ajustes::manuales_importadas>("manuales_importadas"),
+    campo_si_no_es_defecto<&Ajustes::poda_en_pausa>("poda_en_pausa"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
 
 void from_json(const Json& j, Ajustes& a) {
     if (!j.is_object()) throw nucleo::json::ErrorJson("savevyr.json must hold an object");
-    nucleo::json::Lector{j}("carpeta", a.carpeta)("al_cerrar", a.al_cerrar)("config", a.config)(
-        "manuales", a.manuales)("sin_copiar", a.sin_copiar)("copias_por_juego", a.copias_por_juego)(
-        "copias_juego", a.copias_juego)("anti_corrupcion", a.anti_corrupcion)("periodica_min", a.periodica_min)(
-        "compresion", a.compresion)("exclusiones", a.exclusiones)("sin_auto", a.sin_auto)("sin_nube", a.sin_nube)(
-        "copias_nube", a.copias_nube)("copias_nube_juego", a.copias_nube_juego)("grandes_si", a.grandes_si)(
-        "fijadas", a.fijadas)("nombres", a.nombres)("separadas", a.separadas)(
-        "proporcion_maxima", a.proporcion_maxima)("manuales_importadas", a.manuales_importadas)(
-        "poda_en_pausa", a.poda_en_pausa)
-        .fin();
+    nucleo::json::leer_campos(j, a, kCamposAjustes);
 }
 
 namespace {

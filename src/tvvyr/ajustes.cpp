@@ -1,6 +1,9 @@
 #include "tvvyr/ajustes.hpp"
 
+#include <array>
+
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 
@@ -8,51 +11,52 @@ namespace tvvyr {
 
 namespace json = nucleo::json;
 
-void to_json(Json& j, const Pantalla& p) {
-    j = Json::object();
-    j["id"] = p.id;
-    j["nombre"] = p.nombre;
-}
+namespace {
 
-void from_json(const Json& j, Pantalla& p) {
-    json::exigir_claves(j, {"id", "nombre"});
-    json::Lector{j}("id", p.id)("nombre", p.nombre).fin();
-}
+using nucleo::json::campo;
+using nucleo::json::campo_si_no_es_defecto;
+using nucleo::json::requerido;
 
-void to_json(Json& j, const Equipo& e) {
-    j = Json::object();
-    j["id"] = e.id;
-    j["nombre"] = e.nombre;
-    j["modelo"] = e.modelo;
-    j["ip"] = e.ip;
-    j["puerto"] = e.puerto;
-    // A device from a search has none: its record stays the five keys the page knows.
-    if (!e.huella.empty()) j["huella"] = e.huella;
-}
+constexpr std::array kCamposPantalla{
+    campo<&Pantalla::id>("id", requerido),
+    campo<&Pantalla::nombre>("nombre", requerido),
+};
 
-void from_json(const Json& j, Equipo& e) {
-    json::Lector{j}("id", e.id)("nombre", e.nombre)("modelo", e.modelo)("ip", e.ip)("puerto", e.puerto)("huella", e.huella).fin();
-}
+// A device from a search has no fingerprint: its record stays the five keys the page knows.
+constexpr std::array kCamposEquipo{
+    campo<&Equipo::id>("id"),
+    campo<&Equipo::nombre>("nombre"),
+    campo<&Equipo::modelo>("modelo"),
+    campo<&Equipo::ip>("ip"),
+    campo<&Equipo::puerto>("puerto"),
+    campo_si_no_es_defecto<&Equipo::huella>("huella"),
+};
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["tv"] = a.tv;
-    j["a_la_primera"] = a.a_la_primera;
-    j["calidad_web"] = a.calidad_web;
-    j["sonido_web"] = a.sonido_web;
-    j["codigo_web"] = a.codigo_web;
-    j["monitor_web"] = a.monitor_web;
-    j["cast"] = a.cast;
-    j["aviso_version"] = a.aviso_version;
-    j["abierto_en_publicas"] = a.abierto_en_publicas;
-}
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::tv>("tv"),
+    campo<&Ajustes::a_la_primera>("a_la_primera"),
+    campo<&Ajustes::calidad_web>("calidad_web"),
+    campo<&Ajustes::sonido_web>("sonido_web"),
+    campo<&Ajustes::codigo_web>("codigo_web"),
+    campo<&Ajustes::monitor_web>("monitor_web"),
+    campo<&Ajustes::cast>("cast"),
+    campo<&Ajustes::aviso_version>("aviso_version"),
+    campo<&Ajustes::abierto_en_publicas>("abierto_en_publicas"),
+};
 
-void from_json(const Json& j, Ajustes& a) {
-    json::Lector{j}("tv", a.tv)("a_la_primera", a.a_la_primera)("calidad_web", a.calidad_web)("sonido_web", a.sonido_web)(
-        "codigo_web", a.codigo_web)("monitor_web", a.monitor_web)("cast", a.cast)("aviso_version", a.aviso_version)(
-        "abierto_en_publicas", a.abierto_en_publicas)
-        .fin();
-}
+}  // namespace
+
+void to_json(Json& j, const Pantalla& p) { nucleo::json::escribir_campos(j, p, kCamposPantalla); }
+
+void from_json(const Json& j, Pantalla& p) { nucleo::json::leer_campos(j, p, kCamposPantalla); }
+
+void to_json(Json& j, const Equipo& e) { nucleo::json::escribir_campos(j, e, kCamposEquipo); }
+
+void from_json(const Json& j, Equipo& e) { nucleo::json::leer_campos(j, e, kCamposEquipo); }
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
+
+void from_json(const Json& j, Ajustes& a) { nucleo::json::leer_campos(j, a, kCamposAjustes); }
 
 std::optional<std::filesystem::path> ruta_ajustes() { return nucleo::ruta_datos(kArchivoAjustes); }
 

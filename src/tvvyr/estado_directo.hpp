@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nucleo/reloj.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace tvvyr::web {
 
@@ -45,7 +46,8 @@ struct EstadoDirecto {
     std::string codecs;         // of the stream with sound, as a player's type parameter wants them
     std::string codecs_imagen;  // of the video-only stream
     std::string codificador;    // the encoder's name for the user
-    std::optional<std::string> error;
+    // With its template: the TV's and the PC's pages say it in the language of each reading.
+    std::optional<nucleo::Fallo> error;
     Bytes inicio;         // ftyp + moov of the stream with sound
     Bytes inicio_imagen;  // ftyp + moov of the video-only stream
     double dur = 0;       // one video frame, seconds

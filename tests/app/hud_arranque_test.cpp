@@ -87,7 +87,9 @@ TEST_F(HudArranque, los_comandos_responden_lo_declarado_y_el_vigilante_de_temper
     EXPECT_TRUE(estado().cambiado.exchange(false));
     e = ok("hud_aviso_temp", {{"aviso", {{"gpu", 200}}}});
     EXPECT_EQ(e["aviso_temp"]["gpu"], 110);
-    EXPECT_TRUE(estado().aviso_cambiado.exchange(false));
+    // The watcher sleeps with no game running; the change wakes it, and it reads it at once.
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return !estado().aviso_cambiado.load(); }))
+        << "the temperature watcher did not hear the change";
     EXPECT_EQ(ok("hud_probar", {{"hud", {{"tam", 30}}}}), nullptr);
     EXPECT_TRUE(estado().prueba.bloquear()->has_value());
     EXPECT_EQ(ok("hud_probar"), nullptr);

@@ -1,10 +1,11 @@
 // What the native side says to a page, through the real start-up: the commands' refusals on an
 // English page carry no Spanish source text (every command's own row is walked in
 // aplicacion_test.cpp; these take error paths that row does not), and a stored state's sentence
-// (the live chat's status) is said again in the new language after the user switches it.
+// (the live chats' and alerts' status) is said again in the new language after the user switches it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
@@ -14,10 +15,14 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/nombres_de_prueba.hpp"
+#include "replay/directo/alertas_vivo.hpp"
 #include "replay/directo/chat_vivo.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
+#include "replay_directo/tls_prueba.hpp"
 
 namespace {
 
@@ -43,8 +48,8 @@ protected:
         idioma::poner_idioma(idioma_antes);
     }
     void cambiar(const char* codigo) { ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", codigo}}).exito) << codigo; }
-    Json ok(const std::string& comando) {
-        auto r = a->llamar(comando);
+    Json ok(const std::string& comando, Json argumentos = Json::object()) {
+        auto r = a->llamar(comando, std::move(argumentos));
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         return r.exito ? *nucleo::json::analizar(r.json) : Json();
     }
@@ -88,45 +93,113 @@ TEST_F(IdiomaPaginas, las_negativas_de_los_comandos_llegan_sin_texto_en_espanol)
     }
 }
 
-// The live chat's status keeps its reason's template: read after a switch of language, it is said
-// in the new one, with nothing left of the one it was first read in.
-TEST_F(IdiomaPaginas, el_estado_del_chat_se_dice_en_el_idioma_de_cada_lectura) {
+// Every status the live page reads keeps its reason's template: read after a switch of language,
+// it is said in the new one, with nothing left of the one it was first read in. The chats and the
+// alerts are brought down their error paths at once: Kick's chat finds no server, Twitch's chat a
+// certificate made out to another name, and neither platform's alerts an account.
+TEST_F(IdiomaPaginas, los_estados_del_directo_se_dicen_en_el_idioma_de_cada_lectura) {
+    std::signal(SIGPIPE, SIG_IGN);
+    plataforma::prueba::NombresLocales nombres;
+    plataforma::prueba::AutoridadDePrueba confianza{prueba_tls::autoridad().pem};
+    const auto cert = prueba_tls::autoridad().emitir({"otro.test"}, "otro");
+    prueba_tls::ServidorTls irc(cert.first, cert.second, [](SSL*) {});
     maquina.entorno().fijar_variable("KESTRUN_KICK_WEB", "http://127.0.0.1:" + std::to_string(apoyo::puerto_libre()));
+    maquina.entorno().fijar_variable("KESTRUN_TWITCH_IRC", "irc.twitch.test:" + std::to_string(irc.puerto()));
     auto& g = (*a)->grabador();
     replay::directo::Escenas e;
-    e.propias.push_back({"juego", false, {{"pantalla", true}}, {}});
+    e.propias.push_back({"juego", false, {{"pantalla", true}, {"alertas", true}}, {}});
     e.chat_kick = "luna";
+    e.chat_twitch = "ana";
     e.chat_en_pantalla = true;
     *g.escenas_directo.bloquear() = e;
+    for (const char* plataforma : {"twitch", "kick"}) {
+        auto s = std::make_shared<replay::directo::SalidaDirecto>();
+        s->plataforma = plataforma;
+        g.salidas_directo.bloquear()->push_back(s);
+    }
+    g.directo_activo = true;
     replay::chat::sincronizar_chats(g);
+    replay::alertas::lanzar_alertas(g);
 
-    const auto error_chat = [&]() -> Json {
-        const Json estado = ok("replay_directo_estado");
-        for (const auto& c : estado["chat"])
-            if (c["plataforma"] == "kick") return c["error"];
+    struct Caso {
+        const char* lista;  // "chat" or "alertas" of the live status
+        const char* plataforma;
+        const char* motivo;  // the source sentence its error is
+    };
+    const Caso casos[] = {
+        {"chat", "kick", "No hay conexión con el servidor"},
+        {"chat", "twitch", "la dirección no coincide con el nombre del certificado del servidor"},
+        {"alertas", "kick", "Inicia sesión con Kick para ver sus alertas."},
+        {"alertas", "twitch", "Inicia sesión con Twitch para ver sus alertas."},
+    };
+    const auto error_de = [&](const Json& estado, const Caso& c) -> Json {
+        for (const auto& x : estado[c.lista])
+            if (x["plataforma"] == c.plataforma) return x["error"];
         return nullptr;
     };
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return error_chat().is_string(); }, 20s));
-    const auto& c = idioma::catalogo();
-    const std::string motivo = "No hay conexión con el servidor";
-    EXPECT_EQ(error_chat(), c.traducir(motivo, "en"));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        const Json estado = ok("replay_directo_estado");
+        return std::all_of(std::begin(casos), std::end(casos), [&](const Caso& c) { return error_de(estado, c).is_string(); });
+    }, 20s)) << ok("replay_directo_estado");
+    const auto& cat = idioma::catalogo();
+    for (const char* codigo : {"en", "de", "ja"}) {
+        cambiar(codigo);
+        const Json estado = ok("replay_directo_estado");
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(codigo) + " " + c.lista + " " + c.plataforma);
+            const Json error = error_de(estado, c);
+            EXPECT_EQ(error, cat.traducir(c.motivo, codigo));
+            if (std::string_view(codigo) != "en") EXPECT_NE(error, cat.traducir(c.motivo, "en"));
+            EXPECT_EQ(fuentes_sin_traducir(error.is_string() ? error.get<std::string>() : ""), std::vector<std::string>{});
+        }
+        // The window over the game says the chats' the same, in the same language.
+        const Json conexiones = ok("replay_directo_chat")["conexiones"];
+        ASSERT_EQ(conexiones.size(), 2u) << conexiones;
+        for (const auto& x : conexiones)
+            for (const auto& c : casos)
+                if (std::string_view(c.lista) == "chat" && x["plataforma"] == c.plataforma)
+                    EXPECT_EQ(x["error"], cat.traducir(c.motivo, codigo)) << codigo << " " << c.plataforma;
+    }
 
-    cambiar("de");
-    EXPECT_EQ(error_chat(), c.traducir(motivo, "de"));
-    EXPECT_NE(error_chat(), c.traducir(motivo, "en"));
-    // The window over the game says the same, in the same language.
-    const Json conexiones = ok("replay_directo_chat")["conexiones"];
-    ASSERT_EQ(conexiones.size(), 1u) << conexiones;
-    EXPECT_EQ(conexiones[0]["error"], c.traducir(motivo, "de"));
-    cambiar("ja");
-    EXPECT_EQ(error_chat(), c.traducir(motivo, "ja"));
-
-    // Nothing wanted any more: the connection's thread ends at its next look.
+    // Nothing wanted any more: each connection's thread ends at its next look.
+    g.directo_activo = false;
     *g.escenas_directo.bloquear() = std::nullopt;
     EXPECT_TRUE(apoyo::esperar_hasta([&] {
         if (maquina.reloj().esperando() > 0) maquina.reloj().avanzar(250ms);
-        return replay::chat::chats_en_marcha(g).empty();
+        return replay::chat::chats_en_marcha(g).empty() && replay::alertas::alertas_en_marcha(g).empty();
     }, 20s));
+}
+
+// A stream's destination that could not connect keeps its sentence and the reason inside it (here
+// a certificate made out to another name): the live page reads both in the language of each reading.
+TEST_F(IdiomaPaginas, el_motivo_de_un_destino_parado_se_dice_en_el_idioma_de_cada_lectura) {
+    std::signal(SIGPIPE, SIG_IGN);
+    plataforma::prueba::NombresLocales nombres;
+    plataforma::prueba::AutoridadDePrueba confianza{prueba_tls::autoridad().pem};
+    const auto cert = prueba_tls::autoridad().emitir({"otro.test"}, "otro");
+    prueba_tls::ServidorTls servidor(cert.first, cert.second, [](SSL*) {});
+    ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmps://rtmps.test:" + std::to_string(servidor.puerto()) + "/app"},
+                                  {"clave", "clave"}, {"mbps", 4.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", nullptr}});
+    ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
+    a->llamar("replay_directo_empezar", {{"plataformas", {"otro"}}});
+    const auto error_destino = [&]() -> Json {
+        const Json destinos = ok("replay_directo_estado")["destinos"];
+        return destinos.empty() ? Json(nullptr) : destinos[0]["error"];
+    };
+    // Each failed attempt waits on the clock before the next; the third one stops the destination.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        if (maquina.reloj().esperando() > 0) maquina.reloj().avanzar(1s);
+        return error_destino().is_string();
+    }, 30s)) << ok("replay_directo_estado");
+    const auto& cat = idioma::catalogo();
+    for (const char* codigo : {"en", "de", "ja"}) {
+        cambiar(codigo);
+        const std::string esperado = idioma::rellenar(cat.traducir("No se pudo conectar con el servidor ({error}).", codigo),
+                                                      {{"error", cat.traducir("la dirección no coincide con el nombre del certificado del servidor", codigo)}});
+        const Json error = error_destino();
+        EXPECT_EQ(error, esperado) << codigo;
+        EXPECT_EQ(fuentes_sin_traducir(error.is_string() ? error.get<std::string>() : ""), std::vector<std::string>{}) << codigo;
+    }
 }
 
 }  // namespace

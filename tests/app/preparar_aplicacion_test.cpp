@@ -16,6 +16,7 @@
 #include "app/shell_sin_ventana.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "idioma/idioma.hpp"
@@ -160,6 +161,22 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
 
     for (const char* n : {"fallos", "ajustes_remotos", "uso", "bateria-bandeja"}) EXPECT_TRUE(en_marcha(n)) << n;
     EXPECT_FALSE(en_marcha("memoria_escondida"));
+}
+
+// The saved library reaches the library's map from the start, before the window's page asks for
+// its first cards.
+TEST_F(PrepararAplicacion, la_biblioteca_guardada_se_lee_al_arrancar_sin_que_la_pagina_la_pida) {
+    std::vector<biblioteca::Juego> guardados(2);
+    guardados[0].id = "steam:400";
+    guardados[0].nombre = "Portal";
+    guardados[1].id = "steam:620";
+    guardados[1].nombre = "Portal 2";
+    ASSERT_TRUE(biblioteca::guardar_biblioteca(datos, guardados));
+    ASSERT_TRUE(preparar());
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return aplicacion().biblioteca().mapa().bloquear()->size() == 2u; }));
+    auto g = aplicacion().biblioteca().mapa().bloquear();
+    ASSERT_TRUE(g->count("steam:620"));
+    EXPECT_EQ(g->at("steam:620").nombre, "Portal 2");
 }
 
 TEST_F(PrepararAplicacion, salir_del_menu_termina_con_cero) {

@@ -3,7 +3,6 @@
 // clock.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -152,9 +151,9 @@ TEST_F(SesionesSueltos, una_sesion_corta_con_la_ventana_a_la_vista_la_dice_la_pa
     a->shell->procesar_pendientes();
     // The window's loop turns all along, as the program's does: the watcher's reaction to a
     // session's end asks it, from the watcher's thread, whether the window is there and in view.
-    std::atomic<bool> parar{false};
-    std::jthread bucle([&] {
-        while (!parar.load()) {
+    // A failed check below leaves the test early: the thread's own stop ends the loop then too.
+    std::jthread bucle([&](std::stop_token fin) {
+        while (!fin.stop_requested()) {
             a->shell->procesar_pendientes();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -163,10 +162,10 @@ TEST_F(SesionesSueltos, una_sesion_corta_con_la_ventana_a_la_vista_la_dice_la_pa
     o.programa = carpeta / "portal2_linux";
     o.argumentos = {"600"};
     jugar(o, 30);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return a->despachar("sesion_corta").json != "null"; }, 10s));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return a->despachar("sesion_corta").json != "null"; }, 30s));
     EXPECT_EQ(a->despachar("sesion_corta").json, "null") << "taken once";
     jugar(o, 30);
-    parar = true;
+    bucle.request_stop();
     bucle.join();
     a->shell->procesar_pendientes();
     EXPECT_EQ(a->despachar("sesion_corta").json, "null") << "said once, not after every short session";

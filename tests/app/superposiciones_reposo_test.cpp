@@ -1,7 +1,7 @@
 // The overlay threads at rest, through the real start-up: with no game and no preview the HUD and
 // the crosshair make no pass and ask the display nothing however far the clock runs, and each
 // makes one at once, the clock standing still, when a library game starts or a page asks for a
-// preview.
+// preview. The HUD's temperature warning sleeps alike until a game starts.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "apoyo/pasadas.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
+#include "hud/aviso_temp.hpp"
 #include "hud/superposicion.hpp"
 #include "mirilla/capas.hpp"
 #include "mirilla/hilo.hpp"
@@ -198,6 +199,21 @@ TEST_F(SuperposicionesReposo, una_vista_previa_se_muestra_sin_esperar_a_la_sigui
     EXPECT_EQ(preguntas_a_la_pantalla(), antes);
     EXPECT_EQ(pasadas(mirilla::kClaseHud), hud);
     EXPECT_EQ(pasadas(mirilla::kClaseMirilla), mira);
+}
+
+TEST_F(SuperposicionesReposo, el_aviso_de_temperatura_vigila_mientras_dura_un_juego) {
+    // The wiring: the session watcher's wake reaches the warning, which then reads every two
+    // seconds, and sleeps again once the game ends (its sleep itself is the HUD's own test).
+    m.maquina.proceso(4242, "Cumbre.exe", exe.string());
+    ASSERT_TRUE(apoyo::pasadas_hasta(reloj(), (*a)->sesiones(),
+                                     [&] { return !(*a)->sesiones().juegos_en_marcha.bloquear()->empty(); }));
+    // The warning is on by default: with the game running its readings are two seconds apart.
+    EXPECT_TRUE(reloj().aguardar_esperas_de(hud::kPausaJugando)) << "the warning watches the game";
+
+    m.maquina.procesos().finalizar(4242);
+    ASSERT_TRUE(apoyo::pasadas_hasta(reloj(), (*a)->sesiones(),
+                                     [&] { return (*a)->sesiones().juegos_en_marcha.bloquear()->empty(); }));
+    EXPECT_TRUE(reloj().aguardar_esperas_de(hud::kPausaSinJuego, 3)) << "the three overlays asleep again once the game ended";
 }
 
 }  // namespace prueba_superposiciones_reposo

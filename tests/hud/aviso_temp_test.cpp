@@ -107,6 +107,9 @@ protected:
             hud::vigilar_temperatura(parada, e, l, j);
         }));
     }
+    // What the session watcher's wake does when the running games change (the start-up test
+    // goes through the watcher itself).
+    void despertar() { estado->despertador_aviso.despertar(); }
     std::optional<hud::AlertaTemp> alerta() { return hud::bloquear_estado(*estado)->alerta_temp; }
     // One pass more: the clock moves by the pause the thread waits on, and its next wait starts.
     void pasada(std::chrono::milliseconds pausa) {
@@ -134,15 +137,39 @@ TEST_F(Vigilante, mientras_se_juega_alza_el_aviso_y_al_acabar_lo_quita) {
     pasada(hud::kPausaJugando);
     EXPECT_EQ(alerta(), std::nullopt) << "the game ended: no warning";
     const int tomadas = lecturas->contadas();
-    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego)) << "then 10 s apart";
-    m.reloj().avanzar(hud::kPausaSinJuego);
-    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego));
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego)) << "no game: asleep until one starts";
     EXPECT_EQ(lecturas->contadas(), tomadas) << "no reading without a game";
 
+    // A game starting is heard at once, as the session watcher tells the overlays, without the
+    // clock moving.
     juegos->poner({"steam:1"});
-    m.reloj().avanzar(hud::kPausaSinJuego);
+    despertar();
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaJugando));
     EXPECT_EQ(alerta(), std::nullopt) << "the counts started again";
+    EXPECT_EQ(lecturas->contadas(), tomadas + 1) << "read as soon as the game started";
+}
+
+TEST_F(Vigilante, sin_juego_no_despierta_hasta_que_uno_empieza_o_cambia_el_aviso) {
+    arrancar();
+    // On the old 10-second pause this wait was never of five minutes.
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego)) << "one long sleep, not a poll";
+    const int tomadas = lecturas->contadas();
+    m.reloj().avanzar(hud::kPausaSinJuego - 1s);
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego)) << "still the same sleep";
+    EXPECT_EQ(lecturas->contadas(), tomadas);
+
+    // A change of the warning wakes it; with no game it reads no sensor and sleeps again.
+    ASSERT_TRUE(hud::guardar_aviso(*estado, hud::AvisoTemp{true, 70, 70}));
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego)) << "woken and asleep again";
+    EXPECT_EQ(lecturas->contadas(), tomadas);
+
+    // A game that starts while the warning is off is watched for changes of the settings only.
+    ASSERT_TRUE(hud::guardar_aviso(*estado, hud::AvisoTemp{false, 70, 70}));
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego));
+    juegos->poner({"steam:1"});
+    despertar();
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(hud::kReleerAjustes)));
+    EXPECT_EQ(lecturas->contadas(), tomadas);
 }
 
 TEST_F(Vigilante, apagar_el_aviso_se_nota_en_la_siguiente_pasada_y_los_umbrales_se_releen) {
@@ -157,17 +184,14 @@ TEST_F(Vigilante, apagar_el_aviso_se_nota_en_la_siguiente_pasada_y_los_umbrales_
     EXPECT_EQ(alerta(), (hud::AlertaTemp{std::nullopt, 90.0f}));
 
     ASSERT_TRUE(hud::guardar_aviso(*estado, hud::AvisoTemp{false, 85, 88}));
-    pasada(hud::kPausaJugando);
-    EXPECT_EQ(alerta(), std::nullopt) << "switched off: read at once, counts cleared";
-    ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaSinJuego));
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(hud::kReleerAjustes)))
+        << "switched off: read at once, the game still running";
+    EXPECT_EQ(alerta(), std::nullopt) << "counts cleared";
 
     // A change made behind the watcher's back (another program, a copy of the settings) is read
-    // within a minute.
+    // within a minute while a game runs.
     ASSERT_TRUE(hud::cambiar_config([](hud::Ajustes& a) { a.aviso_temp = hud::AvisoTemp{true, 85, 88}; }));
-    for (int i = 0; i < 6; ++i) {
-        m.reloj().avanzar(hud::kPausaSinJuego);
-        ASSERT_TRUE(m.reloj().aguardar_esperas(1));
-    }
+    m.reloj().avanzar(hud::kReleerAjustes);
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(hud::kPausaJugando)) << "watching again after 60 s";
 }
 

@@ -137,7 +137,7 @@ TEST(TablaComandos, tiene_cada_nombre_con_su_modo_por_subsistema) {
     };
     const Caso casos[] = {{1, 7, 4},   {3, 33, 9},  {5, 13, 4},  {6, 28, 11}, {9, 15, 10}, {10, 8, 7},
                           {11, 6, 0},  {12, 7, 7},  {13, 12, 0}, {14, 1, 8},  {15, 44, 16}, {17, 14, 7},
-                          {19, 6, 13}, {21, 13, 14}, {22, 23, 5}, {24, 0, 2}, {25, 6, 19}, {26, 10, 8},
+                          {19, 7, 14}, {21, 13, 14}, {22, 23, 5}, {24, 0, 2}, {25, 6, 19}, {26, 10, 8},
                           {27, 9, 2},  {28, 6, 14}};
     std::map<int, std::pair<int, int>> contados;
     int sincronos = 0;
@@ -148,8 +148,8 @@ TEST(TablaComandos, tiene_cada_nombre_con_su_modo_por_subsistema) {
         EXPECT_GE(e.nombre.size(), 8u) << e.nombre;
         EXPECT_LE(e.nombre.size(), 30u) << e.nombre;
     }
-    EXPECT_EQ(puente::tabla_comandos().size(), 421u);
-    EXPECT_EQ(sincronos, 261);
+    EXPECT_EQ(puente::tabla_comandos().size(), 423u);
+    EXPECT_EQ(sincronos, 262);
     EXPECT_EQ(contados.size(), std::size(casos));
     for (const auto& c : casos) {
         EXPECT_EQ(contados[c.subsistema].first, c.sincronos) << "subsystem " << c.subsistema;
@@ -213,7 +213,7 @@ TEST(Despachador, todos_sin_area_rechazan_una_vez_con_la_frase_y_en_su_modo) {
         EXPECT_EQ(buzon.cuantas(nombre), e.modo == Modo::sincrono ? 1u : 0u) << nombre;
         EXPECT_FALSE(d.registrado(nombre));
     }
-    EXPECT_EQ(corredor.tareas.size(), 160u);
+    EXPECT_EQ(corredor.tareas.size(), 161u);
     corredor.correr_todas();
     for (const auto& e : puente::tabla_comandos()) {
         std::string nombre(e.nombre);

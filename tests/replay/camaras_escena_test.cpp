@@ -15,6 +15,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "apoyo/rutas.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
@@ -320,6 +321,41 @@ TEST_F(CamaraEnEscena, desenchufada_mientras_captura_lo_dice_y_vuelve_a_probar) 
     }
     ASSERT_TRUE(esperar([&] { pedir_camara(*lista, "/dev/video-fija-3"); return !error_de("/dev/video-fija-3"); }, 8s));
     EXPECT_GE(g->aperturas.load(), 2);
+}
+
+// A camera's failure is kept with its template: read after a switch of language, it is said in the
+// new one, the system's own words inside it as they came.
+TEST_F(CamaraEnEscena, su_error_se_dice_en_el_idioma_de_cada_lectura) {
+    nucleo::reloj::RelojFalso reloj;  // no retry while the languages are read
+    const std::string antes = idioma::codigo_actual();
+    const auto& cat = idioma::catalogo();
+    const std::string ocupada = "No se puede encender la cámara: puede que otro programa la esté usando";
+    const std::string denegada = "El sistema no deja usar la cámara: tu usuario no tiene permiso para abrirla.";
+    struct Caso {
+        std::string id;
+        CausaCamara causa;
+        std::string detalle;
+    };
+    const Caso casos[] = {{"/dev/video-ocupada", CausaCamara::Ocupada, "Device or resource busy"},
+                          {"/dev/video-denegada", CausaCamara::Denegada, "Permission denied"}};
+    for (const auto& c : casos) {
+        camara(c.id)->fallo_apertura = plataforma::FalloCamara{c.causa, c.detalle};
+        pedir_camara(*lista, c.id);
+    }
+    ASSERT_TRUE(esperar([&] { return error_de(casos[0].id) && error_de(casos[1].id); }, 5s));
+    for (const char* codigo : {"en", "de", "ja"}) {
+        idioma::poner_idioma(codigo);
+        for (const auto& c : casos) pedir_camara(*lista, c.id);
+        EXPECT_EQ(error_de(casos[0].id), idioma::rellenar(cat.traducir("{frase} ({detalle})", codigo),
+                                                          {{"frase", cat.traducir(ocupada, codigo)}, {"detalle", casos[0].detalle}}))
+            << codigo;
+        EXPECT_EQ(error_de(casos[1].id), cat.traducir(denegada, codigo)) << codigo;
+        EXPECT_NE(error_de(casos[1].id), cat.traducir(denegada, "es")) << codigo;
+    }
+    idioma::poner_idioma(antes);
+    ASSERT_TRUE(reloj->aguardar_esperas(2, 10s));
+    reloj->avanzar(6000ms);  // nobody asks any more: the threads end at their next look
+    ASSERT_TRUE(esperar([&] { return reloj->esperando() == 0; }, 5s));
 }
 
 // Under the fake clock: the camera threads wait on it between attempts.

@@ -69,7 +69,7 @@ TEST(CapturaCalculos, orden_de_codecs_y_textos) {
     for (auto [t, c] : textos) EXPECT_EQ(vi::codec_de_texto(t), c) << t;
 }
 
-TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
+TEST(CapturaCalculos, el_plazo_avanza_y_salta_los_plazos_cuyo_intervalo_ya_paso) {
     const std::int64_t i = kSeg / 60;
     const struct {
         const char* nombre;
@@ -78,9 +78,10 @@ TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
         bool salto;
     } casos[] = {
         {"a tiempo", 0, 0, i, false},
-        {"un poco tarde", 0, 3 * i, i, false},
-        {"justo cuatro intervalos tras el nuevo plazo", 0, 5 * i, i, false},
-        {"uno más: el último plazo antes de ahora, sin salir de la rejilla", 0, 5 * i + 1, 5 * i, true},
+        {"un poco tarde, aún en el intervalo del siguiente", 0, 3 * i / 2, i, false},
+        {"al final del intervalo del siguiente", 0, 2 * i - 1, i, false},
+        {"pasado su intervalo: ese cuadro se pierde, no se alcanza", 0, 2 * i, 2 * i, true},
+        {"cinco intervalos tarde: el último plazo antes de ahora, sin salir de la rejilla", 0, 5 * i + 1, 5 * i, true},
         {"tras un parón largo", 10 * i, 500 * i, 500 * i, true},
         {"tras un parón que acaba a media rejilla", 10 * i, 500 * i + i / 2, 500 * i, true},
         {"tras un parón que acaba justo en un plazo", 3 * i, 40 * i, 40 * i, true},
@@ -92,6 +93,28 @@ TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
         EXPECT_EQ(p.plazo, c.esperado);
         // The counter is the deadline's place on the grid, skipped frames included.
         EXPECT_EQ(p.contador, 7u + static_cast<std::uint64_t>((c.esperado - c.plazo) / i));
+    }
+}
+
+TEST(CapturaCalculos, un_bucle_que_despierta_tarde_toma_el_plazo_en_que_esta) {
+    const std::int64_t i = kSeg / 60;
+    const struct {
+        const char* nombre;
+        std::int64_t ahora;
+        std::int64_t esperado;
+        bool salto;
+    } casos[] = {
+        {"a tiempo", 10 * i, 10 * i, false},
+        {"dentro de su intervalo", 11 * i - 1, 10 * i, false},
+        {"en el intervalo del siguiente", 11 * i, 11 * i, true},
+        {"tres plazos y medio tarde", 13 * i + i / 2, 13 * i, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vi::Programa p{10 * i, i, 4};
+        EXPECT_EQ(vi::saltar_pasados(p, c.ahora), c.salto);
+        EXPECT_EQ(p.plazo, c.esperado);
+        EXPECT_EQ(p.contador, 4u + static_cast<std::uint64_t>((c.esperado - 10 * i) / i));
     }
 }
 
@@ -850,7 +873,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
-    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
+    EXPECT_EQ((*c->error_final.bloquear())->mensaje, "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
     // One run with HEVC, then H.264: the first counted retry and five more, six runs in all.
     EXPECT_EQ(sin->intentos.load(), 7);
     EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
@@ -898,7 +921,7 @@ TEST(CapturaHilo, copias_que_nunca_traen_imagen_acaban_con_el_error_final) {
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
-    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (se perdió el acceso a la pantalla)");
+    EXPECT_EQ((*c->error_final.bloquear())->mensaje, "No se pudo grabar la pantalla con la gráfica (se perdió el acceso a la pantalla)");
     // Each run made many copies before it gave up: a lost picture is copied again first.
     EXPECT_GT(sin->hechas.load(), 12);
     h->reset();
@@ -1000,6 +1023,44 @@ TEST(CapturaHilo, los_cuadros_perdidos_llegan_al_estado_de_la_pagina_en_el_idiom
     h->reset();
     EXPECT_FALSE(perdida());
     plataforma::fijar_captura_pantalla(nullptr);
+}
+
+// A look at the screen that takes one and a half intervals: the frames kept are spread over the
+// run, one or two intervals apart, rather than runs of frames caught up after each stall and then
+// a long gap; and every interval of the run is a frame kept or one counted lost.
+TEST(CapturaHilo, una_copia_mas_lenta_que_el_ritmo_pierde_cuadros_sueltos_repartidos) {
+    nucleo::reloj::RelojFalso reloj;
+    auto lenta = std::make_shared<PantallaLenta>(300);
+    plataforma::fijar_captura_pantalla(lenta);
+    auto& g = apoyo::grabador();
+    auto a = arranque();
+    a.peticion.ancho = 64;
+    a.peticion.alto = 48;
+    // Intervals of 200 ms of the fake clock give the encoder as long in real time to take each
+    // frame, so none is lost to it, only to the slow copy.
+    a.peticion.fps = 5;
+    auto h = replay::arrancar_grabador(g, a, fijo({0, 0, 64, 48}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return replay::contar_cuadros(c->contadores).total >= 40; }));
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+    const auto cuenta = replay::contar_cuadros(c->contadores);
+    auto muestras = al::copiar_ultimos(*c->almacen, al::kVentanaSinFin);
+    ASSERT_TRUE(muestras.ok()) << muestras.mensaje();
+    std::vector<std::int64_t> tiempos;
+    for (const auto& m : *muestras)
+        if (m.pista == 0) tiempos.push_back(m.tiempo);
+    std::sort(tiempos.begin(), tiempos.end());
+    EXPECT_EQ(tiempos.size() + cuenta.perdidos, cuenta.total) << cuenta.perdidos << " lost of " << cuenta.total;
+    EXPECT_EQ(c->contadores.ocupados.load(), 0u);
+    const std::int64_t intervalo = kSeg / 5;
+    for (std::size_t i = 1; i < tiempos.size(); ++i) {
+        EXPECT_GE(tiempos[i] - tiempos[i - 1], intervalo) << i;
+        EXPECT_LE(tiempos[i] - tiempos[i - 1], 2 * intervalo) << i;
+    }
+    // Two frames of every three intervals, what a copy of one and a half can make.
+    EXPECT_NEAR(double(tiempos.size()) / double(cuenta.total), 2.0 / 3.0, 0.05) << tiempos.size() << " of " << cuenta.total;
 }
 
 // Counts the copies made, so a test can tell a served TV capture from one with its own copy.
@@ -1214,7 +1275,7 @@ TEST(Directo, un_video_parado_para_solo_las_salidas_de_su_calidad_con_un_aviso_c
     replay::Grabador g;
     const auto a = calidad("720", 6'000'000), b = calidad("1080", 6'000'000);
     *g.salidas_directo.bloquear() = {salida("twitch", 1, a), salida("otro", 2, a), salida("youtube", 3, b)};
-    vi::avisar_video_parado(g, a, "Se ha parado el vídeo del directo (x)");
+    vi::avisar_video_parado(g, a, nucleo::fallo("Se ha parado el vídeo del directo (x)"));
     EXPECT_EQ(notas->lista(), (std::vector<std::string>{"Replayvyr: Se ha parado el directo en Twitch.",
                                                         "Replayvyr: Se ha parado el directo en Otro servidor."}));
     auto quedan = g.salidas_directo.bloquear();

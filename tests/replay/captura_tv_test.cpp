@@ -303,9 +303,10 @@ public:
         std::lock_guard l(g_.m);
         g_.paradas.push_back(g_.ahora());
     }
-    std::optional<std::string> error() override {
+    std::optional<nucleo::Fallo> error() override {
         std::lock_guard l(g_.m);
-        return g_.error;
+        if (!g_.error) return std::nullopt;
+        return nucleo::fallo(*g_.error);
     }
     std::vector<al::Muestra> tomar() override {
         if (g_.cada_pasada) g_.cada_pasada(c_, run_, g_.ahora());
@@ -618,7 +619,7 @@ TEST_F(CapturaTvHilo, si_la_captura_no_arranca_el_error_queda_en_la_emision) {
     empezar("media", "solo_tv");
     esperar_fin();
     std::lock_guard l(c->emision.cerrojo);
-    EXPECT_EQ(c->emision.error, "No se ha podido coger la pantalla (sin pantalla)");
+    EXPECT_EQ(c->emision.error->mensaje, "No se ha podido coger la pantalla (sin pantalla)");
     EXPECT_TRUE(c->emision.acabada);
     EXPECT_TRUE(g.silenciar.empty());  // nothing was muted
 }
@@ -636,7 +637,7 @@ TEST_F(CapturaTvHilo, solo_tv_calla_el_pc_y_le_devuelve_el_sonido_tambien_tras_u
     EXPECT_EQ(g.marcas, (std::vector<bool>{true, false}));
     EXPECT_EQ(g.salida_silenciada, false);
     std::lock_guard l(c->emision.cerrojo);
-    EXPECT_EQ(c->emision.error, "la gráfica se fue");
+    EXPECT_EQ(c->emision.error->mensaje, "la gráfica se fue");
     EXPECT_TRUE(c->emision.acabada);
 }
 

@@ -283,14 +283,14 @@ TEST_F(ControlGrabador, el_codificador_en_uso_llega_al_estado_solo_para_su_captu
         e->codificador = "libx264";
         e->codec = replay::codificador::Codec::H264;
     }
-    *celdas->error_final.bloquear() = "No se pudo grabar el sonido (x)";
+    *celdas->error_final.bloquear() = nucleo::fallo("No se pudo grabar el sonido (x)");
     replay::EstadoCaptura c;
     c.juego = "a";
     c.desde = 100;
     replay::escribir_en_estado(g, [&](replay::EstadoGrabador& e) { e.grabando = c; });
     replay::hilo_datos(g, celdas, "a", 99);  // another start of the same game
     EXPECT_EQ(g.estado.bloquear()->value().grabando->codificador, "");
-    EXPECT_EQ(g.estado.bloquear()->value().error, "No se pudo grabar el sonido (x)") << "the error in every case";
+    EXPECT_EQ(g.estado.bloquear()->value().error->mensaje, "No se pudo grabar el sonido (x)") << "the error in every case";
     replay::hilo_datos(g, celdas, "a", 100);
     EXPECT_EQ(g.estado.bloquear()->value().grabando->codificador, "libx264");
     EXPECT_EQ(g.estado.bloquear()->value().grabando->formato, "h264");
@@ -301,7 +301,7 @@ TEST_F(ControlGrabador, una_captura_que_no_arranca_deja_su_error_en_el_estado) {
     capturas_->fallar = true;
     control().orden(replay::orden::Juegos{{"a"}});
     EXPECT_EQ(control().objetivo_capturado(), std::nullopt);
-    EXPECT_EQ(g_->estado.bloquear()->value().error, "sin gráfica");
+    EXPECT_EQ(g_->estado.bloquear()->value().error->mensaje, "sin gráfica");
     capturas_->fallar = false;
     control().orden(replay::orden::Revisar{});
     EXPECT_EQ(control().objetivo_capturado(), "a") << "tried again at the next look";

@@ -83,7 +83,7 @@ TEST(EmisionTv, vaciar_el_almacen_vuelve_a_numerar_desde_cero) {
         e.inicio = std::make_shared<const Bytes>(Bytes{1});
         e.inicio_imagen = std::make_shared<const Bytes>(Bytes{2});
         e.codecs = "avc1.640028,mp4a.40.2";
-        e.error = "x";
+        e.error = nucleo::fallo("x");
         e.pcm = true;
     }
     tw::vaciar_almacen(e);
@@ -96,7 +96,7 @@ TEST(EmisionTv, vaciar_el_almacen_vuelve_a_numerar_desde_cero) {
     EXPECT_FALSE(e.inicio_imagen);
     EXPECT_FALSE(e.pcm);
     EXPECT_EQ(e.codecs, "avc1.640028,mp4a.40.2") << "the texts stay";
-    EXPECT_EQ(e.error, "x");
+    EXPECT_EQ(e.error->mensaje, "x");
     EXPECT_EQ(e.colas[tw::kSonido].secuencia, 0u);
 }
 

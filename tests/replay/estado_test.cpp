@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "apoyo/grabador.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "replay/estado.hpp"
 
@@ -68,7 +69,7 @@ TEST(EstadoReplay, la_copia_rellena_las_cifras_en_vivo) {
 
 TEST(EstadoReplay, un_cerrojo_envenenado_da_una_copia_de_serie_y_los_escritores_se_la_saltan) {
     auto& g = apoyo::grabador();
-    replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.error = "fallo"; });
+    replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.error = nucleo::fallo("fallo"); });
     g.estado.bloquear().envenenar();
     replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.ultimo_clip = "x"; });
     auto e = replay::copiar_estado(g);
@@ -85,6 +86,29 @@ TEST(EstadoReplay, escribir_estado_pone_nulo_donde_no_hay_numero) {
     EXPECT_EQ(o["grabacion"]["mb"], Json(1.5));
     EXPECT_EQ(nucleo::json::escribir(o["grabacion"]),
               R"({"nombre":"J","ruta":"/r","segundos":null,"mb":1.5,"pausada":false})");
+}
+
+// The recorder's error keeps its template and the reason inside it: each writing of the state says
+// it in the language of that moment, the system's own words inside as they came.
+TEST(EstadoReplay, el_error_se_dice_en_el_idioma_de_cada_escritura) {
+    const std::string antes = idioma::codigo_actual();
+    const auto& cat = idioma::catalogo();
+    const std::string frase = "La captura de pantalla se ha parado: la vuelvo a encender";
+    replay::EstadoGrabador e;
+    e.error = nucleo::fallo_traducible("{frase} ({detalle})", {},
+                                       {{"frase", nucleo::fallo_traducible(frase, {})}, {"detalle", nucleo::fallo("No such device")}});
+    for (const char* codigo : {"en", "de", "ja"}) {
+        idioma::poner_idioma(codigo);
+        Json o = Json::object();
+        replay::escribir_estado(o, e);
+        EXPECT_EQ(o["error"], idioma::rellenar(cat.traducir("{frase} ({detalle})", codigo),
+                                               {{"frase", cat.traducir(frase, codigo)}, {"detalle", "No such device"}}))
+            << codigo;
+    }
+    idioma::poner_idioma(antes);
+    Json o = Json::object();
+    replay::escribir_estado(o, replay::EstadoGrabador{});
+    EXPECT_TRUE(o["error"].is_null());
 }
 
 TEST(EstadoReplay, pedir_captura_con_el_mismo_valor_no_envia_nada) {

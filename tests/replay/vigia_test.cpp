@@ -172,7 +172,8 @@ protected:
     static std::optional<std::string> aviso() { return apoyo::grabador().aviso.bloquear()->texto; }
     static std::optional<std::string> error() {
         auto e = apoyo::grabador().estado.bloquear();
-        return *e ? (*e)->error : std::nullopt;
+        // As the page reads it, in the language of this reading.
+        return *e && (*e)->error ? std::optional<std::string>(idioma::motivo(*(*e)->error)) : std::nullopt;
     }
 
     nucleo::reloj::RelojFalso reloj_;

@@ -609,7 +609,7 @@ TEST_F(AlertasKick, con_todas_suscritas_no_hay_post_y_un_cierre_espera_2_4_8) {
     en_directo();
     al::lanzar_alertas(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
-    EXPECT_EQ(estado_alertas()->error, "Se ha cortado");
+    EXPECT_EQ(estado_alertas()->error->mensaje, "Se ha cortado");
     for (const auto espera : {2s, 4s, 8s}) {
         const int antes = sesiones.load();
         ASSERT_TRUE(maquina.reloj().aguardar_esperas(1, 20s));
@@ -649,7 +649,7 @@ TEST_F(AlertasKick, sin_cuenta_lo_dice_el_estado) {
     en_directo();
     al::lanzar_alertas(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
-    EXPECT_EQ(estado_alertas()->error, "Inicia sesión con Kick para ver sus alertas.");
+    EXPECT_EQ(estado_alertas()->error->mensaje, "Inicia sesión con Kick para ver sus alertas.");
 }
 
 // ---- Twitch alerts ------------------------------------------------------------------------------
@@ -723,7 +723,7 @@ TEST_F(AlertasTwitch, sin_el_permiso_de_suscripciones_no_conecta) {
     en_directo();
     al::lanzar_alertas(apoyo::grabador());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado_alertas() && estado_alertas()->error; }, 20s));
-    EXPECT_EQ(estado_alertas()->error, "Vuelve a iniciar sesión con Twitch para dar permiso a las alertas.");
+    EXPECT_EQ(estado_alertas()->error->mensaje, "Vuelve a iniciar sesión con Twitch para dar permiso a las alertas.");
     EXPECT_FALSE(estado_alertas()->conectado);
     EXPECT_TRUE(twitch.peticiones("/helix/eventsub/subscriptions").empty());
 }

@@ -311,8 +311,8 @@ TEST(Salud, niveles_por_cola_y_perdidas) {
         EXPECT_EQ(nivel, 1);
     }
     EXPECT_FALSE(texto_aviso_subida(0));
-    EXPECT_EQ(*texto_aviso_subida(1), "La subida va justa: baja los Mbps antes de que se corte.");
-    EXPECT_EQ(*texto_aviso_subida(2), "Tu subida no da para estos Mbps: baja los Mbps del directo.");
+    EXPECT_EQ(texto_aviso_subida(1)->mensaje, "La subida va justa: baja los Mbps antes de que se corte.");
+    EXPECT_EQ(texto_aviso_subida(2)->mensaje, "Tu subida no da para estos Mbps: baja los Mbps del directo.");
 }
 
 // The advice names what the counters show: frames missing while nothing waits to be sent were
@@ -351,7 +351,9 @@ TEST(Salud, el_consejo_nombra_la_causa_que_dicen_los_contadores) {
         for (const auto& x : c.muestras) m = s.muestra(0, 1, x.pendientes, 30u, x.enviadas, x.perdidas);
         EXPECT_EQ(m.nivel, c.nivel);
         EXPECT_EQ(m.causa, c.causa);
-        EXPECT_EQ(texto_aviso_subida(m.nivel, m.causa), c.aviso);
+        const auto aviso = texto_aviso_subida(m.nivel, m.causa);
+        EXPECT_EQ(aviso.has_value(), c.aviso != nullptr);
+        EXPECT_EQ(aviso ? aviso->mensaje : std::string(), c.aviso ? std::string(c.aviso) : std::string());
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F(EventSub, un_cierre_o_el_fin_del_flujo_cortan) {
         ASSERT_TRUE(w) << w.mensaje();
         const auto l = leer_hasta_algo(*w);
         ASSERT_TRUE(std::holds_alternative<al::Corte>(l));
-        if (!final.empty()) EXPECT_EQ(std::get<al::Corte>(l).texto, "Se ha cortado");
+        if (!final.empty()) EXPECT_EQ(std::get<al::Corte>(l).motivo.mensaje, "Se ha cortado");
     }
 }
 

@@ -121,10 +121,15 @@ TEST(Interoperacion, nginx_rtmp_graba_lo_publicado) {
     const auto total = fotogramas(paquetes);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return emision.entrada.estadisticas->enviadas.load() + 2 >= total; }));
     emision.parar();
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(e.carpeta / "nginx/grabado/clave.flv"); }));
-    nginx.reset();  // the recording is complete once nginx lets go of it
-    // nginx's recorder keeps no stream metadata of its own input; ffmpeg shows it below.
-    comprobar_archivo(e.carpeta / "nginx/grabado/clave.flv", total - 2);
+    const auto enviadas = emision.entrada.estadisticas->enviadas.load();
+    // nginx may still be reading what was sent when the publisher is done: the recording is
+    // complete once nginx has read the stream's end and closed the file, not when it is stopped.
+    const auto grabado = e.carpeta / "nginx/grabado/clave.flv";
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(grabado) && !nginx->tiene_abierto(grabado); }));
+    nginx.reset();
+    // nginx's recorder keeps no stream metadata of its own input; ffmpeg shows it below. Every
+    // frame sent is in the file.
+    comprobar_archivo(grabado, enviadas);
     EXPECT_TRUE(emision.avisos->mostradas().empty());
 }
 
@@ -176,7 +181,7 @@ TEST(Interoperacion, rtmps_por_stunnel_con_la_autoridad_de_prueba_y_con_otra) {
         Emision emision(DestinoRtmp{"rtmps://rtmps.test:" + std::to_string(tls) + "/app", "rtmps.test", "app", tls, true},
                         "ajena");
         ASSERT_TRUE(apoyo::esperar_hasta([&] { return emision.fin.load(); }));
-        EXPECT_EQ(emision.entrada.estado->bloquear()->error,
+        EXPECT_EQ(emision.entrada.estado->bloquear()->error.mensaje,
                   "No se pudo conectar con el servidor (unable to get local issuer certificate).");
         EXPECT_FALSE(fs::exists(e.carpeta / "nginx/grabado/ajena.flv"));
     }

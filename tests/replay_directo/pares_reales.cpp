@@ -56,6 +56,16 @@ bool Hijo::esperar_fin(std::chrono::milliseconds limite) {
     return terminado_;
 }
 
+bool Hijo::tiene_abierto(const fs::path& archivo) const {
+    std::error_code ec;
+    const auto buscado = fs::weakly_canonical(archivo, ec);
+    for (const auto& d : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", ec)) {
+        std::error_code e;
+        if (fs::read_symlink(d.path(), e) == buscado) return true;
+    }
+    return false;
+}
+
 std::uint16_t puerto_libre() {
     asio::io_context io;
     asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));

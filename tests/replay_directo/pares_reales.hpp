@@ -24,6 +24,8 @@ public:
     Hijo& operator=(const Hijo&) = delete;
     // Waits for it to end by itself, at most `limite`; true when it did.
     bool esperar_fin(std::chrono::milliseconds limite);
+    // Whether it holds `archivo` open (its descriptors in /proc).
+    bool tiene_abierto(const fs::path& archivo) const;
 
 private:
     pid_t pid_ = -1;

@@ -97,7 +97,7 @@ TEST(Publicar, la_primera_conexion_falla_tres_veces_antes_de_parar) {
     EXPECT_EQ(d.servidor.conexiones(), 3u);
     EXPECT_EQ(d.maquina.reloj().dormido(), seconds(4 + 8));
     EXPECT_FALSE(salida_registrada(d.g_, "twitch", 1));
-    EXPECT_EQ(d.estado().error, "No se pudo conectar con el servidor (RTMP 6).");
+    EXPECT_EQ(d.estado().error.mensaje, "No se pudo conectar con el servidor (RTMP 6).");
     EXPECT_EQ(d.avisos->mostradas(), (std::vector<Notificacion>{{"Replayvyr", "Se ha parado el directo en Twitch."}}));
 }
 
@@ -107,7 +107,7 @@ TEST(Publicar, una_clave_rechazada_para_sin_reintentar) {
     ASSERT_TRUE(d.esperar_fin());
     EXPECT_EQ(d.servidor.conexiones(), 1u);
     EXPECT_EQ(d.maquina.reloj().dormido(), seconds(0));
-    EXPECT_EQ(d.estado().error,
+    EXPECT_EQ(d.estado().error.mensaje,
               "Twitch no acepta la clave de emisión (NetStream.Publish.BadName ***). Cópiala otra vez de su panel.");
     EXPECT_FALSE(salida_registrada(d.g_, "twitch", 1));
 }
@@ -118,7 +118,7 @@ TEST(Publicar, un_servidor_que_cuelga_al_publicar_rechaza_la_clave_sin_reintenta
     ASSERT_TRUE(d.esperar_fin());
     EXPECT_EQ(d.servidor.conexiones(), 1u);
     EXPECT_EQ(d.maquina.reloj().dormido(), seconds(0));
-    EXPECT_EQ(d.estado().error,
+    EXPECT_EQ(d.estado().error.mensaje,
               "Twitch no acepta la clave de emisión (el servidor ha cerrado la conexión). Cópiala otra vez de su panel.");
 }
 
@@ -144,7 +144,7 @@ TEST(Publicar, nginx_que_niega_la_publicacion_rechaza_la_clave_sin_reintentar) {
     basta = true;
     feeder.join();
     EXPECT_EQ(d.maquina.reloj().dormido(), seconds(0));
-    EXPECT_EQ(d.estado().error,
+    EXPECT_EQ(d.estado().error.mensaje,
               "Twitch no acepta la clave de emisión (el servidor ha cerrado la conexión). Cópiala otra vez de su panel.");
     EXPECT_EQ(d.estado().desde, 0);
     const std::string registro = apoyo::leer(t / "error.log");
@@ -158,7 +158,7 @@ TEST(Publicar, un_connect_con_error_se_reintenta) {
     d.empezar();
     ASSERT_TRUE(d.esperar_fin());
     EXPECT_EQ(d.servidor.conexiones(), 3u);
-    EXPECT_EQ(d.estado().error, "No se pudo conectar con el servidor (NetConnection.Connect.Rejected).");
+    EXPECT_EQ(d.estado().error.mensaje, "No se pudo conectar con el servidor (NetConnection.Connect.Rejected).");
 }
 
 TEST(Publicar, un_unpublish_en_directo_es_un_corte_y_vuelve_a_conectar) {
@@ -196,7 +196,7 @@ TEST(Publicar, salir_del_registro_durante_la_espera_termina_sin_frase) {
     ASSERT_TRUE(d.esperar_fin());
     EXPECT_EQ(d.servidor.conexiones(), 1u);
     EXPECT_TRUE(d.avisos->mostradas().empty());
-    EXPECT_EQ(d.estado().error, "");
+    EXPECT_EQ(d.estado().error.mensaje, "");
 }
 
 TEST(Publicar, un_corte_vuelve_a_conectar_y_para_tras_los_reintentos) {
@@ -214,7 +214,7 @@ TEST(Publicar, un_corte_vuelve_a_conectar_y_para_tras_los_reintentos) {
     const auto e = d.estado();
     EXPECT_EQ(e.fase, "reconectando");
     EXPECT_EQ(e.cortes, 1u);
-    EXPECT_EQ(e.error, "No se pudo volver a conectar con Twitch (RTMP 6).");
+    EXPECT_EQ(e.error.mensaje, "No se pudo volver a conectar con Twitch (RTMP 6).");
     EXPECT_EQ(d.avisos->mostradas(), (std::vector<Notificacion>{{"Replayvyr", "Se ha cortado: volviendo a conectar con Twitch…"},
                                                                 {"Replayvyr", "Se ha parado el directo en Twitch."}}));
 }

@@ -21,6 +21,7 @@
 #include "apoyo/conexion_cruda.hpp"
 #include "apoyo/temporal.hpp"
 #include "replay/orden_salida.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"
@@ -151,7 +152,7 @@ TEST_F(RutasDelCodigo, info_sin_nada_y_con_imagen) {
     {
         std::lock_guard l(c().emision.cerrojo);
         c().emision.dur = std::numeric_limits<double>::quiet_NaN();
-        c().emision.error = "Sin codificador";
+        c().emision.error = nucleo::fallo("Sin codificador");
     }
     r = get("info");
     const Json j = Json::parse(cuerpo_de(*r));
@@ -162,6 +163,30 @@ TEST_F(RutasDelCodigo, info_sin_nada_y_con_imagen) {
     EXPECT_EQ(j["error"], "Sin codificador");
     EXPECT_TRUE(j["dur"].is_null()) << "a frame length that is not finite is null";
     EXPECT_EQ(j["alto"], 120);
+}
+
+// The stream's failure keeps its template: the TV, asking again after the PC switched language,
+// hears it in the new one, the system's own words inside as they came.
+TEST_F(RutasDelCodigo, el_error_de_info_se_dice_en_el_idioma_de_cada_peticion) {
+    const std::string antes = idioma::codigo_actual();
+    empezar();
+    {
+        std::lock_guard l(c().emision.cerrojo);
+        c().emision.error = nucleo::fallo_traducible("{frase} ({detalle})", {},
+                                                     {{"frase", nucleo::fallo_traducible("No se ha podido coger la pantalla", {})},
+                                                      {"detalle", nucleo::fallo("no DRM device")}});
+    }
+    const auto& cat = idioma::catalogo();
+    for (const char* codigo : {"en", "de"}) {
+        idioma::poner_idioma(codigo);
+        auto r = get("info");
+        ASSERT_EQ(estado_de(r), "HTTP/1.1 200 OK");
+        EXPECT_EQ(Json::parse(cuerpo_de(*r))["error"],
+                  idioma::rellenar(cat.traducir("{frase} ({detalle})", codigo),
+                                   {{"frase", cat.traducir("No se ha podido coger la pantalla", codigo)}, {"detalle", "no DRM device"}}))
+            << codigo;
+    }
+    idioma::poner_idioma(antes);
 }
 
 // A key fragment that is not the newest is a start point only while it is at most 3 s old.

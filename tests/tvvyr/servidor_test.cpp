@@ -212,7 +212,7 @@ TEST_F(ServidorTv, el_estado_lleva_las_direcciones_el_qr_y_las_opciones) {
     c.bitrate.store(2'500'000);
     {
         std::lock_guard l(c.emision.cerrojo);
-        c.emision.error = "sin codificador";
+        c.emision.error = nucleo::fallo("sin codificador");
         c.emision.acabada = true;
     }
     red->fijar({});

@@ -306,6 +306,14 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     EXPECT_EQ(p["inexistente"], "Command prueba_no_existe not found");
     EXPECT_EQ(p["acl"], "Command plugin:opener|open_url not allowed by ACL");
     EXPECT_EQ(p["maximizada"], false);
+    // Asked for as JSON text, an answer is that text and a refusal stays the refusal's sentence.
+    ASSERT_TRUE(p["sistema_texto"].is_string()) << p["sistema_texto"];
+    auto sistema = nucleo::json::analizar(p["sistema_texto"].get<std::string>());
+    ASSERT_TRUE(sistema) << p["sistema_texto"];
+    EXPECT_EQ((*sistema)["sistema"], "linux") << *sistema;
+    EXPECT_EQ((*sistema)["areas"], p["sistema"]["areas"]) << *sistema;
+    EXPECT_EQ(p["version_texto"], "\"26.11.3-beta.8\"");
+    EXPECT_EQ(p["inexistente_texto"], "Command prueba_no_existe not found");
     // The recorder answers the page in the real program: defaults on a fresh data folder, and the
     // software encoders Debian's libavcodec has, listed and used for the estimate.
     const Json& g = p["grabador"];

@@ -23,10 +23,12 @@ export function instalarPuenteFalso(
     messageHandlers: {
       kestrun: {
         async postMessage(m: unknown) {
-          const { cmd, args } = m as { cmd: string; args: Record<string, unknown> };
+          const { cmd, args, texto } = m as { cmd: string; args: Record<string, unknown>; texto?: boolean };
           llamadas.push({ cmd, args });
           const r = respuestas[cmd];
-          return r ? r(args) : null;
+          const valor = r ? await r(args) : null;
+          // As the shell answers: as JSON text when the call asks for it.
+          return texto === true && valor !== undefined ? JSON.stringify(valor) : valor;
         },
       },
       kestrun_ventana: {

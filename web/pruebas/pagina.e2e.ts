@@ -197,7 +197,8 @@ describe("inside the application", () => {
             postMessage: async (m: unknown) => {
               llamadas.push(m);
               const { cmd } = m as { cmd: string };
-              if (cmd === "version_app") return "26.11.3-beta.8";
+              // As the shell does for the page's bridge: the answer as its JSON text.
+              if (cmd === "version_app") return JSON.stringify("26.11.3-beta.8");
               if (cmd === "idioma_pedir") throw new Error("limite");
               return null;
             },

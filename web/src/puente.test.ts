@@ -37,6 +37,30 @@ describe("inside the application", () => {
     expect(puente.llamadas[0]).toEqual({ cmd: "version_app", args: {} });
   });
 
+  it("asks the shell for each answer as its JSON text and hands callers the value", async () => {
+    const mensajes: unknown[] = [];
+    const juegos = Array.from({ length: 3 }, (_, i) => ({ id: `steam:${i}`, nombre: `Juego «${i}» "${i}"` }));
+    window.__KESTRUN__ = {};
+    window.webkit = {
+      messageHandlers: {
+        kestrun: {
+          async postMessage(m: unknown) {
+            mensajes.push(m);
+            // The shell's answer to such a call: one string, the result's JSON text.
+            return JSON.stringify((m as { cmd: string }).cmd === "version_app" ? "1.2.3" : juegos);
+          },
+        },
+      },
+    };
+    onTestFinished(() => {
+      delete window.__KESTRUN__;
+      delete window.webkit;
+    });
+    expect(await invocar("listar_juegos_guardados")).toEqual(juegos);
+    expect(await invocar("version_app")).toBe("1.2.3");
+    expect(mensajes[0]).toEqual({ cmd: "listar_juegos_guardados", args: {}, texto: true });
+  });
+
   it.each([
     ["a text", "No encuentro «Doom»", "No encuentro «Doom»"],
     ["an Error", new Error("limite"), "limite"],

@@ -17,6 +17,9 @@
  *    returns a promise that resolves with the command's JSON result (the value itself, not JSON
  *    text) or rejects with the command's error value: the text, or an Error carrying the text as
  *    its message. `invocar` hands callers the text either way.
+ *    With `texto: true` beside `cmd` the result comes as its JSON text, one string, which
+ *    `invocar` parses: the engine copies a string as it is, while a value is walked on both sides
+ *    of the process boundary (most of a second for a library of thousands of games).
  *
  *  Events: the shell evaluates, in every application view,
  *      window.__kestrunEvento("<name>", <payload as a JSON literal>)
@@ -130,7 +133,8 @@ export async function invocar<C extends NombreComando>(cmd: C, ...resto: RestoAr
   const canal = canalPruebas();
   if (canal) return (await invocarPorCanal(canal, cmd, args)) as RespuestaDe<C>;
   try {
-    return (await window.webkit!.messageHandlers!.kestrun!.postMessage({ cmd, args })) as RespuestaDe<C>;
+    const texto = await window.webkit!.messageHandlers!.kestrun!.postMessage({ cmd, args, texto: true });
+    return (typeof texto === "string" ? JSON.parse(texto) : texto) as RespuestaDe<C>;
   } catch (e) {
     throw textoDeError(e);
   }

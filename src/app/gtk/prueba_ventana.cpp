@@ -72,6 +72,10 @@ const bienvenida = general && general.bienvenida === false ? await hasta(() => d
 r.bienvenida = bienvenida ? bienvenida.innerText.slice(0, 400) : null;
 r.barra = [...document.querySelectorAll('.barra-lateral [data-tour]')].map(e => e.getAttribute('data-tour'));
 r.sistema = await h.kestrun.postMessage({cmd: 'sistema_info', args: {}});
+// The same answer asked for as its JSON text, as the page's bridge asks: one string.
+r.sistema_texto = await h.kestrun.postMessage({cmd: 'sistema_info', args: {}, texto: true});
+r.version_texto = await h.kestrun.postMessage({cmd: 'plugin:app|version', args: {}, texto: true});
+r.inexistente_texto = await fallo({cmd: 'prueba_no_existe', args: {}, texto: true});
 // The recorder's page state and estimate, from the encoders this machine really has.
 r.grabador = await h.kestrun.postMessage({cmd: 'replay_estado', args: {}});
 r.calculo = await h.kestrun.postMessage({cmd: 'replay_calcular', args: {ajustes: {codificador: 'cpu', formato: 'h264'}, segundos: 9000}});

@@ -19,6 +19,7 @@ struct RespuestasPagina::Pendiente {
     RespuestasPagina* yo;
     WebKitScriptMessageReply* respuesta;
     std::string json;
+    bool como_texto;
 };
 
 RespuestasPagina::RespuestasPagina(BuscarVista vista) : vista_(std::move(vista)) {}
@@ -51,8 +52,9 @@ JSCContext* RespuestasPagina::vigente() const {
     return contexto_ && g_get_monotonic_time() - visto_us_ < kVigenciaUs ? contexto_ : nullptr;
 }
 
-void RespuestasPagina::devolver(JSCContext* contexto, WebKitScriptMessageReply* respuesta, const std::string& json) {
-    JSCValue* valor = jsc_value_new_from_json(contexto, json.c_str());
+void RespuestasPagina::devolver(JSCContext* contexto, WebKitScriptMessageReply* respuesta, const std::string& json,
+                                bool como_texto) {
+    JSCValue* valor = como_texto ? jsc_value_new_string(contexto, json.c_str()) : jsc_value_new_from_json(contexto, json.c_str());
     webkit_script_message_reply_return_value(respuesta, valor);
     g_object_unref(valor);
     webkit_script_message_reply_unref(respuesta);
@@ -61,13 +63,13 @@ void RespuestasPagina::devolver(JSCContext* contexto, WebKitScriptMessageReply* 
 }
 
 void RespuestasPagina::contestar(const std::string& etiqueta, WebKitScriptMessageReply* respuesta,
-                                 puente::Respuesta r) {
+                                 puente::Respuesta r, bool como_texto) {
     if (!r.exito) {
         webkit_script_message_reply_return_error_message(respuesta, r.error.c_str());
         webkit_script_message_reply_unref(respuesta);
         return;
     }
-    if (JSCContext* c = vigente()) return devolver(c, respuesta, r.json);
+    if (JSCContext* c = vigente()) return devolver(c, respuesta, r.json, como_texto);
     WebKitWebView* vista = vista_(etiqueta);
     if (!vista) {
         // No page of the application is left to answer in; the caller's went with it.
@@ -77,7 +79,7 @@ void RespuestasPagina::contestar(const std::string& etiqueta, WebKitScriptMessag
     }
     webkit_web_view_evaluate_javascript(vista, "null", -1, nullptr, nullptr, nullptr,
                                         &RespuestasPagina::tras_traer_contexto,
-                                        new Pendiente{this, respuesta, std::move(r.json)});
+                                        new Pendiente{this, respuesta, std::move(r.json), como_texto});
 }
 
 void RespuestasPagina::tras_traer_contexto(GObject* vista, GAsyncResult* resultado, gpointer dato) {
@@ -91,7 +93,7 @@ void RespuestasPagina::tras_traer_contexto(GObject* vista, GAsyncResult* resulta
         return;
     }
     p->yo->visto(valor);
-    p->yo->devolver(jsc_value_get_context(valor), p->respuesta, p->json);
+    p->yo->devolver(jsc_value_get_context(valor), p->respuesta, p->json, p->como_texto);
     g_object_unref(valor);
 }
 

@@ -39,14 +39,17 @@ public:
     void visto(JSCValue* valor);
 
     // Answers one call from view `etiqueta` and lets go of `respuesta` (one reference, which this
-    // takes). Main thread.
-    void contestar(const std::string& etiqueta, WebKitScriptMessageReply* respuesta, puente::Respuesta r);
+    // takes). Main thread. `como_texto`: the call asked for the answer as its JSON text, one
+    // string the engine copies as it is, instead of a value it must walk on both sides (a library
+    // of thousands of games takes it most of a second that way, on this thread and the page's).
+    void contestar(const std::string& etiqueta, WebKitScriptMessageReply* respuesta, puente::Respuesta r,
+                   bool como_texto = false);
 
 private:
     struct Pendiente;
     static void tras_traer_contexto(GObject* vista, GAsyncResult* resultado, gpointer dato);
     JSCContext* vigente() const;
-    void devolver(JSCContext* contexto, WebKitScriptMessageReply* respuesta, const std::string& json);
+    void devolver(JSCContext* contexto, WebKitScriptMessageReply* respuesta, const std::string& json, bool como_texto);
 
     BuscarVista vista_;
     JSCContext* contexto_ = nullptr;  // the engine's context as last seen (a reference of ours)

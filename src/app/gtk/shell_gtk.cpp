@@ -1258,8 +1258,17 @@ private:
         g_free(texto);
         webkit_script_message_reply_ref(respuesta);
         yo->respuestas_.visto(valor);
-        puente::Contestar contestar = [yo, respuesta, etiqueta = v->etiqueta](puente::Respuesta r) {
-            yo->en_hilo_principal([yo, respuesta, etiqueta, r = std::move(r)] { yo->respuestas_.contestar(etiqueta, respuesta, r); });
+        // The page's bridge asks for its answers as JSON text ({cmd, args, texto: true}).
+        bool como_texto = false;
+        if (jsc_value_is_object(valor)) {
+            JSCValue* t = jsc_value_object_get_property(valor, "texto");
+            como_texto = t && jsc_value_is_boolean(t) && jsc_value_to_boolean(t);
+            if (t) g_object_unref(t);
+        }
+        puente::Contestar contestar = [yo, respuesta, etiqueta = v->etiqueta, como_texto](puente::Respuesta r) {
+            yo->en_hilo_principal([yo, respuesta, etiqueta, como_texto, r = std::move(r)] {
+                yo->respuestas_.contestar(etiqueta, respuesta, r, como_texto);
+            });
         };
         if (!yo->app_) {
             contestar(puente::Respuesta{false, "\"no application\"", "no application"});

@@ -45,6 +45,7 @@ void SuperpuestaMirilla::pulsado() {
 
 void DespertarSuperposiciones::despertar_superposiciones() {
     hud_->despertador.despertar();
+    hud_->despertador_aviso.despertar();
     mirilla_->despertador.despertar();
 }
 

@@ -40,7 +40,12 @@ constexpr const char* kTwitchPermiso = "Vuelve a iniciar sesión con Twitch para
 constexpr const char* kTwitchNo = "Twitch no ha dejado recibir las alertas.";
 
 
-std::string corte_alertas() { return idioma::traducir("Se ha cortado"); }
+// Kept with its template, as the alerts' status is said again in whatever language is chosen later.
+nucleo::Fallo corte_alertas() { return nucleo::fallo_traducible("Se ha cortado", {}); }
+nucleo::Fallo nuestro(const char* frase) { return nucleo::fallo_traducible(frase, {}); }
+// Words from below (the system's, the server's, or a connection's sentence in its source language):
+// said through the tables at each reading, so ours are translated and theirs shown as given.
+nucleo::Fallo ajeno(std::string texto) { return nucleo::fallo(std::move(texto)); }
 
 std::span<const std::uint8_t> bytes_relevo(std::string_view t) {
     return {reinterpret_cast<const std::uint8_t*>(t.data()), t.size()};
@@ -103,21 +108,21 @@ void retirar_kick(Grabador& g) {
     if (!consulta.empty()) (void)pedir_kick("DELETE", direccion_suscripciones() + consulta, par->access);
 }
 
-std::optional<std::string> intento_kick(Grabador& g, const std::function<bool()>& sigue) {
+std::optional<nucleo::Fallo> intento_kick(Grabador& g, const std::function<bool()>& sigue) {
     const auto cuenta = kick::leer_cuenta();
     auto par = kick::leer_tokens(cuenta.tokens);
-    if (!par) return idioma::traducir(kSinKickAlertas);
+    if (!par) return nuestro(kSinKickAlertas);
     auto r = pedir_kick("GET", direccion_suscripciones(), par->access);
-    if (!r) return r.mensaje();
+    if (!r) return r.error();
     if (r->estado == 401) {
         auto nuevo = kick::renovar_tokens(g.sesion_kick, *par);
-        if (!nuevo) return nuevo.mensaje().empty() ? idioma::traducir(kKickCaducada) : nuevo.mensaje();
+        if (!nuevo) return nuevo.mensaje().empty() ? nuestro(kKickCaducada) : nuevo.error();
         par = *nuevo;
         r = pedir_kick("GET", direccion_suscripciones(), par->access);
-        if (!r) return r.mensaje();
+        if (!r) return r.error();
     }
-    if (r->estado == 401 || r->estado == 403) return idioma::traducir(kKickPermiso);
-    if (r->estado != 200) return idioma::traducir(kKickNo);
+    if (r->estado == 401 || r->estado == 403) return nuestro(kKickPermiso);
+    if (r->estado != 200) return nuestro(kKickNo);
 
     std::vector<std::string> actuales;
     for (const auto& s : leer_suscripciones(*r->cuerpo)) actuales.push_back(s.second);
@@ -125,11 +130,11 @@ std::optional<std::string> intento_kick(Grabador& g, const std::function<bool()>
     if (!faltan.empty()) {
         Json cuerpo = {{"events", Json(faltan)}, {"method", "webhook"}};
         auto p = pedir_kick("POST", direccion_suscripciones(), par->access, cuerpo);
-        if (!p) return p.mensaje();
+        if (!p) return p.error();
         if (p->estado < 200 || p->estado >= 300) {
             anotar_alertas("alertas de Kick: " + std::to_string(p->estado) + " " +
                    p->cuerpo->dump(-1, ' ', false, Json::error_handler_t::replace));
-            return idioma::traducir(p->estado == 401 || p->estado == 403 ? kKickPermiso : kKickNo);
+            return nuestro(p->estado == 401 || p->estado == 403 ? kKickPermiso : kKickNo);
         }
     }
 
@@ -137,14 +142,14 @@ std::optional<std::string> intento_kick(Grabador& g, const std::function<bool()>
     if (!destino) return corte_alertas();
     auto w = chat::abrir_websocket_en(destino->first, destino->second, "/alertas", sigue,
                                       "Authorization: Bearer " + par->access + "\r\n");
-    if (!w) return w.mensaje();
+    if (!w) return w.error();
     poner_estado(g, "kick", true, std::nullopt);
     auto ping = nucleo::reloj::monotono();
     auto ultimo = ping;
     std::array<std::uint8_t, kBloqueRelevo> trozo{};
     while (sigue()) {
         const auto l = w->conexion->leer(trozo);
-        if (l.error && !chat::es_espera(*l.error)) return l.error->texto;
+        if (l.error && !chat::es_espera(*l.error)) return ajeno(l.error->texto);
         if (!l.error && l.bytes == 0) return corte_alertas();
         const auto ahora = nucleo::reloj::monotono();
         if (!l.error) {
@@ -152,13 +157,13 @@ std::optional<std::string> intento_kick(Grabador& g, const std::function<bool()>
             ultimo = ahora;
         }
         if (ahora - ping > kPingRelevo) {
-            if (auto e = chat::escribir_trama(*w->conexion, 0x1, bytes_relevo("ping"))) return *e;
+            if (auto e = chat::escribir_trama(*w->conexion, 0x1, bytes_relevo("ping"))) return ajeno(*e);
             ping = ahora;
         }
         if (ahora - ultimo > kSilencioRelevo) return corte_alertas();
         for (;;) {
             auto t = chat::leer_trama(w->pendiente);
-            if (!t) return t.mensaje();
+            if (!t) return t.error();
             if (!*t) {
                 if (w->pendiente.size() > chat::kTopeMensaje + 14) return corte_alertas();
                 break;
@@ -168,7 +173,7 @@ std::optional<std::string> intento_kick(Grabador& g, const std::function<bool()>
             if (trama.datos.size() > chat::kTopeMensaje) return corte_alertas();
             if (trama.opcode == 0x8) return corte_alertas();
             if (trama.opcode == 0x9) {
-                if (auto e = chat::escribir_trama(*w->conexion, 0xA, trama.datos)) return *e;
+                if (auto e = chat::escribir_trama(*w->conexion, 0xA, trama.datos)) return ajeno(*e);
                 continue;
             }
             if (trama.opcode != 0x1) continue;
@@ -185,18 +190,18 @@ std::string dominio_twitch() { return kick::variable_o("KESTRUN_TWITCH_DOMINIO",
 
 nucleo::Resultado<chat::ConexionWebSocket> abrir_eventsub(const std::string& url, const std::function<bool()>& sigue) {
     constexpr std::string_view esquema = "wss://";
-    if (!url.starts_with(esquema)) return nucleo::fallo(corte_alertas());
+    if (!url.starts_with(esquema)) return corte_alertas();
     const std::string resto = url.substr(esquema.size());
     const auto barra = resto.find('/');
     const auto destino = chat::host_y_puerto(resto.substr(0, barra), 443);
     const std::string ruta = barra == std::string::npos ? "/" : resto.substr(barra);
     const auto dominio = dominio_twitch();
     // Only Twitch's own hosts: a reconnect address comes from the network.
-    if (!destino || dominio.empty() || !destino->first.ends_with("." + dominio)) return nucleo::fallo(corte_alertas());
+    if (!destino || dominio.empty() || !destino->first.ends_with("." + dominio)) return corte_alertas();
     return chat::abrir_websocket_en(destino->first, destino->second, ruta, sigue);
 }
 
-std::optional<std::string> crear_suscripciones(const std::string& sesion, const std::string& id, const std::string& access) {
+std::optional<nucleo::Fallo> crear_suscripciones(const std::string& sesion, const std::string& id, const std::string& access) {
     const auto c = twitch::configuracion();
     const std::array<std::pair<const char*, const char*>, 4> tipos{{{"channel.follow", "2"},
                                                                     {"channel.subscribe", "1"},
@@ -215,48 +220,48 @@ std::optional<std::string> crear_suscripciones(const std::string& sesion, const 
         p.cabeceras.emplace_back("Content-Type", "application/json");
         p.cuerpo = cuerpo.dump();
         auto r = twitch::respuesta_twitch(nucleo::http::enviar(p));
-        if (!r) return r.mensaje();
+        if (!r) return r.error();
         if ((r->estado >= 200 && r->estado < 300) || r->estado == 409) continue;
         anotar_alertas(std::string("alertas de Twitch, ") + tipo + ": " + std::to_string(r->estado) + " " +
                r->cuerpo->dump(-1, ' ', false, Json::error_handler_t::replace));
-        if (std::string_view(tipo) == "channel.follow") return idioma::traducir(kTwitchNo);
+        if (std::string_view(tipo) == "channel.follow") return nuestro(kTwitchNo);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> intento_twitch(Grabador& g, const std::function<bool()>& sigue) {
+std::optional<nucleo::Fallo> intento_twitch(Grabador& g, const std::function<bool()>& sigue) {
     const auto cuenta = twitch::leer_cuenta();
     auto par = twitch::leer_tokens(cuenta.tokens);
-    if (!par) return idioma::traducir(kSinTwitchAlertas);
+    if (!par) return nuestro(kSinTwitchAlertas);
     const auto validar = [&] {
         auto p = kick::peticion("GET", twitch::configuracion().oauth + "/validate");
         p.cabeceras.emplace_back("Authorization", "OAuth " + par->access);
         return twitch::respuesta_twitch(nucleo::http::enviar(p));
     };
     auto r = validar();
-    if (!r) return r.mensaje();
+    if (!r) return r.error();
     if (r->estado == 401) {
         auto nuevo = twitch::renovar_twitch(g.sesion_twitch, *par);
-        if (!nuevo) return nuevo.mensaje().empty() ? idioma::traducir(kTwitchCaducada) : nuevo.mensaje();
+        if (!nuevo) return nuevo.mensaje().empty() ? nuestro(kTwitchCaducada) : nuevo.error();
         par = *nuevo;
         r = validar();
-        if (!r) return r.mensaje();
+        if (!r) return r.error();
     }
-    if (r->estado != 200) return idioma::traducir(kTwitchCaducada);
+    if (r->estado != 200) return nuestro(kTwitchCaducada);
     const Json& j = *r->cuerpo;
     const auto alcances = j.is_object() ? j.find("scopes") : j.end();
     const auto tiene = [&](const char* s) {
         return alcances != j.end() && alcances->is_array() && std::find(alcances->begin(), alcances->end(), Json(s)) != alcances->end();
     };
-    if (!tiene("moderator:read:followers") || !tiene("channel:read:subscriptions")) return idioma::traducir(kTwitchPermiso);
+    if (!tiene("moderator:read:followers") || !tiene("channel:read:subscriptions")) return nuestro(kTwitchPermiso);
 
     auto w = abrir_eventsub(twitch::configuracion().eventsub, sigue);
-    if (!w) return w.mensaje();
+    if (!w) return w.error();
     bool creadas = false;
     while (sigue()) {
         auto l = leer_eventsub(g, *w);
         if (std::holds_alternative<NadaNuevo>(l)) continue;
-        if (auto* c = std::get_if<Corte>(&l)) return c->texto;
+        if (auto* c = std::get_if<Corte>(&l)) return c->motivo;
         if (auto* b = std::get_if<Bienvenida>(&l)) {
             w->espera = b->segundos + 15;
             if (!creadas) {
@@ -268,7 +273,7 @@ std::optional<std::string> intento_twitch(Grabador& g, const std::function<bool(
         }
         const auto url = std::get<Reconectar>(l).url;
         auto nueva = abrir_eventsub(url, sigue);
-        if (!nueva) return nueva.mensaje();
+        if (!nueva) return nueva.error();
         const auto hasta = nucleo::reloj::monotono() + kPlazoReconexion;
         bool cambiada = false;
         while (sigue() && nucleo::reloj::monotono() < hasta) {
@@ -282,12 +287,12 @@ std::optional<std::string> intento_twitch(Grabador& g, const std::function<bool(
                 cambiada = true;
                 break;
             }
-            if (auto* c = std::get_if<Corte>(&ln)) return c->texto;
+            if (auto* c = std::get_if<Corte>(&ln)) return c->motivo;
             if (std::holds_alternative<Reconectar>(ln)) return corte_alertas();
             // The old connection still counts until the new one welcomes us; its end is ignored.
             (void)leer_eventsub(g, *w);
         }
-        if (!cambiada) return sigue() ? corte_alertas() : std::string();
+        if (!cambiada) return sigue() ? corte_alertas() : nucleo::Fallo{};
     }
     return std::nullopt;
 }
@@ -302,9 +307,10 @@ void escuchar(Grabador& g, const std::string& plataforma) {
         const auto error = plataforma == "twitch" ? intento_twitch(g, sigue) : intento_kick(g, sigue);
         if (!sigue()) return;
         if (nucleo::reloj::monotono() - inicio > 30s) espera = chat::kPrimeraEspera;
-        const std::string texto = error && !error->empty() ? *error : corte_alertas();
-        anotar_alertas("alertas de " + plataforma + ": " + texto);
-        poner_estado(g, plataforma, false, texto);
+        auto motivo = error && !error->mensaje.empty() ? *error : corte_alertas();
+        // The log keeps the source language; the page says it in the language of each reading.
+        anotar_alertas("alertas de " + plataforma + ": " + motivo.mensaje);
+        poner_estado(g, plataforma, false, std::move(motivo));
         const auto generacion = directo::reintento(g);
         const auto hasta = nucleo::reloj::monotono() + espera;
         espera = chat::siguiente_espera(espera);
@@ -345,7 +351,7 @@ std::vector<EstadoAlertas> estados_alertas(Grabador& g) {
     return *e;
 }
 
-void poner_estado(Grabador& g, const std::string& plataforma, bool conectado, std::optional<std::string> error) {
+void poner_estado(Grabador& g, const std::string& plataforma, bool conectado, std::optional<nucleo::Fallo> error) {
     auto e = g.alertas_vivo.estados.bloquear();
     if (e.envenenado()) return;
     for (auto& x : *e)

@@ -17,7 +17,7 @@
 namespace replay::alertas {
 
 std::vector<EstadoAlertas> estados_alertas(Grabador& g);
-void poner_estado(Grabador& g, const std::string& plataforma, bool conectado, std::optional<std::string> error);
+void poner_estado(Grabador& g, const std::string& plataforma, bool conectado, std::optional<nucleo::Fallo> error);
 
 // Live, an output to that platform, and an "alertas" layer switched on in some scene.
 bool alertas_pedidas(Grabador& g, const std::string& plataforma);

@@ -41,7 +41,8 @@ thread_local std::stop_token parada_actual;
 
 // Kept with its template, as the chat's status is said again in whatever language is chosen later.
 nucleo::Fallo texto_cortado() { return nucleo::fallo_traducible("Se ha cortado", {}); }
-// A text from outside (the system's, the server's own words): shown as given.
+// Words from below (the system's, the server's, or a connection's sentence in its source language):
+// said through the tables at each reading, so ours are translated and theirs shown as given.
 nucleo::Fallo ajeno(std::string texto) { return nucleo::fallo(std::move(texto)); }
 
 std::string_view texto_de_bytes(const std::vector<std::uint8_t>& b) {

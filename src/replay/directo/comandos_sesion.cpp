@@ -25,7 +25,6 @@ using puente::Llamada;
 
 constexpr std::int64_t kAtascoMs = 2000;
 
-Json texto_o_nulo(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
 // A connection's reason in the language of this reading: the page asks again after a switch.
 Json dicho(const std::optional<nucleo::Fallo>& f) { return f ? Json(idioma::motivo(*f)) : Json(nullptr); }
 
@@ -49,8 +48,8 @@ Json destino_json(const EstadoDestino& e) {
     d["kbps"] = e.kbps;
     d["mbps"] = e.mbps;
     d["formato"] = e.formato;
-    d["aviso"] = texto_o_nulo(e.aviso);
-    d["error"] = e.error.empty() ? Json(nullptr) : Json(e.error);
+    d["aviso"] = dicho(e.aviso);
+    d["error"] = e.error.mensaje.empty() ? Json(nullptr) : Json(idioma::motivo(e.error));
     d["enviadas"] = e.enviadas;
     d["perdidas"] = e.perdidas;
     d["cola"] = e.cola;
@@ -73,7 +72,7 @@ Json resumen_json(const ResumenDirecto& r) {
         x["perdidas"] = d.perdidas;
         x["cortes"] = d.cortes;
         x["pico"] = d.pico ? Json(*d.pico) : Json(nullptr);
-        x["error"] = texto_o_nulo(d.error);
+        x["error"] = dicho(d.error);
         lista.push_back(std::move(x));
     }
     j["destinos"] = std::move(lista);
@@ -119,7 +118,7 @@ Json estado_directo(Grabador& g) {
     j["chat"] = std::move(chats);
     Json alertas = Json::array();
     for (const auto& a : alertas::estados_alertas(g))
-        alertas.push_back({{"plataforma", a.plataforma}, {"conectado", a.conectado}, {"error", texto_o_nulo(a.error)}});
+        alertas.push_back({{"plataforma", a.plataforma}, {"conectado", a.conectado}, {"error", dicho(a.error)}});
     j["alertas"] = std::move(alertas);
     j["cambios"] = g.cambios_escena.load();
     j["grabacion"] = nullptr;

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "idioma/idioma.hpp"
 #include "plataforma/confianza.hpp"
 #include "plataforma/red.hpp"
 
@@ -19,10 +18,11 @@ namespace replay::chat {
 
 namespace {
 
-// The certificate check's refusal in the user's words where it is theirs to mend.
+// The certificate check's refusal in the user's words where it is theirs to mend. Given in the
+// source language: whoever shows it says it through the tables then, in the language of that
+// moment, as a failure that may sit in a state for a long while.
 std::string texto_verificacion(long v) {
-    if (v == X509_V_ERR_HOSTNAME_MISMATCH)
-        return idioma::traducir("la dirección no coincide con el nombre del certificado del servidor");
+    if (v == X509_V_ERR_HOSTNAME_MISMATCH) return "la dirección no coincide con el nombre del certificado del servidor";
     return X509_verify_cert_error_string(v);
 }
 

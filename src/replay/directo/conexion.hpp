@@ -15,6 +15,8 @@
 namespace replay::chat {
 
 struct ErrorRed {
+    // The system's or the library's words, or a sentence of ours in its source language: a reader
+    // keeps it as a failure and says it through idioma::motivo where it is shown.
     std::string texto;
     bool espera = false;  // the read time-out: nothing arrived yet, read again
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <variant>
 
-#include "idioma/idioma.hpp"
 #include "replay/directo/rtmp.hpp"
 
 namespace replay::directo {
@@ -255,14 +254,14 @@ Medida Salud::muestra(std::uint64_t bytes, double segundos, std::size_t pendient
 
 const char* texto_salud(int nivel) { return nivel == 0 ? "bien" : nivel == 1 ? "justa" : "mal"; }
 
-std::optional<std::string> texto_aviso_subida(int nivel, Causa causa) {
+std::optional<nucleo::Fallo> texto_aviso_subida(int nivel, Causa causa) {
     if (nivel == 0) return std::nullopt;
     if (causa == Causa::Equipo) {
-        if (nivel == 1) return idioma::traducir("Este PC va justo para hacer las imágenes del directo: baja sus imágenes por segundo o su resolución.");
-        return idioma::traducir("Este PC no llega a hacer las imágenes del directo: baja sus imágenes por segundo o su resolución.");
+        if (nivel == 1) return nucleo::fallo_traducible("Este PC va justo para hacer las imágenes del directo: baja sus imágenes por segundo o su resolución.", {});
+        return nucleo::fallo_traducible("Este PC no llega a hacer las imágenes del directo: baja sus imágenes por segundo o su resolución.", {});
     }
-    if (nivel == 1) return idioma::traducir("La subida va justa: baja los Mbps antes de que se corte.");
-    return idioma::traducir("Tu subida no da para estos Mbps: baja los Mbps del directo.");
+    if (nivel == 1) return nucleo::fallo_traducible("La subida va justa: baja los Mbps antes de que se corte.", {});
+    return nucleo::fallo_traducible("Tu subida no da para estos Mbps: baja los Mbps del directo.", {});
 }
 
 }  // namespace replay::directo

@@ -109,6 +109,6 @@ private:
 
 const char* texto_salud(int nivel);
 // The warning shown for a level, naming what would help against its cause: none for 0.
-std::optional<std::string> texto_aviso_subida(int nivel, Causa causa = Causa::Subida);
+std::optional<nucleo::Fallo> texto_aviso_subida(int nivel, Causa causa = Causa::Subida);
 
 }  // namespace replay::directo

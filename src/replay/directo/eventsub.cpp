@@ -9,7 +9,8 @@ namespace replay::alertas {
 
 namespace {
 
-constexpr const char* kCortado = "Se ha cortado";
+// Kept with its template: the alerts' status says it in the language of each reading.
+Corte cortado() { return Corte{nucleo::fallo_traducible("Se ha cortado", {})}; }
 constexpr std::size_t kLectura = 8192;
 
 const Json* objeto(const Json& j, const char* clave) {
@@ -95,18 +96,18 @@ MensajeEventSub leer_mensaje_eventsub(std::string_view bytes) {
 LecturaEventSub leer_eventsub(Grabador& g, chat::ConexionWebSocket& c) {
     std::array<std::uint8_t, kLectura> bufer;
     const auto l = c.conexion->leer(bufer);
-    if (l.error && !chat::es_espera(*l.error)) return Corte{l.error->texto};
-    if (!l.error && l.bytes == 0) return Corte{kCortado};
+    if (l.error && !chat::es_espera(*l.error)) return Corte{nucleo::fallo(l.error->texto)};
+    if (!l.error && l.bytes == 0) return cortado();
     const auto ahora = nucleo::reloj::monotono();
     if (!l.error) {
         c.pendiente.insert(c.pendiente.end(), bufer.begin(), bufer.begin() + static_cast<std::ptrdiff_t>(l.bytes));
         c.actividad = ahora;
     }
-    if (ahora - c.actividad > std::chrono::seconds(c.espera)) return Corte{kCortado};
+    if (ahora - c.actividad > std::chrono::seconds(c.espera)) return cortado();
 
     for (;;) {
         auto t = chat::leer_trama(c.pendiente);
-        if (!t) return Corte{t.mensaje()};
+        if (!t) return Corte{t.error()};
         if (!*t) return NadaNuevo{};
         const auto trama = std::move(**t);
         c.pendiente.erase(c.pendiente.begin(), c.pendiente.begin() + static_cast<std::ptrdiff_t>(trama.total));
@@ -119,10 +120,10 @@ LecturaEventSub leer_eventsub(Grabador& g, chat::ConexionWebSocket& c) {
                 break;
             }
             case 0x9:
-                if (auto e = chat::escribir_trama(*c.conexion, 0xA, trama.datos)) return Corte{*e};
+                if (auto e = chat::escribir_trama(*c.conexion, 0xA, trama.datos)) return Corte{nucleo::fallo(*e)};
                 break;
             case 0x8:
-                return Corte{kCortado};
+                return cortado();
             default:
                 break;
         }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "nucleo/resultado.hpp"
 #include "replay/alertas.hpp"
 #include "replay/directo/websocket.hpp"
 
@@ -25,7 +26,8 @@ struct Reconectar {
     bool operator==(const Reconectar&) const = default;
 };
 struct Corte {
-    std::string texto;
+    // Why the connection ended: a sentence of ours with its template, or the system's own words.
+    nucleo::Fallo motivo;
     bool operator==(const Corte&) const = default;
 };
 using LecturaEventSub = std::variant<NadaNuevo, Bienvenida, Reconectar, Corte>;

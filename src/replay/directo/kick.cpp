@@ -60,7 +60,6 @@ constexpr std::size_t kVisitasMaximas = 16;
 constexpr auto kPlazoRespuesta = 1s;
 constexpr int kIntentosPuerto = 8;
 constexpr auto kPausaPuerto = 150ms;
-constexpr auto kClaveReciente = 59s;
 
 constexpr const char* kNoDisponible = "Esta versión de Kestrun no tiene el inicio de sesión con Kick configurado.";
 constexpr const char* kPuertoOcupado = "Otro programa está usando el puerto {puerto}: ciérralo y prueba otra vez.";
@@ -123,14 +122,10 @@ Salida terminar_entrada(Sesion& s, std::uint64_t n, const std::string& codigo, c
     auto par = tokens_de_respuesta(r->estado, *r->cuerpo);
     if (!par) return {false, nucleo::fallo_traducible(kSinAcceso, {})};
 
-    Guardado g;
-    if (auto pr = proteger_tokens(g, *par); !pr) return {false, pr.error()};
-    {
-        // A sign-out or another attempt since the browser came back wins: this one saves nothing.
-        std::lock_guard cierre(s.refresco);
-        if (!vigente(s, n)) return {};
-        if (auto w = guardar_cuenta(g); !w) return {false, w.error()};
-    }
+    // A sign-out or another attempt since the browser came back wins: this one saves nothing.
+    auto guardada = oauth::guardar_entrada(s.refresco, kCuenta, Guardado{}, *par, [&] { return vigente(s, n); });
+    if (!guardada) return {false, guardada.error()};
+    if (!*guardada) return {};
     {
         std::lock_guard gu(s.m_clave);
         s.ultima_clave = nucleo::reloj::monotono();
@@ -233,48 +228,8 @@ std::string sin_barra_final(std::string s) {
     return s;
 }
 
-void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
-               std::function<void(std::stop_token)> cuerpo) {
-    std::lock_guard g(m);
-    std::erase_if(hilos, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
-    hilos.emplace_back(std::move(nombre), std::move(cuerpo));
-}
-
-std::optional<Json> leer_objeto(const std::optional<std::filesystem::path>& ruta) {
-    if (!ruta) return std::nullopt;
-    // An account is a name and a protected token pair: a file past this is none of ours.
-    constexpr std::size_t kMaximoCuenta = 64 * 1024;
-    const auto texto = nucleo::leer_archivo(*ruta, kMaximoCuenta);
-    if (!texto) return std::nullopt;
-    auto j = nucleo::json::analizar(*texto);
-    if (!j || !j->is_object()) return std::nullopt;
-    return std::move(*j);
-}
-
-Resultado<void> escribir_objeto(const std::optional<std::filesystem::path>& ruta, const Json& j) {
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::error_code ec;
-    std::filesystem::create_directories(ruta->parent_path(), ec);
-    if (ec) return nucleo::fallo(ec.message());
-    return nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito));
-}
-
-void borrar_archivo(const std::optional<std::filesystem::path>& ruta) {
-    if (!ruta) return;
-    std::error_code ec;
-    std::filesystem::remove(*ruta, ec);
-}
-
-bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima) {
-    std::lock_guard g(m);
-    const auto ahora = nucleo::reloj::monotono();
-    if (ultima && ahora - *ultima <= kClaveReciente) return false;
-    ultima = ahora;
-    return true;
-}
-
 void lanzar_hilo(Sesion& s, std::string nombre, std::function<void(std::stop_token)> cuerpo) {
-    lanzar_en(s.m_hilos, s.hilos, std::move(nombre), std::move(cuerpo));
+    oauth::lanzar_en(s.m_hilos, s.hilos, std::move(nombre), std::move(cuerpo));
 }
 
 nucleo::http::Peticion peticion(std::string metodo, std::string url) {
@@ -322,7 +277,7 @@ void to_json(Json& j, const EstadoLogin& e) {
 std::optional<std::filesystem::path> ruta_tokens() { return nucleo::ruta_datos(kArchivo); }
 
 Guardado leer_cuenta() {
-    const auto j = leer_objeto(ruta_tokens());
+    const auto j = oauth::leer_objeto(ruta_tokens());
     if (!j) return {};
     const auto u = j->find("usuario");
     const auto t = j->find("tokens");
@@ -330,26 +285,10 @@ Guardado leer_cuenta() {
     return Guardado{u->get<std::string>(), t->get<std::string>()};
 }
 
-std::optional<Tokens> leer_tokens(std::string_view tokens) {
-    if (tokens.empty()) return std::nullopt;
-    auto claro = supabase::desproteger(tokens);
-    if (!claro) return std::nullopt;
-    auto j = nucleo::json::analizar(*claro);
-    sodium_memzero(claro->data(), claro->size());
-    if (!j || !j->is_object()) return std::nullopt;
-    const auto a = j->find("access");
-    const auto r = j->find("refresh");
-    if (a == j->end() || r == j->end() || !a->is_string() || !r->is_string()) return std::nullopt;
-    return Tokens{a->get<std::string>(), r->get<std::string>()};
-}
+std::optional<Tokens> leer_tokens(std::string_view tokens) { return oauth::leer_par(tokens); }
 
 Resultado<void> proteger_tokens(Guardado& g, const Tokens& t) {
-    Json j = Json::object();
-    j["access"] = t.access;
-    j["refresh"] = t.refresh;
-    std::string claro = nucleo::json::escribir(j);
-    auto p = supabase::proteger(claro);
-    sodium_memzero(claro.data(), claro.size());
+    auto p = oauth::proteger_par(t);
     if (!p) return p.error();
     g.tokens = std::move(*p);
     return {};
@@ -359,10 +298,10 @@ Resultado<void> guardar_cuenta(const Guardado& g) {
     Json j = Json::object();
     j["usuario"] = g.usuario;
     j["tokens"] = g.tokens;
-    return escribir_objeto(ruta_tokens(), j);
+    return oauth::escribir_objeto(ruta_tokens(), j);
 }
 
-void borrar_cuenta() { borrar_archivo(ruta_tokens()); }
+void borrar_cuenta() { oauth::borrar_archivo(ruta_tokens()); }
 
 // ---- sign-in ------------------------------------------------------------------------------------
 
@@ -476,29 +415,17 @@ std::string pagina_ajena() {
 EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
-    {
-        // Said in the language of this reading, so a switch of language redraws it.
-        std::lock_guard g(s.m_texto);
-        if (!s.texto.mensaje.empty()) e.error = idioma::motivo(s.texto);
-    }
+    e.error = oauth::texto_guardado(s.m_texto, s.texto);
     {
         std::lock_guard g(s.m_pendiente);
         if (s.enlace) {
             e.estado = "esperando";
             e.enlace = *s.enlace;
-            const auto ahora = nucleo::reloj::monotono();
-            if (s.caduca > ahora)
-                e.quedan = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(s.caduca - ahora).count());
+            e.quedan = oauth::segundos_hasta(s.caduca);
             return e;
         }
     }
-    const auto cuenta = leer_cuenta();
-    if (!cuenta.tokens.empty()) {
-        e.estado = "dentro";
-        e.usuario = cuenta.usuario;
-    } else {
-        e.estado = "fuera";
-    }
+    oauth::poner_cuenta(e, kCuenta);
     return e;
 }
 
@@ -528,36 +455,19 @@ Resultado<EstadoLogin> entrar(Sesion& s) {
 }
 
 EstadoLogin salir(Sesion& s) {
-    ++s.intento;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.enlace.reset();
-    }
-    std::optional<Tokens> par;
-    {
-        // Under the refresh lock: a refresh in flight finishes first and cannot write its pair
-        // back afterwards.
-        std::lock_guard cierre(s.refresco);
-        par = leer_tokens(leer_cuenta().tokens);
-        borrar_cuenta();
-    }
-    if (par) {
+    oauth::soltar(s.intento, s.m_pendiente, s.enlace);
+    oauth::salir(s.refresco, kCuenta, "kick", [](const Tokens& par) {
         // Kick takes the token in the query; the address is never logged.
-        auto p = peticion("POST", configuracion().oauth + "/revoke?token=" + codificar(par->access) +
+        auto p = peticion("POST", configuracion().oauth + "/revoke?token=" + codificar(par.access) +
                                       "&token_hint_type=access_token");
         (void)nucleo::http::enviar(p);
-    }
-    (void)ajustes::poner_clave_sesion("kick", std::nullopt, std::nullopt);
+    });
     poner_texto_sesion(s, {});
     return cargar_cuenta(s);
 }
 
 EstadoLogin cancelar(Sesion& s) {
-    ++s.intento;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.enlace.reset();
-    }
+    oauth::soltar(s.intento, s.m_pendiente, s.enlace);
     poner_texto_sesion(s, {});
     return cargar_cuenta(s);
 }
@@ -591,7 +501,7 @@ void olvidar_clave_pedida(Sesion& s) {
 // it fetched again in the background.
 EstadoLogin estado_con_clave(Sesion& s) {
     auto e = cargar_cuenta(s);
-    if (e.estado != "dentro" || !e.disponible || !toca_pedir(s.m_clave, s.ultima_clave)) return e;
+    if (e.estado != "dentro" || !e.disponible || !oauth::toca_pedir(s.m_clave, s.ultima_clave)) return e;
     lanzar_hilo(s, "replayvyr-kick-clave", [&s](std::stop_token) {
         auto r = pedir_clave_emision(s);
         poner_texto_sesion(s, r ? nucleo::Fallo{} : r.error());

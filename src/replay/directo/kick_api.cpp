@@ -21,11 +21,7 @@ constexpr const char* kCaducada = "La sesión de Kick ha caducado: vuelve a inic
 constexpr const char* kNoResponde = "Kick no responde ahora mismo (error {c}). Vuelve a probar en un rato.";
 constexpr const char* kSinClave = "Kick no ha dado la clave de emisión.";
 
-std::string texto_de(const Json& j, const char* clave) {
-    if (!j.is_object()) return {};
-    const auto it = j.find(clave);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using oauth::texto_de;
 
 Resultado<Contestacion> pedir_canal(const std::string& access) {
     auto p = peticion("GET", configuracion().api + "/channels");
@@ -72,32 +68,16 @@ std::optional<Canal> canal_de_respuesta(const Json& cuerpo) {
 }
 
 Resultado<Tokens> renovar_tokens(Sesion& s, const Tokens& en_uso) {
-    std::lock_guard cierre(s.refresco);
-    const auto cuenta = leer_cuenta();
-    const auto guardado = leer_tokens(cuenta.tokens);
-    // Signed out (or the pair no longer readable) while the caller waited: nothing to refresh.
-    if (!guardado) return nucleo::fallo_traducible(kSinSesion, {});
-    // Another caller refreshed while this one waited for the lock: its pair serves.
-    if (guardado->access != en_uso.access) return *guardado;
-
-    Json cuerpo = Json::object();
-    cuerpo["refresh_token"] = guardado->refresh;
-    auto p = peticion("POST", configuracion().intercambio + "/refresh");
-    p.cabeceras.emplace_back("Content-Type", "application/json");
-    p.cuerpo = nucleo::json::escribir(cuerpo);
-    auto r = leer_respuesta(nucleo::http::enviar(p));
-    if (!r) return r.error();
-    if (r->estado == 400 || r->estado == 401) return nucleo::fallo("");
-    auto nuevo = tokens_de_respuesta(r->estado, *r->cuerpo);
-    if (!nuevo) return nucleo::fallo_traducible(kNoResponde, {{"c", std::to_string(r->estado)}});
-    if (nuevo->refresh.empty()) nuevo->refresh = guardado->refresh;
-
-    // Sign-out and sign-in take this lock too, so the account read above is still the one on
-    // disk: the pair is written over the account it was refreshed for, and no other.
-    Guardado g = cuenta;
-    if (auto pr = proteger_tokens(g, *nuevo); !pr) return pr.error();
-    if (auto w = guardar_cuenta(g); !w) return w.error();
-    return *nuevo;
+    // Kick's refresh goes through the exchange service, which holds the client secret.
+    const auto pedir = [](const std::string& refresh) {
+        Json cuerpo = Json::object();
+        cuerpo["refresh_token"] = refresh;
+        auto p = peticion("POST", configuracion().intercambio + "/refresh");
+        p.cabeceras.emplace_back("Content-Type", "application/json");
+        p.cuerpo = nucleo::json::escribir(cuerpo);
+        return leer_respuesta(nucleo::http::enviar(p));
+    };
+    return oauth::renovar(s.refresco, kCuenta, en_uso, pedir, {kSinSesion, kNoResponde});
 }
 
 Resultado<void> pedir_clave_emision(Sesion& s) {
@@ -109,11 +89,7 @@ Resultado<void> pedir_clave_emision(Sesion& s) {
         auto nuevo = renovar_tokens(s, *par);
         if (!nuevo) {
             if (!nuevo.mensaje().empty()) return nuevo.error();
-            {
-                std::lock_guard cierre(s.refresco);
-                // Only the account that expired goes: a new sign-in meanwhile stays.
-                if (auto ahora = leer_tokens(leer_cuenta().tokens); ahora && ahora->access == par->access) borrar_cuenta();
-            }
+            oauth::borrar_caducada(s.refresco, kCuenta, *par);
             return nucleo::fallo_traducible(kCaducada, {});
         }
         par = std::move(*nuevo);

@@ -16,12 +16,16 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/directo/kick.hpp"
+#include "replay/directo/oauth.hpp"
 #include "replay/sesiones_directo.hpp"
 
 namespace replay::kick {
 
 inline constexpr std::chrono::milliseconds kPlazoHttp{15'000};
 inline constexpr const char* kSinAcceso = "Kick no ha dado acceso.";
+
+// replayvyr_kick.json as the sign-in's shared steps reach it.
+inline constexpr oauth::Cuenta<Guardado> kCuenta{leer_cuenta, leer_tokens, proteger_tokens, guardar_cuenta, borrar_cuenta};
 
 // A request to Kick or the exchange service with the 15 s limit on the whole of it.
 nucleo::http::Peticion peticion(std::string metodo, std::string url);
@@ -31,21 +35,7 @@ nucleo::http::Peticion peticion(std::string metodo, std::string url);
 std::string variable_o(const char* nombre, const char* compilada);
 std::string sin_barra_final(std::string s);
 
-// Starts a background thread kept in `hilos` (joined when the application ends), dropping the
-// ones that have finished.
-void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
-               std::function<void(std::stop_token)> cuerpo);
 void lanzar_hilo(Sesion& s, std::string nombre, std::function<void(std::stop_token)> cuerpo);
-
-// A saved account file (Kick's or Twitch's): its JSON object, or nothing for every failure (no
-// folder, no file, not an object); nothing is logged.
-std::optional<Json> leer_objeto(const std::optional<std::filesystem::path>& ruta);
-// Writes an account file, pretty, through escribir_atomico; "sin carpeta de datos" without a folder.
-nucleo::Resultado<void> escribir_objeto(const std::optional<std::filesystem::path>& ruta, const Json& j);
-void borrar_archivo(const std::optional<std::filesystem::path>& ruta);
-// Whether a background key fetch is due (none started in the last 59 s); when it is, now is
-// stored as its start under the lock.
-bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima);
 
 // A platform's sign-in as the streaming page drives it: "replay_directo_<plataforma>" polls the
 // state; "_entrar", "_salir", "_cancelar" and "_abrir" start, end, give up and reopen the sign-in.

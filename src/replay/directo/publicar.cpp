@@ -40,7 +40,7 @@ void cambiar_estado(EntradaPublicador& e, F&& f, bool avisar = true) {
     if (avisar) avisar_interfaz();
 }
 
-void parar(Grabador& g, EntradaPublicador& e, const std::string& frase) {
+void parar(Grabador& g, EntradaPublicador& e, const nucleo::Fallo& frase) {
     if (!sigue(g, e)) return;
     cambiar_estado(e, [&](EstadoDestino& s) { s.error = frase; }, false);
     avisar_directo_parado(g, e.plataforma, e.id, frase);
@@ -198,18 +198,18 @@ void publicar(Grabador& g, EntradaPublicador e) {
             if (!fallo) break;
             const std::string error = ocultar_clave(fallo->texto, e.clave);
             if (fallo->rechazo) {
-                parar(g, e, idioma::traducir("{plataforma} no acepta la clave de emisión ({error}). Cópiala otra vez de su panel.",
-                                             {{"plataforma", e.nombre}, {"error", error}}));
+                parar(g, e, nucleo::fallo_traducible("{plataforma} no acepta la clave de emisión ({error}). Cópiala otra vez de su panel.",
+                                                     {{"plataforma", e.nombre}}, {{"error", nucleo::fallo(error)}}));
                 return;
             }
             anotar("directo: no conecta (" + error + ")");
             if (primera && intento >= 2) {
-                parar(g, e, idioma::traducir("No se pudo conectar con el servidor ({error}).", {{"error", idioma::motivo(error)}}));
+                parar(g, e, nucleo::fallo_traducible("No se pudo conectar con el servidor ({error}).", {}, {{"error", nucleo::fallo(error)}}));
                 return;
             }
             if (!primera && e.reintentos != 0 && intento >= e.reintentos) {
-                parar(g, e, idioma::traducir("No se pudo volver a conectar con {plataforma} ({error}).",
-                                             {{"plataforma", e.nombre}, {"error", error}}));
+                parar(g, e, nucleo::fallo_traducible("No se pudo volver a conectar con {plataforma} ({error}).",
+                                                     {{"plataforma", e.nombre}}, {{"error", nucleo::fallo(error)}}));
                 return;
             }
             ++intento;
@@ -222,7 +222,7 @@ void publicar(Grabador& g, EntradaPublicador e) {
             s.fase = "directo";
             if (inicio) {
                 s.desde = ahora_ms();
-                s.error.clear();
+                s.error = {};
                 std::int64_t cero = 0;
                 e.en_directo_desde->compare_exchange_strong(cero, s.desde);
             }

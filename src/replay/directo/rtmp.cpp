@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -27,9 +26,11 @@ constexpr std::size_t tope_valores = 16384;
 constexpr auto plazo_respuesta = std::chrono::seconds(10);
 constexpr std::size_t tam_saludo = 1536;
 
-std::string cortado() { return idioma::traducir("Se ha cortado"); }
-std::string no_contesta() { return idioma::traducir("el servidor no contesta"); }
-std::string cerrada() { return idioma::traducir("el servidor ha cerrado la conexión"); }
+// Our reasons in the source language: a stopped destination keeps one inside its sentence and the
+// live page says both through the tables whenever it reads them, in the language of that moment.
+std::string cortado() { return "Se ha cortado"; }
+std::string no_contesta() { return "el servidor no contesta"; }
+std::string cerrada() { return "el servidor ha cerrado la conexión"; }
 
 void poner_be(std::vector<std::uint8_t>& d, std::uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) d.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

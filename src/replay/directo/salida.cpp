@@ -54,7 +54,7 @@ void relevar(Grabador& g, EntradaSalida e) {
     std::shared_ptr<CanalDirecto> envio;
     nucleo::Hilo publicador;
     std::optional<Instante> parada;
-    std::optional<std::string> error;
+    std::optional<nucleo::Fallo> error;  // the system's own words
     while (salida_presente(g, p.plataforma, p.id)) {
         bool recibido = false;
         if (auto m = canal->recibir(milliseconds(20))) {
@@ -94,7 +94,7 @@ void relevar(Grabador& g, EntradaSalida e) {
                 publicador = nucleo::Hilo("replayvyr-directo-" + p.plataforma + "-envio",
                                           [&g, entrada](std::stop_token) { publicar(g, entrada); });
             } catch (const std::system_error& x) {
-                error = x.what();
+                error = nucleo::fallo(x.what());
                 break;
             }
             marcar_conectando(g, p.plataforma, p.id);

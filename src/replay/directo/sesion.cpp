@@ -359,7 +359,7 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
         g.directo_activo = true;
         const auto id = salida->id;
         const auto hilo = lanzar(g, "replayvyr-directo-" + p.id, [&g, entrada = std::move(entrada)] { hilo_salida(g, entrada); });
-        if (!hilo) quitar_salida(g, p.id, id, hilo.mensaje());
+        if (!hilo) quitar_salida(g, p.id, id, hilo.error());
     }
 
     if (en_marcha.empty() && general.grabar_directo && g.directo_activo.load()) empezar_grabacion(g);

@@ -43,7 +43,7 @@ constexpr const char* kGrantDispositivo = "urn:ietf:params:oauth:grant-type:devi
 bool vigente(Sesion& s, std::uint64_t n) { return s.generacion.load() == n; }
 
 void lanzar(Sesion& s, std::string nombre, std::function<void(std::stop_token)> cuerpo) {
-    kick::lanzar_en(s.m_hilos, s.hilos, std::move(nombre), std::move(cuerpo));
+    oauth::lanzar_en(s.m_hilos, s.hilos, std::move(nombre), std::move(cuerpo));
 }
 
 void acabar_login(Sesion& s, std::uint64_t n, nucleo::Fallo texto) {
@@ -67,14 +67,11 @@ nucleo::Fallo completar_login(Sesion& s, std::uint64_t n, const Tokens& par) {
     const auto id = r->estado == 200 ? texto_de(j, "user_id") : std::string();
     if (id.empty()) return nucleo::fallo_traducible(kSinAcceso, {});
 
-    Guardado g{texto_de(j, "login"), id, {}};
-    if (auto pr = proteger_tokens(g, par); !pr) return pr.error();
-    {
-        // A sign-out or another start since the poll began wins: this one saves nothing.
-        std::lock_guard cierre(s.refresco);
-        if (!vigente(s, n)) return {};
-        if (auto w = guardar_cuenta(g); !w) return w.error();
-    }
+    // A sign-out or another start since the poll began wins: this one saves nothing.
+    auto guardada = oauth::guardar_entrada(s.refresco, kCuenta, Guardado{texto_de(j, "login"), id, {}}, par,
+                                           [&] { return vigente(s, n); });
+    if (!guardada) return guardada.error();
+    if (!*guardada) return {};
     {
         std::lock_guard gu(s.m_sesion);
         s.ultima_sesion = nucleo::reloj::monotono();
@@ -128,14 +125,6 @@ void esperar_login(std::stop_token parada, Sesion& s, std::string dispositivo, s
 
 }  // namespace
 
-// ---- shared inside the area -----------------------------------------------------------------------
-
-std::string texto_de(const Json& j, const char* clave) {
-    if (!j.is_object()) return {};
-    const auto it = j.find(clave);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // ---- configuration ------------------------------------------------------------------------------
 
 Configuracion configuracion() {
@@ -157,7 +146,7 @@ bool disponible() {
 std::optional<std::filesystem::path> ruta_twitch() { return nucleo::ruta_datos(kArchivo); }
 
 Guardado leer_cuenta() {
-    const auto j = kick::leer_objeto(ruta_twitch());
+    const auto j = oauth::leer_objeto(ruta_twitch());
     if (!j) return {};
     for (const char* k : {"usuario", "id", "tokens"}) {
         const auto it = j->find(k);
@@ -166,12 +155,12 @@ Guardado leer_cuenta() {
     return Guardado{(*j)["usuario"].get<std::string>(), (*j)["id"].get<std::string>(), (*j)["tokens"].get<std::string>()};
 }
 
-std::optional<Tokens> leer_tokens(std::string_view tokens) { return kick::leer_tokens(tokens); }
+std::optional<Tokens> leer_tokens(std::string_view tokens) { return oauth::leer_par(tokens); }
 
 Resultado<void> proteger_tokens(Guardado& g, const Tokens& t) {
-    kick::Guardado k;
-    if (auto r = kick::proteger_tokens(k, t); !r) return r.error();
-    g.tokens = std::move(k.tokens);
+    auto p = oauth::proteger_par(t);
+    if (!p) return p.error();
+    g.tokens = std::move(*p);
     return {};
 }
 
@@ -180,10 +169,10 @@ Resultado<void> guardar_cuenta(const Guardado& g) {
     j["usuario"] = g.usuario;
     j["id"] = g.id;
     j["tokens"] = g.tokens;
-    return kick::escribir_objeto(ruta_twitch(), j);
+    return oauth::escribir_objeto(ruta_twitch(), j);
 }
 
-void borrar_cuenta() { kick::borrar_archivo(ruta_twitch()); }
+void borrar_cuenta() { oauth::borrar_archivo(ruta_twitch()); }
 
 // ---- sign-in ------------------------------------------------------------------------------------
 
@@ -227,31 +216,18 @@ LecturaSondeo leer_sondeo(int estado, const Json& cuerpo) {
 EstadoLogin cargar_cuenta(Sesion& s) {
     EstadoLogin e;
     e.disponible = disponible();
-    {
-        // Said in the language of this reading, so a switch of language redraws it.
-        std::lock_guard g(s.m_error);
-        if (!s.error.mensaje.empty()) e.error = idioma::motivo(s.error);
-    }
+    e.error = oauth::texto_guardado(s.m_error, s.error);
     {
         std::lock_guard g(s.m_pendiente);
         if (s.pendiente) {
             e.estado = "esperando";
             e.codigo = s.pendiente->codigo;
             e.enlace = s.pendiente->enlace;
-            const auto ahora = nucleo::reloj::monotono();
-            if (s.pendiente->caduca > ahora)
-                e.quedan = static_cast<std::uint64_t>(
-                    std::chrono::duration_cast<std::chrono::seconds>(s.pendiente->caduca - ahora).count());
+            e.quedan = oauth::segundos_hasta(s.pendiente->caduca);
             return e;
         }
     }
-    const auto cuenta = leer_cuenta();
-    if (!cuenta.tokens.empty()) {
-        e.estado = "dentro";
-        e.usuario = cuenta.usuario;
-    } else {
-        e.estado = "fuera";
-    }
+    oauth::poner_cuenta(e, kCuenta);
     return e;
 }
 
@@ -278,35 +254,17 @@ Resultado<EstadoLogin> empezar_login(Sesion& s) {
 }
 
 EstadoLogin cerrar_sesion(Sesion& s) {
-    ++s.generacion;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.pendiente.reset();
-    }
-    std::optional<Tokens> par;
-    {
-        // Under the refresh lock: a refresh in flight finishes first and cannot write its pair
-        // back afterwards.
-        std::lock_guard cierre(s.refresco);
-        par = leer_tokens(leer_cuenta().tokens);
-        borrar_cuenta();
-    }
-    if (par) {
+    oauth::soltar(s.generacion, s.m_pendiente, s.pendiente);
+    oauth::salir(s.refresco, kCuenta, "twitch", [](const Tokens& par) {
         const auto c = configuracion();
-        // The answer does not matter: the account is gone from this computer either way.
-        (void)enviar_formulario(c.oauth + "/revoke", {{"client_id", c.cliente}, {"token", par->access}});
-    }
-    (void)ajustes::poner_clave_sesion("twitch", std::nullopt, std::nullopt);
+        (void)enviar_formulario(c.oauth + "/revoke", {{"client_id", c.cliente}, {"token", par.access}});
+    });
     poner_error(s, {});
     return cargar_cuenta(s);
 }
 
 EstadoLogin cancelar(Sesion& s) {
-    ++s.generacion;
-    {
-        std::lock_guard g(s.m_pendiente);
-        s.pendiente.reset();
-    }
+    oauth::soltar(s.generacion, s.m_pendiente, s.pendiente);
     poner_error(s, {});
     return cargar_cuenta(s);
 }
@@ -332,7 +290,7 @@ void avisar() { nucleo::emitir("replay-twitch", Json(nullptr)); }
 
 EstadoLogin estado_con_sesion(Sesion& s) {
     auto e = cargar_cuenta(s);
-    if (e.estado != "dentro" || !e.disponible || !kick::toca_pedir(s.m_sesion, s.ultima_sesion)) return e;
+    if (e.estado != "dentro" || !e.disponible || !oauth::toca_pedir(s.m_sesion, s.ultima_sesion)) return e;
     lanzar(s, "replayvyr-twitch-sesion", [&s](std::stop_token) {
         auto r = pedir_clave_emision(s);
         poner_error(s, r ? nucleo::Fallo{} : r.error());

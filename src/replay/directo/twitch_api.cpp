@@ -88,32 +88,12 @@ std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo) {
 }
 
 Resultado<Tokens> renovar_twitch(Sesion& s, const Tokens& en_uso) {
-    std::lock_guard cierre(s.refresco);
-    const auto cuenta = leer_cuenta();
-    const auto guardado = leer_tokens(cuenta.tokens);
-    // Signed out (or the pair no longer readable) while the caller waited: nothing to refresh.
-    if (!guardado) return nucleo::fallo_traducible(kSinSesion, {});
-    // Another caller refreshed, or the user signed in again, while this one waited: that pair serves.
-    if (guardado->access != en_uso.access) return *guardado;
-
-    const auto c = configuracion();
-    auto r = enviar_formulario(c.oauth + "/token", {{"client_id", c.cliente},
-                                                     {"grant_type", "refresh_token"},
-                                                     {"refresh_token", guardado->refresh}});
-    if (!r) return r.error();
-    if (r->estado == 400 || r->estado == 401) return nucleo::fallo("");
-    // A 200 without a token is a fault on Twitch's side, not a sign that the user's sign-in is
-    // over: it must not cost the user their account.
-    auto nuevo = kick::tokens_de_respuesta(r->estado, *r->cuerpo);
-    if (!nuevo) return nucleo::fallo_traducible(kNoResponde, {{"c", std::to_string(r->estado)}});
-    if (nuevo->refresh.empty()) nuevo->refresh = guardado->refresh;
-
-    // Sign-out and sign-in take this lock too, so the account read above is still the one on
-    // disk: the pair is written over the account it was refreshed for, and no other.
-    Guardado g = cuenta;
-    if (auto pr = proteger_tokens(g, *nuevo); !pr) return pr.error();
-    if (auto w = guardar_cuenta(g); !w) return w.error();
-    return *nuevo;
+    const auto pedir = [](const std::string& refresh) {
+        const auto c = configuracion();
+        return enviar_formulario(c.oauth + "/token",
+                                 {{"client_id", c.cliente}, {"grant_type", "refresh_token"}, {"refresh_token", refresh}});
+    };
+    return oauth::renovar(s.refresco, kCuenta, en_uso, pedir, {kSinSesion, kNoResponde});
 }
 
 namespace {
@@ -128,10 +108,7 @@ Resultado<Contestacion> con_cuenta(Sesion& s, const std::string& camino_sin_id, 
     auto nuevo = renovar_twitch(s, par);
     if (!nuevo) {
         if (!nuevo.mensaje().empty()) return nuevo.error();
-        if (borrar) {
-            std::lock_guard cierre(s.refresco);
-            if (auto ahora = leer_tokens(leer_cuenta().tokens); ahora && ahora->access == par.access) borrar_cuenta();
-        }
+        if (borrar) oauth::borrar_caducada(s.refresco, kCuenta, par);
         return nucleo::fallo_traducible(kCaducada, {});
     }
     return pedir_api(camino, nuevo->access);

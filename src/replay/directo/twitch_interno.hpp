@@ -10,14 +10,16 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "replay/directo/oauth.hpp"
+#include "replay/directo/twitch.hpp"
 #include "replay/sesiones_directo.hpp"
 
 namespace replay::twitch {
 
 inline constexpr const char* kSinAcceso = "Twitch no ha dado acceso.";
 
-
-// A text member of an object; "" for anything else.
-std::string texto_de(const Json& j, const char* clave);
+// replayvyr_twitch.json as the sign-in's shared steps reach it.
+inline constexpr oauth::Cuenta<Guardado> kCuenta{leer_cuenta, leer_tokens, proteger_tokens, guardar_cuenta, borrar_cuenta};
+using oauth::texto_de;
 
 }  // namespace replay::twitch

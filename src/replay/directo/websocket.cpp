@@ -7,7 +7,6 @@
 #include <array>
 #include <string_view>
 
-#include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -19,7 +18,8 @@ namespace {
 constexpr std::size_t bloque = 8 * 1024;
 constexpr auto espera_cabecera = std::chrono::seconds(15);
 
-std::string cortado() { return idioma::traducir("Se ha cortado"); }
+// Kept with its template: a chat's or the alerts' status says it in the language of each reading.
+nucleo::Fallo cortado() { return nucleo::fallo_traducible("Se ha cortado", {}); }
 
 std::string base64(std::span<const std::uint8_t> b) {
     std::string r(4 * ((b.size() + 2) / 3) + 1, '\0');
@@ -79,7 +79,7 @@ nucleo::Resultado<std::optional<Trama>> leer_trama(std::span<const std::uint8_t>
         largo = 0;
         for (std::size_t i = 2; i < 10; ++i) largo = (largo << 8) | b[i];
     }
-    if (largo > tope_trama) return nucleo::fallo(cortado());
+    if (largo > tope_trama) return cortado();
     const bool enmascarada = (b[1] & 0x80) != 0;
     const std::size_t clave = enmascarada ? 4 : 0;
     const std::size_t total = cabecera + clave + static_cast<std::size_t>(largo);
@@ -112,10 +112,10 @@ nucleo::Resultado<std::optional<std::size_t>> leer_apertura(std::string_view rec
     const auto fin = recibido.find("\r\n\r\n", desde);
     if (fin == std::string_view::npos) {
         // A head that never ends is as good as a cut: nothing waits without a bound.
-        if (recibido.size() > tope_cabecera_apertura) return nucleo::fallo(cortado());
+        if (recibido.size() > tope_cabecera_apertura) return cortado();
         return std::optional<std::size_t>{};
     }
-    if (fin > tope_cabecera_apertura) return nucleo::fallo(cortado());
+    if (fin > tope_cabecera_apertura) return cortado();
     const std::string_view cabecera = recibido.substr(0, fin);
     std::string_view linea = cabecera.substr(0, cabecera.find('\n'));
     if (linea.ends_with('\r')) linea.remove_suffix(1);
@@ -146,7 +146,7 @@ nucleo::Resultado<std::optional<std::size_t>> leer_apertura(std::string_view rec
         aceptada = !esperada.empty() && nucleo::texto::recortar(l.substr(dos + 1)) == esperada;
     }
     if (!aceptada)
-        return nucleo::fallo(idioma::traducir("No se pudo conectar con el servidor ({error}).", {{"error", "Sec-WebSocket-Accept"}}));
+        return nucleo::fallo_traducible("No se pudo conectar con el servidor ({error}).", {{"error", "Sec-WebSocket-Accept"}});
     return std::optional<std::size_t>{fin + 4};
 }
 
@@ -154,7 +154,7 @@ nucleo::Resultado<ConexionWebSocket> abrir_websocket_en(const std::string& host,
                                                         const std::string& ruta, const std::function<bool()>& sigue,
                                                         const std::string& cabeceras) {
     // The path may come from the network (a reconnect address): it goes into the request line.
-    if (!ruta_valida(ruta)) return nucleo::fallo(cortado());
+    if (!ruta_valida(ruta)) return cortado();
     auto c = conectar_tls(host, puerto);
     if (!c) return c.error();
     std::array<std::uint8_t, 16> azar{};
@@ -171,7 +171,7 @@ nucleo::Resultado<ConexionWebSocket> abrir_websocket_en(const std::string& host,
     while (true) {
         const auto l = (*c)->leer(trozo);
         if (l.error && !es_espera(*l.error)) return nucleo::fallo(l.error->texto);
-        if (!l.error && l.bytes == 0) return nucleo::fallo(cortado());
+        if (!l.error && l.bytes == 0) return cortado();
         // Only the new bytes are searched (and the three before them, where an end may start).
         const std::size_t desde = buffer.size() > 3 ? buffer.size() - 3 : 0;
         buffer.insert(buffer.end(), trozo.begin(), trozo.begin() + static_cast<std::ptrdiff_t>(l.bytes));
@@ -180,7 +180,7 @@ nucleo::Resultado<ConexionWebSocket> abrir_websocket_en(const std::string& host,
         if (!fin) return fin.error();
         if (!*fin) {
             if (nucleo::reloj::monotono() - inicio <= espera_cabecera && sigue()) continue;
-            return nucleo::fallo(idioma::traducir("No se pudo conectar con el servidor ({error}).", {{"error", host}}));
+            return nucleo::fallo_traducible("No se pudo conectar con el servidor ({error}).", {{"error", host}});
         }
         ConexionWebSocket w;
         w.pendiente.assign(buffer.begin() + static_cast<std::ptrdiff_t>(**fin), buffer.end());
@@ -193,12 +193,12 @@ nucleo::Resultado<ConexionWebSocket> abrir_websocket_en(const std::string& host,
 nucleo::Resultado<ConexionWebSocket> abrir_websocket(const std::string& url, const std::string& dominio,
                                                      const std::function<bool()>& sigue, const std::string& cabeceras) {
     constexpr std::string_view esquema = "wss://";
-    if (!url.starts_with(esquema)) return nucleo::fallo(cortado());
+    if (!url.starts_with(esquema)) return cortado();
     const std::string resto = url.substr(esquema.size());
     const auto barra = resto.find('/');
     const std::string host = resto.substr(0, barra);
     const std::string ruta = barra == std::string::npos ? "/" : "/" + resto.substr(barra + 1);
-    if (!host_valido(host, dominio)) return nucleo::fallo(cortado());
+    if (!host_valido(host, dominio)) return cortado();
     return abrir_websocket_en(host, 443, ruta, sigue, cabeceras);
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/reglas.hpp"
@@ -20,24 +22,31 @@ void poner_en_lista(std::vector<std::string>& lista, const std::string& id, bool
     if (dentro) lista.push_back(id);
 }
 
+using nucleo::json::campo_escrito;
+
+// What the page shows of the settings; the rules database's count and the pruning pause follow.
+constexpr std::array kCamposAjustesPagina{
+    campo_escrito<&Ajustes::carpeta>("carpeta"),
+    campo_escrito<&Ajustes::al_cerrar>("al_cerrar"),
+    campo_escrito<&Ajustes::config>("config"),
+    campo_escrito<&Ajustes::copias_por_juego>("copias_por_juego"),
+    campo_escrito<&Ajustes::copias_juego>("copias_juego"),
+    campo_escrito<&Ajustes::anti_corrupcion>("anti_corrupcion"),
+    campo_escrito<&Ajustes::periodica_min>("periodica_min"),
+    campo_escrito<&Ajustes::compresion>("compresion"),
+    campo_escrito<&Ajustes::exclusiones>("exclusiones"),
+    campo_escrito<&Ajustes::sin_auto>("sin_auto"),
+    campo_escrito<&Ajustes::sin_nube>("sin_nube"),
+    campo_escrito<&Ajustes::copias_nube>("copias_nube"),
+    campo_escrito<&Ajustes::copias_nube_juego>("copias_nube_juego"),
+};
+
 }  // namespace
 
 Json estado_ajustes(Estado& e, const bd_vornelle::Tablas& tablas) {
     const Ajustes a = e.ajustes();
-    Json j = Json::object();
-    j["carpeta"] = a.carpeta;
-    j["al_cerrar"] = a.al_cerrar;
-    j["config"] = a.config;
-    j["copias_por_juego"] = a.copias_por_juego;
-    j["copias_juego"] = a.copias_juego;
-    j["anti_corrupcion"] = a.anti_corrupcion;
-    j["periodica_min"] = a.periodica_min;
-    j["compresion"] = a.compresion;
-    j["exclusiones"] = a.exclusiones;
-    j["sin_auto"] = a.sin_auto;
-    j["sin_nube"] = a.sin_nube;
-    j["copias_nube"] = a.copias_nube;
-    j["copias_nube_juego"] = a.copias_nube_juego;
+    Json j;
+    nucleo::json::escribir_campos(j, a, kCamposAjustesPagina);
     auto n = bd_vornelle::juegos_con_rutas(tablas);
     j["bd_vornelle"] = n ? Json(*n) : Json(nullptr);
     j["poda_en_pausa"] = a.poda_en_pausa;

@@ -88,7 +88,7 @@ EstadoWeb estado(Estado& e) {
     d.sonido = s.opciones.sonido != "pc";
     if (c.archivo) d.archivo = c.nombre_archivo.empty() ? c.archivo->filename().string() : c.nombre_archivo;
     d.lista = c.emision.inicio || c.en_espera.load() || c.archivo;
-    d.error = c.emision.error;
+    if (c.emision.error) d.error = idioma::motivo(*c.emision.error);
     if (!d.error && c.cerrada_por_codigos.load())
         d.error = idioma::traducir("Se han probado demasiados códigos que no son: la TV no deja entrar a nadie durante 10 minutos, y después pide un "
                                  "código nuevo. Para no esperar, para y vuelve a empezar.");

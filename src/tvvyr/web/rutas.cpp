@@ -13,10 +13,12 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "tvvyr/cast/sesion.hpp"
 #include "tvvyr/sin_sigpipe.hpp"
 #include "tvvyr/web/emision.hpp"
+#include "tvvyr/web/enchufe.hpp"
 
 namespace tvvyr::web {
 namespace {
@@ -484,7 +486,8 @@ std::string info(Compartido& c) {
     j["numero"] = c.numero.load();
     j["listo"] = static_cast<bool>(e.inicio);
     j["codecs"] = e.codecs;
-    j["error"] = e.error ? Json(*e.error) : Json(nullptr);
+    // In the PC's language of this request: the TV asks again and hears a switch.
+    j["error"] = e.error ? Json(idioma::motivo(*e.error)) : Json(nullptr);
     j["alto"] = e.alto;
     j["ultimo"] = av ? Json(*av) : Json(nullptr);
     j["acabada"] = e.acabada || c.parar.load();

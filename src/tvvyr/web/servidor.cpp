@@ -69,25 +69,7 @@ bool todo_cifras(std::string_view s) {
 
 }  // namespace
 
-void enviar_todo(int fd, std::string_view datos, bool& fallida) {
-    while (!datos.empty() && !fallida) {
-        ssize_t n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            fallida = true;
-            return;
-        }
-        datos.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 namespace {
-
-std::string texto_direccion(const sockaddr_in& a) {
-    char t[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &a.sin_addr, t, sizeof t);
-    return t;
-}
 
 // A connection's slot: taken at accept when the address has its share left, given back when the
 // connection ends.
@@ -100,7 +82,7 @@ struct Plaza {
     Plaza& operator=(const Plaza&) = delete;
     ~Plaza() {
         std::lock_guard g(c.cerrojo_hilos);
-        if (auto it = c.por_direccion.find(ip); it != c.por_direccion.end() && --it->second == 0) c.por_direccion.erase(it);
+        c.por_direccion.restar(ip);
         if (sin_codigo) --c.sin_codigo;
         c.conexiones.fetch_sub(1);
         c.sin_hilos.notify_all();
@@ -111,12 +93,10 @@ struct Plaza {
 // that never showed the code, the part left to those. Counts it when it does.
 bool tomar_plaza(Compartido& c, const std::string& ip, bool sin_codigo) {
     std::lock_guard g(c.cerrojo_hilos);
-    auto it = c.por_direccion.find(ip);
-    const std::uint32_t suyas = it == c.por_direccion.end() ? 0 : it->second;
-    if (c.conexiones.load() >= kConexiones || suyas >= kConexionesPorDireccion) return false;
+    if (c.conexiones.load() >= kConexiones || c.por_direccion.de(ip) >= kConexionesPorDireccion) return false;
     if (sin_codigo && c.sin_codigo >= kConexionesSinCodigo) return false;
     c.conexiones.fetch_add(1);
-    ++c.por_direccion[ip];
+    c.por_direccion.sumar(ip);
     if (sin_codigo) ++c.sin_codigo;
     return true;
 }
@@ -183,22 +163,9 @@ struct Conexion {
         siguiente.clear();
         buf.reserve(1024);
         const auto limite = Reloj::now() + 5s;
-        char trozo[1024];
         while (buf.find("\r\n\r\n") == std::string::npos && buf.size() < kMaximoCabeza) {
             if (c->parar.load()) return false;
-            auto queda = std::chrono::ceil<std::chrono::milliseconds>(limite - Reloj::now());
-            if (queda <= 0ms) return false;
-            // Short slices: a stop is noticed within one of them, not at the request's deadline.
-            pollfd pf{fd, POLLIN, 0};
-            int r = ::poll(&pf, 1, static_cast<int>(std::min<std::int64_t>(queda.count(), 100)));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return false;
-            if (r == 0) continue;
-            const std::size_t cabe = std::min(sizeof trozo, kMaximoCabeza - buf.size());
-            ssize_t n = ::recv(fd, trozo, cabe, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            buf.append(trozo, static_cast<std::size_t>(n));
+            if (leer_trozo(fd, buf, limite, kMaximoCabeza - buf.size()) == Leido::fin) return false;
         }
         if (c->parar.load()) return false;
         // A head that does not end within the bound is refused whole: what it holds past the bound
@@ -297,13 +264,7 @@ struct Conexion {
     }
 
     void servir() {
-        int banderas = ::fcntl(fd, F_GETFL);
-        if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
-        timeval diez{10, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &diez, sizeof diez);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &diez, sizeof diez);
-        int uno = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+        preparar_conexion(fd, true);
         while (!c->parar.load() && atender() && !fallida) {
         }
     }

@@ -22,6 +22,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/resultado.hpp"
 #include "tvvyr/estado_directo.hpp"
+#include "tvvyr/web/enchufe.hpp"
 #include "tvvyr/web/estado_web.hpp"
 
 namespace tvvyr::web {
@@ -98,7 +99,7 @@ struct Compartido {
     // connections of each address and those of addresses that never showed the code.
     std::mutex cerrojo_hilos;
     std::condition_variable sin_hilos;
-    std::map<std::string, std::uint32_t> por_direccion;
+    PorDireccion por_direccion;
     std::uint32_t sin_codigo = 0;
 };
 
@@ -191,9 +192,6 @@ Destino clasificar(std::string_view objetivo, std::string_view codigo);
 // The ASCII digits of a text, nothing else.
 std::string solo_cifras(std::string_view s);
 bool es_cast(std::string_view consulta);
-
-// Writes all of `datos`, or sets `fallida`.
-void enviar_todo(int fd, std::string_view datos, bool& fallida);
 
 // One answer: head and body in one write.
 std::string respuesta(std::string_view estado, std::string_view tipo, std::string_view cuerpo, bool mantener,
