@@ -240,6 +240,7 @@ TEST_F(IdiomaPaginas, los_avisos_guardados_se_dicen_en_el_idioma_de_cada_lectura
         std::function<void()> poner;   // made while the page is in German
         std::function<Json()> leer;    // as the page reads it
         std::function<std::string(const std::string& codigo)> esperado;
+        std::vector<const char*> propias;  // our sentences inside it: each has its row in every table
     };
     const std::vector<Caso> casos = {
         {"the ninth phone's notice",
@@ -257,21 +258,24 @@ TEST_F(IdiomaPaginas, los_avisos_guardados_se_dicen_en_el_idioma_de_cada_lectura
              return idioma::rellenar(
                  cat.traducir("Había {max} móviles vinculados y se ha quitado el más antiguo («{nombre}»). Quita tú los que no uses.", codigo),
                  {{"max", "8"}, {"nombre", "M0"}});
-         }},
+         },
+         {}},
         {"a camera the system does not list",
          [&] {
              (void)replay::escena::pedir_camara(*g.camaras, "/dev/video-no-listada");
              ASSERT_TRUE(apoyo::esperar_hasta([&] { return error_camara("/dev/video-no-listada").is_string(); }, 20s));
          },
          [&] { return error_camara("/dev/video-no-listada"); },
-         [&](const std::string& codigo) { return con_detalle("no está en la lista de cámaras", codigo); }},
+         [&](const std::string& codigo) { return con_detalle("no está en la lista de cámaras", codigo); },
+         {"no está en la lista de cámaras"}},
         {"a camera with no readable format",
          [&] {
              (void)replay::escena::pedir_camara(*g.camaras, "/dev/video-sin-formato");
              ASSERT_TRUE(apoyo::esperar_hasta([&] { return error_camara("/dev/video-sin-formato").is_string(); }, 20s));
          },
          [&] { return error_camara("/dev/video-sin-formato"); },
-         [&](const std::string& codigo) { return con_detalle("ningún formato que se pueda leer", codigo); }},
+         [&](const std::string& codigo) { return con_detalle("ningún formato que se pueda leer", codigo); },
+         {"ningún formato que se pueda leer"}},
     };
     cambiar("de");
     for (const auto& c : casos) {
@@ -284,10 +288,16 @@ TEST_F(IdiomaPaginas, los_avisos_guardados_se_dicen_en_el_idioma_de_cada_lectura
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(codigo) + " " + c.nombre);
             const Json leido = c.leer();
+            const std::string texto = leido.is_string() ? leido.get<std::string>() : "";
             EXPECT_EQ(leido, c.esperado(codigo));
             EXPECT_NE(leido, c.esperado("de"));
+            for (const char* propia : c.propias) {
+                const std::string dicha = cat.traducir(propia, codigo);
+                EXPECT_NE(dicha, propia) << "no row for it";
+                EXPECT_NE(texto.find(dicha), std::string::npos) << texto;
+            }
             if (std::string_view(codigo) == "en")
-                EXPECT_EQ(fuentes_sin_traducir(leido.is_string() ? leido.get<std::string>() : ""), std::vector<std::string>{});
+                EXPECT_EQ(fuentes_sin_traducir(texto), std::vector<std::string>{});
         }
     }
 }
