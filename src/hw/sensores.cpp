@@ -10,7 +10,6 @@ namespace sensores {
 
 // Declared before the tables that read these records inside others.
 void from_json(const Json& j, Limite& l);
-void from_json(const Json& j, Ram& r);
 void from_json(const Json& j, Nucleo& n);
 void from_json(const Json& j, Cpu& c);
 void from_json(const Json& j, Lectura& l);
@@ -55,12 +54,6 @@ Json limite(const std::optional<Limite>& l) {
     nucleo::json::escribir_campos(j, *l, kCamposLimite);
     return j;
 }
-Json ram(const std::optional<Ram>& r) {
-    if (!r) return nullptr;
-    Json j;
-    nucleo::json::escribir_campos(j, *r, kCamposRam);
-    return j;
-}
 Json nucleos(const std::vector<Nucleo>& v) {
     Json a = Json::array();
     for (const auto& n : v) {
@@ -77,7 +70,7 @@ constexpr std::array kCamposCpu{
     campo<&Cpu::temps, &numeros>("temps"),
     campo<&Cpu::vatios, &numero_opcional>("vatios"),
     campo<&Cpu::nucleos, &nucleos>("nucleos"),
-    campo<&Cpu::ram, &ram>("ram"),
+    campo<&Cpu::ram>("ram"),
     campo<&Cpu::vcore, &numero_opcional>("vcore"),
     campo<&Cpu::vid, &numero_opcional>("vid"),
     campo<&Cpu::amperios, &numero_opcional>("amperios"),
@@ -146,6 +139,7 @@ constexpr std::array kCamposEscrituras{
 }  // namespace
 
 void from_json(const Json& j, Limite& l) { nucleo::json::leer_campos(j, l, kCamposLimite); }
+void to_json(Json& j, const Ram& r) { nucleo::json::escribir_campos(j, r, kCamposRam); }
 void from_json(const Json& j, Ram& r) { nucleo::json::leer_campos(j, r, kCamposRam); }
 void from_json(const Json& j, Nucleo& n) { nucleo::json::leer_campos(j, n, kCamposNucleo); }
 void from_json(const Json& j, Cpu& c) { nucleo::json::leer_campos(j, c, kCamposCpu); }
