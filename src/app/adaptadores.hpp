@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actualizar.hpp"
+#include "app/bandeja.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
 #include "bench/estres_sensores.hpp"

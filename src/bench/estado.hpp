@@ -65,7 +65,8 @@ public:
     std::shared_ptr<estres_hud::Superposicion> superposicion;
     // What a re-created main window shows after a lab run gave the screen back: the view and the
     // run's error, if any. Taken once.
-    nucleo::Cerrojo<std::optional<std::pair<std::string, std::optional<std::string>>>> vista_al_volver;
+    // The run's failure with its template: the window that comes back says it in the language of its reading.
+    nucleo::Cerrojo<std::optional<std::pair<std::string, std::optional<nucleo::Fallo>>>> vista_al_volver;
 
     estres::Limites cargar_limites() {
         const auto l = estres::leer_limites();

@@ -4,6 +4,7 @@
 // withheld from the application. The page warns; nothing here refuses.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "hw/sensores.hpp"
-#include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 
 namespace bench::estres {
@@ -23,13 +22,13 @@ std::uint64_t ahora_ms() {
     return ms.count() > 0 ? static_cast<std::uint64_t>(ms.count()) : 0;
 }
 
-std::string frase_ventiladores(const std::optional<std::string>& error) {
+nucleo::Fallo frase_ventiladores(const std::optional<std::string>& error) {
     const std::string e = error.value_or("");
     if (e == "sin chip" || e == "no compatible")
-        return idioma::traducir("Tu placa no deja mover sus ventiladores desde Kestrun");
-    if (e == "antitrampas") return idioma::traducir("Cierra el juego antes de pasar la prueba");
-    if (e == "sin ventiladores") return idioma::traducir("No se ve ningún ventilador conectado a la placa");
-    return idioma::traducir("No se han podido poner los ventiladores: prueba otra vez o pásala en automático");
+        return nucleo::fallo_traducible("Tu placa no deja mover sus ventiladores desde Kestrun", {});
+    if (e == "antitrampas") return nucleo::fallo_traducible("Cierra el juego antes de pasar la prueba", {});
+    if (e == "sin ventiladores") return nucleo::fallo_traducible("No se ve ningún ventilador conectado a la placa", {});
+    return nucleo::fallo_traducible("No se han podido poner los ventiladores: prueba otra vez o pásala en automático", {});
 }
 
 nucleo::Resultado<std::unique_ptr<ManejoVentiladores>> poner_ventiladores(std::uint8_t porcentaje,
@@ -37,9 +36,8 @@ nucleo::Resultado<std::unique_ptr<ManejoVentiladores>> poner_ventiladores(std::u
     const auto pedido = std::clamp<std::uint8_t>(porcentaje, 50, 100);
     auto r = sensores::ventiladores(true, pedido);
     if (!r)
-        return nucleo::fallo(
-            idioma::traducir("No se han podido poner los ventiladores: activa o actualiza los sensores avanzados"));
-    if (!r->ok) return nucleo::fallo(frase_ventiladores(r->error));
+        return nucleo::fallo_traducible("No se han podido poner los ventiladores: activa o actualiza los sensores avanzados", {});
+    if (!r->ok) return frase_ventiladores(r->error);
     latido.store(ahora_ms());
     auto m = std::make_unique<ManejoVentiladores>();
     m->porcentaje = r->porcentaje.value_or(pedido);

@@ -20,8 +20,9 @@ struct ManejoVentiladores {
     std::uint8_t porcentaje = 0;
 };
 
-// The sentence for the service's refusal code, in the interface language.
-std::string frase_ventiladores(const std::optional<std::string>& error);
+// The sentence for the service's refusal code, kept with its template: a run that ends on it
+// keeps it for the window that comes back, which says it in the language of that moment.
+nucleo::Fallo frase_ventiladores(const std::optional<std::string>& error);
 
 // Asks the service to hold the fans at `porcentaje` (brought within 50..100), stamps the
 // heartbeat and starts the keep-alive; the sentence of the refusal otherwise.

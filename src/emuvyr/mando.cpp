@@ -11,6 +11,7 @@
 
 #include "emuvyr/capacidades.hpp"
 #include "emuvyr/conectar.hpp"
+#include "emuvyr/conocidos.hpp"
 #include "emuvyr/ini.hpp"
 #include "emuvyr/instalacion.hpp"
 #include "idioma/idioma.hpp"

@@ -122,7 +122,7 @@ EstadoMovil estado_pagina(Estado& e, bool tienda) {
         std::lock_guard g(e.vinculo.cerrojo_aviso);
         if (e.vinculo.ultima_vinculacion && segundos(ahora - e.vinculo.ultima_vinculacion->cuando) <= 19)
             r.vinculado = e.vinculo.ultima_vinculacion->nombre;
-        r.aviso = e.vinculo.aviso;
+        if (e.vinculo.aviso) r.aviso = idioma::motivo(*e.vinculo.aviso);
     }
     r.raton = ajustes.raton;
     r.tienda = tienda;

@@ -193,14 +193,14 @@ Respuesta vincular(EstadoVinculo& e, std::string_view ip, std::string_view cuerp
         return (!anterior.empty() && m.id == anterior) ||
                (!nuevo.ip.empty() && m.ip == nuevo.ip && m.nombre == nuevo.nombre && m.app == nuevo.app);
     });
-    std::optional<std::string> aviso;
+    std::optional<nucleo::Fallo> aviso;
     if (a.moviles.size() >= static_cast<std::size_t>(kMaximoMoviles)) {
         std::string quitado;
         while (a.moviles.size() > static_cast<std::size_t>(kMaximoMoviles - 1)) {
             quitado = a.moviles.front().nombre;
             a.moviles.erase(a.moviles.begin());
         }
-        aviso = idioma::traducir(
+        aviso = nucleo::fallo_traducible(
             "Había {max} móviles vinculados y se ha quitado el más antiguo («{nombre}»). Quita tú los que no uses.",
             {{"max", std::to_string(kMaximoMoviles)}, {"nombre", quitado}});
     }

@@ -12,6 +12,7 @@
 
 #include "movil/ajustes.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace movil {
 
@@ -69,7 +70,8 @@ struct EstadoVinculo {
     std::unordered_map<std::string, std::uint64_t> usados;
 
     std::mutex cerrojo_aviso;
-    std::optional<std::string> aviso;
+    // With its template: the PC's page says it in the language of each reading.
+    std::optional<nucleo::Fallo> aviso;
     std::optional<UltimaVinculacion> ultima_vinculacion;
 
     // When the server last started (ms since 1970): nothing signed before it is accepted.

@@ -45,7 +45,8 @@ std::string clave_ruta_minusculas(std::string_view ruta);
 // The stores' key (and the session tracing's): "/" becomes "\", trailing "\" dropped, then full
 // Unicode lower case.
 std::string clave_ruta_tienda(std::string_view ruta);
-// The disk page's key: full Unicode lower case, "\" becomes "/", one final "/".
+// The disk page's key, and the library's for the programs running from a game's folder: full
+// Unicode lower case, "\" becomes "/", one final "/".
 std::string clave_ruta_disco(std::string_view ruta);
 // The disk page's key on a file system that does or does not tell cases apart: "\" becomes "/",
 // ASCII letters lower-cased when `sin_mayusculas`, one final "/".

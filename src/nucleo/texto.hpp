@@ -39,6 +39,10 @@ inline bool iguales(std::string_view a, std::string_view b) {
 inline bool empieza_por(std::string_view s, std::string_view prefijo) {
     return s.size() >= prefijo.size() && (prefijo.empty() || std::memcmp(s.data(), prefijo.data(), prefijo.size()) == 0);
 }
+inline bool termina_en(std::string_view s, std::string_view sufijo) {
+    return s.size() >= sufijo.size() &&
+           (sufijo.empty() || std::memcmp(s.data() + s.size() - sufijo.size(), sufijo.data(), sufijo.size()) == 0);
+}
 
 // Trims Unicode white space at both ends.
 std::string_view recortar(std::string_view s);

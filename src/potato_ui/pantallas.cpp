@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/json.hpp"
 #include "pintar_cpu/escritura.hpp"
 #include "nucleo/reloj.hpp"
 

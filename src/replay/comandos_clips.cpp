@@ -12,6 +12,7 @@ namespace replay {
 
 namespace {
 
+using nucleo::Resultado;
 using puente::Llamada;
 
 nucleo::Resultado<fs::path> clip_del_argumento(Llamada& ll) {

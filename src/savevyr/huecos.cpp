@@ -20,6 +20,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
+#include "plataforma/registro.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"

@@ -22,6 +22,7 @@
 #include "plataforma/procesos.hpp"
 #include "plataforma/reg.hpp"
 #include "plataforma/registro.hpp"
+#include "savevyr/ajustes.hpp"
 #include "savevyr/rutas.hpp"
 
 namespace savevyr {

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include <fmt/core.h>
+
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/identidad.hpp"
@@ -18,7 +20,7 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/unidades.hpp"
-#include "tiendas/diskvyr_rutas.hpp"
+#include "tiendas/carpetas.hpp"
 #include "tiendas/steam.hpp"
 
 namespace diskvyr {
@@ -28,15 +30,16 @@ namespace fs = std::filesystem;
 namespace {
 
 using biblioteca::Tienda;
+using tiendas::carpetas::carpeta_del_juego;
+using tiendas::carpetas::carpetas_biblioteca;
+using tiendas::carpetas::dentro_de_biblioteca;
+using tiendas::carpetas::es_biblioteca;
+using tiendas::carpetas::padre;
+using tiendas::carpetas::sin_final;
+using nucleo::texto::empieza_por;
+using nucleo::texto::termina_en;
 
 constexpr std::string_view kComunSteam = "/steamapps/common/";
-constexpr std::array<std::string_view, 7> kSistema = {"program files", "program files (x86)", "windows", "users",
-                                                      "programdata", "appdata", "windowsapps"};
-constexpr std::array<std::string_view, 6> kEnProgramFiles = {"common", "epic games", "games", "ea games",
-                                                             "rockstar games", "xboxgames"};
-constexpr std::array<std::string_view, 6> kTerminaciones = {"/steamapps/common/", "/epic games/", "/gog games/",
-                                                            "/gog galaxy/games/", "/ubisoft game launcher/games/",
-                                                            "/xboxgames/"};
 constexpr std::array<std::string_view, 4> kSteamExactos = {"steamworks shared", "steamvr", "steam controller configs",
                                                            "steamlinuxruntime"};
 constexpr std::array<std::string_view, 3> kSteamPrefijos = {"proton", "steam linux runtime", "steamlinuxruntime"};
@@ -56,25 +59,8 @@ bool entre(std::string_view x, const std::array<std::string_view, N>& lista) {
     return std::find(lista.begin(), lista.end(), x) != lista.end();
 }
 
-bool empieza(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool termina(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
-
 bool solo_digitos(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The path without trailing separators ("/" stays "/").
-fs::path sin_final(std::string_view ruta) {
-    std::string r(ruta);
-    while (r.size() > 1 && (r.back() == '/' || r.back() == '\\')) r.pop_back();
-    return fs::path(r);
-}
-
-std::optional<fs::path> padre(const fs::path& p) {
-    if (!p.has_relative_path() && p.has_root_path()) return std::nullopt;
-    auto q = p.parent_path();
-    if (q.empty() || q == p) return std::nullopt;
-    return q;
 }
 
 std::string nombre_de(const fs::path& p) { return nucleo::utf8::con_sustitucion(p.filename().string()); }
@@ -154,7 +140,7 @@ std::optional<std::string> leer_texto(const fs::path& p) {
 std::set<std::string> nombres_instalados(const fs::path& steamapps) {
     std::set<std::string> r;
     for (const auto& n : nombres_archivos(steamapps)) {
-        if (!empieza(nucleo::texto::minusculas(n), "appmanifest_")) continue;
+        if (!empieza_por(nucleo::texto::minusculas(n), "appmanifest_")) continue;
         auto texto = leer_texto(steamapps / n);
         if (!texto) continue;
         std::string_view t = *texto;
@@ -165,7 +151,7 @@ std::set<std::string> nombres_instalados(const fs::path& steamapps) {
             std::string_view linea = t.substr(i, fin - i);
             if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
             i = fin + 1;
-            if (!empieza(nucleo::texto::minusculas(nucleo::texto::recortar(linea)), "\"installdir\"")) continue;
+            if (!empieza_por(nucleo::texto::minusculas(nucleo::texto::recortar(linea)), "\"installdir\"")) continue;
             std::vector<std::string_view> piezas;
             std::size_t a = 0;
             while (true) {
@@ -185,7 +171,7 @@ std::set<std::string> nombres_instalados(const fs::path& steamapps) {
 void ids_instalados(const fs::path& steamapps, std::set<std::string>& ids) {
     for (const auto& n : nombres_archivos(steamapps)) {
         const std::string m = nucleo::texto::minusculas(n);
-        if (m.size() > 16 && empieza(m, "appmanifest_") && termina(m, ".acf")) ids.insert(m.substr(12, m.size() - 16));
+        if (m.size() > 16 && empieza_por(m, "appmanifest_") && termina_en(m, ".acf")) ids.insert(m.substr(12, m.size() - 16));
     }
 }
 
@@ -202,12 +188,12 @@ Medidas ajustar(const Medidas& guardadas) {
     Medidas r = guardadas;
     for (auto& [forma, medida] : r) {
         std::vector<const std::string*> dentro;
-        for (auto it = guardadas.upper_bound(forma); it != guardadas.end() && empieza(it->first, forma); ++it)
+        for (auto it = guardadas.upper_bound(forma); it != guardadas.end() && empieza_por(it->first, forma); ++it)
             dentro.push_back(&it->first);
         for (const std::string* d : dentro) {
             bool superior = true;
             for (const std::string* e : dentro)
-                if (e != d && e->size() < d->size() && empieza(*d, *e)) superior = false;
+                if (e != d && e->size() < d->size() && empieza_por(*d, *e)) superior = false;
             if (!superior) continue;
             const Medida& s = guardadas.at(*d);
             medida.bytes -= std::min(medida.bytes, s.bytes);
@@ -256,7 +242,7 @@ std::string letra_unidad(std::string_view ruta) {
     std::size_t largo = 0;
     for (const auto& [letra, carpeta] : plataforma::entorno()->unidades()) {
         const std::string f = ruta_comparable(carpeta.string());
-        if (f.size() > largo && empieza(forma, f)) {
+        if (f.size() > largo && empieza_por(forma, f)) {
             largo = f.size();
             mejor = std::string(1, letra) + ":";
         }
@@ -312,95 +298,6 @@ Medidas leer_medidas() {
     auto c = nucleo::cargar_con<Medidas>(
         *ruta, [](const Json& j) { return medidas_de_texto(nucleo::json::escribir(j)); }, nucleo::SiDanado::apartar);
     return c.valor;
-}
-
-std::optional<std::string> carpeta_del_juego(const Juego& j) {
-    if (!j.carpeta || j.carpeta->empty()) return std::nullopt;
-    const fs::path p = sin_final(*j.carpeta);
-    if (!es_directorio(p)) return std::nullopt;
-    if (j.tienda == Tienda::xbox && nucleo::texto::iguales_sin_mayusculas_ascii(p.filename().string(), "content")) {
-        auto a = padre(p);
-        if (a && padre(*a)) return a->string();
-    }
-    return *j.carpeta;
-}
-
-bool carpeta_de_usuario(std::string_view carpeta) {
-    auto perfil = plataforma::entorno()->variable("USERPROFILE");
-    if (!perfil) return false;
-    const std::string forma = ruta_comparable(*perfil);
-    const fs::path p = sin_final(carpeta);
-    if (ruta_comparable(p.string()) == forma) return true;
-    auto a = padre(p);
-    if (!a) return false;
-    if (ruta_comparable(a->string()) == forma) return true;
-    auto b = padre(*a);
-    return b && empieza(nucleo::texto::minusculas(nombre_de(*a)), "onedrive") && ruta_comparable(b->string()) == forma;
-}
-
-std::vector<CarpetaJuegos> carpetas_biblioteca(const std::vector<Juego>& juegos) {
-    std::vector<const Juego*> instalados;
-    for (const auto& j : juegos)
-        if (j.instalado) instalados.push_back(&j);
-    std::stable_sort(instalados.begin(), instalados.end(), [](const Juego* a, const Juego* b) {
-        const auto va = a->ultima_vez.value_or(0), vb = b->ultima_vez.value_or(0);
-        if (va != vb) return va > vb;
-        return a->id < b->id;
-    });
-    std::vector<CarpetaJuegos> r;
-    for (const Juego* j : instalados) {
-        auto carpeta = carpeta_del_juego(*j);
-        if (!carpeta || carpeta_de_usuario(*carpeta)) continue;
-        auto p = padre(sin_final(*carpeta));
-        if (!p) continue;
-        const std::string forma = ruta_comparable(p->string());
-        auto it = std::find_if(r.begin(), r.end(), [&](const CarpetaJuegos& c) { return ruta_comparable(c.ruta) == forma; });
-        if (it == r.end()) {
-            r.push_back({p->string(), {{j->id, *carpeta}}});
-            continue;
-        }
-        const std::string propia = ruta_comparable(*carpeta);
-        if (std::none_of(it->juegos.begin(), it->juegos.end(),
-                         [&](const auto& par) { return ruta_comparable(par.second) == propia; }))
-            it->juegos.emplace_back(j->id, *carpeta);
-    }
-    if (auto steam = tiendas::steam::carpeta_steam()) {
-        for (const auto& b : tiendas::steam::bibliotecas_steam(*steam)) {
-            const fs::path comun = b / "steamapps" / "common";
-            const std::string forma = ruta_comparable(comun.string());
-            if (std::any_of(r.begin(), r.end(), [&](const CarpetaJuegos& c) { return ruta_comparable(c.ruta) == forma; }))
-                continue;
-            if (es_directorio(comun)) r.push_back({comun.string(), {}});
-        }
-    }
-    return r;
-}
-
-bool es_biblioteca(std::string_view carpeta, std::size_t juegos) {
-    const std::string forma = ruta_comparable(carpeta);
-    if (juegos < 2 && std::none_of(kTerminaciones.begin(), kTerminaciones.end(),
-                                   [&](std::string_view t) { return termina(forma, t); }))
-        return false;
-    const fs::path p = sin_final(carpeta);
-    auto a = padre(p);
-    const std::string nombre = nucleo::texto::minusculas(nombre_de(p));
-    if (!a || nombre.empty() || entre(nombre, kSistema)) return false;
-    if (carpeta_de_usuario(carpeta)) return false;
-    for (std::optional<fs::path> x = a; x; x = padre(*x)) {
-        const std::string n = nucleo::texto::minusculas(nombre_de(*x));
-        if (n == "program files" || n == "program files (x86)" || n == "windowsapps") return entre(nombre, kEnProgramFiles);
-    }
-    return true;
-}
-
-bool dentro_de_biblioteca(const std::vector<Juego>& juegos, std::string_view ruta) {
-    std::vector<CarpetaBiblioteca> carpetas;
-    for (auto& c : carpetas_biblioteca(juegos)) {
-        CarpetaBiblioteca b{std::move(c.ruta), {}};
-        for (auto& par : c.juegos) b.juegos.push_back(std::move(par.second));
-        carpetas.push_back(std::move(b));
-    }
-    return ruta_en_biblioteca(carpetas, ruta, [](std::string_view c, std::size_t n) { return es_biblioteca(c, n); });
 }
 
 std::optional<std::string> enlace_desinstalar(const Juego& j) {
@@ -477,7 +374,7 @@ EstadoDisco estado(const std::vector<Juego>& juegos, const Vecinos& v) {
         }
 
         const std::string forma_l = ruta_comparable(c.ruta);
-        const bool comun = termina(forma_l, kComunSteam);
+        const bool comun = termina_en(forma_l, kComunSteam);
         const auto padre_l = padre(sin_final(c.ruta));
         std::vector<Resto> restos;
         if (es_biblioteca(c.ruta, c.juegos.size())) {
@@ -485,17 +382,17 @@ EstadoDisco estado(const std::vector<Juego>& juegos, const Vecinos& v) {
             if (comun && padre_l) instalados = nombres_instalados(*padre_l);
             for (auto& s : subcarpetas(c.ruta)) {
                 const std::string forma = ruta_comparable(s.ruta.string());
-                if (std::any_of(formas_juegos.begin(), formas_juegos.end(), [&](const std::string& f) { return empieza(f, forma); }))
+                if (std::any_of(formas_juegos.begin(), formas_juegos.end(), [&](const std::string& f) { return empieza_por(f, forma); }))
                     continue;
                 const std::string n = nucleo::texto::minusculas(s.nombre);
                 std::optional<std::string> tipo;
                 if (comun && (entre(n, kSteamExactos) ||
-                              std::any_of(kSteamPrefijos.begin(), kSteamPrefijos.end(), [&](std::string_view p) { return empieza(n, p); })))
+                              std::any_of(kSteamPrefijos.begin(), kSteamPrefijos.end(), [&](std::string_view p) { return empieza_por(n, p); })))
                     tipo = "steam";
                 else if (instalados.count(n))
                     tipo = "instalado";
                 else if (std::any_of(formas_ocultos.begin(), formas_ocultos.end(),
-                                     [&](const std::string& f) { return empieza(f, forma) || empieza(forma, f); }))
+                                     [&](const std::string& f) { return empieza_por(f, forma) || empieza_por(forma, f); }))
                     tipo = "oculto";
                 else if (entre(n, kLanzadores))
                     tipo = "launcher";

@@ -116,19 +116,6 @@ std::string ruta_real(std::string_view ruta);
 // diskvyr.json of the data folder under the common read rules; empty when absent or unusable.
 Medidas leer_medidas();
 
-std::optional<std::string> carpeta_del_juego(const Juego& j);
-bool carpeta_de_usuario(std::string_view carpeta);
-
-struct CarpetaJuegos {
-    std::string ruta;
-    std::vector<std::pair<std::string, std::string>> juegos;  // (id, folder)
-};
-std::vector<CarpetaJuegos> carpetas_biblioteca(const std::vector<Juego>& juegos);
-bool es_biblioteca(std::string_view carpeta, std::size_t juegos);
-
-// Whether a path the page sent lies inside one of the library's folders (no ".." allowed).
-bool dentro_de_biblioteca(const std::vector<Juego>& juegos, std::string_view ruta);
-
 EstadoDisco estado(const std::vector<Juego>& juegos, const Vecinos& v);
 
 std::optional<std::string> enlace_desinstalar(const Juego& j);

@@ -3,6 +3,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/acciones.hpp"
 #include "puente/despachador.hpp"
+#include "tiendas/carpetas.hpp"
 #include "tiendas/diskvyr_medir.hpp"
 
 namespace diskvyr {
@@ -42,7 +43,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!ruta) return ruta.error();
         auto juegos = juegos_de_biblioteca(*v->biblioteca);
         if (!juegos) return juegos.error();
-        if (!dentro_de_biblioteca(*juegos, *ruta)) return nucleo::fallo_traducible(kFueraDeBiblioteca, {});
+        if (!tiendas::carpetas::dentro_de_biblioteca(*juegos, *ruta)) return nucleo::fallo_traducible(kFueraDeBiblioteca, {});
         return entradas_json(contenido(*ruta, *v));
     });
 

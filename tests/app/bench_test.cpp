@@ -31,6 +31,7 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "puente/conexiones.hpp"
+#include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
 #include "savevyr/revision.hpp"

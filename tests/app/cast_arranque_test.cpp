@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/conexion_cruda.hpp"
 #include "apoyo/espacios_red.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"

@@ -9,6 +9,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/avahi_en_espacio.hpp"
+#include "apoyo/conexion_cruda.hpp"
 #include "apoyo/espacios_red.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/aplicacion.hpp"

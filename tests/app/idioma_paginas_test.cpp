@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
@@ -15,11 +16,16 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "movil/sello.hpp"
+#include "movil/servidor.hpp"
+#include "movil/vinculo.hpp"
 #include "plataforma/prueba/autoridad_de_prueba.hpp"
+#include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "replay/directo/alertas_vivo.hpp"
 #include "replay/directo/chat_vivo.hpp"
+#include "replay/camaras_escena.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
 #include "replay_directo/tls_prueba.hpp"
@@ -199,6 +205,100 @@ TEST_F(IdiomaPaginas, el_motivo_de_un_destino_parado_se_dice_en_el_idioma_de_cad
         const Json error = error_destino();
         EXPECT_EQ(error, esperado) << codigo;
         EXPECT_EQ(fuentes_sin_traducir(error.is_string() ? error.get<std::string>() : ""), std::vector<std::string>{}) << codigo;
+    }
+}
+
+// A sentence a state keeps until a page reads it, made while the page was in German: read after a
+// switch, it is said in the language of that reading. Each row brings its state down its real path
+// (a ninth phone paired, a scene camera the system does not list or that offers nothing readable)
+// and reads it through the command its page calls.
+TEST_F(IdiomaPaginas, los_avisos_guardados_se_dicen_en_el_idioma_de_cada_lectura) {
+    auto camaras = std::make_shared<plataforma::prueba::CamarasFalsas>();
+    auto sin_formato = std::make_shared<plataforma::prueba::GuionCamara>();
+    camaras->lista.push_back({"/dev/video-sin-formato", "Cámara"});
+    camaras->guiones["/dev/video-sin-formato"] = sin_formato;
+    plataforma::fijar_camaras(camaras);
+    struct Quitar {
+        ~Quitar() { plataforma::fijar_camaras(nullptr); }
+    } quitar;
+    auto& g = (*a)->grabador();
+    const auto error_camara = [&](const char* id) -> Json {
+        const Json estado = ok("replay_directo_estado");
+        for (const auto& par : estado["camara_errores"])
+            if (par[0] == id) return par[1];
+        return nullptr;
+    };
+    const auto& cat = idioma::catalogo();
+    const auto con_detalle = [&](const char* detalle, const std::string& codigo) {
+        return idioma::rellenar(cat.traducir("{frase} ({detalle})", codigo),
+                                {{"frase", cat.traducir("No se puede encender la cámara: puede que otro programa la esté usando", codigo)},
+                                 {"detalle", cat.traducir(detalle, codigo)}});
+    };
+
+    struct Caso {
+        const char* nombre;
+        std::function<void()> poner;   // made while the page is in German
+        std::function<Json()> leer;    // as the page reads it
+        std::function<std::string(const std::string& codigo)> esperado;
+        std::vector<const char*> propias;  // our sentences inside it: each has its row in every table
+    };
+    const std::vector<Caso> casos = {
+        {"the ninth phone's notice",
+         [&] {
+             auto& e = (*a)->movil().vinculo;
+             e.arranque = movil::ahora_ms() - 1000;
+             for (int i = 0; i < 9; ++i) {
+                 const std::string codigo = movil::nuevo_codigo(e, false);
+                 Json j = {{"prueba", movil::prueba_de(codigo)}, {"anterior", ""}, {"nombre", "M" + std::to_string(i)}};
+                 ASSERT_EQ(movil::vincular(e, "192.168.1." + std::to_string(10 + i), nucleo::json::escribir(j)).estado, "200 OK");
+             }
+         },
+         [&] { return ok("movil_estado")["aviso"]; },
+         [&](const std::string& codigo) {
+             return idioma::rellenar(
+                 cat.traducir("Había {max} móviles vinculados y se ha quitado el más antiguo («{nombre}»). Quita tú los que no uses.", codigo),
+                 {{"max", "8"}, {"nombre", "M0"}});
+         },
+         {}},
+        {"a camera the system does not list",
+         [&] {
+             (void)replay::escena::pedir_camara(*g.camaras, "/dev/video-no-listada");
+             ASSERT_TRUE(apoyo::esperar_hasta([&] { return error_camara("/dev/video-no-listada").is_string(); }, 20s));
+         },
+         [&] { return error_camara("/dev/video-no-listada"); },
+         [&](const std::string& codigo) { return con_detalle("no está en la lista de cámaras", codigo); },
+         {"no está en la lista de cámaras"}},
+        {"a camera with no readable format",
+         [&] {
+             (void)replay::escena::pedir_camara(*g.camaras, "/dev/video-sin-formato");
+             ASSERT_TRUE(apoyo::esperar_hasta([&] { return error_camara("/dev/video-sin-formato").is_string(); }, 20s));
+         },
+         [&] { return error_camara("/dev/video-sin-formato"); },
+         [&](const std::string& codigo) { return con_detalle("ningún formato que se pueda leer", codigo); },
+         {"ningún formato que se pueda leer"}},
+    };
+    cambiar("de");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.poner();
+        ASSERT_EQ(c.leer(), c.esperado("de"));
+    }
+    for (const char* codigo : {"en", "ja"}) {
+        cambiar(codigo);
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(codigo) + " " + c.nombre);
+            const Json leido = c.leer();
+            const std::string texto = leido.is_string() ? leido.get<std::string>() : "";
+            EXPECT_EQ(leido, c.esperado(codigo));
+            EXPECT_NE(leido, c.esperado("de"));
+            for (const char* propia : c.propias) {
+                const std::string dicha = cat.traducir(propia, codigo);
+                EXPECT_NE(dicha, propia) << "no row for it";
+                EXPECT_NE(texto.find(dicha), std::string::npos) << texto;
+            }
+            if (std::string_view(codigo) == "en")
+                EXPECT_EQ(fuentes_sin_traducir(texto), std::vector<std::string>{});
+        }
     }
 }
 

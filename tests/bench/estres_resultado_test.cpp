@@ -7,6 +7,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "apoyo/rutas.hpp"
+#include "hw/hw.hpp"
 #include "nucleo/json.hpp"
 
 // A named namespace: the area's tests are compiled together, and these using-directives

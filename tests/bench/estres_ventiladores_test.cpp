@@ -95,7 +95,9 @@ TEST(EstresVentiladores, respuestas_del_servicio_y_sus_frases) {
             servicio.responder(c.respuesta);
             auto m = poner_ventiladores(80, b.latido);
             ASSERT_FALSE(m) << c.respuesta;
-            EXPECT_EQ(m.mensaje(), idioma::traducir(c.frase)) << c.respuesta;
+            // Said in the language of its reading; the log keeps the source sentence.
+            EXPECT_EQ(idioma::motivo(m.error()), idioma::traducir(c.frase)) << c.respuesta;
+            EXPECT_EQ(m.mensaje(), c.frase) << c.respuesta;
         }
     }
     idioma::poner_idioma("es");

@@ -14,6 +14,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "apoyo/rutas.hpp"
+#include "bench/gpu/gpu.hpp"
 #include "bench_gpu_pruebas/muestras.h"
 
 namespace {

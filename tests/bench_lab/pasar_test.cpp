@@ -9,9 +9,11 @@
 
 #include "apoyo/despacho.hpp"
 #include "apoyo/servicio_sensores_falso.hpp"
+#include "apoyo/sin_traducir.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
 #include "hw/estado.hpp"
+#include "idioma/idioma.hpp"
 #include "bench/estres_ventiladores.hpp"
 #include "bench/lab/puntos.hpp"
 #include "bench/lab/resultados.hpp"
@@ -498,6 +500,46 @@ TEST_F(PasarLab, ventiladores_fijos_durante_toda_la_prueba) {
     EXPECT_EQ(rechazo(o), "No se ve ningún ventilador conectado a la placa");
     EXPECT_EQ(bench::lab::leer_resultados().size(), 1u);
     EXPECT_FALSE(estado->prueba_en_curso.load());
+}
+
+// The failure the main window shows when it comes back is kept until that window reads it, and
+// said in the language of that reading: a run that failed while the user had German chosen, read
+// after a switch to English, has nothing German or Spanish left in it.
+TEST_F(PasarLab, el_fallo_que_espera_a_la_ventana_se_dice_en_el_idioma_de_su_lectura) {
+    struct Idioma {
+        std::string antes = idioma::codigo_actual();
+        ~Idioma() { idioma::poner_idioma(antes); }
+    } idioma_antes;
+    apoyo::CarpetaTemporal tmp;
+    const fs::path socket = tmp.ruta() / "s.sock";
+    maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
+    maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+    apoyo::ServicioSensoresFalso servicio(socket, R"({"ok":false,"error":"sin ventiladores"})");
+    potato->puede = true;
+    struct Caso {
+        const char* nombre;
+        std::function<void(Fase, Contexto&)> cuerpo;
+        bool ventiladores;
+        const char* frase;
+    };
+    const Caso casos[] = {
+        {"cancelled", [&](Fase, Contexto&) { llamar("bench_cancelar"); }, false, "Prueba cancelada"},
+        {"fans refused", nullptr, true, "No se ve ningún ventilador conectado a la placa"},
+    };
+    const auto& cat = idioma::catalogo();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        idioma::poner_idioma("de");
+        fases->cuerpo = c.cuerpo;
+        Json o = opciones(true);
+        if (c.ventiladores) o["ventiladores"] = 60;
+        EXPECT_EQ(rechazo(o), cat.traducir(c.frase, "de"));
+        idioma::poner_idioma("en");
+        const Json vista = *nucleo::json::analizar(llamar("vista_al_volver").json);
+        EXPECT_EQ(vista, Json::array({"bench", cat.traducir(c.frase, "en")}));
+        EXPECT_NE(cat.traducir(c.frase, "en"), cat.traducir(c.frase, "de"));
+        EXPECT_EQ(apoyo::fuentes_sin_traducir(vista[1].is_string() ? vista[1].get<std::string>() : ""), std::vector<std::string>{});
+    }
 }
 
 }  // namespace prueba_pasar

@@ -25,6 +25,7 @@
 
 namespace {
 
+using bench::Dato;
 using namespace bench::lab;
 using namespace std::chrono_literals;
 

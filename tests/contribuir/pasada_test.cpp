@@ -1,6 +1,8 @@
 // One contribution pass end to end against an https script service on loopback: the switch, the
 // waiting and rate rules on the fake clock, the bookkeeping's change of format, the session cap,
 // the size limit, the last envelope kept on a failure, and nothing offered twice after a success.
+#include "biblioteca/biblioteca.hpp"
+#include "contribuir/metricas.hpp"
 #include "contribuir/pasada.hpp"
 
 #include <gtest/gtest.h>

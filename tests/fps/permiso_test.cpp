@@ -5,6 +5,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "fps/ajustes.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/prueba/maquina.hpp"

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "hud/superposicion.hpp"
+#include "hw/gpu_extra.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"

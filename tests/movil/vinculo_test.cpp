@@ -184,7 +184,8 @@ TEST_F(Vinculo, reemplazos_y_el_noveno_movil) {
     ASSERT_EQ(m.size(), 8u);
     EXPECT_EQ(m.front().nombre, "M0");
     EXPECT_EQ(m.back().nombre, std::string(40, 'a'));
-    EXPECT_EQ(estado.aviso, "Había 8 móviles vinculados y se ha quitado el más antiguo («Otro»). Quita tú los que no uses.");
+    ASSERT_TRUE(estado.aviso);
+    EXPECT_EQ(estado.aviso->mensaje, "Había 8 móviles vinculados y se ha quitado el más antiguo («Otro»). Quita tú los que no uses.");
 }
 
 TEST(LeerCredencial, partes_y_numero) {

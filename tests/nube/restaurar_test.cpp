@@ -2,6 +2,7 @@
 // with every other entry's bytes untouched, the download through ".bajando" that leaves nothing
 // behind when it fails, the foreign-copy check before the copy joins this machine's copies, and
 // the question before a game starts.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -18,6 +19,7 @@
 #include "nube/restaurar.hpp"
 #include "nube/zip_crudo.hpp"
 #include "savevyr/ajustes.hpp"
+#include "savevyr/huecos.hpp"
 
 namespace prueba_nube {
 namespace {

@@ -67,6 +67,23 @@ TEST(Texto, iguales_y_empieza_por_byte_a_byte) {
     }
 }
 
+TEST(Texto, termina_en_byte_a_byte) {
+    struct Caso {
+        std::string_view s, sufijo;
+        bool esperado;
+    } casos[] = {
+        {"/juegos/steamapps/common/", "/steamapps/common/", true},
+        {"/juegos/SteamApps/common/", "/steamapps/common/", false},  // case counts
+        {"common/", "/steamapps/common/", false},                    // shorter than the suffix
+        {"abc", "bd", false},
+        {"abc", {}, true},
+        {{}, {}, true},
+        {{}, "a", false},
+        {std::string_view("a\0b", 3), std::string_view("\0b", 2), true},  // past a zero byte
+    };
+    for (const auto& c : casos) EXPECT_EQ(termina_en(c.s, c.sufijo), c.esperado) << c.s << " / " << c.sufijo;
+}
+
 TEST(Texto, numeros_decimales_estrictos) {
     struct Caso {
         const char* texto;

@@ -192,4 +192,28 @@ TEST_F(CapasX11, tapada_minimizada_cubierta_o_delante) {
     EXPECT_TRUE(lista_->tapada(0x7FFFFFF0u, a));
 }
 
+// The crosshair's overlay asks whether a compositor runs on every pass while a game is in front:
+// one connection serves every question, and a server that went away is connected to again.
+TEST(CapasCompositor, una_conexion_para_todas_las_preguntas_y_otra_tras_un_servidor_nuevo) {
+    if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    auto x = apoyo_x11::xvfb_de_numero_alto();
+    ASSERT_FALSE(x->nombre().empty()) << "Xvfb did not start";
+    auto capas = plataforma::ventanas_capa_x11(x->nombre());
+    const auto antes = apoyo_x11::sockets_abiertos();
+    EXPECT_EQ(capas->compositor(), std::optional<bool>(false)) << "Xvfb runs no compositing manager";
+    const auto tras_la_primera = apoyo_x11::sockets_abiertos();
+    ASSERT_EQ(tras_la_primera.size(), antes.size() + 1) << "the connection stays open for the next question";
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(capas->compositor(), std::optional<bool>(false));
+    EXPECT_EQ(apoyo_x11::sockets_abiertos(), tras_la_primera) << "no connection opened for a later question";
+
+    const int numero = x->numero();
+    x.reset();
+    EXPECT_EQ(capas->compositor(), std::nullopt) << "no server: nothing known";
+    x = std::make_unique<apoyo_x11::Xvfb>(numero);
+    ASSERT_FALSE(x->nombre().empty()) << "no server came back on " << numero;
+    EXPECT_EQ(capas->compositor(), std::optional<bool>(false)) << "connected again to the new server";
+    capas.reset();
+    EXPECT_EQ(apoyo_x11::sockets_abiertos(), antes) << "closed with its owner";
+}
+
 }  // namespace prueba_capas

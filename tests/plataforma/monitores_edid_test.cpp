@@ -59,29 +59,12 @@ TEST(MonitoresEdid, el_servidor_x_nombra_la_salida) {
 
 }  // namespace
 
-#include <dirent.h>
-
 #include <random>
 #include <set>
 
 namespace {
 
-// The sockets this process holds open, by inode.
-std::set<std::string> sockets_abiertos() {
-    std::set<std::string> r;
-    DIR* d = opendir("/proc/self/fd");
-    if (!d) return r;
-    while (dirent* e = readdir(d)) {
-        char destino[256];
-        const std::string ruta = std::string("/proc/self/fd/") + e->d_name;
-        const ssize_t n = readlink(ruta.c_str(), destino, sizeof destino - 1);
-        if (n <= 0) continue;
-        const std::string s(destino, static_cast<std::size_t>(n));
-        if (s.starts_with("socket:")) r.insert(s);
-    }
-    closedir(d);
-    return r;
-}
+using apoyo_x11::sockets_abiertos;
 
 // DISPLAY set for one scope.
 class ConPantalla {

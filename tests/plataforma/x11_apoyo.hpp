@@ -1,6 +1,7 @@
 #pragma once
 // A private X server for the tests of the X11 stand-ins: Xvfb started by the test, its display
 // number read back once it accepts clients, stopped when the object goes; and a window manager on it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,23 @@ namespace apoyo_x11 {
 inline bool hay_programa(const char* nombre) {
     std::string orden = std::string("command -v ") + nombre + " >/dev/null 2>&1";
     return std::system(orden.c_str()) == 0;
+}
+
+// The sockets this process holds open, by inode: how a test sees the X connections an owner keeps.
+inline std::set<std::string> sockets_abiertos() {
+    std::set<std::string> r;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return r;
+    while (dirent* e = readdir(d)) {
+        char destino[256];
+        const std::string ruta = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = readlink(ruta.c_str(), destino, sizeof destino - 1);
+        if (n <= 0) continue;
+        const std::string s(destino, static_cast<std::size_t>(n));
+        if (s.starts_with("socket:")) r.insert(s);
+    }
+    closedir(d);
+    return r;
 }
 
 class Xvfb {

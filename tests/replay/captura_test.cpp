@@ -37,6 +37,7 @@ namespace prueba_captura {
 namespace {
 
 namespace al = replay::almacen;
+namespace fs = std::filesystem;
 namespace co = replay::codificador;
 namespace ed = replay::editor;
 namespace vi = replay::video;

@@ -3,6 +3,7 @@
 // key, on fixture machines.
 #include "apoyo/firmas.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "tiendas/epic_catalogo.hpp"
 #include "tiendas/estado.hpp"

@@ -1,5 +1,6 @@
 #include "apoyo/contexto.hpp"
 #include "apoyo/capacidades.hpp"
+#include "tiendas/carpetas.hpp"
 #include "tiendas/diskvyr.hpp"
 
 #include <grp.h>
@@ -127,7 +128,7 @@ TEST(Diskvyr, que_carpetas_son_bibliotecas) {
         {m.carpeta(plataforma::Carpeta::perfil), 3, false},
         {d / "SteamLibrary" / "steamapps" / "common", 0, true},
     };
-    for (const auto& k : casos) EXPECT_EQ(diskvyr::es_biblioteca(k.carpeta.string(), k.juegos), k.esperado) << k.carpeta;
+    for (const auto& k : casos) EXPECT_EQ(tiendas::carpetas::es_biblioteca(k.carpeta.string(), k.juegos), k.esperado) << k.carpeta;
 }
 
 TEST(Diskvyr, restos_de_una_biblioteca_de_steam_por_tipo) {

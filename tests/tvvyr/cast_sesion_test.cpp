@@ -14,6 +14,7 @@
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/prueba/adaptadores_fijos.hpp"

@@ -122,7 +122,7 @@ Lab lab_inicial(const Contexto& c, std::uint64_t fecha) {
     return l;
 }
 
-nucleo::Resultado<Lab> cancelada() { return nucleo::fallo(idioma::traducir("Prueba cancelada")); }
+nucleo::Resultado<Lab> cancelada() { return nucleo::fallo_traducible("Prueba cancelada", {}); }
 
 using nucleo::json::campo_leido;
 using nucleo::json::requerido;
@@ -185,7 +185,7 @@ nucleo::Resultado<Lab> pasar(const hw::Hw& h, const Opciones& pedidas, const Vec
         v.potato->avisar_bench(fase, a);
     };
     c.avisar("preparar", 0);
-    if (v.juego->juego_abierto()) return nucleo::fallo(idioma::traducir("Cierra el juego antes de pasar la prueba"));
+    if (v.juego->juego_abierto()) return nucleo::fallo_traducible("Cierra el juego antes de pasar la prueba", {});
 
     // A phase this build does not measure runs as if its option were off.
     c.opciones = pedidas;
@@ -284,7 +284,7 @@ nucleo::Resultado<Lab> tarea_benchlab(const Opciones& o, const Vecinos& v) {
         // Whatever way the run ends, the main window comes back and says how it went.
         struct Vuelta {
             const Vecinos& v;
-            std::optional<std::string> error;
+            std::optional<nucleo::Fallo> error;
             ~Vuelta() {
                 *v.estado->vista_al_volver.bloquear() = std::pair{std::string("bench"), error};
                 v.potato->devolver_pantalla();
@@ -294,10 +294,10 @@ nucleo::Resultado<Lab> tarea_benchlab(const Opciones& o, const Vecinos& v) {
         try {
             r = pasar(h, o, v);
         } catch (const std::exception& ex) {
-            vuelta.error = ex.what();
+            vuelta.error = nucleo::fallo(ex.what());
             throw;
         }
-        vuelta.error = r ? std::nullopt : std::optional<std::string>(r.mensaje());
+        vuelta.error = r ? std::nullopt : std::optional<nucleo::Fallo>(r.error());
     } else {
         r = pasar(h, o, v);
     }
@@ -320,7 +320,7 @@ nucleo::Resultado<Lab> tarea_benchlab(const Opciones& o, const Vecinos& v) {
 Json tomar_vista_al_volver(Estado& e) {
     auto vista = e.vista_al_volver.bloquear();
     if (!*vista) return nullptr;
-    Json r = Json::array({(*vista)->first, (*vista)->second ? Json(*(*vista)->second) : Json(nullptr)});
+    Json r = Json::array({(*vista)->first, (*vista)->second ? Json(idioma::motivo(*(*vista)->second)) : Json(nullptr)});
     vista->reset();
     return r;
 }

@@ -9,6 +9,7 @@
 #include "biblioteca/juegos/ocultar.hpp"
 #include "nucleo/datos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/acciones.hpp"
@@ -79,14 +80,6 @@ nucleo::Resultado<void> esquema_registrado(const std::string& enlace) {
         return nucleo::fallo_traducible("No hay ningún programa instalado para abrir este enlace ({esquema})",
                                         {{"esquema", esquema}});
     return nucleo::hecho();
-}
-
-// Backslashes as slashes, lower case, one trailing slash.
-std::string ruta_para_comparar(std::string texto) {
-    std::replace(texto.begin(), texto.end(), '\\', '/');
-    texto = nucleo::texto::minusculas(texto);
-    if (texto.empty() || texto.back() != '/') texto.push_back('/');
-    return texto;
 }
 
 }  // namespace
@@ -188,7 +181,7 @@ std::optional<nucleo::Resultado<bool>> abierto_sin_carpeta(const Vecinos& v, std
         if (it == g->end() || !it->second.carpeta) return nucleo::Resultado<bool>(false);
         carpeta = *it->second.carpeta;
     }
-    carpeta = ruta_para_comparar(std::move(carpeta));
+    carpeta = nucleo::identidad::clave_ruta_disco(carpeta);
     if (carpeta.size() < 4) return nucleo::Resultado<bool>(false);
     return std::nullopt;
 }
@@ -200,7 +193,7 @@ nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id
     if (auto r = abierto_sin_carpeta(v, id, carpeta)) return *r;
     for (const auto& p : plataforma::procesos()->listar()) {
         if (!p.ruta) continue;
-        const std::string r = ruta_para_comparar(p.ruta->string());
+        const std::string r = nucleo::identidad::clave_ruta_disco(p.ruta->string());
         if (r.compare(0, carpeta.size(), carpeta) == 0) return true;
     }
     return false;
@@ -209,7 +202,7 @@ nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id
 ProgramasEnMarcha programas_en_marcha() {
     ProgramasEnMarcha r;
     for (const auto& p : plataforma::procesos()->listar())
-        if (p.ruta) r.rutas.push_back(ruta_para_comparar(p.ruta->string()));
+        if (p.ruta) r.rutas.push_back(nucleo::identidad::clave_ruta_disco(p.ruta->string()));
     std::sort(r.rutas.begin(), r.rutas.end());
     return r;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "biblioteca/biblioteca.hpp"
+#include "graficos/capacidades.hpp"
 #include "graficos/graficos_perfiles.hpp"
 #include "graficos/sesion/perfiles_sesion.hpp"
 #include "idioma/idioma.hpp"

@@ -245,44 +245,45 @@ private:
     xcb_colormap_t mapa_colores_ = XCB_NONE;
 };
 
+// What tells whether a compositing manager runs: it owns the selection _NET_WM_CM_S<screen>.
+class ConexionCompositor : public xcb::Conexion {
+public:
+    explicit ConexionCompositor(const std::string& nombre) : xcb::Conexion(nombre) {
+        if (rota()) return;
+        seleccion_ = atomo(c(), ("_NET_WM_CM_S" + std::to_string(numero())).c_str());
+    }
+    bool lista() const { return !rota(); }
+
+    std::optional<bool> compositor() {
+        if (seleccion_ == XCB_NONE) return std::nullopt;
+        xcb_generic_error_t* e = nullptr;
+        auto dueno = xcb::tomar(xcb_get_selection_owner_reply(c(), xcb_get_selection_owner(c(), seleccion_), &e), e);
+        if (!dueno) return std::nullopt;
+        return dueno->owner != XCB_NONE;
+    }
+
+private:
+    xcb_atom_t seleccion_ = XCB_NONE;
+};
+
 class VentanasCapaX11 final : public VentanasCapa {
 public:
-    explicit VentanasCapaX11(std::string pantalla) : pantalla_(std::move(pantalla)) {}
+    explicit VentanasCapaX11(std::string pantalla) : pantalla_(pantalla), x_(std::move(pantalla)) {}
     std::unique_ptr<VentanaCapa> crear(const std::string& clase) override {
-        std::string nombre = pantalla_;
-        if (nombre.empty())
-            if (const char* d = std::getenv("DISPLAY")) nombre = d;
+        const std::string nombre = xcb::nombre_pantalla(pantalla_);
         // Wayland alone or no desktop at all: no overlay.
         if (nombre.empty()) return nullptr;
         return VentanaCapaX11::crear(nombre, clase);
     }
 
+    // Asked on every pass of the crosshair's overlay while a game runs.
     std::optional<bool> compositor() override {
-        std::string nombre = pantalla_;
-        if (nombre.empty())
-            if (const char* d = std::getenv("DISPLAY")) nombre = d;
-        if (nombre.empty()) return std::nullopt;
-        int numero = 0;
-        xcb_connection_t* c = xcb::conectar(nombre.c_str(), &numero);
-        if (!c) return std::nullopt;
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return std::nullopt;
-        }
-        // A compositing manager owns the selection _NET_WM_CM_S<screen>.
-        const std::string seleccion = "_NET_WM_CM_S" + std::to_string(numero);
-        std::optional<bool> r;
-        if (const xcb_atom_t a = atomo(c, seleccion.c_str()); a != XCB_NONE) {
-            xcb_generic_error_t* e = nullptr;
-            auto dueno = xcb::tomar(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a), &e), e);
-            if (dueno) r = dueno->owner != XCB_NONE;
-        }
-        xcb_disconnect(c);
-        return r;
+        return x_.preguntar<std::optional<bool>>([](ConexionCompositor& c) { return c.compositor(); });
     }
 
 private:
-    std::string pantalla_;
+    const std::string pantalla_;
+    xcb::Retenida<ConexionCompositor> x_;
 };
 
 constinit Instancia<VentanasCapa> instancia_ventanas_capa([] { return ventanas_capa_x11(); });

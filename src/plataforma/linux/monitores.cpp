@@ -8,9 +8,9 @@
 #include <cstring>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/randr.hpp"
 #include "plataforma/linux/xcb.hpp"
 
 namespace plataforma {
@@ -46,54 +46,29 @@ std::uint32_t hz_de_modo(const xcb_randr_mode_info_t& m) {
     return static_cast<std::uint32_t>(std::lround(static_cast<double>(m.dot_clock) / (m.htotal * v)));
 }
 
-// A server lists a handful of monitors; the bound keeps a hostile answer small.
-constexpr int kMaxMonitores = 64;
-
 // One open connection, with the atoms it asks about learnt once, and the monitors as RandR last
 // gave them: they are asked again only after RandR reports a change, which the connection hears
 // without a round trip.
-class ConexionMonitores {
+class ConexionMonitores : public xcb::Conexion {
 public:
-    explicit ConexionMonitores(const std::string& pantalla) {
-        int numero = 0;
-        c_ = xcb::conectar(pantalla.c_str(), &numero);
-        if (xcb_connection_has_error(c_)) return;
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
-        for (int i = 0; it.rem > 0 && i < numero; ++i) xcb_screen_next(&it);
-        if (it.rem <= 0) return;
-        raiz_ = it.data->root;
-        const char* nombres[] = {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "EDID"};
-        xcb_intern_atom_cookie_t galletas[std::size(nombres)];
-        for (std::size_t i = 0; i < std::size(nombres); ++i)
-            galletas[i] = xcb_intern_atom(c_, 1, static_cast<std::uint16_t>(std::strlen(nombres[i])), nombres[i]);
-        xcb_atom_t* destinos[] = {&zona_, &escritorio_, &edid_};
-        for (std::size_t i = 0; i < std::size(nombres); ++i) {
-            xcb_generic_error_t* e = nullptr;
-            auto r = tomar(xcb_intern_atom_reply(c_, galletas[i], &e), e);
-            if (!r) return;
-            *destinos[i] = r->atom;
-        }
-        const auto* randr = xcb_get_extension_data(c_, &xcb_randr_id);
-        if (randr && randr->present) {
-            xcb_generic_error_t* e = nullptr;
-            auto v = tomar(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), &e), e);
-            randr_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
-            if (randr_) {
-                evento_randr_ = randr->first_event;
-                // Selected before the first question, so a change after its answer is heard.
-                xcb_randr_select_input(c_, raiz_,
-                                       XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                                           XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
-            }
+    explicit ConexionMonitores(const std::string& nombre) : xcb::Conexion(nombre), c_(c()) {
+        if (rota() || !pantalla()) return;
+        raiz_ = pantalla()->root;
+        const char* const nombres[] = {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "EDID"};
+        xcb_atom_t* const destinos[] = {&zona_, &escritorio_, &edid_};
+        if (!atomos(nombres, destinos, true)) return;
+        if (const auto evento = randr::version_monitores(c_)) {
+            randr_ = true;
+            evento_randr_ = *evento;
+            // Selected before the first question, so a change after its answer is heard.
+            xcb_randr_select_input(c_, raiz_,
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
         }
         lista_ = true;
     }
-    ~ConexionMonitores() { xcb_disconnect(c_); }
-    ConexionMonitores(const ConexionMonitores&) = delete;
-    ConexionMonitores& operator=(const ConexionMonitores&) = delete;
 
     bool lista() const { return lista_ && !rota(); }
-    bool rota() const { return xcb_connection_has_error(c_) != 0; }
 
     std::vector<Monitor> monitores() {
         // Only RandR's notices come on this connection; reading them costs no round trip.
@@ -118,9 +93,6 @@ public:
         return r;
     }
 
-    // An answer read while the connection broke is not kept.
-    void olvidar() { vistos_.reset(); }
-
     std::optional<Punto> puntero() {
         xcb_generic_error_t* e = nullptr;
         auto p = tomar(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, raiz_), &e), e);
@@ -132,25 +104,18 @@ private:
     std::vector<Monitor> preguntar_monitores() {
         std::vector<Monitor> r;
         if (randr_) {
+            // Sent before the monitor list is asked, so both answers come in one round trip.
             auto c_recursos = xcb_randr_get_screen_resources_current(c_, raiz_);
-            auto c_monitores = xcb_randr_get_monitors(c_, raiz_, 1);
+            const auto lista = randr::monitores(c_, raiz_);
             xcb_generic_error_t* e = nullptr;
             auto recursos = tomar(xcb_randr_get_screen_resources_current_reply(c_, c_recursos, &e), e);
-            e = nullptr;
-            auto lista = tomar(xcb_randr_get_monitors_reply(c_, c_monitores, &e), e);
-            if (lista) {
-                int i = 0;
-                for (auto it = xcb_randr_get_monitors_monitors_iterator(lista.get()); it.rem > 0 && i < kMaxMonitores;
-                     xcb_randr_monitor_info_next(&it), ++i) {
-                    const xcb_randr_monitor_info_t& info = *it.data;
-                    Monitor m;
-                    m.nombre = nombre_atomo(info.name);
-                    m.area = {info.x, info.y, info.width, info.height};
-                    m.primario = info.primary != 0;
-                    if (xcb_randr_monitor_info_outputs_length(it.data) > 0)
-                        completar_salida(recursos.get(), xcb_randr_monitor_info_outputs(it.data)[0], m);
-                    r.push_back(std::move(m));
-                }
+            for (const auto& info : lista) {
+                Monitor m;
+                m.nombre = nombre_atomo(info.nombre);
+                m.area = info.area;
+                m.primario = info.primario;
+                if (info.salida != XCB_NONE) completar_salida(recursos.get(), info.salida, m);
+                r.push_back(std::move(m));
             }
         }
         if (r.empty()) {
@@ -242,7 +207,7 @@ private:
                           static_cast<std::int32_t>(v[3])};
     }
 
-    xcb_connection_t* c_ = nullptr;
+    xcb_connection_t* const c_;
     bool lista_ = false;
     bool randr_ = false;
     std::uint8_t evento_randr_ = 0;
@@ -252,47 +217,18 @@ private:
 };
 
 // The display DISPLAY names, over one connection kept between questions: the overlays ask
-// several times a second while a game runs. Made again when the server went away or DISPLAY
-// names another one.
+// several times a second while a game runs.
 class MonitoresX11 final : public Monitores {
 public:
     std::vector<Monitor> lista() override {
-        return preguntar<std::vector<Monitor>>([](ConexionMonitores& c) { return c.monitores(); });
+        return x_.preguntar<std::vector<Monitor>>([](ConexionMonitores& c) { return c.monitores(); });
     }
     std::optional<Punto> puntero() override {
-        return preguntar<std::optional<Punto>>([](ConexionMonitores& c) { return c.puntero(); });
+        return x_.preguntar<std::optional<Punto>>([](ConexionMonitores& c) { return c.puntero(); });
     }
 
 private:
-    template <class R, class F>
-    R preguntar(F&& f) {
-        std::lock_guard g(m_);
-        std::string nombre;
-        if (const char* d = std::getenv("DISPLAY")) nombre = d;
-        if (nombre.empty()) return R{};
-        if (nombre != conectada_) c_.reset();
-        // A server that went away is only noticed when asked: one fresh connection, one more try.
-        for (int intento = 0; intento < 2; ++intento) {
-            if (c_ && c_->rota()) c_.reset();
-            if (!c_) {
-                c_ = std::make_unique<ConexionMonitores>(nombre);
-                conectada_ = nombre;
-            }
-            if (!c_->lista()) {
-                c_.reset();
-                return R{};
-            }
-            R r = f(*c_);
-            if (!c_->rota()) return r;
-            c_->olvidar();
-        }
-        c_.reset();
-        return R{};
-    }
-
-    std::mutex m_;
-    std::string conectada_;
-    std::unique_ptr<ConexionMonitores> c_;
+    xcb::Retenida<ConexionMonitores> x_;
 };
 
 constinit Instancia<Monitores> instancia_monitores([] { return monitores_x11(); });

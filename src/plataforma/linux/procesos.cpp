@@ -28,7 +28,9 @@
 #include <fmt/core.h>
 
 #include "nucleo/descriptor.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/instancia.hpp"
 #include "plataforma/linux/stat.hpp"
@@ -108,17 +110,8 @@ std::optional<fs::path> leer_enlace(const fs::path& ruta) {
     return fs::path(texto);
 }
 
-std::string minusculas(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The last component of a path written either way.
-std::string nombre_final(std::string_view ruta) {
-    auto corte = ruta.find_last_of("/\\");
-    return std::string(corte == std::string_view::npos ? ruta : ruta.substr(corte + 1));
-}
+std::string nombre_final(std::string_view ruta) { return std::string(nucleo::identidad::nombre_final(ruta)); }
 
 bool es_cargador_wine(const std::string& nombre) { return wine::es_cargador(nombre); }
 
@@ -634,7 +627,7 @@ private:
         // A Windows program run by Wine is known by its own name and path, as Windows lists it.
         if (p.ruta && es_cargador_wine(p.nombre) && !args.empty()) {
             auto programa = nombre_final(args[0]);
-            if (minusculas(programa).ends_with(".exe")) {
+            if (nucleo::texto::minusculas_ascii(programa).ends_with(".exe")) {
                 p.nombre = programa;
                 auto w = prefijo_de_wine(leer_archivo(carpeta / "environ"));
                 p.ruta = wine::ruta_de_programa(args[0], w.unidades);
@@ -876,7 +869,7 @@ private:
             auto cmdline = leer_una_vez(carpeta, ruta);
             auto primero = cmdline.substr(0, cmdline.find('\0'));
             auto programa = nombre_final(primero);
-            if (minusculas(programa).ends_with(".exe")) {
+            if (nucleo::texto::minusculas_ascii(programa).ends_with(".exe")) {
                 if (!k.unidades) {
                     std::snprintf(ruta, sizeof ruta, "%s/environ", n);
                     auto w = prefijo_de_wine(leer_una_vez(carpeta, ruta));

@@ -1,18 +1,17 @@
 #include "plataforma/ventana_activa.hpp"
 
-#include <xcb/randr.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <span>
 #include <vector>
 
 #include "nucleo/utf8.hpp"
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/randr.hpp"
 #include "plataforma/linux/xcb.hpp"
 
 namespace plataforma {
@@ -28,40 +27,21 @@ struct RectX {
 };
 
 // One open connection with the atoms it asks about, learnt once.
-class Conexion {
+class Conexion : public xcb::Conexion {
 public:
-    explicit Conexion(const std::string& pantalla) {
-        int numero = 0;
-        c_ = xcb::conectar(pantalla.c_str(), &numero);
-        if (xcb_connection_has_error(c_)) return;
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
-        for (int i = 0; it.rem > 0 && i < numero; ++i) xcb_screen_next(&it);
-        if (it.rem <= 0) return;
-        raiz_ = it.data->root;
-        pantalla_ = {0, 0, it.data->width_in_pixels, it.data->height_in_pixels};
+    explicit Conexion(const std::string& nombre) : xcb::Conexion(nombre), c_(c()) {
+        if (rota() || !pantalla()) return;
+        raiz_ = pantalla()->root;
+        pantalla_ = {0, 0, pantalla()->width_in_pixels, pantalla()->height_in_pixels};
 
-        // Asked for all at once: one round trip for the lot. Created when missing, so a window
-        // that sets them after we connected is still understood.
-        const char* nombres[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE",   "_NET_WM_STATE_FULLSCREEN",
-                                 "_NET_WM_PID",        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
-                                 "_NET_CLIENT_LIST",   "_NET_WM_NAME",    "UTF8_STRING",
-                                 "_NET_WM_STATE_HIDDEN", "_NET_WM_BYPASS_COMPOSITOR"};
-        xcb_intern_atom_cookie_t galletas[std::size(nombres)];
-        for (std::size_t i = 0; i < std::size(nombres); ++i)
-            galletas[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(nombres[i])), nombres[i]);
-        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_, &oculta_, &sin_composicion_};
-        for (std::size_t i = 0; i < std::size(nombres); ++i) {
-            xcb_generic_error_t* e = nullptr;
-            auto r = tomar(xcb_intern_atom_reply(c_, galletas[i], &e), e);
-            if (!r) return;
-            *destinos[i] = r->atom;
-        }
-        const auto* randr = xcb_get_extension_data(c_, &xcb_randr_id);
-        if (randr && randr->present) {
-            xcb_generic_error_t* e = nullptr;
-            auto v = tomar(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), &e), e);
-            randr_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
-        }
+        // Created when missing, so a window that sets them after we connected is still understood.
+        const char* const nombres[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE",   "_NET_WM_STATE_FULLSCREEN",
+                                       "_NET_WM_PID",        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
+                                       "_NET_CLIENT_LIST",   "_NET_WM_NAME",    "UTF8_STRING",
+                                       "_NET_WM_STATE_HIDDEN", "_NET_WM_BYPASS_COMPOSITOR"};
+        xcb_atom_t* const destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_, &oculta_, &sin_composicion_};
+        if (!atomos(nombres, destinos, false)) return;
+        randr_ = randr::version_monitores(c_).has_value();
         // Client ids (and their process ids) came with X-Resource 1.2.
         const auto* res = xcb_get_extension_data(c_, &xcb_res_id);
         if (res && res->present) {
@@ -71,12 +51,8 @@ public:
         }
         lista_ = true;
     }
-    ~Conexion() { xcb_disconnect(c_); }
-    Conexion(const Conexion&) = delete;
-    Conexion& operator=(const Conexion&) = delete;
 
     bool lista() const { return lista_ && !rota(); }
-    bool rota() const { return xcb_connection_has_error(c_) != 0; }
 
     std::optional<std::uint32_t> pantalla_completa() {
         auto activa = cardinal(raiz_, activa_, XCB_ATOM_WINDOW);
@@ -309,14 +285,8 @@ private:
 
     std::vector<RectX> monitores() {
         std::vector<RectX> r;
-        if (randr_) {
-            xcb_generic_error_t* e = nullptr;
-            auto m = tomar(xcb_randr_get_monitors_reply(c_, xcb_randr_get_monitors(c_, raiz_, 1), &e), e);
-            if (m)
-                for (auto it = xcb_randr_get_monitors_monitors_iterator(m.get()); it.rem > 0;
-                     xcb_randr_monitor_info_next(&it))
-                    r.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
-        }
+        if (randr_)
+            for (const auto& m : randr::monitores(c_, raiz_)) r.push_back({m.area.x, m.area.y, m.area.ancho, m.area.alto});
         // Without RandR the screen is one monitor.
         if (r.empty()) r.push_back(pantalla_);
         return r;
@@ -340,7 +310,7 @@ private:
         return false;
     }
 
-    xcb_connection_t* c_ = nullptr;
+    xcb_connection_t* const c_;
     bool lista_ = false;
     bool randr_ = false;
     bool xres_ = false;  // the server tells which process made a window
@@ -351,44 +321,7 @@ private:
                sin_composicion_ = XCB_NONE;
 };
 
-// One connection to the display, kept between questions and made again when it drops.
-class ClienteX11 {
-public:
-    explicit ClienteX11(std::string pantalla) : pantalla_(std::move(pantalla)) {}
-
-    template <class R, class F>
-    R preguntar(F&& f) {
-        std::lock_guard g(m_);
-        std::string nombre = pantalla_;
-        if (nombre.empty())
-            if (const char* d = std::getenv("DISPLAY")) nombre = d;
-        // Wayland alone or no desktop at all: nothing to ask.
-        if (nombre.empty()) return R{};
-        if (nombre != conectada_) c_.reset();
-        // A server that went away is only noticed when asked: one fresh connection, one more try.
-        for (int intento = 0; intento < 2; ++intento) {
-            if (c_ && c_->rota()) c_.reset();
-            if (!c_) {
-                c_ = std::make_unique<Conexion>(nombre);
-                conectada_ = nombre;
-            }
-            if (!c_->lista()) {
-                c_.reset();
-                return R{};
-            }
-            R r = f(*c_);
-            if (!c_->rota()) return r;
-        }
-        c_.reset();
-        return R{};
-    }
-
-private:
-    std::mutex m_;
-    std::string pantalla_;
-    std::string conectada_;
-    std::unique_ptr<Conexion> c_;
-};
+using ClienteX11 = xcb::Retenida<Conexion>;
 
 class VentanaActivaX11 final : public VentanaActiva {
 public:

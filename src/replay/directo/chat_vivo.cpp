@@ -31,7 +31,6 @@ using namespace std::chrono_literals;
 constexpr std::size_t kBloqueChat = 8192;
 constexpr auto kSilencioTwitch = 360s;
 constexpr auto kPingKick = 100s;
-constexpr auto kPlazoCabecera = 15s;
 constexpr auto kAttemptLargo = 30s;
 // The anonymous reader's password: the same public value for every anonymous viewer.
 constexpr const char* kPasswordAnonima = "QUARTZFENL";

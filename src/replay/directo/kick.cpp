@@ -30,6 +30,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/red.hpp"
 #include "plataforma/redireccion_local.hpp"
+#include "replay/estado.hpp"
 #include "supabase/supabase.hpp"
 #include "puente/despachador.hpp"
 #include "replay/alertas.hpp"

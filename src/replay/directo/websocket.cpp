@@ -163,9 +163,11 @@ nucleo::Resultado<ConexionWebSocket> abrir_websocket_en(const std::string& host,
     const std::string peticion = "GET " + ruta + " HTTP/1.1\r\nHost: " + host +
                                  "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + clave +
                                  "\r\nSec-WebSocket-Version: 13\r\n" + cabeceras + "\r\n";
+    // The server's answer is waited for from the moment the request goes out, not from when its
+    // last byte was written: the answer may be on its way before the write returns.
+    const auto inicio = nucleo::reloj::monotono();
     if (auto e = (*c)->escribir(std::span(reinterpret_cast<const std::uint8_t*>(peticion.data()), peticion.size())))
         return nucleo::fallo(*e);
-    const auto inicio = nucleo::reloj::monotono();
     std::vector<std::uint8_t> buffer;
     std::array<std::uint8_t, bloque> trozo{};
     while (true) {

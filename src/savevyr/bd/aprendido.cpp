@@ -12,6 +12,7 @@
 #include "plataforma/archivos.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/nombres.hpp"
+#include "savevyr/bd/reglas.hpp"
 
 namespace savevyr::bd {
 

@@ -3,6 +3,7 @@
 // writing, and the queries that turn it into save and configuration locations.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -17,6 +17,7 @@
 #include "nucleo/json.hpp"
 #include "tvvyr/cast/sesion.hpp"
 #include "tvvyr/sin_sigpipe.hpp"
+#include "tvvyr/web/emision.hpp"
 #include "tvvyr/web/enchufe.hpp"
 
 namespace tvvyr::web {

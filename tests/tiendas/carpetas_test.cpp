@@ -1,12 +1,12 @@
-#include "tiendas/diskvyr_rutas.hpp"
+#include "tiendas/carpetas.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using diskvyr::CarpetaBiblioteca;
-using diskvyr::Mayusculas;
-using diskvyr::ruta_en_biblioteca;
+using tiendas::carpetas::CarpetaBiblioteca;
+using tiendas::carpetas::Mayusculas;
+using tiendas::carpetas::ruta_en_biblioteca;
 
 const std::vector<CarpetaBiblioteca> kCarpetas = {
     {"/juegos/steam/steamapps/common", {"/juegos/steam/steamapps/common/Portal"}},
