@@ -2,7 +2,7 @@
 // clasificados.json, hud.json or contribuir.json; the rest is the file. Every reader answers, and
 // a record it reads writes back to the same record.
 // fuzz-enlaza: kestrun_configuracion kestrun_biblioteca_juegos kestrun_supabase
-// fuzz-compila: src/hud/ajustes.cpp
+// fuzz-compila: src/hud/ajustes.cpp src/mirilla/superpuesta.cpp src/mirilla/capas.cpp
 #include <string>
 
 #include "biblioteca/juegos/clasificados.hpp"

@@ -1,7 +1,7 @@
 // hud.json: any text is the HUD's settings or an error; settings written out read back the same,
 // and the completed layout holds every default section once more than it did.
-// fuzz-enlaza: kestrun_nucleo
-// fuzz-compila: src/hud/ajustes.cpp
+// fuzz-enlaza: kestrun_plataforma
+// fuzz-compila: src/hud/ajustes.cpp src/mirilla/superpuesta.cpp src/mirilla/capas.cpp
 #include <algorithm>
 
 #include "hud/ajustes.hpp"

@@ -1,7 +1,7 @@
 // HUD share codes as users paste them: any text is a layout within the import's limits or one
 // of the two refusals, and a layout's own code is always one of the safe alphabet.
-// fuzz-enlaza: kestrun_nucleo
-// fuzz-compila: src/hud/ajustes.cpp src/hud/codigo.cpp
+// fuzz-enlaza: kestrun_plataforma
+// fuzz-compila: src/hud/ajustes.cpp src/hud/codigo.cpp src/mirilla/superpuesta.cpp src/mirilla/capas.cpp
 #include <algorithm>
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // mirilla.json: any text is the crosshair's settings or an error, and settings written out read
 // back the same.
 // fuzz-enlaza: kestrun_plataforma
-// fuzz-compila: src/mirilla/mirilla.cpp src/mirilla/capas.cpp
+// fuzz-compila: src/mirilla/mirilla.cpp src/mirilla/capas.cpp src/mirilla/superpuesta.cpp
 #include "mirilla/mirilla.hpp"
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"

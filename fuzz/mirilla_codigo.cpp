@@ -2,7 +2,7 @@
 // or one of the two refusals, its own code is of the safe alphabet and reads back the same, and
 // drawing it stays within the largest picture.
 // fuzz-enlaza: kestrun_plataforma
-// fuzz-compila: src/mirilla/mirilla.cpp src/mirilla/capas.cpp src/mirilla/codigo.cpp src/mirilla/dibujar.cpp
+// fuzz-compila: src/mirilla/mirilla.cpp src/mirilla/capas.cpp src/mirilla/codigo.cpp src/mirilla/dibujar.cpp src/mirilla/superpuesta.cpp
 #include <algorithm>
 #include <cctype>
 

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         const int puesto = r->porcentaje.value_or(50);
         FUZZ_EXIGIR(puesto >= 0 && puesto <= 255);
     } else {
-        FUZZ_EXIGIR(kFrases.count(bench::estres::frase_ventiladores(r->error)) == 1);
+        FUZZ_EXIGIR(kFrases.count(bench::estres::frase_ventiladores(r->error).mensaje) == 1);
     }
     return 0;
 }
