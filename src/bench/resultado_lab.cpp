@@ -1,7 +1,10 @@
 #include "bench/resultado_lab.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+
+#include "nucleo/campos.hpp"
 
 namespace bench {
 
@@ -42,26 +45,17 @@ T leer_real(const Json& j) {
     return static_cast<T>(j.get<double>());
 }
 
-struct Real32 {
-    float& v;
-};
-struct Real64 {
-    double& v;
-};
-struct Pares {
-    std::vector<Par>& v;
-};
-struct Matriz {
-    std::vector<std::vector<float>>& v;
-};
-struct Textos {
-    std::vector<ParTexto>& v;
-};
-
-void from_json(const Json& j, Real32& r) { r.v = leer_real<float>(j); }
-void from_json(const Json& j, Real64& r) { r.v = leer_real<double>(j); }
-void from_json(const Json& j, Pares& p) { p.v = leer_pares(j); }
-void from_json(const Json& j, Matriz& m) {
+// The lab record's readings of a field (a missing key keeps the member).
+template <class T>
+void leer_real_campo(const Json* v, T& x) {
+    if (v) x = leer_real<T>(*v);
+}
+void leer_pares_campo(const Json* v, std::vector<Par>& p) {
+    if (v) p = leer_pares(*v);
+}
+void leer_matriz(const Json* v, std::vector<std::vector<float>>& m) {
+    if (!v) return;
+    const Json& j = *v;
     if (!j.is_array()) throw json::ErrorJson("array expected");
     std::vector<std::vector<float>> r;
     r.reserve(j.size());
@@ -71,9 +65,11 @@ void from_json(const Json& j, Matriz& m) {
         f.reserve(fila.size());
         for (const auto& c : fila) f.push_back(leer_real<float>(c));
     }
-    m.v = std::move(r);
+    m = std::move(r);
 }
-void from_json(const Json& j, Textos& t) {
+void leer_textos(const Json* v, std::vector<ParTexto>& t) {
+    if (!v) return;
+    const Json& j = *v;
     if (!j.is_array()) throw json::ErrorJson("array expected");
     std::vector<ParTexto> r;
     r.reserve(j.size());
@@ -82,12 +78,115 @@ void from_json(const Json& j, Textos& t) {
             throw json::ErrorJson("[text, text] expected");
         r.emplace_back(e[0].get<std::string>(), e[1].get<std::string>());
     }
-    t.v = std::move(r);
+    t = std::move(r);
+}
+
+Json matriz(const std::vector<std::vector<float>>& m) {
+    Json r = Json::array();
+    for (const auto& fila : m) {
+        Json f = Json::array();
+        for (float c : fila) f.push_back(real(c));
+        r.push_back(std::move(f));
+    }
+    return r;
+}
+Json textos(const std::vector<ParTexto>& a) {
+    Json j = Json::array();
+    for (const auto& [nombre, valor] : a) j.push_back(Json::array({nombre, valor}));
+    return j;
 }
 
 using escritura::lista;
-// Written `Objeto{j}(...)`: with parentheses g++ reads the statement as a declaration of a new `j`.
-using escritura::Objeto;
+using json::campo;
+
+constexpr std::array kCamposPuntos{
+    campo<&Puntos::total>("total"),
+    campo<&Puntos::cpu>("cpu"),
+    campo<&Puntos::ram>("ram"),
+    campo<&Puntos::gpu>("gpu"),
+    campo<&Puntos::dx12>("dx12"),
+};
+
+constexpr std::array kCamposPiezas{
+    campo<&Piezas::cpu_marca>("cpu_marca"),
+    campo<&Piezas::cpu_modelo>("cpu_modelo"),
+    campo<&Piezas::cpu_nucleos>("cpu_nucleos"),
+    campo<&Piezas::cpu_hilos>("cpu_hilos"),
+    campo<&Piezas::gpu_marca>("gpu_marca"),
+    campo<&Piezas::gpu_modelo>("gpu_modelo"),
+    campo<&Piezas::gpu_vram_gb, &real<float>, &leer_real_campo<float>>("gpu_vram_gb"),
+    campo<&Piezas::gpu_w>("gpu_w"),
+    campo<&Piezas::ram_gb>("ram_gb"),
+    campo<&Piezas::ram_tipo>("ram_tipo"),
+    campo<&Piezas::ram_mts>("ram_mts"),
+    campo<&Piezas::ram_mts_fabrica>("ram_mts_fabrica"),
+    campo<&Piezas::ram_cl>("ram_cl"),
+    campo<&Piezas::ram_modulos>("ram_modulos"),
+    campo<&Piezas::portatil>("portatil"),
+};
+
+constexpr std::array kCamposDato{
+    campo<&Dato::id>("id"),
+    campo<&Dato::valor, &real<double>, &leer_real_campo<double>>("valor"),
+    campo<&Dato::ruido, &real<float>, &leer_real_campo<float>>("ruido"),
+    campo<&Dato::unidad>("unidad"),
+    campo<&Dato::menos_mejor>("menos_mejor"),
+};
+
+constexpr std::array kCamposNucleoLab{
+    campo<&NucleoLab::n>("n"),
+    campo<&NucleoLab::clase>("clase"),
+    campo<&NucleoLab::puntos, &real<float>, &leer_real_campo<float>>("puntos"),
+    campo<&NucleoLab::mhz>("mhz"),
+};
+
+constexpr std::array kCamposGpuRes{
+    campo<&GpuRes::id>("id"),
+    campo<&GpuRes::fps, &real<float>, &leer_real_campo<float>>("fps"),
+    campo<&GpuRes::fps_1, &real<float>, &leer_real_campo<float>>("fps_1"),
+    campo<&GpuRes::fps_01, &opcional<float>>("fps_01"),
+    campo<&GpuRes::mhz>("mhz"),
+    campo<&GpuRes::vatios, &opcional<float>>("vatios"),
+};
+
+constexpr std::array kCamposAviso{
+    campo<&Aviso::id>("id"),
+    campo<&Aviso::n, &opcional<float>>("n"),
+    campo<&Aviso::m, &opcional<float>>("m"),
+    campo<&Aviso::texto>("texto"),
+};
+
+constexpr std::array kCamposLab{
+    campo<&Lab::fecha>("fecha"),
+    campo<&Lab::version>("version"),
+    campo<&Lab::version_gpu>("version_gpu"),
+    campo<&Lab::kestrun>("kestrun"),
+    campo<&Lab::os>("os"),
+    campo<&Lab::etiqueta>("etiqueta"),
+    campo<&Lab::repeticiones>("repeticiones"),
+    campo<&Lab::cpu_modelo>("cpu_modelo"),
+    campo<&Lab::gpu_modelo>("gpu_modelo"),
+    campo<&Lab::hilos>("hilos"),
+    campo<&Lab::ram_texto>("ram_texto"),
+    campo<&Lab::piezas>("piezas"),
+    campo<&Lab::instrucciones>("instrucciones"),
+    campo<&Lab::puntos>("puntos"),
+    campo<&Lab::datos, &lista<Dato>>("datos"),
+    campo<&Lab::escalado, &pares_a_json, &leer_pares_campo>("escalado"),
+    campo<&Lab::nucleos, &lista<NucleoLab>>("nucleos"),
+    campo<&Lab::entre_nucleos, &matriz, &leer_matriz>("entre_nucleos"),
+    campo<&Lab::curva, &pares_a_json, &leer_pares_campo>("curva"),
+    campo<&Lab::ancho_hilos, &pares_a_json, &leer_pares_campo>("ancho_hilos"),
+    campo<&Lab::gpu, &lista<GpuRes>>("gpu"),
+    campo<&Lab::dx12, &lista<GpuRes>>("dx12"),
+    campo<&Lab::curva_gpu, &pares_a_json, &leer_pares_campo>("curva_gpu"),
+    campo<&Lab::ajustes, &textos, &leer_textos>("ajustes"),
+    campo<&Lab::avisos, &lista<Aviso>>("avisos"),
+    campo<&Lab::valida>("valida"),
+    campo<&Lab::enviada>("enviada"),
+    campo<&Lab::no_mejora>("no_mejora"),
+    campo<&Lab::mejor>("mejor"),
+};
 
 }  // namespace
 
@@ -98,11 +197,7 @@ namespace escritura {
 Objeto& Objeto::piezas(const std::optional<Piezas>& p) { return (*this)("piezas", p ? Json(*p) : Json(nullptr)); }
 Objeto& Objeto::avisos(const std::vector<Aviso>& a) { return (*this)("avisos", lista(a)); }
 Objeto& Objeto::pruebas_gpu(const char* clave, const std::vector<GpuRes>& g) { return (*this)(clave, lista(g)); }
-Objeto& Objeto::ajustes(const std::vector<ParTexto>& a) {
-    Json j = Json::array();
-    for (const auto& [nombre, valor] : a) j.push_back(Json::array({nombre, valor}));
-    return (*this)("ajustes", std::move(j));
-}
+Objeto& Objeto::ajustes(const std::vector<ParTexto>& a) { return (*this)("ajustes", textos(a)); }
 
 }  // namespace escritura
 float leer_real32(const Json& j) { return leer_real<float>(j); }
@@ -126,104 +221,20 @@ std::vector<Par> leer_pares(const Json& j) {
     return r;
 }
 
-void to_json(Json& j, const Puntos& p) {
-    Objeto{j}("total", opcional(p.total))("cpu", opcional(p.cpu))("ram", opcional(p.ram))("gpu", opcional(p.gpu))(
-        "dx12", opcional(p.dx12));
-}
-
-void from_json(const Json& j, Puntos& p) {
-    json::Lector{j}("total", p.total)("cpu", p.cpu)("ram", p.ram)("gpu", p.gpu)("dx12", p.dx12).fin();
-}
-
-void to_json(Json& j, const Piezas& p) {
-    Objeto{j}("cpu_marca", p.cpu_marca)("cpu_modelo", p.cpu_modelo)("cpu_nucleos", p.cpu_nucleos)(
-        "cpu_hilos", p.cpu_hilos)("gpu_marca", p.gpu_marca)("gpu_modelo", p.gpu_modelo)(
-        "gpu_vram_gb", real(p.gpu_vram_gb))("gpu_w", opcional(p.gpu_w))("ram_gb", p.ram_gb)("ram_tipo", p.ram_tipo)(
-        "ram_mts", p.ram_mts)("ram_mts_fabrica", opcional(p.ram_mts_fabrica))("ram_cl", opcional(p.ram_cl))(
-        "ram_modulos", p.ram_modulos)("portatil", p.portatil);
-}
-
-void from_json(const Json& j, Piezas& p) {
-    Real32 vram{p.gpu_vram_gb};
-    json::Lector{j}("cpu_marca", p.cpu_marca)("cpu_modelo", p.cpu_modelo)("cpu_nucleos", p.cpu_nucleos)(
-        "cpu_hilos", p.cpu_hilos)("gpu_marca", p.gpu_marca)("gpu_modelo", p.gpu_modelo)("gpu_vram_gb", vram)(
-        "gpu_w", p.gpu_w)("ram_gb", p.ram_gb)("ram_tipo", p.ram_tipo)("ram_mts", p.ram_mts)(
-        "ram_mts_fabrica", p.ram_mts_fabrica)("ram_cl", p.ram_cl)("ram_modulos", p.ram_modulos)("portatil", p.portatil)
-        .fin();
-}
-
-void to_json(Json& j, const Dato& d) {
-    Objeto{j}("id", d.id)("valor", real(d.valor))("ruido", real(d.ruido))("unidad", d.unidad)(
-        "menos_mejor", d.menos_mejor);
-}
-
-void from_json(const Json& j, Dato& d) {
-    Real64 valor{d.valor};
-    Real32 ruido{d.ruido};
-    json::Lector{j}("id", d.id)("valor", valor)("ruido", ruido)("unidad", d.unidad)("menos_mejor", d.menos_mejor).fin();
-}
-
-void to_json(Json& j, const NucleoLab& n) {
-    Objeto{j}("n", n.n)("clase", n.clase)("puntos", real(n.puntos))("mhz", opcional(n.mhz));
-}
-
-void from_json(const Json& j, NucleoLab& n) {
-    Real32 puntos{n.puntos};
-    json::Lector{j}("n", n.n)("clase", n.clase)("puntos", puntos)("mhz", n.mhz).fin();
-}
-
-void to_json(Json& j, const GpuRes& g) {
-    Objeto{j}("id", g.id)("fps", real(g.fps))("fps_1", real(g.fps_1))("fps_01", opcional(g.fps_01))(
-        "mhz", opcional(g.mhz))("vatios", opcional(g.vatios));
-}
-
-void from_json(const Json& j, GpuRes& g) {
-    Real32 fps{g.fps};
-    Real32 fps_1{g.fps_1};
-    json::Lector{j}("id", g.id)("fps", fps)("fps_1", fps_1)("fps_01", g.fps_01)("mhz", g.mhz)("vatios", g.vatios).fin();
-}
-
-void to_json(Json& j, const Aviso& a) {
-    Objeto{j}("id", a.id)("n", opcional(a.n))("m", opcional(a.m))("texto", opcional(a.texto));
-}
-
-void from_json(const Json& j, Aviso& a) { json::Lector{j}("id", a.id)("n", a.n)("m", a.m)("texto", a.texto).fin(); }
-
-void to_json(Json& j, const Lab& l) {
-    Json matriz = Json::array();
-    for (const auto& fila : l.entre_nucleos) {
-        Json f = Json::array();
-        for (float c : fila) f.push_back(real(c));
-        matriz.push_back(std::move(f));
-    }
-    Objeto{j}("fecha", l.fecha)("version", l.version)("version_gpu", l.version_gpu)("kestrun", l.kestrun)("os", l.os)(
-        "etiqueta", l.etiqueta)("repeticiones", l.repeticiones)("cpu_modelo", l.cpu_modelo)(
-        "gpu_modelo", l.gpu_modelo)("hilos", l.hilos)("ram_texto", l.ram_texto)
-        .piezas(l.piezas)("instrucciones", l.instrucciones)("puntos", Json(l.puntos))("datos", lista(l.datos))(
-            "escalado", pares_a_json(l.escalado))("nucleos", lista(l.nucleos))("entre_nucleos", std::move(matriz))(
-            "curva", pares_a_json(l.curva))("ancho_hilos", pares_a_json(l.ancho_hilos))
-        .pruebas_gpu("gpu", l.gpu)
-        .pruebas_gpu("dx12", l.dx12)("curva_gpu", pares_a_json(l.curva_gpu))
-        .ajustes(l.ajustes)
-        .avisos(l.avisos)("valida", l.valida)("enviada", l.enviada)("no_mejora", l.no_mejora)("mejor", l.mejor);
-}
-
-void from_json(const Json& j, Lab& l) {
-    Pares escalado{l.escalado};
-    Matriz entre{l.entre_nucleos};
-    Pares curva{l.curva};
-    Pares ancho{l.ancho_hilos};
-    Pares curva_gpu{l.curva_gpu};
-    Textos ajustes{l.ajustes};
-    json::Lector{j}("fecha", l.fecha)("version", l.version)("version_gpu", l.version_gpu)("kestrun", l.kestrun)(
-        "os", l.os)("etiqueta", l.etiqueta)("repeticiones", l.repeticiones)("cpu_modelo", l.cpu_modelo)(
-        "gpu_modelo", l.gpu_modelo)("hilos", l.hilos)("ram_texto", l.ram_texto)("piezas", l.piezas)(
-        "instrucciones", l.instrucciones)("puntos", l.puntos)("datos", l.datos)("escalado", escalado)(
-        "nucleos", l.nucleos)("entre_nucleos", entre)("curva", curva)("ancho_hilos", ancho)("gpu", l.gpu)(
-        "dx12", l.dx12)("curva_gpu", curva_gpu)("ajustes", ajustes)("avisos", l.avisos)("valida", l.valida)(
-        "enviada", l.enviada)("no_mejora", l.no_mejora)("mejor", l.mejor)
-        .fin();
-}
+void to_json(Json& j, const Puntos& p) { json::escribir_campos(j, p, kCamposPuntos); }
+void from_json(const Json& j, Puntos& p) { json::leer_campos(j, p, kCamposPuntos); }
+void to_json(Json& j, const Piezas& p) { json::escribir_campos(j, p, kCamposPiezas); }
+void from_json(const Json& j, Piezas& p) { json::leer_campos(j, p, kCamposPiezas); }
+void to_json(Json& j, const Dato& d) { json::escribir_campos(j, d, kCamposDato); }
+void from_json(const Json& j, Dato& d) { json::leer_campos(j, d, kCamposDato); }
+void to_json(Json& j, const NucleoLab& n) { json::escribir_campos(j, n, kCamposNucleoLab); }
+void from_json(const Json& j, NucleoLab& n) { json::leer_campos(j, n, kCamposNucleoLab); }
+void to_json(Json& j, const GpuRes& g) { json::escribir_campos(j, g, kCamposGpuRes); }
+void from_json(const Json& j, GpuRes& g) { json::leer_campos(j, g, kCamposGpuRes); }
+void to_json(Json& j, const Aviso& a) { json::escribir_campos(j, a, kCamposAviso); }
+void from_json(const Json& j, Aviso& a) { json::leer_campos(j, a, kCamposAviso); }
+void to_json(Json& j, const Lab& l) { json::escribir_campos(j, l, kCamposLab); }
+void from_json(const Json& j, Lab& l) { json::leer_campos(j, l, kCamposLab); }
 
 namespace lab {
 

@@ -1,6 +1,9 @@
 #include "biblioteca/horas.hpp"
 
+#include <array>
+
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -66,21 +69,25 @@ void fusionar_registro(Json& base, const Json& entrante) {
 
 }  // namespace
 
-void to_json(Json& j, const Registro& r) {
-    j = Json::object();
-    j["segundos"] = r.segundos;
-    j["ultima_vez"] = r.ultima_vez;
-    j["sesiones"] = r.sesiones;
-    j["exes"] = r.exes;
-    if (!r.meses.empty()) j["meses"] = r.meses;
-}
+namespace {
 
-void from_json(const Json& j, Registro& r) {
-    nucleo::json::exigir_claves(j, {"segundos", "ultima_vez", "sesiones"});
-    nucleo::json::Lector{j}("segundos", r.segundos)("ultima_vez", r.ultima_vez)("sesiones", r.sesiones)("exes", r.exes)(
-        "meses", r.meses)
-        .fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposRegistro{
+    campo<&Registro::segundos>("segundos", requerido),
+    campo<&Registro::ultima_vez>("ultima_vez", requerido),
+    campo<&Registro::sesiones>("sesiones", requerido),
+    campo<&Registro::exes>("exes"),
+    // Records that never had a month keep their old bytes.
+    nucleo::json::campo_si_no_es_defecto<&Registro::meses>("meses"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Registro& r) { nucleo::json::escribir_campos(j, r, kCamposRegistro); }
+
+void from_json(const Json& j, Registro& r) { nucleo::json::leer_campos(j, r, kCamposRegistro); }
 
 Mapa leer_horas(const fs::path& ruta) { return nucleo::cargar_registro<Mapa>(ruta).valor; }
 

@@ -1,11 +1,13 @@
 #include "biblioteca/opciones_lanzar.hpp"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -140,41 +142,50 @@ ClaseJuego clase_de_juego(std::string_view texto) {
 
 Motivo motivo_no_es_juego(std::string_view texto) { return examinar(texto, es_exe(texto)).motivo; }
 
-void to_json(Json& j, const Opcion& o) {
-    j = Json::object();
-    j["texto"] = o.texto;
-    j["activa"] = o.activa;
-}
+namespace {
+
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposOpcion{
+    campo<&Opcion::texto>("texto", requerido),
+    campo<&Opcion::activa>("activa", requerido),
+};
+
+constexpr std::array kCamposCpu{
+    campo<&Cpu::prioridad>("prioridad"),
+    campo<&Cpu::hilos>("hilos"),
+};
+
+constexpr std::array kCamposArchivo{
+    campo<&Archivo::juegos>("juegos"),
+    campo<&Archivo::cpu>("cpu"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Opcion& o) { nucleo::json::escribir_campos(j, o, kCamposOpcion); }
 
 void from_json(const Json& j, Opcion& o) {
-    nucleo::json::exigir_claves(j, {"texto", "activa"});
     Opcion r;
-    nucleo::json::Lector{j}("texto", r.texto)("activa", r.activa).fin();
+    nucleo::json::leer_campos(j, r, kCamposOpcion);
     o = std::move(r);
 }
 
-void to_json(Json& j, const Cpu& c) {
-    j = Json::object();
-    j["prioridad"] = c.prioridad;
-    j["hilos"] = c.hilos;
-}
+void to_json(Json& j, const Cpu& c) { nucleo::json::escribir_campos(j, c, kCamposCpu); }
 
 void from_json(const Json& j, Cpu& c) {
     Cpu r;
-    nucleo::json::Lector{j}("prioridad", r.prioridad)("hilos", r.hilos).fin();
+    nucleo::json::leer_campos(j, r, kCamposCpu);
     c = std::move(r);
 }
 
-void to_json(Json& j, const Archivo& a) {
-    j = Json::object();
-    j["juegos"] = a.juegos;
-    j["cpu"] = a.cpu;
-}
+void to_json(Json& j, const Archivo& a) { nucleo::json::escribir_campos(j, a, kCamposArchivo); }
 
 void from_json(const Json& j, Archivo& a) {
     if (!j.is_object()) throw nucleo::json::ErrorJson("opciones_lanzar.json is not an object");
     Archivo r;
-    nucleo::json::Lector{j}("juegos", r.juegos)("cpu", r.cpu).fin();
+    nucleo::json::leer_campos(j, r, kCamposArchivo);
     a = std::move(r);
 }
 

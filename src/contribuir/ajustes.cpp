@@ -1,21 +1,31 @@
 #include "contribuir/ajustes.hpp"
 
+#include <array>
+
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 
 namespace contribuir {
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["apodo"] = a.apodo;
-    j["enviado"] = a.enviado ? Json(*a.enviado) : Json(nullptr);
-}
+namespace {
+
+using nucleo::json::campo;
+
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::apodo>("apodo"),
+    campo<&Ajustes::enviado>("enviado"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
 
 void from_json(const Json& j, Ajustes& a) {
     if (!j.is_object()) throw nucleo::json::ErrorJson("struct Ajustes");
-    nucleo::json::Lector{j}("apodo", a.apodo)("enviado", a.enviado).fin();
+    nucleo::json::leer_campos(j, a, kCamposAjustes);
 }
 
 std::optional<std::filesystem::path> ruta_ajustes_comunidad() { return nucleo::ruta_datos(kArchivoAjustesComunidad); }

@@ -1,6 +1,7 @@
 #include "emuvyr/abiertos.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/movidos.hpp"
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/campos.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -21,23 +23,26 @@ namespace emuvyr {
 
 using namespace std::chrono_literals;
 
-void to_json(Json& j, const Abierto& a) {
-    j = Json::object();
-    j["id"] = a.id;
-    j["pid"] = a.pid;
-    j["exe"] = a.exe;
-    j["inicio"] = a.inicio;
-    j["visto"] = a.visto;
-    j["sesion"] = a.sesion;
-    j["arranque"] = a.arranque;
-}
+namespace {
 
-void from_json(const Json& j, Abierto& a) {
-    nucleo::json::exigir_claves(j, {"id", "pid", "exe", "inicio", "visto", "sesion"}, 6);
-    nucleo::json::Lector{j}("id", a.id)("pid", a.pid)("exe", a.exe)("inicio", a.inicio)("visto", a.visto)(
-        "sesion", a.sesion)("arranque", a.arranque)
-        .fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposAbierto{
+    campo<&Abierto::id>("id", requerido),
+    campo<&Abierto::pid>("pid", requerido),
+    campo<&Abierto::exe>("exe", requerido),
+    campo<&Abierto::inicio>("inicio", requerido),
+    campo<&Abierto::visto>("visto", requerido),
+    campo<&Abierto::sesion>("sesion", requerido),
+    campo<&Abierto::arranque>("arranque"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Abierto& a) { nucleo::json::escribir_campos(j, a, kCamposAbierto); }
+
+void from_json(const Json& j, Abierto& a) { nucleo::json::leer_campos(j, a, kCamposAbierto); }
 
 std::optional<std::filesystem::path> ruta_abiertos() { return nucleo::ruta_datos(kArchivoAbiertos); }
 

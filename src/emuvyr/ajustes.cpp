@@ -1,45 +1,51 @@
 #include "emuvyr/ajustes.hpp"
 
+#include <array>
 #include <mutex>
 #include <system_error>
 
 #include "emuvyr/emuladores.hpp"
 #include "emuvyr/estado_area.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 
 namespace emuvyr {
 
-void to_json(Json& j, const Auto& a) {
-    j = Json::object();
-    j["cada"] = a.cada;
-    j["maximo"] = a.maximo;
-}
+namespace {
 
-void from_json(const Json& j, Auto& a) {
-    nucleo::json::exigir_claves(j, {"cada", "maximo"});
-    nucleo::json::Lector{j}("cada", a.cada)("maximo", a.maximo).fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["carpetas"] = a.carpetas;
-    j["emuladores"] = a.emuladores;
-    j["aprendidos"] = a.aprendidos;
-    j["elegidos"] = a.elegidos;
-    Json autos = Json::object();
-    for (const auto& [id, v] : a.auto_) autos[id] = v;
-    j["auto"] = std::move(autos);
-    j["nucleos"] = a.nucleos;
-}
+constexpr std::array kCamposAuto{
+    campo<&Auto::cada>("cada", requerido),
+    campo<&Auto::maximo>("maximo", requerido),
+};
 
-void from_json(const Json& j, Ajustes& a) {
-    nucleo::json::Lector{j}("carpetas", a.carpetas)("emuladores", a.emuladores)("aprendidos", a.aprendidos)(
-        "elegidos", a.elegidos)("auto", a.auto_)("nucleos", a.nucleos)
-        .fin();
-}
+}  // namespace
+
+void to_json(Json& j, const Auto& a) { nucleo::json::escribir_campos(j, a, kCamposAuto); }
+
+void from_json(const Json& j, Auto& a) { nucleo::json::leer_campos(j, a, kCamposAuto); }
+
+namespace {
+
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::carpetas>("carpetas"),
+    campo<&Ajustes::emuladores>("emuladores"),
+    campo<&Ajustes::aprendidos>("aprendidos"),
+    campo<&Ajustes::elegidos>("elegidos"),
+    campo<&Ajustes::auto_>("auto"),
+    campo<&Ajustes::nucleos>("nucleos"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
+
+void from_json(const Json& j, Ajustes& a) { nucleo::json::leer_campos(j, a, kCamposAjustes); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <array>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "emuvyr/region.hpp"
 #include "emuvyr_config.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -338,23 +340,26 @@ void anadir_dat(BaseDat& indice, std::string_view texto, std::string_view base) 
     }
 }
 
-void to_json(Json& j, const Hallado& h) {
-    j = Json::object();
-    j["bytes"] = h.bytes;
-    j["fecha"] = h.fecha;
-    j["lista"] = h.lista;
-    j["nombre"] = h.nombre;
-    j["sistema"] = h.sistema;
-    j["por_serie"] = h.por_serie;
-    j["v"] = h.v;
-}
+namespace {
 
-void from_json(const Json& j, Hallado& h) {
-    nucleo::json::exigir_claves(j, {"bytes", "fecha", "lista"}, 3);
-    nucleo::json::Lector{j}("bytes", h.bytes)("fecha", h.fecha)("lista", h.lista)("nombre", h.nombre)("sistema", h.sistema)(
-        "por_serie", h.por_serie)("v", h.v)
-        .fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposHallado{
+    campo<&Hallado::bytes>("bytes", requerido),
+    campo<&Hallado::fecha>("fecha", requerido),
+    campo<&Hallado::lista>("lista", requerido),
+    campo<&Hallado::nombre>("nombre"),
+    campo<&Hallado::sistema>("sistema"),
+    campo<&Hallado::por_serie>("por_serie"),
+    campo<&Hallado::v>("v"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Hallado& h) { nucleo::json::escribir_campos(j, h, kCamposHallado); }
+
+void from_json(const Json& j, Hallado& h) { nucleo::json::leer_campos(j, h, kCamposHallado); }
 
 std::map<std::string, Hallado> leer_base(const fs::path& ruta) {
     return nucleo::cargar_registro<std::map<std::string, Hallado>>(ruta).valor;

@@ -1,6 +1,7 @@
 #include "emuvyr/movidos.hpp"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
@@ -23,6 +24,7 @@
 #include "emuvyr/tamano_juego.hpp"
 #include "emuvyr_config.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
@@ -56,20 +58,28 @@ std::string host_portadas() {
 
 namespace emuvyr::movidos {
 
-void to_json(Json& j, const Ficha& f) {
-    j = Json::object();
-    j["ruta"] = f.ruta;
-    j["bytes"] = f.bytes;
-    j["fecha"] = f.fecha;
-    j["visto"] = f.visto;
-    if (!f.antes.empty()) j["antes"] = f.antes;
-    if (f.quitada) j["quitada"] = true;
-}
+namespace {
 
-void from_json(const Json& j, Ficha& f) {
-    nucleo::json::exigir_claves(j, {"ruta", "bytes"}, 2);
-    nucleo::json::Lector{j}("ruta", f.ruta)("bytes", f.bytes)("fecha", f.fecha)("visto", f.visto)("antes", f.antes)("quitada", f.quitada).fin();
-}
+using nucleo::json::campo;
+using nucleo::json::campo_si_no_es_defecto;
+using nucleo::json::requerido;
+
+// The two later fields are left out while unset, so the table of files that never had them
+// keeps its bytes.
+constexpr std::array kCamposFicha{
+    campo<&Ficha::ruta>("ruta", requerido),
+    campo<&Ficha::bytes>("bytes", requerido),
+    campo<&Ficha::fecha>("fecha"),
+    campo<&Ficha::visto>("visto"),
+    campo_si_no_es_defecto<&Ficha::antes>("antes"),
+    campo_si_no_es_defecto<&Ficha::quitada>("quitada"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Ficha& f) { nucleo::json::escribir_campos(j, f, kCamposFicha); }
+
+void from_json(const Json& j, Ficha& f) { nucleo::json::leer_campos(j, f, kCamposFicha); }
 
 nucleo::Resultado<TablaIds> leer_ids(std::string_view texto) {
     auto j = nucleo::json::analizar(texto);

@@ -1,6 +1,7 @@
 #include "emuvyr/sistemas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "emuvyr/nombres.hpp"
 #include "emuvyr/archivos_datos.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -321,18 +323,24 @@ std::optional<sv> detectar_sistema(Estado& est, const fs::path& ruta, const fs::
 
 std::optional<fs::path> ruta_consolas() { return nucleo::ruta_datos(kArchivoConsolas); }
 
-void to_json(Json& j, const Vista& v) {
-    j = Json::object();
-    j["bytes"] = v.bytes;
-    j["fecha"] = v.fecha;
-    j["dato"] = v.dato;
-    j["v"] = v.v;
-}
+namespace {
 
-void from_json(const Json& j, Vista& v) {
-    nucleo::json::exigir_claves(j, {"bytes", "fecha", "v"}, 4);
-    nucleo::json::Lector{j}("bytes", v.bytes)("fecha", v.fecha)("dato", v.dato)("v", v.v).fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+// `dato` may be left out of an object, never out of the array form.
+constexpr std::array kCamposVista{
+    campo<&Vista::bytes>("bytes", requerido),
+    campo<&Vista::fecha>("fecha", requerido),
+    campo<&Vista::dato>("dato"),
+    campo<&Vista::v>("v", requerido),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Vista& v) { nucleo::json::escribir_campos(j, v, kCamposVista); }
+
+void from_json(const Json& j, Vista& v) { nucleo::json::leer_campos(j, v, kCamposVista); }
 
 namespace movidos {
 

@@ -1,12 +1,14 @@
 #include "fichas/personajes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <system_error>
 #include <utility>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
@@ -17,46 +19,40 @@ namespace json = nucleo::json;
 
 // ---- records ---------------------------------------------------------------------------------
 
-void to_json(Json& j, const Personaje& p) {
-    j = Json::object();
-    j["nombre"] = p.nombre;
-    j["clase"] = p.clase;
-    if (!p.servidor.empty()) j["servidor"] = p.servidor;
-    j["segundos"] = p.segundos;
-    j["ultima_vez"] = p.ultima_vez;
-    j["sesiones"] = p.sesiones;
-    if (!p.dias.empty()) {
-        Json d = Json::object();
-        for (const auto& [dia, s] : p.dias) json::anadir_nueva(d, dia, s);
-        j["dias"] = std::move(d);
-    }
-}
+namespace {
 
-void from_json(const Json& j, Personaje& p) {
-    json::exigir_claves(j, {"nombre", "clase", "segundos", "ultima_vez", "sesiones"}, 6);
-    json::Lector{j}("nombre", p.nombre)("clase", p.clase)("servidor", p.servidor)("segundos", p.segundos)(
-        "ultima_vez", p.ultima_vez)("sesiones", p.sesiones)("dias", p.dias)
-        .fin();
-}
+using json::campo;
+using json::campo_si_no_es_defecto;
+using json::requerido;
 
-void to_json(Json& j, const Sesion& s) {
-    j = Json::object();
-    j["id"] = s.id;
-    j["juego"] = s.juego;
-    Json lista = Json::array();
-    for (const auto& p : s.personajes) lista.push_back(p);
-    j["personajes"] = std::move(lista);
-    j["cerrada"] = s.cerrada;
-    j["opciones"] = s.opciones;
-    j["propuesto"] = s.propuesto;
-}
+constexpr std::array kCamposPersonaje{
+    campo<&Personaje::nombre>("nombre", requerido),
+    campo<&Personaje::clase>("clase", requerido),
+    campo_si_no_es_defecto<&Personaje::servidor>("servidor"),
+    campo<&Personaje::segundos>("segundos", requerido),
+    campo<&Personaje::ultima_vez>("ultima_vez", requerido),
+    campo<&Personaje::sesiones>("sesiones", requerido),
+    campo_si_no_es_defecto<&Personaje::dias>("dias"),
+};
 
-void from_json(const Json& j, Sesion& s) {
-    json::exigir_claves(j, {"id", "juego", "personajes"});
-    json::Lector{j}("id", s.id)("juego", s.juego)("personajes", s.personajes)("cerrada", s.cerrada)(
-        "opciones", s.opciones)("propuesto", s.propuesto)
-        .fin();
-}
+constexpr std::array kCamposSesion{
+    campo<&Sesion::id>("id", requerido),
+    campo<&Sesion::juego>("juego", requerido),
+    campo<&Sesion::personajes>("personajes", requerido),
+    campo<&Sesion::cerrada>("cerrada"),
+    campo<&Sesion::opciones>("opciones"),
+    campo<&Sesion::propuesto>("propuesto"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Personaje& p) { json::escribir_campos(j, p, kCamposPersonaje); }
+
+void from_json(const Json& j, Personaje& p) { json::leer_campos(j, p, kCamposPersonaje); }
+
+void to_json(Json& j, const Sesion& s) { json::escribir_campos(j, s, kCamposSesion); }
+
+void from_json(const Json& j, Sesion& s) { json::leer_campos(j, s, kCamposSesion); }
 
 Json mapa_json(const Mapa& m) {
     Json r = Json::object();

@@ -1,5 +1,6 @@
 #include "fps/ajustes.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/http.hpp"
@@ -60,15 +62,20 @@ nucleo::Resultado<std::string> traer(const std::string& direccion) {
 
 }  // namespace
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["activado"] = a.activado;
-    j["permiso_pedido"] = a.permiso_pedido;
-}
+namespace {
 
-void from_json(const Json& j, Ajustes& a) {
-    nucleo::json::Lector{j}("activado", a.activado)("permiso_pedido", a.permiso_pedido).fin();
-}
+using nucleo::json::campo;
+
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::activado>("activado"),
+    campo<&Ajustes::permiso_pedido>("permiso_pedido"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
+
+void from_json(const Json& j, Ajustes& a) { nucleo::json::leer_campos(j, a, kCamposAjustes); }
 
 Ajustes leer_ajustes() {
     auto ruta = nucleo::ruta_datos(kArchivo);

@@ -1,6 +1,7 @@
 #include "graficos/graficos_perfiles.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/aplicar.hpp"
@@ -9,6 +10,7 @@
 #include "graficos/graficos_editar.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
@@ -24,41 +26,46 @@ void exigir_objeto(const Json& j, const char* que) {
     if (!j.is_object()) throw nucleo::json::ErrorJson(std::string(que) + ": not an object");
 }
 
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposPerfil{
+    campo<&Perfil::nombre>("nombre", requerido),
+    campo<&Perfil::fecha>("fecha", requerido),
+    campo<&Perfil::valores>("valores", requerido),
+};
+
+constexpr std::array kCamposDeJuego{
+    campo<&DeJuego::perfiles>("perfiles"),
+    campo<&DeJuego::anterior>("anterior"),
+};
+
+constexpr std::array kCamposDatos{
+    campo<&Datos::activo>("activo"),
+    campo<&Datos::juegos>("juegos"),
+};
+
 }  // namespace
 
-void to_json(Json& j, const Perfil& p) {
-    j = Json::object();
-    nucleo::json::anadir_nueva(j, "nombre", p.nombre);
-    nucleo::json::anadir_nueva(j, "fecha", p.fecha);
-    nucleo::json::anadir_nueva(j, "valores", p.valores);
-}
+void to_json(Json& j, const Perfil& p) { nucleo::json::escribir_campos(j, p, kCamposPerfil); }
 
 void from_json(const Json& j, Perfil& p) {
     exigir_objeto(j, "perfil");
-    nucleo::json::exigir_claves(j, {"nombre", "fecha", "valores"});
-    nucleo::json::Lector{j}("nombre", p.nombre)("fecha", p.fecha)("valores", p.valores).fin();
+    nucleo::json::leer_campos(j, p, kCamposPerfil);
 }
 
-void to_json(Json& j, const DeJuego& d) {
-    j = Json::object();
-    nucleo::json::anadir_nueva(j, "perfiles", d.perfiles);
-    nucleo::json::anadir_nueva(j, "anterior", d.anterior ? Json(*d.anterior) : Json(nullptr));
-}
+void to_json(Json& j, const DeJuego& d) { nucleo::json::escribir_campos(j, d, kCamposDeJuego); }
 
 void from_json(const Json& j, DeJuego& d) {
     exigir_objeto(j, "juego");
-    nucleo::json::Lector{j}("perfiles", d.perfiles)("anterior", d.anterior).fin();
+    nucleo::json::leer_campos(j, d, kCamposDeJuego);
 }
 
-void to_json(Json& j, const Datos& d) {
-    j = Json::object();
-    nucleo::json::anadir_nueva(j, "activo", d.activo);
-    nucleo::json::anadir_nueva(j, "juegos", d.juegos);
-}
+void to_json(Json& j, const Datos& d) { nucleo::json::escribir_campos(j, d, kCamposDatos); }
 
 void from_json(const Json& j, Datos& d) {
     exigir_objeto(j, "graficos_perfiles");
-    nucleo::json::Lector{j}("activo", d.activo)("juegos", d.juegos).fin();
+    nucleo::json::leer_campos(j, d, kCamposDatos);
 }
 
 std::optional<std::filesystem::path> ruta_perfiles() { return nucleo::ruta_datos("graficos_perfiles.json"); }

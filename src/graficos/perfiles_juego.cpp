@@ -1,7 +1,10 @@
 #include "graficos/perfiles_juego.hpp"
 
+#include <array>
+
 #include "graficos/estado.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 
@@ -13,44 +16,47 @@ void exigir_objeto(const Json& j, const char* que) {
     if (!j.is_object()) throw nucleo::json::ErrorJson(std::string(que) + ": not an object");
 }
 
-Json opcional(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
+using nucleo::json::campo;
+
+constexpr std::array kCamposPerfil{
+    campo<&Perfil::hud>("hud"),
+    campo<&Perfil::mirilla>("mirilla"),
+    campo<&Perfil::potato>("potato"),
+    campo<&Perfil::graficos>("graficos"),
+};
+
+constexpr std::array kCamposPuestos{
+    campo<&Puestos::puestos>("puestos"),
+    campo<&Puestos::antes>("antes"),
+};
+
+constexpr std::array kCamposDatos{
+    campo<&Datos::activo>("activo"),
+    campo<&Datos::juegos>("juegos"),
+    campo<&Datos::graficos_puestos>("graficos_puestos"),
+};
 
 }  // namespace
 
-void to_json(Json& j, const Perfil& p) {
-    j = Json::object();
-    nucleo::json::anadir_nueva(j, "hud", opcional(p.hud));
-    nucleo::json::anadir_nueva(j, "mirilla", opcional(p.mirilla));
-    nucleo::json::anadir_nueva(j, "potato", p.potato);
-    nucleo::json::anadir_nueva(j, "graficos", p.graficos);
-}
+void to_json(Json& j, const Perfil& p) { nucleo::json::escribir_campos(j, p, kCamposPerfil); }
 
 void from_json(const Json& j, Perfil& p) {
     exigir_objeto(j, "perfil");
-    nucleo::json::Lector{j}("hud", p.hud)("mirilla", p.mirilla)("potato", p.potato)("graficos", p.graficos).fin();
+    nucleo::json::leer_campos(j, p, kCamposPerfil);
 }
 
-void to_json(Json& j, const Puestos& p) {
-    j = Json::object();
-    nucleo::json::anadir_nueva(j, "puestos", p.puestos);
-    nucleo::json::anadir_nueva(j, "antes", p.antes);
-}
+void to_json(Json& j, const Puestos& p) { nucleo::json::escribir_campos(j, p, kCamposPuestos); }
 
 void from_json(const Json& j, Puestos& p) {
     exigir_objeto(j, "graficos_puestos");
-    nucleo::json::Lector{j}("puestos", p.puestos)("antes", p.antes).fin();
+    nucleo::json::leer_campos(j, p, kCamposPuestos);
 }
 
-void to_json(Json& j, const Datos& d) {
-    j = Json::object();
-    nucleo::json::anadir_nueva(j, "activo", d.activo);
-    nucleo::json::anadir_nueva(j, "juegos", d.juegos);
-    nucleo::json::anadir_nueva(j, "graficos_puestos", d.graficos_puestos);
-}
+void to_json(Json& j, const Datos& d) { nucleo::json::escribir_campos(j, d, kCamposDatos); }
 
 void from_json(const Json& j, Datos& d) {
     exigir_objeto(j, "perfiles_juego");
-    nucleo::json::Lector{j}("activo", d.activo)("juegos", d.juegos)("graficos_puestos", d.graficos_puestos).fin();
+    nucleo::json::leer_campos(j, d, kCamposDatos);
 }
 
 bool asignacion_vacia(const Perfil& p) { return asignaciones_iguales(p, Perfil{}); }

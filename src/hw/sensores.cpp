@@ -1,60 +1,154 @@
 #include "hw/sensores.hpp"
 
+#include <array>
 #include <cmath>
 
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 
 namespace sensores {
 
-void from_json(const Json& j, Limite& l) { nucleo::json::Lector{j}("valor", l.valor)("limite", l.limite).fin(); }
+// Declared before the tables that read these records inside others.
+void from_json(const Json& j, Limite& l);
+void from_json(const Json& j, Nucleo& n);
+void from_json(const Json& j, Cpu& c);
+void from_json(const Json& j, Lectura& l);
+void from_json(const Json& j, Placa& p);
 
-void from_json(const Json& j, Ram& r) {
-    nucleo::json::Lector{j}("ddr5", r.ddr5)("mts", r.mts)("cl", r.cl)("trcd", r.trcd)("trp", r.trp)("tras", r.tras)(
-        "trc", r.trc)("trrds", r.trrds)("trrdl", r.trrdl)("tfaw", r.tfaw)("twtrs", r.twtrs)("twtrl", r.twtrl)(
-        "twr", r.twr)("trfc", r.trfc)("cwl", r.cwl)("trtp", r.trtp)("gdm", r.gdm)("cmd2t", r.cmd2t)
-        .fin();
+namespace {
+
+using nucleo::json::campo;
+using nucleo::json::campo_leido;
+
+Json numero(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+Json numero_opcional(const std::optional<float>& v) { return v ? numero(*v) : Json(nullptr); }
+Json numeros(const std::vector<float>& v) {
+    Json a = Json::array();
+    for (float x : v) a.push_back(numero(x));
+    return a;
 }
 
-void from_json(const Json& j, Nucleo& n) {
-    nucleo::json::Lector{j}("vatios", n.vatios)("mhz", n.mhz)("mhz_efectivos", n.mhz_efectivos).fin();
+constexpr std::array kCamposLimite{
+    campo<&Limite::valor, &numero>("valor"),
+    campo<&Limite::limite, &numero>("limite"),
+};
+
+constexpr std::array kCamposRam{
+    campo<&Ram::ddr5>("ddr5"),   campo<&Ram::mts>("mts"),     campo<&Ram::cl>("cl"),
+    campo<&Ram::trcd>("trcd"),   campo<&Ram::trp>("trp"),     campo<&Ram::tras>("tras"),
+    campo<&Ram::trc>("trc"),     campo<&Ram::trrds>("trrds"), campo<&Ram::trrdl>("trrdl"),
+    campo<&Ram::tfaw>("tfaw"),   campo<&Ram::twtrs>("twtrs"), campo<&Ram::twtrl>("twtrl"),
+    campo<&Ram::twr>("twr"),     campo<&Ram::trfc>("trfc"),   campo<&Ram::cwl>("cwl"),
+    campo<&Ram::trtp>("trtp"),   campo<&Ram::gdm>("gdm"),     campo<&Ram::cmd2t>("cmd2t"),
+};
+
+constexpr std::array kCamposNucleo{
+    campo<&Nucleo::vatios, &numero_opcional>("vatios"),
+    campo<&Nucleo::mhz>("mhz"),
+    campo<&Nucleo::mhz_efectivos>("mhz_efectivos"),
+};
+
+Json limite(const std::optional<Limite>& l) {
+    if (!l) return nullptr;
+    Json j;
+    nucleo::json::escribir_campos(j, *l, kCamposLimite);
+    return j;
+}
+Json nucleos(const std::vector<Nucleo>& v) {
+    Json a = Json::array();
+    for (const auto& n : v) {
+        Json x;
+        nucleo::json::escribir_campos(x, n, kCamposNucleo);
+        a.push_back(std::move(x));
+    }
+    return a;
 }
 
-void from_json(const Json& j, Cpu& c) {
-    nucleo::json::Lector{j}("marca", c.marca)("temp", c.temp)("temps", c.temps)("vatios", c.vatios)(
-        "nucleos", c.nucleos)("ram", c.ram)("vcore", c.vcore)("vid", c.vid)("amperios", c.amperios)(
-        "vrm_temp", c.vrm_temp)("soc_v", c.soc_v)("misc_v", c.misc_v)("vddp", c.vddp)("vddg_iod", c.vddg_iod)(
-        "vddg_ccd", c.vddg_ccd)("fclk", c.fclk)("uclk", c.uclk)("mclk", c.mclk)("ppt", c.ppt)("tdc", c.tdc)(
-        "edc", c.edc)("pl1", c.pl1)("pl2", c.pl2)("tjmax", c.tjmax)
-        .fin();
-}
+constexpr std::array kCamposCpu{
+    campo<&Cpu::marca>("marca"),
+    campo<&Cpu::temp, &numero_opcional>("temp"),
+    campo<&Cpu::temps, &numeros>("temps"),
+    campo<&Cpu::vatios, &numero_opcional>("vatios"),
+    campo<&Cpu::nucleos, &nucleos>("nucleos"),
+    campo<&Cpu::ram>("ram"),
+    campo<&Cpu::vcore, &numero_opcional>("vcore"),
+    campo<&Cpu::vid, &numero_opcional>("vid"),
+    campo<&Cpu::amperios, &numero_opcional>("amperios"),
+    campo<&Cpu::vrm_temp, &numero_opcional>("vrm_temp"),
+    campo<&Cpu::soc_v, &numero_opcional>("soc_v"),
+    campo<&Cpu::misc_v, &numero_opcional>("misc_v"),
+    campo<&Cpu::vddp, &numero_opcional>("vddp"),
+    campo<&Cpu::vddg_iod, &numero_opcional>("vddg_iod"),
+    campo<&Cpu::vddg_ccd, &numero_opcional>("vddg_ccd"),
+    campo<&Cpu::fclk, &numero_opcional>("fclk"),
+    campo<&Cpu::uclk, &numero_opcional>("uclk"),
+    campo<&Cpu::mclk, &numero_opcional>("mclk"),
+    campo<&Cpu::ppt, &limite>("ppt"),
+    campo<&Cpu::tdc, &limite>("tdc"),
+    campo<&Cpu::edc, &limite>("edc"),
+    campo<&Cpu::pl1, &numero_opcional>("pl1"),
+    campo<&Cpu::pl2, &numero_opcional>("pl2"),
+    campo<&Cpu::tjmax, &numero_opcional>("tjmax"),
+};
 
-void from_json(const Json& j, Lectura& l) { nucleo::json::Lector{j}("nombre", l.nombre)("valor", l.valor).fin(); }
+// The service's answers are only ever read.
+constexpr std::array kCamposLectura{
+    campo_leido<&Lectura::nombre>("nombre"),
+    campo_leido<&Lectura::valor>("valor"),
+};
 
-void from_json(const Json& j, Placa& p) {
-    nucleo::json::Lector{j}("chip", p.chip)("temps", p.temps)("voltajes", p.voltajes)("ventiladores", p.ventiladores)(
-        "control", p.control)
-        .fin();
-}
+constexpr std::array kCamposPlaca{
+    campo_leido<&Placa::chip>("chip"),
+    campo_leido<&Placa::temps>("temps"),
+    campo_leido<&Placa::voltajes>("voltajes"),
+    campo_leido<&Placa::ventiladores>("ventiladores"),
+    campo_leido<&Placa::control>("control"),
+};
 
-void from_json(const Json& j, Datos& d) {
-    nucleo::json::Lector{j}("version", d.version)("pawnio", d.pawnio)("bloqueado", d.bloqueado)("cpu", d.cpu)(
-        "ram_temps", d.ram_temps)("placa", d.placa)("diagnostico", d.diagnostico)
-        .fin();
-}
+constexpr std::array kCamposDatos{
+    campo_leido<&Datos::version>("version"),
+    campo_leido<&Datos::pawnio>("pawnio"),
+    campo_leido<&Datos::bloqueado>("bloqueado"),
+    campo_leido<&Datos::cpu>("cpu"),
+    campo_leido<&Datos::ram_temps>("ram_temps"),
+    campo_leido<&Datos::placa>("placa"),
+    campo_leido<&Datos::diagnostico>("diagnostico"),
+};
 
-void from_json(const Json& j, Ventiladores& v) {
-    nucleo::json::Lector{j}("ok", v.ok)("error", v.error)("porcentaje", v.porcentaje)("canales", v.canales).fin();
-}
+constexpr std::array kCamposVentiladores{
+    campo_leido<&Ventiladores::ok>("ok"),
+    campo_leido<&Ventiladores::error>("error"),
+    campo_leido<&Ventiladores::porcentaje>("porcentaje"),
+    campo_leido<&Ventiladores::canales>("canales"),
+};
 
-void from_json(const Json& j, Red& r) {
-    nucleo::json::Lector{j}("ok", r.ok)("error", r.error)("recibido", r.recibido).fin();
-}
+constexpr std::array kCamposRed{
+    campo_leido<&Red::ok>("ok"),
+    campo_leido<&Red::error>("error"),
+    campo_leido<&Red::recibido>("recibido"),
+};
 
-void from_json(const Json& j, Escrituras& e) {
-    nucleo::json::Lector{j}("ok", e.ok)("error", e.error)("carpetas", e.carpetas)("archivos", e.archivos)(
-        "claves", e.claves)
-        .fin();
-}
+constexpr std::array kCamposEscrituras{
+    campo_leido<&Escrituras::ok>("ok"),
+    campo_leido<&Escrituras::error>("error"),
+    campo_leido<&Escrituras::carpetas>("carpetas"),
+    campo_leido<&Escrituras::archivos>("archivos"),
+    campo_leido<&Escrituras::claves>("claves"),
+};
+
+}  // namespace
+
+void from_json(const Json& j, Limite& l) { nucleo::json::leer_campos(j, l, kCamposLimite); }
+void to_json(Json& j, const Ram& r) { nucleo::json::escribir_campos(j, r, kCamposRam); }
+void from_json(const Json& j, Ram& r) { nucleo::json::leer_campos(j, r, kCamposRam); }
+void from_json(const Json& j, Nucleo& n) { nucleo::json::leer_campos(j, n, kCamposNucleo); }
+void from_json(const Json& j, Cpu& c) { nucleo::json::leer_campos(j, c, kCamposCpu); }
+void from_json(const Json& j, Lectura& l) { nucleo::json::leer_campos(j, l, kCamposLectura); }
+void from_json(const Json& j, Placa& p) { nucleo::json::leer_campos(j, p, kCamposPlaca); }
+void from_json(const Json& j, Datos& d) { nucleo::json::leer_campos(j, d, kCamposDatos); }
+void from_json(const Json& j, Ventiladores& v) { nucleo::json::leer_campos(j, v, kCamposVentiladores); }
+void from_json(const Json& j, Red& r) { nucleo::json::leer_campos(j, r, kCamposRed); }
+void from_json(const Json& j, Escrituras& e) { nucleo::json::leer_campos(j, e, kCamposEscrituras); }
 
 nucleo::Resultado<Datos> leer_datos(std::string_view r) { return nucleo::json::registro_de_texto<Datos>(r); }
 nucleo::Resultado<Ventiladores> leer_ventiladores(std::string_view r) {
@@ -65,77 +159,9 @@ nucleo::Resultado<Escrituras> leer_escrituras(std::string_view r) {
     return nucleo::json::registro_de_texto<Escrituras>(r);
 }
 
-namespace {
-
-Json numero(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-Json numero(const std::optional<float>& v) { return v ? numero(*v) : Json(nullptr); }
-Json limite(const std::optional<Limite>& l) {
-    if (!l) return nullptr;
-    return Json{{"valor", numero(l->valor)}, {"limite", numero(l->limite)}};
-}
-
-}  // namespace
-
 Json cpu_a_json(const Cpu& c) {
-    Json j = Json::object();
-    j["marca"] = c.marca;
-    j["temp"] = numero(c.temp);
-    Json temps = Json::array();
-    for (float t : c.temps) temps.push_back(numero(t));
-    j["temps"] = std::move(temps);
-    j["vatios"] = numero(c.vatios);
-    Json nucleos = Json::array();
-    for (const auto& n : c.nucleos) {
-        Json x = Json::object();
-        x["vatios"] = numero(n.vatios);
-        x["mhz"] = n.mhz ? Json(*n.mhz) : Json(nullptr);
-        x["mhz_efectivos"] = n.mhz_efectivos ? Json(*n.mhz_efectivos) : Json(nullptr);
-        nucleos.push_back(std::move(x));
-    }
-    j["nucleos"] = std::move(nucleos);
-    if (c.ram) {
-        const Ram& r = *c.ram;
-        Json x = Json::object();
-        x["ddr5"] = r.ddr5;
-        x["mts"] = r.mts;
-        x["cl"] = r.cl;
-        x["trcd"] = r.trcd;
-        x["trp"] = r.trp;
-        x["tras"] = r.tras;
-        x["trc"] = r.trc;
-        x["trrds"] = r.trrds;
-        x["trrdl"] = r.trrdl;
-        x["tfaw"] = r.tfaw;
-        x["twtrs"] = r.twtrs;
-        x["twtrl"] = r.twtrl;
-        x["twr"] = r.twr;
-        x["trfc"] = r.trfc;
-        x["cwl"] = r.cwl;
-        x["trtp"] = r.trtp;
-        x["gdm"] = r.gdm;
-        x["cmd2t"] = r.cmd2t;
-        j["ram"] = std::move(x);
-    } else {
-        j["ram"] = nullptr;
-    }
-    j["vcore"] = numero(c.vcore);
-    j["vid"] = numero(c.vid);
-    j["amperios"] = numero(c.amperios);
-    j["vrm_temp"] = numero(c.vrm_temp);
-    j["soc_v"] = numero(c.soc_v);
-    j["misc_v"] = numero(c.misc_v);
-    j["vddp"] = numero(c.vddp);
-    j["vddg_iod"] = numero(c.vddg_iod);
-    j["vddg_ccd"] = numero(c.vddg_ccd);
-    j["fclk"] = numero(c.fclk);
-    j["uclk"] = numero(c.uclk);
-    j["mclk"] = numero(c.mclk);
-    j["ppt"] = limite(c.ppt);
-    j["tdc"] = limite(c.tdc);
-    j["edc"] = limite(c.edc);
-    j["pl1"] = numero(c.pl1);
-    j["pl2"] = numero(c.pl2);
-    j["tjmax"] = numero(c.tjmax);
+    Json j;
+    nucleo::json::escribir_campos(j, c, kCamposCpu);
     return j;
 }
 

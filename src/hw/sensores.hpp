@@ -130,6 +130,9 @@ nucleo::Resultado<Escrituras> leer_escrituras(std::string_view respuesta);
 
 // The processor part with every key in order, empty and non-finite values as null.
 Json cpu_a_json(const Cpu& c);
+// The memory timings alone, as the benchmark records keep them.
+void to_json(Json& j, const Ram& r);
+void from_json(const Json& j, Ram& r);
 
 // ---- the client ---------------------------------------------------------------------------
 

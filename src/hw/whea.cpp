@@ -1,10 +1,12 @@
 #include "hw/whea.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <limits>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -14,20 +16,25 @@
 
 namespace whea {
 
-void to_json(Json& j, const Whea& w) {
-    j = Json::object();
-    j["total"] = w.total;
-    j["procesador"] = w.procesador;
-    j["memoria"] = w.memoria;
-    j["pcie"] = w.pcie;
-    j["driver"] = w.driver;
-}
+namespace {
+
+using nucleo::json::campo;
+
+constexpr std::array kCamposWhea{
+    campo<&Whea::total>("total"),
+    campo<&Whea::procesador>("procesador"),
+    campo<&Whea::memoria>("memoria"),
+    campo<&Whea::pcie>("pcie"),
+    campo<&Whea::driver>("driver"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Whea& w) { nucleo::json::escribir_campos(j, w, kCamposWhea); }
 
 void from_json(const Json& j, Whea& w) {
     w = Whea{};
-    nucleo::json::Lector{j}("total", w.total)("procesador", w.procesador)("memoria", w.memoria)("pcie", w.pcie)(
-        "driver", w.driver)
-        .fin();
+    nucleo::json::leer_campos(j, w, kCamposWhea);
 }
 
 Json escribir_conteo(const Whea& w) { return Json(w); }

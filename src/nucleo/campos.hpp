@@ -160,7 +160,8 @@ constexpr Campo<detalle::registro_de<M>> campo_si_no_es_defecto(const char* clav
             &detalle::escribir_miembro<M, Escritura>, &detalle::miembro_como_defecto<M>};
 }
 
-// A field older files hold, read but never written (its member needs no JSON writing).
+// A field read but never written: a key older files hold, or a field of a record only ever read
+// (a service's answer). Its member needs no JSON writing.
 template <auto M, auto Lectura = nullptr>
 constexpr Campo<detalle::registro_de<M>> campo_leido(const char* clave, unsigned marcas = 0, Limites limites = {}) {
     return {clave, marcas | solo_lectura, limites, &detalle::leer_miembro<M, Lectura>, nullptr, nullptr};

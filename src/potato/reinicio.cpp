@@ -1,5 +1,8 @@
 #include "potato/reinicio.hpp"
 
+#include <array>
+
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
@@ -13,21 +16,24 @@ constexpr std::size_t kMaxReinicio = 64 * 1024;
 
 }  // namespace
 
-void to_json(Json& j, const Reinicio& r) {
-    j = Json::object();
-    j["inicios"] = r.inicios;
-    j["volver_normal"] = r.volver_normal;
-    j["plus_hasta_cerrar"] = r.plus_hasta_cerrar;
-    j["escrito"] = r.escrito;
-}
+namespace {
 
-void from_json(const Json& j, Reinicio& r) {
-    // `plus_hasta_cerrar` may be left out of an object, never out of the array form.
-    nucleo::json::exigir_claves(j, {"inicios", "volver_normal", "escrito"}, 4);
-    nucleo::json::Lector{j}("inicios", r.inicios)("volver_normal", r.volver_normal)(
-        "plus_hasta_cerrar", r.plus_hasta_cerrar)("escrito", r.escrito)
-        .fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+// `plus_hasta_cerrar` may be left out of an object, never out of the array form.
+constexpr std::array kCamposReinicio{
+    campo<&Reinicio::inicios>("inicios", requerido),
+    campo<&Reinicio::volver_normal>("volver_normal", requerido),
+    campo<&Reinicio::plus_hasta_cerrar>("plus_hasta_cerrar"),
+    campo<&Reinicio::escrito>("escrito", requerido),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Reinicio& r) { nucleo::json::escribir_campos(j, r, kCamposReinicio); }
+
+void from_json(const Json& j, Reinicio& r) { nucleo::json::leer_campos(j, r, kCamposReinicio); }
 
 nucleo::Resultado<void> escribir_reinicio(const fs::path& carpeta, const Reinicio& r) {
     return nucleo::escribir_atomico(carpeta / kArchivoReinicio, nucleo::json::escribir(Json(r)));

@@ -1,6 +1,7 @@
 #include "savevyr/huecos.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
@@ -69,40 +71,39 @@ bool tiene(const Archivo& a, std::uint32_t n) {
 
 }  // namespace
 
-void to_json(Json& j, const Hueco& h) {
-    j = Json::object();
-    j["n"] = h.n;
-    j["nombre"] = h.nombre;
-    j["fecha"] = h.fecha;
-    j["tamano"] = h.tamano;
-}
-void from_json(const Json& j, Hueco& h) {
-    nucleo::json::exigir_claves(j, {"n", "nombre"}, 2);
-    nucleo::json::Lector{j}("n", h.n)("nombre", h.nombre)("fecha", h.fecha)("tamano", h.tamano).fin();
-}
-void to_json(Json& j, const Apartado& a) {
-    j = Json::object();
-    j["original"] = a.original;
-    j["existia"] = a.existia;
-}
-void from_json(const Json& j, Apartado& a) {
-    nucleo::json::exigir_claves(j, {"original", "existia"});
-    nucleo::json::Lector{j}("original", a.original)("existia", a.existia).fin();
-}
-void to_json(Json& j, const Archivo& a) {
-    j = Json::object();
-    j["activo"] = a.activo;
-    j["lista"] = a.lista;
-    j["rutas"] = a.rutas;
-    j["cambiando"] = a.cambiando ? Json(*a.cambiando) : Json(nullptr);
-    j["apartados"] = a.apartados;
-}
-void from_json(const Json& j, Archivo& a) {
-    nucleo::json::exigir_claves(j, {"activo", "lista"}, 2);
-    nucleo::json::Lector{j}("activo", a.activo)("lista", a.lista)("rutas", a.rutas)("cambiando", a.cambiando)(
-        "apartados", a.apartados)
-        .fin();
-}
+namespace {
+
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposHueco{
+    campo<&Hueco::n>("n", requerido),
+    campo<&Hueco::nombre>("nombre", requerido),
+    campo<&Hueco::fecha>("fecha"),
+    campo<&Hueco::tamano>("tamano"),
+};
+
+constexpr std::array kCamposApartado{
+    campo<&Apartado::original>("original", requerido),
+    campo<&Apartado::existia>("existia", requerido),
+};
+
+constexpr std::array kCamposArchivo{
+    campo<&Archivo::activo>("activo", requerido),
+    campo<&Archivo::lista>("lista", requerido),
+    campo<&Archivo::rutas>("rutas"),
+    campo<&Archivo::cambiando>("cambiando"),
+    campo<&Archivo::apartados>("apartados"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Hueco& h) { nucleo::json::escribir_campos(j, h, kCamposHueco); }
+void from_json(const Json& j, Hueco& h) { nucleo::json::leer_campos(j, h, kCamposHueco); }
+void to_json(Json& j, const Apartado& a) { nucleo::json::escribir_campos(j, a, kCamposApartado); }
+void from_json(const Json& j, Apartado& a) { nucleo::json::leer_campos(j, a, kCamposApartado); }
+void to_json(Json& j, const Archivo& a) { nucleo::json::escribir_campos(j, a, kCamposArchivo); }
+void from_json(const Json& j, Archivo& a) { nucleo::json::leer_campos(j, a, kCamposArchivo); }
 
 fs::path carpeta_huecos(Estado& e, const biblioteca::Juego& j) { return carpeta_copias_juego(e, j) / kCarpeta; }
 

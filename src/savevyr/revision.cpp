@@ -1,10 +1,12 @@
 #include "savevyr/revision.hpp"
 
+#include <array>
 #include <chrono>
 #include <mutex>
 #include <set>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -46,18 +48,23 @@ std::uint64_t ahora_revision() {
 
 }  // namespace
 
-void to_json(Json& j, const Revisada& r) {
-    j = Json::object();
-    j["cuando"] = r.cuando;
-    j["tamano"] = r.tamano;
-    j["cambiada"] = r.cambiada;
-    j["danada"] = r.danada;
-}
+namespace {
 
-void from_json(const Json& j, Revisada& r) {
-    nucleo::json::exigir_claves(j, {"cuando", "tamano", "cambiada", "danada"});
-    nucleo::json::Lector{j}("cuando", r.cuando)("tamano", r.tamano)("cambiada", r.cambiada)("danada", r.danada).fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposRevisada{
+    campo<&Revisada::cuando>("cuando", requerido),
+    campo<&Revisada::tamano>("tamano", requerido),
+    campo<&Revisada::cambiada>("cambiada", requerido),
+    campo<&Revisada::danada>("danada", requerido),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Revisada& r) { nucleo::json::escribir_campos(j, r, kCamposRevisada); }
+
+void from_json(const Json& j, Revisada& r) { nucleo::json::leer_campos(j, r, kCamposRevisada); }
 
 std::optional<fs::path> ruta_revisiones(const std::optional<fs::path>& datos) {
     if (!datos) return std::nullopt;

@@ -1,6 +1,7 @@
 // REST client, remote configuration and the sending state of contribuir.json.
 #include "supabase/supabase.hpp"
 
+#include <array>
 #include <chrono>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 
 #include "contribuir_config.hpp"
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
@@ -195,41 +197,45 @@ nucleo::Hilo arrancar_ajustes_remotos(std::shared_ptr<Estado> e) {
 
 // ---- sending state ----------------------------------------------------------------------------
 
-void to_json(Json& j, const Ajustes& a) {
-    j = Json::object();
-    j["activado"] = a.activado;
-    j["instalacion"] = a.instalacion;
-    j["idioma_pedido"] = a.idioma_pedido;
-    j["huellas"] = a.huellas;
-    j["ultimo_intento"] = a.ultimo_intento;
-    j["ultimo_error"] = a.ultimo_error;
-    j["ultimo_envio"] = a.ultimo_envio;
-    j["hw_huella"] = a.hw_huella;
-    j["hw_enviado"] = a.hw_enviado;
-    j["red_enviada"] = a.red_enviada;
-    j["formato"] = a.formato;
-    j["motivo_error"] = a.motivo_error;
-    j["motivo_fecha"] = a.motivo_fecha;
-}
+namespace {
 
-void from_json(const Json& j, Ajustes& a) {
-    nucleo::json::Lector{j}("activado", a.activado)("instalacion", a.instalacion)("idioma_pedido", a.idioma_pedido)(
-        "huellas", a.huellas)("ultimo_intento", a.ultimo_intento)("ultimo_error", a.ultimo_error)(
-        "ultimo_envio", a.ultimo_envio)("hw_huella", a.hw_huella)("hw_enviado", a.hw_enviado)(
-        "red_enviada", a.red_enviada)("formato", a.formato)("motivo_error", a.motivo_error)(
-        "motivo_fecha", a.motivo_fecha)
-        .fin();
-}
+using nucleo::json::campo;
 
-void to_json(Json& j, const EstadoEnvio& e) {
-    j = Json::object();
-    j["activado"] = e.activado;
-    j["ultimo_envio"] = e.ultimo_envio;
-    j["total_enviados"] = e.total_enviados;
-    j["error"] = e.error;
-    j["error_detalle"] = e.error_detalle;
-    j["error_fecha"] = e.error_fecha;
-}
+constexpr std::array kCamposAjustes{
+    campo<&Ajustes::activado>("activado"),
+    campo<&Ajustes::instalacion>("instalacion"),
+    campo<&Ajustes::idioma_pedido>("idioma_pedido"),
+    campo<&Ajustes::huellas>("huellas"),
+    campo<&Ajustes::ultimo_intento>("ultimo_intento"),
+    campo<&Ajustes::ultimo_error>("ultimo_error"),
+    campo<&Ajustes::ultimo_envio>("ultimo_envio"),
+    campo<&Ajustes::hw_huella>("hw_huella"),
+    campo<&Ajustes::hw_enviado>("hw_enviado"),
+    campo<&Ajustes::red_enviada>("red_enviada"),
+    campo<&Ajustes::formato>("formato"),
+    campo<&Ajustes::motivo_error>("motivo_error"),
+    campo<&Ajustes::motivo_fecha>("motivo_fecha"),
+};
+
+using nucleo::json::campo_escrito;
+
+// The page's view of the sending state, never read back.
+constexpr std::array kCamposEstadoEnvio{
+    campo_escrito<&EstadoEnvio::activado>("activado"),
+    campo_escrito<&EstadoEnvio::ultimo_envio>("ultimo_envio"),
+    campo_escrito<&EstadoEnvio::total_enviados>("total_enviados"),
+    campo_escrito<&EstadoEnvio::error>("error"),
+    campo_escrito<&EstadoEnvio::error_detalle>("error_detalle"),
+    campo_escrito<&EstadoEnvio::error_fecha>("error_fecha"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Ajustes& a) { nucleo::json::escribir_campos(j, a, kCamposAjustes); }
+
+void from_json(const Json& j, Ajustes& a) { nucleo::json::leer_campos(j, a, kCamposAjustes); }
+
+void to_json(Json& j, const EstadoEnvio& e) { nucleo::json::escribir_campos(j, e, kCamposEstadoEnvio); }
 
 std::optional<fs::path> ruta_ajustes() { return nucleo::ruta_datos("contribuir.json"); }
 

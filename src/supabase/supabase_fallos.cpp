@@ -1,11 +1,13 @@
 // Failure reports: the queue in fallos_pendientes.json and its sending passes.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "nucleo/campos.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
@@ -96,22 +98,25 @@ std::optional<std::optional<std::string>> leer_build() {
 
 }  // namespace
 
-void to_json(Json& j, const Fallo& f) {
-    j = Json::object();
-    j["origen"] = f.origen;
-    j["mensaje"] = f.mensaje;
-    j["donde"] = f.donde;
-    j["detalle"] = f.detalle;
-    j["fecha"] = f.fecha;
-    j["version"] = f.version;
-}
+namespace {
 
-void from_json(const Json& j, Fallo& f) {
-    nucleo::json::exigir_claves(j, {"origen", "mensaje", "donde", "detalle", "fecha", "version"});
-    nucleo::json::Lector{j}("origen", f.origen)("mensaje", f.mensaje)("donde", f.donde)("detalle", f.detalle)(
-        "fecha", f.fecha)("version", f.version)
-        .fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposFallo{
+    campo<&Fallo::origen>("origen", requerido),
+    campo<&Fallo::mensaje>("mensaje", requerido),
+    campo<&Fallo::donde>("donde", requerido),
+    campo<&Fallo::detalle>("detalle", requerido),
+    campo<&Fallo::fecha>("fecha", requerido),
+    campo<&Fallo::version>("version", requerido),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Fallo& f) { nucleo::json::escribir_campos(j, f, kCamposFallo); }
+
+void from_json(const Json& j, Fallo& f) { nucleo::json::leer_campos(j, f, kCamposFallo); }
 
 bool operator==(const Fallo& a, const Fallo& b) {
     return a.origen == b.origen && a.mensaje == b.mensaje && a.donde == b.donde && a.detalle == b.detalle &&

@@ -2,6 +2,7 @@
 #include <array>
 #include <mutex>
 
+#include "nucleo/campos.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
@@ -63,43 +64,38 @@ void from_json(const Json& j, Proveedor& p) {
     else throw nucleo::json::ErrorJson("proveedor desconocido: " + s);
 }
 
-void to_json(Json& j, const Token& t) {
-    j = Json::object();
-    j["proveedor"] = t.proveedor;
-    j["acceso"] = t.acceso;
-    j["renovar"] = t.renovar;
-    j["caduca"] = t.caduca;
-}
+namespace {
 
-void from_json(const Json& j, Token& t) {
-    nucleo::json::exigir_claves(j, {"proveedor", "acceso", "renovar", "caduca"});
-    nucleo::json::Lector{j}("proveedor", t.proveedor)("acceso", t.acceso)("renovar", t.renovar)("caduca", t.caduca)
-        .fin();
-}
+using nucleo::json::campo;
+using nucleo::json::requerido;
 
-void to_json(Json& j, const Cuenta& c) {
-    j = Json::object();
-    j["nombre"] = c.nombre;
-    j["usado"] = c.usado;
-    j["total"] = c.total;
-}
+constexpr std::array kCamposToken{
+    campo<&Token::proveedor>("proveedor", requerido),
+    campo<&Token::acceso>("acceso", requerido),
+    campo<&Token::renovar>("renovar", requerido),
+    campo<&Token::caduca>("caduca", requerido),
+};
 
-void from_json(const Json& j, Cuenta& c) {
-    nucleo::json::exigir_claves(j, {"nombre", "usado", "total"});
-    nucleo::json::Lector{j}("nombre", c.nombre)("usado", c.usado)("total", c.total).fin();
-}
+constexpr std::array kCamposCuenta{
+    campo<&Cuenta::nombre>("nombre", requerido),
+    campo<&Cuenta::usado>("usado", requerido),
+    campo<&Cuenta::total>("total", requerido),
+};
 
-void to_json(Json& j, const Pendiente& p) {
-    j = Json::object();
-    j["juego_id"] = p.juego_id;
-    j["carpeta"] = p.carpeta;
-    j["archivo"] = p.archivo;
-}
+constexpr std::array kCamposPendiente{
+    campo<&Pendiente::juego_id>("juego_id", requerido),
+    campo<&Pendiente::carpeta>("carpeta", requerido),
+    campo<&Pendiente::archivo>("archivo", requerido),
+};
 
-void from_json(const Json& j, Pendiente& p) {
-    nucleo::json::exigir_claves(j, {"juego_id", "carpeta", "archivo"});
-    nucleo::json::Lector{j}("juego_id", p.juego_id)("carpeta", p.carpeta)("archivo", p.archivo).fin();
-}
+}  // namespace
+
+void to_json(Json& j, const Token& t) { nucleo::json::escribir_campos(j, t, kCamposToken); }
+void from_json(const Json& j, Token& t) { nucleo::json::leer_campos(j, t, kCamposToken); }
+void to_json(Json& j, const Cuenta& c) { nucleo::json::escribir_campos(j, c, kCamposCuenta); }
+void from_json(const Json& j, Cuenta& c) { nucleo::json::leer_campos(j, c, kCamposCuenta); }
+void to_json(Json& j, const Pendiente& p) { nucleo::json::escribir_campos(j, p, kCamposPendiente); }
+void from_json(const Json& j, Pendiente& p) { nucleo::json::leer_campos(j, p, kCamposPendiente); }
 
 Json guardar_tokens(const std::optional<Token>& token, CampoToken campo) {
     auto& s = sesion();

@@ -1,8 +1,10 @@
 #include "supabase/uso.hpp"
 
+#include <array>
 #include <chrono>
 
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -18,9 +20,20 @@ namespace {
 using namespace std::chrono_literals;
 }  // namespace
 
-void to_json(Json& j, const Enviado& e) { j = Json{{"dia", e.dia}, {"version", e.version}}; }
+namespace {
 
-void from_json(const Json& j, Enviado& e) { nucleo::json::Lector{j}("dia", e.dia)("version", e.version).fin(); }
+using nucleo::json::campo;
+
+constexpr std::array kCamposEnviado{
+    campo<&Enviado::dia>("dia"),
+    campo<&Enviado::version>("version"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Enviado& e) { nucleo::json::escribir_campos(j, e, kCamposEnviado); }
+
+void from_json(const Json& j, Enviado& e) { nucleo::json::leer_campos(j, e, kCamposEnviado); }
 
 bool envios_permitidos(supabase::Estado& e, std::string_view canal) {
     auto v = supabase::valor_remoto(e, {"envios", std::string(canal)});

@@ -1,10 +1,12 @@
 #include "tiendas/steam_cuenta.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <unordered_set>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
@@ -68,26 +70,36 @@ Pedido pedir_propios(const FuentesDudosos& fuentes, std::uint32_t cuenta) {
 
 }  // namespace
 
-void to_json(Json& j, const Cache& c) {
-    j = Json::object();
-    j["cuenta"] = c.cuenta;
-    j["fecha"] = c.fecha;
-    j["apps"] = c.apps;
-    j["error"] = c.error;
-}
+namespace {
+
+using nucleo::json::campo;
+using nucleo::json::campo_escrito;
+
+constexpr std::array kCamposCache{
+    campo<&Cache::cuenta>("cuenta"),
+    campo<&Cache::fecha>("fecha"),
+    campo<&Cache::apps>("apps"),
+    campo<&Cache::error>("error"),
+};
+
+// The page's answer, never read back.
+constexpr std::array kCamposDudosos{
+    campo_escrito<&Dudosos::ids>("ids"),
+    campo_escrito<&Dudosos::con_steam>("con_steam"),
+    campo_escrito<&Dudosos::privado>("privado"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Cache& c) { nucleo::json::escribir_campos(j, c, kCamposCache); }
 
 void from_json(const Json& j, Cache& c) {
     Cache r;
-    nucleo::json::Lector{j}("cuenta", r.cuenta)("fecha", r.fecha)("apps", r.apps)("error", r.error).fin();
+    nucleo::json::leer_campos(j, r, kCamposCache);
     c = std::move(r);
 }
 
-void to_json(Json& j, const Dudosos& d) {
-    j = Json::object();
-    j["ids"] = d.ids;
-    j["con_steam"] = d.con_steam;
-    j["privado"] = d.privado;
-}
+void to_json(Json& j, const Dudosos& d) { nucleo::json::escribir_campos(j, d, kCamposDudosos); }
 
 std::optional<fs::path> ruta_propios(const std::optional<fs::path>& carpeta_datos) {
     if (!carpeta_datos) return std::nullopt;

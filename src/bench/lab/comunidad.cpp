@@ -1,9 +1,11 @@
 #include "bench/lab/comunidad.hpp"
 
+#include <array>
 #include <cmath>
 #include <map>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/datos.hpp"
 
 namespace bench {
@@ -12,15 +14,8 @@ namespace json = nucleo::json;
 
 namespace {
 
-// Plain floats through the lab record's rules (null read as 0).
-struct Real {
-    float& v;
-};
-struct Pares {
-    std::vector<Par>& v;
-};
-void from_json(const Json& j, Real& r) { r.v = leer_real32(j); }
-void from_json(const Json& j, Pares& p) { p.v = leer_pares(j); }
+using escritura::lista;
+using json::campo;
 
 template <class T>
 Json opcional(const std::optional<T>& v) {
@@ -29,131 +24,142 @@ Json opcional(const std::optional<T>& v) {
     else return Json(*v);
 }
 
-using escritura::lista;
-using escritura::Objeto;
-
-Json ram_completa(const sensores::Ram& r) {
-    Json j;
-    Objeto{j}("ddr5", r.ddr5)("mts", r.mts)("cl", r.cl)("trcd", r.trcd)("trp", r.trp)("tras", r.tras)("trc", r.trc)(
-        "trrds", r.trrds)("trrdl", r.trrdl)("tfaw", r.tfaw)("twtrs", r.twtrs)("twtrl", r.twtrl)("twr", r.twr)(
-        "trfc", r.trfc)("cwl", r.cwl)("trtp", r.trtp)("gdm", r.gdm)("cmd2t", r.cmd2t);
-    return j;
+// Plain floats through the lab record's rules (null read as 0); a missing key keeps the member.
+void leer_real(const Json* v, float& f) {
+    if (v) f = leer_real32(*v);
+}
+void leer_pares_campo(const Json* v, std::vector<Par>& p) {
+    if (v) p = leer_pares(*v);
 }
 
-struct RamCompleta {
-    std::optional<sensores::Ram>& v;
+constexpr std::array kCamposCpuPrueba{
+    campo<&CpuPrueba::id>("id"),
+    campo<&CpuPrueba::un_nucleo>("un_nucleo"),
+    campo<&CpuPrueba::todos>("todos"),
 };
-void from_json(const Json& j, RamCompleta& c) {
-    if (j.is_null()) {
-        c.v.reset();
-        return;
-    }
-    sensores::Ram r;
-    json::Lector{j}("ddr5", r.ddr5)("mts", r.mts)("cl", r.cl)("trcd", r.trcd)("trp", r.trp)("tras", r.tras)(
-        "trc", r.trc)("trrds", r.trrds)("trrdl", r.trrdl)("tfaw", r.tfaw)("twtrs", r.twtrs)("twtrl", r.twtrl)(
-        "twr", r.twr)("trfc", r.trfc)("cwl", r.cwl)("trtp", r.trtp)("gdm", r.gdm)("cmd2t", r.cmd2t)
-        .fin();
-    c.v = r;
-}
+
+constexpr std::array kCamposJuegoCache{
+    campo<&JuegoCache::mb>("mb"),
+    campo<&JuegoCache::un_nucleo>("un_nucleo"),
+    campo<&JuegoCache::todos>("todos"),
+};
+
+constexpr std::array kCamposResCpu{
+    campo<&ResCpu::un_nucleo>("un_nucleo"),
+    campo<&ResCpu::todos>("todos"),
+    campo<&ResCpu::escala, &real32, &leer_real>("escala"),
+    campo<&ResCpu::pruebas, &lista<CpuPrueba>>("pruebas"),
+    campo<&ResCpu::variacion, &real32, &leer_real>("variacion"),
+    campo<&ResCpu::errores>("errores"),
+    campo<&ResCpu::mhz_un_nucleo>("mhz_un_nucleo"),
+    campo<&ResCpu::mhz_todos>("mhz_todos"),
+    campo<&ResCpu::limite, &opcional<float>>("limite"),
+    campo<&ResCpu::temp_max, &opcional<float>>("temp_max"),
+    campo<&ResCpu::vatios_max, &opcional<float>>("vatios_max"),
+    campo<&ResCpu::mitades>("mitades"),
+    campo<&ResCpu::hibrido>("hibrido"),
+    campo<&ResCpu::vcore_max, &opcional<float>>("vcore_max"),
+    campo<&ResCpu::ppt_max, &opcional<float>>("ppt_max"),
+    campo<&ResCpu::tdc_max, &opcional<float>>("tdc_max"),
+    campo<&ResCpu::edc_max, &opcional<float>>("edc_max"),
+    campo<&ResCpu::vrm_max, &opcional<float>>("vrm_max"),
+    campo<&ResCpu::juego_cache>("juego_cache"),
+    campo<&ResCpu::ppt_limite, &opcional<float>>("ppt_limite"),
+};
+
+constexpr std::array kCamposRamReal{
+    campo<&RamReal::mts>("mts"),
+    campo<&RamReal::cl>("cl"),
+    campo<&RamReal::trcd>("trcd"),
+    campo<&RamReal::trp>("trp"),
+    campo<&RamReal::tras>("tras"),
+    campo<&RamReal::completos>("completos"),
+};
+
+constexpr std::array kCamposResRam{
+    campo<&ResRam::puntos>("puntos"),
+    campo<&ResRam::lectura, &real32, &leer_real>("lectura"),
+    campo<&ResRam::escritura, &real32, &leer_real>("escritura"),
+    campo<&ResRam::copia, &real32, &leer_real>("copia"),
+    campo<&ResRam::latencia, &real32, &leer_real>("latencia"),
+    campo<&ResRam::caches, &pares_a_json, &leer_pares_campo>("caches"),
+    campo<&ResRam::variacion, &real32, &leer_real>("variacion"),
+    campo<&ResRam::real>("real"),
+    campo<&ResRam::temp_max, &opcional<float>>("temp_max"),
+    campo<&ResRam::fclk, &opcional<float>>("fclk"),
+    campo<&ResRam::uclk, &opcional<float>>("uclk"),
+};
+
+constexpr std::array kCamposEnlace{
+    campo<&Enlace::version>("version"),
+    campo<&Enlace::lineas>("lineas"),
+    campo<&Enlace::version_max>("version_max"),
+    campo<&Enlace::lineas_max>("lineas_max"),
+};
+
+constexpr std::array kCamposResGpu{
+    campo<&ResGpu::version>("version"),
+    campo<&ResGpu::puntos>("puntos"),
+    campo<&ResGpu::fps, &real32, &leer_real>("fps"),
+    campo<&ResGpu::fps_bajos, &real32, &leer_real>("fps_bajos"),
+    campo<&ResGpu::fps_4k, &opcional<float>>("fps_4k"),
+    campo<&ResGpu::fps_4k_bajos, &opcional<float>>("fps_4k_bajos"),
+    campo<&ResGpu::variacion, &real32, &leer_real>("variacion"),
+    campo<&ResGpu::errores>("errores"),
+    campo<&ResGpu::adaptador>("adaptador"),
+    campo<&ResGpu::driver>("driver"),
+    campo<&ResGpu::tipo>("tipo"),
+    campo<&ResGpu::medida>("medida"),
+    campo<&ResGpu::mhz>("mhz"),
+    campo<&ResGpu::mhz_memoria>("mhz_memoria"),
+    campo<&ResGpu::temp_max, &opcional<float>>("temp_max"),
+    campo<&ResGpu::vatios_max, &opcional<float>>("vatios_max"),
+    campo<&ResGpu::consumo_max, &opcional<float>>("consumo_max"),
+    campo<&ResGpu::uso, &opcional<float>>("uso"),
+    campo<&ResGpu::hotspot_max, &opcional<float>>("hotspot_max"),
+    campo<&ResGpu::vram_temp_max, &opcional<float>>("vram_temp_max"),
+    campo<&ResGpu::voltaje_max, &opcional<float>>("voltaje_max"),
+    campo<&ResGpu::ventilador_max>("ventilador_max"),
+    campo<&ResGpu::pcie>("pcie"),
+    campo<&ResGpu::frenos>("frenos"),
+};
+
+constexpr std::array kCamposResultado{
+    campo<&Resultado::fecha>("fecha"),
+    campo<&Resultado::version>("version"),
+    campo<&Resultado::kestrun>("kestrun"),
+    campo<&Resultado::cpu_modelo>("cpu_modelo"),
+    campo<&Resultado::hilos>("hilos"),
+    campo<&Resultado::ram_texto>("ram_texto"),
+    campo<&Resultado::cpu>("cpu"),
+    campo<&Resultado::ram>("ram"),
+    campo<&Resultado::gpu>("gpu"),
+    campo<&Resultado::avisos, &lista<Aviso>>("avisos"),
+    campo<&Resultado::valida>("valida"),
+    campo<&Resultado::piezas>("piezas"),
+    campo<&Resultado::enviada>("enviada"),
+    campo<&Resultado::no_mejora>("no_mejora"),
+    campo<&Resultado::mejor>("mejor"),
+};
 
 }  // namespace
 
-void to_json(Json& j, const CpuPrueba& v) { Objeto{j}("id", v.id)("un_nucleo", v.un_nucleo)("todos", v.todos); }
-void from_json(const Json& j, CpuPrueba& v) { json::Lector{j}("id", v.id)("un_nucleo", v.un_nucleo)("todos", v.todos).fin(); }
-
-void to_json(Json& j, const JuegoCache& v) { Objeto{j}("mb", v.mb)("un_nucleo", v.un_nucleo)("todos", v.todos); }
-void from_json(const Json& j, JuegoCache& v) { json::Lector{j}("mb", v.mb)("un_nucleo", v.un_nucleo)("todos", v.todos).fin(); }
-
-void to_json(Json& j, const ResCpu& v) {
-    Objeto{j}("un_nucleo", v.un_nucleo)("todos", v.todos)("escala", real32(v.escala))("pruebas", lista(v.pruebas))(
-        "variacion", real32(v.variacion))("errores", v.errores)("mhz_un_nucleo", opcional(v.mhz_un_nucleo))(
-        "mhz_todos", opcional(v.mhz_todos))("limite", opcional(v.limite))("temp_max", opcional(v.temp_max))(
-        "vatios_max", opcional(v.vatios_max))("mitades", v.mitades)("hibrido", v.hibrido)(
-        "vcore_max", opcional(v.vcore_max))("ppt_max", opcional(v.ppt_max))("tdc_max", opcional(v.tdc_max))(
-        "edc_max", opcional(v.edc_max))("vrm_max", opcional(v.vrm_max))(
-        "juego_cache", v.juego_cache ? Json(*v.juego_cache) : Json(nullptr))("ppt_limite", opcional(v.ppt_limite));
-}
-
-void from_json(const Json& j, ResCpu& v) {
-    Real escala{v.escala}, variacion{v.variacion};
-    json::Lector{j}("un_nucleo", v.un_nucleo)("todos", v.todos)("escala", escala)("pruebas", v.pruebas)(
-        "variacion", variacion)("errores", v.errores)("mhz_un_nucleo", v.mhz_un_nucleo)("mhz_todos", v.mhz_todos)(
-        "limite", v.limite)("temp_max", v.temp_max)("vatios_max", v.vatios_max)("mitades", v.mitades)(
-        "hibrido", v.hibrido)("vcore_max", v.vcore_max)("ppt_max", v.ppt_max)("tdc_max", v.tdc_max)(
-        "edc_max", v.edc_max)("vrm_max", v.vrm_max)("juego_cache", v.juego_cache)("ppt_limite", v.ppt_limite)
-        .fin();
-}
-
-void to_json(Json& j, const RamReal& v) {
-    Objeto{j}("mts", opcional(v.mts))("cl", opcional(v.cl))("trcd", opcional(v.trcd))("trp", opcional(v.trp))(
-        "tras", opcional(v.tras))("completos", v.completos ? ram_completa(*v.completos) : Json(nullptr));
-}
-
-void from_json(const Json& j, RamReal& v) {
-    RamCompleta completos{v.completos};
-    json::Lector{j}("mts", v.mts)("cl", v.cl)("trcd", v.trcd)("trp", v.trp)("tras", v.tras)("completos", completos).fin();
-}
-
-void to_json(Json& j, const ResRam& v) {
-    Objeto{j}("puntos", v.puntos)("lectura", real32(v.lectura))("escritura", real32(v.escritura))(
-        "copia", real32(v.copia))("latencia", real32(v.latencia))("caches", pares_a_json(v.caches))(
-        "variacion", real32(v.variacion))("real", v.real ? Json(*v.real) : Json(nullptr))(
-        "temp_max", opcional(v.temp_max))("fclk", opcional(v.fclk))("uclk", opcional(v.uclk));
-}
-
-void from_json(const Json& j, ResRam& v) {
-    Real lectura{v.lectura}, escritura{v.escritura}, copia{v.copia}, latencia{v.latencia}, variacion{v.variacion};
-    Pares caches{v.caches};
-    json::Lector{j}("puntos", v.puntos)("lectura", lectura)("escritura", escritura)("copia", copia)(
-        "latencia", latencia)("caches", caches)("variacion", variacion)("real", v.real)("temp_max", v.temp_max)(
-        "fclk", v.fclk)("uclk", v.uclk)
-        .fin();
-}
-
-void to_json(Json& j, const Enlace& v) {
-    Objeto{j}("version", v.version)("lineas", v.lineas)("version_max", v.version_max)("lineas_max", v.lineas_max);
-}
-void from_json(const Json& j, Enlace& v) {
-    json::Lector{j}("version", v.version)("lineas", v.lineas)("version_max", v.version_max)("lineas_max", v.lineas_max)
-        .fin();
-}
-
-void to_json(Json& j, const ResGpu& v) {
-    Objeto{j}("version", v.version)("puntos", v.puntos)("fps", real32(v.fps))("fps_bajos", real32(v.fps_bajos))(
-        "fps_4k", opcional(v.fps_4k))("fps_4k_bajos", opcional(v.fps_4k_bajos))("variacion", real32(v.variacion))(
-        "errores", v.errores)("adaptador", v.adaptador)("driver", v.driver)("tipo", v.tipo)("medida", v.medida)(
-        "mhz", opcional(v.mhz))("mhz_memoria", opcional(v.mhz_memoria))("temp_max", opcional(v.temp_max))(
-        "vatios_max", opcional(v.vatios_max))("consumo_max", opcional(v.consumo_max))("uso", opcional(v.uso))(
-        "hotspot_max", opcional(v.hotspot_max))("vram_temp_max", opcional(v.vram_temp_max))(
-        "voltaje_max", opcional(v.voltaje_max))("ventilador_max", opcional(v.ventilador_max))(
-        "pcie", v.pcie ? Json(*v.pcie) : Json(nullptr))("frenos", Json(v.frenos));
-}
-
-void from_json(const Json& j, ResGpu& v) {
-    Real fps{v.fps}, fps_bajos{v.fps_bajos}, variacion{v.variacion};
-    json::Lector{j}("version", v.version)("puntos", v.puntos)("fps", fps)("fps_bajos", fps_bajos)("fps_4k", v.fps_4k)(
-        "fps_4k_bajos", v.fps_4k_bajos)("variacion", variacion)("errores", v.errores)("adaptador", v.adaptador)(
-        "driver", v.driver)("tipo", v.tipo)("medida", v.medida)("mhz", v.mhz)("mhz_memoria", v.mhz_memoria)(
-        "temp_max", v.temp_max)("vatios_max", v.vatios_max)("consumo_max", v.consumo_max)("uso", v.uso)(
-        "hotspot_max", v.hotspot_max)("vram_temp_max", v.vram_temp_max)("voltaje_max", v.voltaje_max)(
-        "ventilador_max", v.ventilador_max)("pcie", v.pcie)("frenos", v.frenos)
-        .fin();
-}
-
-void to_json(Json& j, const Resultado& v) {
-    Objeto{j}("fecha", v.fecha)("version", v.version)("kestrun", v.kestrun)("cpu_modelo", v.cpu_modelo)(
-        "hilos", v.hilos)("ram_texto", v.ram_texto)("cpu", v.cpu ? Json(*v.cpu) : Json(nullptr))(
-        "ram", v.ram ? Json(*v.ram) : Json(nullptr))("gpu", v.gpu ? Json(*v.gpu) : Json(nullptr))
-        .avisos(v.avisos)("valida", v.valida)
-        .piezas(v.piezas)("enviada", v.enviada)("no_mejora", v.no_mejora)("mejor", v.mejor);
-}
-
-void from_json(const Json& j, Resultado& v) {
-    json::Lector{j}("fecha", v.fecha)("version", v.version)("kestrun", v.kestrun)("cpu_modelo", v.cpu_modelo)(
-        "hilos", v.hilos)("ram_texto", v.ram_texto)("cpu", v.cpu)("ram", v.ram)("gpu", v.gpu)("avisos", v.avisos)(
-        "valida", v.valida)("piezas", v.piezas)("enviada", v.enviada)("no_mejora", v.no_mejora)("mejor", v.mejor)
-        .fin();
-}
+void to_json(Json& j, const CpuPrueba& v) { json::escribir_campos(j, v, kCamposCpuPrueba); }
+void from_json(const Json& j, CpuPrueba& v) { json::leer_campos(j, v, kCamposCpuPrueba); }
+void to_json(Json& j, const JuegoCache& v) { json::escribir_campos(j, v, kCamposJuegoCache); }
+void from_json(const Json& j, JuegoCache& v) { json::leer_campos(j, v, kCamposJuegoCache); }
+void to_json(Json& j, const ResCpu& v) { json::escribir_campos(j, v, kCamposResCpu); }
+void from_json(const Json& j, ResCpu& v) { json::leer_campos(j, v, kCamposResCpu); }
+void to_json(Json& j, const RamReal& v) { json::escribir_campos(j, v, kCamposRamReal); }
+void from_json(const Json& j, RamReal& v) { json::leer_campos(j, v, kCamposRamReal); }
+void to_json(Json& j, const ResRam& v) { json::escribir_campos(j, v, kCamposResRam); }
+void from_json(const Json& j, ResRam& v) { json::leer_campos(j, v, kCamposResRam); }
+void to_json(Json& j, const Enlace& v) { json::escribir_campos(j, v, kCamposEnlace); }
+void from_json(const Json& j, Enlace& v) { json::leer_campos(j, v, kCamposEnlace); }
+void to_json(Json& j, const ResGpu& v) { json::escribir_campos(j, v, kCamposResGpu); }
+void from_json(const Json& j, ResGpu& v) { json::leer_campos(j, v, kCamposResGpu); }
+void to_json(Json& j, const Resultado& v) { json::escribir_campos(j, v, kCamposResultado); }
+void from_json(const Json& j, Resultado& v) { json::leer_campos(j, v, kCamposResultado); }
 
 std::optional<std::filesystem::path> ruta_resultados() { return nucleo::ruta_datos("bench.json"); }
 

@@ -1,16 +1,53 @@
 #include "bench/lab/gpu_calculo.hpp"
 
+#include <array>
+
 #include "bench/grafica.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/respuesta_bloqueante.hpp"
 #include "puente/despachador.hpp"
 
 namespace bench::lab {
 
+namespace {
+
+using nucleo::json::campo_leido;
+
+// The child's lines are only ever read.
+constexpr std::array kCamposInfo{
+    campo_leido<&Info::adaptador>("adaptador"),
+    campo_leido<&Info::version>("version"),
+    campo_leido<&Info::driver>("driver"),
+    campo_leido<&Info::tipo>("tipo"),
+};
+
+constexpr std::array kCamposCalculo{
+    campo_leido<&Calculo::lectura>("lectura"),
+    campo_leido<&Calculo::escritura>("escritura"),
+    campo_leido<&Calculo::copia>("copia"),
+    campo_leido<&Calculo::errores_vram>("errores_vram"),
+    campo_leido<&Calculo::tflops>("tflops"),
+    campo_leido<&Calculo::subida>("subida"),
+    campo_leido<&Calculo::bajada>("bajada"),
+    campo_leido<&Calculo::visible_mb>("visible_mb"),
+    campo_leido<&Calculo::vram_mb>("vram_mb"),
+    campo_leido<&Calculo::curva>("curva"),
+};
+
+constexpr std::array kCamposMensajeCalculo{
+    campo_leido<&MensajeCalculo::error>("error"),
+    campo_leido<&MensajeCalculo::calculo>("calculo"),
+    campo_leido<&MensajeCalculo::info>("info"),
+    campo_leido<&MensajeCalculo::avance>("avance"),
+};
+
+}  // namespace
+
 void from_json(const Json& j, Info& i) {
     if (!j.is_object()) throw nucleo::json::ErrorJson("info: expected an object");
-    nucleo::json::Lector{j}("adaptador", i.adaptador)("version", i.version)("driver", i.driver)("tipo", i.tipo).fin();
+    nucleo::json::leer_campos(j, i, kCamposInfo);
 }
 
 void from_json(const Json& j, PuntoCurva& p) {
@@ -21,15 +58,12 @@ void from_json(const Json& j, PuntoCurva& p) {
 
 void from_json(const Json& j, Calculo& c) {
     if (!j.is_object()) throw nucleo::json::ErrorJson("calculo: expected an object");
-    nucleo::json::Lector{j}("lectura", c.lectura)("escritura", c.escritura)("copia", c.copia)(
-        "errores_vram", c.errores_vram)("tflops", c.tflops)("subida", c.subida)("bajada", c.bajada)(
-        "visible_mb", c.visible_mb)("vram_mb", c.vram_mb)("curva", c.curva)
-        .fin();
+    nucleo::json::leer_campos(j, c, kCamposCalculo);
 }
 
 void from_json(const Json& j, MensajeCalculo& m) {
     if (!j.is_object()) throw nucleo::json::ErrorJson("expected an object");
-    nucleo::json::Lector{j}("error", m.error)("calculo", m.calculo)("info", m.info)("avance", m.avance).fin();
+    nucleo::json::leer_campos(j, m, kCamposMensajeCalculo);
 }
 
 std::optional<MensajeCalculo> leer_mensaje_calculo(std::string_view linea) {

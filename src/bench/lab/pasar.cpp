@@ -19,6 +19,7 @@
 #include "hw/gpu_extra.hpp"
 #include "hw/whea.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -123,13 +124,24 @@ Lab lab_inicial(const Contexto& c, std::uint64_t fecha) {
 
 nucleo::Resultado<Lab> cancelada() { return nucleo::fallo_traducible("Prueba cancelada", {}); }
 
+using nucleo::json::campo_leido;
+using nucleo::json::requerido;
+
+// The page's request is only ever read.
+constexpr std::array kCamposOpciones{
+    campo_leido<&Opciones::cpu>("cpu", requerido),
+    campo_leido<&Opciones::ram>("ram", requerido),
+    campo_leido<&Opciones::gpu>("gpu", requerido),
+    campo_leido<&Opciones::repeticiones>("repeticiones", requerido),
+    campo_leido<&Opciones::etiqueta>("etiqueta", requerido),
+    campo_leido<&Opciones::ventiladores>("ventiladores"),
+    campo_leido<&Opciones::dx12>("dx12"),
+};
+
 }  // namespace
 
 void from_json(const Json& j, Opciones& o) {
-    nucleo::json::exigir_claves(j, {"cpu", "ram", "gpu", "repeticiones", "etiqueta"}, 5);
-    nucleo::json::Lector{j}("cpu", o.cpu)("ram", o.ram)("gpu", o.gpu)("repeticiones", o.repeticiones)(
-        "etiqueta", o.etiqueta)("ventiladores", o.ventiladores)("dx12", o.dx12)
-        .fin();
+    nucleo::json::leer_campos(j, o, kCamposOpciones);
 }
 
 nucleo::Resultado<Opciones> leer_opciones(const Json& j) { return nucleo::json::a_registro<Opciones>(j); }

@@ -1,6 +1,7 @@
 #include "bench/lab/pcie.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "bench/frecuencia.hpp"
 #include "bench/grafica.hpp"
 #include "bench/lab/rutinas.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/graficas_sensores.hpp"
@@ -20,17 +22,32 @@ namespace bench::pcie {
 namespace fs = std::filesystem;
 namespace gs = plataforma::graficas_sensores;
 
-void from_json(const Json& j, Fin& f) {
-    nucleo::json::Lector{j}("fps", f.fps)("p99_ms", f.p99_ms)("p999_ms", f.p999_ms)("medida", f.medida)(
-        "errores", f.errores)
-        .fin();
-}
+namespace {
 
-void from_json(const Json& j, Mensaje& m) {
-    nucleo::json::Lector{j}("info", m.info)("avance", m.avance)("fin", m.fin)("error", m.error)("cancelada",
-                                                                                                 m.cancelada)
-        .fin();
-}
+using nucleo::json::campo_leido;
+
+// The child's lines are only ever read.
+constexpr std::array kCamposFin{
+    campo_leido<&Fin::fps>("fps"),
+    campo_leido<&Fin::p99_ms>("p99_ms"),
+    campo_leido<&Fin::p999_ms>("p999_ms"),
+    campo_leido<&Fin::medida>("medida"),
+    campo_leido<&Fin::errores>("errores"),
+};
+
+constexpr std::array kCamposMensaje{
+    campo_leido<&Mensaje::info>("info"),
+    campo_leido<&Mensaje::avance>("avance"),
+    campo_leido<&Mensaje::fin>("fin"),
+    campo_leido<&Mensaje::error>("error"),
+    campo_leido<&Mensaje::cancelada>("cancelada"),
+};
+
+}  // namespace
+
+void from_json(const Json& j, Fin& f) { nucleo::json::leer_campos(j, f, kCamposFin); }
+
+void from_json(const Json& j, Mensaje& m) { nucleo::json::leer_campos(j, m, kCamposMensaje); }
 
 std::optional<Mensaje> leer_mensaje(std::string_view linea) {
     auto m = nucleo::json::registro_de_texto<Mensaje>(linea);

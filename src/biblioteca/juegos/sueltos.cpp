@@ -5,6 +5,7 @@
 
 #include "biblioteca/opciones_lanzar.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/campos.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -74,34 +75,43 @@ bool esta_sin_mayusculas(const std::vector<std::string>& lista, std::string_view
 
 }  // namespace
 
-void to_json(Json& j, const Manual& m) {
-    j = Json::object();
-    j["id"] = m.id;
-    j["nombre"] = m.nombre;
-    j["exe"] = m.exe;
-    if (!m.tienda.empty()) j["tienda"] = m.tienda;
-    if (!m.compatibilidad.empty()) j["compatibilidad"] = m.compatibilidad;
-}
+namespace {
+
+using nucleo::json::campo;
+using nucleo::json::campo_si_no_es_defecto;
+using nucleo::json::requerido;
+
+constexpr std::array kCamposManual{
+    campo<&Manual::id>("id", requerido),
+    campo<&Manual::nombre>("nombre", requerido),
+    campo<&Manual::exe>("exe", requerido),
+    campo_si_no_es_defecto<&Manual::tienda>("tienda"),
+    campo_si_no_es_defecto<&Manual::compatibilidad>("compatibilidad"),
+};
+
+constexpr std::array kCamposAjustesSueltos{
+    campo<&AjustesSueltos::juegos>("juegos"),
+    campo<&AjustesSueltos::carpetas>("carpetas"),
+    campo<&AjustesSueltos::quitadas>("quitadas"),
+    campo<&AjustesSueltos::pendientes>("pendientes"),
+};
+
+}  // namespace
+
+void to_json(Json& j, const Manual& m) { nucleo::json::escribir_campos(j, m, kCamposManual); }
 
 void from_json(const Json& j, Manual& m) {
-    nucleo::json::exigir_claves(j, {"id", "nombre", "exe"});
     Manual r;
-    nucleo::json::Lector{j}("id", r.id)("nombre", r.nombre)("exe", r.exe)("tienda", r.tienda)("compatibilidad", r.compatibilidad).fin();
+    nucleo::json::leer_campos(j, r, kCamposManual);
     m = std::move(r);
 }
 
-void to_json(Json& j, const AjustesSueltos& a) {
-    j = Json::object();
-    j["juegos"] = a.juegos;
-    j["carpetas"] = a.carpetas;
-    j["quitadas"] = a.quitadas;
-    j["pendientes"] = a.pendientes;
-}
+void to_json(Json& j, const AjustesSueltos& a) { nucleo::json::escribir_campos(j, a, kCamposAjustesSueltos); }
 
 void from_json(const Json& j, AjustesSueltos& a) {
     if (!j.is_object()) throw nucleo::json::ErrorJson("sin_launcher.json is not an object");
     AjustesSueltos r;
-    nucleo::json::Lector{j}("juegos", r.juegos)("carpetas", r.carpetas)("quitadas", r.quitadas)("pendientes", r.pendientes).fin();
+    nucleo::json::leer_campos(j, r, kCamposAjustesSueltos);
     a = std::move(r);
 }
 
