@@ -10,11 +10,6 @@ import { manejadoresEjemplo } from "../vistaPrevia";
 import { App } from "./App";
 import { esperarPrimeraLista, pedirPrimeraLista } from "./primeraLista";
 
-const GUARDADOS = [
-  { id: "steam:400", nombre: "Portal", tienda: "steam", instalado: true },
-  { id: "steam:620", nombre: "Portal 2", tienda: "steam", instalado: true },
-];
-
 afterEach(() => {
   vi.restoreAllMocks();
   localStorage.clear();
@@ -96,35 +91,6 @@ describe("the main view", () => {
     } finally {
       await act(async () => raiz.unmount());
       contenedor.remove();
-      puente.quitar();
-    }
-  });
-
-  it.each([
-    { caso: "says the same", fresca: [{ ...GUARDADOS[0] }, { ...GUARDADOS[1] }], ordena: false, carta: "steam:400", nombre: "Portal" },
-    { caso: "brings another game", fresca: [...GUARDADOS, { id: "steam:70", nombre: "Half-Life", tienda: "steam", instalado: true }], ordena: true, carta: "steam:70", nombre: "Half-Life" },
-    { caso: "renames a game", fresca: [{ ...GUARDADOS[0], nombre: "Portal (2007)" }, GUARDADOS[1]], ordena: true, carta: "steam:400", nombre: "Portal (2007)" },
-  ])("draws the saved cards before the fresh listing answers, and sorts and draws them again only when that listing changed them: it $caso", async ({ fresca, ordena, carta, nombre }) => {
-    let soltar!: (v: unknown) => void;
-    const listado = new Promise((res) => (soltar = res));
-    const puente = instalarPuenteFalso({ listar_juegos_guardados: () => GUARDADOS.map((j) => ({ ...j })), listar_juegos: () => listado });
-    pedirPrimeraLista();
-    await esperarPrimeraLista(60_000);
-    const { contenedor, cerrar } = await pintar(<App vista="principal" />);
-    try {
-      // The saved cards are on screen while the fresh listing has not answered.
-      expect(contenedor.querySelector('[data-juego="steam:400"]')).not.toBeNull();
-      expect(contenedor.querySelector('[data-juego="steam:620"]')).not.toBeNull();
-      await esperar(() => expect(puente.llamadas.map((l) => l.cmd)).toContain("version_app"));
-      await act(async () => {});
-      // The library's order by name is what a new list costs: counted from here on.
-      const comparar = vi.spyOn(String.prototype, "localeCompare");
-      await act(async () => soltar(fresca));
-      await act(async () => {});
-      expect(contenedor.querySelector(`[data-juego="${carta}"]`)?.textContent).toContain(nombre);
-      expect(comparar.mock.calls.length > 0).toBe(ordena);
-    } finally {
-      await cerrar();
       puente.quitar();
     }
   });

@@ -30,7 +30,7 @@ import { usarChatVentana } from "./chats/usarChatVentana";
 import { ModoMando } from "./ModoMando";
 import { PaginaActual } from "./PaginaActual";
 import { usarArranquePrincipal } from "./arranquePrincipal";
-import { listaSiCambio, primeraListaLlegada, tomarPrimeraLista } from "./primeraLista";
+import { primeraListaLlegada, tomarPrimeraLista } from "./primeraLista";
 import { usarAjustesVentana } from "./usarAjustesVentana";
 import { usarPaginaBiblioteca } from "./usarPaginaBiblioteca";
 import { VENTANA_INICIAL, cambiarEstadoVentana } from "./ventanaPrincipal";
@@ -98,10 +98,7 @@ export function VistaPrincipal() {
     }
     return (tomarPrimeraLista() ?? invocar("listar_juegos"))
       .then((l) => {
-        if (Array.isArray(l)) {
-          const nueva = l.filter(esJuego);
-          setJuegos((antes) => listaSiCambio(antes, nueva));
-        }
+        if (Array.isArray(l)) setJuegos(l.filter(esJuego));
       })
       .catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
   }, [avisar]);

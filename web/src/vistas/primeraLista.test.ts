@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { instalarPuenteFalso, type PuenteFalso } from "../../pruebas/apoyo";
-import { esperarPrimeraLista, listaSiCambio, pedirPrimeraLista, primeraListaLlegada, tomarPrimeraLista } from "./primeraLista";
+import { esperarPrimeraLista, pedirPrimeraLista, primeraListaLlegada, tomarPrimeraLista } from "./primeraLista";
 
 const JUEGOS = [{ id: "steam:620", nombre: "Portal 2", tienda: "steam" }];
 
@@ -129,23 +129,5 @@ describe("the first list", () => {
     await Promise.resolve();
     expect(primeraListaLlegada()).toEqual({ lista: JUEGOS, guardada: false });
     expect(tomarPrimeraLista()).toBeNull();
-  });
-});
-
-describe("a fresh listing over the list drawn", () => {
-  const a = { id: "steam:400", nombre: "Portal", tienda: "steam", instalado: true };
-  const b = { id: "steam:620", nombre: "Portal 2", tienda: "steam", instalado: true };
-  it.each([
-    { caso: "the same games, as new objects", antes: [a, b], nueva: [{ ...a }, { ...b }], conserva: true },
-    { caso: "nothing drawn yet", antes: null, nueva: [{ ...a }], conserva: false },
-    { caso: "a game more", antes: [a], nueva: [{ ...a }, { ...b }], conserva: false },
-    { caso: "a game less", antes: [a, b], nueva: [{ ...a }], conserva: false },
-    { caso: "the same games in another order", antes: [a, b], nueva: [{ ...b }, { ...a }], conserva: false },
-    { caso: "a game installed since", antes: [a, { ...b, instalado: false }], nueva: [{ ...a }, { ...b }], conserva: false },
-    { caso: "a field only the fresh one has", antes: [a], nueva: [{ ...a, portada: "x.jpg" }], conserva: false },
-    { caso: "both empty", antes: [], nueva: [], conserva: true },
-  ])("keeps the drawn list only when nothing changed: $caso", ({ antes, nueva, conserva }) => {
-    const r = listaSiCambio(antes, nueva);
-    expect(r).toBe(conserva ? antes : nueva);
   });
 });

@@ -73,16 +73,3 @@ export function tomarPrimeraLista(): ReturnType<typeof pedir> | null {
   llegada = null;
   return p;
 }
-
-/**
- * The list to keep once a fresh listing came: the one already drawn when the listing says the same
- * (the usual start, where the saved list was drawn first), so nothing that depends on the list is
- * computed or drawn again; the fresh one otherwise.
- */
-export function listaSiCambio<T>(antes: readonly T[] | null, nueva: T[]): T[] {
-  if (!antes || antes.length !== nueva.length) return nueva;
-  for (let i = 0; i < nueva.length; i++) {
-    if (antes[i] !== nueva[i] && JSON.stringify(antes[i]) !== JSON.stringify(nueva[i])) return nueva;
-  }
-  return antes as T[];
-}
