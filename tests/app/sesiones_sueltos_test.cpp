@@ -42,8 +42,11 @@ protected:
         plataforma::fijar_procesos(nullptr);
     }
 
-    void arrancar(biblioteca::Juego j) {
-        a.emplace();
+    // `espera`: how long the watcher's reactions wait for the window's loop to answer them.
+    void arrancar(biblioteca::Juego j, std::chrono::milliseconds espera = 2s) {
+        apoyo::AplicacionPrueba::Config c;
+        c.espera_hilo_principal = espera;
+        a.emplace(c);
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
         (*a)->biblioteca().reemplazar({std::move(j)});
     }
@@ -140,7 +143,9 @@ TEST_F(SesionesSueltos, una_sesion_corta_con_la_ventana_a_la_vista_la_dice_la_pa
     const fs::path carpeta = m.raiz() / "steamapps" / "common" / "Portal 2";
     fs::create_directories(carpeta);
     fs::copy_file("/bin/sleep", carpeta / "portal2_linux");
-    arrancar(juego_steam(carpeta));
+    // The window's loop below turns on a thread of the test's, which a loaded machine may leave
+    // waiting longer than the program's own loop would be.
+    arrancar(juego_steam(carpeta), 30s);
     // The window stays open for the game.
     (*a)->sesiones().potato_por_juego = false;
     if (!a->shell->existe_ventana(app::ventana::kPrincipal)) {
